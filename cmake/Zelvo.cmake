@@ -1,0 +1,49 @@
+# Adds every immediate subfolder of DIR that has a CMakeLists.txt, in name order.
+function(zelvo_add_subfolders DIR)
+  file(GLOB children RELATIVE ${DIR} CONFIGURE_DEPENDS ${DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${DIR}/${child} AND EXISTS ${DIR}/${child}/CMakeLists.txt
+       AND NOT child STREQUAL "support")
+      add_subdirectory(${DIR}/${child})
+    endif()
+  endforeach()
+endfunction()
+
+# zelvo_add_library(NAME SOURCES ... LIBS ...)
+# One static library per source folder; headers are included as "Folder/Header.h".
+function(zelvo_add_library NAME)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${NAME} STATIC ${ARG_SOURCES})
+  target_include_directories(${NAME} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${NAME} PUBLIC ${ARG_LIBS})
+endfunction()
+
+# zelvo_add_test(NAME SOURCES ... LIBS ... [GUI])
+# A GoogleTest program run by CTest, one CTest entry per test case, each in its own
+# process with a temporary settings store, program folder and home (tests/support).
+function(zelvo_add_test NAME)
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${NAME} ${ARG_SOURCES})
+  target_include_directories(${NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
+  if(ARG_GUI)
+    target_link_libraries(${NAME} PRIVATE zelvo_gui_test_main ${ARG_LIBS})
+  else()
+    target_link_libraries(${NAME} PRIVATE zelvo_test_main ${ARG_LIBS})
+  endif()
+  set_target_properties(${NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_dependencies(${NAME} zelvo_data)
+  gtest_discover_tests(${NAME}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZELVO_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures;ZELVO_DATA=${CMAKE_SOURCE_DIR}/data"
+               TIMEOUT 300)
+endfunction()
+
+# zelvo_add_bench(NAME SOURCES ... LIBS ...)
+function(zelvo_add_bench NAME)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${NAME} ${ARG_SOURCES})
+  target_include_directories(${NAME} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/bench)
+  target_link_libraries(${NAME} PRIVATE benchmark::benchmark benchmark::benchmark_main ${ARG_LIBS})
+  set_target_properties(${NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()

@@ -1,0 +1,67 @@
+#include "support/TestEnv.h"
+
+#include <atomic>
+#include <clocale>
+#include <cstdlib>
+#include <stdexcept>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace zelvo::test {
+namespace {
+fs::path g_root;
+std::atomic<int> g_counter{0};
+
+void setEnv(const char* name, const fs::path& value) { ::setenv(name, value.c_str(), 1); }
+} // namespace
+
+void setUpProcessEnvironment() {
+    const fs::path base = fs::temp_directory_path();
+    std::string templ = (base / "zelvo-test-XXXXXX").string();
+    if (::mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    g_root = templ;
+
+    const fs::path program = g_root / "program";
+    for (const char* sub : {"program", "home", "config", "run"}) fs::create_directories(g_root / sub);
+    fs::permissions(g_root / "run", fs::perms::owner_all, fs::perm_options::replace);
+
+    if (const char* data = std::getenv("ZELVO_DATA")) {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(data, ec))
+            if (entry.is_regular_file()) fs::copy_file(entry.path(), program / entry.path().filename(), ec);
+    }
+
+    setEnv("ZELVO_REGISTRY", g_root / "registry.db");
+    setEnv("ZELVO_PROGRAM_DIR", program);
+    setEnv("HOME", g_root / "home");
+    setEnv("XDG_CONFIG_HOME", g_root / "config");
+    setEnv("XDG_RUNTIME_DIR", g_root / "run");
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The program keeps the C numeric locale whatever the user's locale is.
+    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+void tearDownProcessEnvironment() {
+    if (g_root.empty() || std::getenv("ZELVO_KEEP_TEST_DIR")) return;
+    std::error_code ec;
+    fs::remove_all(g_root, ec);
+}
+
+const fs::path& tempRoot() { return g_root; }
+
+fs::path programDir() { return g_root / "program"; }
+
+fs::path freshDir(const std::string& stem) {
+    fs::path dir = g_root / (stem + "-" + std::to_string(++g_counter));
+    fs::create_directories(dir);
+    return dir;
+}
+
+fs::path fixture(const std::string& name) {
+    const char* dir = std::getenv("ZELVO_FIXTURES");
+    return fs::path(dir ? dir : "tests/fixtures") / name;
+}
+
+} // namespace zelvo::test

@@ -1,0 +1,24 @@
+#pragma once
+// Every test process runs in its own temporary world: settings store, program
+// folder, home and runtime folder all live below one fresh temporary folder that
+// is removed when the process ends.
+#include <filesystem>
+#include <string>
+
+namespace zelvo::test {
+
+// Creates the temporary world and points the environment at it. Called once by
+// the test mains before any test runs.
+void setUpProcessEnvironment();
+void tearDownProcessEnvironment();
+
+// The temporary root of this test process.
+const std::filesystem::path& tempRoot();
+// The program ("system") folder of this process, a copy of data/ inside tempRoot().
+std::filesystem::path programDir();
+// A fresh, empty folder below tempRoot(), unique per call.
+std::filesystem::path freshDir(const std::string& stem = "dir");
+// tests/fixtures/<name> in the source tree.
+std::filesystem::path fixture(const std::string& name);
+
+} // namespace zelvo::test

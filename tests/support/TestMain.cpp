@@ -1,0 +1,11 @@
+#include "support/TestEnv.h"
+
+#include <gmock/gmock.h>
+
+int main(int argc, char** argv) {
+    testing::InitGoogleMock(&argc, argv);
+    zelvo::test::setUpProcessEnvironment();
+    const int rc = RUN_ALL_TESTS();
+    zelvo::test::tearDownProcessEnvironment();
+    return rc;
+}
