@@ -1,0 +1,671 @@
+#include "platform/SettingsStore.h"
+
+#include "platform/TempFile.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <sqlite3.h>
+#include <strings.h>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace zelvo::platform {
+namespace {
+constexpr const char* kFormatName = "zelvo-settings";
+constexpr int kSchemaVersion = 1;
+
+// Key paths are compared with NOCASE, which folds ASCII letters only, like the
+// value names. The subtree of "P" is "P" itself plus every path between "P\"
+// and "P]" (']' follows '\' and neither is changed by the folding).
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS meta(name TEXT PRIMARY KEY, value TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS keys(path TEXT NOT NULL PRIMARY KEY COLLATE NOCASE) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS key_values("
+    "  path TEXT NOT NULL COLLATE NOCASE,"
+    "  name TEXT NOT NULL COLLATE NOCASE,"
+    "  kind INTEGER NOT NULL,"
+    "  data BLOB NOT NULL,"
+    "  PRIMARY KEY(path, name)) WITHOUT ROWID;"
+    "INSERT OR IGNORE INTO keys(path) VALUES('');";
+
+std::string sqliteError(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
+
+// RAII for a one-off statement.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { m_rc = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr); }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    bool ok() const { return m_rc == SQLITE_OK && m_stmt != nullptr; }
+    sqlite3_stmt* get() const { return m_stmt; }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+    int m_rc = SQLITE_ERROR;
+};
+
+// Resets a cached statement when the call is done with it.
+class Use {
+public:
+    explicit Use(sqlite3_stmt* stmt) : m_stmt(stmt) {}
+    ~Use() {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+
+private:
+    sqlite3_stmt* m_stmt;
+};
+
+void bindText(sqlite3_stmt* stmt, int index, std::string_view text) {
+    sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+void bindBlob(sqlite3_stmt* stmt, int index, std::span<const std::uint8_t> data) {
+    // A zero-length blob must still be a blob, not NULL.
+    if (data.empty()) sqlite3_bind_zeroblob(stmt, index, 0);
+    else sqlite3_bind_blob(stmt, index, data.data(), static_cast<int>(data.size()), SQLITE_TRANSIENT);
+}
+
+std::string columnText(sqlite3_stmt* stmt, int column) {
+    const auto* text = sqlite3_column_text(stmt, column);
+    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)))
+                : std::string();
+}
+
+std::vector<std::uint8_t> columnBlob(sqlite3_stmt* stmt, int column) {
+    const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, column));
+    const int size = sqlite3_column_bytes(stmt, column);
+    return data ? std::vector<std::uint8_t>(data, data + size) : std::vector<std::uint8_t>();
+}
+
+bool lessNoCase(const std::string& a, const std::string& b) { return ::strcasecmp(a.c_str(), b.c_str()) < 0; }
+
+// "a\b" + "c" -> "a\b\c"; the root "" has no separator.
+std::string joinPath(const std::string& base, const std::string& rel) {
+    if (base.empty()) return rel;
+    if (rel.empty()) return base;
+    return base + '\\' + rel;
+}
+
+// Upper bound of the subtree range of a non-root path (see kSchema).
+std::string subtreeLow(const std::string& path) { return path + '\\'; }
+std::string subtreeHigh(const std::string& path) { return path + ']'; }
+
+std::vector<std::string> prefixesOf(const std::string& path) {
+    std::vector<std::string> out;
+    if (path.empty()) return out;
+    for (std::size_t pos = path.find('\\'); pos != std::string::npos; pos = path.find('\\', pos + 1))
+        out.push_back(path.substr(0, pos));
+    out.push_back(path);
+    return out;
+}
+
+// Opens a connection and puts the schema in place.
+sqlite3* openDatabase(const fs::path& file, int flags, std::string& error) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        error = "cannot open " + file.string() + ": " + sqliteError(db);
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 5000);
+    return db;
+}
+
+bool execOn(sqlite3* db, const char* sql, std::string& error) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        error = message ? message : sqliteError(db);
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+bool writeSchema(sqlite3* db, std::string& error) {
+    if (!execOn(db, "BEGIN IMMEDIATE", error)) return false;
+    std::string meta = std::string("INSERT OR IGNORE INTO meta(name, value) VALUES('format', '") + kFormatName +
+                       "'), ('schema', '" + std::to_string(kSchemaVersion) + "');";
+    if (!execOn(db, kSchema, error) || !execOn(db, meta.c_str(), error)) {
+        std::string ignored;
+        execOn(db, "ROLLBACK", ignored);
+        return false;
+    }
+    return execOn(db, "COMMIT", error);
+}
+
+// A file that is a settings store or snapshot of a schema this program reads.
+bool checkFormat(sqlite3* db, const fs::path& file, std::string& error) {
+    Statement stmt(db, "SELECT (SELECT value FROM meta WHERE name = 'format'), "
+                       "(SELECT value FROM meta WHERE name = 'schema')");
+    if (!stmt.ok() || sqlite3_step(stmt.get()) != SQLITE_ROW) {
+        error = file.string() + " is not a settings file: " + sqliteError(db);
+        return false;
+    }
+    if (columnText(stmt.get(), 0) != kFormatName) {
+        error = file.string() + " is not a settings file";
+        return false;
+    }
+    const int schema = std::atoi(columnText(stmt.get(), 1).c_str());
+    if (schema < 1 || schema > kSchemaVersion) {
+        error = file.string() + " has settings schema " + std::to_string(schema) + ", which this program cannot read";
+        return false;
+    }
+    return true;
+}
+
+struct SnapshotValue {
+    std::string path;
+    std::string name;
+    std::uint32_t kind;
+    std::vector<std::uint8_t> data;
+};
+} // namespace
+
+struct SettingsStore::Statements {
+    sqlite3_stmt* readValue = nullptr;
+    sqlite3_stmt* upsertValue = nullptr;
+    sqlite3_stmt* insertKey = nullptr;
+    sqlite3_stmt* keyExists = nullptr;
+    sqlite3_stmt* deleteValue = nullptr;
+
+    ~Statements() {
+        for (sqlite3_stmt* s : {readValue, upsertValue, insertKey, keyExists, deleteValue}) sqlite3_finalize(s);
+    }
+};
+
+fs::path SettingsStore::defaultLocation() {
+    if (const char* file = std::getenv("ZELVO_REGISTRY"); file != nullptr && *file != '\0') return file;
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config == '/')
+        return fs::path(config) / "zelvo" / "registry.db";
+    const char* home = std::getenv("HOME");
+    return fs::path(home != nullptr && *home != '\0' ? home : ".") / ".config" / "zelvo" / "registry.db";
+}
+
+SettingsStore& SettingsStore::instance() {
+    static SettingsStore store(defaultLocation());
+    return store;
+}
+
+SettingsStore::SettingsStore(fs::path file) : m_file(std::move(file)) { open(); }
+
+SettingsStore::~SettingsStore() {
+    m_stmts.reset();
+    if (m_db != nullptr) sqlite3_close(m_db);
+}
+
+std::string SettingsStore::lastError() const {
+    std::lock_guard lock(m_mutex);
+    return m_lastError;
+}
+
+bool SettingsStore::fail(const std::string& what) const {
+    m_lastError = what;
+    return false;
+}
+
+bool SettingsStore::exec(const char* sql) const {
+    std::string error;
+    if (execOn(m_db, sql, error)) return true;
+    return fail(error);
+}
+
+bool SettingsStore::open() {
+    std::error_code ec;
+    if (m_file.has_parent_path()) fs::create_directories(m_file.parent_path(), ec);
+    std::string error;
+    sqlite3* db = openDatabase(m_file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, error);
+    if (db == nullptr) return fail(error);
+    // WAL keeps each commit atomic across crashes without a sync per write; the
+    // program writes hundreds of values when it closes.
+    const bool ready = execOn(db, "PRAGMA journal_mode=WAL", error) && execOn(db, "PRAGMA synchronous=NORMAL", error) &&
+                       writeSchema(db, error) && checkFormat(db, m_file, error);
+    if (!ready) {
+        // Never "repair" a file we do not understand: the settings in it stay.
+        sqlite3_close(db);
+        return fail("settings store " + m_file.string() + " unusable: " + error);
+    }
+    auto stmts = std::make_unique<Statements>();
+    const struct {
+        sqlite3_stmt** target;
+        const char* sql;
+    } table[] = {
+        {&stmts->readValue, "SELECT kind, data FROM key_values WHERE path = ?1 AND name = ?2"},
+        {&stmts->upsertValue, "INSERT INTO key_values(path, name, kind, data) VALUES(?1, ?2, ?3, ?4) "
+                              "ON CONFLICT(path, name) DO UPDATE SET kind = excluded.kind, data = excluded.data"},
+        {&stmts->insertKey, "INSERT OR IGNORE INTO keys(path) VALUES(?1)"},
+        {&stmts->keyExists, "SELECT 1 FROM keys WHERE path = ?1"},
+        {&stmts->deleteValue, "DELETE FROM key_values WHERE path = ?1 AND name = ?2"},
+    };
+    for (const auto& entry : table) {
+        if (sqlite3_prepare_v3(db, entry.sql, -1, SQLITE_PREPARE_PERSISTENT, entry.target, nullptr) != SQLITE_OK) {
+            error = sqliteError(db);
+            stmts.reset();
+            sqlite3_close(db);
+            return fail("settings store " + m_file.string() + ": " + error);
+        }
+    }
+    m_db = db;
+    m_stmts = std::move(stmts);
+    m_lastError.clear();
+    return true;
+}
+
+std::string SettingsStore::normalizeKeyPath(std::string_view keyPath) {
+    std::string out;
+    out.reserve(keyPath.size());
+    std::size_t start = 0;
+    while (start <= keyPath.size()) {
+        std::size_t end = keyPath.find('\\', start);
+        if (end == std::string_view::npos) end = keyPath.size();
+        if (end > start) {
+            if (!out.empty()) out += '\\';
+            out.append(keyPath.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+bool SettingsStore::savepoint(const char* name) {
+    return exec((std::string("SAVEPOINT ") + name).c_str());
+}
+
+bool SettingsStore::release(const char* name) {
+    if (exec((std::string("RELEASE ") + name).c_str())) return true;
+    rollbackTo(name);
+    return false;
+}
+
+void SettingsStore::rollbackTo(const char* name) {
+    std::string ignored;
+    execOn(m_db, (std::string("ROLLBACK TO ") + name).c_str(), ignored);
+    execOn(m_db, (std::string("RELEASE ") + name).c_str(), ignored);
+}
+
+// --- values -----------------------------------------------------------------
+
+std::optional<StoredValue> SettingsStore::readValue(std::string_view keyPath, std::string_view valueName) const {
+    std::lock_guard lock(m_mutex);
+    if (m_db == nullptr) return std::nullopt;
+    const std::string path = normalizeKeyPath(keyPath);
+    sqlite3_stmt* stmt = m_stmts->readValue;
+    Use use(stmt);
+    bindText(stmt, 1, path);
+    bindText(stmt, 2, valueName);
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW) {
+        if (rc != SQLITE_DONE) fail(sqliteError(m_db));
+        return std::nullopt;
+    }
+    StoredValue value;
+    value.kind = static_cast<ValueKind>(static_cast<std::uint32_t>(sqlite3_column_int64(stmt, 0)));
+    value.data = columnBlob(stmt, 1);
+    return value;
+}
+
+bool SettingsStore::ensureKeyLocked(const std::string& path) {
+    sqlite3_stmt* stmt = m_stmts->insertKey;
+    for (const std::string& prefix : prefixesOf(path)) {
+        Use use(stmt);
+        bindText(stmt, 1, prefix);
+        if (sqlite3_step(stmt) != SQLITE_DONE) return fail(sqliteError(m_db));
+    }
+    return true;
+}
+
+bool SettingsStore::writeValueLocked(const std::string& path, std::string_view valueName, ValueKind kind,
+                                     std::span<const std::uint8_t> data) {
+    if (!ensureKeyLocked(path)) return false;
+    sqlite3_stmt* stmt = m_stmts->upsertValue;
+    Use use(stmt);
+    bindText(stmt, 1, path);
+    bindText(stmt, 2, valueName);
+    sqlite3_bind_int64(stmt, 3, static_cast<sqlite3_int64>(static_cast<std::uint32_t>(kind)));
+    bindBlob(stmt, 4, data);
+    if (sqlite3_step(stmt) != SQLITE_DONE) return fail(sqliteError(m_db));
+    return true;
+}
+
+bool SettingsStore::writeValue(std::string_view keyPath, std::string_view valueName, ValueKind kind,
+                               std::span<const std::uint8_t> data) {
+    std::lock_guard lock(m_mutex);
+    if (m_db == nullptr) return fail("settings store not open");
+    const std::string path = normalizeKeyPath(keyPath);
+    if (!savepoint("write_value")) return false;
+    if (!writeValueLocked(path, valueName, kind, data)) {
+        rollbackTo("write_value");
+        return false;
+    }
+    return release("write_value");
+}
+
+bool SettingsStore::deleteValue(std::string_view keyPath, std::string_view valueName) {
+    std::lock_guard lock(m_mutex);
+    if (m_db == nullptr) return fail("settings store not open");
+    sqlite3_stmt* stmt = m_stmts->deleteValue;
+    Use use(stmt);
+    bindText(stmt, 1, normalizeKeyPath(keyPath));
+    bindText(stmt, 2, valueName);
+    if (sqlite3_step(stmt) != SQLITE_DONE) return fail(sqliteError(m_db));
+    return sqlite3_changes(m_db) > 0;
+}
+
+bool SettingsStore::writeDword(std::string_view keyPath, std::string_view valueName, std::uint32_t value) {
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                                   static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+    return writeValue(keyPath, valueName, ValueKind::Dword, bytes);
+}
+
+bool SettingsStore::writeString(std::string_view keyPath, std::string_view valueName, std::string_view text,
+                                ValueKind kind) {
+    std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    bytes.push_back(0);
+    return writeValue(keyPath, valueName, kind, bytes);
+}
+
+bool SettingsStore::writeMultiString(std::string_view keyPath, std::string_view valueName,
+                                     const std::vector<std::string>& texts) {
+    std::vector<std::uint8_t> bytes;
+    for (const std::string& text : texts) {
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        bytes.push_back(0);
+    }
+    bytes.push_back(0);
+    return writeValue(keyPath, valueName, ValueKind::MultiString, bytes);
+}
+
+bool SettingsStore::writeBinary(std::string_view keyPath, std::string_view valueName,
+                                std::span<const std::uint8_t> data) {
+    return writeValue(keyPath, valueName, ValueKind::Binary, data);
+}
+
+std::optional<std::uint32_t> SettingsStore::readDword(std::string_view keyPath, std::string_view valueName) const {
+    const auto value = readValue(keyPath, valueName);
+    if (!value || value->kind != ValueKind::Dword || value->data.size() != 4) return std::nullopt;
+    const auto& d = value->data;
+    return static_cast<std::uint32_t>(d[0]) | (static_cast<std::uint32_t>(d[1]) << 8) |
+           (static_cast<std::uint32_t>(d[2]) << 16) | (static_cast<std::uint32_t>(d[3]) << 24);
+}
+
+std::optional<std::string> SettingsStore::readString(std::string_view keyPath, std::string_view valueName) const {
+    const auto value = readValue(keyPath, valueName);
+    if (!value || (value->kind != ValueKind::String && value->kind != ValueKind::ExpandString)) return std::nullopt;
+    if (value->data.empty() || value->data.back() != 0) return std::nullopt;
+    const char* text = reinterpret_cast<const char*>(value->data.data());
+    return std::string(text, ::strnlen(text, value->data.size()));
+}
+
+std::optional<std::vector<std::string>> SettingsStore::readMultiString(std::string_view keyPath,
+                                                                       std::string_view valueName) const {
+    const auto value = readValue(keyPath, valueName);
+    if (!value || value->kind != ValueKind::MultiString) return std::nullopt;
+    if (!value->data.empty() && value->data.back() != 0) return std::nullopt;
+    std::vector<std::string> texts;
+    const char* p = reinterpret_cast<const char*>(value->data.data());
+    const char* end = p + value->data.size();
+    // Strings end at each zero; an empty string (the double zero) ends the list.
+    while (p < end && *p != '\0') {
+        const std::size_t len = ::strnlen(p, static_cast<std::size_t>(end - p));
+        texts.emplace_back(p, len);
+        p += len + 1;
+    }
+    return texts;
+}
+
+std::optional<std::vector<std::uint8_t>> SettingsStore::readBinary(std::string_view keyPath,
+                                                                   std::string_view valueName) const {
+    auto value = readValue(keyPath, valueName);
+    if (!value) return std::nullopt;
+    return std::move(value->data);
+}
+
+// --- keys -------------------------------------------------------------------
+
+bool SettingsStore::keyExists(std::string_view keyPath) const {
+    std::lock_guard lock(m_mutex);
+    if (m_db == nullptr) return false;
+    sqlite3_stmt* stmt = m_stmts->keyExists;
+    Use use(stmt);
+    bindText(stmt, 1, normalizeKeyPath(keyPath));
+    return sqlite3_step(stmt) == SQLITE_ROW;
+}
+
+bool SettingsStore::createKey(std::string_view keyPath) {
+    std::lock_guard lock(m_mutex);
+    if (m_db == nullptr) return fail("settings store not open");
+    if (!savepoint("create_key")) return false;
+    if (!ensureKeyLocked(normalizeKeyPath(keyPath))) {
+        rollbackTo("create_key");
+        return false;
+    }
+    return release("create_key");
+}
+
+bool SettingsStore::deleteSubtreeLocked(const std::string& path, bool keepKey) {
+    if (path.empty()) {
+        if (!exec("DELETE FROM key_values")) return false;
+        return exec("DELETE FROM keys WHERE path <> ''");
+    }
+    const char* sqls[] = {
+        "DELETE FROM key_values WHERE path = ?1 OR (path > ?2 AND path < ?3)",
+        keepKey ? "DELETE FROM keys WHERE path > ?2 AND path < ?3"
+                : "DELETE FROM keys WHERE path = ?1 OR (path > ?2 AND path < ?3)",
+    };
+    for (const char* sql : sqls) {
+        Statement stmt(m_db, sql);
+        if (!stmt.ok()) return fail(sqliteError(m_db));
+        bindText(stmt.get(), 1, path);
+        bindText(stmt.get(), 2, subtreeLow(path));
+        bindText(stmt.get(), 3, subtreeHigh(path));
+        if (sqlite3_step(stmt.get()) != SQLITE_DONE) return fail(sqliteError(m_db));
+    }
+    return true;
+}
+
+bool SettingsStore::deleteKey(std::string_view keyPath) {
+    std::lock_guard lock(m_mutex);
+    if (m_db == nullptr) return fail("settings store not open");
+    if (!savepoint("delete_key")) return false;
+    if (!deleteSubtreeLocked(normalizeKeyPath(keyPath), false)) {
+        rollbackTo("delete_key");
+        return false;
+    }
+    return release("delete_key");
+}
+
+std::vector<std::string> SettingsStore::subkeyNames(std::string_view keyPath) const {
+    std::lock_guard lock(m_mutex);
+    std::vector<std::string> names;
+    if (m_db == nullptr) return names;
+    const std::string path = normalizeKeyPath(keyPath);
+    Statement stmt(m_db, path.empty() ? "SELECT path FROM keys WHERE path <> ''"
+                                      : "SELECT path FROM keys WHERE path > ?1 AND path < ?2");
+    if (!stmt.ok()) return names;
+    if (!path.empty()) {
+        bindText(stmt.get(), 1, subtreeLow(path));
+        bindText(stmt.get(), 2, subtreeHigh(path));
+    }
+    const std::size_t skip = path.empty() ? 0 : path.size() + 1;
+    while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
+        const std::string child = columnText(stmt.get(), 0).substr(skip);
+        if (child.find('\\') == std::string::npos) names.push_back(child);
+    }
+    std::sort(names.begin(), names.end(), lessNoCase);
+    return names;
+}
+
+std::vector<std::string> SettingsStore::valueNames(std::string_view keyPath) const {
+    std::lock_guard lock(m_mutex);
+    std::vector<std::string> names;
+    if (m_db == nullptr) return names;
+    Statement stmt(m_db, "SELECT name FROM key_values WHERE path = ?1");
+    if (!stmt.ok()) return names;
+    bindText(stmt.get(), 1, normalizeKeyPath(keyPath));
+    while (sqlite3_step(stmt.get()) == SQLITE_ROW) names.push_back(columnText(stmt.get(), 0));
+    std::sort(names.begin(), names.end(), lessNoCase);
+    return names;
+}
+
+// --- snapshots --------------------------------------------------------------
+
+bool SettingsStore::saveKey(std::string_view keyPath, const fs::path& file, SaveMode mode) {
+    std::lock_guard lock(m_mutex);
+    if (m_db == nullptr) return fail("settings store not open");
+    const std::string path = normalizeKeyPath(keyPath);
+    if (mode == SaveMode::FailIfExists) {
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(file, ec))) return fail("the file " + file.string() + " already exists");
+    }
+
+    std::optional<TempFile> temp;
+    try {
+        const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+        temp.emplace(folder, "." + file.filename().string() + ".", ".tmp");
+    } catch (const std::system_error& e) {
+        return fail(e.what());
+    }
+    temp->close();
+
+    std::string error;
+    sqlite3* snap = openDatabase(temp->path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, error);
+    if (snap == nullptr) return fail(error);
+    struct Closer {
+        sqlite3* db;
+        ~Closer() { sqlite3_close(db); }
+    } closer{snap};
+
+    // The snapshot is private until it is moved in place: no journal needed,
+    // the file is synced as a whole before the move.
+    if (!execOn(snap, "PRAGMA journal_mode=OFF", error) || !execOn(snap, "PRAGMA synchronous=OFF", error) ||
+        !writeSchema(snap, error) || !execOn(snap, "BEGIN", error))
+        return fail("cannot write " + file.string() + ": " + error);
+
+    // Read the key in one transaction of the store so the copy is consistent.
+    if (!savepoint("save_key")) return false;
+    bool ok = true;
+    {
+        const std::string base = path;
+        Statement keys(m_db, base.empty() ? "SELECT path FROM keys"
+                                          : "SELECT path FROM keys WHERE path = ?1 OR (path > ?2 AND path < ?3)");
+        Statement values(m_db, base.empty()
+                                   ? "SELECT path, name, kind, data FROM key_values"
+                                   : "SELECT path, name, kind, data FROM key_values WHERE path = ?1 OR (path > ?2 AND path < ?3)");
+        Statement insertKey(snap, "INSERT OR IGNORE INTO keys(path) VALUES(?1)");
+        Statement insertValue(snap, "INSERT OR REPLACE INTO key_values(path, name, kind, data) VALUES(?1, ?2, ?3, ?4)");
+        ok = keys.ok() && values.ok() && insertKey.ok() && insertValue.ok();
+        if (!ok) error = sqliteError(m_db);
+        for (sqlite3_stmt* s : {keys.get(), values.get()}) {
+            if (!ok || base.empty()) break;
+            bindText(s, 1, base);
+            bindText(s, 2, subtreeLow(base));
+            bindText(s, 3, subtreeHigh(base));
+        }
+        auto relative = [&](const std::string& full) {
+            return full.size() <= base.size() ? std::string() : full.substr(base.empty() ? 0 : base.size() + 1);
+        };
+        while (ok && sqlite3_step(keys.get()) == SQLITE_ROW) {
+            sqlite3_reset(insertKey.get());
+            bindText(insertKey.get(), 1, relative(columnText(keys.get(), 0)));
+            if (sqlite3_step(insertKey.get()) != SQLITE_DONE) ok = false, error = sqliteError(snap);
+        }
+        while (ok && sqlite3_step(values.get()) == SQLITE_ROW) {
+            sqlite3_stmt* in = insertValue.get();
+            sqlite3_reset(in);
+            bindText(in, 1, relative(columnText(values.get(), 0)));
+            bindText(in, 2, columnText(values.get(), 1));
+            sqlite3_bind_int64(in, 3, sqlite3_column_int64(values.get(), 2));
+            const auto data = columnBlob(values.get(), 3);
+            bindBlob(in, 4, data);
+            if (sqlite3_step(in) != SQLITE_DONE) ok = false, error = sqliteError(snap);
+        }
+    }
+    release("save_key");
+    if (!ok || !execOn(snap, "COMMIT", error)) return fail("cannot write " + file.string() + ": " + error);
+    sqlite3_close(closer.db);
+    closer.db = nullptr;
+
+    if (!temp->commitTo(file, &error, mode == SaveMode::Replace)) return fail(error);
+    m_lastError.clear();
+    return true;
+}
+
+bool SettingsStore::restoreKey(std::string_view keyPath, const fs::path& file) {
+    std::lock_guard lock(m_mutex);
+    if (m_db == nullptr) return fail("settings store not open");
+    const std::string path = normalizeKeyPath(keyPath);
+
+    // Read and check the whole snapshot before anything of the store changes.
+    std::string error;
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return fail("no settings file " + file.string());
+    sqlite3* snap = openDatabase(file, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, error);
+    if (snap == nullptr) return fail(error);
+    struct Closer {
+        sqlite3* db;
+        ~Closer() { sqlite3_close(db); }
+    } closer{snap};
+    if (!checkFormat(snap, file, error)) return fail(error);
+
+    std::vector<std::string> keys;
+    std::vector<SnapshotValue> values;
+    {
+        Statement readKeys(snap, "SELECT path FROM keys");
+        Statement readValues(snap, "SELECT path, name, kind, data FROM key_values");
+        if (!readKeys.ok() || !readValues.ok()) return fail(file.string() + " is damaged: " + sqliteError(snap));
+        int rc;
+        while ((rc = sqlite3_step(readKeys.get())) == SQLITE_ROW) keys.push_back(columnText(readKeys.get(), 0));
+        if (rc != SQLITE_DONE) return fail(file.string() + " is damaged: " + sqliteError(snap));
+        while ((rc = sqlite3_step(readValues.get())) == SQLITE_ROW) {
+            sqlite3_stmt* s = readValues.get();
+            const sqlite3_int64 kind = sqlite3_column_int64(s, 2);
+            if (sqlite3_column_type(s, 2) != SQLITE_INTEGER || kind < 0 || kind > 0xFFFFFFFFll)
+                return fail(file.string() + " holds a value of an unknown type");
+            values.push_back({columnText(s, 0), columnText(s, 1), static_cast<std::uint32_t>(kind), columnBlob(s, 3)});
+        }
+        if (rc != SQLITE_DONE) return fail(file.string() + " is damaged: " + sqliteError(snap));
+    }
+    for (const std::string& k : keys)
+        if (k != normalizeKeyPath(k)) return fail(file.string() + " holds a malformed key path \"" + k + "\"");
+    for (const SnapshotValue& v : values)
+        if (v.path != normalizeKeyPath(v.path)) return fail(file.string() + " holds a malformed key path \"" + v.path + "\"");
+
+    if (!savepoint("restore_key")) return false;
+    bool ok = deleteSubtreeLocked(path, true) && ensureKeyLocked(path);
+    for (auto it = keys.begin(); ok && it != keys.end(); ++it) ok = ensureKeyLocked(joinPath(path, *it));
+    for (auto it = values.begin(); ok && it != values.end(); ++it)
+        ok = writeValueLocked(joinPath(path, it->path), it->name, static_cast<ValueKind>(it->kind), it->data);
+    if (!ok) {
+        const std::string reason = m_lastError;
+        rollbackTo("restore_key");
+        return fail("cannot restore " + file.string() + ": " + reason);
+    }
+    if (!release("restore_key")) return false;
+    m_lastError.clear();
+    return true;
+}
+
+// --- batch ------------------------------------------------------------------
+
+SettingsStore::Batch::Batch(SettingsStore& store) : m_store(store), m_lock(store.m_mutex) {
+    m_active = m_store.m_db != nullptr && m_store.savepoint("batch");
+}
+
+SettingsStore::Batch::~Batch() {
+    if (m_active) m_store.rollbackTo("batch");
+}
+
+bool SettingsStore::Batch::commit() {
+    if (!m_active) return false;
+    m_active = false;
+    return m_store.release("batch");
+}
+
+} // namespace zelvo::platform

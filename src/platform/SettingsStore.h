@@ -1,0 +1,159 @@
+#pragma once
+// The settings store: a tree of keys holding typed values, below an implicit
+// root that stands for HKEY_LOCAL_MACHINE, kept in one SQLite file.
+//
+// - Key paths are backslash-separated and relative to the root
+//   ("SOFTWARE\Zelvo\Zelvo-C III\Kernal Settings"); empty parts (a leading,
+//   doubled or trailing backslash) are ignored; "" is the root. Key and value
+//   names compare without regard to ASCII letter case and keep the case they
+//   were created with. Value names may contain backslashes; "" is the key's
+//   default value.
+// - A value is its type code (ValueKind) and its bytes, stored as written. Text
+//   kinds hold UTF-8 with a terminating zero, multi-strings a zero after each
+//   string and one more at the end, DWORDs 4 little-endian bytes. Readers that
+//   insist on a type (and size) are built on readValue().
+// - Every change is one transaction: it happens whole or not at all, a crash
+//   included. Batch groups many changes into one.
+// - saveKey() writes a key with all values and subkeys to a snapshot file of the
+//   same schema (paths relative to the saved key); restoreKey() replaces a key's
+//   contents with a snapshot's in one transaction.
+//
+// The file is $ZELVO_REGISTRY when set, else $XDG_CONFIG_HOME/zelvo/registry.db
+// (else ~/.config/zelvo/registry.db). When it cannot be opened every call fails
+// and the program runs on its defaults; nothing is overwritten.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace zelvo::platform {
+
+enum class ValueKind : std::uint32_t {
+    None = 0,
+    String = 1,        // REG_SZ
+    ExpandString = 2,  // REG_EXPAND_SZ (never expanded by the store)
+    Binary = 3,        // REG_BINARY
+    Dword = 4,         // REG_DWORD, little-endian
+    MultiString = 7,   // REG_MULTI_SZ
+    Qword = 11,        // REG_QWORD, little-endian
+};
+
+struct StoredValue {
+    ValueKind kind = ValueKind::None;
+    std::vector<std::uint8_t> data;
+
+    bool operator==(const StoredValue&) const = default;
+};
+
+class SettingsStore {
+public:
+    // The process-wide store at defaultLocation(), opened on first use.
+    static SettingsStore& instance();
+    // $ZELVO_REGISTRY, else $XDG_CONFIG_HOME/zelvo/registry.db, else ~/.config/zelvo/registry.db.
+    static std::filesystem::path defaultLocation();
+
+    // Opens (creating when missing, with its folder) the store file.
+    explicit SettingsStore(std::filesystem::path file);
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    const std::filesystem::path& file() const { return m_file; }
+    bool isOpen() const { return m_db != nullptr; }
+    // The reason of the last failure.
+    std::string lastError() const;
+
+    // --- values -------------------------------------------------------------
+    // The value's kind and bytes; nullopt when the key or the value is missing.
+    std::optional<StoredValue> readValue(std::string_view keyPath, std::string_view valueName) const;
+    // Creates every missing key of the path and sets the value.
+    bool writeValue(std::string_view keyPath, std::string_view valueName, ValueKind kind,
+                    std::span<const std::uint8_t> data);
+    // True when the value was there and is gone.
+    bool deleteValue(std::string_view keyPath, std::string_view valueName);
+
+    // Typed conveniences. The readers accept only their own kind and size:
+    // readDword a Dword of 4 bytes, readString a String or ExpandString ending
+    // with a zero byte (the text up to the first zero), readMultiString a
+    // MultiString, readBinary any kind.
+    bool writeDword(std::string_view keyPath, std::string_view valueName, std::uint32_t value);
+    bool writeString(std::string_view keyPath, std::string_view valueName, std::string_view text,
+                     ValueKind kind = ValueKind::String);
+    bool writeMultiString(std::string_view keyPath, std::string_view valueName, const std::vector<std::string>& texts);
+    bool writeBinary(std::string_view keyPath, std::string_view valueName, std::span<const std::uint8_t> data);
+    std::optional<std::uint32_t> readDword(std::string_view keyPath, std::string_view valueName) const;
+    std::optional<std::string> readString(std::string_view keyPath, std::string_view valueName) const;
+    std::optional<std::vector<std::string>> readMultiString(std::string_view keyPath, std::string_view valueName) const;
+    std::optional<std::vector<std::uint8_t>> readBinary(std::string_view keyPath, std::string_view valueName) const;
+
+    // --- keys ---------------------------------------------------------------
+    bool keyExists(std::string_view keyPath) const;
+    // Creates every missing key of the path (true when it exists afterwards).
+    bool createKey(std::string_view keyPath);
+    // Deletes the key with all its values and subkeys (true when it is gone
+    // afterwards, also when it was never there). The root cannot be deleted;
+    // deleting "" empties the whole store.
+    bool deleteKey(std::string_view keyPath);
+    // Names of the direct subkeys and of the values, sorted without regard to case.
+    std::vector<std::string> subkeyNames(std::string_view keyPath) const;
+    std::vector<std::string> valueNames(std::string_view keyPath) const;
+
+    // --- snapshots ----------------------------------------------------------
+    enum class SaveMode { FailIfExists, Replace };
+    // Writes the key (values and subkeys) to a new snapshot file. A missing key
+    // is saved empty. The file appears whole or not at all: it is built as a
+    // temporary file beside it and then moved in place. With FailIfExists an
+    // existing file is refused and left as it was.
+    bool saveKey(std::string_view keyPath, const std::filesystem::path& file, SaveMode mode = SaveMode::FailIfExists);
+    // Replaces the key's values and subkeys with the snapshot's, in one
+    // transaction: a missing, unreadable or foreign file changes nothing.
+    bool restoreKey(std::string_view keyPath, const std::filesystem::path& file);
+
+    // Groups the changes made while it lives into one transaction: commit()
+    // keeps them, destruction without commit() undoes them all.
+    class Batch {
+    public:
+        explicit Batch(SettingsStore& store);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        bool commit();
+
+    private:
+        SettingsStore& m_store;
+        std::unique_lock<std::recursive_mutex> m_lock;
+        bool m_active = false;
+    };
+
+    // "a\\b\\" -> "a\b": the canonical form of a key path.
+    static std::string normalizeKeyPath(std::string_view keyPath);
+
+private:
+    struct Statements;
+    bool open();
+    bool fail(const std::string& what) const;
+    bool exec(const char* sql) const;
+    bool ensureKeyLocked(const std::string& path);
+    bool writeValueLocked(const std::string& path, std::string_view valueName, ValueKind kind,
+                          std::span<const std::uint8_t> data);
+    bool deleteSubtreeLocked(const std::string& path, bool keepKey);
+    bool savepoint(const char* name);
+    bool release(const char* name);
+    void rollbackTo(const char* name);
+
+    std::filesystem::path m_file;
+    sqlite3* m_db = nullptr;
+    std::unique_ptr<Statements> m_stmts;
+    mutable std::recursive_mutex m_mutex;
+    mutable std::string m_lastError;
+};
+
+} // namespace zelvo::platform
