@@ -193,6 +193,10 @@ bool fileExists(const fs::path& path) {
     return !path.empty() && isReadableFile(path.c_str());
 }
 
+std::uint32_t getFileSize(const char* path) {
+    return path == nullptr ? 0 : getFileSize(std::string(path));
+}
+
 std::uint32_t getFileSize(const std::string& path) {
     return getFileSize(toNativePath(path));
 }

@@ -22,6 +22,7 @@ bool fileExists(const std::string& path);
 bool fileExists(const std::filesystem::path& path);
 
 // The low 32 bits of the file's size; 0 when its status cannot be read.
+std::uint32_t getFileSize(const char* path);
 std::uint32_t getFileSize(const std::string& path);
 std::uint32_t getFileSize(const std::filesystem::path& path);
 

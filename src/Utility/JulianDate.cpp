@@ -42,57 +42,57 @@ JulianDate::JulianDate(const std::tm& localTime)
     m_calendarValid = false;
 }
 
-double JulianDate::getJulianDay() {
+double JulianDate::getJulianDay() const {
     ensureDayCount();
     return m_dayCount;
 }
 
-int JulianDate::getWeekday() {
+int JulianDate::getWeekday() const {
     ensureDayCount();
     return m_weekday;
 }
 
-int JulianDate::getHour() {
+int JulianDate::getHour() const {
     ensureCalendar();
     return m_hour;
 }
 
-int JulianDate::getMinute() {
+int JulianDate::getMinute() const {
     ensureCalendar();
     return m_minute;
 }
 
-int JulianDate::getSecond() {
+int JulianDate::getSecond() const {
     ensureCalendar();
     return m_second;
 }
 
-int JulianDate::getDay() {
+int JulianDate::getDay() const {
     ensureCalendar();
     return m_day;
 }
 
-int JulianDate::getMonth() {
+int JulianDate::getMonth() const {
     ensureCalendar();
     return m_month;
 }
 
-int JulianDate::getYear() {
+int JulianDate::getYear() const {
     ensureCalendar();
     return m_year;
 }
 
-void JulianDate::ensureCalendar() {
+void JulianDate::ensureCalendar() const {
     if (!m_calendarValid)
         computeCalendarDate();
 }
 
-void JulianDate::ensureDayCount() {
+void JulianDate::ensureDayCount() const {
     if (!m_dayCountValid)
         computeJulianDay();
 }
 
-void JulianDate::computeJulianDay() {
+void JulianDate::computeJulianDay() const {
     long long y = m_year;
     long long m = m_month;
     if (m <= 2) {
@@ -112,7 +112,7 @@ void JulianDate::computeJulianDay() {
     m_dayCountValid = true;
 }
 
-void JulianDate::computeCalendarDate() {
+void JulianDate::computeCalendarDate() const {
     const double z = std::trunc(m_dayCount);
     double a = z;
     if (z >= 2299161.0) {

@@ -19,31 +19,33 @@ public:
     // clock.
     explicit JulianDate(const std::tm& localTime);
 
-    double getJulianDay();
+    double getJulianDay() const;
     // 0 Sunday .. 6 Saturday.
-    int getWeekday();
-    int getHour();
-    int getMinute();
-    int getSecond();
-    int getDay();
-    int getMonth();
-    int getYear();
+    int getWeekday() const;
+    int getHour() const;
+    int getMinute() const;
+    int getSecond() const;
+    int getDay() const;
+    int getMonth() const;
+    int getYear() const;
 
-    void computeJulianDay();
-    void computeCalendarDate();
+    // Calendar to day count and back; the getters call them on first demand.
+    void computeJulianDay() const;
+    void computeCalendarDate() const;
 
 private:
-    void ensureCalendar();
-    void ensureDayCount();
+    void ensureCalendar() const;
+    void ensureDayCount() const;
 
-    bool m_calendarValid = false;
-    std::uint8_t m_hour = 0;
-    std::uint8_t m_minute = 0;
-    std::uint8_t m_second = 0;
-    std::uint8_t m_day = 0;
-    std::uint8_t m_month = 0;
-    std::int32_t m_year = 0;
-    bool m_dayCountValid = false;
-    double m_dayCount = 0.0;
-    std::int32_t m_weekday = 0;
+    // Each side is worked out on first demand, also for a const date.
+    mutable bool m_calendarValid = false;
+    mutable std::uint8_t m_hour = 0;
+    mutable std::uint8_t m_minute = 0;
+    mutable std::uint8_t m_second = 0;
+    mutable std::uint8_t m_day = 0;
+    mutable std::uint8_t m_month = 0;
+    mutable std::int32_t m_year = 0;
+    mutable bool m_dayCountValid = false;
+    mutable double m_dayCount = 0.0;
+    mutable std::int32_t m_weekday = 0;
 };

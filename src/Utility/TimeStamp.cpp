@@ -27,7 +27,7 @@ TimeStamp::TimeStamp(int yearSince1900, int month_, int day_) : TimeStamp(curren
     day = static_cast<std::uint8_t>(day_ < 1 ? 1 : (day_ > 31 ? 31 : day_));
 }
 
-TimeStamp::TimeStamp(JulianDate date)
+TimeStamp::TimeStamp(const JulianDate& date)
     : hour(static_cast<std::uint8_t>(date.getHour())),
       minute(static_cast<std::uint8_t>(date.getMinute())),
       second(static_cast<std::uint8_t>(date.getSecond())),

@@ -22,7 +22,7 @@ public:
     // The year is kept in one byte (modulo 256).
     TimeStamp(int yearSince1900, int month, int day);
     // The date and time of day of a Julian date; the year is kept modulo 256.
-    explicit TimeStamp(JulianDate date);
+    explicit TimeStamp(const JulianDate& date);
     // The given local time, as the default constructor takes it from the clock.
     explicit TimeStamp(const std::tm& localTime);
 

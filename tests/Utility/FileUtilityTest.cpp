@@ -114,6 +114,7 @@ TEST(FileUtility, FileSizeIsTheLowThirtyTwoBits) {
     EXPECT_EQ(getFileSize((dir / "five.bin").string()), 5u);
     EXPECT_EQ(getFileSize(dir / "five.bin"), 5u);
     EXPECT_EQ(getFileSize((dir / "missing.bin").string()), 0u);
+    EXPECT_EQ(getFileSize((dir.string() + "\\five.bin").c_str()), 5u);
     touch(dir / "empty.bin", "");
     EXPECT_EQ(getFileSize(dir / "empty.bin"), 0u);
 

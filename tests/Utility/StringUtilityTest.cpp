@@ -324,8 +324,10 @@ TEST(StringUtility, NumbersIgnoreTheProcessLocale) {
             break;
         }
     }
-    if (found == nullptr)
+    if (found == nullptr || std::string(std::localeconv()->decimal_point) != ",") {
+        std::setlocale(LC_NUMERIC, "C");
         GTEST_SKIP() << "no locale with a decimal comma is installed";
+    }
     EXPECT_EQ(formatDouble(3.14159, 2, 3, '0'), "003.14");
     EXPECT_EQ(formatBearing(45.4, 1), "045\u00b04");
     double value = 0.0;
