@@ -1,0 +1,41 @@
+#include "Internet/InternetSession.h"
+
+#include <cerrno>
+#include <curl/curl.h>
+#include <mutex>
+
+namespace internet {
+
+void ensureSession() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string userAgent() {
+    const char* name = program_invocation_short_name;
+    return (name && *name) ? name : "ZelvoC";
+}
+
+std::string escapePath(const std::string& path, bool literalName) {
+    static const char hex[] = "0123456789ABCDEF";
+    static const std::string unsafeInUrl = " \"<>\\^`{|}#";
+    std::string out;
+    for (unsigned char c : path) {
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+        const bool plain = literalName ? unreserved
+                                       : (c > 0x20 && c < 0x7F && unsafeInUrl.find(static_cast<char>(c)) == std::string::npos);
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        }
+    }
+    return out;
+}
+
+bool hasControlBreak(const std::string& text) { return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
+
+} // namespace internet
