@@ -3,6 +3,7 @@
 #include "platform/TempFile.h"
 
 #include <algorithm>
+#include <map>
 #include <cstdlib>
 #include <cstring>
 #include <sqlite3.h>
@@ -175,9 +176,12 @@ struct SettingsStore::Statements {
     sqlite3_stmt* insertKey = nullptr;
     sqlite3_stmt* keyExists = nullptr;
     sqlite3_stmt* deleteValue = nullptr;
+    // Transaction control statements, prepared once each.
+    std::map<std::string, sqlite3_stmt*> control;
 
     ~Statements() {
         for (sqlite3_stmt* s : {readValue, upsertValue, insertKey, keyExists, deleteValue}) sqlite3_finalize(s);
+        for (auto& [sql, s] : control) sqlite3_finalize(s);
     }
 };
 
@@ -274,20 +278,32 @@ std::string SettingsStore::normalizeKeyPath(std::string_view keyPath) {
     return out;
 }
 
-bool SettingsStore::savepoint(const char* name) {
-    return exec((std::string("SAVEPOINT ") + name).c_str());
+bool SettingsStore::control(const std::string& sql) {
+    sqlite3_stmt*& stmt = m_stmts->control[sql];
+    if (stmt == nullptr &&
+        sqlite3_prepare_v3(m_db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+        return fail(sqliteError(m_db));
+    }
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    return rc == SQLITE_DONE || fail(sqliteError(m_db));
 }
 
+bool SettingsStore::savepoint(const char* name) { return control(std::string("SAVEPOINT ") + name); }
+
 bool SettingsStore::release(const char* name) {
-    if (exec((std::string("RELEASE ") + name).c_str())) return true;
+    if (control(std::string("RELEASE ") + name)) return true;
     rollbackTo(name);
     return false;
 }
 
 void SettingsStore::rollbackTo(const char* name) {
-    std::string ignored;
-    execOn(m_db, (std::string("ROLLBACK TO ") + name).c_str(), ignored);
-    execOn(m_db, (std::string("RELEASE ") + name).c_str(), ignored);
+    const std::string reason = m_lastError;
+    control(std::string("ROLLBACK TO ") + name);
+    control(std::string("RELEASE ") + name);
+    m_lastError = reason;
 }
 
 // --- values -----------------------------------------------------------------
@@ -312,6 +328,13 @@ std::optional<StoredValue> SettingsStore::readValue(std::string_view keyPath, st
 }
 
 bool SettingsStore::ensureKeyLocked(const std::string& path) {
+    {
+        // Usually the key is there already: one lookup instead of one insert per level.
+        sqlite3_stmt* exists = m_stmts->keyExists;
+        Use use(exists);
+        bindText(exists, 1, path);
+        if (sqlite3_step(exists) == SQLITE_ROW) return true;
+    }
     sqlite3_stmt* stmt = m_stmts->insertKey;
     for (const std::string& prefix : prefixesOf(path)) {
         Use use(stmt);

@@ -145,6 +145,7 @@ private:
     bool writeValueLocked(const std::string& path, std::string_view valueName, ValueKind kind,
                           std::span<const std::uint8_t> data);
     bool deleteSubtreeLocked(const std::string& path, bool keepKey);
+    bool control(const std::string& sql);
     bool savepoint(const char* name);
     bool release(const char* name);
     void rollbackTo(const char* name);

@@ -1,0 +1,370 @@
+#include "platform/SettingsStore.h"
+
+#include "support/TestEnv.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace zelvo::platform;
+
+namespace {
+std::vector<std::uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
+
+std::string readAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> listFolder(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class SettingsStoreTest : public testing::Test {
+protected:
+    fs::path dir = zelvo::test::freshDir("store");
+    fs::path file = dir / "registry.db";
+    std::unique_ptr<SettingsStore> store = std::make_unique<SettingsStore>(file);
+
+    void reopen() {
+        store.reset();
+        store = std::make_unique<SettingsStore>(file);
+    }
+
+    // A small product key with values of every kind and nested, also empty, subkeys.
+    void fillProductKey(SettingsStore& s, const std::string& key) {
+        ASSERT_TRUE(s.writeDword(key, "width", 640));
+        ASSERT_TRUE(s.writeString(key, "SystemPath", "/opt/zelvo/"));
+        ASSERT_TRUE(s.writeString(key + "\\Kernal Settings", "language", "UK"));
+        ASSERT_TRUE(s.writeDword(key + "\\Kernal Settings", "log enabled", 1));
+        ASSERT_TRUE(s.writeString(key + "\\grid settings\\value font\\font", "lfFaceName", "Arial"));
+        ASSERT_TRUE(s.writeBinary(key + "\\grid settings", "blob", bytes(std::string("\0\1\2", 3))));
+        ASSERT_TRUE(s.createKey(key + "\\Empty Key"));
+    }
+};
+} // namespace
+
+TEST_F(SettingsStoreTest, EveryKindKeepsItsTypeAndExactBytes) {
+    struct Case {
+        const char* name;
+        ValueKind kind;
+        std::vector<std::uint8_t> data;
+    } cases[] = {
+        {"dword", ValueKind::Dword, {0x2C, 0x01, 0x00, 0x00}},
+        {"text", ValueKind::String, bytes(std::string("Zelvo\0", 6))},
+        {"expand", ValueKind::ExpandString, bytes(std::string("%HOME%/x\0", 9))},
+        {"multi", ValueKind::MultiString, bytes(std::string("a\0bc\0\0", 6))},
+        {"binary", ValueKind::Binary, {0x00, 0xFF, 0x00}},
+        {"empty", ValueKind::Binary, {}},
+        {"qword", ValueKind::Qword, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"odd kind", static_cast<ValueKind>(0xFFFFFFFFu), {9}},
+    };
+    for (const Case& c : cases) ASSERT_TRUE(store->writeValue("SOFTWARE\\Test", c.name, c.kind, c.data)) << c.name;
+    reopen();
+    for (const Case& c : cases) {
+        const auto value = store->readValue("SOFTWARE\\Test", c.name);
+        ASSERT_TRUE(value.has_value()) << c.name;
+        EXPECT_EQ(value->kind, c.kind) << c.name;
+        EXPECT_EQ(value->data, c.data) << c.name;
+    }
+}
+
+TEST_F(SettingsStoreTest, TypedReadersRefuseOtherKindsSizesAndUnterminatedTexts) {
+    const std::string k = "SOFTWARE\\Types";
+    ASSERT_TRUE(store->writeDword(k, "dword", 300));
+    ASSERT_TRUE(store->writeString(k, "text", "300"));
+    ASSERT_TRUE(store->writeString(k, "expand", "%PATH%", ValueKind::ExpandString));
+    ASSERT_TRUE(store->writeValue(k, "short dword", ValueKind::Dword, std::vector<std::uint8_t>{1, 0}));
+    ASSERT_TRUE(store->writeValue(k, "long dword", ValueKind::Dword, std::vector<std::uint8_t>{1, 0, 0, 0, 0}));
+    ASSERT_TRUE(store->writeValue(k, "unterminated", ValueKind::String, bytes("abc")));
+    ASSERT_TRUE(store->writeValue(k, "no bytes", ValueKind::String, std::vector<std::uint8_t>{}));
+    ASSERT_TRUE(store->writeValue(k, "inner zero", ValueKind::String, bytes(std::string("ab\0cd\0", 6))));
+    ASSERT_TRUE(store->writeBinary(k, "binary", std::vector<std::uint8_t>{1, 0, 0, 0}));
+    ASSERT_TRUE(store->writeMultiString(k, "multi", {"one", "two"}));
+
+    EXPECT_EQ(store->readDword(k, "dword"), 300u);
+    EXPECT_EQ(store->readString(k, "text"), "300");
+    EXPECT_EQ(store->readString(k, "expand"), "%PATH%");
+    EXPECT_EQ(store->readString(k, "inner zero"), "ab");
+    EXPECT_EQ(store->readMultiString(k, "multi"), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(store->readBinary(k, "dword"), (std::vector<std::uint8_t>{0x2C, 0x01, 0, 0}));
+
+    for (const char* name : {"text", "short dword", "long dword", "binary", "multi", "missing"})
+        EXPECT_FALSE(store->readDword(k, name).has_value()) << name;
+    for (const char* name : {"dword", "unterminated", "no bytes", "binary", "multi", "missing"})
+        EXPECT_FALSE(store->readString(k, name).has_value()) << name;
+    for (const char* name : {"text", "dword"}) EXPECT_FALSE(store->readMultiString(k, name).has_value()) << name;
+}
+
+TEST_F(SettingsStoreTest, KeyPathsAndValueNamesIgnoreCaseAndExtraBackslashes) {
+    ASSERT_TRUE(store->writeDword("SOFTWARE\\Zelvo\\Zelvo-C III\\Route Manager\\", "Count", 3));
+    for (const char* key : {"SOFTWARE\\Zelvo\\Zelvo-C III\\Route Manager", "software\\ZELVO\\zelvo-c iii\\route manager",
+                            "\\SOFTWARE\\\\Zelvo\\Zelvo-C III\\Route Manager\\\\"}) {
+        EXPECT_EQ(store->readDword(key, "count"), 3u) << key;
+        EXPECT_EQ(store->readDword(key, "COUNT"), 3u) << key;
+    }
+    // Writing with another case changes the one value, and enumeration keeps the first spelling.
+    ASSERT_TRUE(store->writeDword("software\\zelvo\\zelvo-c iii\\ROUTE MANAGER", "COUNT", 4));
+    EXPECT_EQ(store->valueNames("SOFTWARE\\Zelvo\\Zelvo-C III\\Route Manager"), std::vector<std::string>{"Count"});
+    EXPECT_EQ(store->readDword("SOFTWARE\\Zelvo\\Zelvo-C III\\Route Manager", "Count"), 4u);
+    EXPECT_EQ(store->subkeyNames("SOFTWARE\\ZELVO\\Zelvo-C III"), std::vector<std::string>{"Route Manager"});
+    EXPECT_EQ(SettingsStore::normalizeKeyPath("\\a\\\\b\\"), "a\\b");
+    EXPECT_EQ(SettingsStore::normalizeKeyPath("\\"), "");
+}
+
+TEST_F(SettingsStoreTest, ValueNamesWithBackslashesAreNotKeys) {
+    ASSERT_TRUE(store->writeString("SOFTWARE\\Files", "C:\\Charts\\a.kap", "1"));
+    EXPECT_EQ(store->readString("SOFTWARE\\Files", "C:\\Charts\\a.kap"), "1");
+    EXPECT_TRUE(store->subkeyNames("SOFTWARE\\Files").empty());
+    EXPECT_FALSE(store->keyExists("SOFTWARE\\Files\\C:"));
+    EXPECT_EQ(store->valueNames("SOFTWARE\\Files"), std::vector<std::string>{"C:\\Charts\\a.kap"});
+    EXPECT_FALSE(store->readString("SOFTWARE\\Files\\C:\\Charts", "a.kap").has_value());
+}
+
+TEST_F(SettingsStoreTest, WriteCreatesThePathReadCreatesNothing) {
+    EXPECT_FALSE(store->readDword("SOFTWARE\\A\\B\\C", "x").has_value());
+    EXPECT_FALSE(store->keyExists("SOFTWARE\\A"));
+    ASSERT_TRUE(store->writeDword("SOFTWARE\\A\\B\\C", "x", 1));
+    for (const char* key : {"", "SOFTWARE", "SOFTWARE\\A", "SOFTWARE\\A\\B", "software\\a\\b\\c"})
+        EXPECT_TRUE(store->keyExists(key)) << key;
+    EXPECT_EQ(store->subkeyNames(""), std::vector<std::string>{"SOFTWARE"});
+}
+
+TEST_F(SettingsStoreTest, DeleteKeyTakesTheWholeSubtreeAndNoNeighbourWithASimilarName) {
+    // Neighbours whose names sort right around "Key\" and "Key]".
+    const char* keep[] = {"Root\\Key Bar", "Root\\Key[", "Root\\Key]x", "Root\\Key^", "Root\\Ke", "Root\\Keya"};
+    const char* gone[] = {"Root\\Key", "Root\\KEY\\sub", "Root\\key\\sub\\deeper", "Root\\Key\\]"};
+    for (const char* k : keep) ASSERT_TRUE(store->writeDword(k, "v", 1));
+    for (const char* k : gone) ASSERT_TRUE(store->writeDword(k, "v", 1));
+    ASSERT_TRUE(store->deleteKey("root\\key"));
+    for (const char* k : keep) EXPECT_EQ(store->readDword(k, "v"), 1u) << k;
+    for (const char* k : gone) {
+        EXPECT_FALSE(store->readDword(k, "v").has_value()) << k;
+        EXPECT_FALSE(store->keyExists(k)) << k;
+    }
+    EXPECT_EQ(store->subkeyNames("Root"),
+              (std::vector<std::string>{"Ke", "Key Bar", "Key[", "Key]x", "Key^", "Keya"}));
+    EXPECT_TRUE(store->deleteKey("Root\\Never There"));
+    EXPECT_TRUE(store->deleteValue("Root\\Ke", "V"));
+    EXPECT_FALSE(store->deleteValue("Root\\Ke", "v"));
+    EXPECT_TRUE(store->keyExists("Root\\Ke"));
+}
+
+TEST_F(SettingsStoreTest, EnumerationListsDirectChildrenSortedWithoutRegardToCase) {
+    for (const char* k : {"P\\beta", "P\\Alpha", "P\\gamma\\deep", "P\\Alpha\\x"}) ASSERT_TRUE(store->createKey(k));
+    for (const char* v : {"b", "A", "c"}) ASSERT_TRUE(store->writeDword("P", v, 0));
+    EXPECT_EQ(store->subkeyNames("p"), (std::vector<std::string>{"Alpha", "beta", "gamma"}));
+    EXPECT_EQ(store->valueNames("p"), (std::vector<std::string>{"A", "b", "c"}));
+    EXPECT_TRUE(store->subkeyNames("P\\beta").empty());
+    EXPECT_TRUE(store->subkeyNames("Missing").empty());
+}
+
+TEST_F(SettingsStoreTest, BatchKeepsAllOnCommitAndNothingWithout) {
+    {
+        SettingsStore::Batch batch(*store);
+        for (int i = 0; i < 50; ++i) ASSERT_TRUE(store->writeDword("B\\kept", "v" + std::to_string(i), i));
+        ASSERT_TRUE(batch.commit());
+    }
+    {
+        SettingsStore::Batch batch(*store);
+        ASSERT_TRUE(store->writeDword("B\\dropped", "v", 1));
+        ASSERT_TRUE(store->writeDword("B\\kept", "v0", 99));
+        ASSERT_TRUE(store->deleteKey("B\\kept"));
+    }
+    reopen();
+    EXPECT_EQ(store->valueNames("B\\kept").size(), 50u);
+    EXPECT_EQ(store->readDword("B\\kept", "v0"), 0u);
+    EXPECT_FALSE(store->keyExists("B\\dropped"));
+}
+
+// A process that dies in the middle of writing leaves the store as it was before.
+TEST_F(SettingsStoreTest, CrashDuringWritesLeavesNoHalfKey) {
+    ASSERT_TRUE(store->writeDword("Crash\\Key", "before", 1));
+    for (bool commit : {false, true}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SettingsStore s(file);
+            SettingsStore::Batch batch(s);
+            for (int i = 0; i < 200; ++i) s.writeDword("Crash\\Key", "v" + std::to_string(i), i);
+            s.deleteValue("Crash\\Key", "before");
+            if (commit) batch.commit();
+            ::_exit(0);  // no destructors: the connection just vanishes
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        reopen();
+        ASSERT_TRUE(store->isOpen()) << store->lastError();
+        if (commit) {
+            EXPECT_EQ(store->valueNames("Crash\\Key").size(), 200u);
+            EXPECT_FALSE(store->readDword("Crash\\Key", "before").has_value());
+        } else {
+            EXPECT_EQ(store->valueNames("Crash\\Key"), std::vector<std::string>{"before"});
+        }
+    }
+}
+
+TEST_F(SettingsStoreTest, SaveAndRestoreCarryAWholeKeyToAnotherKeyAndStore) {
+    const std::string product = "SOFTWARE\\Zelvo\\Zelvo-C III";
+    fillProductKey(*store, product);
+    ASSERT_TRUE(store->writeDword("SOFTWARE\\Zelvo\\Other", "outside", 7));
+    const fs::path snapshot = dir / "NewRegUpd.urg";
+    ASSERT_TRUE(store->saveKey(product + "\\", snapshot)) << store->lastError();
+    EXPECT_EQ(listFolder(dir), (std::vector<std::string>{"NewRegUpd.urg", "registry.db", "registry.db-shm",
+                                                          "registry.db-wal"}));
+
+    SettingsStore other(dir / "other.db");
+    ASSERT_TRUE(other.writeDword("Copy\\stale", "old", 1));
+    ASSERT_TRUE(other.writeDword("Copy", "old", 1));
+    ASSERT_TRUE(other.writeDword("Copy2", "sibling", 2));
+    ASSERT_TRUE(other.restoreKey("Copy", snapshot)) << other.lastError();
+
+    EXPECT_EQ(other.readDword("Copy", "width"), 640u);
+    EXPECT_EQ(other.readString("copy", "SystemPath"), "/opt/zelvo/");
+    EXPECT_EQ(other.readString("Copy\\Kernal Settings", "language"), "UK");
+    EXPECT_EQ(other.readString("Copy\\grid settings\\value font\\font", "lfFaceName"), "Arial");
+    EXPECT_EQ(other.readBinary("Copy\\grid settings", "blob"), bytes(std::string("\0\1\2", 3)));
+    EXPECT_TRUE(other.keyExists("Copy\\Empty Key"));
+    // The old contents of the key are replaced, what lies beside it stays.
+    EXPECT_FALSE(other.keyExists("Copy\\stale"));
+    EXPECT_FALSE(other.readDword("Copy", "old").has_value());
+    EXPECT_EQ(other.readDword("Copy2", "sibling"), 2u);
+    EXPECT_FALSE(other.keyExists("Copy\\Other"));
+    EXPECT_EQ(other.subkeyNames("Copy"), (std::vector<std::string>{"Empty Key", "grid settings", "Kernal Settings"}));
+
+    // Restoring the snapshot over its own origin is the identity.
+    ASSERT_TRUE(store->writeDword(product, "width", 1));
+    ASSERT_TRUE(store->restoreKey(product, snapshot));
+    EXPECT_EQ(store->readDword(product, "width"), 640u);
+    EXPECT_EQ(store->readDword("SOFTWARE\\Zelvo\\Other", "outside"), 7u);
+}
+
+TEST_F(SettingsStoreTest, SaveOfMissingKeySavesItEmptyAndRootSavesEverything) {
+    fillProductKey(*store, "SOFTWARE\\P");
+    ASSERT_TRUE(store->saveKey("SOFTWARE\\Nothing", dir / "empty.zrg"));
+    ASSERT_TRUE(store->saveKey("", dir / "all.zrg"));
+    SettingsStore other(dir / "other.db");
+    ASSERT_TRUE(other.writeDword("SOFTWARE\\P", "width", 1));
+    ASSERT_TRUE(other.writeDword("Target", "x", 1));
+    ASSERT_TRUE(other.restoreKey("Target", dir / "empty.zrg"));
+    EXPECT_TRUE(other.valueNames("Target").empty());
+    EXPECT_TRUE(other.keyExists("Target"));
+    ASSERT_TRUE(other.restoreKey("", dir / "all.zrg"));
+    EXPECT_EQ(other.readDword("SOFTWARE\\P", "width"), 640u);
+    EXPECT_FALSE(other.keyExists("Target"));
+}
+
+TEST_F(SettingsStoreTest, SaveRefusesAnExistingFileUnlessToldAndNeverLeavesHalfFiles) {
+    fillProductKey(*store, "K");
+    const fs::path target = dir / "FactoryRegUpd.urg";
+    {
+        std::ofstream(target) << "precious";
+    }
+    EXPECT_FALSE(store->saveKey("K", target));
+    EXPECT_NE(store->lastError().find("exists"), std::string::npos);
+    EXPECT_EQ(readAll(target), "precious");
+
+    ASSERT_TRUE(store->saveKey("K", target, SettingsStore::SaveMode::Replace));
+    SettingsStore other(dir / "other.db");
+    ASSERT_TRUE(other.restoreKey("K", target));
+    EXPECT_EQ(other.readDword("K", "width"), 640u);
+
+    // A folder that does not exist: a reported failure and nothing written anywhere.
+    const auto before = listFolder(dir);
+    EXPECT_FALSE(store->saveKey("K", dir / "missing" / "x.zrg"));
+    EXPECT_FALSE(store->lastError().empty());
+    EXPECT_EQ(listFolder(dir), before);
+    // A target that is a folder: the rename fails, the temporary file goes away.
+    fs::create_directory(dir / "folder.zrg");
+    const auto withFolder = listFolder(dir);
+    EXPECT_FALSE(store->saveKey("K", dir / "folder.zrg", SettingsStore::SaveMode::Replace));
+    EXPECT_EQ(listFolder(dir), withFolder);
+}
+
+TEST_F(SettingsStoreTest, FailedRestoreChangesNothing) {
+    fillProductKey(*store, "K");
+    const fs::path garbage = dir / "garbage.urg";
+    {
+        std::ofstream(garbage) << "this is not a settings snapshot, only text that is long enough to look like a file";
+    }
+    const fs::path empty = dir / "empty.urg";
+    {
+        std::ofstream{empty};
+    }
+    // A SQLite file of someone else's schema.
+    const fs::path foreign = dir / "foreign.urg";
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(foreign.c_str(), &db);
+        sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES(1);", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    // A snapshot of ours, tampered with: a malformed key path and a value of no integer type.
+    const fs::path malformedKey = dir / "malformed-key.urg";
+    const fs::path badKind = dir / "bad-kind.urg";
+    ASSERT_TRUE(store->saveKey("K", malformedKey));
+    ASSERT_TRUE(store->saveKey("K", badKind));
+    for (const auto& [path, sql] : {std::pair{malformedKey, "INSERT INTO keys(path) VALUES('a\\\\b')"},
+                                    std::pair{badKind, "UPDATE key_values SET kind = 'text' WHERE name = 'width'"}}) {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+
+    const fs::path all = dir / "before.zrg";
+    ASSERT_TRUE(store->saveKey("", all));
+    const fs::path cases[] = {dir / "missing.urg", garbage, empty, foreign, malformedKey, badKind, dir};
+    for (const fs::path& snapshot : cases) {
+        EXPECT_FALSE(store->restoreKey("K", snapshot)) << snapshot;
+        EXPECT_FALSE(store->lastError().empty()) << snapshot;
+        EXPECT_EQ(store->readDword("K", "width"), 640u) << snapshot;
+        EXPECT_EQ(store->readString("K\\Kernal Settings", "language"), "UK") << snapshot;
+        EXPECT_TRUE(store->keyExists("K\\Empty Key")) << snapshot;
+    }
+    EXPECT_EQ(readAll(garbage).substr(0, 7), "this is");
+}
+
+TEST_F(SettingsStoreTest, UnreadableStoreFileIsLeftAloneAndEveryCallFails) {
+    const fs::path bad = dir / "bad.db";
+    const std::string contents(4096, 'x');
+    {
+        std::ofstream(bad, std::ios::binary) << contents;
+    }
+    SettingsStore s(bad);
+    EXPECT_FALSE(s.isOpen());
+    EXPECT_FALSE(s.lastError().empty());
+    EXPECT_FALSE(s.writeDword("K", "v", 1));
+    EXPECT_FALSE(s.readDword("K", "v").has_value());
+    EXPECT_FALSE(s.createKey("K"));
+    EXPECT_FALSE(s.saveKey("K", dir / "out.zrg"));
+    EXPECT_FALSE(fs::exists(dir / "out.zrg"));
+    EXPECT_EQ(readAll(bad), contents);
+}
+
+TEST_F(SettingsStoreTest, LocationComesFromTheEnvironment) {
+    const std::string registry = std::getenv("ZELVO_REGISTRY");
+    EXPECT_EQ(SettingsStore::instance().file(), fs::path(registry));
+    EXPECT_TRUE(SettingsStore::instance().isOpen());
+
+    const std::string config = std::getenv("XDG_CONFIG_HOME");
+    const std::string home = std::getenv("HOME");
+    ::unsetenv("ZELVO_REGISTRY");
+    EXPECT_EQ(SettingsStore::defaultLocation(), fs::path(config) / "zelvo" / "registry.db");
+    ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(SettingsStore::defaultLocation(), fs::path(home) / ".config" / "zelvo" / "registry.db");
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    ::setenv("ZELVO_REGISTRY", registry.c_str(), 1);
+
+    // The folder of a new store is created.
+    SettingsStore nested(dir / "a" / "b" / "registry.db");
+    EXPECT_TRUE(nested.isOpen());
+    EXPECT_TRUE(nested.writeDword("K", "v", 1));
+}
