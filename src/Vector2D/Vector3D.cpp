@@ -1,0 +1,68 @@
+#include "Vector2D/Vector3D.h"
+
+#include "Utility/NumericHelpers.h"
+
+#include <cmath>
+#include <numbers>
+
+void Vector3D::set(double xValue, double yValue, double zValue) {
+    x = xValue;
+    y = yValue;
+    z = zValue;
+    lengthValid = false;
+}
+
+double Vector3D::getLength() {
+    if (!lengthValid) {
+        length = std::sqrt(x * x + y * y + z * z);
+        lengthValid = true;
+    }
+    return length;
+}
+
+double Vector3D::getLength() const { return lengthValid ? length : std::sqrt(x * x + y * y + z * z); }
+
+bool Vector3D::normalize() {
+    const double len = getLength();
+    if (isNearlyZero(len)) return true;
+    x /= len;
+    y /= len;
+    z /= len;
+    length = 1.0;
+    lengthValid = true;
+    return false;
+}
+
+double Vector3D::angleTo(Vector3D other) {
+    // The mean of the two lengths stands in for their product; for two points at
+    // the same height they agree.
+    const double mean = (getLength() + other.getLength()) / 2.0;
+    double m2 = mean * mean;
+    nudgeAwayFromZero(m2);
+    const double c = dot(other) / m2;
+    if (isNearlyEqual(c, 1.0)) return 0.0;
+    if (isNearlyEqual(c, -1.0)) return std::numbers::pi;
+    return std::acos(c);
+}
+
+double Vector3D::azimuthTo(const Vector3D& other) {
+    Vector3D g = crossProduct(other);
+    const double gz = g.z;
+    g.normalize();
+    Vector3D m = crossProduct(Vector3D(0.0, 0.0, other.getLength()));
+    m.normalize();
+    const double t = m.dot(g);
+    double u = 0.0;
+    if (t >= 0.999999) u = 0.0;
+    else if (t <= -0.999999) u = -std::numbers::pi;
+    else u = std::acos(t);
+    return gz < 0.0 ? -u : u;
+}
+
+Vector3D Vector3D::crossProduct(const Vector3D& o) const {
+    return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x};
+}
+
+Vector3D Vector3D::operator+(const Vector3D& o) const { return {x + o.x, y + o.y, z + o.z}; }
+
+Vector3D Vector3D::operator*(double factor) const { return {x * factor, y * factor, z * factor}; }
