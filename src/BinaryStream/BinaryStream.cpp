@@ -1,0 +1,3 @@
+#include "BinaryStream/BinaryStream.h"
+
+BinaryStream::~BinaryStream() = default;
