@@ -1,0 +1,422 @@
+#include "platform/dialogs/Dialog.h"
+#include "platform/dialogs/DialogTesting.h"
+#include "platform/dialogs/ListViewControl.h"
+#include "platform/dialogs/UpDownControl.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace zelvo::platform;
+
+namespace {
+
+constexpr int IDC_NAME = 1001;
+constexpr int IDC_CHECK = 1002;
+constexpr int IDC_RADIO_A = 1003;
+constexpr int IDC_RADIO_B = 1004;
+constexpr int IDC_RADIO_C = 1005;
+constexpr int IDC_RADIO_X = 1006;
+constexpr int IDC_RADIO_Y = 1007;
+constexpr int IDC_LIST = 1008;
+constexpr int IDC_COMBO = 1009;
+constexpr int IDC_APPLY = 1010;
+constexpr int IDC_NOTES = 1011;
+constexpr int IDC_HIDDEN = 1012;
+
+DialogResource sampleTemplate() {
+    DialogResource r;
+    r.id = 500;
+    r.caption = "Sample";
+    r.cx = 200;
+    r.cy = 150;
+    r.controls = {
+        {IDC_STATIC, ControlKind::Static, 6, 6, 60, 8, "&Name:"},
+        {IDC_NAME, ControlKind::Edit, 70, 6, 100, 14, "start", ControlStyle::Border},
+        {IDC_CHECK, ControlKind::CheckBox, 6, 24, 80, 10, "Check"},
+        {IDC_RADIO_A, ControlKind::RadioButton, 6, 36, 40, 10, "A", ControlStyle::Group},
+        {IDC_RADIO_B, ControlKind::RadioButton, 50, 36, 40, 10, "B"},
+        {IDC_RADIO_C, ControlKind::RadioButton, 94, 36, 40, 10, "C"},
+        {IDC_RADIO_X, ControlKind::RadioButton, 6, 48, 40, 10, "X", ControlStyle::Group},
+        {IDC_RADIO_Y, ControlKind::RadioButton, 50, 48, 40, 10, "Y"},
+        {IDC_LIST, ControlKind::ListBox, 6, 60, 80, 40, "", ControlStyle::Group | ControlStyle::Sort},
+        {IDC_COMBO, ControlKind::DropDownList, 90, 60, 80, 60, ""},
+        {IDC_NOTES, ControlKind::Edit, 6, 102, 80, 20, "", ControlStyle::Multiline},
+        {IDC_HIDDEN, ControlKind::Edit, 90, 102, 40, 14, "", ControlStyle::Hidden},
+        {IDC_APPLY, ControlKind::PushButton, 6, 130, 50, 14, "Apply"},
+        {IDOK, ControlKind::DefPushButton, 90, 130, 50, 14, "OK"},
+        {IDCANCEL, ControlKind::PushButton, 145, 130, 50, 14, "Cancel"},
+    };
+    return r;
+}
+
+// A dialog that copies its edit into a field on OK and counts what it saw.
+class SampleDialog : public Dialog {
+public:
+    explicit SampleDialog(QWidget* parent = nullptr) : Dialog(sampleTemplate(), parent) {
+        connectCommand(IDC_APPLY, Notify::Clicked, [this] { ++applied; });
+        connectCommand(IDC_NAME, Notify::Change, [this] { ++nameChanges; });
+    }
+    std::string name;
+    int applied = 0;
+    int nameChanges = 0;
+    int idleCalls = 0;
+    int initCalls = 0;
+    int destroyCalls = 0;
+    bool enableOkWhenChecked = false;
+
+protected:
+    bool onInitDialog() override {
+        ++initCalls;
+        return Dialog::onInitDialog();
+    }
+    void onOK() override {
+        name = itemText(IDC_NAME);
+        Dialog::onOK();
+    }
+    void onKickIdle() override {
+        ++idleCalls;
+        if (enableOkWhenChecked) enableItem(IDOK, buttonCheck(IDC_CHECK) == 1);
+    }
+    void onDestroy() override { ++destroyCalls; }
+};
+
+} // namespace
+
+TEST(DialogLayer, BuildsControlsFromTheTableWithIdsTextsAndDialogUnits) {
+    SampleDialog dlg;
+    ASSERT_TRUE(dlg.create());
+    ASSERT_NE(dlg.window(), nullptr);
+    EXPECT_EQ(dlg.caption(), "Sample");
+    EXPECT_EQ(dlg.itemText(IDC_NAME), "start");
+    EXPECT_EQ(dlg.itemText(IDC_STATIC), "&Name:");  // the stored text keeps its prefix mark
+    EXPECT_EQ(dlg.itemText(IDOK), "OK");
+    EXPECT_NE(dlg.itemAs<QLineEdit>(IDC_NAME), nullptr);
+    EXPECT_NE(dlg.itemAs<QPlainTextEdit>(IDC_NOTES), nullptr);
+    EXPECT_EQ(dlg.item(4242), nullptr);
+
+    // Geometry follows the dialog font's base units.
+    const BaseUnits units = dlg.baseUnits();
+    EXPECT_GT(units.x, 3);
+    EXPECT_GT(units.y, 8);
+    EXPECT_EQ(dlg.item(IDC_NAME)->geometry(), dialogUnitsToPixels(units, 70, 6, 100, 14));
+    EXPECT_EQ(dlg.window()->size(), dialogUnitsToPixels(units, 0, 0, 200, 150).size());
+    EXPECT_EQ(dlg.window()->font().family(), QStringLiteral("Liberation Sans"));
+    EXPECT_FALSE(dlg.isItemVisible(IDC_HIDDEN));
+    EXPECT_TRUE(dlg.isItemVisible(IDC_NAME));
+}
+
+TEST(DialogLayer, DialogUnitConversionRoundsLikeMulDiv) {
+    const BaseUnits units{6, 13};
+    // 6 px per 4 units horizontally, 13 px per 8 units vertically, rounded half up.
+    EXPECT_EQ(dialogUnitsToPixels(units, 4, 8, 50, 14), QRect(6, 13, 75, 23));
+    EXPECT_EQ(dialogUnitsToPixels(units, 1, 1, 3, 3), QRect(2, 2, 5, 5));
+    EXPECT_EQ(mulDiv(-7, 3, 2), -11);
+    EXPECT_EQ(mulDiv(5, 5, 0), 0);
+    EXPECT_EQ(mapFontFace("MS Sans Serif"), "Liberation Sans");
+    EXPECT_EQ(mapFontFace("ms shell dlg"), "Liberation Sans");
+    EXPECT_EQ(mapFontFace("Courier New"), "Courier New");
+    EXPECT_EQ(dialogFont("MS Sans Serif", 8).pixelSize(), 11);
+}
+
+TEST(DialogLayer, ModalRunReturnsOkAfterTheScriptTypesAndClicksOk) {
+    ScriptedDialogs script;
+    script.push(500, [](Dialog& d) {
+        QTest::keyClicks(d.item(IDC_NAME), "X");
+        static_cast<QPushButton*>(d.item(IDOK))->click();
+    });
+    SampleDialog dlg;
+    EXPECT_EQ(dlg.doModal(), IDOK);
+    // The first edit gets the focus with its text selected: typing replaces it.
+    EXPECT_EQ(dlg.name, "X");
+    EXPECT_FALSE(dlg.hasWindow());  // the window goes with the modal run, the fields stay
+    EXPECT_EQ(dlg.destroyCalls, 1);
+    ASSERT_EQ(script.runs().size(), 1u);
+    EXPECT_TRUE(script.runs()[0].scripted);
+    EXPECT_EQ(script.runs()[0].result, IDOK);
+}
+
+TEST(DialogLayer, EscapeAndTheCloseBoxCancelEnterPressesTheDefaultButton) {
+    struct Case {
+        const char* what;
+        std::function<void(Dialog&)> action;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"escape", [](Dialog& d) { QTest::keyClick(d.item(IDC_NAME), Qt::Key_Escape); }, IDCANCEL},
+        {"close box", [](Dialog& d) { d.window()->close(); }, IDCANCEL},
+        {"enter in edit", [](Dialog& d) { QTest::keyClick(d.item(IDC_NAME), Qt::Key_Return); }, IDOK},
+        {"cancel button", [](Dialog& d) { static_cast<QPushButton*>(d.item(IDCANCEL))->click(); }, IDCANCEL},
+        {"end dialog code", [](Dialog& d) { d.endDialog(77); }, 77},
+    };
+    for (const Case& c : cases) {
+        ScriptedDialogs script;
+        script.push(c.action);
+        SampleDialog dlg;
+        EXPECT_EQ(dlg.doModal(), c.expected) << c.what;
+    }
+}
+
+TEST(DialogLayer, EnterOnAFocusedButtonPressesThatButtonAndADisabledDefaultDoesNothing) {
+    ScriptedDialogs script;
+    script.push([](Dialog& d) {
+        auto& dlg = static_cast<SampleDialog&>(d);
+        d.item(IDC_APPLY)->setFocus();
+        QTest::keyClick(d.item(IDC_APPLY), Qt::Key_Return);
+        EXPECT_EQ(dlg.applied, 1);
+        d.enableItem(IDOK, false);
+        QTest::keyClick(d.item(IDC_NAME), Qt::Key_Return);
+        EXPECT_TRUE(d.isModalRunning());
+        d.endDialog(IDCANCEL);
+    });
+    SampleDialog dlg;
+    EXPECT_EQ(dlg.doModal(), IDCANCEL);
+    EXPECT_EQ(dlg.name, "");
+}
+
+TEST(DialogLayer, AnUnscriptedModalRunIsCancelledAtOnce) {
+    ScriptedDialogs script;
+    script.push(999, [](Dialog& d) { d.endDialog(IDOK); });  // for another template
+    SampleDialog dlg;
+    EXPECT_EQ(dlg.doModal(), IDCANCEL);
+    ASSERT_EQ(script.runs().size(), 1u);
+    EXPECT_FALSE(script.runs()[0].scripted);
+    EXPECT_EQ(script.pending(), 1u);
+}
+
+TEST(DialogLayer, ADialogLeftOpenByItsScriptIsCancelledAfterTheTimeLimit) {
+    ScriptedDialogs script;
+    script.setTimeLimit(50);
+    script.push([](Dialog&) {});
+    SampleDialog dlg;
+    EXPECT_EQ(dlg.doModal(), IDCANCEL);
+    EXPECT_TRUE(script.runs().at(0).timedOut);
+}
+
+TEST(DialogLayer, ASecondModalRunStartsAfreshFromTheTemplate) {
+    SampleDialog dlg;
+    for (int run = 1; run <= 2; ++run) {
+        ScriptedDialogs script;
+        script.push([run](Dialog& d) {
+            EXPECT_EQ(d.itemText(IDC_NAME), "start") << "run " << run;
+            d.setItemText(IDC_NAME, "changed");
+            d.endDialog(IDOK);
+        });
+        // endDialog skips onOK: the field is not copied.
+        EXPECT_EQ(dlg.doModal(), IDOK);
+    }
+    EXPECT_EQ(dlg.initCalls, 2);
+    EXPECT_EQ(dlg.destroyCalls, 2);
+}
+
+TEST(DialogLayer, IdleUpdateRunsWhenTheModalLoopGoesIdleAfterInput) {
+    ScriptedDialogs script;
+    script.push([](Dialog& d) {
+        auto& dlg = static_cast<SampleDialog&>(d);
+        dlg.enableOkWhenChecked = true;
+        processEventsUntilIdle();
+        EXPECT_FALSE(d.isItemEnabled(IDOK));
+        static_cast<QCheckBox*>(d.item(IDC_CHECK))->click();
+        processEventsUntilIdle();
+        EXPECT_TRUE(d.isItemEnabled(IDOK));
+        const int calls = dlg.idleCalls;
+        // Nothing happened since: waiting again does not run the update again.
+        processEventsFor(30);
+        EXPECT_EQ(dlg.idleCalls, calls);
+        static_cast<QPushButton*>(d.item(IDOK))->click();
+    });
+    SampleDialog dlg;
+    EXPECT_EQ(dlg.doModal(), IDOK);
+    EXPECT_GE(dlg.idleCalls, 2);
+}
+
+TEST(DialogLayer, RadioButtonsAreExclusiveOnlyWithinTheirGroup) {
+    SampleDialog dlg;
+    ASSERT_TRUE(dlg.create());
+    static_cast<QRadioButton*>(dlg.item(IDC_RADIO_A))->click();
+    static_cast<QRadioButton*>(dlg.item(IDC_RADIO_Y))->click();
+    static_cast<QRadioButton*>(dlg.item(IDC_RADIO_C))->click();
+    EXPECT_EQ(dlg.buttonCheck(IDC_RADIO_A), 0);
+    EXPECT_EQ(dlg.buttonCheck(IDC_RADIO_C), 1);
+    EXPECT_EQ(dlg.buttonCheck(IDC_RADIO_Y), 1);  // the other group is untouched
+    EXPECT_EQ(dlg.checkedRadioButton(IDC_RADIO_A, IDC_RADIO_C), IDC_RADIO_C);
+    dlg.checkRadioButton(IDC_RADIO_A, IDC_RADIO_C, IDC_RADIO_B);
+    EXPECT_EQ(dlg.checkedRadioButton(IDC_RADIO_A, IDC_RADIO_C), IDC_RADIO_B);
+    // The program may clear a whole group.
+    dlg.setButtonCheck(IDC_RADIO_B, 0);
+    EXPECT_EQ(dlg.checkedRadioButton(IDC_RADIO_A, IDC_RADIO_C), 0);
+}
+
+TEST(DialogLayer, TabOrderFollowsTheTableAndSkipsStaticsAndNoTabStopControls) {
+    DialogResource r;
+    r.id = 501;
+    r.cx = 100;
+    r.cy = 100;
+    r.controls = {{IDC_STATIC, ControlKind::Static, 0, 0, 10, 8, "L"},
+                  {3, ControlKind::Edit, 0, 10, 10, 10, ""},
+                  {2, ControlKind::GroupBox, 0, 0, 90, 90, "G"},
+                  {5, ControlKind::CheckBox, 0, 20, 10, 10, ""},
+                  {4, ControlKind::Edit, 0, 30, 10, 10, "", ControlStyle::NoTabStop},
+                  {1, ControlKind::PushButton, 0, 40, 10, 10, ""}};
+    Dialog dlg(r);
+    ASSERT_TRUE(dlg.create());
+    std::vector<int> ids;
+    for (QWidget* w : dlg.tabOrder()) ids.push_back(controlId(w));
+    EXPECT_EQ(ids, (std::vector<int>{3, 5, 1}));
+}
+
+TEST(DialogLayer, CommandMapGetsUserNotificationsButNotProgrammaticListChanges) {
+    SampleDialog dlg;
+    ASSERT_TRUE(dlg.create());
+    int listChanges = 0, comboChanges = 0, checks = 0;
+    dlg.connectCommand(IDC_LIST, Notify::SelChange, [&] { ++listChanges; });
+    dlg.connectCommand(IDC_COMBO, Notify::SelChange, [&] { ++comboChanges; });
+    dlg.connectCommand(IDC_CHECK, Notify::Clicked, [&] { ++checks; });
+    QWidget* list = dlg.item(IDC_LIST);
+    lists::addString(list, "b");
+    lists::addString(list, "a");
+    lists::setCurSel(list, 1);
+    dlg.setButtonCheck(IDC_CHECK, 1);
+    EXPECT_EQ(listChanges, 0);
+    EXPECT_EQ(checks, 0);
+    auto* view = static_cast<QListWidget*>(list);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(view->item(0)).center());
+    EXPECT_EQ(listChanges, 1);
+    EXPECT_EQ(lists::curSel(list), 0);
+    static_cast<QCheckBox*>(dlg.item(IDC_CHECK))->click();
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(dlg.buttonCheck(IDC_CHECK), 0);
+    auto* combo = static_cast<QComboBox*>(dlg.item(IDC_COMBO));
+    lists::addString(combo, "one");
+    lists::addString(combo, "two");
+    emit combo->activated(1);
+    EXPECT_EQ(comboChanges, 1);
+    // Edits report every change, also the program's, as single-line edits do.
+    const int before = dlg.nameChanges;
+    dlg.setItemText(IDC_NAME, "new");
+    EXPECT_EQ(dlg.nameChanges, before + 1);
+}
+
+TEST(DialogLayer, ByIdHelpersAreSafeWithoutWindowOrControl) {
+    SampleDialog dlg;
+    EXPECT_FALSE(dlg.setItemText(IDC_NAME, "x"));
+    EXPECT_EQ(dlg.itemText(IDC_NAME), "");
+    EXPECT_FALSE(dlg.enableItem(IDC_NAME, false));
+    EXPECT_EQ(dlg.buttonCheck(IDC_CHECK), 0);
+    ASSERT_TRUE(dlg.create());
+    EXPECT_FALSE(dlg.setItemText(4242, "x"));
+    EXPECT_FALSE(dlg.showItem(4242, true));
+    bool ok = true;
+    EXPECT_EQ(dlg.itemInt(4242, &ok), 0);
+    EXPECT_FALSE(ok);
+}
+
+TEST(DialogLayer, ItemIntReadsSignedAndUnsignedNumbers) {
+    SampleDialog dlg;
+    ASSERT_TRUE(dlg.create());
+    struct Case {
+        const char* text;
+        bool isSigned;
+        int value;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"42", true, 42, true},     {" -17", true, -17, true},   {"+5", true, 5, true},
+        {"12abc", true, 0, false},  {"", true, 0, false},        {"-3", false, 0, false},
+        {"2147483648", true, 0, false}, {"4294967295", false, -1, true},
+    };
+    for (const Case& c : cases) {
+        dlg.setItemText(IDC_NAME, c.text);
+        bool ok = !c.ok;
+        EXPECT_EQ(dlg.itemInt(IDC_NAME, &ok, c.isSigned), c.value) << c.text;
+        EXPECT_EQ(ok, c.ok) << c.text;
+    }
+}
+
+TEST(DialogLayer, AnExceptionInAHandlerIsReportedAndTheDialogRunsOn) {
+    std::vector<std::string> reported;
+    const auto previous = setUiExceptionReporter([&](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& ex) {
+            reported.emplace_back(ex.what());
+        }
+    });
+    SampleDialog dlg;
+    dlg.connectCommand(IDC_APPLY, Notify::Clicked, [] { throw std::runtime_error("boom"); });
+    ASSERT_TRUE(dlg.create());
+    static_cast<QPushButton*>(dlg.item(IDC_APPLY))->click();
+    EXPECT_EQ(reported, std::vector<std::string>{"boom"});
+    EXPECT_TRUE(dlg.hasWindow());
+    setUiExceptionReporter(previous);
+}
+
+TEST(DialogLayer, TimersCallOnTimerAndDieWithTheWindow) {
+    struct TimerDialog : Dialog {
+        TimerDialog() : Dialog(sampleTemplate()) {}
+        std::vector<int> fired;
+        void onTimer(int id) override {
+            fired.push_back(id);
+            killTimer(id);
+        }
+    };
+    TimerDialog dlg;
+    ASSERT_TRUE(dlg.create());
+    dlg.setTimer(7, 5);
+    processEventsFor(60);
+    EXPECT_EQ(dlg.fired, std::vector<int>{7});
+    dlg.setTimer(8, 5);
+    dlg.destroyWindow();
+    processEventsFor(30);
+    EXPECT_EQ(dlg.fired, std::vector<int>{7});
+}
+
+TEST(DialogLayer, OnSizeReportsTheCreationSizeThenEveryChangeAndMinimising) {
+    struct SizeDialog : Dialog {
+        SizeDialog() : Dialog([] {
+            DialogResource r = sampleTemplate();
+            r.style |= DialogStyle::Resizable;
+            return r;
+        }()) {}
+        std::vector<std::tuple<SizeType, int, int>> sizes;
+        void onSize(SizeType t, int w, int h) override { sizes.emplace_back(t, w, h); }
+    };
+    SizeDialog dlg;
+    ASSERT_TRUE(dlg.create());
+    const QSize start = dlg.window()->size();
+    ASSERT_EQ(dlg.sizes.size(), 1u);
+    EXPECT_EQ(dlg.sizes[0], std::make_tuple(SizeType::Restored, start.width(), start.height()));
+    dlg.window()->show();
+    dlg.window()->resize(start + QSize(40, 30));
+    processEventsUntilIdle();
+    ASSERT_EQ(dlg.sizes.size(), 2u);
+    EXPECT_EQ(dlg.sizes[1], std::make_tuple(SizeType::Restored, start.width() + 40, start.height() + 30));
+    dlg.window()->setWindowState(Qt::WindowMinimized);
+    processEventsUntilIdle();
+    ASSERT_GE(dlg.sizes.size(), 3u);
+    EXPECT_EQ(std::get<0>(dlg.sizes[2]), SizeType::Minimized);
+}
+
+TEST(DialogLayer, MultiLineEditsLeaveEnterToTheDialogUnlessTheyWantIt) {
+    ScriptedDialogs script;
+    script.push([](Dialog& d) {
+        QWidget* notes = d.item(IDC_NOTES);
+        notes->setFocus();
+        QTest::keyClicks(notes, "ab");
+        QTest::keyClick(notes, Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClicks(notes, "c");
+        EXPECT_EQ(d.itemText(IDC_NOTES), "ab\nc");
+        QTest::keyClick(notes, Qt::Key_Return);
+    });
+    SampleDialog dlg;
+    EXPECT_EQ(dlg.doModal(), IDOK);
+}
