@@ -1,0 +1,63 @@
+#include "AutoUpdate/AutoUpdateUtil.h"
+
+#include "Exceptions/Logger.h"
+#include "Registry/SettingsPaths.h"
+#include "Utility/StringUtility.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+bool AutoUpdateUtil::getAutoUpdateInfo(AutoUpdateInfo& info) {
+    info = AutoUpdateInfo{};
+    std::string text;
+    if (!readVersionFromRegistry(text)) {
+        ZELVO_LOG("AutoUpdateUtil::getAutoUpdateInfo", "Error: Failed getting this machines Zelvo+ version info");
+        return false;
+    }
+    int version = -1;
+    int release = -1;
+    int build = -1;
+    if (std::sscanf(text.c_str(), "Zelvo+ V%d-R%d-B%d", &version, &release, &build) < 3) {
+        ZELVO_LOG("AutoUpdateUtil::getAutoUpdateInfo",
+                  "Error: Failed getting this machines Zelvo+ version, release and build from string: " + text);
+        return false;
+    }
+    const std::size_t dash = text.find(" - ");
+    if (dash == std::string::npos) {
+        ZELVO_LOG("AutoUpdateUtil::getAutoUpdateInfo",
+                  "Error: Failed getting this machines Zelvo+ ECS type from string: " + text);
+        return false;
+    }
+    info.version = version;
+    info.release = release;
+    info.build = build;
+    info.type = trimChar(text.substr(dash + 3), ' ');
+    return true;
+}
+
+int AutoUpdateUtil::getLatestBuild(const AutoUpdateInfo& installed) {
+    std::FILE* file = std::fopen("builds.txt", "r");
+    if (!file) return -1;
+    char buffer[1025] = {};
+    const std::size_t read = std::fread(buffer, 1, 1024, file);
+    std::fclose(file);
+    std::string text(buffer, read);
+    text.resize(std::char_traits<char>::length(text.c_str()));
+    // A list saved by an editor ends with a line break; the last number still counts.
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+
+    std::vector<std::string> pieces;
+    splitString(text, ',', pieces);
+    int latest = -1;
+    for (const auto& piece : pieces) {
+        if (!isAllDigits(piece.c_str())) continue;
+        errno = 0;
+        const long number = piece.empty() ? 0 : std::strtol(piece.c_str(), nullptr, 10);
+        if (errno == ERANGE || number > INT_MAX) continue; // not a build number this program can hold
+        if (number > latest) latest = static_cast<int>(number);
+    }
+    return latest > installed.build ? latest : -1;
+}

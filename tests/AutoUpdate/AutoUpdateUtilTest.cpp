@@ -1,0 +1,132 @@
+#include "AutoUpdate/AutoUpdateUtil.h"
+
+#include "Exceptions/Logger.h"
+#include "Registry/Registry.h"
+#include "Registry/SettingsPaths.h"
+#include "platform/SettingsStore.h"
+#include "support/TestEnv.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+namespace fs = std::filesystem;
+using zelvo::test::freshDir;
+
+namespace {
+
+std::string logText() {
+    std::string system;
+    getSystemPath(system);
+    std::ifstream in(fs::path(system) / "log.txt");
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const fs::path& folder) : m_previous(fs::current_path()) { fs::current_path(folder); }
+    ~CurrentFolder() { fs::current_path(m_previous); }
+
+private:
+    fs::path m_previous;
+};
+
+} // namespace
+
+TEST(AutoUpdateUtilTest, InstalledVersionTextIsParsed) {
+    struct Case {
+        const char* text;
+        int version, release, build;
+        const char* type;
+    };
+    const Case cases[] = {
+        {"Zelvo+ V2-R7-B31 - CM93e2 NT-MAX ", 2, 7, 31, "CM93e2 NT-MAX"},
+        {"Zelvo+   V3-R4-B1 - CM93e2 ", 3, 4, 1, "CM93e2"},
+        {"Zelvo+V10-R+2-B-3 -  NT-MAX", 10, 2, -3, "NT-MAX"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(writeRegistryString(ProductRegistryKey, "version", c.text));
+        AutoUpdateInfo info;
+        ASSERT_TRUE(AutoUpdateUtil::getAutoUpdateInfo(info));
+        EXPECT_EQ(info.version, c.version);
+        EXPECT_EQ(info.release, c.release);
+        EXPECT_EQ(info.build, c.build);
+        EXPECT_EQ(info.type, c.type);
+    }
+
+    // The text this program writes at every start.
+    ASSERT_TRUE(writeVersionToRegistry());
+    AutoUpdateInfo info;
+    ASSERT_TRUE(AutoUpdateUtil::getAutoUpdateInfo(info));
+    EXPECT_EQ(info.type, "CM93e2 NT-MAX");
+}
+
+TEST(AutoUpdateUtilTest, UnreadableVersionTextsFailWithTheirLogLines) {
+    Logger::enableLogging(true);
+    struct Case {
+        const char* text; // null: no value at all
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {nullptr, "Error: Failed getting this machines Zelvo+ version info"},
+        {"Zelvo+ V2-R7 - CM93e2",
+         "Error: Failed getting this machines Zelvo+ version, release and build from string: Zelvo+ V2-R7 - CM93e2"},
+        {"Zelvo+ V2-R7-B31 CM93e2",
+         "Error: Failed getting this machines Zelvo+ ECS type from string: Zelvo+ V2-R7-B31 CM93e2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logLine);
+        if (c.text) {
+            ASSERT_TRUE(writeRegistryString(ProductRegistryKey, "version", c.text));
+        } else {
+            zelvo::platform::SettingsStore::instance().deleteValue(ProductRegistryKey, "version");
+        }
+        AutoUpdateInfo info;
+        info.build = 99;
+        info.type = "old";
+        EXPECT_FALSE(AutoUpdateUtil::getAutoUpdateInfo(info));
+        EXPECT_EQ(info.version, -1);
+        EXPECT_EQ(info.release, -1);
+        EXPECT_EQ(info.build, -1);
+        EXPECT_EQ(info.type, "NULL");
+        EXPECT_NE(logText().find(c.logLine), std::string::npos);
+    }
+    Logger::enableLogging(false);
+}
+
+TEST(AutoUpdateUtilTest, LatestBuildFromTheBuildList) {
+    const fs::path folder = freshDir("update");
+    CurrentFolder here(folder);
+    AutoUpdateInfo installed;
+    installed.build = 31;
+    EXPECT_EQ(AutoUpdateUtil::getLatestBuild(installed), -1) << "no list";
+
+    const std::string longList = std::string(1019, '0') + ",31,40";
+    const std::pair<std::string, int> cases[] = {
+        {"29,30,31", -1},
+        {"29,32,30", 32},
+        {"32, 40", 32},  // a piece with a blank is no number
+        {"", -1},
+        {"33\n", 33},    // the line break an editor adds does not hide the last build
+        {"33\r\n", 33},
+        {"29,34\n", 34},
+        {"31,,30", -1},  // the empty piece counts as build 0
+        {"x,y", -1},
+        {"-40,32", 32},
+        {"99999999999,32", 32},
+        {std::string("35\0" "99", 5), 35}, // the text ends at a zero byte
+        {longList, -1},  // only the first 1024 bytes count: "...0,31,4", not 40
+    };
+    for (const auto& [list, latest] : cases) {
+        SCOPED_TRACE(list.substr(0, 40));
+        std::ofstream(folder / "builds.txt", std::ios::binary) << list;
+        EXPECT_EQ(AutoUpdateUtil::getLatestBuild(installed), latest);
+    }
+
+    installed.build = -1;
+    std::ofstream(folder / "builds.txt", std::ios::binary) << "31,,30";
+    EXPECT_EQ(AutoUpdateUtil::getLatestBuild(installed), 31);
+    std::ofstream(folder / "builds.txt", std::ios::binary) << ",";
+    EXPECT_EQ(AutoUpdateUtil::getLatestBuild(installed), 0);
+}
