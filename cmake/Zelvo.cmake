@@ -35,8 +35,7 @@ function(zelvo_add_test NAME)
   add_dependencies(${NAME} zelvo_data)
   gtest_discover_tests(${NAME}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZELVO_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures;ZELVO_DATA=${CMAKE_SOURCE_DIR}/data"
-               TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
 endfunction()
 
 # zelvo_add_bench(NAME SOURCES ... LIBS ...)

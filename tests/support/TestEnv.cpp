@@ -26,9 +26,10 @@ void setUpProcessEnvironment() {
     for (const char* sub : {"program", "home", "config", "run"}) fs::create_directories(g_root / sub);
     fs::permissions(g_root / "run", fs::perms::owner_all, fs::perm_options::replace);
 
-    if (const char* data = std::getenv("ZELVO_DATA")) {
+    {
+        const char* data = std::getenv("ZELVO_DATA");
         std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(data, ec))
+        for (const auto& entry : fs::directory_iterator(data ? data : ZELVO_SOURCE_DATA_DIR, ec))
             if (entry.is_regular_file()) fs::copy_file(entry.path(), program / entry.path().filename(), ec);
     }
 
@@ -61,7 +62,7 @@ fs::path freshDir(const std::string& stem) {
 
 fs::path fixture(const std::string& name) {
     const char* dir = std::getenv("ZELVO_FIXTURES");
-    return fs::path(dir ? dir : "tests/fixtures") / name;
+    return fs::path(dir ? dir : ZELVO_SOURCE_FIXTURES_DIR) / name;
 }
 
 } // namespace zelvo::test
