@@ -103,12 +103,21 @@ void uninstallCrashHandler() {
     g_reporting = false;
 }
 
-std::string currentStackText(int skip) {
+__attribute__((noinline)) std::string currentStackText(int skip) {
     void* frames[kMaxFrames];
     const int count = ::backtrace(frames, kMaxFrames);
     char** symbols = ::backtrace_symbols(frames, count);
     std::string text;
-    const int first = 1 + (skip > 0 ? skip : 0);
+    // Our caller's frame is the one we return to; anything before it (this
+    // function, an interposed backtrace) is left out.
+    int own = 1;
+    const void* returnAddress = __builtin_return_address(0);
+    for (int i = 0; i < count; ++i)
+        if (frames[i] == returnAddress) {
+            own = i;
+            break;
+        }
+    const int first = own + (skip > 0 ? skip : 0);
     for (int i = first; i < count; ++i) {
         text += '#';
         text += std::to_string(i - first);

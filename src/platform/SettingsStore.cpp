@@ -194,8 +194,11 @@ fs::path SettingsStore::defaultLocation() {
 }
 
 SettingsStore& SettingsStore::instance() {
-    static SettingsStore store(defaultLocation());
-    return store;
+    // Never destroyed: code that runs while the process ends (the log footer,
+    // other singletons' destructors) may still read settings. Every change is
+    // committed when it is made, so nothing is lost by not closing.
+    static SettingsStore* const store = new SettingsStore(defaultLocation());
+    return *store;
 }
 
 SettingsStore::SettingsStore(fs::path file) : m_file(std::move(file)) { open(); }

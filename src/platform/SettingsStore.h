@@ -55,7 +55,8 @@ struct StoredValue {
 
 class SettingsStore {
 public:
-    // The process-wide store at defaultLocation(), opened on first use.
+    // The process-wide store at defaultLocation(), opened on first use and kept
+    // open until the process ends.
     static SettingsStore& instance();
     // $ZELVO_REGISTRY, else $XDG_CONFIG_HOME/zelvo/registry.db, else ~/.config/zelvo/registry.db.
     static std::filesystem::path defaultLocation();
