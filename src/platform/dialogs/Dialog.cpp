@@ -344,6 +344,8 @@ bool Dialog::createWindow(QWidget* parent, bool modal) {
     m_result = 0;
     m_lastWidth = m_lastHeight = -1;
     m_window = new DialogWindow(this, parent, flags);
+    // QDialog makes itself a window unless told otherwise afterwards.
+    if (child) m_window->setWindowFlags(Qt::Widget);
     m_window->setObjectName(QStringLiteral("dialog_%1").arg(m_resource.id));
     m_window->setSizeGripEnabled(false);
     const QFont font = dialogFont(m_resource.fontName, m_resource.fontPointSize);
