@@ -11,12 +11,22 @@ namespace fs = std::filesystem;
 namespace zelvo::test {
 namespace {
 fs::path g_root;
+// A death-test child is started again with its parent's environment: it shares the
+// parent's world and leaves the clean-up to the parent.
+bool g_inheritedRoot = false;
 std::atomic<int> g_counter{0};
 
 void setEnv(const char* name, const fs::path& value) { ::setenv(name, value.c_str(), 1); }
 } // namespace
 
 void setUpProcessEnvironment() {
+    if (const char* inherited = std::getenv("ZELVO_TEST_ROOT"); inherited && fs::is_directory(inherited)) {
+        g_root = inherited;
+        g_inheritedRoot = true;
+        std::setlocale(LC_ALL, "");
+        std::setlocale(LC_NUMERIC, "C");
+        return;
+    }
     const fs::path base = fs::temp_directory_path();
     std::string templ = (base / "zelvo-test-XXXXXX").string();
     if (::mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -33,6 +43,7 @@ void setUpProcessEnvironment() {
             if (entry.is_regular_file()) fs::copy_file(entry.path(), program / entry.path().filename(), ec);
     }
 
+    setEnv("ZELVO_TEST_ROOT", g_root);
     setEnv("ZELVO_REGISTRY", g_root / "registry.db");
     setEnv("ZELVO_PROGRAM_DIR", program);
     setEnv("HOME", g_root / "home");
@@ -45,7 +56,7 @@ void setUpProcessEnvironment() {
 }
 
 void tearDownProcessEnvironment() {
-    if (g_root.empty() || std::getenv("ZELVO_KEEP_TEST_DIR")) return;
+    if (g_root.empty() || g_inheritedRoot || std::getenv("ZELVO_KEEP_TEST_DIR")) return;
     std::error_code ec;
     fs::remove_all(g_root, ec);
 }
