@@ -266,9 +266,6 @@ TEST(LoggerProcessTest, HeaderAtFirstUseAndFooterAtExit) {
             setSystemPath(target ? target : "");
             Logger::getInstance();
             ZELVO_LOG("LoggerProcessTest::child", "not written");
-            // The child's own temporary world is not needed any more.
-            std::error_code ec;
-            std::filesystem::remove_all(tempRoot(), ec);
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
