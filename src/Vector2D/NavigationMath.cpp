@@ -52,7 +52,9 @@ double foldOnce(double d) {
 bool isLongitudeBetween(double longitude, double a, double b) {
     const double d1 = foldOnce(longitude - a);
     const double d2 = foldOnce(b - longitude);
-    return signOf(d1) == signOf(d2);
+    // Both steps in the same direction is not enough: together they must stay the
+    // short way (at most half the circle), or 0 would lie "between" 179 and -179.
+    return signOf(d1) == signOf(d2) && std::fabs(d1 + d2) <= 180.0;
 }
 
 namespace {

@@ -24,7 +24,8 @@ bool isAngleInSector(double direction, double start, double end);
 
 // a <= value <= b or b <= value <= a.
 bool isBetween(double value, double a, double b);
-// Whether the longitude lies between a and b the short way round.
+// Whether the longitude lies between a and b the short way round (at most 180
+// degrees apart).
 bool isLongitudeBetween(double longitude, double a, double b);
 
 // Positions from start to end whose rhumb-line legs follow the great circle; legs

@@ -23,6 +23,6 @@ void TimeStamp::read(BinaryInStream& in) {
         in.read(month);
         in.read(year);
     } catch (...) {
-        throw KDTReadException(__FILE__, "TimeStamp::read", __LINE__, "error reading TimeStamp");
+        throw KDTReadException("ZelvoCLibrary/FastPlot/TimeStamp", "TimeStamp::read", 59, "error reading TimeStamp");
     }
 }

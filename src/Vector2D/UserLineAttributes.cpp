@@ -86,7 +86,8 @@ void UserLineAttributes::read(BinaryInStream& in) {
     } catch (const KDTReadException&) {
         throw;
     } catch (...) {
-        throw KDTReadException(__FILE__, "UserLineAttributes::read", __LINE__, "error reading UserLineAttributes");
+        throw KDTReadException("ZelvoCLibrary/FastPlot/UserLineAttributes", "UserLineAttributes::read", 147,
+                               "error reading UserLineAttributes");
     }
 }
 

@@ -171,7 +171,7 @@ void UserLineBrushAttributes::read(BinaryInStream& in) {
     } catch (const KDTReadException&) {
         throw;
     } catch (...) {
-        throw KDTReadException(__FILE__, "UserLineBrushAttributes::read", __LINE__,
+        throw KDTReadException("ZelvoCLibrary/FastPlot/UserLineBrushAttributes", "UserLineBrushAttributes::read", 112,
                                "error reading UserLineBrushAttributes");
     }
 }

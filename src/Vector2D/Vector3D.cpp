@@ -39,9 +39,11 @@ double Vector3D::angleTo(Vector3D other) {
     const double mean = (getLength() + other.getLength()) / 2.0;
     double m2 = mean * mean;
     nudgeAwayFromZero(m2);
-    const double c = dot(other) / m2;
+    double c = dot(other) / m2;
     if (isNearlyEqual(c, 1.0)) return 0.0;
     if (isNearlyEqual(c, -1.0)) return std::numbers::pi;
+    // Rounding can carry two nearly parallel vectors a few units past 1.
+    clampDouble(c, -1.0, 1.0);
     return std::acos(c);
 }
 
