@@ -22,6 +22,7 @@ public:
     explicit GeoPos(const Vector3D& cartesian);
     GeoPos(const GeoPos&) = default;
     GeoPos& operator=(const GeoPos&) = default;
+    virtual ~GeoPos() = default;
 
     // The scrambled stream form: latitude and longitude offset by the program's
     // scramble tables along the stream's running index, then the plain height.

@@ -5,12 +5,24 @@
 namespace {
 
 struct SystemDatumState {
-    Datum current = defaultWGS84Datum();
+    Datum current;
     DatumTransform toWGS84;
     DatumTransform fromWGS84;
     std::vector<SystemDatumObserver*> observers;
+
+    SystemDatumState() { apply(defaultWGS84Datum()); }
+
+    void apply(const Datum& datum) {
+        current = datum;
+        // The result codes are not looked at: a datum the table does not hold leaves
+        // both transforms unset, so positions are treated as WGS 84.
+        toWGS84.setByNames(datum.name, datum.ellipsoid, datum.region, "WGS 1984", "WGS 84", "Global Definition");
+        fromWGS84.setByNames("WGS 1984", "WGS 84", "Global Definition", datum.name, datum.ellipsoid, datum.region);
+    }
 };
 
+// Starts as WGS 84 on first use, whatever touches it first (an observer, the
+// kernel's start-up setDatum or a conversion).
 SystemDatumState& state() {
     static SystemDatumState s;
     return s;
@@ -21,21 +33,15 @@ SystemDatumState& state() {
 SystemDatum::~SystemDatum() = default;
 
 SystemDatum* SystemDatum::getInstance() {
-    static SystemDatum* instance = [] {
-        static SystemDatum datum;
-        setDatum(defaultWGS84Datum());
-        return &datum;
-    }();
-    return instance;
+    static SystemDatum instance;
+    state();
+    return &instance;
 }
 
 void SystemDatum::setDatum(const Datum& datum) {
+    getInstance();
     SystemDatumState& s = state();
-    s.current = datum;
-    // The result codes are not looked at: a datum the table does not hold leaves
-    // both transforms unset, so positions are treated as WGS 84.
-    s.toWGS84.setByNames(datum.name, datum.ellipsoid, datum.region, "WGS 1984", "WGS 84", "Global Definition");
-    s.fromWGS84.setByNames("WGS 1984", "WGS 84", "Global Definition", datum.name, datum.ellipsoid, datum.region);
+    s.apply(datum);
     // Observers go through a copy of the list; one that is detached meanwhile
     // (destroyed by another observer) is skipped rather than called.
     const std::vector<SystemDatumObserver*> observers = s.observers;

@@ -86,3 +86,18 @@ TEST_F(SystemDatumTest, DetachRemovesEveryEntry) {
 }
 
 } // namespace
+
+namespace {
+
+// The kernel sets the stored datum at start, possibly before anything else has
+// touched the system datum; a later first observer must not reset it.
+TEST(SystemDatumStartTest, ADatumSetBeforeFirstUseIsKept) {
+    SystemDatum::setDatum(*DatumsManager::findDatum("European 1950", "International 1924", kE50Long));
+    std::vector<std::string> log;
+    Recorder observer(log, "late");
+    EXPECT_EQ(SystemDatum::getDatum().name, "European 1950");
+    EXPECT_TRUE(log.empty());
+    SystemDatum::setDatum(defaultWGS84Datum());
+}
+
+} // namespace
