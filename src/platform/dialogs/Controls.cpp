@@ -152,6 +152,33 @@ bool setButtonCheck(QWidget* control, int state) {
     return false;
 }
 
+unsigned controlStyle(const QWidget* control) { return control ? styleOf(control) : 0u; }
+
+bool modifyControlStyle(QWidget* control, unsigned remove, unsigned add) {
+    if (!control) return false;
+    const unsigned style = (styleOf(control) & ~remove) | add;
+    control->setProperty("zelvoStyle", style);
+    if (auto* line = qobject_cast<QLineEdit*>(control)) {
+        line->setReadOnly(style & ControlStyle::ReadOnly);
+        if (style & ControlStyle::Password) {
+            line->setEchoMode(QLineEdit::Password);
+            line->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+        } else if (line->echoMode() == QLineEdit::Password) {
+            line->setEchoMode(QLineEdit::Normal);
+            line->setStyleSheet(QString());
+        }
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) {
+        plain->setReadOnly(style & ControlStyle::ReadOnly);
+    }
+    return true;
+}
+
+void setReportsOwnChanges(QWidget* control) {
+    if (control) control->setProperty("zelvoOwnNotify", true);
+}
+
+bool reportsOwnChanges(const QWidget* control) { return control && control->property("zelvoOwnNotify").toBool(); }
+
 bool setEditReadOnly(QWidget* edit, bool readOnly) {
     if (auto* line = qobject_cast<QLineEdit*>(edit)) {
         line->setReadOnly(readOnly);

@@ -60,6 +60,16 @@ bool setWindowText(QWidget* control, const std::string& text);
 int buttonCheck(const QWidget* control);
 bool setButtonCheck(QWidget* control, int state);
 
+// The control's style bits (ControlStyle), and a change of them after creation;
+// the edit styles (read-only, password, digits only, case) take effect at once.
+unsigned controlStyle(const QWidget* control);
+bool modifyControlStyle(QWidget* control, unsigned remove, unsigned add);
+
+// A control class that reports its changes to the dialog itself sets this in its
+// constructor; the layer then does not report them for it.
+void setReportsOwnChanges(QWidget* control);
+bool reportsOwnChanges(const QWidget* control);
+
 // Edits.
 bool setEditReadOnly(QWidget* edit, bool readOnly);
 bool setEditLimit(QWidget* edit, int maxChars);      // 0: no limit of our own

@@ -466,11 +466,7 @@ QWidget* Dialog::createControl(const ControlResource& control, int groupIndex) {
     widget->setGeometry(rect);
 
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-        edit->setReadOnly(style & ControlStyle::ReadOnly);
-        if (style & ControlStyle::Password) {
-            edit->setEchoMode(QLineEdit::Password);
-            edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
-        }
+        modifyControlStyle(edit, 0, 0);
         if (style & ControlStyle::Right) edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (style & ControlStyle::Center) edit->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     } else if (auto* text = qobject_cast<QPlainTextEdit*>(widget)) {
@@ -541,6 +537,7 @@ QWidget* Dialog::createControl(const ControlResource& control, int groupIndex) {
 void Dialog::connectControl(QWidget* widget, const ControlResource& control) {
     const int id = control.id;
     QObject* context = m_window;
+    if (reportsOwnChanges(widget)) return;
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         QObject::connect(button, &QAbstractButton::clicked, context, [this, id] { sendCommand(id, Notify::Clicked); });
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {

@@ -1,0 +1,47 @@
+#include "ZelvoDialog/CGradientProgressCtrl.h"
+
+#include <QPainter>
+
+namespace {
+QColor toQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+} // namespace
+
+CGradientProgressCtrl::CGradientProgressCtrl(QWidget* parent) : QProgressBar(parent) { setTextVisible(false); }
+
+void CGradientProgressCtrl::setColorStop(COLORREF color, float value) { m_gradient.setColorStop(ColorStop(color, value)); }
+
+void CGradientProgressCtrl::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintBar(painter);
+}
+
+void CGradientProgressCtrl::paintBar(QPainter& painter) {
+    const QRect client = rect();
+    const int width = client.width() == 0 ? 1 : client.width();
+    const int lower = minimum();
+    const int upper = maximum();
+    const int span = upper - lower;
+    // An empty range shows a full bar (nothing to wait for).
+    const int filled = span == 0 ? width : static_cast<int>(static_cast<long long>(width) * (value() - lower) / span);
+    const QColor frame = palette().color(QPalette::WindowText);
+    for (int x = client.left(); x < client.right() + 1; x += BlockWidth) {
+        const QRect block(x, client.top(), BlockWidth, client.height());
+        const double at = static_cast<double>(x - client.left()) / width * span + lower;
+        const COLORREF c = m_gradient.getColor(static_cast<float>(at));
+        const QColor colour = toQColor(c);
+        const QColor dim(GetRValue(c) / 3, GetGValue(c) / 3, GetBValue(c) / 3);
+        painter.fillRect(block, dim);
+        painter.setPen(frame);
+        painter.drawRect(block.adjusted(0, 0, -1, -1));
+        if (x < filled) {
+            const QRect inner = block.adjusted(2, 2, -2, -2);
+            painter.fillRect(inner, colour);
+            painter.setPen(dim);
+            painter.drawPoint(inner.topLeft());
+            painter.drawPoint(inner.topRight());
+            painter.drawPoint(inner.bottomLeft());
+            painter.drawPoint(inner.bottomRight());
+            painter.fillRect(QRect(QPoint(x + 3, client.top() + 5), QPoint(x + 6, client.top() + 6)), QColor(240, 240, 240));
+        }
+    }
+}
