@@ -1,0 +1,67 @@
+#include "ColorGrades/ColorGradesManager.h"
+
+#include "LanguageManager/LanguageManager.h"
+#include "Registry/Registry.h"
+
+#include <gtest/gtest.h>
+
+using zelvo::platform::RGB;
+
+namespace {
+
+void storeSet(const char* name, float min, float max, float step, int theme, bool withTheme = true) {
+    const std::string key = colorGradeRegistryKey(name);
+    writeRegistryFloat(key, "min", min);
+    writeRegistryFloat(key, "max", max);
+    writeRegistryFloat(key, "step", step);
+    if (withTheme) writeRegistryDword(key, "color theme", static_cast<DWORD>(theme));
+}
+
+} // namespace
+
+// Each test runs in its own process, so the manager starts afresh in each.
+TEST(ColorGradesManagerTest, BuiltInSetsWithoutStoredParameters) {
+    ColorGradesManager::getInstance();
+    EXPECT_EQ(contoursGradient.getColorStops().size(), 11u);
+    EXPECT_EQ(contoursGradient.getMaxValue(), 100.0f);
+    EXPECT_EQ(tidalWaveGradient.getMaxValue(), 3.0f);
+    EXPECT_EQ(tidalWaveGradient.getColor(0.0f), RGB(0, 0, 255)) << "theme 1 starts blue";
+    EXPECT_EQ(trackSpeedGradient.getColorStops().size(), 8u); // 0, 2, ..., 14
+    EXPECT_EQ(trackSoundingGradient.getMaxValue(), 20.0f);
+    std::vector<COLORREF> colors;
+    EXPECT_TRUE(ColorGradesManager::getThemeColors(2, colors));
+    EXPECT_EQ(colors, (std::vector<COLORREF>{RGB(0, 0, 255), RGB(200, 200, 255)}));
+    EXPECT_FALSE(ColorGradesManager::getThemeColors(6, colors));
+    EXPECT_EQ(getColorThemeName(3), "Dark blue - light blue");
+    EXPECT_EQ(getColorThemeName(0), "Red - green - blue");
+    EXPECT_EQ(getColorThemeName(6), "<unknown>");
+    const ColorGradeParams p = getContoursColorGrade();
+    EXPECT_EQ(p.min, 0.0f);
+    EXPECT_EQ(p.max, 10.0f);
+    EXPECT_EQ(p.step, 2.0f);
+    EXPECT_EQ(p.theme, 0) << "no stored theme reads as 0";
+}
+
+TEST(ColorGradesManagerTest, CompleteStoredSetsReplaceTheBuiltInOnesIncompleteDoNot) {
+    storeSet(ContoursColorGradeName, 0, 50, 25, 7);              // complete; theme 7 reads as 0
+    storeSet(TidalWaveColorGradeName, 0, 9, 3, 1, false);        // no theme: incomplete
+    ColorGradesManager::getInstance();
+    EXPECT_EQ(contoursGradient.getColorStops().size(), 3u);
+    EXPECT_EQ(contoursGradient.getColor(0.0f), RGB(255, 0, 0)) << "theme 0";
+    EXPECT_EQ(tidalWaveGradient.getMaxValue(), 3.0f) << "built-in parameters stay";
+    ColorGradeParams stored;
+    EXPECT_FALSE(stored.readFromRegistry(TidalWaveColorGradeName));
+    EXPECT_TRUE(stored.readFromRegistry(ContoursColorGradeName));
+    EXPECT_EQ(stored.theme, 0);
+}
+
+TEST(ColorGradesManagerTest, SetterReplacesTheGradientAndStoresTheParameters) {
+    ColorGradesManager::getInstance();
+    ASSERT_TRUE(setTrackSoundingColorGrade(ColorGradeParams{0, 40, 10, 4}));
+    EXPECT_EQ(trackSoundingGradient.getMaxValue(), 40.0f);
+    EXPECT_EQ(trackSoundingGradient.getColor(0.0f), RGB(0, 255, 0));
+    const ColorGradeParams back = getTrackSoundingColorGrade();
+    EXPECT_EQ(back.max, 40.0f);
+    EXPECT_EQ(back.step, 10.0f);
+    EXPECT_EQ(back.theme, 4);
+}
