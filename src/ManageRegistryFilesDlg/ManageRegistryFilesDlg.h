@@ -1,0 +1,46 @@
+#pragma once
+// The settings-files dialog: the named settings snapshots (files "<name>.zrg" in
+// the program folder) are listed, made from the current settings, deleted, or
+// chosen to be applied at the next start (copied to "NewRegUpd.urg").
+#include "ZelvoDialog/CResizingDialog.h"
+
+#include <string>
+
+class ManageRegistryFilesDlg : public CResizingDialog {
+public:
+    static constexpr int IDD = 356;
+    static constexpr int IDC_FILE_LIST = 1654;
+    static constexpr int IDC_NEW = 1089;
+    static constexpr int IDC_DELETE = 1090;
+
+    // Where the access code of the hidden factory-settings function is kept
+    // (under the product key); without it the code is FactoryAccessCodeDefault.
+    static constexpr const char* SettingsKey = "Manage Settings";
+    static constexpr const char* FactoryAccessCodeValue = "factory settings access code";
+    static constexpr const char* FactoryAccessCodeDefault = "quirlpod";
+
+    explicit ManageRegistryFilesDlg(QWidget* parent = nullptr);
+
+    void fillFileList();
+    void OnBnClickedOk();
+    void OnBnClickedNew();
+    void OnBnClickedDelete();
+    // Saves the current settings as the factory settings, after the access code.
+    void makeFactorySettingsFile();
+
+protected:
+    bool onInitDialog() override;
+    void onOK() override;
+    void onKickIdle() override;
+    // Ctrl and Shift held together (the way to the factory-settings function).
+    virtual bool controlAndShiftHeld() const;
+
+private:
+    std::string selectedName() const;
+    std::string snapshotPath(const std::string& name) const;
+
+    std::string m_systemPath;
+    // The name entered last in the New action.
+    std::string m_lastName;
+    bool m_makingFactoryFile = false;
+};
