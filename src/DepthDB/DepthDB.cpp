@@ -8,10 +8,13 @@
 #include "Registry/SettingsPaths.h"
 #include "Utility/FileUtility.h"
 #include "Vector2D/GeoPosPolygon.h"
+#include "ZelvoDialog/CProgressWnd.h"
 #include "Vector2D/GeoPosRect.h"
 #include "platform/MessageBox.h"
 #include "platform/TempFile.h"
 
+#include <QApplication>
+#include <QWidget>
 #include <QPainter>
 
 #include <fcntl.h>
@@ -168,9 +171,28 @@ bool isStorable(const DepthRecord& record) {
 
 } // namespace
 
+namespace {
+
+// The program's progress window, without a parent, over 0..100 in steps of 1.
+// Its Cancel button is not consulted: the scans always run to the end.
+class ProgressWindow : public DepthDBProgress {
+public:
+    explicit ProgressWindow(const std::string& title) : window(nullptr, title) { window.setRange(0, 100, 1); }
+    void setPos(int percent) override { window.setPos(percent); }
+    void peekAndPump() override { window.peekAndPump(); }
+
+private:
+    CProgressWnd window;
+};
+
+} // namespace
+
 namespace depthfile {
 std::unique_ptr<DepthDBProgress> makeProgressWindow(const std::string& title) {
-    return progressFactory ? progressFactory(title) : nullptr;
+    if (progressFactory) return progressFactory(title);
+    // Only a program with windows shows one.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) return std::make_unique<ProgressWindow>(title);
+    return nullptr;
 }
 } // namespace depthfile
 

@@ -34,8 +34,8 @@ class QPainter;
 class TimeStamp;
 
 // A progress window of a long scan (upgrade, rebuild, index read, export,
-// import). The GUI registers a factory that makes its progress window; without
-// one the scans run without a window.
+// import). By default the program's progress window while the program has
+// windows, none otherwise; tests register a factory of their own.
 class DepthDBProgress {
 public:
     virtual ~DepthDBProgress() = default;
