@@ -1,0 +1,86 @@
+#include "Instrument/EchoSounder.h"
+
+#include "Instrument/OwnShipTransducerSettings.h"
+#include "Registry/Registry.h"
+#include "Utility/StringUtility.h"
+
+namespace {
+constexpr const char* Formatters[] = {"DBT", "DBS", "DBK", "DPT"};
+constexpr double FootMetres = 0.3048;
+} // namespace
+
+EchoSounder::EchoSounder() : Instrument(instrumentRegistryKey("EchoSounder")) {
+    readRegistryDouble(regID, "sounding", depth);
+    int type = DepthTypeDBT;
+    readRegistryInt(regID, "depth type", type);
+    depthType = (type == DepthTypeDBS || type == DepthTypeDBK || type == DepthTypeDPT) ? type : DepthTypeDBT;
+}
+
+EchoSounder::~EchoSounder() {
+    writeRegistryDouble(regID, "sounding", depth);
+    writeRegistryInt(regID, "depth type", depthType);
+    observers.clear();
+}
+
+void EchoSounder::setDepth(const double& value) {
+    depthTick = zelvo::platform::clockMs();
+    depth = value;
+    observers.forEach([this](EchoSounderObserver& o) { o.newDepth(depth); });
+}
+
+int EchoSounder::getInputStatus() {
+    status = rateInputAge(depthTick, NoneAge, OldAge);
+    return status;
+}
+
+void EchoSounder::attachObserver(EchoSounderObserver* observer) {
+    if (!observers.canAttach(observer)) return;
+    observer->newDepth(depth);
+    observers.append(observer);
+}
+
+void EchoSounder::detachObserver(EchoSounderObserver* observer) { observers.detach(observer); }
+
+void EchoSounder::handleSentence(const std::vector<std::string>& fields) {
+    if (fields.empty() || depthType < DepthTypeDBT || depthType > DepthTypeDPT) return;
+    if (!endsWith(fields[0], Formatters[depthType])) return;
+
+    if (depthType == DepthTypeDPT) {
+        parseDPT(fields);
+        return;
+    }
+    double value = 0.0;
+    if (!readDepthFields(fields, value)) return;
+    const OwnShipTransducerSettings& ship = ownShipTransducerSettings();
+    switch (depthType) {
+    case DepthTypeDBT: setDepth(value - ship.getTransducerToKeel() + ship.getDraftAtTransducer()); break;
+    case DepthTypeDBS: setDepth(value); break;
+    case DepthTypeDBK: setDepth(value + ship.getDraftAtTransducer()); break;
+    default: break;
+    }
+}
+
+bool EchoSounder::readDepthFields(const std::vector<std::string>& fields, double& metres) {
+    if (fields.size() < 7) return false;
+    double value = 0.0;
+    if (nmeaFieldToDouble(fields, 3, value)) {
+        metres = value;
+    } else if (nmeaFieldToDouble(fields, 5, value)) {
+        metres = value * NmeaFathomMetres;
+    } else if (nmeaFieldToDouble(fields, 1, value)) {
+        metres = value * FootMetres;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void EchoSounder::parseDPT(const std::vector<std::string>& fields) {
+    double value = 0.0;
+    double offset = 0.0;
+    if (fields.size() < 3 || !nmeaFieldToDouble(fields, 1, value) || !nmeaFieldToDouble(fields, 2, offset)) return;
+    if (offset > 0.0)
+        setDepth(value + offset);
+    else
+        setDepth(value + offset + ownShipTransducerSettings().getDraftAtTransducer());
+}

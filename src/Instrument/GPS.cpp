@@ -1,0 +1,217 @@
+#include "Instrument/GPS.h"
+
+#include "ComPort/PortClock.h"
+#include "KernalSettings/KernalSettings.h"
+#include "Registry/Registry.h"
+#include "Utility/StringUtility.h"
+#include "Vector2D/NavigationMath.h"
+#include "platform/Clock.h"
+
+#include <cmath>
+
+using zelvo::platform::clockMs;
+
+namespace {
+
+// Field index of the latitude and the number of fields each sentence needs.
+struct PositionLayout {
+    std::size_t latitude;
+    std::size_t needs;
+};
+constexpr PositionLayout GLL {1, 5};
+constexpr PositionLayout GGA {2, 6};
+constexpr PositionLayout RMC {3, 8};
+
+bool firstCharIs(const std::vector<std::string>& fields, std::size_t index, char c) {
+    return index < fields.size() && !fields[index].empty() && fields[index][0] == c;
+}
+
+// Whether the receiver itself says that the fix is not to be used.
+bool fixMarkedInvalid(const std::vector<std::string>& fields, int posType) {
+    switch (posType) {
+    case GPS::PosTypeGLL: // status (6): V void; mode indicator (7): N not valid
+        return firstCharIs(fields, 6, 'V') || firstCharIs(fields, 7, 'N');
+    case GPS::PosTypeGGA: { // quality (6): 0 no fix
+        double quality = 0.0;
+        return nmeaFieldToDouble(fields, 6, quality) && quality == 0.0;
+    }
+    case GPS::PosTypeRMC: // status (2): V void; mode indicator (12): N not valid
+        return firstCharIs(fields, 2, 'V') || firstCharIs(fields, 12, 'N');
+    default: return false;
+    }
+}
+
+bool containsEither(const std::string& text, char a, char b) {
+    return text.find(a) != std::string::npos || text.find(b) != std::string::npos;
+}
+
+} // namespace
+
+std::string GPS::createGpsRegId(const int& gpsNo) {
+    switch (gpsNo) {
+    case 0: return instrumentRegistryKey("Primary GPS");
+    case 1: return instrumentRegistryKey("Secondary GPS");
+    default: return instrumentRegistryKey("Unknown GPS");
+    }
+}
+
+GPS::GPS(const int& gpsNo)
+    : Instrument(createGpsRegId(gpsNo)),
+      gpsNo(gpsNo),
+      saveTimer(millisecondClockCounter()),
+      position(56.7, 8.22),
+      deadReckoningTick(clockMs()),
+      datum(defaultWGS84Datum()) {
+    double lat = 0.0;
+    double lon = 0.0;
+    if (readRegistryDouble(regID, "lat", lat) && readRegistryDouble(regID, "lon", lon)) {
+        position.setLat(lat);
+        position.setLon(lon);
+    }
+    int type = PosTypeGLL;
+    readRegistryInt(regID, "pos type", type);
+    posType = (type == PosTypeGGA || type == PosTypeRMC || type == PosTypeDeadReckoning) ? type : PosTypeGLL;
+
+    std::string description;
+    readRegistryString(regID, "datum", description);
+    DatumsManager::getInstance();
+    setDatum(DatumsManager::findDatumByDescription(description));
+}
+
+GPS::~GPS() {
+    savePosition();
+    observers.clear();
+}
+
+std::string GPS::keyName() const { return substringAfterLast(regID, '\\'); }
+
+void GPS::savePosition() {
+    writeRegistryDouble(regID, "lat", position.getLat());
+    writeRegistryDouble(regID, "lon", position.getLon());
+}
+
+void GPS::setPosType(int type) {
+    posType = type;
+    writeRegistryInt(regID, "pos type", type);
+}
+
+void GPS::setDatum(const Datum& newDatum) {
+    datum = newDatum;
+    const Datum wgs84 = defaultWGS84Datum();
+    toWGS84.setByNames(datum.name, datum.ellipsoid, datum.region, wgs84.name, wgs84.ellipsoid, wgs84.region);
+    datumIsWGS84 = datum.getDescription() == wgs84.getDescription();
+    writeRegistryString(regID, "datum", datum.getDescription());
+}
+
+void GPS::setPosition(const GeoPos& positionInGpsDatum) {
+    position = datumIsWGS84 ? positionInGpsDatum : toWGS84.transform(positionInGpsDatum);
+    const long now = clockMs();
+    positionTick = now;
+    deadReckoningTick = now;
+    observers.forEach([this](GPSObserver& o) { o.newPosition(position); });
+    if (saveTimer.elapsedSeconds() > SaveIntervalSeconds) {
+        savePosition();
+        saveTimer.restart();
+    }
+}
+
+void GPS::setPositionLatLon(const double& lat, const double& lon) { setPosition(GeoPos(lat, lon)); }
+
+void GPS::setSpeedAndCourse(const double& newSpeed, const double& newCourse) {
+    speed = newSpeed;
+    course = newCourse;
+    courseSpeedTick = clockMs();
+    observers.forEach([this](GPSObserver& o) { o.newSpeedAndCourse(speed, course); });
+}
+
+bool GPS::deadReckoningStep() {
+    if (posType != PosTypeDeadReckoning) return false;
+    const double seconds = static_cast<double>(clockMs() - deadReckoningTick) * 0.001;
+    if (seconds < 1.0) return false;
+    position = position.greatCircleDestination(course, seconds * (1.0 / 3600.0) * speed);
+    deadReckoningTick = clockMs();
+    observers.forEach([this](GPSObserver& o) { o.newPosition(position); });
+    return true;
+}
+
+int GPS::getPositionStatus() {
+    positionStatus = rateInputAge(positionTick, NoneAge, OldAge);
+    KernalSettings* settings = KernalSettings::getInstance();
+    if (positionStatus == InputStatusNone)
+        settings->addAlarm(AlarmEntry(AlarmKindGpsPositionInput, gpsNo, keyName() + ": no position input"));
+    else
+        settings->removeAlarm(AlarmKindGpsPositionInput, gpsNo);
+    return positionStatus;
+}
+
+int GPS::getCourseSpeedStatus() {
+    courseSpeedStatus = rateInputAge(courseSpeedTick, NoneAge, OldAge);
+    KernalSettings* settings = KernalSettings::getInstance();
+    if (courseSpeedStatus == InputStatusNone)
+        settings->addAlarm(
+            AlarmEntry(AlarmKindGpsCourseSpeedInput, gpsNo, keyName() + ": no course / speed input"));
+    else
+        settings->removeAlarm(AlarmKindGpsCourseSpeedInput, gpsNo);
+    return courseSpeedStatus;
+}
+
+void GPS::attachObserver(GPSObserver* observer) {
+    if (!observers.canAttach(observer)) return;
+    observer->newPosition(position);
+    observer->newSpeedAndCourse(speed, course);
+    observers.append(observer);
+}
+
+void GPS::detachObserver(GPSObserver* observer) { observers.detach(observer); }
+
+void GPS::handleSentence(const std::vector<std::string>& fields) {
+    if (fields.empty()) return;
+    const std::string& address = fields[0];
+    if (posType == PosTypeGLL && endsWith(address, "GLL")) {
+        parsePosition(fields, GLL.latitude);
+    } else if (posType == PosTypeGGA && endsWith(address, "GGA")) {
+        parsePosition(fields, GGA.latitude);
+    } else if (posType == PosTypeRMC && endsWith(address, "RMC")) {
+        parsePosition(fields, RMC.latitude);
+    } else if (endsWith(address, "VTG")) {
+        parseVTG(fields);
+    }
+}
+
+void GPS::parsePosition(const std::vector<std::string>& fields, std::size_t latIndex) {
+    const std::size_t needs = latIndex + 4;
+    if (fields.size() < needs) return;
+    if (fixMarkedInvalid(fields, posType)) return;
+
+    double lat = 0.0;
+    double lon = 0.0;
+    if (!nmeaFieldToDouble(fields, latIndex, lat) || !nmeaFieldToDouble(fields, latIndex + 2, lon)) return;
+    lat = degreesMinutesToDegrees(lat * 0.01);
+    if (std::fabs(lat) >= 90.0) return;
+    lon = degreesMinutesToDegrees(lon * 0.01);
+    if (std::fabs(lon) > 180.0) return;
+    if (containsEither(fields[latIndex + 1], 'S', 's')) lat = -lat;
+    if (containsEither(fields[latIndex + 3], 'W', 'w')) lon = -lon;
+
+    setPositionLatLon(lat, lon);
+
+    if (latIndex == RMC.latitude) {
+        double rmcSpeed = 0.0;
+        double rmcCourse = 0.0;
+        if (nmeaFieldToDouble(fields, 7, rmcSpeed) && nmeaFieldToDouble(fields, 8, rmcCourse))
+            setSpeedAndCourse(rmcSpeed, rmcCourse);
+    }
+}
+
+void GPS::parseVTG(const std::vector<std::string>& fields) {
+    double newCourse = 0.0;
+    if (!nmeaFieldToDouble(fields, 1, newCourse) && !nmeaFieldToDouble(fields, 3, newCourse)) newCourse = 0.0;
+    double newSpeed = 0.0;
+    if (!nmeaFieldToDouble(fields, 5, newSpeed)) {
+        if (nmeaFieldToDouble(fields, 7, newSpeed))
+            newSpeed *= 0.5399999568;
+        else
+            newSpeed = 0.0;
+    }
+    setSpeedAndCourse(newSpeed, newCourse);
+}

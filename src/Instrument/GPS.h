@@ -1,0 +1,98 @@
+#pragma once
+// The instrument that gives the program its position fix and its course and
+// speed over ground. It reads one position sentence chosen by its "pos type"
+// (GLL, GGA or RMC) and always VTG, converts each fix from the receiver's datum to
+// WGS 84 and tells its observers; with "pos type" 4 it moves its position itself
+// from course and speed (dead reckoning). The last position is kept in the
+// registry so that a restart begins where the vessel was.
+//
+// A fix the receiver marks as invalid (GLL or RMC status V, mode indicator N,
+// GGA quality 0) is not taken: it must not move the own ship.
+#include "Instrument/GPSObserver.h"
+#include "Instrument/InputStatus.h"
+#include "Instrument/Instrument.h"
+#include "Instrument/ObserverList.h"
+#include "Utility/ZelvoTimer.h"
+#include "Vector2D/Datum.h"
+#include "Vector2D/GeoPos.h"
+
+class GPS : public Instrument {
+public:
+    enum PosType { PosTypeGLL = 1, PosTypeGGA = 2, PosTypeRMC = 3, PosTypeDeadReckoning = 4 };
+
+    // Seconds without input after which a value is old or missing.
+    static constexpr double OldAge = 7.0;
+    static constexpr double NoneAge = 15.0;
+    // The least time between two writes of the position to the registry.
+    static constexpr double SaveIntervalSeconds = 10.0;
+
+    // 0 primary ("Primary GPS"), 1 secondary ("Secondary GPS").
+    explicit GPS(const int& gpsNo);
+    // Writes the position to the registry.
+    ~GPS() override;
+
+    static std::string createGpsRegId(const int& gpsNo);
+    std::string getGpsRegId() const { return regID; }
+    int getGpsNo() const { return gpsNo; }
+
+    int getPosType() const { return posType; }
+    // Stored as given; a value outside 1-4 makes the GPS take no position sentence.
+    void setPosType(int type);
+
+    const Datum& getDatum() const { return datum; }
+    // Rebuilds the conversion to WGS 84 and stores the datum's description.
+    void setDatum(const Datum& newDatum);
+
+    GeoPos getPosition() const { return position; }
+    double getSpeed() const { return speed; }
+    double getCourse() const { return course; }
+
+    // A fix (or a position set by hand) in the GPS's datum: converted, stamped,
+    // told to the observers, and written to the registry at most every 10 s.
+    void setPosition(const GeoPos& positionInGpsDatum);
+    void setPositionLatLon(const double& lat, const double& lon);
+    // Knots and degrees true; stamped and told to the observers.
+    void setSpeedAndCourse(const double& speed, const double& course);
+
+    // With "pos type" 4: moves the position along the course by speed x elapsed
+    // time once at least 1 s has passed since the last move; true when it moved.
+    bool deadReckoningStep();
+    // The kernel's name for deadReckoningStep.
+    bool advanceManualPosition() { return deadReckoningStep(); }
+
+    // Rate the age of the last fix / course and speed, and raise or clear the
+    // GPS's missing-input alarms (one for the position, one for course and
+    // speed, each under its own key).
+    int getPositionStatus();
+    int getCourseSpeedStatus();
+
+    // Called at once with the position, then with speed and course.
+    void attachObserver(GPSObserver* observer);
+    void detachObserver(GPSObserver* observer);
+
+    void handleSentence(const std::vector<std::string>& fields) override;
+
+private:
+    // The key name after the last backslash, for alarm texts.
+    std::string keyName() const;
+    void parsePosition(const std::vector<std::string>& fields, std::size_t latIndex);
+    void parseVTG(const std::vector<std::string>& fields);
+    void savePosition();
+
+    int gpsNo;
+    int posType = PosTypeGLL;
+    int positionStatus = InputStatusNone;
+    int courseSpeedStatus = InputStatusNone;
+    long positionTick = -15000;
+    long courseSpeedTick = -15000;
+    ZelvoTimer saveTimer;
+    GeoPos position;
+    double course = 0.0;
+    double speed = 0.0;
+    long deadReckoningTick = 0;
+    Datum datum;
+    DatumTransform toWGS84;
+    // The datum is WGS 84 itself: positions pass unchanged.
+    bool datumIsWGS84 = true;
+    ObserverList<GPSObserver> observers;
+};

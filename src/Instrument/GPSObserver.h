@@ -1,0 +1,13 @@
+#pragma once
+class GeoPos;
+
+// Told of every new fix and every new course and speed of a GPS. An observer
+// detaches itself from its GPS in its own destructor.
+class GPSObserver {
+public:
+    virtual ~GPSObserver() {}
+    // WGS 84.
+    virtual void newPosition(const GeoPos& position) = 0;
+    // Speed over ground in knots, course over ground in degrees true.
+    virtual void newSpeedAndCourse(const double& speed, const double& course) = 0;
+};

@@ -1,0 +1,57 @@
+#include "Instrument/Instrument.h"
+
+#include "ComPort/ComPort.h"
+#include "Registry/Registry.h"
+#include "Registry/SettingsPaths.h"
+#include "Utility/StringUtility.h"
+
+#include <cmath>
+
+namespace {
+void setSlot(Instrument* self, ComPort*& slot, ComPort* port, const std::string& regID, const char* valueName) {
+    if (slot != nullptr) slot->detachInstrument(self);
+    slot = port;
+    if (port != nullptr) {
+        port->attachInstrument(self);
+        writeRegistryInt(regID, valueName, port->getComPortSettings().getPortNo());
+    } else {
+        writeRegistryInt(regID, valueName, -1);
+    }
+}
+
+int readPortNo(const std::string& regID, const char* valueName) {
+    int portNo = -1;
+    if (!readRegistryInt(regID, valueName, portNo)) return -1;
+    return portNo;
+}
+} // namespace
+
+std::string instrumentRegistryKey(const std::string& keyName) { return std::string(ProductRegistryKey) + keyName; }
+
+bool nmeaFieldToDouble(const std::vector<std::string>& fields, std::size_t index, double& value) {
+    if (index >= fields.size()) return false;
+    double converted = 0.0;
+    if (!stringToDouble(fields[index], converted) || !std::isfinite(converted)) return false;
+    value = converted;
+    return true;
+}
+
+Instrument::Instrument(const std::string& regID) : regID(regID) {}
+
+Instrument::~Instrument() {
+    if (comPort != nullptr) comPort->detachInstrument(this);
+    if (comPort2 != nullptr) comPort2->detachInstrument(this);
+}
+
+int Instrument::readComPortNo() const { return readPortNo(regID, "com port no"); }
+
+int Instrument::readComPort2No() const { return readPortNo(regID, "com port2 no"); }
+
+void Instrument::setComPort(ComPort* port) { setSlot(this, comPort, port, regID, "com port no"); }
+
+void Instrument::setComPort2(ComPort* port) { setSlot(this, comPort2, port, regID, "com port2 no"); }
+
+void Instrument::comPortClosing(ComPort* port) {
+    if (comPort == port) comPort = nullptr;
+    if (comPort2 == port) comPort2 = nullptr;
+}

@@ -1,0 +1,116 @@
+#include "Instrument/DepthDBSensor.h"
+#include "Instrument/EchoSounder.h"
+#include "Instrument/GPS.h"
+#include "platform/Clock.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+using zelvo::platform::ScopedClockOverride;
+
+namespace {
+
+struct Sounding {
+    double lat, lon, depth;
+};
+
+// The depth database as the sensor sees it: a filter that refuses depths from a
+// list, and a record of what was stored.
+class RecordingSink : public DepthLogSink {
+public:
+    class Filter : public SampleFilter {
+    public:
+        explicit Filter(RecordingSink& sink) : sink(sink) {}
+        bool accept(const double& depth) override {
+            ++sink.filterCalls;
+            for (double refused : sink.refused)
+                if (refused == depth) return false;
+            return true;
+        }
+        RecordingSink& sink;
+    };
+    std::unique_ptr<SampleFilter> createSampleFilter() override { return std::make_unique<Filter>(*this); }
+    bool addDepth(double lat, double lon, double depth) override {
+        stored.push_back({lat, lon, depth});
+        return true;
+    }
+    std::vector<Sounding> stored;
+    std::vector<double> refused;
+    int filterCalls = 0;
+};
+
+class DepthDBSensorTest : public ::testing::Test {
+protected:
+    DepthDBSensorTest() : clock(100000), gps(0) {}
+
+    // One second on, a fix `metres` further north and a depth.
+    void step(double northMetres, double depth, long ms = 1000) {
+        clock.advance(ms);
+        northing += northMetres;
+        gps.setPositionLatLon(55.0 + northing / (1851.852 * 60.0), 10.0);
+        sounder.setDepth(depth);
+    }
+
+    ScopedClockOverride clock;
+    GPS gps;
+    EchoSounder sounder;
+    RecordingSink sink;
+    double northing = 0.0;
+};
+
+} // namespace
+
+TEST_F(DepthDBSensorTest, ValuesReportedAtAttachAreNeverStored) {
+    sounder.setDepth(7.0);
+    DepthDBSensor sensor(&sounder, &gps, &sink);
+    clock.advance(5000);
+    EXPECT_TRUE(sink.stored.empty());
+    EXPECT_FALSE(sensor.hasStored());
+}
+
+TEST_F(DepthDBSensorTest, AtAnchorTheFirstSoundingIsStoredThenNoneUntilTenMetresAway) {
+    DepthDBSensor sensor(&sounder, &gps, &sink);
+    step(0.0, 8.0);
+    ASSERT_EQ(sink.stored.size(), 1u);
+    EXPECT_NEAR(sink.stored[0].lat, 55.0, 1e-12);
+    EXPECT_EQ(sink.stored[0].depth, 8.0);
+    EXPECT_TRUE(sensor.hasStored());
+    for (int i = 0; i < 5; ++i) step(1.5, 8.0); // 7.5 m in all
+    EXPECT_EQ(sink.stored.size(), 1u);
+    step(3.0, 9.0);
+    EXPECT_EQ(sink.stored.size(), 2u);
+}
+
+TEST_F(DepthDBSensorTest, FastInputStoresAtMostOneSoundingASecond) {
+    DepthDBSensor sensor(&sounder, &gps, &sink);
+    for (int i = 0; i < 12; ++i) step(20.0, 10.0 + i, 250); // 3 s of fast input, moving fast
+    EXPECT_EQ(sink.stored.size(), 3u);
+}
+
+TEST_F(DepthDBSensorTest, RefusedDepthIsRetriedWithTheNextInputAfterASecond) {
+    DepthDBSensor sensor(&sounder, &gps, &sink);
+    sink.refused = {99.0};
+    step(0.0, 99.0);
+    EXPECT_TRUE(sink.stored.empty());
+    EXPECT_EQ(sink.filterCalls, 1);
+    clock.advance(500);
+    sounder.setDepth(12.0);
+    EXPECT_EQ(sink.filterCalls, 1); // within the second
+    clock.advance(500);
+    sounder.setDepth(12.0);
+    ASSERT_EQ(sink.stored.size(), 1u);
+    EXPECT_EQ(sink.stored[0].depth, 12.0);
+}
+
+TEST_F(DepthDBSensorTest, SensorWithoutDatabaseOrInstrumentsIsHarmless) {
+    {
+        DepthDBSensor sensor(&sounder, &gps, nullptr);
+        step(20.0, 5.0);
+        EXPECT_TRUE(sensor.hasStored());
+    }
+    DepthDBSensor lonely(nullptr, nullptr, &sink);
+    lonely.newDepth(5.0);
+    EXPECT_TRUE(sink.stored.empty()); // no fix
+    // The sensor detached itself: the instruments reach no dead observer.
+    step(20.0, 5.0);
+}

@@ -1,0 +1,311 @@
+#include "Instrument/GPS.h"
+#include "InstrumentTestSupport.h"
+#include "KernalSettings/KernalSettings.h"
+#include "Registry/Registry.h"
+#include "platform/SettingsStore.h"
+#include "platform/Clock.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace instrumenttest;
+using zelvo::platform::ScopedClockOverride;
+
+namespace {
+
+constexpr double Tolerance = 1e-9;
+
+bool hasAlarm(int kind, int id, const std::string& text) {
+    for (const AlarmEntry& e : KernalSettings::getInstance()->getAlarms())
+        if (e.kind == kind && e.id == id && e.text == text) return true;
+    return false;
+}
+
+} // namespace
+
+TEST(GPSTest, RegistryKeysOfTheNumbers) {
+    EXPECT_EQ(GPS::createGpsRegId(0), "SOFTWARE\\Zelvo\\Zelvo-C III\\Primary GPS");
+    EXPECT_EQ(GPS::createGpsRegId(1), "SOFTWARE\\Zelvo\\Zelvo-C III\\Secondary GPS");
+    EXPECT_EQ(GPS::createGpsRegId(2), "SOFTWARE\\Zelvo\\Zelvo-C III\\Unknown GPS");
+}
+
+TEST(GPSTest, NewGpsStartsAtItsDefaultsAndWritesItsDatum) {
+    GPS gps(0);
+    EXPECT_DOUBLE_EQ(gps.getPosition().getLat(), 56.7);
+    EXPECT_DOUBLE_EQ(gps.getPosition().getLon(), 8.22);
+    EXPECT_EQ(gps.getPosType(), GPS::PosTypeGLL);
+    EXPECT_EQ(gps.getDatum().getDescription(), "WGS 1984 - WGS 84 - Global Definition");
+    std::string stored;
+    EXPECT_TRUE(readRegistryString(gps.getGpsRegId(), "datum", stored));
+    EXPECT_EQ(stored, "WGS 1984 - WGS 84 - Global Definition");
+}
+
+TEST(GPSTest, StoredPositionTypeAndPositionAreReadBack) {
+    const std::string key = GPS::createGpsRegId(1);
+    const struct {
+        int stored, read;
+    } types[] = {{0, 1}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 1}, {-1, 1}};
+    writeRegistryDouble(key, "lat", -33.5);
+    writeRegistryDouble(key, "lon", 151.25);
+    for (const auto& t : types) {
+        writeRegistryInt(key, "pos type", t.stored);
+        GPS gps(1);
+        EXPECT_EQ(gps.getPosType(), t.read) << t.stored;
+        EXPECT_DOUBLE_EQ(gps.getPosition().getLat(), -33.5);
+        EXPECT_DOUBLE_EQ(gps.getPosition().getLon(), 151.25);
+    }
+    // Without "lon" the stored latitude is not used either.
+    zelvo::platform::SettingsStore::instance().deleteValue(key, "lon");
+    GPS gps(1);
+    EXPECT_DOUBLE_EQ(gps.getPosition().getLat(), 56.7);
+}
+
+TEST(GPSTest, GllFixInDegreesAndMinutes) {
+    GPS gps(0);
+    GPSRecorder recorder;
+    gps.attachObserver(&recorder);
+    gps.handleSentence(fieldsOf("$GPGLL,5542.1234,N,01203.5000,E"));
+    ASSERT_EQ(recorder.positions.size(), 2u);
+    EXPECT_NEAR(gps.getPosition().getLat(), 55.0 + 42.1234 / 60.0, Tolerance);
+    EXPECT_NEAR(gps.getPosition().getLon(), 12.0 + 3.5 / 60.0, Tolerance);
+    EXPECT_EQ(recorder.positions.back(), gps.getPosition());
+
+    gps.setPosType(GPS::PosTypeGGA);
+    gps.handleSentence(fieldsOf("$GPGLL,5000.0,N,01000.0,E"));
+    EXPECT_EQ(recorder.positions.size(), 2u);
+    int stored = 0;
+    EXPECT_TRUE(readRegistryInt(gps.getGpsRegId(), "pos type", stored));
+    EXPECT_EQ(stored, 2);
+}
+
+TEST(GPSTest, PositionSentencesByTypeHemisphereAndRange) {
+    const struct {
+        int posType;
+        const char* sentence;
+        bool taken;
+        double lat, lon;
+    } cases[] = {
+        {1, "$GPGLL,5530.0,s,01030.0,E", true, -55.5, 10.5},
+        {1, "$GPGLL,5530.0,N,01030.0,EW", true, 55.5, -10.5},
+        {1, "$GPGLL,5530.0,,01030.0,*00", true, 55.5, 10.5}, // empty hemisphere fields
+        {1, "$gpgll,5530.0,N,01030.0,E", false, 0, 0},   // the formatter test is case-sensitive
+        {1, "$IIGLL,5530.0,N,01030.0,E", true, 55.5, 10.5},
+        {1, "$GPGLL,5530.0,N,01030.0", false, 0, 0},     // too short
+        {1, "$GPGLL,,N,01030.0,E", false, 0, 0},
+        {1, "$GPGLL,9000.0,N,01030.0,E", false, 0, 0},   // latitude 90 refused
+        {1, "$GPGLL,8959.0,N,18000.0,W", true, 89.0 + 59.0 / 60.0, -180.0},
+        {1, "$GPGLL,5530.0,N,18000.6,E", false, 0, 0},
+        {1, "$GPGLL,nan,N,01030.0,E", false, 0, 0},
+        {2, "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", true, 48.0 + 7.038 / 60.0, 11.0 + 31.0 / 60.0},
+        {2, "$GPGGA,123519,4807.038,N,01131.000", false, 0, 0},
+        {3, "$GPRMC,123519,A,4807.038,N,01131.000,W,022.4", true, 48.0 + 7.038 / 60.0, -(11.0 + 31.0 / 60.0)},
+        {3, "$GPGGA,123519,4807.038,N,01131.000,E,1,08", false, 0, 0},
+        {4, "$GPGLL,5530.0,N,01030.0,E", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        GPS gps(0);
+        gps.setPosType(c.posType);
+        GPSRecorder recorder;
+        gps.attachObserver(&recorder);
+        gps.handleSentence(fieldsOf(c.sentence));
+        EXPECT_EQ(recorder.positions.size(), c.taken ? 2u : 1u) << c.sentence;
+        if (c.taken) {
+            EXPECT_NEAR(gps.getPosition().getLat(), c.lat, Tolerance) << c.sentence;
+            EXPECT_NEAR(gps.getPosition().getLon(), c.lon, Tolerance) << c.sentence;
+        }
+        gps.detachObserver(&recorder);
+    }
+}
+
+TEST(GPSTest, FixMarkedInvalidDoesNotMoveTheOwnShip) {
+    ScopedClockOverride clock(100000);
+    const struct {
+        int posType;
+        const char* sentence;
+        bool taken;
+    } cases[] = {
+        {1, "$GPGLL,5530.0,N,01030.0,E,123519,A,A", true},
+        {1, "$GPGLL,5530.0,N,01030.0,E,123519,V", false},
+        {1, "$GPGLL,5530.0,N,01030.0,E,123519,V\r", false},
+        {1, "$GPGLL,5530.0,N,01030.0,E,123519,A,N", false},
+        {2, "$GPGGA,123519,5530.0,N,01030.0,E,0,00,,,M,,M,,", false},
+        {2, "$GPGGA,123519,5530.0,N,01030.0,E,2,08,0.9,5.0,M,46.9,M,,", true},
+        {3, "$GPRMC,123519,V,5530.0,N,01030.0,E,022.4,084.4,230394,003.1,W", false},
+        {3, "$GPRMC,123519,A,5530.0,N,01030.0,E,022.4,084.4,230394,003.1,W,N", false},
+        {3, "$GPRMC,123519,A,5530.0,N,01030.0,E,022.4,084.4,230394,003.1,W,A", true},
+    };
+    for (const auto& c : cases) {
+        zelvo::platform::SettingsStore::instance().deleteKey(GPS::createGpsRegId(0)); // no remembered position
+        GPS gps(0);
+        gps.setPosType(c.posType);
+        clock.advance(20000);
+        gps.handleSentence(fieldsOf(c.sentence));
+        EXPECT_EQ(gps.getPositionStatus(), c.taken ? InputStatusOk : InputStatusNone) << c.sentence;
+        EXPECT_EQ(std::abs(gps.getPosition().getLat() - 55.5) < 1e-9, c.taken) << c.sentence;
+        if (c.posType == GPS::PosTypeRMC) {
+            EXPECT_EQ(gps.getCourseSpeedStatus(), c.taken ? InputStatusOk : InputStatusNone) << c.sentence;
+        }
+    }
+}
+
+TEST(GPSTest, RmcGivesCourseAndSpeedOnlyWithBothFields) {
+    GPS gps(0);
+    gps.setPosType(GPS::PosTypeRMC);
+    GPSRecorder recorder;
+    gps.attachObserver(&recorder);
+    gps.handleSentence(fieldsOf("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4"));
+    EXPECT_EQ(recorder.positions.size(), 2u);
+    EXPECT_EQ(recorder.speedCourse.size(), 1u);
+    gps.handleSentence(fieldsOf("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394"));
+    ASSERT_EQ(recorder.speedCourse.size(), 2u);
+    EXPECT_DOUBLE_EQ(recorder.speedCourse.back().first, 22.4);
+    EXPECT_DOUBLE_EQ(recorder.speedCourse.back().second, 84.4);
+    EXPECT_DOUBLE_EQ(gps.getSpeed(), 22.4);
+    EXPECT_DOUBLE_EQ(gps.getCourse(), 84.4);
+}
+
+TEST(GPSTest, VtgCourseAndSpeedWithTheirFallbacks) {
+    const struct {
+        const char* sentence;
+        double course, speed;
+    } cases[] = {
+        {"$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K", 54.7, 5.5},
+        {"$GPVTG,,T,034.4,M,005.5,N,010.2,K", 34.4, 5.5},
+        {"$GPVTG,054.7,T,,M,,N,10,K", 54.7, 5.399999568},
+        {"$GPVTG,,T,,M,,N,,K", 0.0, 0.0},
+        {"$GPVTG", 0.0, 0.0}, // an empty sentence still counts as fresh input
+    };
+    for (const auto& c : cases) {
+        ScopedClockOverride clock(100000);
+        GPS gps(0);
+        gps.setSpeedAndCourse(9.0, 9.0);
+        clock.advance(20000);
+        gps.handleSentence(fieldsOf(c.sentence));
+        EXPECT_NEAR(gps.getCourse(), c.course, Tolerance) << c.sentence;
+        EXPECT_NEAR(gps.getSpeed(), c.speed, Tolerance) << c.sentence;
+        EXPECT_EQ(gps.getCourseSpeedStatus(), InputStatusOk) << c.sentence;
+    }
+}
+
+TEST(GPSTest, DeadReckoningMovesAlongTheCourse) {
+    ScopedClockOverride clock(50000);
+    GPS gps(0);
+    gps.setPosType(GPS::PosTypeDeadReckoning);
+    gps.setSpeedAndCourse(6.0, 90.0);
+    const GeoPos start = gps.getPosition();
+    clock.advance(900);
+    EXPECT_FALSE(gps.deadReckoningStep());
+    clock.advance(600);
+    GPSRecorder recorder;
+    gps.attachObserver(&recorder);
+    EXPECT_TRUE(gps.advanceManualPosition());
+    EXPECT_EQ(recorder.positions.size(), 2u);
+    double course = 0.0, distance = 0.0;
+    start.greatCircleCourseDistanceTo(gps.getPosition(), course, distance);
+    EXPECT_NEAR(distance, 0.0025, 1e-5);
+    EXPECT_NEAR(course, 90.0, 1e-3);
+    EXPECT_FALSE(gps.deadReckoningStep()); // just moved
+    EXPECT_EQ(gps.getPositionStatus(), InputStatusNone); // not a fix
+
+    gps.setPosType(GPS::PosTypeGLL);
+    clock.advance(5000);
+    EXPECT_FALSE(gps.deadReckoningStep());
+}
+
+TEST(GPSTest, StatusByAgeWithSeparateAlarmsForPositionAndCourseSpeed) {
+    ScopedClockOverride clock(100000);
+    KernalSettings::getInstance()->setIgnoreAlarms(false);
+    GPS gps(0);
+    EXPECT_EQ(gps.getPositionStatus(), InputStatusNone);
+    EXPECT_EQ(gps.getCourseSpeedStatus(), InputStatusNone);
+    EXPECT_TRUE(hasAlarm(AlarmKindGpsPositionInput, 0, "Primary GPS: no position input"));
+    EXPECT_TRUE(hasAlarm(AlarmKindGpsCourseSpeedInput, 0, "Primary GPS: no course / speed input"));
+
+    gps.handleSentence(fieldsOf("$GPGLL,5530.0,N,01030.0,E"));
+    EXPECT_EQ(gps.getPositionStatus(), InputStatusOk);
+    EXPECT_EQ(gps.getCourseSpeedStatus(), InputStatusNone);
+    EXPECT_FALSE(hasAlarm(AlarmKindGpsPositionInput, 0, "Primary GPS: no position input"));
+    EXPECT_TRUE(hasAlarm(AlarmKindGpsCourseSpeedInput, 0, "Primary GPS: no course / speed input"));
+
+    gps.handleSentence(fieldsOf("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K"));
+    EXPECT_EQ(gps.getCourseSpeedStatus(), InputStatusOk);
+    EXPECT_TRUE(KernalSettings::getInstance()->getAlarms().empty());
+
+    const struct {
+        long advance;
+        int status;
+    } ages[] = {{6999, 2}, {1, 1}, {7999, 1}, {1, 0}};
+    for (const auto& a : ages) {
+        clock.advance(a.advance);
+        EXPECT_EQ(gps.getPositionStatus(), a.status);
+        EXPECT_EQ(gps.getCourseSpeedStatus(), a.status);
+    }
+    EXPECT_EQ(KernalSettings::getInstance()->getAlarms().size(), 2u);
+}
+
+TEST(GPSTest, SecondaryGpsAlarmsCarryItsKeyNameAndIndex) {
+    ScopedClockOverride clock(100000);
+    KernalSettings::getInstance()->setIgnoreAlarms(false);
+    GPS gps(1);
+    gps.getPositionStatus();
+    EXPECT_TRUE(hasAlarm(AlarmKindGpsPositionInput, 1, "Secondary GPS: no position input"));
+}
+
+TEST(GPSTest, PositionReachesTheRegistryAtMostEveryTenSecondsAndAtTheEnd) {
+    ScopedClockOverride clock(0);
+    const std::string key = GPS::createGpsRegId(0);
+    double lat = 0.0;
+    {
+        GPS gps(0);
+        for (int second : {4, 8}) {
+            clock.set(second * 1000);
+            gps.setPositionLatLon(10.0 + second, 20.0);
+        }
+        EXPECT_FALSE(readRegistryDouble(key, "lat", lat));
+        clock.set(10001);
+        gps.setPositionLatLon(30.0, 20.0);
+        ASSERT_TRUE(readRegistryDouble(key, "lat", lat));
+        EXPECT_DOUBLE_EQ(lat, 30.0);
+        clock.set(14000);
+        gps.setPositionLatLon(31.0, 20.0);
+        ASSERT_TRUE(readRegistryDouble(key, "lat", lat));
+        EXPECT_DOUBLE_EQ(lat, 30.0);
+    }
+    ASSERT_TRUE(readRegistryDouble(key, "lat", lat));
+    EXPECT_DOUBLE_EQ(lat, 31.0);
+}
+
+TEST(GPSTest, FixesInAnotherDatumAreConvertedToWgs84) {
+    DatumsManager::getInstance();
+    const Datum* other = nullptr;
+    for (const Datum& d : DatumsManager::getDatums())
+        if (d.dX != 0.0 && d.dY != 0.0 && d.dZ != 0.0) {
+            other = &d;
+            break;
+        }
+    ASSERT_NE(other, nullptr);
+    {
+        GPS gps(0);
+        gps.setDatum(*other);
+        gps.setPositionLatLon(55.5, 10.5);
+        DatumTransform expected;
+        expected.setByNames(other->name, other->ellipsoid, other->region, "WGS 1984", "WGS 84", "Global Definition");
+        const GeoPos converted = expected.transform(GeoPos(55.5, 10.5));
+        EXPECT_NEAR(gps.getPosition().getLat(), converted.getLat(), 1e-12);
+        EXPECT_NEAR(gps.getPosition().getLon(), converted.getLon(), 1e-12);
+        EXPECT_GT(std::abs(gps.getPosition().getLat() - 55.5) + std::abs(gps.getPosition().getLon() - 10.5), 1e-6);
+    }
+    GPS again(0);
+    EXPECT_EQ(again.getDatum().getDescription(), other->getDescription());
+}
+
+TEST(GPSTest, AttachCallsPositionThenSpeedAndCourse) {
+    GPS gps(0);
+    gps.setSpeedAndCourse(3.0, 45.0);
+    GPSRecorder recorder;
+    gps.attachObserver(&recorder);
+    ASSERT_EQ(recorder.positions.size(), 1u);
+    EXPECT_EQ(recorder.positions[0], gps.getPosition());
+    ASSERT_EQ(recorder.speedCourse.size(), 1u);
+    EXPECT_EQ(recorder.speedCourse[0], (std::pair<double, double> {3.0, 45.0}));
+}
