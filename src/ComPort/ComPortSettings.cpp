@@ -38,7 +38,7 @@ bool ComPortSettings::writeToRegistry(const std::string& keyPath) const {
            writeRegistryBool(keyPath, "socket connection", socketConnection) &&
            writeRegistryString(keyPath, "socket address", socketAddress) &&
            writeRegistryInt(keyPath, "socket port", socketPort) &&
-           writeRegistryBool(keyPath, "is relay", isRelay) &&
+           writeRegistryBool(keyPath, "is relay", relay) &&
            writeRegistryString(keyPath, "relay mask", relayMask);
 }
 
@@ -60,7 +60,7 @@ bool ComPortSettings::readFromRegistry(const std::string& keyPath) {
 
     setPortNo(storedPortNo);
     reducedDCB = dcb;
-    readRegistryBool(keyPath, "is relay", isRelay);
+    readRegistryBool(keyPath, "is relay", relay);
     readRegistryString(keyPath, "relay mask", relayMask);
     return true;
 }
@@ -79,7 +79,7 @@ std::string ComPortSettings::toString() const {
     text += "socketConnection: " + num(socketConnection) + "\n";
     text += "socketAddress: " + socketAddress + "\n";
     text += "socketPort: " + num(socketPort) + "\n";
-    text += "isRelay: " + num(isRelay) + "\n";
+    text += "isRelay: " + num(relay) + "\n";
     text += "relayMask: " + relayMask;
     return text;
 }

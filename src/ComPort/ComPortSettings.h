@@ -47,9 +47,9 @@ public:
     bool getSocketConnection() const { return socketConnection; }
     const std::string& getSocketAddress() const { return socketAddress; }
     std::int32_t getSocketPort() const { return socketPort; }
-    bool getIsRelay() const { return isRelay; }
-    // The kernel's name for getIsRelay.
-    bool isRelayPort() const { return isRelay; }
+    bool getIsRelay() const { return relay; }
+    // Whether the port sends out the sentences relayed from all ports.
+    bool isRelay() const { return relay; }
     const std::string& getRelayMask() const { return relayMask; }
 
     // Clamped to 0..16; the name follows ("Comm Port No %d").
@@ -63,7 +63,7 @@ public:
     void setSocketConnection(bool on) { socketConnection = on; }
     void setSocketAddress(const std::string& address) { socketAddress = address; }
     void setSocketPort(std::int32_t port) { socketPort = port; }
-    void setIsRelay(bool on) { isRelay = on; }
+    void setIsRelay(bool on) { relay = on; }
     // Stored in upper case.
     void setRelayMask(const std::string& mask);
 
@@ -83,7 +83,7 @@ private:
     int portNo = 1;
     bool checkSumEvaluation = false;
     ReducedDCB reducedDCB;
-    bool isRelay = false;
+    bool relay = false;
     std::string relayMask;
     bool socketConnection = false;
     std::string socketAddress;

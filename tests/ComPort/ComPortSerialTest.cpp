@@ -198,6 +198,7 @@ TEST(ComPortSerialTest, ReadsTakeAtMostTheLimitAndLeaveTheRestQueued) {
     ASSERT_TRUE(line.Open(serialSettings(2)));
     char buffer[1000];
     EXPECT_EQ(line.ReadData(buffer, sizeof buffer), 0); // queue empty
+    EXPECT_EQ(line.SendData("", 0), 0);
 
     const std::string data(3000, 'q');
     pty.send(data);

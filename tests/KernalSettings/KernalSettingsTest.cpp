@@ -5,7 +5,10 @@
 #include "platform/SettingsStore.h"
 #include "support/TestEnv.h"
 
+#include "Exceptions/Logger.h"
+
 #include <QPen>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -400,4 +403,93 @@ TEST(KernalSettingsTest, BlinkPhaseToggles) {
     EXPECT_LT(s->getBlinkStopwatch().elapsedSeconds(), 1.0);
     s->toggleBlinkPhase();
     EXPECT_TRUE(s->getBlinkPhase());
+}
+
+TEST(KernalSettingsTest, ValuesPersistentAtOnceSurviveWithoutShutDown) {
+    // Each setter that writes at once, with a value other than its default; a
+    // store read afresh (no writeAllToRegistry) must hold it.
+    using Check = std::function<bool(KernalSettings*)>;
+    using Set = std::function<void(KernalSettings*)>;
+    const UserLineAttributes lines(3, 1, ColorRGBA(1, 2, 3, 4));
+    const struct {
+        const char* name;
+        Set set;
+        Check check;
+    } cases[] = {
+        {"ebl vrm", [](auto s) { s->setEblVrmGreatCircleMode(true); }, [](auto s) { return s->getEblVrmGreatCircleMode(); }},
+        {"area unit", [](auto s) { s->setAreaUnit(5); }, [](auto s) { return s->getAreaUnit() == 5; }},
+        {"show depth", [](auto s) { s->setMapCursorShowDepth(false); }, [](auto s) { return !s->getMapCursorShowDepth(); }},
+        {"show scale", [](auto s) { s->setScaleDialogShowScale(false); }, [](auto s) { return !s->getScaleDialogShowScale(); }},
+        {"logging active", [](auto s) { s->setPositionLoggingActive(true); }, [](auto s) { return s->getPositionLoggingActive(); }},
+        {"logging file", [](auto s) { s->setPositionLoggingFile("/x/log.txt"); }, [](auto s) { return s->getPositionLoggingFile() == "/x/log.txt"; }},
+        {"logging interval", [](auto s) { s->setPositionLoggingInterval(30); }, [](auto s) { return s->getPositionLoggingInterval() == 30; }},
+        {"export folder", [](auto s) { s->setTextExportFolder("/exports/"); }, [](auto s) { return s->getTextExportFolder() == "/exports/"; }},
+        {"backup interval", [](auto s) { s->setAutoBackupInterval(2); }, [](auto s) { return s->getAutoBackupInterval() == 2; }},
+        {"ignore alarms", [](auto s) { s->setIgnoreAlarms(false); }, [](auto s) { return !s->getIgnoreAlarms(); }},
+        {"cell resolution", [](auto s) { s->setDepthCellResolution(16); }, [](auto s) { return s->getDepthCellResolution() == 16; }},
+        {"contour lines attr", [&](auto s) { s->setContourLineAttributes(lines); }, [&](auto s) { return s->getContourLineAttributes() == lines; }},
+        {"contour colors", [](auto s) { s->setShowContourColors(true); }, [](auto s) { return s->getShowContourColors(); }},
+        {"auto contour", [](auto s) { s->setAutoContourColors(false); }, [](auto s) { return !s->getAutoContourColors(); }},
+        {"alpha", [](auto s) { s->setContourColorAlphaPercent(20); }, [](auto s) { return s->getContourColorAlphaPercent() == 20; }},
+        {"contour lines", [](auto s) { s->setShowContourLines(true); }, [](auto s) { return s->getShowContourLines(); }},
+        {"depthdb 3d", [](auto s) { s->setUseDepthDBIn3d(true); }, [](auto s) { return s->getUseDepthDBIn3d(); }},
+        {"cmap 3d", [](auto s) { s->setUseCMapIn3d(false); }, [](auto s) { return !s->getUseCMapIn3d(); }},
+        {"3d grid", [](auto s) { s->setShow3dGrid(true); }, [](auto s) { return s->getShow3dGrid(); }},
+        {"user plot 3d", [](auto s) { s->setShowUserPlotLayerIn3d(false); }, [](auto s) { return !s->getShowUserPlotLayerIn3d(); }},
+        {"3d timeout", [](auto s) { s->set3dAutoUpdateTimeout(90); }, [](auto s) { return s->get3dAutoUpdateTimeout() == 90; }},
+        {"seamap 3d", [](auto s) { s->setShowSeamapIn3d(false); }, [](auto s) { return !s->getShowSeamapIn3d(); }},
+        {"2d in 3d", [](auto s) { s->setShow2dIn3d(false); }, [](auto s) { return !s->getShow2dIn3d(); }},
+        {"display lists", [](auto s) { s->setUseOpenGLDisplayLists(false); }, [](auto s) { return !s->getUseOpenGLDisplayLists(); }},
+        {"tb max", [](auto s) { s->setTbMaxElevation(-12); }, [](auto s) { return s->getTbMaxElevation() == -12; }},
+        {"tb min", [](auto s) { s->setTbMinElevation(-99); }, [](auto s) { return s->getTbMinElevation() == -99; }},
+        {"boundaries", [](auto s) { s->setShowMapBoundaries(true); }, [](auto s) { return s->getShowMapBoundaries(); }},
+        {"filter distance", [](auto s) { s->setPositionFilterDistance(25); }, [](auto s) { return s->getPositionFilterDistance() == 25; }},
+        {"filter buffer", [](auto s) { s->setPositionFilterBufSz(99); }, [](auto s) { return s->getPositionFilterBufSz() == 99; }},
+        {"light sectors", [](auto s) { s->setShowLightSectors(false); }, [](auto s) { return !s->getShowLightSectors(); }},
+        {"light radius", [](auto s) { s->setPixelRadiusLightSectors(250); }, [](auto s) { return s->getPixelRadiusLightSectors() == 250; }},
+        {"light transparency", [](auto s) { s->setTransparencyLightSectors(70); }, [](auto s) { return s->getTransparencyLightSectors() == 70; }},
+        {"shallow", [](auto s) { s->setShallowContour(3.5); }, [](auto s) { return s->getShallowContour() == 3.5; }},
+        {"safety contour", [](auto s) { s->setSafetyContour(12.5); }, [](auto s) { return s->getSafetyContour() == 12.5; }},
+        {"deep", [](auto s) { s->setDeepContour(50.0); }, [](auto s) { return s->getDeepContour() == 50.0; }},
+        {"safety depth", [](auto s) { s->setSafetyDepth(7.25); }, [](auto s) { return s->getSafetyDepth() == 7.25; }},
+        {"two shades", [](auto s) { s->setSafetyDepthTwoShadesOnly(true); }, [](auto s) { return s->getSafetyDepthTwoShadesOnly(); }},
+        {"shallow pattern", [](auto s) { s->setSafetyDepthShowShallowPattern(true); }, [](auto s) { return s->getSafetyDepthShowShallowPattern(); }},
+        {"danger objects", [](auto s) { s->setSafetyDepthShowDangerObjects(false); }, [](auto s) { return !s->getSafetyDepthShowDangerObjects(); }},
+        {"danger sectors", [](auto s) { s->setSafetyDepthShowDangerSectors(false); }, [](auto s) { return !s->getSafetyDepthShowDangerSectors(); }},
+        {"sector angle", [](auto s) { s->setSafetyDepthSectorAngle(90.0); }, [](auto s) { return s->getSafetyDepthSectorAngle() == 90.0; }},
+        {"prediction", [](auto s) { s->setSafetyDepthPredictionTime(12.0); }, [](auto s) { return s->getSafetyDepthPredictionTime() == 12.0; }},
+        {"fixed range on", [](auto s) { s->setSafetyDepthUseFixedRange(true); }, [](auto s) { return s->getSafetyDepthUseFixedRange(); }},
+        {"fixed range", [](auto s) { s->setSafetyDepthFixedRange(8.0); }, [](auto s) { return s->getSafetyDepthFixedRange() == 8.0; }},
+        {"guard zone", [](auto s) { s->setSafetyDepthShowGuardZone(false); }, [](auto s) { return !s->getSafetyDepthShowGuardZone(); }},
+        {"guard zone line", [&](auto s) { s->setSafetyDepthGuardZoneLineSettings(lines); }, [&](auto s) { return s->getSafetyDepthGuardZoneLineSettings() == lines; }},
+    };
+    for (const auto& c : cases) {
+        c.set(reread());
+        EXPECT_TRUE(c.check(reread())) << c.name;
+    }
+    // A value kept only at shut-down is lost without it.
+    reread()->setMapCursorType(0);
+    EXPECT_EQ(reread()->getMapCursorType(), 2);
+}
+
+TEST(KernalSettingsTest, LoggerSwitchesAreAppliedAndStored) {
+    KernalSettings* s = KernalSettings::getInstance();
+    s->setLogEnabled(true);
+    EXPECT_TRUE(Logger::isLoggingEnabled());
+    bool stored = false;
+    EXPECT_TRUE(readRegistryBool(Key, "log enabled", stored));
+    EXPECT_TRUE(stored);
+    s->setLogToConsoleEnabled(true);
+    EXPECT_TRUE(s->getLogToConsoleEnabled());
+    s->setLogToConsoleEnabled(false);
+    EXPECT_FALSE(s->getLogToConsoleEnabled());
+    EXPECT_TRUE(readRegistryBool(Key, "log to console enabled", stored));
+    EXPECT_FALSE(stored);
+
+    Logger::enableLogging(false);
+    reread(); // the stored switch is applied at reading
+    EXPECT_TRUE(Logger::isLoggingEnabled());
+    s = KernalSettings::getInstance();
+    s->setLogEnabled(false);
+    EXPECT_FALSE(Logger::isLoggingEnabled());
 }
