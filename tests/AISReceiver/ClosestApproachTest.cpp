@@ -1,0 +1,156 @@
+// Closest point of approach, its time, and the collision alarm in the kernel's
+// alarm list.
+#include "AISReceiver/ClosestApproach.h"
+
+#include "KernalSettings/KernalSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double Eps = 1e-9;
+
+struct ApproachCase {
+    const char* name;
+    double range, bearing;        // target from own ship: nm, degrees
+    double ownCourse, ownSpeed;   // degrees, knots
+    double targetCourse, targetSpeed;
+    bool tcpaValid;
+    double cpa;  // nm, signed
+    double tcpa; // hours
+};
+
+// Own ship at the origin; P = target position (north, east), checked by moving
+// both ships for TCPA hours.
+const ApproachCase approaches[] = {
+    // Head-on: 5 nm ahead, closing at 20 kn.
+    {"head_on", 5, 0, 0, 10, 180, 10, true, 0.0, 0.25},
+    // Ahead on the same course but faster: pulling away at 10 kn, closest 0.5 h ago.
+    {"diverging", 5, 0, 0, 10, 0, 20, true, 0.0, -0.5},
+    // Crossing on a collision course from 45 degrees.
+    {"crossing_collision", 5 * std::sqrt(2.0), 45, 0, 10, 270, 10, true, 0.0, 0.5},
+    // Crossing from (5 N, 3 E) westward: at 0.4 h own ship (4, 0), target (5, -1).
+    {"crossing_miss", std::sqrt(34.0), std::atan2(3.0, 5.0) * 180 / std::numbers::pi, 0, 10, 270, 10, true, -std::sqrt(2.0), 0.4},
+    // Overtaking from astern, 0.3 nm to the east, 5 kn faster.
+    {"overtaking", std::hypot(2.0, 0.3), 180 - std::atan2(0.3, 2.0) * 180 / std::numbers::pi, 0, 10, 0, 15, true, -0.3, 0.4},
+    // A stationary target 3 nm ahead and 0.5 nm to the east.
+    {"stationary_target", std::hypot(3.0, 0.5), std::atan2(0.5, 3.0) * 180 / std::numbers::pi, 0, 10, 123, 0, true, 0.5, 0.3},
+    // Parallel at equal velocity: the distance never changes.
+    {"parallel_equal_velocity", 0.3, 90, 45, 12, 45, 12, false, 0.3, 0.0},
+    // Courses 0 and 360 are the same.
+    {"parallel_course_360", 2, 270, 0, 10, 360, 10, false, 2.0, 0.0},
+    // Both ships still.
+    {"both_stationary", 1, 200, 0, 0, 90, 0, false, 1.0, 0.0},
+    // Target on the own position: the approach is now.
+    {"same_position", 0, 0, 0, 10, 90, 10, true, 0.0, 0.0},
+};
+
+class ClosestApproachTest : public ::testing::TestWithParam<ApproachCase> {};
+
+TEST_P(ClosestApproachTest, FromRangeAndBearing) {
+    const ApproachCase& c = GetParam();
+    const ClosestApproach a =
+        computeClosestApproach(c.range, c.bearing, c.ownCourse, c.ownSpeed, c.targetCourse, c.targetSpeed);
+    EXPECT_NEAR(a.cpa, c.cpa, 1e-9);
+    EXPECT_EQ(a.tcpaValid, c.tcpaValid);
+    EXPECT_TRUE(std::isfinite(a.tcpa));
+    if (c.tcpaValid) {
+        EXPECT_NEAR(a.tcpa, c.tcpa, 1e-9);
+        // The distance at TCPA is |CPA|.
+        const double k = std::numbers::pi / 180;
+        const double t = a.tcpa;
+        const double north = c.range * std::cos(k * c.bearing) + t * c.targetSpeed * std::cos(k * c.targetCourse) -
+                             t * c.ownSpeed * std::cos(k * c.ownCourse);
+        const double east = c.range * std::sin(k * c.bearing) + t * c.targetSpeed * std::sin(k * c.targetCourse) -
+                            t * c.ownSpeed * std::sin(k * c.ownCourse);
+        EXPECT_NEAR(std::hypot(north, east), std::fabs(a.cpa), 1e-9);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClosestApproachTest, ::testing::ValuesIn(approaches),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ClosestApproachPositionTest, UsesTheCurrentPositionsOfBothShips) {
+    const GeoPos target = GeoPos(55.0, 10.0).greatCircleDestination(0, 5);
+    // Head-on, own ship 5 nm south of the target.
+    ClosestApproach a = computeClosestApproach(GeoPos(55.0, 10.0), target, 0, 10, 180, 10);
+    EXPECT_TRUE(a.tcpaValid);
+    EXPECT_NEAR(a.tcpa, 0.25, 1e-6);
+    EXPECT_NEAR(a.cpa, 0.0, 1e-6);
+    // One nautical mile later the own ship is 4 nm off.
+    a = computeClosestApproach(GeoPos(55.0, 10.0).greatCircleDestination(0, 1), target, 0, 10, 180, 10);
+    EXPECT_NEAR(a.tcpa, 0.2, 1e-6);
+}
+
+TEST(ClosestApproachChangeTest, SmallChangesAreNotNoticed) {
+    const ClosestApproach base{1.0, true, 0.5};
+    EXPECT_FALSE(isNoticeableApproachChange(base, {1.05, true, 0.5001}));
+    EXPECT_TRUE(isNoticeableApproachChange(base, {1.1, true, 0.5}));
+    EXPECT_TRUE(isNoticeableApproachChange(base, {1.0, true, 0.5 + 1.0 / 3600}));
+    EXPECT_TRUE(isNoticeableApproachChange(base, {1.0, false, 0.0}));
+}
+
+class CollisionAlarmTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        settings = KernalSettings::getInstance();
+        settings->setIgnoreAlarms(false);
+    }
+    void TearDown() override { KernalSettings::destroyInstance(); }
+
+    std::vector<AlarmEntry> alarms() const { return settings->getAlarms(); }
+
+    KernalSettings* settings = nullptr;
+    static constexpr double CpaLimit = 0.5;      // nm
+    static constexpr double TcpaLimit = 900;     // s
+};
+
+TEST_F(CollisionAlarmTest, RaisedWhileApproachingAndRemovedWhenDiverging) {
+    const ClosestApproach headOn = computeClosestApproach(5, 0, 0, 10, 180, 10);
+    EXPECT_TRUE(updateCollisionAlarm(7, headOn, CpaLimit, TcpaLimit));
+    ASSERT_EQ(alarms().size(), 1u);
+    EXPECT_EQ(alarms()[0], AlarmEntry(AlarmKindCollision, 7, "Target no [7]: Collision Alarm", false));
+
+    // Raising it again keeps the navigator's acknowledgement.
+    settings->acknowledgeAlarm(AlarmKindCollision, 7);
+    EXPECT_TRUE(updateCollisionAlarm(7, headOn, CpaLimit, TcpaLimit));
+    ASSERT_EQ(alarms().size(), 1u);
+    EXPECT_TRUE(alarms()[0].acknowledged);
+
+    const ClosestApproach diverging = computeClosestApproach(5, 0, 0, 10, 0, 20);
+    EXPECT_FALSE(updateCollisionAlarm(7, diverging, CpaLimit, TcpaLimit));
+    EXPECT_TRUE(alarms().empty());
+}
+
+TEST_F(CollisionAlarmTest, LimitsAndTargetsWithoutTime) {
+    struct Case {
+        const char* name;
+        ClosestApproach approach;
+        bool alarm;
+    } cases[] = {
+        {"at both limits", {0.5, true, 0.25}, true},
+        {"port side at the limit", {-0.5, true, 0.1}, true},
+        {"now", {0.0, true, 0.0}, true},
+        {"wider than the limit", {0.51, true, 0.1}, false},
+        {"later than the limit", {0.1, true, 0.25 + 1e-6}, false},
+        {"already past", {0.1, true, -1e-6}, false},
+        // Keeping 0.3 nm forever at equal velocity: no time to the approach.
+        {"equal velocity close by", computeClosestApproach(0.3, 90, 45, 12, 45, 12), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isCollisionRisk(c.approach, CpaLimit, TcpaLimit), c.alarm) << c.name;
+        EXPECT_EQ(updateCollisionAlarm(3, c.approach, CpaLimit, TcpaLimit), c.alarm) << c.name;
+        EXPECT_EQ(alarms().size(), c.alarm ? 1u : 0u) << c.name;
+    }
+}
+
+TEST_F(CollisionAlarmTest, IgnoredAlarmsAreNotListed) {
+    settings->setIgnoreAlarms(true);
+    EXPECT_TRUE(updateCollisionAlarm(9, computeClosestApproach(5, 0, 0, 10, 180, 10), CpaLimit, TcpaLimit));
+    EXPECT_TRUE(alarms().empty());
+}
+
+} // namespace
