@@ -128,7 +128,8 @@ TEST(ComPortTcpTest, RefusedConnectionFailsTheOpening) {
     ComPort port(0);
     EXPECT_EQ(port.openPort(socketSettings(5, tcpPort)), static_cast<std::uint32_t>(ECONNREFUSED));
     EXPECT_FALSE(port.isOpen());
-    EXPECT_EQ(port.openPort(socketSettings(5, tcpPort, "not an address .invalid")), static_cast<std::uint32_t>(EHOSTUNREACH));
+    EXPECT_EQ(port.openPort(socketSettings(5, tcpPort, "")), static_cast<std::uint32_t>(EDESTADDRREQ));
+    EXPECT_EQ(port.openPort(socketSettings(5, 70000)), static_cast<std::uint32_t>(EINVAL));
 }
 
 TEST(ComPortTcpTest, PeerThatClosesIsReportedAndReconnectedAtTheNextPass) {
