@@ -18,6 +18,7 @@
 #include <QPainter>
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -48,8 +49,16 @@ std::unique_ptr<QTreeCell> root;
 // True once the index in memory was read from "depths.qtc" or built from
 // "depths.dat"; only such an index may be written back as the cache.
 bool indexReady = false;
-DepthDB::ProgressFactory progressFactory;
-DepthDB::DebugOutput debugOutput;
+// Hooks may be set before this file's statics are made (from another file's
+// static initialisation), so they live in functions.
+DepthDB::ProgressFactory& progressFactory() {
+    static DepthDB::ProgressFactory factory;
+    return factory;
+}
+DepthDB::DebugOutput& debugOutput() {
+    static DepthDB::DebugOutput output;
+    return output;
+}
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
@@ -96,8 +105,8 @@ bool writeQTreeFile() {
 }
 
 void writeDebugOutput(const std::string& text) {
-    if (debugOutput)
-        debugOutput(text);
+    if (debugOutput())
+        debugOutput()(text);
     else
         std::cerr << text;
 }
@@ -165,6 +174,64 @@ void deleteInArea(DepthDB& db, const GeoPosPolygon& area, Predicate selected, co
     }
 }
 
+// Learns the position keys of a leaf whose index came from the cache (which
+// holds no positions) by reading its records once, in file order and in large
+// slices. The keys stay unknown when a record cannot be read.
+void learnPositionKeys(QTreeCell& leaf, const FileHandle& file, int version, RecordReader& reader) {
+    const std::size_t recordSize = DepthRecord::fileSize(version);
+    const long long size = file.size();
+    constexpr long long Slice = 1 << 22;
+    std::vector<unsigned char> buffer;
+    std::vector<std::uint32_t> keys;
+    keys.reserve(leaf.offsets.size());
+    long long sliceStart = 0;
+    long long sliceEnd = 0;
+    DepthRecord record;
+    const auto begin = leaf.offsets.begin();
+    for (auto at = begin; at != leaf.offsets.end(); ++at) {
+        const std::int32_t offset = *at;
+        if (!depthfile::isRecordOffset(offset, size, version)) return;
+        const long long end = offset + static_cast<long long>(recordSize);
+        if (offset < sliceStart || end > sliceEnd) {
+            // A dense leaf's records follow each other closely: one large read
+            // serves many of them; scattered records are read one by one.
+            const auto sliceLast = std::upper_bound(at, leaf.offsets.end(), offset + Slice - static_cast<long long>(recordSize));
+            const long long useful = static_cast<long long>(sliceLast - at) * static_cast<long long>(recordSize);
+            if (useful * 8 < Slice) {
+                if (!reader.read(offset, record)) return;
+                keys.push_back(leaf.positionKey(record.latitude, record.longitude));
+                continue;
+            }
+            const long long want = std::min<long long>(Slice, size - offset);
+            buffer.resize(static_cast<std::size_t>(want));
+            long long got = 0;
+            while (got < want) {
+                const ssize_t n = ::pread(file.get(), buffer.data() + got, static_cast<std::size_t>(want - got),
+                                          static_cast<off_t>(offset + got));
+                if (n <= 0) break;
+                got += n;
+            }
+            if (got < static_cast<long long>(recordSize)) return;
+            sliceStart = offset;
+            sliceEnd = offset + got;
+        }
+        record.decode(buffer.data() + (offset - sliceStart), version);
+        keys.push_back(leaf.positionKey(record.latitude, record.longitude));
+    }
+    leaf.positionKeys = std::move(keys);
+}
+
+void learnAllPositionKeys() {
+    std::vector<QTreeCell*> leaves;
+    root->getLeavesInRect(GeoPosRect(GeoPos(90.0, -180.0), GeoPos(-90.0, 180.0)), leaves);
+    FileHandle file(DepthDB::depthFileName, O_RDONLY);
+    std::int32_t version = 0;
+    if (!file.isOpen() || !file.readVersion(version)) return;
+    RecordReader reader(file, version, file.size());
+    for (QTreeCell* leaf : leaves)
+        if (!leaf->positionKeysKnown()) learnPositionKeys(*leaf, file, version, reader);
+}
+
 bool isStorable(const DepthRecord& record) {
     return depthfile::isIndexablePosition(record.latitude, record.longitude) && std::isfinite(record.depth);
 }
@@ -189,15 +256,15 @@ private:
 
 namespace depthfile {
 std::unique_ptr<DepthDBProgress> makeProgressWindow(const std::string& title) {
-    if (progressFactory) return progressFactory(title);
+    if (progressFactory()) return progressFactory()(title);
     // Only a program with windows shows one.
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) return std::make_unique<ProgressWindow>(title);
     return nullptr;
 }
 } // namespace depthfile
 
-void DepthDB::setProgressFactory(ProgressFactory factory) { progressFactory = std::move(factory); }
-void DepthDB::setDebugOutput(DebugOutput output) { debugOutput = std::move(output); }
+void DepthDB::setProgressFactory(ProgressFactory factory) { progressFactory() = std::move(factory); }
+void DepthDB::setDebugOutput(DebugOutput output) { debugOutput() = std::move(output); }
 const QTreeCell* DepthDB::getQTreeRoot() { return root.get(); }
 
 DepthDB::DepthDB() = default;
@@ -259,7 +326,12 @@ void DepthDB::initializeDBFiles() {
                                             zelvo::platform::MB_OK);
         }
         // A cache that could not be read is rebuilt like a damaged one.
-        if (!read) recreateQTreeFile();
+        if (!read)
+            recreateQTreeFile();
+        else
+            // The cache holds no positions; learning them now keeps the first
+            // zoomed-in view of a dense area as quick as the later ones.
+            learnAllPositionKeys();
     } else {
         recreateQTreeFile();
     }
@@ -576,21 +648,7 @@ std::unique_ptr<DepthCell> DepthDB::createDepthCell(int binsPerSide, const GeoPo
     const double lonHigh = std::max(cell->west, cell->east);
     DepthRecord record;
     for (QTreeCell* leaf : leaves) {
-        if (!leaf->positionKeysKnown()) {
-            // The index came from the cache, which holds no positions: learn them
-            // once from the records.
-            std::vector<std::uint32_t> keys;
-            keys.reserve(leaf->offsets.size());
-            bool complete = true;
-            for (const std::int32_t offset : leaf->offsets) {
-                if (!reader.read(offset, record)) {
-                    complete = false;
-                    break;
-                }
-                keys.push_back(leaf->positionKey(record.latitude, record.longitude));
-            }
-            if (complete) leaf->positionKeys = std::move(keys);
-        }
+        if (!leaf->positionKeysKnown()) learnPositionKeys(*leaf, file, version, reader);
         if (!leaf->positionKeysKnown() || !std::isfinite(latLow + latHigh + lonLow + lonHigh)) {
             for (const std::int32_t offset : leaf->offsets)
                 if (reader.read(offset, record)) cell->addDepth(record);
