@@ -5,6 +5,7 @@
 #include <QAudioDevice>
 #include <QCoreApplication>
 #include <QMediaDevices>
+#include <QPointer>
 #include <QSoundEffect>
 #include <QUrl>
 
@@ -12,14 +13,19 @@ namespace {
 
 class SystemAlarmSoundPlayer final : public AlarmSoundPlayer {
 public:
+    ~SystemAlarmSoundPlayer() override { delete effect.data(); }
+
     void play() override {
         // Qt's sound needs the application's event loop and an output device;
         // without either the alarm stays silent rather than failing.
-        if (QCoreApplication::instance() == nullptr) return;
-        if (!effect) {
+        QCoreApplication* const application = QCoreApplication::instance();
+        if (application == nullptr) return;
+        if (effect.isNull()) {
             if (QMediaDevices::audioOutputs().isEmpty()) return;
             const auto file = zelvo::platform::programFolder() / AlarmSoundFileName;
-            effect = std::make_unique<QSoundEffect>();
+            // A child of the application: it goes with the application even when
+            // the settings store (and this player) outlive it.
+            effect = new QSoundEffect(application);
             effect->setSource(QUrl::fromLocalFile(QString::fromStdString(file.string())));
         }
         effect->stop();
@@ -27,7 +33,7 @@ public:
     }
 
 private:
-    std::unique_ptr<QSoundEffect> effect;
+    QPointer<QSoundEffect> effect;
 };
 
 } // namespace
