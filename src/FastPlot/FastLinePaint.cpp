@@ -1,0 +1,307 @@
+// Painting of user lines, tracks and routes into the chart image.
+#include "FastPlot/FastLine.h"
+
+#include "ColorGrades/ColorGradesManager.h"
+#include "FastPlot/ClientPoints.h"
+#include "GuiUtility/APIUtility.h"
+#include "FastPlot/PlotView.h"
+#include "FastPlot/RouteDrawing.h"
+#include "FastPlot/UserPlotSettings.h"
+#include "Utility/StringUtility.h"
+#include "Vector2D/Polygon2D.h"
+#include "Vector2D/Units.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// The system colours of label boxes (tooltip background, window frame).
+const QColor kInfoBackground(255, 255, 225);
+const QColor kWindowFrame(0, 0, 0);
+
+Rect2D toRect2D(const QRect& r) { return Rect2D(r.x(), r.y(), r.x() + r.width(), r.y() + r.height()); }
+
+bool contains(const QRect& r, const QPoint& p) { return r.contains(p); }
+
+bool insideClip(const QRect& clip, const QPoint& p) {
+    return p.x() >= clip.x() && p.x() <= clip.x() + clip.width() && p.y() >= clip.y() && p.y() <= clip.y() + clip.height();
+}
+
+QColor opaque(std::uint32_t colorRef) {
+    return QColor(static_cast<int>(colorRef & 0xFF), static_cast<int>((colorRef >> 8) & 0xFF),
+                  static_cast<int>((colorRef >> 16) & 0xFF));
+}
+
+// Clips a segment to a rectangle (edges included); false when nothing is inside.
+bool clipSegment(QPointF& a, QPointF& b, const QRect& rect) {
+    double x1 = a.x(), y1 = a.y(), x2 = b.x(), y2 = b.y();
+    if (!cohenSutherlandClip(x1, y1, x2, y2, toRect2D(rect))) return false;
+    a = QPointF(x1, y1);
+    b = QPointF(x2, y2);
+    return true;
+}
+
+int boxAlpha() {
+    const int alpha = UserPlotSettings::getPlotAlpha();
+    return alpha < 128 ? alpha : 128;
+}
+
+} // namespace
+
+void FastLine::paint(QPainter& painter, const PlotView& view, bool selected, bool force) const {
+    if (header.lineId == -1 && !force) return;
+    if (!view.intersectsView(getBoundingRect())) return;
+    QPen pen = header.lineAttributes.createPen();
+    pen.setJoinStyle(Qt::RoundJoin);
+    paintWithPen(painter, view, pen, selected, force);
+}
+
+void FastLine::paintWithPen(QPainter& painter, const PlotView& view, const QPen& pen, bool selected, bool force) const {
+    if ((header.lineId == -1 && !force) || points.empty()) return;
+    const bool route = header.lineType == LINE_TYPE_ROUTE;
+    if (route) {
+        if (!force && !isActiveRoute()) return;
+    } else if (!UserPlotSettings::isUserPlotTypeShown(lineTypeShowBit(header.lineType))) {
+        return;
+    }
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QRect clientRect = view.getClientRect();
+    const QRect clip = clientRect.adjusted(-100, -100, 100, 100);
+
+    std::vector<QPoint> client(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) client[i] = view.geo2Client(points[i].getPos());
+
+    int notePoint = -1;
+    if (contains(clientRect, client[0])) notePoint = 0;
+    for (std::size_t i = 1; i < client.size(); ++i) {
+        if (!insideClip(clip, client[i])) continue;
+        if (selected) UserPlotSettings::paintSelectionArrow(painter, QPointF(client[i - 1]), QPointF(client[i]));
+        if (notePoint < 0 && contains(clientRect, client[i])) notePoint = static_cast<int>(i);
+    }
+    if (selected && isClosed() && client.size() > 1)
+        UserPlotSettings::paintSelectionArrow(painter, QPointF(client.back()), QPointF(client.front()));
+
+    const bool track = header.lineType == LINE_TYPE_TRACK || header.lineType == LINE_TYPE_ARPA_TRACK ||
+                       header.lineType == LINE_TYPE_AIS_TRACK;
+    if (UserPlotSettings::getTrackColorMode() != 0 && track) {
+        paintColoredTrack(painter, client, pen);
+    } else if (isClosed() && !route) {
+        Polygon2D polygon;
+        for (const QPoint& p : client) polygon.addPoint(p.x(), p.y());
+        const Polygon2D clipped = polygon.clipToRect(toRect2D(clip));
+        if (clipped.size() < 2) {
+            painter.restore();
+            return;
+        }
+        QPainterPath path;
+        path.moveTo(clipped[0].x, clipped[0].y);
+        for (std::size_t i = 1; i < clipped.size(); ++i) path.lineTo(clipped[i].x, clipped[i].y);
+        path.closeSubpath();
+        const int alpha = UserPlotSettings::getPlotAlpha();
+        const UserLineBrushAttributes& fill = header.brushAttributes;
+        const ColorRGBA& fore = fill.getForeColour();
+        if (fill.getFillStyle() == UserLineBrushAttributes::NoFill) {
+            painter.fillPath(path, QColor(fore.red, fore.green, fore.blue, alpha));
+        } else {
+            UserLineBrushAttributes hatch = fill;
+            ColorRGBA foreground = fore;
+            foreground.alpha = static_cast<std::uint8_t>(alpha);
+            ColorRGBA background = fill.getBackColour();
+            background.alpha = 32;
+            hatch.setForeColour(foreground);
+            hatch.setBackColour(background);
+            painter.fillPath(path, hatch.createBrush());
+        }
+        painter.strokePath(path, pen);
+    } else {
+        Polygon2D polyline;
+        for (const QPoint& p : client) polyline.addPoint(p.x(), p.y());
+        QPainterPath path;
+        for (const auto& run : polyline.clipPolylineToRect(toRect2D(clip))) {
+            if (run->size() < 2) continue;
+            path.moveTo((*run)[0].x, (*run)[0].y);
+            for (std::size_t i = 1; i < run->size(); ++i) path.lineTo((*run)[i].x, (*run)[i].y);
+        }
+        if (path.isEmpty() && !route) {
+            painter.restore();
+            return;
+        }
+        if (route) {
+            if (const RouteDrawingSource* source = getRouteDrawingSource()) {
+                const RouteDrawingState state = source->getNavigationState();
+                if (state.useGhostPos && state.nextWp != -1) {
+                    QPointF a(view.geo2Client(state.ghostPos));
+                    QPointF b(view.geo2Client(state.nextWpPos));
+                    if (clipSegment(a, b, clientRect)) {
+                        path.moveTo(a);
+                        path.lineTo(b);
+                    }
+                }
+            }
+        }
+        painter.strokePath(path, pen);
+    }
+
+    if (route) {
+        paintRouteDecorations(painter, view);
+    } else if (header.noteId != -1 && UserPlotSettings::isUserPlotTypeShown(UPT_NOTE_MARKERS) && notePoint >= 0) {
+        UserPlotSettings::paintNoteMarker(
+            painter, toQPoint(APIUtility::clampPointToRect(toPOINT(client[static_cast<std::size_t>(notePoint)]), toRECT(clientRect), 16, 16)));
+    }
+    painter.restore();
+}
+
+void FastLine::paintColoredTrack(QPainter& painter, const std::vector<QPoint>& client, const QPen& pen) const {
+    ColorGradesManager::getInstance();
+    const int mode = UserPlotSettings::getTrackColorMode();
+    ColorGradient& grade = mode == 1 ? trackSpeedGradient : trackSoundingGradient;
+    std::vector<QColor> colors(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const double value = mode == 1 ? points[i].getSpeed() : points[i].getDepth();
+        colors[i] = opaque(grade.getColor(static_cast<float>(value)));
+    }
+    for (std::size_t i = 1; i < client.size(); ++i) {
+        QLinearGradient gradient(QPointF(client[i - 1]), QPointF(client[i]));
+        gradient.setColorAt(0.0, colors[i - 1]);
+        gradient.setColorAt(1.0, colors[i]);
+        QPen segmentPen(QBrush(gradient), pen.widthF());
+        segmentPen.setCapStyle(Qt::FlatCap);
+        painter.setPen(segmentPen);
+        painter.drawLine(client[i - 1], client[i]);
+    }
+}
+
+void FastLine::paintRouteDecorations(QPainter& painter, const PlotView& view) const {
+    const RouteDrawingSource* source = getRouteDrawingSource();
+    if (!source) return;
+    const RouteDrawingState state = source->getNavigationState();
+    const RouteDrawingSettings settings = source->getDrawingSettings();
+    const QRect clientRect = view.getClientRect();
+    const int n = getNumberOfPoints();
+    auto client = [&](const GeoPos& p) { return QPointF(view.geo2Client(p)); };
+
+    auto legAhead = [&](int k) {
+        if (!state.sailBackwards) return state.prevWp == -1 ? k >= state.nextWp : k >= state.prevWp;
+        return state.prevWp == -1 ? k < state.nextWp : k <= state.prevWp;
+    };
+    auto limitLines = [&](const GeoPos& a, const GeoPos& b) {
+        double course = 0.0;
+        double distance = 0.0;
+        a.rhumbCourseDistanceTo(b, course, distance);
+        painter.setPen(settings.stbXteLimitPen);
+        painter.drawLine(client(a.rhumbDestination(course + 90.0, settings.xteLimit)),
+                         client(b.rhumbDestination(course + 90.0, settings.xteLimit)));
+        painter.setPen(settings.portXteLimitPen);
+        painter.drawLine(client(a.rhumbDestination(course - 90.0, settings.xteLimit)),
+                         client(b.rhumbDestination(course - 90.0, settings.xteLimit)));
+    };
+
+    // 1. Cross-track limits and arrival circles.
+    if (settings.showXteLimits && state.nextWp != -1) {
+        if (state.useGhostPos) limitLines(state.ghostPos, state.nextWpPos);
+        for (int k = 0; k + 1 < n; ++k) {
+            if (!legAhead(k)) continue;
+            if (state.sailBackwards) limitLines(getPointPos(k + 1), getPointPos(k));
+            else limitLines(getPointPos(k), getPointPos(k + 1));
+        }
+    }
+    if (settings.showWpAlarmDist) {
+        painter.setPen(settings.alarmDistPen);
+        painter.setBrush(Qt::NoBrush);
+        for (int k = 0; k < n; ++k) {
+            const bool ahead = k == state.nextWp || (state.sailBackwards ? k < state.nextWp : k > state.nextWp);
+            if (!ahead) continue;
+            const GeoPos wp = getPointPos(k);
+            const QPointF centre = client(wp);
+            const QPointF edge = client(wp.rhumbDestination(0.0, settings.wpAlarmDist));
+            const double radius = std::hypot(edge.x() - centre.x(), edge.y() - centre.y());
+            painter.drawEllipse(centre, radius, radius);
+        }
+    }
+
+    // 2. Waypoint numbers.
+    if (settings.showWpNumber) {
+        const QFont& font = UserPlotSettings::getTextGdiFont();
+        const QFontMetricsF metrics(font);
+        const int alpha = UserPlotSettings::getPlotAlpha();
+        painter.setFont(font);
+        auto label = [&](const GeoPos& position, const QString& text) {
+            const QPoint p = view.geo2Client(position);
+            if (!clientRect.contains(p)) return;
+            const double width = metrics.horizontalAdvance(text);
+            const QRectF box(p.x() - width / 2.0, p.y() - UserPlotSettings::getTextSize() / 2, width, metrics.height());
+            QColor background = kInfoBackground;
+            background.setAlpha(boxAlpha());
+            QColor frame = kWindowFrame;
+            frame.setAlpha(boxAlpha());
+            painter.setPen(QPen(frame, 1));
+            painter.setBrush(background);
+            const QRectF grown = box.adjusted(-2, -2, 2, 2);
+            // The ellipse that passes through the corners of the grown box.
+            painter.drawEllipse(grown.center(), grown.width() / std::sqrt(2.0), grown.height() / std::sqrt(2.0));
+            painter.setPen(QColor(255, 0, 0, alpha));
+            painter.drawText(QPointF(box.left(), box.top() + metrics.ascent()), text);
+        };
+        char number[16];
+        for (int k = 0; k < n; ++k) {
+            std::snprintf(number, sizeof number, "%03d", k + 1);
+            label(getPointPos(k), QString::fromLatin1(number));
+        }
+        if (state.useGhostPos && state.nextWp != -1) label(state.ghostPos, QStringLiteral("*"));
+        painter.setBrush(Qt::NoBrush);
+    }
+
+    // 3. Course and distance along the legs.
+    if (settings.showDirDist) {
+        constexpr double h = 15.0;
+        const QFontMetricsF metrics(settings.labelFont);
+        auto legLabel = [&](const GeoPos& from, const GeoPos& to) {
+            double course = 0.0;
+            double distance = 0.0;
+            from.rhumbCourseDistanceTo(to, course, distance);
+            const QPointF a = client(from);
+            const QPointF b = client(to);
+            const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+            const QPointF u = length > 0.0 ? QPointF((b.x() - a.x()) / length, (b.y() - a.y()) / length) : QPointF();
+            QPointF m = (a + b) / 2.0;
+            if (!clientRect.contains(m.toPoint())) {
+                QPointF va = a;
+                QPointF vb = b;
+                if (clipSegment(va, vb, clientRect)) m = (va + vb) / 2.0;
+            }
+            if (course > 180.0) m = QPointF(m.x() - h * u.y(), m.y() + h * u.x());
+            else m = QPointF(m.x() + h * u.y(), m.y() - h * u.x());
+            const QPointF start = m - u * h;
+            const QPointF end = m + u * h;
+            painter.setPen(settings.nextWpLinePen);
+            painter.drawLine(start, end);
+            drawArrowHead(painter, settings.nextWpLinePen, start, end);
+            const std::string text = formatBearing(course, 1) + " / " +
+                                     formatDistance(distance, 4, settings.distanceUnit, settings.distanceDecimals) + " " +
+                                     distanceUnitText(settings.distanceUnit);
+            const QString label = QString::fromStdString(text);
+            painter.save();
+            painter.translate(m);
+            painter.rotate(course > 180.0 ? course + 90.0 : course - 90.0);
+            painter.setFont(settings.labelFont);
+            painter.setPen(QPen(settings.labelBrush, 1));
+            const double width = metrics.horizontalAdvance(label);
+            painter.drawText(QPointF(-width / 2.0, -metrics.height() + metrics.ascent()), label);
+            painter.restore();
+        };
+        for (int k = 0; k + 1 < n; ++k) {
+            if (state.sailBackwards) legLabel(getPointPos(k + 1), getPointPos(k));
+            else legLabel(getPointPos(k), getPointPos(k + 1));
+        }
+        if (state.useGhostPos && state.nextWp != -1) legLabel(state.ghostPos, state.nextWpPos);
+    }
+}

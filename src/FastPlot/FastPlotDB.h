@@ -1,0 +1,216 @@
+#pragma once
+// The user-map store: every user plot (points, notes, lines, tracks, routes and
+// pictures) lives in a named user map, a folder of record files below the base
+// folder "FastPlotPath". Every operation opens the one file it needs, works on it
+// and closes it; nothing is cached but one info entry per map.
+//
+// All operations are static. Results are booleans, -1 for a failed id and the
+// empty text for a failed name; failures are logged under the operation's name.
+// Two re-entrant locks guard the store: the data lock (every file and the map
+// table) and the map-list lock (active, ARPA and shown maps and the paint queue).
+#include "FastPlot/FastBitmap.h"
+#include "FastPlot/FastLine.h"
+#include "FastPlot/FastNote.h"
+#include "FastPlot/FastPlotMapInfo.h"
+#include "FastPlot/FastPoint.h"
+#include "DepthDB/DepthRecord.h"
+#include "Vector2D/UserLineAttributes.h"
+#include "Vector2D/UserLineBrushAttributes.h"
+
+#include <QPoint>
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class DatumTransform;
+class CProgressWnd;
+class PlotView;
+class QPainter;
+
+// The result of a search over several maps: the map and the id of the one kind
+// found (-1 in the others), with the squared pixel distance.
+struct UserObjectSelection {
+    std::string mapName;
+    std::int32_t lineId = -1;
+    std::int32_t linePointIndex = -1;
+    std::int32_t pointId = -1;
+    std::int32_t bitmapId = -1;
+    int distanceSq = 2147483647;
+};
+
+// The header fields updateFastLineAttributes may set; each only when given.
+struct FastLineAttributeUpdate {
+    std::optional<std::string> noteText;
+    std::optional<bool> depthActive;
+    std::optional<double> depth;
+    std::optional<bool> closeLine;
+    std::optional<UserLineAttributes> lineAttributes;
+    std::optional<UserLineBrushAttributes> brushAttributes;
+};
+
+// Shows the text of files that start-up cleaning had to set aside, in the modal
+// read-only multi-line text box of the dialog toolkit (caption, label, text). The
+// application registers it; without one the text reaches the log only.
+using FastPlotFatalErrorDisplay = std::function<void(const std::string&, const std::string&, const std::string&)>;
+void setFastPlotFatalErrorDisplay(FastPlotFatalErrorDisplay display);
+
+class FastPlotDB {
+public:
+    // Maps whose names begin with these are left out of every map list.
+    static constexpr const char* routeMapPrefix = "__RTE_";
+    static constexpr const char* clipboardMapName = "__CLIPBOARD_";
+    // The one route map, created at start-up when missing.
+    static constexpr const char* routeMapName = "__RTE_1";
+
+    // The singleton; the first call runs initialize.
+    static FastPlotDB* getInstance();
+    static void initialize();
+    // Frees every map info and the singleton (run at exit; the next getInstance
+    // starts the store again).
+    static void release();
+
+    // ---- maps ----
+    static bool mapExists(const std::string& mapName);
+    static std::vector<std::string> getMapNames(std::int32_t folderIndex = -1);
+    // The name actually used ("A-1" when "A" exists); empty when it could not be made.
+    static std::string createNewMap(const std::string& wantedName, std::int32_t folderIndex);
+    static bool renameMap(const std::string& oldName, const std::string& newName, std::string& errorText);
+    static bool deleteMap(const std::string& mapName);
+    static void resetClipboardMap();
+    static bool getMapDescription(const std::string& mapName, std::string& description);
+    static bool setMapDescription(const std::string& mapName, const std::string& description);
+    static bool getMapFolderIndex(const std::string& mapName, std::int32_t& folderIndex);
+    static bool setMapFolderIndex(const std::string& mapName, std::int32_t folderIndex);
+    static bool initialReadMapDescription(const std::string& mapName, std::string& description);
+    static bool initialReadMapFolderIndex(const std::string& mapName, std::int32_t& folderIndex);
+    static bool getMapFileSize(const std::string& mapName, std::uint32_t& size);
+    static bool getNewestFileTime(const std::string& mapName, std::int64_t& time);
+    static bool getRealMapDetails(const std::string& mapName, FastPlotMapDetails& details);
+    static bool getMapDetails(const std::string& mapName, FastPlotMapDetails& details, bool cachedOnly);
+    static bool smoothenMaps(const std::vector<std::string>& mapNames, double smoothingDistanceSq, int mode);
+    static bool isRouteMapName(const std::string& mapName);
+    // True when the name stays a folder directly below the base folder.
+    static bool isValidMapName(const std::string& mapName);
+
+    // ---- active, ARPA and shown maps, paint queue ----
+    static bool getActiveMap(std::string& mapName);
+    static bool getARPAMap(std::string& mapName);
+    static bool setActiveMap(const std::string& mapName);
+    static bool setARPAMap(const std::string& mapName);
+    static bool getShowMaps(std::vector<std::string>& mapNames);
+    static bool setShowMap(const std::string& mapName, bool show);
+    static bool setShowMaps(const std::vector<std::string>& mapNames);
+    static void queuePointForPaint(const FastPoint& point);
+
+    // ---- files, ids, paths ----
+    static bool createNewDataFile(const std::string& path);
+    static bool generateNewLineId(const std::string& mapName, std::int32_t& id);
+    static bool generateNewBitmapId(const std::string& mapName, std::int32_t& id);
+    static bool _readString(std::FILE* file, std::string& text);
+    static bool _writeString(std::FILE* file, const std::string& text);
+    static const std::string& getBaseFolder();
+    static std::string getMapFolderPath(const std::string& mapName);
+    static std::string getFolderIndexFilePath(const std::string& mapName);
+    static std::string getDescriptionFilePath(const std::string& mapName);
+    static std::string getNotesFilePath(const std::string& mapName);
+    static std::string getRasterFilePath(const std::string& mapName);
+    static std::string getLinesFilePath(const std::string& mapName);
+    static std::string getVesselTrackFilePath(const std::string& mapName);
+    static std::string getPointsFilePath(const std::string& mapName);
+    static std::string getArpaTrackFilePath(const std::string& mapName, int targetNumber);
+    static std::vector<std::string> getTrackFilePaths(const std::string& mapName);
+
+    // ---- points, notes and pictures ----
+    static bool getNote(const std::string& mapName, std::int32_t noteId, std::string& text);
+    static std::unique_ptr<FastPoint> getFastPoint(const std::string& mapName, std::int32_t pointId);
+    static std::unique_ptr<FastBitmap> getFastBitmap(const std::string& mapName, std::int32_t bitmapId);
+    static bool addFastPoint(const std::string& mapName, FastPoint& point);
+    static bool addFastNote(const std::string& mapName, FastNote& note);
+    static bool _addFastNote(const std::string& mapName, FastNote& note);
+    static bool addFastBitmap(const std::string& mapName, FastBitmap& bitmap);
+    static bool updateFastPoint(const std::string& mapName, FastPoint& point,
+                                const std::optional<std::string>& noteText = std::nullopt);
+    static bool updateFastNote(const std::string& mapName, const FastNote& note);
+    static bool _updateFastNote(const std::string& mapName, const FastNote& note);
+    static bool updateFastBitmap(const std::string& mapName, const FastBitmap& bitmap);
+    static bool deleteFastPoint(const std::string& mapName, std::int32_t pointId);
+    static bool deleteFastBitmap(const std::string& mapName, std::int32_t bitmapId);
+    static bool findNearestFastPoint(const std::string& mapName, const QPoint& clientPoint, const PlotView& view,
+                                     std::int32_t& pointId, int& distanceSq, std::uint32_t shownTypes);
+    static bool findNearestFastBitmap(const std::string& mapName, const QPoint& clientPoint, const PlotView& view,
+                                      std::int32_t& bitmapId, int& distanceSq, std::uint32_t shownTypes);
+    static bool paintFastPoints(const std::string& mapName, QPainter& painter, const PlotView& view);
+    static bool paintFastBitmaps(const std::string& mapName, QPainter& painter, const PlotView& view);
+    static void paintQueuedPoints(QPainter& painter, const PlotView& view);
+
+    // ---- lines ----
+    static std::vector<std::int32_t> getFastLines(const std::string& mapName);
+    static std::unique_ptr<FastLine> getFastLine(const std::string& mapName, std::int32_t lineId);
+    static bool addFastLine(const std::string& mapName, FastLine& line);
+    static bool _appendFastLine(const std::string& mapName, const FastLine& line);
+    static bool updateFastLine(const std::string& mapName, const FastLine& line);
+    static bool _updateFastLine(std::FILE* file, const FastLine& line, bool setCleaningFlag);
+    static bool updateFastLineAttributes(const std::string& mapName, std::int32_t lineId,
+                                         const FastLineAttributeUpdate& update);
+    static bool _updateFastLineAttributes(const std::string& mapName, std::FILE* file, bool seekPastHeader,
+                                          std::int32_t lineId, const FastLineAttributeUpdate& update);
+    static bool deleteFastLine(const std::string& mapName, std::int32_t lineId);
+    static bool findNearestFastLine(const std::string& mapName, const QPoint& clientPoint, const PlotView& view,
+                                    std::int32_t& lineId, int& segment, int& pointIndex, int& distanceSq,
+                                    std::uint32_t shownTypes);
+    static bool findNearestUserObject(const std::vector<std::string>& mapNames, const QPoint& clientPoint,
+                                      const PlotView& view, UserObjectSelection& result, bool lines, bool points,
+                                      bool pictures, std::uint32_t shownTypes);
+    static bool paintFastLines(const std::string& mapName, QPainter& painter, const PlotView& view);
+    static bool smoothenLines(const std::string& mapName, double smoothingDistanceSq, int mode);
+
+    // ---- cleaning and repair ----
+    static bool cleanMap(const std::string& mapName, std::string& errorText, bool force, const DatumTransform* transform);
+    static bool cleanNotesFile(const std::string& mapName, std::string& errorText, bool force, const DatumTransform* transform);
+    static bool cleanLinesFile(const std::string& mapName, std::string& errorText, bool force, const DatumTransform* transform);
+    static bool cleanPointsFile(const std::string& mapName, std::string& errorText, bool force, const DatumTransform* transform);
+    static bool repairPointsFile(const std::string& mapName);
+    static bool cleanAndRepairMap(const std::string& mapName, std::string& errorText, const DatumTransform* transform);
+    static bool cleanAllMaps(CProgressWnd* progress, std::string& errorText);
+    static bool disableFile(const std::string& path);
+
+    // ---- track recording ----
+    // Keys of the recorders' track settings; the pen of a new track is their
+    // "line settings".
+    static constexpr const char* ownShipTrackerKey = "SOFTWARE\\Zelvo\\Zelvo-C III\\Own Ship Tracker";
+    static constexpr const char* arpaTrackerKey = "SOFTWARE\\Zelvo\\Zelvo-C III\\ARPA Tracker";
+
+    static std::int32_t startOwnShipTracking(const std::string& mapName, const FastLinePointData& firstPoint);
+    static bool addOwnShipTrackPoint(const std::string& mapName, const FastLinePointData& point);
+    static bool endOwnShipTracking(const std::string& mapName);
+    static std::int32_t startArpaTracking(const std::string& mapName, int targetNumber, const FastLinePointData& firstPoint,
+                                          std::int32_t lineType);
+    static bool addArpaTrackPoint(const std::string& mapName, int targetNumber, const FastLinePointData& point);
+    static bool endArpaTracking(const std::string& mapName, int targetNumber);
+    static bool endAllArpaTracking(const std::string& mapName);
+    static bool endAllTracking(const std::string& mapName);
+    static std::int32_t _startTracking(const std::string& mapName, const std::string& trackFilePath,
+                                       const FastLinePointData& firstPoint, const UserLineAttributes& lineAttributes,
+                                       std::int32_t lineType);
+    static bool _addTrackPoint(const std::string& mapName, const std::string& trackFilePath, const FastLinePointData& point);
+    static bool _endTracking(const std::string& mapName, const std::string& trackFilePath);
+
+private:
+    FastPlotDB() = default;
+};
+
+// ---- folder-level helpers of the record files ----
+
+// The marker files of a user-map folder, in the order they are tested.
+std::vector<std::string> getMapFolderFileNames();
+// True when the folder exists and holds at least one marker file.
+bool isFastPlotMapFolder(const std::string& path);
+// The sum of the sizes of the marker files present; 0 for any other path.
+std::uint64_t getMapFolderDataSize(const std::string& path);
+// Reads line records to the end of the file; every live line adds its soundings.
+void extractDepthsFromLineFile(std::FILE* file, bool inRouteMap, std::vector<DepthRecord>& list);

@@ -1,0 +1,482 @@
+// The store's operations on points, notes and pictures.
+#include "FastPlot/FastPlotDB.h"
+
+#include "FastPlot/FastPlotDBState.h"
+#include "FastPlot/FastPlotFile.h"
+#include "FastPlot/PlotView.h"
+#include "FastPlot/UserPlotSettings.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr int kFarAway = 2147483647;
+
+// Opens a data file and reads its header; logs the store's texts on failure.
+FilePtr openWithHeader(const char* function, const std::string& path, const char* mode, const char* openMessage) {
+    FilePtr file = openFile(path, mode);
+    if (!file) {
+        storeLog(function, openMessage + path);
+        return nullptr;
+    }
+    FastPlotFileHeader header;
+    if (!seekTo(file.get(), 0) || !readFileHeader(file.get(), header)) {
+        storeLog(function, "error, could not read header from: " + path);
+        return nullptr;
+    }
+    return file;
+}
+
+void logPointFailure(const char* function, const char* text, const std::string& mapName, std::int32_t id) {
+    const std::string first = std::string(text);
+    storeLog(function, first + mapName);
+    storeLogContinuation(function, first, "fastPointId: ", std::to_string(id));
+}
+
+// Walks the 40-byte position parts of "points.dat" from offset 12 to the record
+// of the id; its start offset, or -1 when it is not there, -2 after a read error.
+std::int64_t findPointRecord(const char* function, std::FILE* file, const std::string& mapName, std::int32_t id,
+                             std::uint8_t* positionPart) {
+    if (!seekTo(file, kFileHeaderSize)) return -1;
+    RecordWalk walk(file);
+    while (walk.next()) {
+        const std::int64_t start = filePosition(file);
+        if (!readBytes(file, positionPart, kPointPositionPartSize)) {
+            logPointFailure(function, "error, failed to read point data for map: ", mapName, id);
+            return -2;
+        }
+        if (record::getInt32(positionPart) == id) return start;
+        if (!seekBy(file, kPointAttributePartSize)) return -1;
+    }
+    return -1;
+}
+
+} // namespace
+
+// ---- reading by id ------------------------------------------------------------------
+
+bool FastPlotDB::getNote(const std::string& mapName, std::int32_t noteId, std::string& text) {
+    if (noteId == -1) return false;
+    FastPlotDBState& s = storeState();
+    StoreLock data(s.dataLock);
+    FilePtr file = openWithHeader("FastPlotDB::getNote", getNotesFilePath(mapName), "rb", "error, could not open file: ");
+    if (!file) return false;
+    RecordWalk walk(file.get());
+    FastNote note;
+    while (walk.next()) {
+        note.read(file.get());
+        if (note.getId() == noteId) {
+            text = note.getText();
+            return true;
+        }
+    }
+    return false;
+}
+
+std::unique_ptr<FastPoint> FastPlotDB::getFastPoint(const std::string& mapName, std::int32_t pointId) {
+    if (pointId == -1) return nullptr;
+    FastPlotDBState& s = storeState();
+    StoreLock data(s.dataLock);
+    FilePtr file =
+        openWithHeader("FastPlotDB::getFastPoint", getPointsFilePath(mapName), "rb", "error, could not open file: ");
+    if (!file) return nullptr;
+    RecordWalk walk(file.get());
+    while (walk.next()) {
+        auto point = std::make_unique<FastPoint>(file.get());
+        if (point->getId() == pointId) return point;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<FastBitmap> FastPlotDB::getFastBitmap(const std::string& mapName, std::int32_t bitmapId) {
+    if (bitmapId == -1) return nullptr;
+    FastPlotDBState& s = storeState();
+    StoreLock data(s.dataLock);
+    FilePtr file =
+        openWithHeader("FastPlotDB::getFastBitmap", getRasterFilePath(mapName), "rb", "error, could not open file: ");
+    if (!file) return nullptr;
+    const std::string folder = getMapFolderPath(mapName);
+    RecordWalk walk(file.get());
+    while (walk.next()) {
+        auto bitmap = std::make_unique<FastBitmap>(folder, file.get());
+        if (bitmap->getId() == bitmapId) return bitmap;
+    }
+    return nullptr;
+}
+
+// ---- adding -----------------------------------------------------------------------------
+
+namespace {
+
+// Takes the next id of an open data file: the header's nextAvail before (points)
+// or after (notes) the increment; the header is written back and flushed.
+bool takeNewId(const char* function, std::FILE* file, const std::string& path, bool idBeforeIncrement, std::int32_t& id) {
+    FastPlotFileHeader header;
+    if (!seekTo(file, 0) || !readFileHeader(file, header)) {
+        storeLog(function, "error, could not read header from: " + path);
+        return false;
+    }
+    const std::int32_t before = header.nextAvail;
+    header.nextAvail += 1;
+    if (!writeFileHeader(file, header) || std::fflush(file) != 0) {
+        storeLog(function, "error, could not write header to: " + path);
+        return false;
+    }
+    id = idBeforeIncrement ? before : header.nextAvail;
+    return true;
+}
+
+} // namespace
+
+bool FastPlotDB::addFastPoint(const std::string& mapName, FastPoint& point) {
+    const char* const function = "FastPlotDB::addFastPoint";
+    FastPlotDBState& s = storeState();
+    StoreLock data(s.dataLock);
+    const std::string path = getPointsFilePath(mapName);
+    FilePtr file = openFile(path, "r+b");
+    if (!file) {
+        storeLog(function, "error, could not open the file: " + path);
+        return false;
+    }
+    std::int32_t id = -1;
+    if (!takeNewId(function, file.get(), path, true, id)) return false;
+    point.setId(id);
+    if (!seekToEnd(file.get()) || !point.write(file.get()) || !finishWriting(file)) {
+        storeLog(function, "fatal error: could not write point to file: " + path);
+        return false;
+    }
+    return true;
+}
+
+bool FastPlotDB::_addFastNote(const std::string& mapName, FastNote& note) {
+    const char* const function = "FastPlotDB::_addFastNote";
+    const std::string path = getNotesFilePath(mapName);
+    FilePtr file = openFile(path, "r+b");
+    if (!file) {
+        storeLog(function, "error, could note open the file: " + path);
+        return false;
+    }
+    std::int32_t id = -1;
+    if (!takeNewId(function, file.get(), path, false, id)) return false;
+    note.setId(id);
+    if (!seekToEnd(file.get()) || !note.write(file.get()) || !finishWriting(file)) {
+        storeLog(function, "fatal error: could write note to file: " + mapName);
+        return false;
+    }
+    return true;
+}
+
+bool FastPlotDB::addFastNote(const std::string& mapName, FastNote& note) {
+    FastPlotDBState& s = storeState();
+    StoreLock data(s.dataLock);
+    if (note.getText().empty()) return false;
+    return _addFastNote(mapName, note);
+}
+
+bool FastPlotDB::addFastBitmap(const std::string& mapName, FastBitmap& bitmap) {
+    const char* const function = "FastPlotDB::addFastBitmap";
+    FastPlotDBState& s = storeState();
+    StoreLock data(s.dataLock);
+    std::int32_t id = -1;
+    if (!generateNewBitmapId(mapName, id)) {
+        storeLog(function, "error, could not generate new bitmap id for map: " + mapName);
+        return false;
+    }
+    const std::string path = getRasterFilePath(mapName);
+    FilePtr file = openFile(path, "r+b");
+    if (!file) {
+        storeLog(function, "error, could not open the file: " + path);
+        return false;
+    }
+    bitmap.setId(id);
+    storeLog(function, "bitmapId: " + std::to_string(id));
+    if (!seekToEnd(file.get()) || !bitmap.write(file.get()) || !finishWriting(file)) {
+        storeLog(function, "fatal error: could not write bitmap to file: " + path);
+        return false;
+    }
+    storeLog(function, "bitmap added");
+    return true;
+}
+
+// ---- rewriting in place ----------------------------------------------------------------------
+
+bool FastPlotDB::updateFastPoint(const std::string& mapName, FastPoint& point, const std::optional<std::string>& noteText) {
+    const char* const function = "FastPlotDB::updateFastPoint";
+    FastPlotDBState& s = storeState();
+    StoreLock data(s.dataLock);
+    if (point.getId() == -1) {
+        storeLog(function, "error, can not update a FastPoint with an invalid id");
+        return false;
+    }
+    const std::string path = getPointsFilePath(mapName);
+    FilePtr file = openFile(path, "r+b");
+    if (!file) {
+        storeLog(function, "error, could not open the file: " + path);
+        return false;
+    }
+    std::uint8_t positionPart[kPointPositionPartSize];
+    const std::int64_t start = findPointRecord(function, file.get(), mapName, point.getId(), positionPart);
+    if (start == -2) return false;
+    if (start < 0) {
+        storeLog(function, "point not found and not updated");
+        return false;
+    }
+    if (noteText) {
+        FastPointAttributes stored;
+        if (!stored.read(file.get())) {
+            logPointFailure(function, "error, failed to read attributes for map: ", mapName, point.getId());
+            return false;
+        }
+        if (stored.noteId != -1) {
+            // The point keeps the note it has in the file.
+            point.attributes.noteId = stored.noteId;
+            if (!_updateFastNote(mapName, FastNote(stored.noteId, *noteText))) {
+                const std::string first = "error, failed to update note for mapName: ";
+                storeLog(function, first + mapName);
+                storeLogContinuation(function, first, "noteId: ", std::to_string(stored.noteId));
+                storeLogContinuation(function, first, "note: ", *noteText);
+            }
+        } else if (!noteText->empty()) {
+            FastNote note(-1, *noteText);
+            if (_addFastNote(mapName, note)) {
+                point.attributes.noteId = note.getId();
+            } else {
+                const std::string first = "error, failed to add note for mapName: ";
+                storeLog(function, first + mapName);
+                storeLogContinuation(function, first, "note: ", *noteText);
+            }
+        }
+    }
+    if (!seekTo(file.get(), start) || !point.write(file.get()) || !finishWriting(file)) {
+        logPointFailure(function, "error, failed to write point data for map: ", mapName, point.getId());
+        return false;
+    }
+    storeLog(function, "point updated");
+    return true;
+}
+
+bool FastPlotDB::_updateFastNote(const std::string& mapName, const FastNote& note) {
+    const char* const function = "FastPlotDB::_updateFastNote";
+    const std::string path = getNotesFilePath(mapName);
+    FilePtr file = openFile(path, "r+b");
+    if (!file) {
+        storeLog(function, "error, could note open the file: " + path);
+        return false;
+    }
+    if (note.getText().empty()) setNeedsCleaningFlag(file.get(), 1);
+    if (!seekTo(file.get(), kFileHeaderSize)) return false;
+    RecordWalk walk(file.get());
+    FastNote stored;
+    while (walk.next()) {
+        const std::int64_t start = filePosition(file.get());
+        stored.read(file.get());
+        if (stored.getId() != note.getId()) continue;
+        if (!seekTo(file.get(), start) || !note.write(file.get()) || !finishWriting(file)) {
+            storeLog(function, "fatal error: could write note to file: " + mapName);
+            return false;
+        }
+        return true;
+    }
+    finishWriting(file);
+    return false;
+}
+
+bool FastPlotDB::updateFastNote(const std::string& mapName, const FastNote& note) {
+    FastPlotDBState& s = storeState();
+    StoreLock data(s.dataLock);
+    if (note.getText().empty()) return false;
+    return _updateFastNote(mapName, note);
+}
+
+bool FastPlotDB::updateFastBitmap(const std::string& mapName, const FastBitmap& bitmap) {
+    const char* const function = "FastPlotDB::updateFastBitmap";
+    FastPlotDBState& s = storeState();
+    StoreLock data(s.dataLock);
+    const std::string path = getRasterFilePath(mapName);
+    FilePtr file = openFile(path, "r+b");
+    if (!file) {
+        storeLog(function, "error, could not open the file: " + path);
+        return false;
+    }
+    const std::string folder = getMapFolderPath(mapName);
+    if (seekTo(file.get(), kFileHeaderSize)) {
+        RecordWalk walk(file.get());
+        while (walk.next()) {
+            const std::int64_t start = filePosition(file.get());
+            FastBitmap stored(folder, file.get());
+            if (stored.getId() != bitmap.getId()) continue;
+            if (!seekTo(file.get(), start) || !bitmap.write(file.get()) || !finishWriting(file)) {
+                storeLog(function, "error, failed to write bitmap to map: " + mapName);
+                return false;
+            }
+            return true;
+        }
+    }
+    const std::string first = "error, bitmap could not be updated, it was not found in map: ";
+    storeLog(function, first + mapName);
+    storeLogContinuation(function, first, "bitmapId: ", std::to_string(bitmap.getId()));
+    return false;
+}
+
+// ---- marking deleted ------------------------------------------------------------------------
+
+bool FastPlotDB::deleteFastPoint(const std::string& mapName, std::int32_t pointId) {
+    const char* const function = "FastPlotDB::deleteFastPoint";
+    FastPlotDBState& s = storeState();
+    StoreLock data(s.dataLock);
+    const std::string path = getPointsFilePath(mapName);
+    FilePtr file = openFile(path, "r+b");
+    if (!file) {
+        storeLog(function, "error, could not open the file: " + path);
+        return false;
+    }
+    std::uint8_t positionPart[kPointPositionPartSize];
+    const std::int64_t start = findPointRecord(function, file.get(), mapName, pointId, positionPart);
+    if (start < 0) return false;
+    record::putInt32(positionPart, -1);
+    if (!seekTo(file.get(), start) || !writeBytes(file.get(), positionPart, sizeof positionPart) ||
+        std::fflush(file.get()) != 0) {
+        logPointFailure(function, "error, failed to write point data for map: ", mapName, pointId);
+        return false;
+    }
+    if (!setNeedsCleaningFlag(file.get(), 1) || !finishWriting(file)) {
+        storeLog(function, "error, failed to update cleaning flag for map: " + mapName);
+        return false;
+    }
+    return true;
+}
+
+bool FastPlotDB::deleteFastBitmap(const std::string& mapName, std::int32_t bitmapId) {
+    const char* const function = "FastPlotDB::deleteFastBitmap";
+    FastPlotDBState& s = storeState();
+    StoreLock data(s.dataLock);
+    const std::string path = getRasterFilePath(mapName);
+    FilePtr file = openFile(path, "r+b");
+    if (!file) {
+        storeLog(function, "error, could not open the file: " + path);
+        return false;
+    }
+    const std::string folder = getMapFolderPath(mapName);
+    if (seekTo(file.get(), kFileHeaderSize)) {
+        RecordWalk walk(file.get());
+        while (walk.next()) {
+            const std::int64_t start = filePosition(file.get());
+            FastBitmap stored(folder, file.get());
+            if (stored.getId() != bitmapId) continue;
+            // Only the id changes; the rest of the record stays as it is.
+            std::uint8_t deleted[4];
+            record::putInt32(deleted, -1);
+            if (!seekTo(file.get(), start) || !writeBytes(file.get(), deleted, sizeof deleted) || !finishWriting(file)) {
+                storeLog(function, "error, failed to write bitmap to map: " + mapName);
+                return false;
+            }
+            return true;
+        }
+    }
+    const std::string first = "error, bitmap could not be deleted, it was not found in map: ";
+    storeLog(function, first + mapName);
+    storeLogContinuation(function, first, "bitmapId: ", std::to_string(bitmapId));
+    return false;
+}
+
+// ---- searching and painting ------------------------------------------------------------------
+
+bool FastPlotDB::findNearestFastPoint(const std::string& mapName, const QPoint& clientPoint, const PlotView& view,
+                                      std::int32_t& pointId, int& distanceSq, std::uint32_t shownTypes) {
+    const bool symbols = (shownTypes & UPT_SYMBOLS) != 0;
+    const bool texts = (shownTypes & UPT_TEXTS) != 0;
+    const bool depths = (shownTypes & UPT_DEPTHS) != 0;
+    if (!symbols && !texts && !depths) return false;
+    FastPlotDBState& s = storeState();
+    StoreLock data(s.dataLock);
+    const std::string path = getPointsFilePath(mapName);
+    FilePtr file = openFile(path, "r+b");
+    if (!file) {
+        storeLog("FastPlotDB::findNearestFastPoint", "error, could not open the file: " + path);
+        return false;
+    }
+    distanceSq = kFarAway;
+    pointId = -1;
+    if (!seekTo(file.get(), kFileHeaderSize)) return true;
+    RecordWalk walk(file.get());
+    while (walk.next()) {
+        const FastPoint point(file.get());
+        if (point.getId() == -1) continue;
+        const FastPointAttributes& a = point.attributes;
+        if (!((a.symbolActive && symbols) || (a.textActive && texts) || (a.depthActive && depths))) continue;
+        const int d = point.screenDistanceSq(clientPoint, &view);
+        if (d < distanceSq) {
+            distanceSq = d;
+            pointId = point.getId();
+        }
+    }
+    return true;
+}
+
+bool FastPlotDB::findNearestFastBitmap(const std::string& mapName, const QPoint& clientPoint, const PlotView& view,
+                                       std::int32_t& bitmapId, int& distanceSq, std::uint32_t shownTypes) {
+    if ((shownTypes & UPT_PICTURES) == 0) return false;
+    FastPlotDBState& s = storeState();
+    StoreLock data(s.dataLock);
+    const std::string path = getRasterFilePath(mapName);
+    FilePtr file = openFile(path, "r+b");
+    if (!file) {
+        storeLog("FastPlotDB::findNearestFastBitmap", "error, could not open the file: " + path);
+        return false;
+    }
+    distanceSq = kFarAway;
+    bitmapId = -1;
+    if (!seekTo(file.get(), kFileHeaderSize)) return true;
+    const std::string folder = getMapFolderPath(mapName);
+    RecordWalk walk(file.get());
+    while (walk.next()) {
+        const FastBitmap bitmap(folder, file.get());
+        if (bitmap.getId() == -1) continue;
+        const int d = bitmap.hitDistanceSq(clientPoint, view);
+        if (d < distanceSq) {
+            distanceSq = d;
+            bitmapId = bitmap.getId();
+        }
+    }
+    return true;
+}
+
+bool FastPlotDB::paintFastPoints(const std::string& mapName, QPainter& painter, const PlotView& view) {
+    FastPlotDBState& s = storeState();
+    StoreLock data(s.dataLock);
+    const std::string path = getPointsFilePath(mapName);
+    FilePtr file = openFile(path, "rb");
+    if (!file) return true;
+    FastPlotFileHeader header;
+    if (!readFileHeader(file.get(), header)) {
+        storeLog("FastPlotDB::paintFastPoints", "error, could not read header from: " + path);
+        return true;
+    }
+    RecordWalk walk(file.get());
+    while (walk.next()) FastPoint(file.get()).paint(painter, view, false);
+    return true;
+}
+
+bool FastPlotDB::paintFastBitmaps(const std::string& mapName, QPainter& painter, const PlotView& view) {
+    FastPlotDBState& s = storeState();
+    StoreLock data(s.dataLock);
+    const std::string path = getRasterFilePath(mapName);
+    FilePtr file = openFile(path, "rb");
+    if (!file) return true;
+    FastPlotFileHeader header;
+    if (!readFileHeader(file.get(), header)) {
+        storeLog("FastPlotDB::paintFastBitmaps", "error, could not read header from: " + path);
+        return true;
+    }
+    const std::string folder = getMapFolderPath(mapName);
+    RecordWalk walk(file.get());
+    while (walk.next()) FastBitmap(folder, file.get()).paint(painter, view, false);
+    return true;
+}
+
+void FastPlotDB::paintQueuedPoints(QPainter& painter, const PlotView& view) {
+    FastPlotDBState& s = storeState();
+    StoreLock list(s.mapListLock);
+    for (const FastPoint& point : s.paintQueue) point.paint(painter, view, false);
+    s.paintQueue.clear();
+}

@@ -1,0 +1,128 @@
+#pragma once
+// The common pieces of the user-map files: record sizes, the 12-byte header of
+// the four data files, the small open-file helpers every store operation uses,
+// and the little-endian packing of the fixed records.
+//
+// All files are little-endian and packed. Every function works on an open
+// std::FILE and reports a short read or write by its result; writes only count
+// as done once they reached the file (see finishWriting).
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+static_assert(std::endian::native == std::endian::little, "the user-map records are packed little-endian");
+
+inline constexpr std::int64_t kFileHeaderSize = 12;
+inline constexpr std::int64_t kPointPositionPartSize = 40;
+inline constexpr std::int64_t kPointAttributePartSize = 89;
+inline constexpr std::int64_t kPointRecordSize = kPointPositionPartSize + kPointAttributePartSize; // 129
+inline constexpr std::int64_t kLineHeaderSize = 80;
+inline constexpr std::int64_t kLineHeadSize = kLineHeaderSize + 4; // header and point count
+inline constexpr std::int64_t kLinePointSize = 56;
+inline constexpr std::int64_t kNoteRecordSize = 260;
+inline constexpr std::int64_t kNoteTextSize = 256;
+inline constexpr std::int64_t kBitmapRecordSize = 541;
+inline constexpr std::int64_t kPositionImageSize = 120;
+inline constexpr std::int64_t kTimeStampImageSize = 12;
+inline constexpr std::int64_t kColorImageSize = 8;
+
+// The header of "points.dat", "lines.dat", "notes.dat" and "raster.dat".
+struct FastPlotFileHeader {
+    std::int32_t version = 1;
+    // points.dat: the next id to hand out; the other files: the last id handed out.
+    std::int32_t nextAvail = 0;
+    // Only the low byte is the flag; the other three bytes are kept as read.
+    std::array<std::uint8_t, 4> needsCleaningWord{};
+
+    std::uint8_t needsCleaning() const { return needsCleaningWord[0]; }
+    void setNeedsCleaning(std::uint8_t value) { needsCleaningWord[0] = value; }
+
+    void encode(std::uint8_t* out) const;
+    void decode(const std::uint8_t* in);
+};
+
+// Closes with fclose; the result of a close that matters is taken by finishWriting.
+struct FileCloser {
+    void operator()(std::FILE* file) const {
+        if (file) std::fclose(file);
+    }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// fopen with a larger buffer, since the store scans whole files record by record.
+FilePtr openFile(const std::string& path, const char* mode);
+// Flushes and closes; false when any buffered byte could not be written.
+bool finishWriting(FilePtr& file);
+
+bool readBytes(std::FILE* file, void* data, std::size_t size);
+// Reads up to size bytes; the count that arrived (a record cut short by the end).
+std::size_t readAvailable(std::FILE* file, void* data, std::size_t size);
+bool writeBytes(std::FILE* file, const void* data, std::size_t size);
+
+std::int64_t filePosition(std::FILE* file);
+bool seekTo(std::FILE* file, std::int64_t offset);
+bool seekBy(std::FILE* file, std::int64_t delta);
+bool seekToEnd(std::FILE* file);
+// The size of the open file (-1 when it cannot be taken). Pending writes must have
+// been flushed by a seek or a close, as every caller does before reading again.
+std::int64_t fileLength(std::FILE* file);
+// The bytes from the read position to the end of the file (0 when unknown).
+std::int64_t bytesRemaining(std::FILE* file);
+
+// False when the end-of-file or error flag is set, else whether the read position
+// lies before the end of the file.
+bool isBeforeEndOfFile(std::FILE* file);
+
+// The 12 header bytes at the current position.
+bool readFileHeader(std::FILE* file, FastPlotFileHeader& header);
+// Seeks to 0 and writes the 12 header bytes.
+bool writeFileHeader(std::FILE* file, const FastPlotFileHeader& header);
+// Seeks to 0, reads the header, sets its flag byte and writes it back.
+bool setNeedsCleaningFlag(std::FILE* file, std::uint8_t value);
+
+// Walks the fixed or variable records of an open file: next() gives true while
+// the flags are clear and the read position lies before the length measured when
+// the walk began (the walks never grow the file they scan).
+class RecordWalk {
+public:
+    explicit RecordWalk(std::FILE* file);
+    bool next();
+    std::int64_t length() const { return m_length; }
+
+private:
+    std::FILE* m_file;
+    std::int64_t m_length;
+};
+
+// Little-endian packing into and out of record buffers.
+namespace record {
+inline void putInt32(std::uint8_t* p, std::int32_t v) { std::memcpy(p, &v, 4); }
+inline void putUInt32(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
+inline void putDouble(std::uint8_t* p, double v) { std::memcpy(p, &v, 8); }
+inline std::int32_t getInt32(const std::uint8_t* p) {
+    std::int32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline std::uint32_t getUInt32(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline double getDouble(const std::uint8_t* p) {
+    double v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+// A text into a fixed field of size bytes: at most size - 1 bytes (cut at a UTF-8
+// character boundary), zero-padded.
+void putText(std::uint8_t* p, std::size_t size, const std::string& text);
+// A text field up to its first zero byte (or the whole field).
+std::string getText(const std::uint8_t* p, std::size_t size);
+// The longest prefix of at most maxBytes bytes that does not split a UTF-8 character.
+std::string cutText(const std::string& text, std::size_t maxBytes);
+} // namespace record

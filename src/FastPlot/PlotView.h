@@ -1,0 +1,21 @@
+#pragma once
+// What user plots need of the chart view they are painted into or searched in:
+// the client pixel of a position, the client rectangle and whether a geographic
+// rectangle meets the visible area. The chart window's presentation library
+// implements it (it lies in a higher layer); tests and benchmarks give simple views.
+#include "Vector2D/GeoPos.h"
+#include "Vector2D/GeoPosRect.h"
+
+#include <QPoint>
+#include <QRect>
+
+class PlotView {
+public:
+    virtual ~PlotView() = default;
+    // The window pixel (client coordinates, y downwards) of a position.
+    virtual QPoint geo2Client(const GeoPos& position) const = 0;
+    // The window's client rectangle; points outside it are not painted.
+    virtual QRect getClientRect() const = 0;
+    // True when the rectangle meets the visible chart area.
+    virtual bool intersectsView(const GeoPosRect& rect) const = 0;
+};

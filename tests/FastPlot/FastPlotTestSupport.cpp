@@ -1,0 +1,80 @@
+#include "FastPlotTestSupport.h"
+
+#include "Exceptions/Logger.h"
+#include "Registry/SettingsPaths.h"
+#include "support/TestEnv.h"
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace fastplot_test {
+
+std::filesystem::path restartStore() {
+    FastPlotDB::release();
+    const std::filesystem::path base = zelvo::test::freshDir("plot") / "Plot";
+    setFastPlotPath(base.string() + "/");
+    FastPlotDB::getInstance();
+    return base;
+}
+
+void reopenStore() {
+    FastPlotDB::release();
+    FastPlotDB::getInstance();
+}
+
+std::vector<std::uint8_t> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::int32_t int32At(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
+    std::int32_t v = 0;
+    std::memcpy(&v, bytes.data() + offset, 4);
+    return v;
+}
+
+double doubleAt(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
+    double v = 0;
+    std::memcpy(&v, bytes.data() + offset, 8);
+    return v;
+}
+
+namespace {
+std::string logPath() {
+    std::string system;
+    getSystemPath(system);
+    return system + "log.txt";
+}
+} // namespace
+
+void startLogCapture() {
+    Logger::getInstance();
+    Logger::enableLogging(true);
+    std::ofstream(logPath(), std::ios::trunc);
+}
+
+std::string logText() {
+    std::ifstream in(logPath());
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+FastPoint makePoint(double lat, double lon) {
+    FastPoint p;
+    p.setPosition(GeoPos(lat, lon));
+    return p;
+}
+
+FastLine makeLine(const std::vector<std::pair<double, double>>& latLon) {
+    FastLine line;
+    for (const auto& [lat, lon] : latLon) line.appendPoint(GeoPos(lat, lon));
+    return line;
+}
+
+} // namespace fastplot_test
