@@ -1,0 +1,124 @@
+#include "ZelvoDialog/CListCtrlEx.h"
+
+#include "GuiUtility/APIUtility.h"
+#include "Registry/Registry.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+QImage CListCtrlEx::sortArrowStrip() {
+    QImage strip(27, 9, QImage::Format_RGB32);
+    const QColor mask(192, 192, 192);
+    strip.fill(mask);
+    const QColor shade(128, 128, 128);
+    const QColor light(255, 255, 255);
+    QPainter painter(&strip);
+    // Up: apex in the middle of the top row, base on the bottom row; shaded on the
+    // upper-left edge, light on the right edge and the base.
+    painter.setPen(shade);
+    painter.drawLine(4, 0, 0, 8);
+    painter.setPen(light);
+    painter.drawLine(5, 2, 8, 8);
+    painter.drawLine(0, 8, 8, 8);
+    // Down: base on the top row, apex in the middle of the bottom row.
+    painter.setPen(shade);
+    painter.drawLine(9, 0, 17, 0);
+    painter.drawLine(9, 0, 13, 8);
+    painter.setPen(light);
+    painter.drawLine(16, 2, 13, 8);
+    return strip;
+}
+
+CListCtrlEx::CListCtrlEx(QWidget* parent, unsigned style) : ListViewControl(parent, style) {
+    QImage strip = sortArrowStrip().convertToFormat(QImage::Format_ARGB32);
+    APIUtility::setBitmapAlpha(strip, RGB(192, 192, 192), 0);
+    for (int i = 0; i < 3; ++i) m_images[i] = QIcon(QPixmap::fromImage(strip.copy(i * 9, 0, 9, 9)));
+    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+int CListCtrlEx::headerImage(int column) const {
+    return (column >= 0 && column < static_cast<int>(m_headerImages.size())) ? m_headerImages[static_cast<std::size_t>(column)]
+                                                                               : -1;
+}
+
+void CListCtrlEx::refreshHeaderArrows() {
+    const int columns = getColumnCount();
+    m_headerImages.assign(static_cast<std::size_t>(columns), ImageNone);
+    for (int c = 0; c < columns; ++c) {
+        int image = ImageNone;
+        if (c == m_sortColumn) image = m_sortAscending ? ImageAscending : ImageDescending;
+        m_headerImages[static_cast<std::size_t>(c)] = image;
+        headerItem()->setIcon(c, m_images[image]);
+    }
+}
+
+void CListCtrlEx::sortItems() {
+    const int columns = getColumnCount();
+    const int rows = getItemCount();
+    if (m_sortColumn >= columns) m_sortColumn = -1;
+    refreshHeaderArrows();
+    if (m_sortColumn == -1) return;
+
+    struct Row {
+        std::vector<std::string> texts;
+        ItemData data;
+    };
+    std::vector<Row> records;
+    records.reserve(static_cast<std::size_t>(rows));
+    for (int r = 0; r < rows; ++r) {
+        Row row;
+        for (int c = 0; c < columns; ++c) row.texts.push_back(getItemText(r, c));
+        row.data = getItemData(r);
+        records.push_back(std::move(row));
+    }
+    const auto key = static_cast<std::size_t>(m_sortColumn);
+    // Texts compare as byte strings: numbers in text form sort character by character.
+    if (m_sortAscending)
+        std::sort(records.begin(), records.end(), [key](const Row& a, const Row& b) { return a.texts[key] < b.texts[key]; });
+    else
+        std::sort(records.begin(), records.end(), [key](const Row& a, const Row& b) { return a.texts[key] > b.texts[key]; });
+
+    const int horizontal = horizontalScrollBar()->value();
+    const int vertical = verticalScrollBar()->value();
+    setUpdatesEnabled(false);
+    for (int r = 0; r < rows; ++r) {
+        const Row& row = records[static_cast<std::size_t>(r)];
+        for (int c = 0; c < columns; ++c) setItemText(r, c, row.texts[static_cast<std::size_t>(c)]);
+        setItemData(r, row.data);
+    }
+    setUpdatesEnabled(true);
+    horizontalScrollBar()->setValue(horizontal);
+    verticalScrollBar()->setValue(vertical);
+}
+
+void CListCtrlEx::autoSizeColumns() { autoSizeColumnsToContents(); }
+
+void CListCtrlEx::readSettingsFromRegistry(const std::string& keyPath) {
+    APIUtility::restoreListColumnWidths(this, keyPath);
+    readRegistryInt(keyPath, "sort column", m_sortColumn);
+    readRegistryBool(keyPath, "sort ascending", m_sortAscending);
+}
+
+void CListCtrlEx::writeSettingsToRegistry(const std::string& keyPath) const {
+    APIUtility::saveListColumnWidths(this, keyPath);
+    writeRegistryInt(keyPath, "sort column", m_sortColumn);
+    writeRegistryBool(keyPath, "sort ascending", m_sortAscending);
+}
+
+void CListCtrlEx::onHeaderItemClick(int column, int button) {
+    if (button != 0) return;
+    if (column != m_sortColumn) {
+        m_sortColumn = column;
+        m_sortAscending = true;
+    } else if (m_sortAscending) {
+        m_sortAscending = false;
+    } else {
+        // The third click: unsorted; the direction stays, so any next click starts ascending.
+        m_sortColumn = -1;
+        refreshHeaderArrows();
+    }
+    sortItems();
+}

@@ -1,0 +1,206 @@
+#include "GuiUtility/APIUtility.h"
+
+#include "Registry/Registry.h"
+#include "platform/dialogs/ListViewControl.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+TEST(APIUtilityGeometry, DistancesAreCapped) {
+    EXPECT_EQ(APIUtility::pointDistanceSq({0, 0}, {32768, 32768}), 2147483647);
+    EXPECT_EQ(APIUtility::pointDistance({0, 0}, {32768, 32768}), 46340);
+    EXPECT_EQ(APIUtility::pointDistanceSq({0, 0}, {3, 4}), 25);
+    EXPECT_EQ(APIUtility::pointDistance({0, 0}, {3, 4}), 5);
+    EXPECT_EQ(APIUtility::distanceToSegmentSq({0, 0}, {10, 0}, {5, 3}), 9);
+    EXPECT_EQ(APIUtility::distanceToSegmentSq({0, 0}, {10, 0}, {13, 4}), 25);
+    EXPECT_EQ(APIUtility::distanceToSegmentSq({0, 0}, {0, 0}, {100000, 0}), 2147483647);
+}
+
+TEST(APIUtilityGeometry, ClipSegmentToRect) {
+    const RECT rect{100, 100, 200, 200};
+    struct Case {
+        POINT a, b;
+        bool inside;
+        POINT ca, cb;
+    };
+    const Case cases[] = {
+        {{50, 150}, {250, 150}, true, {100, 150}, {200, 150}},
+        {{10, 10}, {50, 180}, false, {}, {}},                   // wholly left
+        {{120, 130}, {180, 170}, true, {120, 130}, {180, 170}}, // inside: unchanged
+        {{150, 50}, {150, 250}, true, {150, 100}, {150, 200}},
+        {{50, 300}, {60, 300}, false, {}, {}},                  // parallel outside
+    };
+    for (const Case& c : cases) {
+        POINT a = c.a, b = c.b;
+        EXPECT_EQ(APIUtility::clipSegmentToRect(a, b, rect), c.inside);
+        if (c.inside) {
+            EXPECT_EQ(a, c.ca);
+            EXPECT_EQ(b, c.cb);
+        }
+    }
+}
+
+TEST(APIUtilityGeometry, ClampPointToRect) {
+    const RECT rect{0, 0, 100, 100};
+    EXPECT_EQ(APIUtility::clampPointToRect({5, 5}, rect, 10, 10), (POINT{10, 10}));
+    EXPECT_EQ(APIUtility::clampPointToRect({95, 95}, rect, 10, 10), (POINT{90, 90}));
+    EXPECT_EQ(APIUtility::clampPointToRect({50, 50}, rect, 10, 10), (POINT{50, 50}));
+    // Narrower than the margins: the right and bottom bounds win.
+    EXPECT_EQ(APIUtility::clampPointToRect({5, 5}, RECT{0, 0, 10, 10}, 8, 8), (POINT{2, 2}));
+}
+
+TEST(APIUtilityGeometry, IntersectLineWithRectKeepsTheDirection) {
+    const RECT rect{0, 0, 100, 100};
+    struct Case {
+        POINT a, b;
+        bool hit;
+        POINT ra, rb;
+    };
+    const Case cases[] = {
+        {{10, 50}, {20, 50}, true, {0, 50}, {100, 50}},
+        {{20, 50}, {10, 50}, true, {100, 50}, {0, 50}},
+        {{50, 10}, {50, 20}, true, {50, 0}, {50, 100}},
+        {{50, 20}, {50, 10}, true, {50, 100}, {50, 0}},
+        {{10, 10}, {20, 30}, true, {5, 0}, {55, 100}},
+        {{20, 30}, {10, 10}, true, {55, 100}, {5, 0}},
+        {{0, 200}, {10, 210}, false, {}, {}},
+        {{150, 10}, {150, 20}, false, {}, {}},
+        {{10, 10}, {20, 20}, true, {0, 0}, {100, 100}},  // through two corners
+        {{30, 30}, {20, 20}, true, {100, 100}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        POINT a = c.a, b = c.b;
+        EXPECT_EQ(APIUtility::intersectLineWithRect(a, b, rect), c.hit) << c.a.x << "," << c.a.y;
+        if (c.hit) {
+            EXPECT_EQ(a, c.ra) << c.a.x << "," << c.a.y;
+            EXPECT_EQ(b, c.rb) << c.a.x << "," << c.a.y;
+        }
+    }
+}
+
+namespace {
+const std::string kKey = "SOFTWARE\\Zelvo\\Zelvo-C III\\Placement Test";
+
+QRect screenArea() { return QGuiApplication::primaryScreen()->geometry(); }
+} // namespace
+
+TEST(APIUtilityWindows, PlacementRoundTripAndMonitorChecks) {
+    QWidget window;
+    window.setGeometry(40, 50, 200, 100);
+    window.show();
+    // Without stored values the window stays on its own rectangle.
+    const RECT start = APIUtility::windowRect(&window);
+    APIUtility::restoreWindowPlacement(&window, kKey, true, true);
+    EXPECT_EQ(APIUtility::windowRect(&window), start);
+
+    APIUtility::moveWindow(&window, RECT{60, 70, 360, 270});
+    APIUtility::saveWindowPlacement(&window, kKey);
+    int right = 0;
+    ASSERT_TRUE(readRegistryInt(kKey, "right", right));
+    EXPECT_EQ(right, 360);
+    APIUtility::moveWindow(&window, start);
+    APIUtility::restoreWindowPlacement(&window, kKey, true, true);
+    EXPECT_EQ(APIUtility::windowRect(&window), (RECT{60, 70, 360, 270}));
+    // Without restoring the size only the position is taken.
+    APIUtility::moveWindow(&window, RECT{0, 0, 100, 50});
+    APIUtility::restoreWindowPlacement(&window, kKey, true, false);
+    EXPECT_EQ(APIUtility::windowRect(&window), (RECT{60, 70, 160, 120}));
+
+    // A rectangle hanging over the monitor's right and bottom edges is pulled in.
+    const QRect area = screenArea();
+    const int areaRight = area.left() + area.width();
+    const int areaBottom = area.top() + area.height();
+    writeRegistryInt(kKey, "left", areaRight - 150);
+    writeRegistryInt(kKey, "top", areaBottom - 70);
+    writeRegistryInt(kKey, "right", areaRight + 50);
+    writeRegistryInt(kKey, "bottom", areaBottom + 30);
+    APIUtility::restoreWindowPlacement(&window, kKey, true, true);
+    EXPECT_EQ(APIUtility::windowRect(&window), (RECT{areaRight - 200, areaBottom - 100, areaRight, areaBottom}));
+
+    // A rectangle on a monitor that no longer exists: the window is centred instead.
+    writeRegistryInt(kKey, "left", areaRight + 1000);
+    writeRegistryInt(kKey, "top", 10);
+    writeRegistryInt(kKey, "right", areaRight + 1200);
+    writeRegistryInt(kKey, "bottom", 110);
+    APIUtility::restoreWindowPlacement(&window, kKey, true, true);
+    const RECT centred = APIUtility::windowRect(&window);
+    EXPECT_NEAR((centred.left + centred.right) / 2, area.center().x(), 2);
+    EXPECT_EQ(centred.right - centred.left, 200);  // centring keeps the size
+}
+
+TEST(APIUtilityWindows, PointsAndRectanglesAgainstWindowsAndMonitors) {
+    QWidget window;
+    window.show();
+    APIUtility::moveWindow(&window, RECT{100, 100, 150, 140});
+    ASSERT_EQ(APIUtility::windowRect(&window), (RECT{100, 100, 150, 140}));
+    EXPECT_TRUE(APIUtility::isPointInWindow(&window, {100, 100}));
+    EXPECT_FALSE(APIUtility::isPointInWindow(&window, {150, 100}));
+    EXPECT_FALSE(APIUtility::isPointInWindow(nullptr, {120, 120}));
+    EXPECT_TRUE(APIUtility::windowIntersectsRect(&window, RECT{140, 130, 200, 200}));
+    EXPECT_FALSE(APIUtility::windowIntersectsRect(&window, RECT{150, 100, 200, 200}));
+    const QRect area = screenArea();
+    EXPECT_TRUE(APIUtility::isRectOnOneMonitor(RECT{area.left(), area.top(), area.left() + 100, area.top() + 100}));
+    EXPECT_FALSE(APIUtility::isRectOnOneMonitor(RECT{area.left(), area.top(), area.left() + area.width() + 10, 100}));
+}
+
+TEST(APIUtilityMenus, TreeSearchesAndRemovals) {
+    auto* root = new QMenu;
+    auto* second = root->addMenu("Second");
+    auto* third = second->addMenu("Third");
+    auto* fourth = third->addMenu("Fourth");
+    setMenuCommandId(root->addAction("&Open"), 10);
+    root->addSeparator();
+    setMenuCommandId(second->addAction("Grid"), 20);
+    setMenuCommandId(third->addAction("Chart"), 30);
+    setMenuCommandId(fourth->addAction("Chart again"), 30);
+    setMenuCommandId(root->addAction("Twice"), 40);
+    setMenuCommandId(root->addAction("Twice"), 40);
+    setMenuCommandId(third->addAction("Twice"), 40);
+
+    EXPECT_EQ(APIUtility::findParentMenu(root, fourth), third);
+    EXPECT_EQ(APIUtility::findParentMenu(root, second), root);
+    EXPECT_EQ(APIUtility::findParentMenu(nullptr, second), nullptr);
+    EXPECT_EQ(APIUtility::indexOfSubMenu(root, second), 0);
+    EXPECT_EQ(APIUtility::indexOfSubMenu(root, fourth), -1);
+    // A submenu is searched before the items after it: Fourth comes before Chart.
+    EXPECT_EQ(APIUtility::findMenuWithCommand(root, 30), fourth);
+    EXPECT_EQ(APIUtility::findMenuWithCommand(root, 20), second);
+    EXPECT_EQ(APIUtility::findMenuWithCommand(root, 0), nullptr); // separators never match
+    EXPECT_EQ(APIUtility::findMenuItemByText(root, "&Open"), 1);
+    EXPECT_EQ(APIUtility::findMenuItemByText(root, "Open"), -1);
+    EXPECT_FALSE(APIUtility::removeMenuCommand(root, 30));  // only this level
+    EXPECT_EQ(APIUtility::removeMenuCommandEverywhere(root, 40), 3);
+    EXPECT_EQ(APIUtility::findMenuWithCommand(root, 40), nullptr);
+    QPointer<QMenu> watch = fourth;
+    APIUtility::deleteMenuTree(root);
+    EXPECT_TRUE(watch.isNull());
+}
+
+TEST(APIUtilityLists, ColumnWidthsAreKeptAsOneText) {
+    zelvo::platform::ListViewControl list(nullptr);
+    list.insertColumn(0, "A", 50);
+    list.insertColumn(1, "B", 70);
+    APIUtility::saveListColumnWidths(&list, kKey);
+    std::string stored;
+    ASSERT_TRUE(readRegistryString(kKey, "column width", stored));
+    EXPECT_EQ(stored, "50,70");
+    writeRegistryString(kKey, "column width", "90,65576,30");  // 65576 travels as 16 bits: 40
+    APIUtility::restoreListColumnWidths(&list, kKey);
+    EXPECT_EQ(list.getColumnWidth(0), 90);
+    EXPECT_EQ(list.getColumnWidth(1), 40);
+}
+
+TEST(APIUtilityClipboard, TextRoundTripAndABitmapIsNoText) {
+    ASSERT_TRUE(copyTextToClipboard("55°30'740 N"));
+    EXPECT_EQ(getClipboardText(), "55°30'740 N");
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(copyBitmapToClipboard(nullptr, picture));
+    EXPECT_EQ(getClipboardText(), "");
+}
