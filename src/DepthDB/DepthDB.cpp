@@ -221,15 +221,61 @@ void learnPositionKeys(QTreeCell& leaf, const FileHandle& file, int version, Rec
     leaf.positionKeys = std::move(keys);
 }
 
+// Learns the position keys of every leaf in one pass through the depth file:
+// the file is read in large slices and each leaf takes the records of its sorted
+// offsets that lie in the slice.
 void learnAllPositionKeys() {
+    struct Learner {
+        QTreeCell* leaf;
+        std::vector<std::uint32_t> keys;
+        std::size_t next = 0;
+        bool failed = false;
+    };
     std::vector<QTreeCell*> leaves;
     root->getLeavesInRect(GeoPosRect(GeoPos(90.0, -180.0), GeoPos(-90.0, 180.0)), leaves);
+    std::vector<Learner> learners;
+    for (QTreeCell* leaf : leaves)
+        if (!leaf->positionKeysKnown()) learners.push_back({leaf, {}, 0, false});
+    if (learners.empty()) return;
     FileHandle file(DepthDB::depthFileName, O_RDONLY);
     std::int32_t version = 0;
     if (!file.isOpen() || !file.readVersion(version)) return;
-    RecordReader reader(file, version, file.size());
-    for (QTreeCell* leaf : leaves)
-        if (!leaf->positionKeysKnown()) learnPositionKeys(*leaf, file, version, reader);
+    const long long size = file.size();
+    const long long recordSize = static_cast<long long>(DepthRecord::fileSize(version));
+    for (Learner& l : learners) l.keys.reserve(l.leaf->offsets.size());
+
+    // Slices hold whole records, so a record never straddles two of them.
+    const long long sliceLength = ((1 << 22) / recordSize) * recordSize;
+    std::vector<unsigned char> buffer(static_cast<std::size_t>(sliceLength));
+    DepthRecord record;
+    for (long long sliceStart = 4; sliceStart < size; sliceStart += sliceLength) {
+        const long long want = std::min(sliceLength, size - sliceStart);
+        long long got = 0;
+        while (got < want) {
+            const ssize_t n = ::pread(file.get(), buffer.data() + got, static_cast<std::size_t>(want - got),
+                                      static_cast<off_t>(sliceStart + got));
+            if (n <= 0) break;
+            got += n;
+        }
+        const long long sliceEnd = sliceStart + got;
+        for (Learner& l : learners) {
+            const std::vector<std::int32_t>& offsets = l.leaf->offsets;
+            while (!l.failed && l.next < offsets.size()) {
+                const long long offset = offsets[l.next];
+                if (offset >= sliceEnd) break;
+                if (offset < sliceStart || offset + recordSize > sliceEnd || (offset - 4) % recordSize != 0) {
+                    l.failed = true;
+                    break;
+                }
+                record.decode(buffer.data() + (offset - sliceStart), version);
+                l.keys.push_back(l.leaf->positionKey(record.latitude, record.longitude));
+                ++l.next;
+            }
+        }
+        if (got < want) break;
+    }
+    for (Learner& l : learners)
+        if (!l.failed && l.keys.size() == l.leaf->offsets.size()) l.leaf->positionKeys = std::move(l.keys);
 }
 
 bool isStorable(const DepthRecord& record) {
