@@ -372,3 +372,26 @@ TEST_F(DepthDBFixture, CoverageFillsTheLeavesWithSoundings) {
     EXPECT_LT(qGreen(filled), 160);
     EXPECT_EQ(image.pixel(view.latLon2Client(52, 8)), qRgb(255, 255, 255));
 }
+
+TEST_F(DepthDBFixture, AnIndexCachedForAVersion1FileIsDroppedByTheUpgrade) {
+    const DepthRecord a(55.1, 11.4, 10.0), b(55.2, 11.5, 20.0);
+    writeDepthFile(dat(), 1, {a, b});
+    {
+        // The cache of the old layout: 27-byte records at 4 and 31.
+        QTreeCell old(0, -90.0, -180.0, 90.0, 180.0);
+        old.insert(a.latitude, a.longitude, a.depth, 4);
+        old.insert(b.latitude, b.longitude, b.depth, 31);
+        std::FILE* f = std::fopen(qtc().c_str(), "wb");
+        const std::int32_t version = 2;
+        std::fwrite(&version, 4, 1, f);
+        old.write(f, 2);
+        std::fclose(f);
+    }
+    DepthDB* db = DepthDB::getInstance();
+    std::vector<std::int32_t> offsets;
+    db->getFileOffsets(rectOf(55, 11.3, 56, 12), offsets);
+    EXPECT_EQ(offsets, (std::vector<std::int32_t>{4, 32}));
+    DepthRecord r;
+    ASSERT_TRUE(db->getDepthDBData(r, 32));
+    EXPECT_EQ(r.depth, 20.0);
+}
