@@ -1,0 +1,167 @@
+#pragma once
+// Everything that moves on the chart: the own vessel and every radar or AIS
+// target. A moving object keeps its latest position, speed and course over
+// ground, heading and winds with the moments they arrived, filters implausible
+// fixes, keeps its past-history trail and its track settings, and is drawn
+// through its symbol.
+#include "Vessel/TrackLineSettings.h"
+#include "Vector2D/GeoPos.h"
+#include "Vector2D/Polygon2D.h"
+#include "Vessel/StampedValue.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QPointF>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ChartView;
+class MovingObjectSettings;
+class MovingObjectSymbol;
+class QPainter;
+
+// What drawing needs of a radar or AIS target. The target class, which lies in a
+// higher layer, fills it in its override of MovingObject::getTargetPresentation.
+struct TargetPresentation {
+    std::int32_t id = -1;
+    std::string name;
+    // 0 radar (ARPA) target, 1 AIS target.
+    int targetType = 0;
+    // 0 unknown, 1 class A, 2 class B, 3 base station, 4 aid to navigation.
+    int aisStationType = 0;
+    // 0 acquiring, 1 tracking, 2 lost.
+    int status = 0;
+    bool collisionAlarm = false;
+    // The target's information window is open.
+    bool informationWindow = false;
+    // From the AIS static data, metres: length and beam when both are known ...
+    bool hasLengthAndWidth = false;
+    double length = 0.0;
+    double width = 0.0;
+    // ... and the reference point ahead of midships and to port of the centre line.
+    bool hasReferenceOffsets = false;
+    double referenceOffsetAhead = 0.0;
+    double referenceOffsetToPort = 0.0;
+};
+
+class MovingObject {
+public:
+    enum Kind { KindOwnVessel = 0, KindTarget = 1 };
+    // Trail points are kept while painting shows them; heading and course count as
+    // fresh for this long.
+    static constexpr double FreshDirectionSeconds = 20.0;
+
+    // Every stamp is now and every value valid; winds start at 0.
+    MovingObject(int kind, const GeoPos& position, double speedOverGround, double courseOverGround, double heading);
+    // Deletes the symbol.
+    virtual ~MovingObject();
+    MovingObject(const MovingObject&) = delete;
+    MovingObject& operator=(const MovingObject&) = delete;
+
+    // The outline of the fixed-size symbol in unit coordinates, bow towards +x.
+    virtual Polygon2D getSymbolOutline() const = 0;
+    // The hull in any unit, bow towards +x; the scalable symbol stretches it to
+    // the object's length and width.
+    virtual Polygon2D getHullOutline() const = 0;
+    // Stores the heading with the current clock.
+    virtual void setHeading(const double& heading);
+
+    int getKind() const { return kind; }
+    const GeoPos& getPosition() const { return position.value; }
+    const StampedValue<GeoPos>& getStampedPosition() const { return position; }
+    // Knots.
+    const double& getSpeedMadeGood() const { return speedOverGround; }
+    const StampedValue<double>& getCourseOverGround() const { return courseOverGround; }
+    const StampedValue<double>& getHeading() const { return heading; }
+    const StampedValue<double>& getTrueWindDirection() const { return trueWindDirection; }
+    const StampedValue<double>& getTrueWindSpeed() const { return trueWindSpeed; }
+    const StampedValue<double>& getRelativeWindAngle() const { return relativeWindAngle; }
+    const StampedValue<double>& getRelativeWindSpeed() const { return relativeWindSpeed; }
+    // The last value of every trawl-sensor measurement number.
+    const std::map<int, StampedValue<double>>& getMeasurements() const { return measurements; }
+
+    // Degrees true, knots; both of a pair are stamped now.
+    void setTrueWind(const double& direction, const double& speed);
+    // Degrees from the bow, knots.
+    void setRelativeWind(const double& angle, const double& speed);
+    // Number -1 is ignored.
+    void setMeasurement(int number, const double& value);
+
+    // The direction to draw with: the heading while fresh, else the course while
+    // fresh, else the younger of the two (the heading on a tie).
+    double getHeadingOrCourse() const;
+    // The same with the course first.
+    double getCourseOrHeading() const;
+
+    // Whether a fix lies close enough to the mean of the recent fixes. A rejected
+    // fix stays in the buffer, so a real jump is accepted once enough fixes at the
+    // new place have pulled the mean over.
+    bool filterPosition(const GeoPos& fix);
+    // Forgets the recent fixes (before a position set by hand).
+    void clearPositionFilter();
+    std::size_t getPositionFilterSize() const { return filterBuffer.size(); }
+
+    // Adds the current position to the front of the trail, first trimming it to
+    // "past history interval count" points when that is positive.
+    void addPastHistoryPoint();
+    // Newest first.
+    const std::deque<GeoPos>& getPastHistory() const { return pastHistory; }
+
+    TrackLineSettings& getTrackLineSettings() { return trackLineSettings; }
+    void setTrackLineSettings(const TrackLineSettings& settings);
+
+    // Builds the symbol the settings ask for, replacing the current one.
+    void createSymbol(const MovingObjectSettings& settings);
+    MovingObjectSymbol* getSymbol() const { return symbol.get(); }
+
+    // Draws trail, symbol, heading line, vector, label and wind arrows into the
+    // chart window.
+    void paint(QPainter& painter, const ChartView& view);
+    // Draws symbol and trail into the 3D view (needs a current OpenGL context).
+    void paintGL(const ChartView& view);
+
+    // Fills the target's presentation; false for everything that is not a target.
+    virtual bool getTargetPresentation(TargetPresentation& info) const;
+    // The ECDIS target symbol of size s at p for direction and up direction
+    // (degrees), in window pixels; empty when the target has none (aids to navigation).
+    virtual std::vector<QPointF> getTargetSymbolPolygon(int size, const QPoint& p, double direction,
+                                                        double upDirection) const;
+    // A picture for the symbol (aids to navigation); null image when none.
+    virtual QImage getTargetSymbolBitmap() const;
+
+protected:
+    int kind;
+    StampedValue<GeoPos> position;
+    double speedOverGround = 0.0;
+    StampedValue<double> courseOverGround;
+    StampedValue<double> heading;
+    StampedValue<double> trueWindDirection;
+    StampedValue<double> trueWindSpeed;
+    StampedValue<double> relativeWindAngle;
+    StampedValue<double> relativeWindSpeed;
+    std::map<int, StampedValue<double>> measurements;
+    std::unique_ptr<MovingObjectSymbol> symbol;
+    std::deque<GeoPos> pastHistory;
+    TrackLineSettings trackLineSettings;
+    int filterCapacity = 10;
+    std::deque<GeoPos> filterBuffer;
+
+private:
+    void refreshTargetSymbol();
+    void paintPastHistory(QPainter& painter, const ChartView& view) const;
+    void paintHeadingLine(QPainter& painter, const ChartView& view) const;
+    void paintVector(QPainter& painter, const ChartView& view) const;
+    void paintLabel(QPainter& painter, const ChartView& view) const;
+    void paintWindArrows(QPainter& painter, const ChartView& view) const;
+    void paintPastHistoryGL(const ChartView& view) const;
+    bool showsPastHistory() const;
+};
+
+// The largest rhumb-line distance (nautical miles) from the position to the four
+// corners of the window: a line that long reaches the window edge.
+double distanceToFarthestWindowCorner(const GeoPos& from, const ChartView& view);

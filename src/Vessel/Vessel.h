@@ -1,0 +1,148 @@
+#pragma once
+// The own ship. It observes the seven instrument kinds (GPS, gyro, autopilot,
+// echo sounder, weather station, trawl sensors, modem), keeps what they report
+// and tells its own observers of accepted positions, course, speed, heading and
+// depth. It appends the modem readings to "RUVEK.txt" in the program folder and
+// draws the stern marker.
+//
+// The kernel creates the vessel with the instruments it has (any may be null) and
+// attaches it to them (attachToInstruments). When it replaces or deletes an
+// instrument, it first tells the vessel through the matching setter, so that the
+// vessel never holds an instrument that no longer exists.
+#include "Instrument/AutoPilotObserver.h"
+#include "Instrument/EchoSounderObserver.h"
+#include "Instrument/GPSObserver.h"
+#include "Instrument/GyroObserver.h"
+#include "Instrument/PISensorObserver.h"
+#include "Instrument/RUVEKObserver.h"
+#include "Instrument/WeatherStationObserver.h"
+#include "Utility/ZelvoTimer.h"
+#include "Vessel/MovingObject.h"
+
+#include <filesystem>
+#include <vector>
+
+class AutoPilot;
+class EchoSounder;
+class GPS;
+class Gyro;
+class PISensor;
+class RUVEK;
+class VesselObserver;
+class WeatherStation;
+
+// The gyro and the autopilot both report a heading through a newHeading of the
+// same form; these two give each its own name in the vessel.
+class VesselGyroObserver : public GyroObserver {
+public:
+    void newHeading(const double& heading) final { gyroHeading(heading); }
+
+protected:
+    virtual void gyroHeading(const double& heading) = 0;
+};
+
+class VesselAutoPilotObserver : public AutoPilotObserver {
+public:
+    void newHeading(const double& heading) final { autoPilotHeading(heading); }
+
+protected:
+    virtual void autoPilotHeading(const double& heading) = 0;
+};
+
+class Vessel : public GPSObserver,
+               public VesselGyroObserver,
+               public VesselAutoPilotObserver,
+               public EchoSounderObserver,
+               public WeatherStationObserver,
+               public PISensorObserver,
+               public RUVEKObserver,
+               public MovingObject {
+public:
+    // Where a new vessel stands until its first fix: 56.7125 N, 8.2152 E.
+    static constexpr double StartLatitude = 56.7125;
+    static constexpr double StartLongitude = 8.2152;
+
+    Vessel(GPS* gps, Gyro* gyro, EchoSounder* echoSounder, AutoPilot* autoPilot, WeatherStation* weatherStation,
+           PISensor* piSensor, RUVEK* ruvek);
+    // Leaves every instrument it holds, makes every observer forget it.
+    ~Vessel() override;
+
+    // Attaches the vessel to every instrument it holds; each reports its current
+    // values at once (the modem excepted).
+    void attachToInstruments();
+    // Leave the old instrument (when any), hold the new one and attach to it (when
+    // not null). Call before the old instrument is deleted.
+    void setGPS(GPS* gps);
+    void setGyro(Gyro* gyro);
+    void setEchoSounder(EchoSounder* echoSounder);
+    void setAutoPilot(AutoPilot* autoPilot);
+    void setWeatherStation(WeatherStation* weatherStation);
+    void setPISensor(PISensor* piSensor);
+    void setRUVEK(RUVEK* ruvek);
+    GPS* getGPS() const { return gps; }
+
+    // GPSObserver
+    void newPosition(const GeoPos& position) override;
+    void newSpeedAndCourse(const double& speed, const double& course) override;
+    // EchoSounderObserver
+    void newDepth(const double& depth) override;
+    // WeatherStationObserver: winds are kept; no observer is told of them.
+    void newTrueWind(const double& direction, const double& speed) override;
+    void newRelativeWind(const double& angle, const double& speed) override;
+    void newMeteorologicalData(const WeatherStationValues& values) override;
+    // PISensorObserver
+    void newMeasurement(int measurementNo, const double& value) override;
+    // RUVEKObserver: appends one line to "RUVEK.txt", at most one a second.
+    void setRuVekValues(const double& a, const double& b, const double& c) override;
+
+    // MovingObject: stores the heading and tells the observers.
+    void setHeading(const double& heading) override;
+    Polygon2D getSymbolOutline() const override;
+    Polygon2D getHullOutline() const override;
+
+    // Filters the fix; an accepted one is stored and told to every observer.
+    void notifyPosition(const GeoPos& position);
+    void notifySpeedMadeGood(const double& speed);
+    void notifyCourseMadeGood(const double& course);
+    void notifyHeading(const double& heading);
+    void notifyDepth(const double& depth);
+
+    const double& getSpeedMadeGood() const { return speedOverGround; }
+    const double& getCourseMadeGood() const { return courseOverGround.value; }
+    // 0 no position, 1 old, 2 good; 0 without a GPS.
+    int getGpsPositionStatus() const;
+
+    // Appends without a test for duplicates.
+    void addObserver(VesselObserver* observer);
+    // Removes every entry equal to it.
+    void removeObserver(VesselObserver* observer);
+    const std::vector<VesselObserver*>& getObservers() const { return observers; }
+
+    // The stern marker 200 m astern, while the kernel's stern-marker flag is on.
+    void paintSternMarker(QPainter& painter, const ChartView& view) const;
+    void paintSternMarkerGL(const ChartView& view, double verticalFactor) const;
+
+    // The file the modem readings go to.
+    static std::filesystem::path ruvekFilePath();
+
+private:
+    // A, B, C, D of the stern marker (rhumb lines from the position).
+    void sternMarkerPoints(GeoPos& a, GeoPos& b, GeoPos& c, GeoPos& d) const;
+    void leaveInstruments();
+
+    // The gyro's heading goes to setHeading; the autopilot's is not used.
+    void gyroHeading(const double& heading) override;
+    void autoPilotHeading(const double& heading) override;
+
+    GPS* gps;
+    Gyro* gyro;
+    EchoSounder* echoSounder;
+    AutoPilot* autoPilot;
+    WeatherStation* weatherStation;
+    PISensor* piSensor;
+    RUVEK* ruvek;
+    std::vector<VesselObserver*> observers;
+    ZelvoTimer ruvekStopwatch;
+    // No modem line has been attempted yet.
+    bool ruvekFirst = true;
+};

@@ -1,0 +1,20 @@
+#include "Vessel/VesselObserver.h"
+
+#include "Vessel/Vessel.h"
+
+VesselObserver::~VesselObserver() {
+    if (vessel != nullptr) vessel->removeObserver(this);
+}
+
+void VesselObserver::setVessel(Vessel* newVessel) {
+    if (vessel != nullptr) vessel->removeObserver(this);
+    vessel = newVessel;
+    if (vessel != nullptr) {
+        vessel->addObserver(this);
+        newPosition(vessel->getPosition());
+    }
+}
+
+void VesselObserver::detachVessel(Vessel* v) {
+    if (vessel == v) vessel = nullptr;
+}
