@@ -1,10 +1,14 @@
 #include "FastPlotTestSupport.h"
 
 #include "Exceptions/Logger.h"
+#include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
 #include "support/TestEnv.h"
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -15,6 +19,8 @@ std::filesystem::path restartStore() {
     FastPlotDB::release();
     const std::filesystem::path base = zelvo::test::freshDir("plot") / "Plot";
     setFastPlotPath(base.string() + "/");
+    for (const char* value : {"active user map", "active arpa user map", "open user maps"})
+        writeRegistryString(ProductRegistryKey, value, "");
     FastPlotDB::getInstance();
     return base;
 }
@@ -44,6 +50,23 @@ double doubleAt(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
     double v = 0;
     std::memcpy(&v, bytes.data() + offset, 8);
     return v;
+}
+
+ScopedFileSizeLimit::ScopedFileSizeLimit(std::uint64_t bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    previousSoft = limit.rlim_cur;
+    previousHard = limit.rlim_max;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+ScopedFileSizeLimit::~ScopedFileSizeLimit() {
+    rlimit limit{};
+    limit.rlim_cur = previousSoft;
+    limit.rlim_max = previousHard;
+    setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 namespace {

@@ -51,6 +51,20 @@ void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::int32_t int32At(const std::vector<std::uint8_t>& bytes, std::size_t offset);
 double doubleAt(const std::vector<std::uint8_t>& bytes, std::size_t offset);
 
+// While it lives, no file of this process may grow beyond the given size: writes
+// past it fail as on a full disk.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(std::uint64_t bytes);
+    ~ScopedFileSizeLimit();
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+private:
+    std::uint64_t previousSoft;
+    std::uint64_t previousHard;
+};
+
 // Logging on, the log emptied; logText() is everything logged since.
 void startLogCapture();
 std::string logText();

@@ -1,0 +1,348 @@
+// The store's lines: listing, reading, adding, rewriting, header updates,
+// deletion marks, searches, painting and smoothing.
+#include "Exceptions/ZelvoCException.h"
+#include "FastPlot/FastPlotDB.h"
+#include "FastPlot/FastPlotFile.h"
+#include "FastPlot/UserPlotSettings.h"
+#include "FastPlotTestSupport.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+
+using namespace fastplot_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFar = 2147483647;
+
+class FastPlotDBLines : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base = restartStore();
+        map = FastPlotDB::createNewMap("Kort", 0);
+        UserPlotSettings::releaseAll();
+        UserPlotSettings::getInstance();
+    }
+    std::string file(const char* name) const { return (base / map / name).string(); }
+
+    std::int32_t addLine(const std::vector<std::pair<double, double>>& points) {
+        FastLine line = makeLine(points);
+        EXPECT_TRUE(FastPlotDB::addFastLine(map, line));
+        return line.getId();
+    }
+
+    // A track file holding one line record with the given id.
+    void writeTrack(const char* name, std::int32_t id, const std::vector<std::pair<double, double>>& points) {
+        FastLine line = makeLine(points);
+        line.setId(id);
+        line.setLineType(LINE_TYPE_TRACK);
+        const auto bytes = line.encode();
+        writeFile(file(name), bytes);
+    }
+
+    fs::path base;
+    std::string map;
+    TestPlotView view{9.0, 57.0, 100.0};
+};
+
+// A view that fails while a line is painted.
+class ThrowingView : public TestPlotView {
+public:
+    using TestPlotView::TestPlotView;
+    bool intersectsView(const GeoPosRect&) const override { throw std::runtime_error("view gone"); }
+};
+
+} // namespace
+
+TEST_F(FastPlotDBLines, ListingTakesLinesFileFirstThenTrackFiles) {
+    EXPECT_EQ(addLine({{56, 10}, {56, 10.5}}), 1);
+    const std::int32_t second = addLine({{56, 10}, {56, 11}});
+    ASSERT_TRUE(FastPlotDB::deleteFastLine(map, second));
+    writeTrack("vessel.trk", 3, {{55.8, 10}, {55.9, 10.2}});
+    EXPECT_EQ(FastPlotDB::getFastLines(map), (std::vector<std::int32_t>{1, 3}));
+    auto track = FastPlotDB::getFastLine(map, 3);
+    ASSERT_TRUE(track);
+    EXPECT_EQ(track->getLineType(), LINE_TYPE_TRACK);
+    EXPECT_FALSE(FastPlotDB::getFastLine(map, -1));
+    EXPECT_FALSE(FastPlotDB::getFastLine(map, 2));
+    EXPECT_FALSE(FastPlotDB::getFastLine(map, 99));
+}
+
+TEST_F(FastPlotDBLines, ALineWithoutPointsUsesNoId) {
+    FastLine empty;
+    EXPECT_FALSE(FastPlotDB::addFastLine(map, empty));
+    EXPECT_EQ(int32At(readFile(file("lines.dat")), 4), 0);
+    EXPECT_EQ(addLine({{56, 10}, {56, 11}}), 1);
+}
+
+TEST_F(FastPlotDBLines, AppendingKeepsTheLinesOwnId) {
+    FastLine line = makeLine({{56, 10}, {56, 11}});
+    line.setId(17);
+    ASSERT_TRUE(FastPlotDB::_appendFastLine(map, line));
+    EXPECT_EQ(int32At(readFile(file("lines.dat")), 4), 0);
+    EXPECT_TRUE(FastPlotDB::getFastLine(map, 17));
+    FastLine empty;
+    EXPECT_FALSE(FastPlotDB::_appendFastLine(map, empty));
+}
+
+TEST_F(FastPlotDBLines, RewritingInPlaceOrAppendingAnotherPointCount) {
+    const std::int32_t id = addLine({{56, 10}, {56, 11}});
+    addLine({{55, 10}, {55, 11}});
+    auto line = FastPlotDB::getFastLine(map, id);
+    const std::size_t size = readFile(file("lines.dat")).size();
+    line->setPointPos(1, GeoPos(56.5, 11));
+    ASSERT_TRUE(FastPlotDB::updateFastLine(map, *line));
+    EXPECT_EQ(readFile(file("lines.dat")).size(), size);
+    EXPECT_EQ(FastPlotDB::getFastLine(map, id)->getPointPos(1).getLat(), 56.5);
+
+    line->appendPoint(GeoPos(56.7, 11.5));
+    ASSERT_TRUE(FastPlotDB::updateFastLine(map, *line));
+    const auto bytes = readFile(file("lines.dat"));
+    EXPECT_EQ(bytes.size(), size + 84 + 3 * 56);
+    EXPECT_EQ(int32At(bytes, 12 + 4), -1);
+    EXPECT_EQ(bytes[8], 1);
+    EXPECT_EQ(FastPlotDB::getFastLine(map, id)->getNumberOfPoints(), 3);
+    EXPECT_EQ(FastPlotDB::getFastLines(map), (std::vector<std::int32_t>{2, 1}));
+}
+
+TEST_F(FastPlotDBLines, TrackFilesGrowByACopyWithoutAHeader) {
+    writeTrack("vessel.trk", 5, {{55.8, 10}, {55.9, 10.2}});
+    auto track = FastPlotDB::getFastLine(map, 5);
+    track->appendPoint(GeoPos(56, 10.3));
+    const auto header = readFile(file("lines.dat"));
+    ASSERT_TRUE(FastPlotDB::updateFastLine(map, *track));
+    const auto bytes = readFile(file("vessel.trk"));
+    EXPECT_EQ(bytes.size(), (84u + 2 * 56u) + (84u + 3 * 56u));
+    EXPECT_EQ(int32At(bytes, 4), -1);
+    EXPECT_EQ(readFile(file("lines.dat")), header);
+    EXPECT_EQ(FastPlotDB::getFastLine(map, 5)->getNumberOfPoints(), 3);
+}
+
+TEST_F(FastPlotDBLines, WithoutLinesFileOnlyTheHeaderUpdateReachesTracks) {
+    writeTrack("vessel.trk", 5, {{55.8, 10}, {55.9, 10.2}});
+    fs::remove(file("lines.dat"));
+    auto track = FastPlotDB::getFastLine(map, 5);
+    ASSERT_TRUE(track);
+    EXPECT_FALSE(FastPlotDB::updateFastLine(map, *track));
+    FastLineAttributeUpdate update;
+    update.closeLine = true;
+    EXPECT_TRUE(FastPlotDB::updateFastLineAttributes(map, 5, update));
+    EXPECT_TRUE(FastPlotDB::getFastLine(map, 5)->isClosed());
+}
+
+TEST_F(FastPlotDBLines, PenAttributesChangeOnlyTheirBytes) {
+    const std::int32_t id = addLine({{56, 10}, {56, 11}});
+    const auto before = readFile(file("lines.dat"));
+    FastLineAttributeUpdate update;
+    update.lineAttributes = UserLineAttributes(2, 2, ColorRGBA(1, 2, 3, 4));
+    ASSERT_TRUE(FastPlotDB::updateFastLineAttributes(map, id, update));
+    const auto after = readFile(file("lines.dat"));
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        const std::size_t inHeader = i - 12;
+        const bool penByte = i >= 12 && inHeader >= 36 && inHeader < 56;
+        if (!penByte) {
+            EXPECT_EQ(after[i], before[i]) << "byte " << i;
+        }
+    }
+    EXPECT_EQ(int32At(after, 12 + 40), 2);
+    EXPECT_EQ(after[12 + 55], 4);
+}
+
+TEST_F(FastPlotDBLines, NoteTextsOfLines) {
+    const std::int32_t id = addLine({{56, 10}, {56, 11}});
+    FastLineAttributeUpdate empty;
+    empty.noteText = "";
+    ASSERT_TRUE(FastPlotDB::updateFastLineAttributes(map, id, empty));
+    EXPECT_EQ(FastPlotDB::getFastLine(map, id)->getNoteId(), -1);
+    EXPECT_EQ(readFile(file("notes.dat")).size(), 12u);
+    FastLineAttributeUpdate text;
+    text.noteText = "Fiskeplads";
+    text.depth = 14.5;
+    text.depthActive = true;
+    ASSERT_TRUE(FastPlotDB::updateFastLineAttributes(map, id, text));
+    auto line = FastPlotDB::getFastLine(map, id);
+    ASSERT_NE(line->getNoteId(), -1);
+    EXPECT_EQ(line->getHeader().depth, 14.5);
+    EXPECT_EQ(line->getHeader().depthActive, 1);
+    std::string note;
+    EXPECT_TRUE(FastPlotDB::getNote(map, line->getNoteId(), note));
+    EXPECT_EQ(note, "Fiskeplads");
+    EXPECT_FALSE(FastPlotDB::updateFastLineAttributes(map, 42, text));
+}
+
+TEST_F(FastPlotDBLines, DeletingSearchesTheLinesFileOnly) {
+    writeTrack("vessel.trk", 5, {{55.8, 10}, {55.9, 10.2}});
+    EXPECT_FALSE(FastPlotDB::deleteFastLine(map, 5));
+    EXPECT_FALSE(FastPlotDB::deleteFastLine(map, 1));
+}
+
+TEST_F(FastPlotDBLines, HeaderWalksStepOverDamagedCounts) {
+    // A record whose count is negative, then a sound line: the walks go on forward.
+    FastLine damaged = makeLine({{56, 10}, {56, 11}});
+    damaged.setId(1);
+    auto bytes = readFile(file("lines.dat"));
+    const auto record = damaged.encode();
+    bytes.insert(bytes.end(), record.begin(), record.begin() + 84);
+    record::putInt32(bytes.data() + bytes.size() - 4, -3);
+    FastLine sound = makeLine({{56, 10}, {56, 11}});
+    sound.setId(2);
+    const auto soundBytes = sound.encode();
+    bytes.insert(bytes.end(), soundBytes.begin(), soundBytes.end());
+    writeFile(file("lines.dat"), bytes);
+    EXPECT_EQ(FastPlotDB::getFastLines(map), (std::vector<std::int32_t>{1, 2}));
+    EXPECT_TRUE(FastPlotDB::deleteFastLine(map, 2));
+    EXPECT_EQ(FastPlotDB::getFastLines(map), (std::vector<std::int32_t>{1}));
+}
+
+TEST_F(FastPlotDBLines, NearestLineFollowsTheMaskAndTheView) {
+    const std::int32_t id = addLine({{56, 10}, {56, 11}});
+    FastLine route = makeLine({{56.5, 10}, {56.5, 11}});
+    route.setLineType(LINE_TYPE_ROUTE);
+    ASSERT_TRUE(FastPlotDB::addFastLine(map, route));
+    addLine({{40, 10}, {40, 11}});
+    std::int32_t found = 0;
+    int segment = 0, vertex = 0, distance = 0;
+    ASSERT_TRUE(FastPlotDB::findNearestFastLine(map, view.geo2Client(GeoPos(56.5, 10.5)), view, found, segment, vertex,
+                                                distance, UPT_SYMBOLS));
+    EXPECT_EQ(found, -1);
+    EXPECT_EQ(distance, kFar);
+    ASSERT_TRUE(FastPlotDB::findNearestFastLine(map, view.geo2Client(GeoPos(56.02, 10.5)), view, found, segment, vertex,
+                                                distance, UPT_LINES));
+    EXPECT_EQ(found, id);
+    EXPECT_EQ(distance, 4);
+    // The route is searched whatever the line bits are.
+    ASSERT_TRUE(FastPlotDB::findNearestFastLine(map, view.geo2Client(GeoPos(56.5, 10.5)), view, found, segment, vertex,
+                                                distance, UPT_TRACKS));
+    EXPECT_EQ(found, route.getId());
+    // A line outside the view is never found, however near in pixels.
+    ASSERT_TRUE(FastPlotDB::findNearestFastLine(map, view.geo2Client(GeoPos(40, 10.5)), view, found, segment, vertex,
+                                                distance, UPT_LINES));
+    EXPECT_EQ(found, id);
+}
+
+TEST_F(FastPlotDBLines, NearestUserObjectOverSeveralMaps) {
+    UserObjectSelection result;
+    EXPECT_FALSE(FastPlotDB::findNearestUserObject({map}, QPoint(0, 0), view, result, false, false, false, UPT_ALL));
+    const std::int32_t line = addLine({{56, 10}, {56, 11}});
+    const std::string other = FastPlotDB::createNewMap("Andet", 0);
+    FastPoint point = makePoint(56.08, 10.5);
+    point.attributes.symbolActive = true;
+    ASSERT_TRUE(FastPlotDB::addFastPoint(map, point));
+    const QPoint click = view.geo2Client(GeoPos(56.01, 10.5));
+    ASSERT_TRUE(FastPlotDB::findNearestUserObject({map, other}, click, view, result, true, true, false, UPT_ALL));
+    EXPECT_EQ(result.mapName, map);
+    EXPECT_EQ(result.lineId, line);
+    EXPECT_EQ(result.pointId, -1);
+    // The nearer point found after the line takes over and clears the line.
+    ASSERT_TRUE(FastPlotDB::findNearestUserObject({map}, view.geo2Client(GeoPos(56.08, 10.5)), view, result, true, true,
+                                                  false, UPT_ALL));
+    EXPECT_EQ(result.pointId, point.getId());
+    EXPECT_EQ(result.lineId, -1);
+    EXPECT_EQ(result.distanceSq, 0);
+}
+
+TEST_F(FastPlotDBLines, TracksArePaintedUnderTheLines) {
+    FastLine line = makeLine({{56, 10}, {56, 11}});
+    line.setLineAttributes(UserLineAttributes(0, 2, ColorRGBA(0, 0, 255, 255)));
+    ASSERT_TRUE(FastPlotDB::addFastLine(map, line));
+    FastLine track = makeLine({{56, 10}, {56, 11}});
+    track.setId(40);
+    track.setLineType(LINE_TYPE_TRACK);
+    track.setLineAttributes(UserLineAttributes(0, 2, ColorRGBA(0, 255, 0, 255)));
+    writeFile(file("vessel.trk"), track.encode());
+    QImage image(800, 600, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    ASSERT_TRUE(FastPlotDB::paintFastLines(map, painter, view));
+    painter.end();
+    EXPECT_EQ(image.pixelColor(view.geo2Client(GeoPos(56, 10.5))), QColor(0, 0, 255));
+}
+
+TEST_F(FastPlotDBLines, AFailureWhilePaintingTheLinesReachesTheCaller) {
+    addLine({{56, 10}, {56, 11}});
+    ThrowingView broken(9.0, 57.0, 100.0);
+    QImage image(100, 100, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    try {
+        FastPlotDB::paintFastLines(map, painter, broken);
+        FAIL() << "no exception";
+    } catch (const ZelvoCException& e) {
+        EXPECT_EQ(e.getMessage(), "caught an unexpected exception");
+        EXPECT_EQ(e.getFunction(), "FastPlotDB::paintFastLines");
+    }
+    // The store is free again.
+    EXPECT_EQ(FastPlotDB::getFastLines(map).size(), 1u);
+}
+
+TEST_F(FastPlotDBLines, SmoothingKeepsEveryRealLine) {
+    // Ten points 4 m apart along a meridian, and the cases of what is kept.
+    std::vector<std::pair<double, double>> straight;
+    for (int i = 0; i < 10; ++i) straight.push_back({56.0 + i * 4.0 / 1852.0 / 60.0, 10.0});
+    const std::int32_t straightId = addLine(straight);
+    const std::int32_t oneDeleted = addLine({{56, 10}, {56.1, 10}});
+    const std::int32_t threeDeleted = addLine({{56, 10}, {56.00001, 10}, {56.00002, 10}});
+    const std::int32_t arctic = addLine({{81, 10}, {82, 12}, {83, 11}});
+    const std::int32_t crossing = addLine({{79, 10}, {81, 12}});
+    std::int32_t broken = 0;
+    {
+        FastLine nan = makeLine({{56, 10}, {56, 11}});
+        ASSERT_TRUE(FastPlotDB::addFastLine(map, nan));
+        broken = nan.getId();
+        nan.setPointPos(1, GeoPos(0, 0));
+        // Write a NaN latitude behind the store's back.
+        auto bytes = readFile(file("lines.dat"));
+        const std::size_t last = bytes.size() - 56;
+        double lat = std::numeric_limits<double>::quiet_NaN();
+        double lon = 11.0;
+        scramblePosition(lat, lon, nan.getHeader().keyBytes);
+        std::memcpy(bytes.data() + last, &lat, 8);
+        writeFile(file("lines.dat"), bytes);
+    }
+    ASSERT_TRUE(FastPlotDB::deleteFastLine(map, oneDeleted));
+    ASSERT_TRUE(FastPlotDB::deleteFastLine(map, threeDeleted));
+    auto shortened = FastPlotDB::getFastLine(map, oneDeleted);
+    EXPECT_FALSE(shortened);
+
+    ASSERT_TRUE(FastPlotDB::smoothenLines(map, 100.0, 0));
+    EXPECT_EQ(FastPlotDB::getFastLine(map, straightId)->getNumberOfPoints(), 6);
+    EXPECT_EQ(FastPlotDB::getFastLine(map, arctic)->getNumberOfPoints(), 3);
+    EXPECT_EQ(FastPlotDB::getFastLine(map, crossing)->getNumberOfPoints(), 2);
+    EXPECT_FALSE(FastPlotDB::getFastLine(map, broken));
+    EXPECT_EQ(FastPlotDB::getFastLines(map), (std::vector<std::int32_t>{straightId, arctic, crossing}));
+    // The deleted line of three points is kept (and smoothed), the one of two points
+    // too; only deleted single points go.
+    const auto bytes = readFile(file("lines.dat"));
+    int deletedRecords = 0;
+    for (std::size_t at = 12; at + 84 <= bytes.size(); at += 84 + 56 * static_cast<std::size_t>(int32At(bytes, at + 80)))
+        if (int32At(bytes, at + 4) == -1) ++deletedRecords;
+    EXPECT_EQ(deletedRecords, 2);
+    // A second run changes nothing but still rewrites the file; nothing is left
+    // beside it.
+    EXPECT_FALSE(FastPlotDB::smoothenLines(map, 100.0, 0));
+    for (const auto& entry : fs::directory_iterator(base / map))
+        EXPECT_EQ(entry.path().filename().string().find('~'), std::string::npos) << entry.path();
+}
+
+TEST_F(FastPlotDBLines, AFailedSmoothingLeavesTheLinesFileAsItWas) {
+    std::vector<std::pair<double, double>> straight;
+    for (int i = 0; i < 10; ++i) straight.push_back({56.0 + i * 4.0 / 1852.0 / 60.0, 10.0});
+    addLine(straight);
+    const auto before = readFile(file("lines.dat"));
+    {
+        ScopedFileSizeLimit full(40);
+        EXPECT_FALSE(FastPlotDB::smoothenLines(map, 100.0, 1));
+    }
+    EXPECT_EQ(readFile(file("lines.dat")), before);
+    for (const auto& entry : fs::directory_iterator(base / map))
+        EXPECT_EQ(entry.path().filename().string().find('~'), std::string::npos) << entry.path();
+    EXPECT_FALSE(FastPlotDB::smoothenLines("Ingen", 100.0, 0));
+}
