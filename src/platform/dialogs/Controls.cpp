@@ -180,6 +180,10 @@ void setReportsOwnChanges(QWidget* control) {
 bool reportsOwnChanges(const QWidget* control) { return control && control->property("zelvoOwnNotify").toBool(); }
 
 bool setEditReadOnly(QWidget* edit, bool readOnly) {
+    if (edit) {
+        const unsigned style = styleOf(edit);
+        edit->setProperty("zelvoStyle", readOnly ? style | ControlStyle::ReadOnly : style & ~ControlStyle::ReadOnly);
+    }
     if (auto* line = qobject_cast<QLineEdit*>(edit)) {
         line->setReadOnly(readOnly);
         return true;
