@@ -67,6 +67,8 @@ CProgressWnd::~CProgressWnd() { DestroyWindow(); }
 
 void CProgressWnd::create(QWidget* parent, bool smooth) {
     (void)smooth;  // the gradient bar paints the same either way
+    // Without a GUI (a job run from a tool or a test without one) there is no window.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     if (!parent) parent = mainWindow();
     auto* window = new QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                            Qt::WindowStaysOnTopHint);
@@ -221,7 +223,7 @@ void CProgressWnd::OnCancel() {
     }
     cancelled = true;
     if (m_window && m_window->isVisible()) m_window->hide();
-    if (QWidget* main = mainWindow()) {
+    if (QWidget* main = qobject_cast<QApplication*>(QCoreApplication::instance()) ? mainWindow() : nullptr) {
         main->raise();
         main->activateWindow();
     }
@@ -229,7 +231,7 @@ void CProgressWnd::OnCancel() {
 
 bool CProgressWnd::peekAndPump(bool escapeCancels) {
     if (cancelled) return true;
-    if (m_pumping) return cancelled;
+    if (m_pumping || !QCoreApplication::instance()) return cancelled;
     m_pumping = true;
     EscapeWatcher watcher(*this);
     if (escapeCancels) qApp->installEventFilter(&watcher);

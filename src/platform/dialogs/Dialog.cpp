@@ -325,6 +325,8 @@ void Dialog::guarded(const std::function<void()>& action) { runGuarded(action); 
 
 bool Dialog::createWindow(QWidget* parent, bool modal) {
     if (m_window) return false;
+    // Windows need the GUI application object; without one there is no window.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
     const unsigned style = m_resource.style;
     const bool child = (style & DialogStyle::Child) && !modal;
     Qt::WindowFlags flags;
