@@ -1,0 +1,303 @@
+#include "ComPort/ComPort.h"
+#include "ComPort/NmeaChecksum.h"
+#include "Exceptions/ZelvoCException.h"
+#include "Instrument/AutoPilot.h"
+#include "Instrument/EchoSounder.h"
+#include "Instrument/GPS.h"
+#include "Instrument/Gyro.h"
+#include "Instrument/PISensor.h"
+#include "Instrument/RUVEK.h"
+#include "Instrument/WeatherStation.h"
+#include "Instrument/WeatherStationValues.h"
+#include "KernalSettings/KernalSettings.h"
+#include "Registry/SettingsPaths.h"
+#include "Vector2D/LatLonText.h"
+#include "Vessel/Vessel.h"
+#include "VesselTestSupport.h"
+#include "platform/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <regex>
+#include <sstream>
+
+using namespace vesseltest;
+using zelvo::platform::ScopedClockOverride;
+
+namespace {
+
+std::string sentence(const std::string& body) {
+    const std::string text = "$" + body;
+    return text + nmeaSentenceEnding(text);
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The seven instruments of a vessel, on the simulated port.
+struct Instruments {
+    Instruments() : port(0) {
+        gps.setPosType(GPS::PosTypeGGA);
+        for (Instrument* i : std::initializer_list<Instrument*>{&gps, &gyro, &echoSounder, &autoPilot, &weather, &pi, &ruvek})
+            i->setComPort(&port);
+    }
+    ~Instruments() {
+        for (Instrument* i : std::initializer_list<Instrument*>{&gps, &gyro, &echoSounder, &autoPilot, &weather, &pi, &ruvek})
+            i->setComPort(nullptr);
+    }
+    // Hands the text to the port and lets one second pass so the port reads it.
+    void feed(ScopedClockOverride& clock, const std::string& text) {
+        port.simulateInput(text);
+        clock.advance(1000);
+        port.singleStep();
+    }
+    std::unique_ptr<Vessel> makeVessel() {
+        return std::make_unique<Vessel>(&gps, &gyro, &echoSounder, &autoPilot, &weather, &pi, &ruvek);
+    }
+
+    ComPort port;
+    GPS gps{0};
+    Gyro gyro;
+    EchoSounder echoSounder;
+    AutoPilot autoPilot;
+    WeatherStation weather;
+    PISensor pi;
+    RUVEK ruvek;
+};
+
+TEST(VesselTest, NewVesselStandsAtItsStartAndDoesNotAttachItself) {
+    Instruments in;
+    auto vessel = in.makeVessel();
+    EXPECT_EQ(vessel->getKind(), MovingObject::KindOwnVessel);
+    EXPECT_DOUBLE_EQ(vessel->getPosition().getLat(), 56.7125);
+    EXPECT_DOUBLE_EQ(vessel->getPosition().getLon(), 8.2152);
+    EXPECT_EQ(vessel->getSpeedMadeGood(), 0.0);
+    EXPECT_EQ(vessel->getCourseMadeGood(), 0.0);
+    in.gps.setPositionLatLon(55.5, 11.0);
+    EXPECT_DOUBLE_EQ(vessel->getPosition().getLat(), 56.7125) << "not attached before the kernel does it";
+}
+
+TEST(VesselTest, ObserversHearEveryReadingInOrder) {
+    ScopedClockOverride clock(10000);
+    Instruments in;
+    auto vessel = in.makeVessel();
+    RecordingVesselObserver first, second;
+    vessel->addObserver(&first);
+    vessel->addObserver(&second);
+    vessel->attachToInstruments();
+    first.events.clear();
+
+    in.gps.setPositionLatLon(56.71, 8.21);
+    in.gps.setSpeedAndCourse(7.5, 123.0);
+    in.gyro.setHeading(120.0);
+    in.autoPilot.setHeading(300.0); // the heading comes from the gyro only
+    in.echoSounder.setDepth(14.25);
+    EXPECT_EQ(first.events, (std::vector<std::string>{"position 56.7100 8.2100", "speed 7.5000", "course 123.0000",
+                                                      "heading 120.0000", "depth 14.2500"}));
+    EXPECT_EQ(second.events.size(), first.events.size() + 5u) << "attach reported the instruments' values too";
+    EXPECT_EQ(vessel->getSpeedMadeGood(), 7.5);
+    EXPECT_EQ(vessel->getCourseMadeGood(), 123.0);
+    EXPECT_EQ(vessel->getHeading().value, 120.0);
+    EXPECT_EQ(vessel->getHeading().stamp, 10000);
+
+    // Winds and trawl sensors are kept, nobody is told.
+    first.events.clear();
+    in.weather.setTrueWind(250.0, 18.0);
+    in.weather.setRelativeWind(40.0, 22.0);
+    in.pi.setMeasurement(2, 31.5);
+    EXPECT_TRUE(first.events.empty());
+    EXPECT_EQ(vessel->getTrueWindDirection().value, 250.0);
+    EXPECT_EQ(vessel->getRelativeWindSpeed().value, 22.0);
+    EXPECT_EQ(vessel->getMeasurements().at(2).value, 31.5);
+
+    // A fix far off is rejected: no position, no observer call.
+    in.gps.setPositionLatLon(50.0, 8.21);
+    EXPECT_TRUE(first.events.empty());
+    EXPECT_DOUBLE_EQ(vessel->getPosition().getLat(), 56.71);
+    vessel->removeObserver(&first);
+    vessel->removeObserver(&second);
+}
+
+TEST(VesselTest, SetVesselDeliversThePositionAndMovesToTheEnd) {
+    Instruments in;
+    auto vessel = in.makeVessel();
+    RecordingVesselObserver a, b;
+    a.setVessel(vessel.get());
+    ASSERT_EQ(a.events.size(), 1u);
+    EXPECT_EQ(a.events[0], "position 56.7125 8.2152");
+    b.setVessel(vessel.get());
+    a.setVessel(vessel.get());
+    EXPECT_EQ(vessel->getObservers(), (std::vector<VesselObserver*>{&b, &a}));
+    {
+        RecordingVesselObserver shortLived;
+        shortLived.setVessel(vessel.get());
+        EXPECT_EQ(vessel->getObservers().size(), 3u);
+    }
+    EXPECT_EQ(vessel->getObservers().size(), 2u) << "a destroyed observer leaves";
+    vessel->addObserver(&a); // the vessel itself does not test for duplicates
+    vessel->removeObserver(&a);
+    EXPECT_EQ(vessel->getObservers(), (std::vector<VesselObserver*>{&b}));
+
+    vessel.reset();
+    EXPECT_EQ(b.getVessel(), nullptr) << "a destroyed vessel is forgotten";
+}
+
+TEST(VesselTest, DestroyedVesselLeavesEverySevenInstruments) {
+    Instruments in;
+    RecordingVesselObserver witness;
+    alignas(Vessel) unsigned char storage[sizeof(Vessel)];
+    Vessel* vessel = new (storage) Vessel(&in.gps, &in.gyro, &in.echoSounder, &in.autoPilot, &in.weather, &in.pi, &in.ruvek);
+    vessel->attachToInstruments();
+    vessel->~Vessel();
+    // Whatever an instrument still held would now call through garbage.
+    std::memset(storage, 0, sizeof storage);
+
+    in.gps.setPositionLatLon(56.0, 8.0);
+    in.gps.setSpeedAndCourse(3.0, 90.0);
+    in.gyro.setHeading(45.0);
+    in.echoSounder.setDepth(12.0);
+    in.autoPilot.setHeading(10.0);
+    in.weather.setTrueWind(1.0, 2.0);
+    in.weather.setRelativeWind(3.0, 4.0);
+    in.weather.setMeteorologicalData(WeatherStationValues());
+    in.pi.setMeasurement(1, 2.0);
+    in.ruvek.setData(1.0, 2.0, 3.0);
+    SUCCEED();
+}
+
+TEST(VesselTest, ReplacedInstrumentsAreLeftAndJoined) {
+    Instruments in;
+    auto vessel = in.makeVessel();
+    vessel->attachToInstruments();
+    auto newGps = std::make_unique<GPS>(1);
+    newGps->setPositionLatLon(56.72, 8.23);
+    vessel->setGPS(newGps.get());
+    EXPECT_DOUBLE_EQ(vessel->getPosition().getLat(), 56.72) << "joining reports the position at once";
+    in.gps.setPositionLatLon(56.7, 8.2);
+    EXPECT_DOUBLE_EQ(vessel->getPosition().getLat(), 56.72) << "the old GPS is no longer heard";
+    EXPECT_EQ(vessel->getGPS(), newGps.get());
+    vessel->setGPS(nullptr);
+    newGps.reset();
+    EXPECT_EQ(vessel->getGpsPositionStatus(), 0);
+}
+
+TEST(VesselTest, GpsPositionStatusComesFromTheGps) {
+    ScopedClockOverride clock(100000);
+    Instruments in;
+    auto vessel = in.makeVessel();
+    in.gps.setPositionLatLon(56.7, 8.2);
+    EXPECT_EQ(vessel->getGpsPositionStatus(), 2);
+    clock.advance(8000);
+    EXPECT_EQ(vessel->getGpsPositionStatus(), 1);
+    clock.advance(8000);
+    EXPECT_EQ(vessel->getGpsPositionStatus(), 0);
+    Vessel alone(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(alone.getGpsPositionStatus(), 0);
+}
+
+TEST(VesselTest, SentencesOnThePortReachTheVesselFiltered) {
+    ScopedClockOverride clock(50000);
+    Instruments in;
+    auto vessel = in.makeVessel();
+    vessel->attachToInstruments();
+    RecordingVesselObserver observer;
+    observer.setVessel(vessel.get());
+    observer.events.clear();
+
+    in.feed(clock, sentence("GPGGA,101500,5630.000,N,00815.000,E,1,08,1.0,5.0,M,40.0,M,,") +
+                       sentence("GPVTG,045.0,T,,M,6.5,N,12.0,K") + sentence("HEHDT,047.5,T") +
+                       sentence("SDDBT,65.6,f,20.0,M,10.9,F") + sentence("PRVK,1.5,2.5,3.5"));
+    // The jump from the GPS's start position to the first fix is far: rejected.
+    EXPECT_DOUBLE_EQ(vessel->getPosition().getLat(), 56.7);
+    EXPECT_EQ(vessel->getSpeedMadeGood(), 6.5);
+    EXPECT_EQ(vessel->getCourseMadeGood(), 45.0);
+    EXPECT_EQ(vessel->getHeading().value, 47.5);
+    // The echo sounder reports the depth below the surface; the vessel passes it on unchanged.
+    EXPECT_EQ(observer.events, (std::vector<std::string>{"speed 6.5000", "course 45.0000", "heading 47.5000",
+                                                         "depth " + RecordingVesselObserver::text(in.echoSounder.getDepth())}));
+
+    // After a manual reset of the filter the fix is taken.
+    vessel->clearPositionFilter();
+    in.feed(clock, sentence("GPGGA,101501,5630.000,N,00815.000,E,1,08,1.0,5.0,M,40.0,M,,"));
+    EXPECT_DOUBLE_EQ(vessel->getPosition().getLat(), 56.5);
+    EXPECT_DOUBLE_EQ(vessel->getPosition().getLon(), 8.25);
+    EXPECT_EQ(observer.positions.back(), vessel->getPosition());
+}
+
+class RuvekFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { std::filesystem::remove(Vessel::ruvekFilePath()); }
+};
+
+TEST_F(RuvekFileTest, OneLineASecondEachEndingWithOneLineBreak) {
+    ScopedClockOverride clock(20000);
+    Instruments in;
+    auto vessel = in.makeVessel();
+    vessel->attachToInstruments();
+    in.gps.setPositionLatLon(56.701, 8.221);
+    in.ruvek.setData(1.5, -2.25, 30.0);
+    clock.advance(400);
+    in.ruvek.setData(9.0, 9.0, 9.0); // within the second: dropped
+    clock.advance(700);
+    vessel->setRuVekValues(4.0, 5.0, 6.0);
+
+    const std::string text = readFile(Vessel::ruvekFilePath());
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+    const std::string where = formatLatLon(56.701, 8.221, " ", 8);
+    const std::regex line(R"(\d{1,2}/\d{1,2}-\d{4} \d\d:\d\d:\d\d ; (.*) ; (.*) ; (.*) ; (.*)\n)");
+    std::vector<std::string> values;
+    for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it) {
+        EXPECT_EQ((*it)[1].str(), where);
+        values.push_back((*it)[2].str() + "|" + (*it)[3].str() + "|" + (*it)[4].str());
+    }
+    EXPECT_EQ(values, (std::vector<std::string>{"1.500000|-2.250000|30.000000", "4.000000|5.000000|6.000000"}));
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+}
+
+TEST_F(RuvekFileTest, AFolderThatCannotBeWrittenIsNoErrorButAFailedWriteIs) {
+    Instruments in;
+    auto vessel = in.makeVessel();
+    std::string system;
+    getSystemPath(system);
+    setSystemPath("/nonexistent-zelvo-folder/");
+    EXPECT_NO_THROW(vessel->setRuVekValues(1.0, 2.0, 3.0));
+    setSystemPath(system);
+
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    std::filesystem::create_symlink("/dev/full", Vessel::ruvekFilePath());
+    ScopedClockOverride clock(100000);
+    try {
+        vessel->setRuVekValues(1.0, 2.0, 3.0);
+        ADD_FAILURE() << "a write that fails must be reported";
+    } catch (const ZelvoCException& e) {
+        EXPECT_EQ(e.getMessage(), "caught an unexpected exception");
+    }
+    std::filesystem::remove(Vessel::ruvekFilePath());
+}
+
+TEST(VesselTest, OwnShipShapes) {
+    Vessel vessel(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    const Polygon2D symbol = vessel.getSymbolOutline();
+    ASSERT_EQ(symbol.size(), 4u);
+    const double expected[4][2] = {{0, 0}, {-1.0 / 3.0, -1.0 / 3.0}, {2.0 / 3.0, 0}, {-1.0 / 3.0, 1.0 / 3.0}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(symbol[i].x, expected[i][0], 1e-12) << i;
+        EXPECT_NEAR(symbol[i].y, expected[i][1], 1e-12) << i;
+    }
+    const Polygon2D hull = vessel.getHullOutline();
+    ASSERT_EQ(hull.size(), 15u);
+    EXPECT_EQ(hull[7].x, 23.0);
+    EXPECT_EQ(hull[0].x, -23.0);
+    EXPECT_EQ(hull[4].y, -7.0);
+}
+
+} // namespace
