@@ -28,8 +28,7 @@ protected:
     void SetUp() override {
         base = restartStore();
         map = FastPlotDB::createNewMap("Kort", 0);
-        UserPlotSettings::releaseAll();
-        UserPlotSettings::getInstance();
+        freshUserPlotSettings();
     }
     std::string file(const char* name) const { return (base / map / name).string(); }
 

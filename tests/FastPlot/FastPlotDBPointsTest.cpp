@@ -264,8 +264,7 @@ TEST_F(FastPlotDBPoints, PaintingAMapWithoutPointsFileIsQuiet) {
 }
 
 TEST_F(FastPlotDBPoints, QueuedPointsArePaintedOnceAndTheQueueEmptied) {
-    UserPlotSettings::releaseAll();
-    UserPlotSettings::getInstance();
+    freshUserPlotSettings();
     FastPoint point = addSymbol(56.5, 10.5);
     point.attributes.symbol = 0;
     point.attributes.symbolColor = ColorRGBA(0, 0, 255, 255);

@@ -1,7 +1,9 @@
 #include "FastPlotTestSupport.h"
 
 #include "Exceptions/Logger.h"
+#include "FastPlot/UserPlotSettings.h"
 #include "Registry/Registry.h"
+#include "platform/SettingsStore.h"
 #include "Registry/SettingsPaths.h"
 #include "support/TestEnv.h"
 
@@ -67,6 +69,13 @@ ScopedFileSizeLimit::~ScopedFileSizeLimit() {
     limit.rlim_cur = previousSoft;
     limit.rlim_max = previousHard;
     setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+void freshUserPlotSettings() {
+    UserPlotSettings::releaseAll();
+    zelvo::platform::SettingsStore::instance().deleteKey(UserPlotSettings::registryKey);
+    zelvo::platform::SettingsStore::instance().deleteKey(UserPlotSettings::symbolRegistryKey);
+    UserPlotSettings::getInstance();
 }
 
 namespace {

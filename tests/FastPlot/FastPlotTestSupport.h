@@ -65,6 +65,9 @@ private:
     std::uint64_t previousHard;
 };
 
+// The user-plot display settings started again from an empty registry.
+void freshUserPlotSettings();
+
 // Logging on, the log emptied; logText() is everything logged since.
 void startLogCapture();
 std::string logText();

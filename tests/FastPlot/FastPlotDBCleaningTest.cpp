@@ -1,0 +1,215 @@
+// Cleaning and repair of map files, and the recording of tracks.
+#include "FastPlot/FastPlotDB.h"
+#include "FastPlot/FastPlotFile.h"
+#include "FastPlotTestSupport.h"
+#include "Vector2D/Datum.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+using namespace fastplot_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+class FastPlotDBCleaning : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base = restartStore();
+        map = FastPlotDB::createNewMap("Kort", 0);
+    }
+    std::string file(const char* name) const { return (base / map / name).string(); }
+
+    fs::path base;
+    std::string map;
+};
+
+FastLinePointData trackPoint(double lat, double lon) { return FastLinePointData(GeoPos(lat, lon)); }
+
+} // namespace
+
+TEST_F(FastPlotDBCleaning, ForcedCleaningKeepsRealLinesAndPoints) {
+    FastLine single = makeLine({{56, 10}});
+    ASSERT_TRUE(FastPlotDB::addFastLine(map, single));
+    FastLine arctic = makeLine({{81, 10}, {85, 20}});
+    ASSERT_TRUE(FastPlotDB::addFastLine(map, arctic));
+    FastLine ordinary = makeLine({{56, 10}, {56, 11}});
+    ASSERT_TRUE(FastPlotDB::addFastLine(map, ordinary));
+    struct PointCase {
+        bool symbol;
+        bool text;
+        bool depth;
+        double metres;
+        bool kept;
+    };
+    const PointCase points[] = {
+        {false, false, true, 0.0, false},
+        {false, false, true, 0.5, true},
+        {true, false, true, 0.0, true},
+        {false, true, false, 0.0, true},
+    };
+    std::vector<std::int32_t> kept;
+    for (const PointCase& c : points) {
+        FastPoint p = makePoint(56, 10);
+        p.attributes.symbolActive = c.symbol;
+        p.attributes.textActive = c.text;
+        p.attributes.depthActive = c.depth;
+        p.attributes.depth = c.metres;
+        ASSERT_TRUE(FastPlotDB::addFastPoint(map, p));
+        if (c.kept) kept.push_back(p.getId());
+    }
+    std::string errors;
+    ASSERT_TRUE(FastPlotDB::cleanMap(map, errors, true, nullptr));
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(FastPlotDB::getFastLines(map), (std::vector<std::int32_t>{arctic.getId(), ordinary.getId()}));
+    for (std::int32_t id = 0; id < 4; ++id) {
+        const bool expected = std::find(kept.begin(), kept.end(), id) != kept.end();
+        EXPECT_EQ(FastPlotDB::getFastPoint(map, id) != nullptr, expected) << id;
+    }
+    // Ids are never handed out twice.
+    EXPECT_EQ(int32At(readFile(file("points.dat")), 4), 4);
+    EXPECT_EQ(int32At(readFile(file("lines.dat")), 4), 3);
+}
+
+TEST_F(FastPlotDBCleaning, OnlyMarkedFilesAreRewrittenWithoutForce) {
+    FastPoint p = makePoint(56, 10);
+    p.attributes.symbolActive = true;
+    ASSERT_TRUE(FastPlotDB::addFastPoint(map, p));
+    FastPoint q = makePoint(56, 11);
+    q.attributes.symbolActive = true;
+    ASSERT_TRUE(FastPlotDB::addFastPoint(map, q));
+    const auto unchanged = readFile(file("points.dat"));
+    std::string errors;
+    ASSERT_TRUE(FastPlotDB::cleanMap(map, errors, false, nullptr));
+    EXPECT_EQ(readFile(file("points.dat")), unchanged);
+    ASSERT_TRUE(FastPlotDB::deleteFastPoint(map, p.getId()));
+    ASSERT_TRUE(FastPlotDB::cleanMap(map, errors, false, nullptr));
+    const auto cleaned = readFile(file("points.dat"));
+    EXPECT_EQ(cleaned.size(), 12u + 129u);
+    EXPECT_EQ(cleaned[8], 0);
+    EXPECT_EQ(int32At(cleaned, 12), q.getId());
+}
+
+TEST_F(FastPlotDBCleaning, UnreadableFilesAreSetAside) {
+    writeFile(file("lines.dat"), {});
+    writeFile(file("notes.dat"), {});
+    std::string errors;
+    EXPECT_FALSE(FastPlotDB::cleanMap(map, errors, false, nullptr));
+    EXPECT_FALSE(fs::exists(file("lines.dat")));
+    EXPECT_TRUE(fs::exists(file("lines-1.dat")));
+    // An empty notes file only makes the cleaning fail.
+    EXPECT_TRUE(fs::exists(file("notes.dat")));
+    EXPECT_EQ(errors, "");
+}
+
+TEST_F(FastPlotDBCleaning, RepairDropsDamageAndFindsTheRecordsAfterIt) {
+    std::vector<FastPoint> points;
+    for (int i = 0; i < 3; ++i) {
+        FastPoint p = makePoint(56 + i * 0.1, 10);
+        p.attributes.symbolActive = true;
+        ASSERT_TRUE(FastPlotDB::addFastPoint(map, p));
+        points.push_back(p);
+    }
+    EXPECT_FALSE(FastPlotDB::repairPointsFile(map));
+    auto bytes = readFile(file("points.dat"));
+    // 7 bytes of rubbish before the second record, and a record cut short at the end.
+    bytes.insert(bytes.begin() + 12 + 129, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    bytes.insert(bytes.end(), bytes.begin() + 12, bytes.begin() + 12 + 60);
+    writeFile(file("points.dat"), bytes);
+    EXPECT_TRUE(FastPlotDB::repairPointsFile(map));
+    EXPECT_EQ(readFile(file("points.dat")).size(), 12u + 3 * 129u);
+    for (const FastPoint& p : points) EXPECT_TRUE(FastPlotDB::getFastPoint(map, p.getId())) << p.getId();
+}
+
+TEST_F(FastPlotDBCleaning, DatumConversionShiftsEveryPosition) {
+    FastPoint p = makePoint(56, 10);
+    p.attributes.symbolActive = true;
+    ASSERT_TRUE(FastPlotDB::addFastPoint(map, p));
+    FastLine line = makeLine({{56, 10}, {56, 11}});
+    ASSERT_TRUE(FastPlotDB::addFastLine(map, line));
+    DatumTransform transform;
+    ASSERT_EQ(transform.setByNames("European 1950", "International 1924",
+                                   "MEAN FOR Austria, Denmark, France, W Germany, Netherlands, Switzerland", "WGS 1984",
+                                   "WGS 84", "Global Definition"),
+              0);
+    std::string errors;
+    ASSERT_TRUE(FastPlotDB::cleanAndRepairMap(map, errors, &transform));
+    const GeoPos shifted = transform.transform(GeoPos(56, 10));
+    EXPECT_NEAR(FastPlotDB::getFastPoint(map, p.getId())->getLat(), shifted.getLat(), 1e-12);
+    EXPECT_NEAR(FastPlotDB::getFastLine(map, line.getId())->getPointPos(0).getLon(), shifted.getLon(), 1e-12);
+    EXPECT_NE(shifted.getLon(), 10.0);
+}
+
+TEST_F(FastPlotDBCleaning, TracksGrowPointByPointAndEndInTheLinesFile) {
+    startLogCapture();
+    EXPECT_FALSE(FastPlotDB::addOwnShipTrackPoint(map, trackPoint(56, 10)));
+    EXPECT_NE(logText().find("error, cant add trackpoint, it seems that tracking has not been started? mapName: Kort"),
+              std::string::npos);
+    const std::int32_t id = FastPlotDB::startOwnShipTracking(map, trackPoint(56, 10));
+    ASSERT_EQ(id, 1);
+    for (int i = 1; i <= 3; ++i) ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(map, trackPoint(56 + i * 0.01, 10)));
+    EXPECT_EQ(readFile(file("vessel.trk")).size(), 84u + 4 * 56u);
+    ASSERT_TRUE(FastPlotDB::endOwnShipTracking(map));
+    EXPECT_FALSE(fs::exists(file("vessel.trk")));
+    auto line = FastPlotDB::getFastLine(map, id);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->getNumberOfPoints(), 4);
+    EXPECT_EQ(line->getLineType(), LINE_TYPE_TRACK);
+    EXPECT_FALSE(FastPlotDB::endOwnShipTracking(map));
+}
+
+TEST_F(FastPlotDBCleaning, StartingAgainFinishesTheOldTrack) {
+    const std::int32_t first = FastPlotDB::startOwnShipTracking(map, trackPoint(56, 10));
+    const std::int32_t second = FastPlotDB::startOwnShipTracking(map, trackPoint(56, 11));
+    EXPECT_NE(first, second);
+    EXPECT_EQ(FastPlotDB::getFastLines(map), (std::vector<std::int32_t>{first, second}));
+    EXPECT_TRUE(fs::exists(file("vessel.trk")));
+}
+
+TEST_F(FastPlotDBCleaning, TargetTracksHaveAFileEach) {
+    EXPECT_FALSE(FastPlotDB::endArpaTracking(map, 7));
+    FastPlotDB::startOwnShipTracking(map, trackPoint(56, 10));
+    ASSERT_GT(FastPlotDB::startArpaTracking(map, 7, trackPoint(56, 10), LINE_TYPE_ARPA_TRACK), 0);
+    ASSERT_GT(FastPlotDB::startArpaTracking(map, 1234, trackPoint(56, 10), LINE_TYPE_AIS_TRACK), 0);
+    EXPECT_TRUE(fs::exists(file("arpa007.trk")));
+    EXPECT_TRUE(fs::exists(file("arpa1234.trk")));
+    ASSERT_TRUE(FastPlotDB::addArpaTrackPoint(map, 7, trackPoint(56.1, 10)));
+    ASSERT_TRUE(FastPlotDB::endAllArpaTracking(map));
+    EXPECT_FALSE(fs::exists(file("arpa007.trk")));
+    EXPECT_FALSE(fs::exists(file("arpa1234.trk")));
+    EXPECT_TRUE(fs::exists(file("vessel.trk")));
+    ASSERT_TRUE(FastPlotDB::endAllTracking(map));
+    EXPECT_FALSE(fs::exists(file("vessel.trk")));
+    EXPECT_EQ(FastPlotDB::getFastLines(map).size(), 3u);
+}
+
+TEST_F(FastPlotDBCleaning, ChangingTheActiveMapFinishesItsTrack) {
+    const std::string other = FastPlotDB::createNewMap("Andet", 0);
+    FastPlotDB::setActiveMap(map);
+    const std::int32_t id = FastPlotDB::startOwnShipTracking(map, trackPoint(56, 10));
+    FastPlotDB::setActiveMap(other);
+    EXPECT_FALSE(fs::exists(file("vessel.trk")));
+    EXPECT_TRUE(FastPlotDB::getFastLine(map, id));
+    EXPECT_FALSE(fs::exists(base / other / "vessel.trk"));
+}
+
+TEST_F(FastPlotDBCleaning, StartUpMovesLeftOverTracksIntoTheirMaps) {
+    const std::int32_t id = FastPlotDB::startOwnShipTracking(map, trackPoint(56, 10));
+    const auto points = readFile(file("points.dat"));
+    reopenStore();
+    EXPECT_FALSE(fs::exists(file("vessel.trk")));
+    EXPECT_TRUE(FastPlotDB::getFastLine(map, id));
+    EXPECT_EQ(readFile(file("points.dat")), points);
+}
+
+TEST_F(FastPlotDBCleaning, ATrackPointThatCannotBeWrittenLeavesTheTrackAsItWas) {
+    FastPlotDB::startOwnShipTracking(map, trackPoint(56, 10));
+    const auto before = readFile(file("vessel.trk"));
+    {
+        ScopedFileSizeLimit full(before.size());
+        EXPECT_FALSE(FastPlotDB::addOwnShipTrackPoint(map, trackPoint(56.1, 10)));
+    }
+    EXPECT_EQ(readFile(file("vessel.trk")), before);
+}

@@ -1,0 +1,269 @@
+// Painting of points, lines, tracks and routes into a chart picture.
+#include "ColorGrades/ColorGradesManager.h"
+#include "FastPlot/FastLine.h"
+#include "FastPlot/FastPoint.h"
+#include "FastPlot/RouteDrawing.h"
+#include "FastPlot/UserPlotSettings.h"
+#include "FastPlotTestSupport.h"
+#include "Registry/Registry.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace fastplot_test;
+
+namespace {
+
+class PaintTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        freshUserPlotSettings();
+        LogFont font = defaultRegistryFont();
+        font.lfHeight = -16;
+        UserPlotSettings::setTextFont(font);
+        UserPlotSettings::setSymbolSize(20);
+    }
+    void TearDown() override {
+        UserPlotSettings::releaseAll();
+        setRouteDrawingSource(nullptr);
+    }
+
+    QImage paint(const std::function<void(QPainter&)>& draw) const {
+        QImage image(400, 400, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        draw(painter);
+        painter.end();
+        return image;
+    }
+
+    // Rows and columns that hold any pixel of the colour.
+    static QRect extentOf(const QImage& image, const std::function<bool(QColor)>& match) {
+        QRect box;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (match(image.pixelColor(x, y))) box |= QRect(x, y, 1, 1);
+        return box;
+    }
+
+    static bool isWhite(QColor c) { return c == QColor(Qt::white); }
+
+    // 100 pixels a degree; 60 N, 10 E is pixel (200, 200).
+    TestPlotView view{8.0, 62.0, 100.0, 400, 400};
+};
+
+FastPoint symbolPoint(const GeoPos& at, ColorRGBA color) {
+    FastPoint p;
+    p.setId(1);
+    p.setPosition(at);
+    p.attributes.symbolActive = true;
+    p.attributes.symbol = 0;  // a filled circle
+    p.attributes.symbolColor = color;
+    return p;
+}
+
+class FixedRoute : public RouteDrawingSource {
+public:
+    RouteDrawingState state;
+    RouteDrawingSettings settings;
+    RouteDrawingState getNavigationState() const override { return state; }
+    RouteDrawingSettings getDrawingSettings() const override { return settings; }
+};
+
+} // namespace
+
+TEST_F(PaintTest, SymbolsTakeTheirColourWithThePlotAlpha) {
+    const FastPoint p = symbolPoint(GeoPos(60, 10), ColorRGBA(0, 0, 255, 10));
+    EXPECT_EQ(paint([&](QPainter& g) { p.paint(g, view, false); }).pixelColor(200, 200), QColor(0, 0, 255));
+    UserPlotSettings::setTransparencyPercent(50);
+    const QColor faded = paint([&](QPainter& g) { p.paint(g, view, false); }).pixelColor(200, 200);
+    EXPECT_NEAR(faded.red(), 128, 2);
+    EXPECT_NEAR(faded.blue(), 255, 1);
+    UserPlotSettings::setUserPlotTypeShown(UPT_SYMBOLS, false);
+    EXPECT_TRUE(isWhite(paint([&](QPainter& g) { p.paint(g, view, false); }).pixelColor(200, 200)));
+}
+
+TEST_F(PaintTest, SymbolOffsetsMoveTheSymbol) {
+    SymbolOffsetTable offsets{};
+    offsets[0] = {40, 30};
+    UserPlotSettings::setSymbolOffsets(offsets);
+    const QImage image = paint([&](QPainter& g) { symbolPoint(GeoPos(60, 10), ColorRGBA(0, 0, 255)).paint(g, view, false); });
+    EXPECT_TRUE(isWhite(image.pixelColor(200, 200)));
+    EXPECT_EQ(image.pixelColor(240, 170), QColor(0, 0, 255));
+}
+
+TEST_F(PaintTest, PointsJustOutsideTheWindowAreNotPainted) {
+    // One pixel left of the client area: the symbol would reach into it.
+    const FastPoint p = symbolPoint(view.at(-1, 200), ColorRGBA(0, 0, 255));
+    EXPECT_TRUE(extentOf(paint([&](QPainter& g) { p.paint(g, view, false); }), [](QColor c) { return !isWhite(c); }).isNull());
+    FastPoint deleted = symbolPoint(GeoPos(60, 10), ColorRGBA(0, 0, 255));
+    deleted.setId(-1);
+    EXPECT_TRUE(isWhite(paint([&](QPainter& g) { deleted.paint(g, view, false); }).pixelColor(200, 200)));
+}
+
+TEST_F(PaintTest, TextAlignments) {
+    struct Case {
+        int horizontal;
+        bool leftOfPoint;
+        bool rightOfPoint;
+    };
+    for (const Case c : {Case{0, true, false}, Case{1, true, true}, Case{2, false, true}}) {
+        FastPoint p;
+        p.setId(1);
+        p.setPosition(GeoPos(60, 10));
+        p.attributes.textActive = true;
+        p.setText("MMMM");
+        p.attributes.textColor = ColorRGBA(0, 160, 0);
+        p.attributes.horizontalAlignment = c.horizontal;
+        const QRect text = extentOf(paint([&](QPainter& g) { p.paint(g, view, false); }), [](QColor col) {
+            return col.green() > col.red() + 40;
+        });
+        ASSERT_FALSE(text.isNull()) << c.horizontal;
+        EXPECT_EQ(text.left() < 198, c.leftOfPoint) << c.horizontal;
+        EXPECT_EQ(text.right() > 202, c.rightOfPoint) << c.horizontal;
+    }
+}
+
+TEST_F(PaintTest, DepthDecimalsStandLower) {
+    auto lowestRow = [&](double depth) {
+        FastPoint p;
+        p.setId(1);
+        p.setPosition(GeoPos(60, 10));
+        p.attributes.depthActive = true;
+        p.attributes.depth = depth;
+        p.attributes.depthColor = ColorRGBA(0, 0, 0);
+        return extentOf(paint([&](QPainter& g) { p.paint(g, view, false); }), [](QColor c) { return c.red() < 128; }).bottom();
+    };
+    // The text size 16 lowers the decimals by 4 pixels.
+    EXPECT_EQ(lowestRow(12.5), lowestRow(123.0) + 4);
+    EXPECT_EQ(lowestRow(5.25), lowestRow(123.0) + 4);
+}
+
+TEST_F(PaintTest, NoteMarkersAndSelectionFrame) {
+    FastPoint p = symbolPoint(GeoPos(60, 10), ColorRGBA(0, 0, 255));
+    p.attributes.noteId = 3;
+    const QImage image = paint([&](QPainter& g) { p.paint(g, view, true); });
+    const int small = UserPlotSettings::getSmallTextSize();
+    const QImage& marker = UserPlotSettings::getNoteMarkerBitmap();
+    EXPECT_EQ(image.pixelColor(200 + small, 200 + small + marker.height() - 1), marker.pixelColor(0, marker.height() - 1));
+    EXPECT_EQ(image.pixelColor(188, 200), QColor(255, 0, 0));
+    UserPlotSettings::setUserPlotTypeShown(UPT_NOTE_MARKERS, false);
+    const QImage without = paint([&](QPainter& g) { p.paint(g, view, false); });
+    EXPECT_TRUE(isWhite(without.pixelColor(200 + small, 200 + small + marker.height() - 1)));
+}
+
+TEST_F(PaintTest, LinesFollowTheShownTypes) {
+    FastLine line = makeLine({{60, 9}, {60, 11}});
+    line.setId(1);
+    line.setLineAttributes(UserLineAttributes(0, 2, ColorRGBA(0, 0, 255, 10)));
+    EXPECT_EQ(paint([&](QPainter& g) { line.paint(g, view, false, false); }).pixelColor(200, 200), QColor(0, 0, 255));
+    const std::pair<std::int32_t, std::uint32_t> types[] = {
+        {LINE_TYPE_LINE, UPT_LINES}, {LINE_TYPE_TRACK, UPT_TRACKS}, {LINE_TYPE_ARPA_TRACK, UPT_ARPA_TRACKS},
+        {LINE_TYPE_AIS_TRACK, UPT_AIS_TRACKS}, {7, UPT_LINES}};
+    for (const auto& [type, bit] : types) {
+        line.setLineType(type);
+        UserPlotSettings::setUserPlotTypeShown(bit, false);
+        EXPECT_TRUE(isWhite(paint([&](QPainter& g) { line.paint(g, view, false, false); }).pixelColor(200, 200))) << type;
+        UserPlotSettings::setUserPlotTypeShown(bit, true);
+        EXPECT_FALSE(isWhite(paint([&](QPainter& g) { line.paint(g, view, false, false); }).pixelColor(200, 200))) << type;
+    }
+    line.setId(-1);
+    EXPECT_TRUE(isWhite(paint([&](QPainter& g) { line.paint(g, view, false, false); }).pixelColor(200, 200)));
+    EXPECT_FALSE(isWhite(paint([&](QPainter& g) { line.paint(g, view, false, true); }).pixelColor(200, 200)));
+}
+
+TEST_F(PaintTest, ClosedAreasAreFilled) {
+    FastLine area = makeLine({{61, 9}, {61, 11}, {59, 11}, {59, 9}});
+    area.setId(1);
+    area.setCloseLine(true);
+    area.setLineAttributes(UserLineAttributes(0, 0, ColorRGBA(0, 0, 0)));
+    area.setBrushAttributes(UserLineBrushAttributes(-1, ColorRGBA(0, 200, 0), ColorRGBA(0, 0, 0)));
+    EXPECT_EQ(paint([&](QPainter& g) { area.paint(g, view, false, false); }).pixelColor(200, 200), QColor(0, 200, 0));
+    // A hatch: fore colour on the background colour with alpha 32.
+    area.setBrushAttributes(UserLineBrushAttributes(0, ColorRGBA(0, 200, 0), ColorRGBA(255, 0, 0)));
+    const QImage hatched = paint([&](QPainter& g) { area.paint(g, view, false, false); });
+    bool fore = false, back = false;
+    for (int y = 190; y < 210; ++y) {
+        const QColor c = hatched.pixelColor(200, y);
+        fore |= c == QColor(0, 200, 0);
+        back |= c.red() > 200 && c.green() > 200 && c.blue() < 240;
+    }
+    EXPECT_TRUE(fore);
+    EXPECT_TRUE(back);
+}
+
+TEST_F(PaintTest, AnAreaOutsideTheClipDrawsNothingNotEvenItsNote) {
+    // Far north-west of the window, beyond the 100-pixel margin.
+    FastLine area = makeLine({{64, 2}, {64, 4}, {63.5, 4}});
+    area.setId(1);
+    area.setCloseLine(true);
+    area.setNoteId(5);
+    EXPECT_TRUE(extentOf(paint([&](QPainter& g) { area.paint(g, view, false, true); }), [](QColor c) { return !isWhite(c); }).isNull());
+}
+
+TEST_F(PaintTest, TheNoteMarkerOfALineStaysInsideTheWindow) {
+    FastLine line = makeLine({{62, 8}, {61, 9}});
+    line.setId(1);
+    line.setNoteId(5);
+    line.setLineAttributes(UserLineAttributes(0, 0, ColorRGBA(0, 0, 255)));
+    const QImage image = paint([&](QPainter& g) { line.paint(g, view, false, false); });
+    const QImage& marker = UserPlotSettings::getNoteMarkerBitmap();
+    // The first point lies at the window's corner: the marker is held 16 pixels in.
+    EXPECT_EQ(image.pixelColor(16, 16 + marker.height() - 1), marker.pixelColor(0, marker.height() - 1));
+}
+
+TEST_F(PaintTest, TracksColouredByDepth) {
+    UserPlotSettings::setTrackColorMode(2);
+    FastLine track;
+    track.setId(1);
+    track.setLineType(LINE_TYPE_TRACK);
+    track.setLineAttributes(UserLineAttributes(0, 2, ColorRGBA(0, 0, 0)));
+    FastLinePointData a(GeoPos(60, 9));
+    a.setDepth(0.0);
+    FastLinePointData b(GeoPos(60, 11));
+    b.setDepth(20.0);
+    track.appendPointData(a);
+    track.appendPointData(b);
+    const QImage image = paint([&](QPainter& g) { track.paint(g, view, false, false); });
+    ColorGradesManager::getInstance();
+    const COLORREF shallow = trackSoundingGradient.getColor(0.0f);
+    const COLORREF deep = trackSoundingGradient.getColor(20.0f);
+    auto near = [](QColor c, COLORREF ref) {
+        return std::abs(c.red() - GetRValue(ref)) <= 8 && std::abs(c.green() - GetGValue(ref)) <= 8 &&
+               std::abs(c.blue() - GetBValue(ref)) <= 8;
+    };
+    EXPECT_TRUE(near(image.pixelColor(101, 200), shallow)) << image.pixelColor(101, 200).name().toStdString();
+    EXPECT_TRUE(near(image.pixelColor(299, 200), deep)) << image.pixelColor(299, 200).name().toStdString();
+    EXPECT_NE(shallow, deep);
+}
+
+TEST_F(PaintTest, RoutesAreDrawnWhenActiveOrForced) {
+    FastLine route = makeLine({{60, 9}, {60, 11}});
+    route.setId(4);
+    route.setLineType(LINE_TYPE_ROUTE);
+    route.setLineAttributes(UserLineAttributes(0, 2, ColorRGBA(0, 0, 255)));
+    EXPECT_TRUE(isWhite(paint([&](QPainter& g) { route.paint(g, view, false, false); }).pixelColor(150, 200)));
+    EXPECT_EQ(paint([&](QPainter& g) { route.paint(g, view, false, true); }).pixelColor(150, 200), QColor(0, 0, 255));
+
+    FixedRoute source;
+    source.state.activeRoute = 4;
+    source.state.nextWp = 1;
+    source.state.prevWp = 0;
+    source.settings.showDirDist = false;
+    source.settings.showXteLimits = false;
+    source.settings.alarmDistPen = QPen(QColor(0, 200, 0), 3);
+    source.settings.wpAlarmDist = 30.0;  // half a degree of latitude: 50 pixels
+    setRouteDrawingSource(&source);
+    EXPECT_TRUE(route.isActiveRoute());
+    const QImage image = paint([&](QPainter& g) { route.paint(g, view, false, false); });
+    EXPECT_EQ(image.pixelColor(150, 200), QColor(0, 0, 255));
+    // The arrival circle around the next waypoint (300, 200), none around the first.
+    EXPECT_EQ(image.pixelColor(300, 150), QColor(0, 200, 0));
+    EXPECT_TRUE(isWhite(image.pixelColor(100, 150)));
+    // Waypoint numbers on their boxes.
+    EXPECT_FALSE(extentOf(image, [](QColor c) { return c.red() > 200 && c.green() < 80 && c.blue() < 80; }).isNull());
+}
