@@ -1,0 +1,474 @@
+#include "AISReceiver/Arpa.h"
+
+#include "ComPort/ComPort.h"
+#include "Exceptions/Logger.h"
+#include "Exceptions/ZelvoCException.h"
+#include "KernalSettings/KernalSettings.h"
+#include "Utility/NumericHelpers.h"
+#include "Utility/StringUtility.h"
+#include "Vector2D/Units.h"
+#include "Vessel/ChartView.h"
+#include "Vessel/StaticMovingObjectSettings.h"
+#include "Vessel/TrackLineSettings.h"
+#include "Vessel/Vessel.h"
+#include "platform/Clock.h"
+
+#include <QPainter>
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr int DistanceUnitKilometres = 3;
+constexpr int DistanceUnitNauticalMiles = 4;
+constexpr int DistanceUnitStatuteMiles = 5;
+
+// A numeric field as far as its leading part goes ("," as the decimal point); an
+// empty field keeps the default, and a text without a finite number counts as 0.
+double numberOr(const std::vector<std::string>& fields, std::size_t index, double fallback) {
+    if (index >= fields.size() || fields[index].empty()) return fallback;
+    double value = 0.0;
+    stringToDouble(fields[index], value);
+    return std::isfinite(value) ? value : 0.0;
+}
+
+char letterOr(const std::vector<std::string>& fields, std::size_t index, char fallback) {
+    if (index >= fields.size() || fields[index].empty()) return fallback;
+    return fields[index][0];
+}
+
+// Kilometres and statute miles (and their speeds) to nautical miles and knots.
+double toNauticalMiles(double value, char unit) {
+    if (unit == 'K') return convertDistance(value, DistanceUnitKilometres, DistanceUnitNauticalMiles);
+    if (unit == 'S') return convertDistance(value, DistanceUnitStatuteMiles, DistanceUnitNauticalMiles);
+    return value;
+}
+
+double trueAngle(double angle) { return positiveModulo(angle, 360.0); }
+
+bool withinMaxDistance(double distance) { return KernalSettings::getInstance()->isWithinArpaTargetMaxDist(distance); }
+
+} // namespace
+
+// --- cursor -------------------------------------------------------------------
+
+ArpaCursor::ArpaCursor(Arpa* owner) : owner(owner), position(owner->getOwnShipPosition()) {}
+
+void ArpaCursor::setBearingAndRange(const double& newBearing, const double& newRange) {
+    bearing = newBearing;
+    range = newRange;
+    position = owner->getOwnShipPosition().greatCircleDestination(bearing, range);
+}
+
+void ArpaCursor::paint(QPainter& painter, const ChartView* view) const {
+    if (!view) return;
+    KernalSettings* settings = KernalSettings::getInstance();
+    const QPoint p = view->geo2Client(position);
+    const int n = settings->getArpaCursorSize();
+    painter.save();
+    painter.setPen(settings->getArpaCursorPen());
+    painter.drawLine(p.x(), p.y() - n, p.x(), p.y() + n);
+    painter.drawLine(p.x() - n, p.y(), p.x() + n, p.y());
+    painter.restore();
+}
+
+// --- instrument -----------------------------------------------------------------
+
+Arpa::Arpa(ArpaKernel* kernel, const std::string& regID) : Instrument(regID), kernel(kernel) {}
+
+Arpa::~Arpa() {
+    targets.clear();
+    cursor.reset();
+    observers.clear();
+}
+
+void Arpa::handleSentence(const std::vector<std::string>& fields) {
+    if (fields.empty()) return;
+    const std::string& address = fields[0];
+    if (endsWith(address, "TTM"))
+        parseTTM(fields);
+    else if (endsWith(address, "RSD"))
+        parseRSD(fields);
+    else if (endsWith(address, "VDO"))
+        return; // the own transponder's reports
+    else if (endsWith(address, "VDM"))
+        parseVDM(fields);
+    else if (endsWith(address, "RTA"))
+        parseRTA(fields);
+}
+
+void Arpa::newPosition(const GeoPos& position) { ownPosition = position; }
+void Arpa::newCourseMadeGood(const double& course) { ownCourse = course; }
+void Arpa::newSpeedMadeGood(const double&) {}
+void Arpa::newHeading(const double& heading) { ownHeading = heading; }
+void Arpa::newDepth(const double&) {}
+
+void Arpa::parseTTM(const std::vector<std::string>& fields) {
+    if (fields.size() < 14) return;
+    for (std::size_t required : {1, 2, 3, 4, 12})
+        if (fields[required].empty()) return;
+
+    std::int32_t number = 0;
+    double distance = 0, bearing = 0, speed = 0, course = 0, cpa = 0, tcpa = 0;
+    bool cpaGiven = false;
+    char bearingReference = 'T', courseReference = 'T', unit = 'N', statusLetter = ' ';
+    std::string name;
+    try {
+        number = std::atoi(fields[1].c_str());
+        distance = numberOr(fields, 2, 0.0);
+        bearing = numberOr(fields, 3, 0.0);
+        bearingReference = letterOr(fields, 4, 'T');
+        speed = numberOr(fields, 5, 0.0);
+        course = numberOr(fields, 6, 0.0);
+        courseReference = letterOr(fields, 7, 'T');
+        cpaGiven = !fields[8].empty() && !fields[9].empty();
+        if (cpaGiven) {
+            cpa = numberOr(fields, 8, 0.0);
+            tcpa = numberOr(fields, 9, 0.0);
+        }
+        unit = letterOr(fields, 10, 'N');
+        name = fields[11];
+        statusLetter = letterOr(fields, 12, ' ');
+    } catch (...) {
+        throw ZelvoCException(__FILE__, "Arpa::parseTTM", __LINE__, "caught an unexpected exception");
+    }
+
+    distance = toNauticalMiles(distance, unit);
+    speed = toNauticalMiles(speed, unit);
+    cpa = toNauticalMiles(cpa, unit);
+    if (bearingReference == 'R') bearing = trueAngle(bearing + ownHeading);
+    if (courseReference == 'R') course = trueAngle(course + ownHeading);
+    // Minutes to hours.
+    tcpa /= 60.0;
+
+    ArpaTarget* target = findTarget(number);
+    if (!target) {
+        if (!withinMaxDistance(distance)) return;
+        target = createTarget(number, false);
+    }
+    if (cpaGiven) target->setCPAAndTCPA(cpa, tcpa);
+    target->radarCPA = cpaGiven;
+    target->setCourseAndSpeed(course, speed);
+    target->setBearingAndRange(bearing, distance);
+    if (!KernalSettings::getInstance()->getArpaTargetIgnoreName()) target->setName(name);
+    switch (statusLetter) {
+    case 'Q':
+    case 'q':
+        target->setStatus(ArpaTarget::StatusAcquiring);
+        break;
+    case 'T':
+    case 't':
+        target->setStatus(ArpaTarget::StatusTracking);
+        break;
+    default:
+        target->setStatus(ArpaTarget::StatusLost);
+        break;
+    }
+    notifyTargetUpdated(target);
+}
+
+void Arpa::parseRTA(const std::vector<std::string>& fields) {
+    if (fields.size() < 10) return;
+    for (std::size_t required : {2, 4, 5, 6, 7})
+        if (fields[required].empty()) return;
+
+    std::int32_t number = 0;
+    double range = 0, bearing = 0, course = 0, speed = 0;
+    try {
+        number = std::atoi(fields[2].c_str());
+        range = numberOr(fields, 4, 0.0);
+        bearing = numberOr(fields, 5, 0.0);
+        course = numberOr(fields, 6, 0.0);
+        speed = numberOr(fields, 7, 0.0);
+    } catch (...) {
+        throw ZelvoCException(__FILE__, "Arpa::parseRTA", __LINE__, "caught an unexpected exception");
+    }
+
+    ArpaTarget* target = findTarget(number);
+    if (!target) {
+        if (!withinMaxDistance(range)) return;
+        target = createTarget(number, false);
+    }
+    target->setCourseAndSpeed(course, speed);
+    target->setBearingAndRange(bearing, range);
+    target->setStatus(ArpaTarget::StatusTracking);
+    notifyTargetUpdated(target);
+}
+
+void Arpa::parseRSD(const std::vector<std::string>& fields) {
+    if (fields.size() < 14) return;
+    double range = numberOr(fields, 9, 0.0);
+    double bearing = numberOr(fields, 10, 0.0);
+    const char unit = letterOr(fields, 12, 'N');
+    const char rotation = letterOr(fields, 13, 'N');
+    range = toNauticalMiles(range, unit);
+    if (rotation == 'C')
+        bearing += ownCourse;
+    else if (rotation == 'H')
+        bearing += ownHeading;
+    bearing = trueAngle(bearing);
+    if (!cursor) cursor = std::make_unique<ArpaCursor>(this);
+    cursor->setBearingAndRange(bearing, range);
+    cursorStampMs = zelvo::platform::clockMs();
+}
+
+void Arpa::parseVDM(const std::vector<std::string>& fields) {
+    const std::unique_ptr<AIS_message> record = receiver.parseVDM(fields);
+    if (!processAISMessage(record.get()))
+        ZELVO_LOG("Arpa::parseVDM", "fatal error, failed to parse AIS sentence: " + joinStrings(fields, ','));
+}
+
+bool Arpa::processAISMessage(const AIS_message* record) {
+    if (!record) return false;
+    if (const auto* report = dynamic_cast<const AIS_Message_1*>(record)) {
+        ArpaTarget* target = applyPosition(*report);
+        if (!target) return false;
+        if (report->courseOverGroundValid && report->speedOverGroundValid)
+            target->setCourseAndSpeed(report->courseOverGround, report->speedOverGround);
+        if (report->trueHeadingValid) target->setHeading(report->trueHeading);
+        applyAcquisitionRule(target);
+        target->classAReport = *report;
+        notifyTargetUpdated(target);
+        return true;
+    }
+    if (const auto* report = dynamic_cast<const AIS_Message_4*>(record)) {
+        ArpaTarget* target = applyPosition(*report);
+        if (!target) return false;
+        applyAcquisitionRule(target);
+        target->aisStationType = ArpaTarget::StationBase;
+        target->baseStationReport = *report;
+        notifyTargetUpdated(target);
+        return true;
+    }
+    if (const auto* report = dynamic_cast<const AIS_Message_5*>(record)) return processStaticData(*report);
+    if (const auto* report = dynamic_cast<const AIS_Message_18*>(record)) {
+        ArpaTarget* target = applyPosition(*report);
+        if (!target) return false;
+        if (report->courseOverGroundValid && report->speedOverGroundValid)
+            target->setCourseAndSpeed(report->courseOverGround, report->speedOverGround);
+        if (report->trueHeadingValid) target->setHeading(report->trueHeading);
+        applyAcquisitionRule(target);
+        target->aisStationType = ArpaTarget::StationClassB;
+        target->setClassBReport(*report);
+        notifyTargetUpdated(target);
+        return true;
+    }
+    if (dynamic_cast<const AIS_Message_19*>(record)) return false;
+    if (const auto* report = dynamic_cast<const AIS_Message_21*>(record)) {
+        ArpaTarget* target = applyPosition(*report);
+        if (!target) return false;
+        target->aisStationType = ArpaTarget::StationAidToNavigation;
+        if (report->nameValid) target->setName(report->name);
+        target->setAidToNavigationReport(*report);
+        notifyTargetUpdated(target);
+        return true;
+    }
+    if (const auto* report = dynamic_cast<const AIS_Message_24*>(record)) return processStaticDataReport(*report);
+    ZELVO_LOG("Arpa::processAISMessage", "error, unknown AIS Message, messageId = " + std::to_string(record->messageId));
+    return false;
+}
+
+const GeoPos& Arpa::ownShipPositionForAIS() const { return vessel ? vessel->getPosition() : ownPosition; }
+
+ArpaTarget* Arpa::applyPosition(const AIS_Position& report) {
+    if (!report.mmsiValid) return nullptr;
+    const bool complete = report.latitudeValid && report.longitudeValid;
+    if (!complete && !findTarget(report.mmsi)) return nullptr;
+    double course = 0.0;
+    double distance = 0.0;
+    if (complete) {
+        ownShipPositionForAIS().greatCircleCourseDistanceTo(GeoPos(report.latitude, report.longitude, true, 0.0),
+                                                            course, distance);
+        if (!withinMaxDistance(distance)) return nullptr;
+    }
+    ArpaTarget* target = getOrCreateAISTarget(report.mmsi);
+    if (complete) target->setBearingAndRange(course, distance);
+    return target;
+}
+
+void Arpa::applyAcquisitionRule(ArpaTarget* target) const {
+    const double seconds = (zelvo::platform::clockMs() - target->getCreationTime()) * 0.001;
+    const int acquisitionSeconds = StaticMovingObjectSettings::getInstance()->getArpaTimeout() / 2;
+    target->setStatus(seconds < acquisitionSeconds ? ArpaTarget::StatusAcquiring : ArpaTarget::StatusTracking);
+}
+
+bool Arpa::processStaticData(const AIS_Message_5& report) {
+    if (!report.mmsiValid) return false;
+    ArpaTarget* target = findTarget(report.mmsi);
+    if (!target) return false;
+    if (report.nameValid) target->setName(report.name);
+    std::string details = "Navn     : ";
+    if (report.nameValid) details += report.name;
+    details += "\r\nCall Sign: ";
+    if (report.callSignValid) details += report.callSign;
+    details += "\r\n";
+    if (report.mmsiValid) details += "MMSI No. :" + std::to_string(report.mmsi);
+    target->notifyAISDetails(details);
+    target->setStaticData(report);
+    target->aisStationType = ArpaTarget::StationClassA;
+    notifyTargetUpdated(target);
+    return true;
+}
+
+bool Arpa::processStaticDataReport(const AIS_Message_24& report) {
+    if (!report.mmsiValid) return false;
+    ArpaTarget* target = findTarget(report.mmsi);
+    if (!target) return false;
+    target->aisStationType = ArpaTarget::StationClassB;
+    if (report.nameValid) target->setName(report.name);
+
+    AIS_Message_5 merged = target->staticData;
+    if (report.nameValid) {
+        merged.name = report.name;
+        merged.nameValid = true;
+    }
+    if (report.mmsiValid) {
+        merged.mmsi = report.mmsi;
+        merged.mmsiValid = true;
+    }
+    if (report.countryValid) {
+        merged.country = report.country;
+        merged.countryValid = true;
+    }
+    if (report.midValid) {
+        merged.mid = report.mid;
+        merged.midValid = true;
+    }
+    if (report.callSignValid) {
+        merged.callSign = report.callSign;
+        merged.callSignValid = true;
+    }
+    if (report.toBowValid && report.toSternValid && report.toPortValid && report.toStarboardValid) {
+        merged.length = report.toBow + report.toStern;
+        merged.beam = report.toPort + report.toStarboard;
+        merged.referenceOffsetAhead = report.toStern - (report.toBow + report.toStern) / 2;
+        merged.referenceOffsetToPort = report.toStarboard - (report.toPort + report.toStarboard) / 2;
+        merged.lengthValid = merged.beamValid = true;
+        merged.referenceOffsetAheadValid = merged.referenceOffsetToPortValid = true;
+    }
+    std::string typeText;
+    std::string detailText;
+    bool typeValid = false;
+    bool detailValid = false;
+    receiver.shipTypeToText(report.shipType, typeText, typeValid, detailText, detailValid);
+    if (typeValid) {
+        merged.shipTypeText = typeText;
+        merged.shipTypeTextValid = true;
+    }
+    if (detailValid) {
+        merged.shipTypeDetailText = detailText;
+        merged.shipTypeDetailTextValid = true;
+    }
+    target->setStaticData(merged);
+    notifyTargetUpdated(target);
+    return true;
+}
+
+ArpaTarget* Arpa::createTarget(std::int32_t id, bool ais) {
+    auto created = std::make_unique<ArpaTarget>(id, this);
+    ArpaTarget* target = created.get();
+    if (ais) target->targetType = ArpaTarget::AISTarget;
+    targets[id] = std::move(created);
+    target->createSymbol(StaticMovingObjectSettings::getInstance()->getArpaTargetSettings());
+    TrackLineSettings lineSettings;
+    lineSettings.load(ArpaTrackerRegistryKey);
+    target->setTrackLineSettings(lineSettings);
+    if (kernel && KernalSettings::getInstance()->getArpaTargetAutoTrack()) kernel->cmStartArpaTargetTrack(id, false);
+    return target;
+}
+
+ArpaTarget* Arpa::getOrCreateAISTarget(std::int32_t mmsi) {
+    if (ArpaTarget* target = findTarget(mmsi)) return target;
+    return createTarget(mmsi, true);
+}
+
+ArpaTarget* Arpa::findTarget(std::int32_t id) const {
+    const auto it = targets.find(id);
+    return it == targets.end() ? nullptr : it->second.get();
+}
+
+void Arpa::getTargets(std::vector<ArpaTarget*>& list) const {
+    list.clear();
+    for (const auto& [id, target] : targets) list.push_back(target.get());
+}
+
+ArpaTarget* Arpa::findNearestTarget(const GeoPos& position) const {
+    ArpaTarget* nearest = nullptr;
+    double best = 0.0;
+    for (const auto& [id, target] : targets) {
+        double course = 0.0;
+        double distance = 0.0;
+        target->getPosition().greatCircleCourseDistanceTo(position, course, distance);
+        if (!nearest || distance < best) {
+            nearest = target.get();
+            best = distance;
+        }
+    }
+    return nearest;
+}
+
+ArpaCursor* Arpa::getArpaCursor() {
+    if (cursor && (zelvo::platform::clockMs() - cursorStampMs) * 0.001 > CursorLifetimeSeconds) cursor.reset();
+    return cursor.get();
+}
+
+void Arpa::updateTargetSymbols() {
+    const MovingObjectSettings& settings = StaticMovingObjectSettings::getInstance()->getArpaTargetSettings();
+    for (const auto& [id, target] : targets) target->createSymbol(settings);
+}
+
+void Arpa::removeExpiredTargets() {
+    StaticMovingObjectSettings* settings = StaticMovingObjectSettings::getInstance();
+    bool removed = true;
+    while (removed) {
+        removed = false;
+        const long now = zelvo::platform::clockMs();
+        for (auto it = targets.begin(); it != targets.end(); ++it) {
+            ArpaTarget* target = it->second.get();
+            const double silentSeconds = (now - target->getLastUpdateTime()) * 0.001;
+            const int timeout =
+                target->targetType == ArpaTarget::AISTarget ? settings->getAisTimeout() : settings->getArpaTimeout();
+            if (silentSeconds <= timeout && withinMaxDistance(target->getRange())) continue;
+            const std::int32_t id = it->first;
+            if (kernel) kernel->cmStopArpaTargetTrack(id);
+            for (ARPAObserver* observer : observers) observer->targetLost(target);
+            targets.erase(it);
+            removed = true;
+            break;
+        }
+    }
+}
+
+bool Arpa::sendAISMessage(const std::string& text, std::int32_t destinationMmsi, std::string& errorText) {
+    if (text.empty()) {
+        errorText = "can not send empty message";
+        return false;
+    }
+    ComPort* port = getComPort();
+    if (!port) {
+        errorText = "no comm port opened for the AIS instrument";
+        return false;
+    }
+    std::vector<std::string> sentences;
+    if (!receiver.generateABMMessages(text, destinationMmsi, 12, sentences, errorText)) return false;
+    for (const std::string& sentence : sentences) port->addToOutBuffer(sentence);
+    return true;
+}
+
+void Arpa::attachObserver(ARPAObserver* observer) {
+    if (!observer || std::find(observers.begin(), observers.end(), observer) != observers.end()) return;
+    observers.push_back(observer);
+    for (const auto& [id, target] : targets)
+        for (ARPAObserver* each : observers) each->targetUpdated(target.get());
+}
+
+void Arpa::detachObserver(ARPAObserver* observer) {
+    observers.erase(std::remove(observers.begin(), observers.end(), observer), observers.end());
+}
+
+void Arpa::notifyTargetUpdated(ArpaTarget* target) {
+    for (ARPAObserver* observer : observers) observer->targetUpdated(target);
+}

@@ -1,0 +1,232 @@
+#include "AISReceiver/ArpaTarget.h"
+
+#include "AISReceiver/Arpa.h"
+#include "AISReceiver/ArpaTargetObserver.h"
+#include "AISReceiver/ClosestApproach.h"
+#include "KernalSettings/KernalSettings.h"
+#include "Vessel/StaticMovingObjectSettings.h"
+#include "platform/Clock.h"
+#include "platform/dialogs/BitmapResources.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// Targets are numbered in the order they were made, from 0 at program start.
+std::int32_t nextSequenceNumber = 0;
+
+// The base-station square with its bow point, and the triangle of every other
+// target, before they are put into the unit box.
+const double baseStationShape[][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}, {1, 1}, {2, 0}, {1, -1}};
+const double outlineTriangle[][2] = {{-1, -1}, {2, 0}, {-1, 1}};
+const double windowTriangle[][2] = {{-1, 1}, {-1, -1}, {2, 0}};
+
+template <std::size_t N>
+Polygon2D unitShape(const double (&points)[N][2], double scaleX, double scaleY) {
+    Polygon2D shape;
+    for (const auto& p : points) shape.addPoint(p[0], p[1]);
+    shape.scaleToUnitBox();
+    shape.transform(Matrix3x3(scaleX, scaleY));
+    return shape;
+}
+
+} // namespace
+
+ArpaTarget::ArpaTarget(std::int32_t id, Arpa* owner)
+    : MovingObject(KindTarget, GeoPos(StartLatitude, StartLongitude, true, 0.0), 0.0, 0.0, 0.0),
+      sequenceNumber(nextSequenceNumber++),
+      id(id),
+      lastUpdateTime(zelvo::platform::clockMs()),
+      creationTime(lastUpdateTime),
+      owner(owner) {}
+
+ArpaTarget::~ArpaTarget() {
+    KernalSettings::getInstance()->removeAlarm(AlarmKindCollision, id);
+    for (ArpaTargetObserver* observer : observers) observer->targetDeleted();
+}
+
+Polygon2D ArpaTarget::getSymbolOutline() const {
+    if (aisStationType == StationBase) return unitShape(baseStationShape, 1.0, 1.0);
+    return unitShape(outlineTriangle, 1.0, 2.0 / 3.0);
+}
+
+Polygon2D ArpaTarget::getHullOutline() const {
+    static const double hull[][2] = {{-23, -4}, {-22, -5}, {-19, -6}, {-12, -7}, {7, -7},  {13, -6}, {19, -3}, {23, 0},
+                                     {19, 3},   {13, 6},   {7, 7},    {-12, 7},  {-19, 6}, {-22, 5}, {-23, 4}};
+    Polygon2D outline;
+    for (const auto& p : hull) outline.addPoint(p[0], p[1]);
+    return outline;
+}
+
+const AIS_IdentityGroup& ArpaTarget::getAISPositionReport() const {
+    for (const AIS_IdentityGroup* report : {static_cast<const AIS_IdentityGroup*>(&classAReport),
+                                            static_cast<const AIS_IdentityGroup*>(&baseStationReport),
+                                            static_cast<const AIS_IdentityGroup*>(&classBReport),
+                                            static_cast<const AIS_IdentityGroup*>(&aidToNavigationReport)})
+        if (report->mmsiValid) return *report;
+    return classAReport;
+}
+
+const AIS_IdentityGroup& ArpaTarget::getAISCountry() const {
+    for (const AIS_IdentityGroup* report : {static_cast<const AIS_IdentityGroup*>(&classAReport),
+                                            static_cast<const AIS_IdentityGroup*>(&baseStationReport),
+                                            static_cast<const AIS_IdentityGroup*>(&classBReport),
+                                            static_cast<const AIS_IdentityGroup*>(&aidToNavigationReport)})
+        if (report->countryValid) return *report;
+    return classAReport;
+}
+
+void ArpaTarget::setStatus(std::int32_t newStatus) {
+    status = newStatus;
+    lastUpdateTime = zelvo::platform::clockMs();
+}
+
+void ArpaTarget::setBearingAndRange(const double& newBearing, const double& newRange) {
+    const GeoPos candidate = owner->getOwnShipPosition().greatCircleDestination(newBearing, newRange);
+    if (!filterPosition(candidate)) return;
+    bearing = newBearing;
+    range = newRange;
+    position.set(candidate);
+    lastUpdateTime = zelvo::platform::clockMs();
+    for (ArpaTargetObserver* observer : observers) observer->newPosition(position.value);
+}
+
+void ArpaTarget::setCourseAndSpeed(const double& course, const double& speed) {
+    courseOverGround.set(course);
+    heading.set(course);
+    speedOverGround = speed;
+    lastUpdateTime = zelvo::platform::clockMs();
+    for (ArpaTargetObserver* observer : observers) observer->newSpeedMadeGood(speedOverGround);
+}
+
+void ArpaTarget::setName(const std::string& newName) {
+    if (nameFixedByUser) return;
+    name = newName;
+    for (ArpaTargetObserver* observer : observers) observer->newName(name);
+}
+
+void ArpaTarget::notifyAISDetails(const std::string& details) {
+    for (ArpaTargetObserver* observer : observers) observer->setAISDetails(details);
+}
+
+void ArpaTarget::setCPAAndTCPA(const double& newCpa, const double& newTcpa) {
+    cpa = newCpa;
+    tcpa = newTcpa;
+    tcpaValid = true;
+    lastUpdateTime = zelvo::platform::clockMs();
+    checkCollisionAlarm();
+}
+
+void ArpaTarget::computeCPA(const GeoPos& ownPosition, const double& ownCourse, const double& ownSpeed) {
+    const ClosestApproach before{cpa, tcpaValid, tcpa};
+    const ClosestApproach now = computeClosestApproach(ownPosition, position.value, ownCourse, ownSpeed,
+                                                       courseOverGround.value, speedOverGround);
+    cpa = now.cpa;
+    tcpaValid = now.tcpaValid;
+    tcpa = now.tcpaValid ? now.tcpa : 0.0;
+    checkCollisionAlarm();
+    if (isNoticeableApproachChange(before, {cpa, tcpaValid, tcpa})) owner->notifyTargetUpdated(this);
+}
+
+void ArpaTarget::checkCollisionAlarm() {
+    StaticMovingObjectSettings* settings = StaticMovingObjectSettings::getInstance();
+    collisionAlarm = updateCollisionAlarm(id, {cpa, tcpaValid, tcpa}, settings->getCpaLimit(),
+                                          static_cast<double>(settings->getTcpaLimit()));
+}
+
+void ArpaTarget::attachObserver(ArpaTargetObserver* observer) { observers.push_back(observer); }
+
+void ArpaTarget::detachObserver(ArpaTargetObserver* observer) {
+    observers.erase(std::remove(observers.begin(), observers.end(), observer), observers.end());
+}
+
+std::string ArpaTarget::getDescription() const {
+    switch (targetType) {
+    case RadarTarget:
+        return "Target no:\t" + std::to_string(id);
+    case AISTarget:
+        return getAISDescription();
+    default:
+        return "<unknown target type>";
+    }
+}
+
+std::string ArpaTarget::getAISDescription() const {
+    std::string text;
+    switch (aisStationType) {
+    case StationClassA:
+        text = "Class A\n";
+        break;
+    case StationClassB:
+        text = "Class B\n";
+        break;
+    case StationBase:
+        text = "Base Station\n";
+        break;
+    default:
+        break;
+    }
+    const AIS_IdentityGroup& identity = getAISPositionReport();
+    text += "MMSI: " + (identity.mmsiValid ? std::to_string(identity.mmsi) : std::string("N/A")) + "\n";
+    text += "Name: " + (staticData.nameValid ? staticData.name : std::string("N/A")) + "\n";
+    text += "Country: " + (staticData.countryValid ? staticData.country : std::string("N/A"));
+    return text;
+}
+
+std::vector<QPointF> ArpaTarget::getSymbolPolygon(int size, const QPoint& p, const double& direction,
+                                                  const double& upDirection) const {
+    if (aisStationType == StationAidToNavigation) return {};
+    const double s = size;
+    const Polygon2D shape = aisStationType == StationBase ? unitShape(baseStationShape, s, s)
+                                                          : unitShape(windowTriangle, s, 2.0 * s / 3.0);
+    // Window y grows downwards: a direction of 0 with north up points to the top.
+    const double phi = (direction - upDirection - 90.0) * std::numbers::pi / 180.0;
+    const double c = std::cos(phi);
+    const double sn = std::sin(phi);
+    std::vector<QPointF> points;
+    points.reserve(shape.size());
+    for (const Vector2D& q : shape.getPoints())
+        points.emplace_back(p.x() + q.x * c - q.y * sn, p.y() + q.x * sn + q.y * c);
+    return points;
+}
+
+int ArpaTarget::aidTypeBitmapResource(int aidType) {
+    if (aidType < 0) return 0;
+    if (aidType <= 8) return 381;
+    if (aidType >= 31) return 380;
+    // Types 9..19 and 20..30 share their pictures.
+    static const int byType[] = {370, 369, 371, 372, 374, 375, 376, 377, 373, 378, 368};
+    const int index = aidType <= 19 ? aidType - 9 : aidType - 20;
+    return byType[index];
+}
+
+QImage ArpaTarget::getSymbolBitmap() const {
+    if (aisStationType != StationAidToNavigation || !aidToNavigationReport.aidTypeValid) return {};
+    return zelvo::platform::loadBitmapResource(aidTypeBitmapResource(aidToNavigationReport.aidType));
+}
+
+bool ArpaTarget::getTargetPresentation(TargetPresentation& info) const {
+    info.id = id;
+    info.name = name;
+    info.targetType = targetType;
+    info.aisStationType = aisStationType;
+    info.status = status;
+    info.collisionAlarm = collisionAlarm;
+    info.informationWindow = informationWindow;
+    info.hasLengthAndWidth = staticData.lengthValid && staticData.beamValid;
+    info.length = staticData.length;
+    info.width = staticData.beam;
+    info.hasReferenceOffsets = staticData.referenceOffsetAheadValid && staticData.referenceOffsetToPortValid;
+    info.referenceOffsetAhead = staticData.referenceOffsetAhead;
+    info.referenceOffsetToPort = staticData.referenceOffsetToPort;
+    return true;
+}
+
+std::vector<QPointF> ArpaTarget::getTargetSymbolPolygon(int size, const QPoint& p, double direction,
+                                                        double upDirection) const {
+    return getSymbolPolygon(size, p, direction, upDirection);
+}
+
+QImage ArpaTarget::getTargetSymbolBitmap() const { return getSymbolBitmap(); }

@@ -1,0 +1,143 @@
+#pragma once
+// One other vessel or station on the chart: a radar (ARPA) target numbered by the
+// radar, or an AIS station numbered by its MMSI. On top of a moving object it
+// keeps its bearing and range from the own ship, its tracking status and name,
+// the AIS reports last received, its closest point of approach and the collision
+// alarm. The ARPA/AIS instrument creates, updates and deletes targets.
+#include "AISReceiver/AISMessages.h"
+#include "Vessel/MovingObject.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Arpa;
+class ArpaTargetObserver;
+
+class ArpaTarget : public MovingObject {
+public:
+    // Where a new target stands until its first accepted fix.
+    static constexpr double StartLatitude = 55.0476;
+    static constexpr double StartLongitude = 10.5939;
+
+    enum TargetType { RadarTarget = 0, AISTarget = 1 };
+    enum Status { StatusAcquiring = 0, StatusTracking = 1, StatusLost = 2 };
+    enum AISStationType { StationUnknown = 0, StationClassA = 1, StationClassB = 2, StationBase = 3, StationAidToNavigation = 4 };
+
+    ArpaTarget(std::int32_t id, Arpa* owner);
+    // Removes the target's collision alarm and makes its observers forget it.
+    ~ArpaTarget() override;
+
+    // Unit outlines, bow towards +x: a square with a bow point for base stations,
+    // a triangle otherwise.
+    Polygon2D getSymbolOutline() const override;
+    Polygon2D getHullOutline() const override;
+
+    std::int32_t getId() const { return id; }
+    std::int32_t getStatus() const { return status; }
+    // Degrees true from the own ship, as last accepted.
+    const double& getBearing() const { return bearing; }
+    // Nautical miles from the own ship, as last accepted.
+    const double& getRange() const { return range; }
+    const std::string& getName() const { return name; }
+    // Nautical miles, signed by the side the target passes on.
+    const double& getCPA() const { return cpa; }
+    // Hours; negative when the closest point lies behind. Meaningful only while
+    // isTCPAValid.
+    const double& getTCPA() const { return tcpa; }
+    // False while no approach was computed or given, and while the target keeps its
+    // distance (the same velocity as the own ship).
+    bool isTCPAValid() const { return tcpaValid; }
+    // Program clock (ms) of the last update.
+    long getLastUpdateTime() const { return lastUpdateTime; }
+    long getCreationTime() const { return creationTime; }
+    // Degrees, the course over ground.
+    const double& getCourse() const { return courseOverGround.value; }
+
+    // The identity of the first position report that carries a valid MMSI (class
+    // A, base station, class B, aid to navigation), else that of the class A report.
+    const AIS_IdentityGroup& getAISPositionReport() const;
+    // The same chosen by a valid country.
+    const AIS_IdentityGroup& getAISCountry() const;
+
+    void setStatus(std::int32_t status);
+    // Places the target at range (nautical miles) on bearing (degrees true) from the
+    // own ship, unless the position filter rejects that position.
+    void setBearingAndRange(const double& bearing, const double& range);
+    // Course and heading := course; speed over ground := speed.
+    void setCourseAndSpeed(const double& course, const double& speed);
+    // Nothing while the user fixed the name.
+    void setName(const std::string& name);
+    void notifyAISDetails(const std::string& details);
+    // The radar's approach (TCPA in hours); checks the collision alarm.
+    void setCPAAndTCPA(const double& cpa, const double& tcpa);
+    // The approach from the own ship's current position, course (degrees) and speed
+    // (knots) and the target's current position, course and speed; checks the
+    // collision alarm and tells the target windows when it changed noticeably.
+    void computeCPA(const GeoPos& ownPosition, const double& ownCourse, const double& ownSpeed);
+    // Raises or clears the collision alarm from the current approach and the limits
+    // "cpa limit" and "tcpa limit".
+    void checkCollisionAlarm();
+
+    void setStaticData(const AIS_Message_5& report) { staticData = report; }
+    void setAidToNavigationReport(const AIS_Message_21& report) { aidToNavigationReport = report; }
+    void setClassBReport(const AIS_Message_18& report) { classBReport = report; }
+
+    // Appends without a test for duplicates; calls nothing.
+    void attachObserver(ArpaTargetObserver* observer);
+    // Removes every entry equal to it.
+    void detachObserver(ArpaTargetObserver* observer);
+
+    // The tool tip: "Target no:\t<id>" for radar targets, the AIS description for
+    // AIS targets.
+    std::string getDescription() const;
+    // Station type line (class A, class B, base station), MMSI, name and country.
+    std::string getAISDescription() const;
+
+    // The symbol of size s at window point p for direction and up direction
+    // (degrees); empty for aids to navigation.
+    std::vector<QPointF> getSymbolPolygon(int size, const QPoint& p, const double& direction,
+                                          const double& upDirection) const;
+    // The picture of an aid to navigation by its type; a null image otherwise.
+    QImage getSymbolBitmap() const;
+    // The bitmap resource of an aid type.
+    static int aidTypeBitmapResource(int aidType);
+
+    // MovingObject's hooks for drawing targets.
+    bool getTargetPresentation(TargetPresentation& info) const override;
+    std::vector<QPointF> getTargetSymbolPolygon(int size, const QPoint& p, double direction,
+                                                double upDirection) const override;
+    QImage getTargetSymbolBitmap() const override;
+
+    // --- read and set directly by the instrument, the windows and the symbols ---
+    std::int32_t targetType = RadarTarget;
+    std::int32_t aisStationType = StationUnknown;
+    // Kept while the user's name stands; the rename command sets and clears it.
+    bool nameFixedByUser = false;
+    bool collisionAlarm = false;
+    // The last TTM carried CPA and TCPA: the kernel does not compute them.
+    bool radarCPA = false;
+    bool informationWindow = false;
+    // Order of creation in this run, from 0.
+    std::int32_t sequenceNumber = 0;
+    AIS_Message_1 classAReport;
+    AIS_Message_4 baseStationReport;
+    AIS_Message_5 staticData;
+    AIS_Message_18 classBReport;
+    AIS_Message_19 message19;
+    AIS_Message_21 aidToNavigationReport;
+
+private:
+    std::int32_t id;
+    std::string name;
+    long lastUpdateTime;
+    long creationTime;
+    std::int32_t status = StatusAcquiring;
+    Arpa* owner;
+    double bearing = 0.0;
+    double range = 0.0;
+    double cpa = 0.0;
+    double tcpa = 0.0;
+    bool tcpaValid = false;
+    std::vector<ArpaTargetObserver*> observers;
+};

@@ -1,0 +1,286 @@
+// Radar and AIS targets: placing, updating, naming, closest approach with the
+// collision alarm, observers, descriptions and symbol shapes.
+#include "AISReceiver/ArpaTarget.h"
+#include "ArpaTestSupport.h"
+
+#include "platform/dialogs/BitmapResources.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using zelvo::test::RecordingArpaObserver;
+using zelvo::test::RecordingTargetObserver;
+
+class ArpaTargetTest : public zelvo::test::ArpaTestBase {
+protected:
+    void SetUp() override {
+        ArpaTestBase::SetUp();
+        arpa->attachObserver(&windows);
+    }
+    void TearDown() override {
+        arpa->detachObserver(&windows);
+        ArpaTestBase::TearDown();
+    }
+    RecordingArpaObserver windows;
+};
+
+TEST_F(ArpaTargetTest, NewTargetStandsAtItsStartUntilItsFirstFix) {
+    ArpaTarget target(12, arpa.get());
+    EXPECT_DOUBLE_EQ(target.getPosition().getLat(), 55.0476);
+    EXPECT_DOUBLE_EQ(target.getPosition().getLon(), 10.5939);
+    EXPECT_EQ(target.getStatus(), ArpaTarget::StatusAcquiring);
+    EXPECT_EQ(target.getKind(), MovingObject::KindTarget);
+    EXPECT_FALSE(target.isTCPAValid());
+
+    target.setBearingAndRange(90.0, 2.0);
+    double course = 0, distance = 0;
+    ownPosition().greatCircleCourseDistanceTo(target.getPosition(), course, distance);
+    EXPECT_NEAR(course, 90.0, 1e-6);
+    EXPECT_NEAR(distance, 2.0, 1e-9);
+    EXPECT_EQ(target.getBearing(), 90.0);
+    EXPECT_EQ(target.getRange(), 2.0);
+}
+
+TEST_F(ArpaTargetTest, FixRejectedByThePositionFilterChangesNothing) {
+    ArpaTarget target(3, arpa.get());
+    RecordingTargetObserver tracker;
+    tracker.setTarget(&target);
+    for (int i = 0; i < 5; ++i) target.setBearingAndRange(0.0, 1.0);
+    const GeoPos before = target.getPosition();
+    const long updated = target.getLastUpdateTime();
+    tracker.events.clear();
+    clock.advance(1000);
+    // Ten nautical miles away from where the recent fixes lie.
+    target.setBearingAndRange(180.0, 10.0);
+    EXPECT_EQ(target.getPosition(), before);
+    EXPECT_EQ(target.getBearing(), 0.0);
+    EXPECT_EQ(target.getRange(), 1.0);
+    EXPECT_EQ(target.getLastUpdateTime(), updated);
+    EXPECT_TRUE(tracker.events.empty());
+}
+
+TEST_F(ArpaTargetTest, UpdatesReachTheTargetsObservers) {
+    ArpaTarget target(5, arpa.get());
+    RecordingTargetObserver first, second;
+    first.setTarget(&target);
+    second.setTarget(&target);
+    EXPECT_TRUE(first.events.empty());
+    clock.advance(500);
+    target.setCourseAndSpeed(45.0, 12.5);
+    EXPECT_EQ(target.getCourse(), 45.0);
+    EXPECT_EQ(target.getHeading().value, 45.0);
+    EXPECT_EQ(target.getSpeedMadeGood(), 12.5);
+    EXPECT_EQ(target.getLastUpdateTime(), clock.now());
+    target.setBearingAndRange(10.0, 1.0);
+    target.setName("OSKAR");
+    target.notifyAISDetails("details");
+    const std::vector<std::string> expected{"speed 12.500000", "position", "name OSKAR", "details details"};
+    EXPECT_EQ(first.events, expected);
+    EXPECT_EQ(second.events, expected);
+
+    // A name fixed by the user stays, and nobody is told.
+    target.nameFixedByUser = true;
+    target.setName("OTHER");
+    EXPECT_EQ(target.getName(), "OSKAR");
+    EXPECT_EQ(first.events.size(), expected.size());
+
+    second.setTarget(nullptr);
+    target.setCourseAndSpeed(0.0, 1.0);
+    EXPECT_EQ(second.events.size(), expected.size());
+}
+
+TEST_F(ArpaTargetTest, DeletedTargetLeavesItsObserversAndItsAlarm) {
+    RecordingTargetObserver tracker;
+    auto target = std::make_unique<ArpaTarget>(21, arpa.get());
+    tracker.setTarget(target.get());
+    target->setCPAAndTCPA(0.1, 0.05);
+    ASSERT_EQ(kernalSettings->getAlarms().size(), 1u);
+    target.reset();
+    EXPECT_EQ(tracker.getTarget(), nullptr);
+    EXPECT_TRUE(tracker.events.empty());
+    EXPECT_TRUE(kernalSettings->getAlarms().empty());
+}
+
+// Own ship at the origin steering north at 10 kn; the target placed by bearing
+// and range and moving at its course and speed.
+TEST_F(ArpaTargetTest, ClosestApproachRaisesAndClearsTheCollisionAlarm) {
+    targetSettings->setCpaLimit(0.5);
+    targetSettings->setTcpaLimit(960);
+    ArpaTarget target(7, arpa.get());
+    target.setBearingAndRange(0.0, 5.0);
+
+    // Head-on: CPA 0, TCPA a quarter of an hour, within the 16 minutes.
+    target.setCourseAndSpeed(180.0, 10.0);
+    target.computeCPA(ownPosition(), 0.0, 10.0);
+    EXPECT_NEAR(target.getCPA(), 0.0, 1e-6);
+    ASSERT_TRUE(target.isTCPAValid());
+    EXPECT_NEAR(target.getTCPA(), 0.25, 1e-6);
+    EXPECT_TRUE(target.collisionAlarm);
+    ASSERT_EQ(kernalSettings->getAlarms().size(), 1u);
+    EXPECT_EQ(kernalSettings->getAlarms()[0].text, "Target no [7]: Collision Alarm");
+    EXPECT_EQ(kernalSettings->getAlarms()[0].kind, 3);
+
+    // Pulling away at 10 kn: the closest point lay half an hour ago.
+    target.setCourseAndSpeed(0.0, 20.0);
+    target.computeCPA(ownPosition(), 0.0, 10.0);
+    EXPECT_NEAR(target.getTCPA(), -0.5, 1e-6);
+    EXPECT_FALSE(target.collisionAlarm);
+    EXPECT_TRUE(kernalSettings->getAlarms().empty());
+
+    // Same velocity as the own ship, 0.3 nm abeam: inside the CPA limit, but the
+    // distance never shrinks; no time, no alarm.
+    ArpaTarget abeam(17, arpa.get());
+    abeam.setBearingAndRange(90.0, 0.3);
+    abeam.setCourseAndSpeed(0.0, 10.0);
+    abeam.computeCPA(ownPosition(), 0.0, 10.0);
+    EXPECT_FALSE(abeam.isTCPAValid());
+    EXPECT_NEAR(std::fabs(abeam.getCPA()), 0.3, 1e-6);
+    EXPECT_FALSE(abeam.collisionAlarm);
+    EXPECT_TRUE(kernalSettings->getAlarms().empty());
+}
+
+TEST_F(ArpaTargetTest, ClosestApproachUsesTheCurrentOwnPosition) {
+    ArpaTarget target(8, arpa.get());
+    // Placed 5 nm north of the own ship, then the own ship runs 2 nm north
+    // without a new report of the target.
+    target.setBearingAndRange(0.0, 5.0);
+    target.setCourseAndSpeed(180.0, 10.0);
+    target.computeCPA(ownPosition().greatCircleDestination(0.0, 2.0), 0.0, 10.0);
+    EXPECT_NEAR(target.getTCPA(), 3.0 / 20.0, 1e-6);
+
+    // Crossing: the target 3 nm east of the own ship's course, 5 nm ahead, heading
+    // west at 10 kn; closest 0.4 h from now at sqrt(2) nm.
+    double bearing = std::atan2(3.0, 5.0) * 180.0 / std::numbers::pi;
+    ArpaTarget crossing(9, arpa.get());
+    crossing.setBearingAndRange(bearing, std::sqrt(34.0));
+    crossing.setCourseAndSpeed(270.0, 10.0);
+    crossing.computeCPA(ownPosition(), 0.0, 10.0);
+    EXPECT_NEAR(crossing.getTCPA(), 0.4, 1e-3);
+    EXPECT_NEAR(std::fabs(crossing.getCPA()), std::sqrt(2.0), 1e-3);
+}
+
+TEST_F(ArpaTargetTest, OnlyNoticeableApproachChangesAreReported) {
+    ArpaTarget target(4, arpa.get());
+    target.setBearingAndRange(90.0, 3.0);
+    target.setCourseAndSpeed(270.0, 10.0);
+    target.computeCPA(ownPosition(), 0.0, 0.0);
+    windows.events.clear();
+    // The same geometry again: nothing to tell.
+    target.computeCPA(ownPosition(), 0.0, 0.0);
+    EXPECT_TRUE(windows.events.empty());
+    // TCPA 3/10 h: a slower own ship changes it by far more than a second.
+    target.computeCPA(ownPosition(), 180.0, 1.0);
+    EXPECT_EQ(windows.events, std::vector<std::string>{"updated 4"});
+}
+
+TEST_F(ArpaTargetTest, RadarApproachIsStoredInHours) {
+    targetSettings->setCpaLimit(1.0);
+    targetSettings->setTcpaLimit(720);
+    ArpaTarget target(11, arpa.get());
+    clock.advance(2000);
+    target.setCPAAndTCPA(0.8, 0.25);
+    EXPECT_EQ(target.getLastUpdateTime(), clock.now());
+    EXPECT_TRUE(target.isTCPAValid());
+    // 0.25 h is beyond the 720 s limit.
+    EXPECT_FALSE(target.collisionAlarm);
+    target.setCPAAndTCPA(0.8, 0.19);
+    EXPECT_TRUE(target.collisionAlarm);
+}
+
+TEST_F(ArpaTargetTest, Descriptions) {
+    ArpaTarget radar(12, arpa.get());
+    EXPECT_EQ(radar.getDescription(), "Target no:\t12");
+
+    ArpaTarget ais(219012345, arpa.get());
+    ais.targetType = ArpaTarget::AISTarget;
+    EXPECT_EQ(ais.getDescription(), "MMSI: N/A\nName: N/A\nCountry: N/A");
+    ais.aisStationType = ArpaTarget::StationClassA;
+    ais.classAReport.mmsi = 219012345;
+    ais.classAReport.mmsiValid = true;
+    ais.staticData.name = "NORDIC STAR";
+    ais.staticData.nameValid = true;
+    ais.staticData.country = "Denmark";
+    ais.staticData.countryValid = true;
+    EXPECT_EQ(ais.getDescription(), "Class A\nMMSI: 219012345\nName: NORDIC STAR\nCountry: Denmark");
+    ais.aisStationType = ArpaTarget::StationBase;
+    EXPECT_EQ(ais.getDescription().substr(0, 13), "Base Station\n");
+
+    ArpaTarget odd(13, arpa.get());
+    odd.targetType = 2;
+    EXPECT_EQ(odd.getDescription(), "<unknown target type>");
+}
+
+TEST_F(ArpaTargetTest, PositionReportIdentityComesFromTheFirstValidReport) {
+    ArpaTarget target(1, arpa.get());
+    EXPECT_FALSE(target.getAISPositionReport().mmsiValid);
+    target.classBReport.mmsi = 244123456;
+    target.classBReport.mmsiValid = true;
+    target.baseStationReport.country = "Denmark";
+    target.baseStationReport.countryValid = true;
+    EXPECT_EQ(target.getAISPositionReport().mmsi, 244123456);
+    EXPECT_EQ(target.getAISCountry().country, "Denmark");
+    // An aid to navigation has only its own report.
+    ArpaTarget aid(2, arpa.get());
+    aid.aidToNavigationReport.mmsi = 992191234;
+    aid.aidToNavigationReport.mmsiValid = true;
+    EXPECT_EQ(aid.getAISPositionReport().mmsi, 992191234);
+}
+
+TEST_F(ArpaTargetTest, SymbolShapes) {
+    ArpaTarget target(1, arpa.get());
+    Polygon2D triangle = target.getSymbolOutline();
+    ASSERT_EQ(triangle.size(), 3u);
+    EXPECT_NEAR(triangle[1].x, 2.0 / 3.0, 1e-12);
+    EXPECT_NEAR(triangle[2].y, 1.0 / 3.0, 1e-12);
+    EXPECT_EQ(target.getHullOutline().size(), 15u);
+
+    // Heading north, north up: the bow points to the top of the window.
+    std::vector<QPointF> polygon = target.getSymbolPolygon(30, QPoint(100, 100), 0.0, 0.0);
+    ASSERT_EQ(polygon.size(), 3u);
+    EXPECT_NEAR(polygon[2].x(), 100.0, 1e-9);
+    EXPECT_NEAR(polygon[2].y(), 80.0, 1e-9);
+    // Heading east with the chart turned 90 degrees: the bow points up again.
+    polygon = target.getSymbolPolygon(30, QPoint(100, 100), 90.0, 90.0);
+    EXPECT_NEAR(polygon[2].y(), 80.0, 1e-9);
+
+    target.aisStationType = ArpaTarget::StationBase;
+    EXPECT_EQ(target.getSymbolOutline().size(), 7u);
+    EXPECT_EQ(target.getSymbolPolygon(30, QPoint(0, 0), 0.0, 0.0).size(), 7u);
+
+    target.aisStationType = ArpaTarget::StationAidToNavigation;
+    EXPECT_TRUE(target.getSymbolPolygon(30, QPoint(0, 0), 0.0, 0.0).empty());
+    TargetPresentation info;
+    EXPECT_TRUE(target.getTargetPresentation(info));
+    EXPECT_EQ(info.aisStationType, 4);
+}
+
+TEST_F(ArpaTargetTest, AidToNavigationPictures) {
+    const std::pair<int, int> table[] = {{0, 381}, {8, 381},  {9, 370},  {20, 370}, {10, 369}, {22, 371},
+                                         {12, 372}, {13, 374}, {25, 375}, {15, 376}, {27, 377}, {17, 373},
+                                         {29, 378}, {19, 368}, {30, 368}, {31, 380}};
+    for (const auto& [aidType, resource] : table) EXPECT_EQ(ArpaTarget::aidTypeBitmapResource(aidType), resource) << aidType;
+
+    ArpaTarget aid(992191234, arpa.get());
+    aid.aisStationType = ArpaTarget::StationAidToNavigation;
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    zelvo::platform::registerBitmapResource(371, picture);
+    aid.aidToNavigationReport.aidType = 22;
+    EXPECT_TRUE(aid.getSymbolBitmap().isNull()); // the type is not valid yet
+    aid.aidToNavigationReport.aidTypeValid = true;
+    EXPECT_EQ(aid.getSymbolBitmap().size(), QSize(4, 4));
+    aid.aisStationType = ArpaTarget::StationClassA;
+    EXPECT_TRUE(aid.getSymbolBitmap().isNull());
+    zelvo::platform::unregisterBitmapResource(371);
+}
+
+TEST_F(ArpaTargetTest, SequenceNumbersCountUp) {
+    ArpaTarget first(1, arpa.get());
+    ArpaTarget second(2, arpa.get());
+    EXPECT_EQ(second.sequenceNumber, first.sequenceNumber + 1);
+}
+
+} // namespace
