@@ -1,0 +1,28 @@
+#include "MaxSeaImporter/Windows1252.h"
+
+#include <gtest/gtest.h>
+
+TEST(Windows1252Test, ConvertsEveryRangeOfTheCodePage) {
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"Plot 12", "Plot 12"},
+        {"\xE6\xF8\xE5 \xC6\xD8\xC5", "æøå ÆØÅ"},
+        {"55\xB0", "55°"},
+        {"\x80", "€"},
+        {"\x8A\x9A\x9F", "ŠšŸ"},
+        {"\x96\x97\x85", "–—…"},
+        {"\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},
+        {"\xFF", "ÿ"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(windows1252ToUtf8(c.in), c.out) << c.in;
+}
+
+TEST(Windows1252Test, FieldEndsAtItsFirstZeroByteOrItsSize) {
+    const char withZero[8] = {'B', '\xF8', 'j', 0, 'x', 'x', 'x', 'x'};
+    EXPECT_EQ(windows1252FieldToUtf8(withZero, 8), "Bøj");
+    const char full[4] = {'a', 'b', 'c', 'd'};
+    EXPECT_EQ(windows1252FieldToUtf8(full, 4), "abcd");
+}
