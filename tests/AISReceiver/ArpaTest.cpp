@@ -6,6 +6,9 @@
 
 #include "ComPort/ComPort.h"
 #include "Vector2D/Units.h"
+#include "Vessel/VesselTestSupport.h"
+
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +186,36 @@ TEST_F(ArpaTest, RadarCursor) {
     EXPECT_EQ(arpa->getArpaCursor(), cursor);
     clock.advance(1001);
     EXPECT_EQ(arpa->getArpaCursor(), nullptr);
+}
+
+TEST_F(ArpaTest, RadarCursorIsACrossOnTheChart) {
+    kernalSettings->setArpaCursorSize(10);
+    feed("$RARSD,,,,,,,,,0.0,0.0,,N,N,");
+    ArpaCursor* cursor = arpa->getArpaCursor();
+    ASSERT_NE(cursor, nullptr);
+    const vesseltest::FlatChartView view(ownPosition(), 10.0, 100, 100);
+    QImage image(100, 100, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    cursor->paint(painter, nullptr); // no view: nothing
+    cursor->paint(painter, &view);
+    painter.end();
+    const QRgb white = qRgb(255, 255, 255);
+    // The arms reach about 10 pixels from the centre (50, 50), not 13.
+    for (const QPoint& p : {QPoint(50, 41), QPoint(50, 59), QPoint(41, 50), QPoint(59, 50), QPoint(50, 50)})
+        EXPECT_NE(image.pixel(p), white) << p.x() << "," << p.y();
+    for (const QPoint& p : {QPoint(50, 37), QPoint(63, 50), QPoint(45, 45)})
+        EXPECT_EQ(image.pixel(p), white) << p.x() << "," << p.y();
+}
+
+TEST_F(ArpaTest, TargetsGetNewSymbolsFromTheTargetPresentation) {
+    feed(ttm7);
+    ArpaTarget* target = arpa->findTarget(7);
+    ASSERT_NE(target->getSymbol(), nullptr);
+    const MovingObjectSymbol* before = target->getSymbol();
+    arpa->updateTargetSymbols();
+    EXPECT_NE(target->getSymbol(), nullptr);
+    EXPECT_NE(target->getSymbol(), before);
 }
 
 TEST_F(ArpaTest, OwnTransponderReportsAreIgnored) {
