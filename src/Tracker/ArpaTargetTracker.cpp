@@ -1,0 +1,86 @@
+#include "Tracker/ArpaTargetTracker.h"
+
+#include "AISReceiver/ArpaTarget.h"
+#include "Exceptions/Logger.h"
+#include "FastPlot/FastLine.h"
+#include "FastPlot/FastPlotDB.h"
+#include "Utility/TimeStamp.h"
+
+ArpaTargetTracker::ArpaTargetTracker(const std::string& key, const std::string& map, ArpaTarget* t)
+    : Tracker(key, map, KindTarget) {
+    speed.set(0.0);
+    resetLine();
+    setTarget(t);
+    loadLineSettings();
+}
+
+ArpaTargetTracker::~ArpaTargetTracker() {
+    std::string map;
+    if (FastPlotDB::getARPAMap(map) && !map.empty())
+        FastPlotDB::endArpaTracking(map, getTargetId());
+    else
+        ZELVO_LOG("ArpaTargetTracker::~ArpaTargetTracker", "error, could not get the active map");
+    setTarget(nullptr);
+}
+
+int ArpaTargetTracker::getTargetId() const { return target != nullptr ? target->getId() : -1; }
+
+void ArpaTargetTracker::newPosition(const GeoPos& p) {
+    currentPosition = p;
+    if (!isDue(lastStoredPoint, p)) return;
+
+    std::string map;
+    if (!FastPlotDB::getARPAMap(map) || map.empty()) {
+        ZELVO_LOG("ArpaTargetTracker::newPosition", "error, could not get the arpa map");
+        return;
+    }
+
+    FastLinePointData point;
+    point.setPos(p);
+    point.setDepth(0.0);
+    point.setSpeed(speed.value);
+    point.time = TimeStamp();
+
+    const int id = getTargetId();
+    if (lineId == -1) {
+        const bool ais = target != nullptr && target->targetType == ArpaTarget::AISTarget;
+        lineId = FastPlotDB::startArpaTracking(map, id, point, ais ? LINE_TYPE_AIS_TRACK : LINE_TYPE_ARPA_TRACK);
+        if (lineId == -1) {
+            ZELVO_LOG("ArpaTargetTracker::newPosition", "error, could not start arpa tracking in map: " + map);
+            ZELVO_LOG("ArpaTargetTracker::newPosition", "                                   targetNo: " + std::to_string(id));
+            ZELVO_LOG("ArpaTargetTracker::newPosition",
+                      "                                 targetName: " + (target != nullptr ? target->getName() : std::string()));
+        }
+    } else if (!FastPlotDB::addArpaTrackPoint(map, id, point)) {
+        ZELVO_LOG("ArpaTargetTracker::newPosition", "error, could not add pointData to ARPA track: " + map);
+    }
+
+    lastStoredPoint.set(p);
+    hasStoredPoint = true;
+    if (!cachedLine) reloadFastLine();
+    if (cachedLine) cachedLine->appendPoint(p);
+}
+
+void ArpaTargetTracker::newCourseMadeGood(const double&) {}
+
+void ArpaTargetTracker::newSpeedMadeGood(const double& value) { speed.set(value); }
+
+void ArpaTargetTracker::newName(const std::string&) {}
+
+void ArpaTargetTracker::setAISDetails(const std::string& details) {
+    if (lineId == -1) {
+        ZELVO_LOG("ArpaTargetTracker::setAISDetails", "error, aisDetails arrives before the position is known?" + details);
+        return;
+    }
+    if (!FastPlotDB::getFastLine(mapName, lineId)) {
+        ZELVO_LOG("ArpaTargetTracker::setAISDetails", "error, could not read line in map: " + mapName);
+        ZELVO_LOG("ArpaTargetTracker::setAISDetails", "                           lineId: " + std::to_string(lineId));
+        return;
+    }
+    FastLineAttributeUpdate update;
+    update.noteText = details;
+    if (!FastPlotDB::updateFastLineAttributes(mapName, lineId, update)) {
+        ZELVO_LOG("ArpaTargetTracker::setAISDetails", "error, could not create/update note in map: " + mapName);
+        ZELVO_LOG("ArpaTargetTracker::setAISDetails", "                                    lineId: " + std::to_string(lineId));
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Records one radar or AIS target's track into the ARPA user map
+// ("arpa<number>.trk") and writes the target's AIS details into the track's note.
+#include "AISReceiver/ArpaTargetObserver.h"
+#include "Tracker/Tracker.h"
+
+class ArpaTargetTracker : public Tracker, public ArpaTargetObserver {
+public:
+    // Follows the target; nothing is stored until the target moves.
+    ArpaTargetTracker(const std::string& settingsKey, const std::string& mapName, ArpaTarget* target);
+    // Ends the target's track in the ARPA map and leaves the target.
+    ~ArpaTargetTracker() override;
+
+    // The target's id, or -1 when the target was deleted.
+    int getTargetId() const;
+
+    void newPosition(const GeoPos& position) override;
+    void newCourseMadeGood(const double& course) override;
+    void newSpeedMadeGood(const double& speed) override;
+    void newName(const std::string& name) override;
+    void setAISDetails(const std::string& details) override;
+
+private:
+    StampedValue<GeoPos> lastStoredPoint;
+    StampedValue<double> speed;
+};

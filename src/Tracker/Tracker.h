@@ -1,0 +1,66 @@
+#pragma once
+// The base of the track recorders: it follows one moving object, thins its
+// positions by a least time and a least distance between stored points, writes
+// them into a track of a user map and keeps a copy of the growing track line for
+// painting, which always reaches the object's latest position.
+//
+// Recorders never throw and never stop on a store failure: failures are logged
+// and recording goes on with the next position.
+#include "Vector2D/GeoPos.h"
+#include "Vessel/StampedValue.h"
+#include "Vessel/TrackLineSettings.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class FastLine;
+class PlotView;
+class QPainter;
+
+class Tracker {
+public:
+    enum Kind { KindOwnVessel = 1, KindTarget = 2 };
+
+    // settingsKey: where loadLineSettings reads from; mapName: the user map of the
+    // track (for reading the line back and writing its note).
+    Tracker(const std::string& settingsKey, const std::string& mapName, int kind);
+    virtual ~Tracker();
+    Tracker(const Tracker&) = delete;
+    Tracker& operator=(const Tracker&) = delete;
+
+    std::int32_t getLineId() const { return lineId; }
+    void resetLine() { lineId = -1; }
+    void loadLineSettings();
+    // Copies attributes, least time and least distance; the cached line goes and
+    // the stored line takes the new attributes at the next reload.
+    void setLineSettings(const TrackLineSettings& settings);
+    const TrackLineSettings& getLineSettings() const { return lineSettings; }
+
+    // Reads the track line back from the store (and writes changed attributes to it).
+    void reloadFastLine();
+    // Paints the cached line up to the latest position; false without a line.
+    bool paintTrack(QPainter& painter, const PlotView& view);
+
+    const std::string& getMapName() const { return mapName; }
+    const std::string& getSettingsKey() const { return settingsKey; }
+    int getKind() const { return kind; }
+    const GeoPos& getCurrentPosition() const { return currentPosition; }
+    bool getHasStoredPoint() const { return hasStoredPoint; }
+    const FastLine* getCachedLine() const { return cachedLine.get(); }
+
+protected:
+    // Whether p may be stored after the last stored point: the first always; later
+    // ones once both the least time and the least distance are reached.
+    bool isDue(const StampedValue<GeoPos>& lastStored, const GeoPos& p) const;
+
+    bool hasStoredPoint = false;
+    GeoPos currentPosition;
+    std::string settingsKey;
+    std::string mapName;
+    int kind;
+    std::int32_t lineId = -1;
+    TrackLineSettings lineSettings;
+    bool lineAttributesChanged = false;
+    std::unique_ptr<FastLine> cachedLine;
+};

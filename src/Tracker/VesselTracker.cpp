@@ -1,0 +1,84 @@
+#include "Tracker/VesselTracker.h"
+
+#include "Exceptions/Logger.h"
+#include "FastPlot/FastLine.h"
+#include "FastPlot/FastPlotDB.h"
+#include "FastPlot/FastPoint.h"
+#include "FastPlot/UserPlotSettingsAttributes.h"
+#include "Utility/TimeStamp.h"
+
+namespace {
+const char kUserPlotSettingsKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\User Plot Settings";
+}
+
+VesselTracker::VesselTracker(const std::string& key, const std::string& map, Vessel* v)
+    : Tracker(key, map, KindOwnVessel) {
+    speed.set(0.0);
+    resetLine();
+    setVessel(v);
+    loadLineSettings();
+}
+
+VesselTracker::~VesselTracker() {
+    std::string map;
+    if (FastPlotDB::getActiveMap(map) && !map.empty())
+        FastPlotDB::endOwnShipTracking(map);
+    else
+        ZELVO_LOG("VesselTracker::~VesselTracker", "error, could not get the active map");
+    setVessel(nullptr);
+}
+
+bool VesselTracker::isDepthFresh() const { return depth.valid && depth.ageSeconds() < FreshDepthSeconds; }
+
+void VesselTracker::newPosition(const GeoPos& p) {
+    currentPosition = p;
+    if (!isDue(lastStoredPoint, p)) return;
+
+    std::string map;
+    if (!FastPlotDB::getActiveMap(map) || map.empty()) {
+        ZELVO_LOG("VesselTracker::newPosition", "error, could not get the active map");
+        return;
+    }
+
+    FastLinePointData point;
+    point.setPos(p);
+    point.setDepth(isDepthFresh() ? depth.value : 0.0);
+    point.setSpeed(speed.value);
+    point.time = TimeStamp();
+
+    if (lineId == -1) {
+        lineId = FastPlotDB::startOwnShipTracking(map, point);
+        if (lineId == -1) ZELVO_LOG("VesselTracker::newPosition", "error, could not start vessel tracking in map: " + map);
+    } else if (!FastPlotDB::addOwnShipTrackPoint(map, point)) {
+        ZELVO_LOG("VesselTracker::newPosition", "error, could not add pointData to vessel track: " + map);
+    }
+
+    lastStoredPoint.set(p);
+    hasStoredPoint = true;
+    if (!cachedLine) reloadFastLine();
+    if (cachedLine) cachedLine->appendPointData(point);
+
+    if (isDepthFresh()) {
+        FastPoint depthPoint;
+        depthPoint.setPosition(p);
+        UserPlotSettingsAttributes attributes;
+        attributes.readFromRegistry(kUserPlotSettingsKey);
+        depthPoint.attributes.depthActive = true;
+        depthPoint.attributes.depth = depth.value;
+        depthPoint.setDepthColor(attributes.depthColor);
+        if (FastPlotDB::addFastPoint(map, depthPoint))
+            FastPlotDB::queuePointForPaint(depthPoint);
+        else
+            ZELVO_LOG("VesselTracker::newPosition", "error, could not add FastPoint to map: " + map);
+        // Each depth reading gives at most one depth point.
+        depth.valid = false;
+    }
+}
+
+void VesselTracker::newCourseMadeGood(const double&) {}
+
+void VesselTracker::newSpeedMadeGood(const double& value) { speed.set(value); }
+
+void VesselTracker::newHeading(const double&) {}
+
+void VesselTracker::newDepth(const double& value) { depth.set(value); }

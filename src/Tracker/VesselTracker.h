@@ -1,0 +1,30 @@
+#pragma once
+// Records the own ship's track into the active user map ("vessel.trk"), with a
+// depth point beside the track whenever a fresh depth is known.
+#include "Tracker/Tracker.h"
+#include "Vessel/VesselObserver.h"
+
+class VesselTracker : public Tracker, public VesselObserver {
+public:
+    // A depth is used while younger than this.
+    static constexpr double FreshDepthSeconds = 10.0;
+
+    // Joins the vessel, which delivers its position at once: the first point is
+    // stored during construction.
+    VesselTracker(const std::string& settingsKey, const std::string& mapName, Vessel* vessel);
+    // Ends the track in the active map and leaves the vessel.
+    ~VesselTracker() override;
+
+    void newPosition(const GeoPos& position) override;
+    void newCourseMadeGood(const double& course) override;
+    void newSpeedMadeGood(const double& speed) override;
+    void newHeading(const double& heading) override;
+    void newDepth(const double& depth) override;
+
+private:
+    bool isDepthFresh() const;
+
+    StampedValue<GeoPos> lastStoredPoint;
+    StampedValue<double> speed;
+    StampedValue<double> depth;
+};
