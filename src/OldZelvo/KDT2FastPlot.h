@@ -1,0 +1,76 @@
+#pragma once
+// Converts a user map of the older own format, a KDT file (".kdt"), into a new
+// user map. A KDT file is a zlib stream; inflated it is a little-endian object
+// stream of points (UserPoint) and polylines (UserPolyLine) of format versions 1
+// to 7. Every failure is a KDTReadException whose message gathers the context
+// ("\nuserMap = <file title>") as it travels outwards.
+#include "Vector2D/UserLineAttributes.h"
+#include "Vector2D/UserLineBrushAttributes.h"
+
+#include <cstdint>
+#include <string>
+
+class BinaryInStream;
+class CProgressWnd;
+class FastLine;
+class FastPoint;
+
+class KDT2FastPlot {
+public:
+    static constexpr std::int32_t kMaxVersion = 7;
+
+    enum ObjectId : std::int32_t {
+        UserPointId = 1,
+        UserPolyLineId = 2,
+        UserTextId = 3,
+        UserSymbolId = 4,
+        UserDepthId = 5,
+        EmptySubObjectId = 6,
+        UserLinePointId = 7,
+    };
+
+    KDT2FastPlot(const std::string& kdtPath, const std::string& mapName, std::int32_t folderIndex);
+
+    // The window, the part of its bar this conversion may use and the caption line.
+    void setProgressWindow(CProgressWnd* progress, int share, const std::string& progressText);
+    // Creates the map and converts the file. Throws KDTReadException on failure:
+    // the map then keeps what was stored before.
+    void doConvert();
+    const std::string& getMapName() const { return mapName; }
+
+    std::int32_t getVersion() const { return version; }
+    const std::string& getDescription() const { return description; }
+    std::int32_t getObjectCount() const { return objectCount; }
+
+private:
+    void readKDT(BinaryInStream& in);
+    void getHeader(BinaryInStream& in);
+    void getSingleObject(BinaryInStream& in);
+    FastPoint readUserPoint(BinaryInStream& in);
+    // True when the text sub-object carried a text.
+    bool readUserText(BinaryInStream& in, FastPoint& point);
+    void readUserSymbol(BinaryInStream& in, FastPoint& point);
+    void readUserDepth(BinaryInStream& in, FastPoint& point);
+    void readUserPolyLine(BinaryInStream& in);
+    void version2Read(BinaryInStream& in);
+    void version3Read(BinaryInStream& in);
+    void readPolyLine(BinaryInStream& in, const char* function);
+    void readLinePointData(BinaryInStream& in, FastLine& line, std::int32_t lineType);
+    std::int32_t validateUserPolyLineType(std::int32_t lineType) const;
+    void storeNoteAndLine(FastLine& line, const std::string& name);
+    // The version as the readers treat it: 0 and below read like version 1.
+    std::int32_t effectiveVersion() const { return version < 1 ? 1 : version; }
+
+    std::string kdtPath;
+    std::string mapName;
+    std::int32_t folderIndex;
+    std::string fileTitle;
+    std::int32_t version = 0;
+    std::string description;
+    std::int32_t objectCount = 0;
+    CProgressWnd* progress = nullptr;
+    int progressShare = 0;
+    int progressStart = 0;
+    long lastUpdate = 0;
+    std::string progressText;
+};
