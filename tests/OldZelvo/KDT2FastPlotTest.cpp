@@ -374,3 +374,25 @@ TEST_F(KDT2FastPlotTest, ProgressWaitsAThirdOfASecondBetweenUpdates) {
     EXPECT_EQ(progress.text(), "");
     EXPECT_EQ(readPoints(converter.getMapName()).size(), 4u);
 }
+
+TEST_F(KDT2FastPlotTest, TheLogFollowsTheSteps) {
+    KdtWriter w(7);
+    w.header(0, "", 1);
+    w.lineHead(9, "", false, 1).vertex(1, 1, true);
+    const auto path = write("Logged", w.bytes());
+    startLogCapture();
+    Logger::setTraceEnabled(true);
+    convert(path);
+    Logger::setTraceEnabled(false);
+    const std::string log = logText();
+    std::size_t at = 0;
+    for (const std::string line :
+         {"converting kdt map to Fast map begins", "preparing, step-1 starts", "preparing, step-1, ends",
+          "preparing, step-2 starts", "reading header", "reading header information starts", "number of objects = 1",
+          "reading header information ends", "reading objects starts",
+          "crappy userPolyLineType found and converted into an USERPOLYLINETYPE_TRACK in userMap = Logged",
+          "reading objects ends", "preparing, step-2, ends", "converting kdt map to Fast map done"}) {
+        at = log.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << log;
+    }
+}
