@@ -54,6 +54,9 @@ struct ClassAReportCase {
     double heading;
 };
 
+// CTest lists the printed parameter in each test name: print the case name.
+void PrintTo(const ClassAReportCase& c, std::ostream* os) { *os << c.name; }
+
 const ClassAReportCase classAReports[] = {
     {"type1", "!AIVDM,1,1,,A,13@oLv@51s0hOc`OOql3Jjdt0000,0*0C", 219012345, 219, "Denmark", 0,
      "under way using engine", true, (20 / 4.733) * (20 / 4.733), 0, true, 12.3, true, 10.5939, true, 55.0476, true,
@@ -420,6 +423,9 @@ struct RejectedSentenceCase {
     std::vector<std::string> fields;
     const char* message;
 };
+
+// CTest lists the printed parameter in each test name: print the case name.
+void PrintTo(const RejectedSentenceCase& c, std::ostream* os) { *os << c.name; }
 
 class RejectedSentenceTest : public zelvo::test::LoggingTest,
                              public ::testing::WithParamInterface<RejectedSentenceCase> {};

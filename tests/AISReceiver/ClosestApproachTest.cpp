@@ -23,6 +23,9 @@ struct ApproachCase {
     double tcpa; // hours
 };
 
+// CTest lists the printed parameter in each test name: print the case name.
+void PrintTo(const ApproachCase& c, std::ostream* os) { *os << c.name; }
+
 // Own ship at the origin; P = target position (north, east), checked by moving
 // both ships for TCPA hours.
 const ApproachCase approaches[] = {
