@@ -1,0 +1,450 @@
+// Sailing the active route: choosing, stepping and reaching waypoints, the
+// cross-track error, the arrival times and the state kept across a restart.
+#include "FastPlot/FastLine.h"
+#include "FastPlot/FastPlotDB.h"
+#include "RouteManager/RouteManager.h"
+#include "RouteTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace route_test;
+
+namespace {
+
+// Three legs: 6 nm north, about 6.7 nm east, 6 nm south.
+const std::vector<std::pair<double, double>> kUShape = {{56.0, 8.0}, {56.1, 8.0}, {56.1, 8.2}, {56.0, 8.2}};
+
+GeoPos wp(int i) { return GeoPos(kUShape[static_cast<std::size_t>(i)].first, kUShape[static_cast<std::size_t>(i)].second); }
+
+double bearing(const GeoPos& from, const GeoPos& to) {
+    double course = 0.0;
+    double distance = 0.0;
+    from.rhumbCourseDistanceTo(to, course, distance);
+    return course;
+}
+
+double distance(const GeoPos& from, const GeoPos& to) {
+    double course = 0.0;
+    double nm = 0.0;
+    from.rhumbCourseDistanceTo(to, course, nm);
+    return nm;
+}
+
+class RouteNavigation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        startFresh();
+        manager = RouteManager::getInstance();
+        route = addRoute(kUShape, "U");
+        ASSERT_NE(route, -1);
+        manager->setActiveRoute(route);
+    }
+
+    RouteManager* manager = nullptr;
+    std::int32_t route = -1;
+};
+
+} // namespace
+
+TEST_F(RouteNavigation, SailsAThreeLegRouteWaypointByWaypointAndEndsAtItsLastWaypoint) {
+    // The vessel steers for the next waypoint at 12 knots while a current sets it
+    // to starboard; the heartbeat updates every 0.1 nm of way.
+    constexpr double speed = 12.0;
+    GeoPos vessel(55.97, 8.0);
+    double heading = 0.0;
+    std::vector<int> reached;
+    int lastNext = -1;
+    bool ended = false;
+    for (int step = 0; step < 400 && !ended; ++step) {
+        const bool computed = manager->updateNavigation(vessel, heading, speed);
+        const RouteNavigationState s = manager->getNavigationState();
+        if (!computed) {
+            // Only the end of the route stops the state from being computed.
+            ASSERT_TRUE(s.routeEnded) << "step " << step;
+            ended = true;
+            break;
+        }
+        ASSERT_TRUE(s.dataValid);
+        ASSERT_GE(s.nextWp, 0);
+        if (lastNext != -1 && s.nextWp != lastNext) {
+            // Advanced inside the arrival circle; bearing and distance still name
+            // the waypoint just reached, the route-end distance already runs from
+            // the new next waypoint.
+            reached.push_back(lastNext);
+            EXPECT_LE(s.distanceToNextWp, 0.5);
+            EXPECT_GT(s.distanceToNextWp, 0.3);
+            EXPECT_NEAR(s.distanceToNextWp, distance(vessel, wp(lastNext)), 1e-9);
+            EXPECT_EQ(s.prevWp, lastNext);
+        }
+        lastNext = s.nextWp;
+        // The route-end distance is the distance to go plus the rest of the route.
+        std::unique_ptr<FastLine> line = manager->getRouteLine(route);
+        ASSERT_TRUE(line);
+        EXPECT_NEAR(s.distanceToRouteEnd, s.distanceToNextWp + line->getLength(s.nextWp, 3), 1e-9);
+        // Arrival times at 12 knots.
+        ASSERT_TRUE(s.etaValid);
+        EXPECT_NEAR(s.hoursToNextWp, s.distanceToNextWp / speed, 1e-12);
+        EXPECT_NEAR(s.hoursToRouteEnd, s.distanceToRouteEnd / speed, 1e-12);
+        // Pushed to starboard of every leg (the vessel steers for the waypoint, not
+        // back to the track); on the track the error is positive or zero.
+        if (s.xteValid && step > 5) {
+            EXPECT_LT(s.xte, 0.0) << "step " << step << " next " << s.nextWp;
+        }
+        if (step == 0) {
+            EXPECT_GE(s.xte, 0.0);
+        }
+
+        heading = s.bearingToNextWp;
+        vessel = vessel.rhumbDestination(heading, 0.1).rhumbDestination(heading + 90.0, 0.004);
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(reached, (std::vector<int>{0, 1, 2}));
+    // The last waypoint was reached: no wrap round to the first waypoint.
+    EXPECT_LE(distance(vessel, wp(3)), 0.5);
+    RouteNavigationState s = manager->getNavigationState();
+    EXPECT_EQ(s.nextWp, -1);
+    EXPECT_FALSE(s.dataValid);
+    EXPECT_EQ(manager->getActiveRoute(), route);
+
+    // Even turned towards the start, with the first waypoints ahead, the route is
+    // not taken up again by itself ...
+    const double towardsStart = bearing(vessel, wp(0));
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FALSE(manager->updateNavigation(vessel, towardsStart, speed));
+        vessel = vessel.rhumbDestination(towardsStart, 0.1);
+    }
+    s = manager->getNavigationState();
+    EXPECT_EQ(s.nextWp, -1);
+    EXPECT_TRUE(s.routeEnded);
+    // ... but the navigator can take it up again: stepping on by command goes
+    // round to the first waypoint.
+    ASSERT_TRUE(manager->selectNextWaypoint(vessel, true));
+    EXPECT_FALSE(manager->getNavigationState().routeEnded);
+    EXPECT_TRUE(manager->updateNavigation(vessel, towardsStart, speed));
+    s = manager->getNavigationState();
+    EXPECT_EQ(s.nextWp, 0);
+    EXPECT_TRUE(s.useGhostPos);
+}
+
+TEST_F(RouteNavigation, SailingBackwardsEndsAtTheFirstWaypoint) {
+    manager->setSailBackwards(true);
+    // Just short of waypoint 1 coming from waypoint 2.
+    const GeoPos vessel = wp(1).rhumbDestination(90.0, 0.2);
+    ASSERT_TRUE(manager->restartRouteSailing(vessel, 270.0));
+    RouteNavigationState s = manager->getNavigationState();
+    EXPECT_EQ(s.nextWp, 1);
+    EXPECT_EQ(s.prevWp, 2);
+    EXPECT_EQ(s.nextNextWp, 0);
+    // Reaching waypoint 1 makes waypoint 0 the next, the last in this direction.
+    ASSERT_TRUE(manager->updateNavigation(vessel, 270.0, 5.0));
+    s = manager->getNavigationState();
+    EXPECT_EQ(s.nextWp, 0);
+    EXPECT_EQ(s.prevWp, 1);
+    EXPECT_EQ(s.nextNextWp, -1);
+    EXPECT_FALSE(s.nextNominalCourseValid);
+    // For this one update the distance is that to the waypoint just reached, and
+    // nothing lies beyond the new next waypoint.
+    EXPECT_NEAR(s.distanceToNextWp, 0.2, 1e-6);
+    EXPECT_NEAR(s.distanceToRouteEnd, s.distanceToNextWp, 1e-9);
+    // Reaching it ends sailing; the direction is kept.
+    EXPECT_FALSE(manager->updateNavigation(wp(0).rhumbDestination(0.0, 0.1), 180.0, 5.0));
+    s = manager->getNavigationState();
+    EXPECT_TRUE(s.routeEnded);
+    EXPECT_EQ(s.nextWp, -1);
+    EXPECT_TRUE(s.sailBackwards);
+    // Turning round (sailing forwards) starts the route anew from where the vessel is.
+    manager->setSailBackwards(false);
+    EXPECT_TRUE(manager->updateNavigation(wp(0).rhumbDestination(180.0, 1.0), 0.0, 5.0));
+    s = manager->getNavigationState();
+    EXPECT_EQ(s.nextWp, 0);
+    EXPECT_TRUE(s.useGhostPos);
+}
+
+TEST_F(RouteNavigation, CrossTrackErrorIsNegativeToStarboardAndPositiveOnTheTrackOrToPort) {
+    // On the leg from waypoint 0 to waypoint 1 (due north).
+    const GeoPos onTrack = wp(0).rhumbDestination(0.0, 4.0);
+    ASSERT_TRUE(manager->restartRouteSailing(onTrack, 0.0));
+    ASSERT_EQ(manager->getNavigationState().nextWp, 1);
+    ASSERT_EQ(manager->getNavigationState().prevWp, 0);
+    struct Case {
+        const char* where;
+        double side;      // degrees from the track's direction
+        double offset;    // nautical miles
+        int sign;         // expected sign: -1, 0 (zero or positive), +1
+    } cases[] = {
+        {"on the track", 90.0, 0.0, 0},
+        {"0.2 nm to starboard", 90.0, 0.2, -1},
+        {"1 nm to starboard", 90.0, 1.0, -1},
+        {"0.2 nm to port", 270.0, 0.2, 1},
+        {"1 nm to port", 270.0, 1.0, 1},
+    };
+    for (const Case& c : cases) {
+        const GeoPos p = onTrack.rhumbDestination(c.side, c.offset);
+        ASSERT_TRUE(manager->updateNavigation(p, 0.0, 6.0)) << c.where;
+        const RouteNavigationState s = manager->getNavigationState();
+        ASSERT_TRUE(s.xteValid) << c.where;
+        EXPECT_NEAR(std::fabs(s.xte), c.offset, 0.01) << c.where;
+        if (c.sign < 0) {
+            EXPECT_LT(s.xte, 0.0) << c.where;
+        } else if (c.sign > 0) {
+            EXPECT_GT(s.xte, 0.0) << c.where;
+        } else {
+            EXPECT_GE(s.xte, 0.0) << c.where;
+        }
+        // The course to the track points across it.
+        if (c.sign < 0) {
+            EXPECT_NEAR(std::fabs(s.courseToTrack - 270.0), 0.0, 1.0) << c.where;
+        }
+        if (c.sign > 0) {
+            EXPECT_NEAR(std::fmod(s.courseToTrack + 360.0, 360.0), 90.0, 1.0) << c.where;
+        }
+        EXPECT_TRUE(s.nominalCourseValid);
+        EXPECT_NEAR(s.nominalCourse, 0.0, 1e-6);
+        EXPECT_TRUE(s.nextNominalCourseValid);
+        EXPECT_NEAR(s.nextNominalCourse, bearing(wp(1), wp(2)), 1e-9);
+    }
+}
+
+TEST_F(RouteNavigation, ADistanceExactlyEqualToTheArrivalRadiusAdvances) {
+    const GeoPos vessel = wp(1).rhumbDestination(180.0, 0.7);
+    ASSERT_TRUE(manager->restartRouteSailing(vessel, 0.0));
+    ASSERT_EQ(manager->getNavigationState().nextWp, 1);
+    const double d = distance(vessel, wp(1));
+    manager->setWpAlarmDist(d * 0.999);
+    ASSERT_TRUE(manager->updateNavigation(vessel, 0.0, 5.0));
+    EXPECT_EQ(manager->getNavigationState().nextWp, 1);
+    manager->setWpAlarmDist(d);
+    ASSERT_TRUE(manager->updateNavigation(vessel, 0.0, 5.0));
+    EXPECT_EQ(manager->getNavigationState().nextWp, 2);
+}
+
+TEST_F(RouteNavigation, RestartChoosesTheNearestWaypointWithALegStart) {
+    struct Case {
+        const char* where;
+        GeoPos vessel;
+        double direction;
+        int next;
+        int prev;
+        bool ghost;
+    } cases[] = {
+        // Nearest to the first waypoint: the leg starts at the vessel.
+        {"south of the start", wp(0).rhumbDestination(180.0, 2.0), 0.0, 0, -1, true},
+        // Nearer to a later waypoint: the leg starts at the waypoint before it.
+        {"near waypoint 2", wp(2).rhumbDestination(270.0, 1.0), 90.0, 2, 1, false},
+        {"near the last waypoint", wp(3).rhumbDestination(0.0, 1.0), 0.0, 3, 2, false},
+    };
+    for (const Case& c : cases) {
+        std::int32_t index = -7;
+        ASSERT_TRUE(manager->findNextWaypoint(c.vessel, c.direction, index)) << c.where;
+        const RouteNavigationState s = manager->getNavigationState();
+        EXPECT_EQ(index, c.next) << c.where;
+        EXPECT_EQ(s.nextWp, c.next) << c.where;
+        EXPECT_EQ(s.prevWp, c.prev) << c.where;
+        EXPECT_EQ(s.useGhostPos, c.ghost) << c.where;
+        if (c.ghost) {
+            EXPECT_TRUE(s.ghostPos == c.vessel) << c.where;
+        }
+        EXPECT_TRUE(s.nextWpPos == wp(c.next)) << c.where;
+    }
+}
+
+TEST_F(RouteNavigation, NoWaypointAheadFindsNothingUntilOneIsSteppedTo) {
+    // Beyond the end, heading away: waypoints 0..2 all lie behind.
+    const GeoPos vessel = wp(3).rhumbDestination(180.0, 3.0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(manager->updateNavigation(vessel, 180.0, 5.0));
+        const RouteNavigationState s = manager->getNavigationState();
+        EXPECT_EQ(s.nextWp, -1);
+        EXPECT_FALSE(s.dataValid);
+    }
+    ASSERT_TRUE(manager->selectNextWaypoint(vessel, true));
+    EXPECT_EQ(manager->getNavigationState().nextWp, 0);
+    EXPECT_TRUE(manager->updateNavigation(vessel, 180.0, 5.0));
+
+    // A route of one waypoint never has one ahead.
+    const std::int32_t single = addRoute({{56.5, 8.5}});
+    manager->setActiveRoute(single);
+    EXPECT_FALSE(manager->updateNavigation(GeoPos(56.4, 8.5), 0.0, 5.0));
+    EXPECT_EQ(manager->getNavigationState().nextWp, -1);
+}
+
+TEST_F(RouteNavigation, SteppingWrapsRoundAndKeepsAnEarlierLegStartWhenSteppingBack) {
+    const GeoPos here(56.05, 8.1);
+    const GeoPos there(56.06, 8.12);
+    // From none: forwards to 0, backwards to the last.
+    ASSERT_TRUE(manager->selectPreviousWaypoint(here, true));
+    EXPECT_EQ(manager->getNavigationState().nextWp, 3);
+    EXPECT_TRUE(manager->getNavigationState().ghostPos == here);
+    // An existing ghost start stays when stepping back ...
+    ASSERT_TRUE(manager->selectPreviousWaypoint(there, true));
+    RouteNavigationState s = manager->getNavigationState();
+    EXPECT_EQ(s.nextWp, 2);
+    EXPECT_TRUE(s.useGhostPos);
+    EXPECT_TRUE(s.ghostPos == here);
+    EXPECT_EQ(s.prevWp, -1);
+    // ... and moves when stepping on.
+    ASSERT_TRUE(manager->selectNextWaypoint(there, true));
+    ASSERT_TRUE(manager->selectNextWaypoint(there, true));
+    s = manager->getNavigationState();
+    EXPECT_EQ(s.nextWp, 0);  // after the last comes the first
+    EXPECT_TRUE(s.ghostPos == there);
+    // Sailing backwards, "next" goes down and wraps to the last.
+    manager->setSailBackwards(true);
+    ASSERT_TRUE(manager->selectNextWaypoint(there, false));
+    s = manager->getNavigationState();
+    EXPECT_EQ(s.nextWp, 3);
+    EXPECT_EQ(s.nextNextWp, 2);
+
+    manager->setActiveRoute(-1);
+    EXPECT_FALSE(manager->selectNextWaypoint(there, true));
+    EXPECT_FALSE(manager->restartRouteSailing(there, 0.0));
+}
+
+TEST_F(RouteNavigation, ZeroSpeedLeavesTheArrivalTimesAsTheyWere) {
+    const GeoPos vessel = wp(0).rhumbDestination(180.0, 2.0);
+    ASSERT_TRUE(manager->restartRouteSailing(vessel, 0.0));
+    const double before = julianNow();
+    ASSERT_TRUE(manager->updateNavigation(vessel, 0.0, 8.0));
+    const double after = julianNow();
+    RouteNavigationState s = manager->getNavigationState();
+    ASSERT_TRUE(s.etaValid);
+    const double toNext = s.distanceToNextWp / 8.0 / 24.0;
+    const double toEnd = s.distanceToRouteEnd / 8.0 / 24.0;
+    const double second = 1.0 / 86400.0;
+    EXPECT_GE(julianOf(s.etaNextWp), before + toNext - second);
+    EXPECT_LE(julianOf(s.etaNextWp), after + toNext + second);
+    EXPECT_GE(julianOf(s.etaRouteEnd), before + toEnd - second);
+    EXPECT_LE(julianOf(s.etaRouteEnd), after + toEnd + second);
+
+    const RouteNavigationState moving = s;
+    ASSERT_TRUE(manager->updateNavigation(vessel.rhumbDestination(0.0, 0.5), 0.0, 0.0));
+    s = manager->getNavigationState();
+    EXPECT_FALSE(s.etaValid);
+    EXPECT_EQ(s.hoursToNextWp, moving.hoursToNextWp);
+    EXPECT_EQ(s.hoursToRouteEnd, moving.hoursToRouteEnd);
+    EXPECT_EQ(julianOf(s.etaNextWp), julianOf(moving.etaNextWp));
+}
+
+TEST_F(RouteNavigation, TheStateSurvivesARestartOfTheProgram) {
+    GeoPos vessel = wp(1).rhumbDestination(180.0, 0.45);
+    ASSERT_TRUE(manager->restartRouteSailing(wp(1).rhumbDestination(180.0, 2.0), 0.0));
+    ASSERT_EQ(manager->getNavigationState().nextWp, 1);
+    ASSERT_TRUE(manager->updateNavigation(vessel, 0.0, 10.0));  // reaches waypoint 1
+    ASSERT_TRUE(manager->selectNextWaypoint(vessel, true));       // on to 3 with a leg start here
+    ASSERT_TRUE(manager->updateNavigation(vessel, 90.0, 10.0));
+    const RouteNavigationState before = manager->getNavigationState();
+    ASSERT_EQ(before.nextWp, 3);
+    ASSERT_TRUE(before.useGhostPos);
+
+    RouteManager* restarted = restartManager();
+    const RouteNavigationState after = restarted->getNavigationState();
+    EXPECT_EQ(after.activeRoute, route);
+    EXPECT_TRUE(after.dataValid);
+    EXPECT_EQ(after.nextWp, 3);
+    EXPECT_EQ(after.prevWp, -1);
+    EXPECT_EQ(after.nextNextWp, -1);
+    EXPECT_FALSE(after.sailBackwards);
+    EXPECT_TRUE(after.useGhostPos);
+    EXPECT_NEAR(after.ghostPos.getLat(), vessel.getLat(), 1e-6);
+    EXPECT_NEAR(after.ghostPos.getLon(), vessel.getLon(), 1e-6);
+    EXPECT_NEAR(after.nextWpPos.getLat(), wp(3).getLat(), 1e-6);
+    EXPECT_NEAR(after.nextWpPos.getLon(), wp(3).getLon(), 1e-6);
+    // The computed values wait for the first update.
+    EXPECT_FALSE(after.xteValid);
+    EXPECT_FALSE(after.nominalCourseValid);
+    EXPECT_FALSE(after.nextNominalCourseValid);
+    EXPECT_FALSE(after.etaValid);
+
+    // Sailing goes on towards the same waypoint along the same leg.
+    vessel = vessel.rhumbDestination(bearing(vessel, wp(3)), 1.0);
+    ASSERT_TRUE(restarted->updateNavigation(vessel, 135.0, 10.0));
+    const RouteNavigationState next = restarted->getNavigationState();
+    EXPECT_EQ(next.nextWp, 3);
+    EXPECT_TRUE(next.xteValid);
+    EXPECT_NEAR(next.xte, 0.0, 0.01);
+
+    // A route that ended stays ended after a restart.
+    ASSERT_FALSE(restarted->updateNavigation(wp(3), 135.0, 10.0));
+    ASSERT_TRUE(restarted->getNavigationState().routeEnded);
+    EXPECT_TRUE(restartManager()->getNavigationState().routeEnded);
+    EXPECT_FALSE(RouteManager::getInstance()->updateNavigation(wp(2), 180.0, 10.0));
+}
+
+TEST_F(RouteNavigation, AShortenedRouteResetsTheStateAndLooksAgain) {
+    const GeoPos vessel = wp(3).rhumbDestination(0.0, 2.0);
+    ASSERT_TRUE(manager->restartRouteSailing(vessel, 0.0));
+    ASSERT_EQ(manager->getNavigationState().nextWp, 3);
+    // Waypoint 3 goes.
+    std::unique_ptr<FastLine> line = manager->getRouteLine(route);
+    ASSERT_TRUE(line->deletePoint(3));
+    ASSERT_TRUE(FastPlotDB::updateFastLine(FastPlotDB::routeMapName, *line));
+    manager->setSailBackwards(true);
+    EXPECT_FALSE(manager->updateNavigation(vessel, 180.0, 5.0));
+    RouteNavigationState s = manager->getNavigationState();
+    EXPECT_EQ(s.nextWp, -1);
+    EXPECT_FALSE(s.sailBackwards);
+    EXPECT_FALSE(s.dataValid);
+    // The next update looks afresh (waypoint 2 is nearest, ahead to the north).
+    EXPECT_TRUE(manager->updateNavigation(vessel, 0.0, 5.0));
+    EXPECT_EQ(manager->getNavigationState().nextWp, 2);
+}
+
+TEST_F(RouteNavigation, WithoutAnActiveRouteNothingChanges) {
+    manager->setActiveRoute(-1);
+    const RouteNavigationState before = manager->getNavigationState();
+    EXPECT_FALSE(manager->updateNavigation(GeoPos(56.05, 8.0), 0.0, 5.0));
+    const RouteNavigationState after = manager->getNavigationState();
+    EXPECT_EQ(after.nextWp, before.nextWp);
+    EXPECT_EQ(after.dataValid, before.dataValid);
+    std::int32_t index = 5;
+    EXPECT_FALSE(manager->findNextWaypoint(GeoPos(56.05, 8.0), 0.0, index));
+    EXPECT_EQ(index, 5);
+}
+
+TEST_F(RouteNavigation, ActivatingAnotherRouteDropsTheOldRoutesNextWaypoint) {
+    ASSERT_TRUE(manager->restartRouteSailing(wp(3).rhumbDestination(0.0, 1.0), 0.0));
+    ASSERT_EQ(manager->getNavigationState().nextWp, 3);
+    // A second route whose waypoint 3 lies far from where the vessel is.
+    const std::int32_t other = addRoute({{57.0, 9.0}, {57.1, 9.0}, {57.2, 9.0}, {57.3, 9.0}, {57.4, 9.0}});
+    manager->setActiveRoute(other);
+    RouteNavigationState s = manager->getNavigationState();
+    EXPECT_EQ(s.activeRoute, other);
+    EXPECT_EQ(s.nextWp, -1);
+    // Its first update chooses its own next waypoint: the start, from the south.
+    ASSERT_TRUE(manager->updateNavigation(GeoPos(56.9, 9.0), 0.0, 5.0));
+    s = manager->getNavigationState();
+    EXPECT_EQ(s.nextWp, 0);
+    EXPECT_TRUE(s.useGhostPos);
+    // Setting the same route again changes nothing.
+    manager->setActiveRoute(other);
+    EXPECT_EQ(manager->getNavigationState().nextWp, 0);
+}
+
+TEST_F(RouteNavigation, ReversingTheActiveRouteKeepsHeadingForTheSameWaypoint) {
+    // Sailing towards waypoint 1 of the four.
+    const GeoPos vessel = wp(0).rhumbDestination(0.0, 4.0);
+    ASSERT_TRUE(manager->restartRouteSailing(vessel, 0.0));
+    ASSERT_TRUE(manager->updateNavigation(vessel, 0.0, 5.0));
+    ASSERT_EQ(manager->getNavigationState().nextWp, 1);
+
+    ASSERT_TRUE(manager->reverseRoute(route));
+    std::unique_ptr<FastLine> line = manager->getRouteLine(route);
+    ASSERT_EQ(line->getNumberOfPoints(), 4);
+    EXPECT_TRUE(line->getPointPos(0) == wp(3));
+    EXPECT_TRUE(line->getPointPos(3) == wp(0));
+    RouteNavigationState s = manager->getNavigationState();
+    EXPECT_EQ(s.nextWp, 2);
+    EXPECT_TRUE(s.nextWpPos == wp(1));
+    ASSERT_TRUE(manager->updateNavigation(vessel, 0.0, 5.0));
+    s = manager->getNavigationState();
+    EXPECT_NEAR(s.bearingToNextWp, 0.0, 1e-6);
+    EXPECT_NEAR(s.distanceToNextWp, distance(vessel, wp(1)), 1e-9);
+
+    // Reversing a route that is not being sailed leaves the state alone.
+    const std::int32_t other = addRoute({{57.0, 9.0}, {57.1, 9.0}, {57.2, 9.0}});
+    ASSERT_TRUE(manager->reverseRoute(other));
+    EXPECT_EQ(manager->getNavigationState().nextWp, 2);
+}

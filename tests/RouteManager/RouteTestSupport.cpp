@@ -1,0 +1,69 @@
+#include "RouteTestSupport.h"
+
+#include "Exceptions/Logger.h"
+#include "FastPlot/FastLine.h"
+#include "FastPlot/FastPlotDB.h"
+#include "Registry/Registry.h"
+#include "Registry/SettingsPaths.h"
+#include "Utility/JulianDate.h"
+#include "platform/SettingsStore.h"
+#include "support/TestEnv.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace route_test {
+
+void startFresh() {
+    RouteManager::release();
+    FastPlotDB::release();
+    zelvo::platform::SettingsStore::instance().deleteKey(RouteManager::registryKey);
+    const std::filesystem::path base = zelvo::test::freshDir("plot") / "Plot";
+    setFastPlotPath(base.string() + "/");
+    for (const char* value : {"active user map", "active arpa user map", "open user maps"})
+        writeRegistryString(ProductRegistryKey, value, "");
+    FastPlotDB::getInstance();
+    RouteManager::getInstance();
+}
+
+RouteManager* restartManager() {
+    RouteManager::release();
+    return RouteManager::getInstance();
+}
+
+std::int32_t addRoute(const std::vector<std::pair<double, double>>& latLon, const std::string& name) {
+    FastLine line;
+    line.setLineType(LINE_TYPE_ROUTE);
+    for (const auto& [lat, lon] : latLon) line.appendPoint(GeoPos(lat, lon));
+    if (!FastPlotDB::addFastLine(FastPlotDB::routeMapName, line)) return -1;
+    if (!name.empty()) RouteManager::getInstance()->setRouteName(line.getId(), name);
+    return line.getId();
+}
+
+double julianOf(const TimeStamp& stamp) {
+    return JulianDate(stamp.day, stamp.month, stamp.year + 1900).getJulianDay() +
+           ((stamp.second / 60.0 + stamp.minute) / 60.0 + stamp.hour) / 24.0;
+}
+
+double julianNow() { return JulianDate().getJulianDay(); }
+
+namespace {
+std::string logPath() {
+    std::string system;
+    getSystemPath(system);
+    return system + "log.txt";
+}
+} // namespace
+
+void startLogCapture() {
+    Logger::getInstance();
+    Logger::enableLogging(true);
+    std::ofstream(logPath(), std::ios::trunc);
+}
+
+std::string logText() {
+    std::ifstream in(logPath());
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace route_test
