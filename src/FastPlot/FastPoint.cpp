@@ -6,7 +6,6 @@
 #include "FastPlot/PlotView.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "FastPlot/UserPlotSettingsAttributes.h"
-#include "FastPlot/UserPlotSymbols.h"
 #include "Utility/NumericHelpers.h"
 #include "Utility/StringUtility.h"
 #include "Vector2D/Datum.h"
@@ -220,16 +219,21 @@ void FastPoint::paint(QPainter& painter, const PlotView& view, bool selected) co
 
 void FastPoint::paintSymbol(QPainter& painter, const QPoint& point) const {
     if (!UserPlotSettings::isUserPlotTypeShown(UPT_SYMBOLS)) return;
-    const int size = UserPlotSettings::getSymbolGdiFont().pixelSize();
+    const QFont& font = UserPlotSettings::getSymbolGdiFont();
+    const int size = font.pixelSize();
     const int half = size / 2;
     const SymbolOffset offset = UserPlotSettings::getSymbolOffset(attributes.symbol);
     const QColor color(attributes.symbolColor.red, attributes.symbolColor.green, attributes.symbolColor.blue,
                        UserPlotSettings::getPlotAlpha());
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.translate(point.x() + offset.first - half, point.y() - offset.second - half);
-    painter.scale(size, size);
-    painter.fillPath(userPlotSymbolPath(attributes.symbol), color);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setFont(font);
+    painter.setPen(color);
+    // The glyph fills the em square, which starts at the top of the text box.
+    const QRect box(point.x() + offset.first - half, point.y() - offset.second - half, size, size);
+    painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip,
+                     QString(QChar(static_cast<char16_t>(0xF000 + attributes.symbol))));
     painter.restore();
 }
 

@@ -1,5 +1,6 @@
 #include "FastPlot/UserPlotSettings.h"
 
+#include "FastPlot/SymbolFont.h"
 #include "GuiUtility/APIUtility.h"
 #include "Registry/Registry.h"
 #include "Utility/StringUtility.h"
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -59,6 +61,26 @@ Values& values() {
 Cache& cache() {
     static Cache c;
     return c;
+}
+
+// The symbol swatches of the dialogs draw with the same font, size and offsets.
+class SettingsSymbolFontSource : public SymbolFontSource {
+public:
+    QFont symbolFont() const override { return UserPlotSettings::getSymbolGdiFont(); }
+    int symbolSize() const override { return UserPlotSettings::getSymbolSize(); }
+    std::pair<int, int> symbolOffset(int symbol) const override { return UserPlotSettings::getSymbolOffset(symbol); }
+};
+
+SettingsSymbolFontSource& symbolFontSource() {
+    static SettingsSymbolFontSource source;
+    return source;
+}
+
+// Without a stored symbol font the program's own symbol font is used.
+void setSymbolFontFace(LogFont& font, const std::string& family) {
+    if (family.empty() || family.size() >= sizeof font.lfFaceName) return;
+    std::memset(font.lfFaceName, 0, sizeof font.lfFaceName);
+    std::memcpy(font.lfFaceName, family.data(), family.size());
 }
 
 std::unique_ptr<UserPlotSettings>& handle() {
@@ -115,9 +137,11 @@ UserPlotSettings::~UserPlotSettings() = default;
 UserPlotSettings* UserPlotSettings::getInstance() {
     if (!handle()) {
         handle().reset(new UserPlotSettings());
+        installSymbolFont();
         values().offsets.fill({0, 0});
         readFromRegistry();
         setPlotAlphaSource([] { return UserPlotSettings::getPlotAlpha(); });
+        setSymbolFontSource(&symbolFontSource());
         static const bool registered = [] {
             std::atexit([] { UserPlotSettings::releaseAll(); });
             return true;
@@ -130,7 +154,10 @@ UserPlotSettings* UserPlotSettings::getInstance() {
 void UserPlotSettings::releaseAll() {
     cache() = Cache{};
     values() = Values{};
-    if (handle()) setPlotAlphaSource({});
+    if (handle()) {
+        setPlotAlphaSource({});
+        setSymbolFontSource(nullptr);
+    }
     handle().reset();
 }
 
@@ -147,7 +174,7 @@ void UserPlotSettings::readFromRegistry() {
     readRegistryFont(k1, "", v.textFont);
     computeTextSizes();
     readRegistryBool(k1, "show text bg box", v.showTextBgBox);
-    readRegistryFont(k2, "", v.symbolFont);
+    if (!readRegistryFont(k2, "", v.symbolFont)) setSymbolFontFace(v.symbolFont, installSymbolFont());
     if (readRegistryDword(k1, "alpha percent", dword)) v.transparencyPercent = std::min(50, static_cast<int>(dword & 0xFF));
     if (readRegistryDword(k1, "userplots to show", dword)) v.shownPlotTypes = dword;
     std::string text;

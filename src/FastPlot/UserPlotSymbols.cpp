@@ -73,8 +73,27 @@ QPainterPath arrow(double rotationDegrees) {
     return t.map(path);
 }
 
+// Set operations and outlines flatten curves; they are done on a 1024-unit square
+// so that the flattening stays finer than any drawing of the symbol.
+constexpr double kFine = 1024.0;
+
+// The path on the fine square with its curves flattened: set operations on
+// straight edges stay fast.
+QPainterPath toFine(const QPainterPath& path) {
+    QPainterPath flat;
+    for (const QPolygonF& polygon : QTransform::fromScale(kFine, kFine).map(path).toSubpathPolygons()) {
+        flat.addPolygon(polygon);
+        flat.closeSubpath();
+    }
+    flat.setFillRule(path.fillRule());
+    return flat;
+}
+QPainterPath fromFine(const QPainterPath& path) { return QTransform::fromScale(1.0 / kFine, 1.0 / kFine).map(path); }
+
 // The union of the two areas, each taken with its own fill rule.
-QPainterPath united(const QPainterPath& a, const QPainterPath& b) { return a.united(b); }
+QPainterPath united(const QPainterPath& a, const QPainterPath& b) { return fromFine(toFine(a).united(toFine(b))); }
+QPainterPath subtracted(const QPainterPath& a, const QPainterPath& b) { return fromFine(toFine(a).subtracted(toFine(b))); }
+QPainterPath intersected(const QPainterPath& a, const QPainterPath& b) { return fromFine(toFine(a).intersected(toFine(b))); }
 
 QPainterPath baseShape(int shape) {
     switch (shape) {
@@ -142,12 +161,11 @@ QPainterPath baseShape(int shape) {
     case 25: return united(rect(0.08, 0.1, 0.84, 0.2), rect(0.4, 0.1, 0.2, 0.8));
     case 26: return polygonPath({{0.14, 0.08}, {0.86, 0.08}, {0.56, 0.5}, {0.86, 0.92}, {0.14, 0.92}, {0.44, 0.5}});
     case 27: { // a crescent
-        QPainterPath outer = circle(0.46, 0.5, 0.4);
-        return outer.subtracted(circle(0.62, 0.44, 0.32));
+        return subtracted(circle(0.46, 0.5, 0.4), circle(0.62, 0.44, 0.32));
     }
     case 28: return starPath(4, 0.47, 0.14);
     case 29: return regularPolygon(8, 0.44, 22.5);
-    case 30: return ring(0.44, 0.09).united(united(rect(0.45, 0.1, 0.1, 0.8), rect(0.1, 0.45, 0.8, 0.1)));
+    case 30: return united(ring(0.44, 0.09), united(rect(0.45, 0.1, 0.1, 0.8), rect(0.1, 0.45, 0.8, 0.1)));
     default: // 31: an exclamation mark
         return united(polygonPath({{0.38, 0.06}, {0.62, 0.06}, {0.56, 0.66}, {0.44, 0.66}}), circle(0.5, 0.84, 0.09));
     }
@@ -163,11 +181,12 @@ QPainterPath scaledAboutCentre(const QPainterPath& path, double factor) {
 
 QPainterPath outlineOf(const QPainterPath& path, double width) {
     QPainterPathStroker stroker;
-    stroker.setWidth(width);
+    stroker.setWidth(width * kFine);
     stroker.setJoinStyle(Qt::MiterJoin);
-    QPainterPath outline = stroker.createStroke(path);
+    QPainterPath outline = stroker.createStroke(toFine(path));
     outline.setFillRule(Qt::WindingFill);
-    return outline;
+    // Through a union, so that the outline has no self-crossing edges.
+    return fromFine(outline.united(QPainterPath()));
 }
 
 QPainterPath buildSymbol(int code) {
@@ -182,7 +201,7 @@ QPainterPath buildSymbol(int code) {
     case 3: return scaledAboutCentre(base, 0.55);
     case 4: return united(scaledAboutCentre(base, 0.62), ring(0.48, 0.07));
     case 5: return united(outlineOf(base, line), united(rect(0.47, 0.2, 0.06, 0.6), rect(0.2, 0.47, 0.6, 0.06)));
-    case 6: return united(outlineOf(base, line), base.intersected(rect(0.0, 0.0, 0.5, 1.0)));
+    case 6: return united(outlineOf(base, line), intersected(base, rect(0.0, 0.0, 0.5, 1.0)));
     default: return outlineOf(scaledAboutCentre(base, 0.6), line);
     }
 }
