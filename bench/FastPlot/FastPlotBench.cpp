@@ -1,0 +1,239 @@
+// Speeds of the user-map store on one map: adding and reading back 100,000
+// points and 1,000 lines of 1,000 points, and painting a map of 10,000 points and
+// 100 lines into a 1920 x 1080 chart picture.
+//
+// Everything lives in a temporary folder (settings store, program folder, base
+// folder of the maps) that is removed at exit.
+#include "FastPlot/FastPlotDB.h"
+#include "FastPlot/PlotView.h"
+#include "FastPlot/UserPlotSettings.h"
+#include "Registry/SettingsPaths.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path& benchRoot() {
+    static fs::path root;
+    return root;
+}
+
+void removeBenchRoot() {
+    FastPlotDB::release();
+    std::error_code ec;
+    if (!benchRoot().empty()) fs::remove_all(benchRoot(), ec);
+}
+
+// The temporary world and the GUI application the painting needs; made once.
+void setUpEnvironment() {
+    if (!benchRoot().empty()) return;
+    std::string templ = (fs::temp_directory_path() / "zelvo-fastplot-bench-XXXXXX").string();
+    if (!::mkdtemp(templ.data())) std::abort();
+    benchRoot() = templ;
+    fs::create_directories(benchRoot() / "program");
+    ::setenv("ZELVO_REGISTRY", (benchRoot() / "registry.db").c_str(), 1);
+    ::setenv("ZELVO_PROGRAM_DIR", (benchRoot() / "program").c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    fs::create_directories(benchRoot() / "run");
+    fs::permissions(benchRoot() / "run", fs::perms::owner_all, fs::perm_options::replace);
+    ::setenv("XDG_RUNTIME_DIR", (benchRoot() / "run").c_str(), 1);
+    std::atexit(removeBenchRoot);
+    static int argc = 1;
+    static char name[] = "FastPlotBench";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+    setFastPlotPath((benchRoot() / "Plot").string() + "/");
+    FastPlotDB::getInstance();
+    UserPlotSettings::getInstance();
+}
+
+// A chart of the Kattegat: 1920 x 1080 pixels over 4 x 2.25 degrees.
+class BenchView : public PlotView {
+public:
+    QPoint geo2Client(const GeoPos& p) const override {
+        return QPoint(static_cast<int>((p.getLon() - west) * scale), static_cast<int>((north - p.getLat()) * scale));
+    }
+    QRect getClientRect() const override { return QRect(0, 0, 1920, 1080); }
+    bool intersectsView(const GeoPosRect& r) const override {
+        return r.getTopLeft().getLon() <= west + 4.0 && r.getBottomRight().getLon() >= west &&
+               r.getBottomRight().getLat() <= north && r.getTopLeft().getLat() >= north - 2.25;
+    }
+
+private:
+    double west = 9.0;
+    double north = 58.0;
+    double scale = 480.0;
+};
+
+FastPoint randomPoint(std::mt19937& random) {
+    std::uniform_real_distribution<double> lat(55.75, 58.0);
+    std::uniform_real_distribution<double> lon(9.0, 13.0);
+    FastPoint p;
+    p.setPosition(GeoPos(lat(random), lon(random)));
+    const int kind = static_cast<int>(random() % 3);
+    p.attributes.symbolActive = kind != 2;
+    p.attributes.symbol = static_cast<std::uint8_t>(random() % 256);
+    p.attributes.textActive = kind == 1;
+    p.setText("Garn " + std::to_string(random() % 1000));
+    p.attributes.depthActive = kind == 2;
+    p.attributes.depth = 5.0 + (random() % 400) / 10.0;
+    return p;
+}
+
+// A track-like line wandering across the chart.
+FastLine randomLine(std::mt19937& random, int points) {
+    std::normal_distribution<double> step(0.0, 0.002);
+    double lat = 55.9 + (random() % 1000) / 1000.0 * 2.0;
+    double lon = 9.1 + (random() % 1000) / 1000.0 * 3.8;
+    FastLine line;
+    for (int i = 0; i < points; ++i) {
+        lat = std::clamp(lat + step(random), 55.76, 57.99);
+        lon = std::clamp(lon + step(random) + 0.0005, 9.01, 12.99);
+        FastLinePointData p(GeoPos(lat, lon));
+        p.setDepth(10.0 + i % 30);
+        line.appendPointData(p);
+    }
+    return line;
+}
+
+std::string freshMap(const char* name) {
+    FastPlotDB::deleteMap(name);
+    return FastPlotDB::createNewMap(name, 0);
+}
+
+void fillPoints(const std::string& map, int count, unsigned seed) {
+    std::mt19937 random(seed);
+    for (int i = 0; i < count; ++i) {
+        FastPoint p = randomPoint(random);
+        if (!FastPlotDB::addFastPoint(map, p)) std::abort();
+    }
+}
+
+void fillLines(const std::string& map, int count, int points, unsigned seed) {
+    std::mt19937 random(seed);
+    for (int i = 0; i < count; ++i) {
+        FastLine line = randomLine(random, points);
+        if (!FastPlotDB::addFastLine(map, line)) std::abort();
+    }
+}
+
+// ---- points ------------------------------------------------------------------------
+
+void BM_AddPoints(benchmark::State& state) {
+    setUpEnvironment();
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string map = freshMap("AddPoints");
+        state.ResumeTiming();
+        fillPoints(map, count, 1);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_AddPoints)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Reading every point back: one pass over the map's points.
+void BM_ReadAllPoints(benchmark::State& state) {
+    setUpEnvironment();
+    const int count = static_cast<int>(state.range(0));
+    const std::string map = freshMap("ReadPoints");
+    fillPoints(map, count, 2);
+    const BenchView view;
+    for (auto _ : state) {
+        std::int32_t id = -1;
+        int distance = 0;
+        FastPlotDB::findNearestFastPoint(map, QPoint(960, 540), view, id, distance, UPT_ALL);
+        benchmark::DoNotOptimize(id);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_ReadAllPoints)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// One point by its id: the scan up to the last record of the file.
+void BM_GetLastPoint(benchmark::State& state) {
+    setUpEnvironment();
+    const int count = static_cast<int>(state.range(0));
+    const std::string map = freshMap("LastPoint");
+    fillPoints(map, count, 3);
+    for (auto _ : state) {
+        auto point = FastPlotDB::getFastPoint(map, count - 1);
+        if (!point) std::abort();
+        benchmark::DoNotOptimize(point.get());
+    }
+}
+BENCHMARK(BM_GetLastPoint)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// ---- lines --------------------------------------------------------------------------
+
+void BM_AddLines(benchmark::State& state) {
+    setUpEnvironment();
+    const int count = static_cast<int>(state.range(0));
+    const int points = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string map = freshMap("AddLines");
+        state.ResumeTiming();
+        fillLines(map, count, points, 4);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.SetBytesProcessed(state.iterations() * count * (84 + 56 * points));
+}
+BENCHMARK(BM_AddLines)->Args({1000, 1000})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Every line read back: the id list, then each line by its id.
+void BM_ReadAllLines(benchmark::State& state) {
+    setUpEnvironment();
+    const int count = static_cast<int>(state.range(0));
+    const int points = static_cast<int>(state.range(1));
+    const std::string map = freshMap("ReadLines");
+    fillLines(map, count, points, 5);
+    for (auto _ : state) {
+        std::size_t total = 0;
+        for (std::int32_t id : FastPlotDB::getFastLines(map)) {
+            auto line = FastPlotDB::getFastLine(map, id);
+            if (!line) std::abort();
+            total += static_cast<std::size_t>(line->getNumberOfPoints());
+        }
+        if (total != static_cast<std::size_t>(count) * static_cast<std::size_t>(points)) std::abort();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.SetBytesProcessed(state.iterations() * count * (84 + 56 * points));
+}
+BENCHMARK(BM_ReadAllLines)->Args({1000, 1000})->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- painting ------------------------------------------------------------------------
+
+void BM_PaintMap(benchmark::State& state) {
+    setUpEnvironment();
+    const int pointCount = static_cast<int>(state.range(0));
+    const int lineCount = static_cast<int>(state.range(1));
+    const std::string map = freshMap("Paint");
+    fillPoints(map, pointCount, 6);
+    fillLines(map, lineCount, 500, 7);
+    const BenchView view;
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        FastPlotDB::paintFastBitmaps(map, painter, view);
+        FastPlotDB::paintFastLines(map, painter, view);
+        FastPlotDB::paintFastPoints(map, painter, view);
+    }
+    state.SetItemsProcessed(state.iterations() * (pointCount + lineCount));
+}
+BENCHMARK(BM_PaintMap)->Args({10000, 100})->Unit(benchmark::kMillisecond);
+
+} // namespace
