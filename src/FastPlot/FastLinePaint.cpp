@@ -135,7 +135,7 @@ void FastLine::paintWithPen(QPainter& painter, const PlotView& view, const QPen&
             painter.restore();
             return;
         }
-        if (route) {
+        if (route && isActiveRoute()) {
             if (const RouteDrawingSource* source = getRouteDrawingSource()) {
                 const RouteDrawingState state = source->getNavigationState();
                 if (state.useGhostPos && state.nextWp != -1) {
@@ -183,7 +183,9 @@ void FastLine::paintColoredTrack(QPainter& painter, const std::vector<QPoint>& c
 void FastLine::paintRouteDecorations(QPainter& painter, const PlotView& view) const {
     const RouteDrawingSource* source = getRouteDrawingSource();
     if (!source) return;
-    const RouteDrawingState state = source->getNavigationState();
+    // The navigation state belongs to the active route; another route (drawn for
+    // editing) is decorated as one that is not being sailed.
+    const RouteDrawingState state = isActiveRoute() ? source->getNavigationState() : RouteDrawingState{};
     const RouteDrawingSettings settings = source->getDrawingSettings();
     const QRect clientRect = view.getClientRect();
     const int n = getNumberOfPoints();
