@@ -29,8 +29,13 @@ public:
     bool Close();
     bool isOpen() const { return m_isOpen; }
     int getPortNo() const { return portNo; }
-    // The system error code (errno) of the last failure of Open.
+    // The system error code (errno) of the last failure of Open; EINVAL when the
+    // line parameters cannot be set.
     int getLastError() const { return m_lastError; }
+    // What the last failure of Open was, for the navigator: the line parameter
+    // that cannot be set ("4 data bits cannot be set on this system"), or the
+    // device and the system's reason. Empty after a successful Open.
+    const std::string& getLastErrorText() const { return m_lastErrorText; }
 
     // Writes the bytes and returns how many the device really took: all of them,
     // or fewer when a wait of WriteWaitMs ran out or the device failed. 0 when the
@@ -46,9 +51,12 @@ private:
     // Writes up to size bytes, waiting at most WriteWaitMs whenever the device
     // takes nothing; the count written.
     int writeBounded(const char* data, int size);
+    // Records a failure of Open and logs it: the log prefix followed by the text.
+    void fail(int error, const char* logPrefix, std::string text);
 
     int m_fd = -1;
     bool m_isOpen = false;
     int portNo = -1;
     int m_lastError = 0;
+    std::string m_lastErrorText;
 };

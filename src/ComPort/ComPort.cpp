@@ -41,6 +41,7 @@ std::uint32_t ComPort::openPort(const ComPortSettings& settings) {
     ZELVO_LOG("ComPort::openPort", settings.toString());
     ioTimer.restart();
     comPortSettings = settings;
+    lastErrorText.clear();
 
     serial.Close();
     closeSocket();
@@ -53,12 +54,15 @@ std::uint32_t ComPort::openPort(const ComPortSettings& settings) {
         ZELVO_LOG("ComPort::openPort", "creating socket");
         auto socket = std::make_unique<TcpClientSocket>();
         if (const int error = socket->create(); error != 0) {
+            lastErrorText = "The socket cannot be created: " + errorText(error);
             ZELVO_LOG("ComPort::openPort", "error, could not create socket: " + errorText(error));
             return static_cast<std::uint32_t>(error);
         }
         const int error = socket->connect(comPortSettings.getSocketAddress(), comPortSettings.getSocketPort(),
                                           SocketConnectWaitMs);
         if (error != 0) {
+            lastErrorText = "Could not connect to " + comPortSettings.getSocketAddress() + ":" +
+                            std::to_string(comPortSettings.getSocketPort()) + ": " + errorText(error);
             ZELVO_LOG("ComPort::openPort", "error, could not connect to " + comPortSettings.getSocketAddress() + ":" +
                                                std::to_string(comPortSettings.getSocketPort()) + ": " +
                                                errorText(error));
@@ -74,8 +78,9 @@ std::uint32_t ComPort::openPort(const ComPortSettings& settings) {
         ZELVO_LOG("ComPort::openPort", "serial");
         if (!serial.Open(comPortSettings)) {
             ZELVO_LOG("ComPort::openPort", "error, failed to open serial port");
-            const int error = serial.getLastError();
-            return static_cast<std::uint32_t>(error != 0 ? error : EIO);
+            const int error = serial.getLastError() != 0 ? serial.getLastError() : EIO;
+            lastErrorText = serial.getLastErrorText().empty() ? errorText(error) : serial.getLastErrorText();
+            return static_cast<std::uint32_t>(error);
         }
     } else {
         ZELVO_LOG("ComPort::openPort", "simulated serial");

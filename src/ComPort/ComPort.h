@@ -49,6 +49,10 @@ public:
     // 0 on success (the settings are then stored in the registry), else the
     // system's error code (errno) of the failed step.
     std::uint32_t openPort(const ComPortSettings& settings);
+    // Why the last openPort failed, in words a box can show the navigator (the
+    // line parameter that cannot be set, the device or server and the system's
+    // reason); empty after a successful openPort.
+    const std::string& getLastErrorText() const { return lastErrorText; }
     // Closes the line or socket; settings and buffers remain.
     void closePort();
     // A socket port: while connected. Otherwise: the serial line is open, or this
@@ -95,6 +99,7 @@ private:
     void showInMonitor(const std::string& text);
 
     std::string regId;
+    std::string lastErrorText;
     CSerial serial;
     std::unique_ptr<TcpClientSocket> socketConnection;
     bool socketConnected = false;

@@ -2,16 +2,23 @@
 // registry names, the test plays the instrument on the other end.
 #include "ComPort/CSerial.h"
 #include "ComPort/ComPort.h"
+#include "ComPort/SerialLineSetup.h"
+#include "Exceptions/Logger.h"
 #include "PortTestSupport.h"
 #include "Registry/Registry.h"
+#include "Registry/SettingsPaths.h"
 #include "platform/Clock.h"
+#include "platform/SettingsStore.h"
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sstream>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -63,8 +70,18 @@ public:
     std::string slaveName;
 };
 
-// Makes COMn the terminal end of the pair.
+std::string logText() {
+    std::string folder;
+    getSystemPath(folder);
+    std::ifstream in(folder + "log.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Makes COMn the terminal end of the pair, with no settings stored yet.
 void mapPort(int portNo, const std::string& device) {
+    zelvo::platform::SettingsStore::instance().deleteKey(comPortRegistryKey(portNo));
     ASSERT_TRUE(writeRegistryString(comPortRegistryKey(portNo), "device path", device));
 }
 
@@ -150,12 +167,127 @@ TEST(ComPortSerialTest, LineParametersReachTheTerminal) {
     EXPECT_TRUE(line.Close());
 }
 
+// A pseudo-terminal keeps its own 8-bit frame whatever is asked; a line with
+// parity or shorter bytes over one (a virtual port) opens again and again.
+TEST(ComPortSerialTest, VirtualLineWithParityOpensAgain) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    mapPort(2, pty.slaveName);
+    for (int i = 0; i < 3; ++i) {
+        CSerial line;
+        ASSERT_TRUE(line.Open(serialSettings(2, {4800, 7, 2, 0}))) << i << ": " << line.getLastErrorText();
+    }
+}
+
 TEST(ComPortSerialTest, RatesWithoutAStandardConstantAreSetToo) {
     PtyPair pty;
     ASSERT_TRUE(pty.ok());
     mapPort(2, pty.slaveName);
     CSerial line;
     EXPECT_TRUE(line.Open(serialSettings(2, {14400, 8, 0, 0})));
+}
+
+TEST(ComPortSerialTest, EveryRateOfTheSettingsDialogIsSetAndReadBackExactly) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    mapPort(2, pty.slaveName);
+    for (const unsigned rate : {110u, 300u, 600u, 1200u, 2400u, 4800u, 9600u, 14400u, 19200u, 38400u, 56000u, 57600u,
+                                115200u, 128000u, 256000u}) {
+        CSerial line;
+        ASSERT_TRUE(line.Open(serialSettings(2, {rate, 8, 0, 0}))) << rate << ": " << line.getLastErrorText();
+        unsigned reported = 0;
+        ASSERT_EQ(readBaudRate(pty.slave, reported), 0);
+        EXPECT_EQ(reported, rate);
+    }
+}
+
+// Line parameters a terminal of this system cannot carry are refused before the
+// device is touched, with a text that names the parameter, in the log and for the
+// navigator's box; the neighbours that can be carried open.
+TEST(ComPortSerialTest, LineParametersThatCannotBeSetAreRefusedByName) {
+    const struct {
+        ReducedDCB dcb;
+        const char* refusal; // nullptr: the line opens
+        bool twoStopBits;    // CSTOPB on the opened line
+    } cases[] = {
+        {{4800, 4, 0, 0}, "4 data bits cannot be set on this system", false},
+        {{4800, 9, 0, 0}, "9 data bits cannot be set on this system", false},
+        {{4800, 8, 0, 1}, "1.5 stop bits cannot be set with 8 data bits on this system", false},
+        {{4800, 6, 0, 1}, "1.5 stop bits cannot be set with 6 data bits on this system", false},
+        {{4800, 5, 0, 2}, "2 stop bits cannot be set with 5 data bits on this system", false},
+        {{4800, 8, 5, 0}, "Parity code 5 cannot be set on this system", false},
+        {{4800, 8, 0, 3}, "Stop bits code 3 cannot be set on this system", false},
+        {{0, 8, 0, 0}, "0 bps cannot be set on this system", false},
+        // With 5-bit bytes "two" stop bits are 1.5 on the wire.
+        {{4800, 5, 0, 1}, nullptr, true},
+        {{4800, 8, 0, 2}, nullptr, true},
+        {{4800, 6, 4, 0}, nullptr, false},
+        {{4800, 5, 3, 0}, nullptr, false},
+    };
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    mapPort(9, pty.slaveName);
+    zelvo::platform::ScopedClockOverride clock(0);
+    Logger::enableLogging(true);
+    ComPort port(9);
+    ASSERT_TRUE(port.isOpen());
+
+    for (const auto& c : cases) {
+        const std::string label = std::to_string(c.dcb.byteSize) + " bits, parity " + std::to_string(c.dcb.parity) +
+                                  ", stop code " + std::to_string(c.dcb.stopBits) + ", " +
+                                  std::to_string(c.dcb.baudRate) + " bps";
+        port.closePort();
+        CSerial line;
+        const bool opened = line.Open(serialSettings(9, c.dcb));
+        if (c.refusal == nullptr) {
+            EXPECT_TRUE(opened) << label << ": " << line.getLastErrorText();
+            EXPECT_EQ(line.getLastErrorText(), "") << label;
+            termios tio {};
+            ASSERT_EQ(::tcgetattr(pty.slave, &tio), 0);
+            EXPECT_EQ((tio.c_cflag & CSTOPB) != 0, c.twoStopBits) << label;
+            line.Close();
+            EXPECT_EQ(port.openPort(serialSettings(9, c.dcb)), 0u) << label;
+            EXPECT_EQ(port.getLastErrorText(), "") << label;
+            continue;
+        }
+        const std::uint32_t portResult = port.openPort(serialSettings(9, c.dcb));
+        EXPECT_FALSE(opened) << label;
+        EXPECT_FALSE(line.isOpen()) << label;
+        EXPECT_EQ(line.getLastError(), EINVAL) << label;
+        EXPECT_EQ(line.getLastErrorText(), c.refusal) << label;
+        EXPECT_NE(logText().find(std::string("error, SetCommState failed: ") + c.refusal), std::string::npos)
+            << label;
+        EXPECT_EQ(portResult, static_cast<std::uint32_t>(EINVAL)) << label;
+        EXPECT_EQ(port.getLastErrorText(), c.refusal) << label;
+        EXPECT_FALSE(port.isOpen()) << label;
+    }
+    Logger::enableLogging(false);
+}
+
+// A driver that cannot run a rate may report another; small divisor rounding is
+// no substitution.
+TEST(ComPortSerialTest, ReportedRateStandsForTheAskedRateOnlyWithinTheTolerance) {
+    const struct {
+        unsigned asked;
+        unsigned reported;
+        const char* refusal; // nullptr: accepted
+    } cases[] = {
+        {4800, 4800, nullptr},
+        {56000, 56075, nullptr}, // what a divisor-based adapter may report
+        {100000, 101000, nullptr},
+        {100000, 99000, nullptr},
+        {100000, 101001, "100000 bps cannot be set on this port: the driver chose 101001 bps"},
+        {56000, 57600, "56000 bps cannot be set on this port: the driver chose 57600 bps"},
+        {128000, 115200, "128000 bps cannot be set on this port: the driver chose 115200 bps"},
+        {256000, 230400, "256000 bps cannot be set on this port: the driver chose 230400 bps"},
+        {14400, 9600, "14400 bps cannot be set on this port: the driver chose 9600 bps"},
+        {4800, 0, "4800 bps cannot be set on this port: the driver chose 0 bps"},
+        {4294967295u, 4294967295u, nullptr},
+        {4294967295u, 1, "4294967295 bps cannot be set on this port: the driver chose 1 bps"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(baudRateMismatch(c.asked, c.reported), c.refusal == nullptr ? "" : c.refusal)
+            << c.asked << " / " << c.reported;
 }
 
 TEST(ComPortSerialTest, RefusedOpeningsGiveTheSystemErrorCode) {
@@ -166,6 +298,8 @@ TEST(ComPortSerialTest, RefusedOpeningsGiveTheSystemErrorCode) {
     ComPort missing(6);
     EXPECT_FALSE(missing.isOpen());
     EXPECT_EQ(missing.openPort(serialSettings(6)), static_cast<std::uint32_t>(ENOENT));
+    EXPECT_EQ(missing.getLastErrorText(),
+              std::string("Port 6 (/nonexistent/ttyZ9) cannot be opened: ") + std::strerror(ENOENT));
 
     mapPort(7, pty.slaveName);
     ComPort badLine(7);
@@ -173,10 +307,15 @@ TEST(ComPortSerialTest, RefusedOpeningsGiveTheSystemErrorCode) {
     ComPortSettings fourBits = serialSettings(7, {4800, 4, 0, 0});
     EXPECT_EQ(badLine.openPort(fourBits), static_cast<std::uint32_t>(EINVAL));
     EXPECT_FALSE(badLine.isOpen());
+    EXPECT_EQ(badLine.getLastErrorText(), "4 data bits cannot be set on this system");
     ComPortSettings stored;
     ASSERT_TRUE(stored.readFromRegistry(ComPort::createComPortRegId(7)));
     EXPECT_EQ(stored.getByteSize(), 8); // a failed opening leaves the stored settings
     EXPECT_EQ(badLine.getComPortSettings().getByteSize(), 4);
+
+    // Opening again with settings the line can carry leaves nothing to report.
+    EXPECT_EQ(badLine.openPort(serialSettings(7)), 0u);
+    EXPECT_EQ(badLine.getLastErrorText(), "");
 }
 
 TEST(ComPortSerialTest, SecondOpeningOfTheSameLineFails) {
@@ -188,6 +327,7 @@ TEST(ComPortSerialTest, SecondOpeningOfTheSameLineFails) {
     ASSERT_TRUE(first.Open(serialSettings(2)));
     EXPECT_FALSE(second.Open(serialSettings(2)));
     EXPECT_EQ(second.getLastError(), EBUSY);
+    EXPECT_EQ(second.getLastErrorText(), "Port 2 (" + pty.slaveName + ") is in use");
 }
 
 TEST(ComPortSerialTest, ReadsTakeAtMostTheLimitAndLeaveTheRestQueued) {

@@ -9,7 +9,10 @@ namespace {
 
 const std::string Key = comPortRegistryKey(7);
 
+// The key holds only the six required values (earlier tests of the process may
+// have left others there).
 void writeRequiredValues(const std::string& key, int portNo) {
+    zelvo::platform::SettingsStore::instance().deleteKey(key);
     writeRegistryInt(key, "port number", portNo);
     writeRegistryBool(key, "checksum", true);
     writeRegistryDword(key, "baud rate", 9600);

@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -128,6 +129,8 @@ TEST(ComPortTcpTest, RefusedConnectionFailsTheOpening) {
     ComPort port(0);
     EXPECT_EQ(port.openPort(socketSettings(5, tcpPort)), static_cast<std::uint32_t>(ECONNREFUSED));
     EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(port.getLastErrorText(),
+              "Could not connect to 127.0.0.1:" + std::to_string(tcpPort) + ": " + std::strerror(ECONNREFUSED));
     EXPECT_EQ(port.openPort(socketSettings(5, tcpPort, "")), static_cast<std::uint32_t>(EDESTADDRREQ));
     EXPECT_EQ(port.openPort(socketSettings(5, 70000)), static_cast<std::uint32_t>(EINVAL));
 }
