@@ -16,9 +16,11 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScreen>
+#include <QWindow>
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -31,6 +33,113 @@ QScreen* screenAt(int x, int y) {
         if (screen->geometry().contains(x, y)) return screen;
     return nullptr;
 }
+
+// The frame the window system draws around a top-level window, when it is known.
+// A window that has not been on screen has no frame yet, and some window systems
+// tell it only once the window is shown: nullopt until then.
+std::optional<QMargins> knownFrameMargins(const QWidget* window) {
+    if (!window->isWindow() || window->windowType() == Qt::Popup ||
+        window->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return QMargins();
+    const QWindow* handle = window->windowHandle();
+    if (!window->testAttribute(Qt::WA_WState_Created) || !handle || !handle->handle()) return std::nullopt;
+    const QMargins margins = handle->frameMargins();
+    if (margins.isNull()) return std::nullopt;
+    return margins;
+}
+
+void resizeClient(QWidget* window, const QSize& size) {
+    // A window of fixed size moves to its new size as well.
+    if (window->minimumSize() == window->maximumSize())
+        window->setFixedSize(size);
+    else
+        window->resize(size);
+}
+
+// The client rectangle inside the outer rectangle; the frame is known.
+void placeClient(QWidget* window, const QRect& client) {
+    resizeClient(window, client.size());
+    window->setGeometry(client);
+}
+
+// Moves the window's outer top-left corner to the point, keeping its size.
+void moveOuterTopLeft(QWidget* window, const QPoint& topLeft) {
+    if (const std::optional<QMargins> margins = knownFrameMargins(window))
+        placeClient(window, QRect(topLeft + QPoint(margins->left(), margins->top()), window->size()));
+    else if (window->testAttribute(Qt::WA_WState_Created))
+        window->setGeometry(QRect(topLeft, window->size()));
+    else
+        window->move(topLeft);
+}
+
+// The stored rectangle is the outer one. Until a window knows its frame it is
+// given the whole rectangle as its own size; this trims that size by the frame as
+// soon as the frame is known (normally when it is shown), so that the outer size
+// is the stored one. Anyone else sizing the window in between takes over.
+class PendingFrameTrim : public QObject {
+public:
+    static void arm(QWidget* window, const QSize& outerSize) {
+        PendingFrameTrim* trim = of(window);
+        if (!trim) {
+            trim = new PendingFrameTrim(window);
+            window->installEventFilter(trim);
+        }
+        trim->m_outerSize = outerSize;
+    }
+
+    static void disarm(QWidget* window) {
+        if (PendingFrameTrim* trim = of(window)) trim->finish();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != m_window) return false;
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+            // Moves and sizes sent before the window is shown are the caller's own.
+            if (m_window->isVisible()) trim();
+            break;
+        case QEvent::Hide:
+            finish();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    explicit PendingFrameTrim(QWidget* window) : QObject(window), m_window(window) {}
+
+    static PendingFrameTrim* of(QWidget* window) {
+        for (QObject* child : window->children())
+            if (auto* trim = dynamic_cast<PendingFrameTrim*>(child); trim && !trim->m_done) return trim;
+        return nullptr;
+    }
+
+    void trim() {
+        if (m_window->size() != m_outerSize) {
+            finish();
+            return;
+        }
+        const std::optional<QMargins> margins = knownFrameMargins(m_window);
+        if (!margins) return;
+        finish();
+        resizeClient(m_window, m_outerSize.shrunkBy(*margins));
+    }
+
+    void finish() {
+        if (m_done) return;
+        m_done = true;
+        m_window->removeEventFilter(this);
+        deleteLater();
+    }
+
+    QWidget* m_window;
+    QSize m_outerSize;
+    bool m_done = false;
+};
 
 } // namespace
 
@@ -167,17 +276,20 @@ RECT APIUtility::windowRect(const QWidget* window) {
 
 void APIUtility::moveWindow(QWidget* window, const RECT& rect) {
     if (!window) return;
-    const QRect frame = window->frameGeometry();
-    const QRect client = window->geometry();
-    const int extraWidth = frame.width() - client.width();
-    const int extraHeight = frame.height() - client.height();
-    const QSize size(std::max(0, rect.right - rect.left - extraWidth), std::max(0, rect.bottom - rect.top - extraHeight));
-    // A window of fixed size moves to its new size as well.
-    if (window->minimumSize() == window->maximumSize())
-        window->setFixedSize(size);
-    else
-        window->resize(size);
-    window->move(rect.left, rect.top);
+    PendingFrameTrim::disarm(window);
+    const QRect outer(rect.left, rect.top, std::max(0, rect.right - rect.left), std::max(0, rect.bottom - rect.top));
+    if (const std::optional<QMargins> margins = knownFrameMargins(window)) {
+        placeClient(window, outer.marginsRemoved(*margins));
+    } else {
+        resizeClient(window, outer.size());
+        // Before the window exists on screen a move places its frame, once there
+        // is one; afterwards there is none to allow for yet.
+        if (window->testAttribute(Qt::WA_WState_Created))
+            window->setGeometry(outer);
+        else
+            window->move(outer.topLeft());
+        PendingFrameTrim::arm(window, window->size());
+    }
     window->update();
 }
 
@@ -230,7 +342,8 @@ void APIUtility::restoreWindowPlacement(QWidget* window, const std::string& keyP
                     area = primary->availableGeometry();
                 QRect frame = window->frameGeometry();
                 frame.moveCenter(area.center());
-                window->move(frame.topLeft());
+                moveOuterTopLeft(window, frame.topLeft());
+                window->update();
                 return;
             }
             const QRect monitor = screen->geometry();
@@ -248,7 +361,13 @@ void APIUtility::restoreWindowPlacement(QWidget* window, const std::string& keyP
             if (rect.top < monitor.top()) shift(rect, 0, monitor.top() - rect.top);
         }
     }
-    moveWindow(window, rect);
+    if (restoreSize) {
+        moveWindow(window, rect);
+    } else {
+        // The current size stays as it is, frame or not.
+        moveOuterTopLeft(window, QPoint(rect.left, rect.top));
+        window->update();
+    }
 }
 
 void APIUtility::saveWindowPlacement(const QWidget* window, const std::string& keyPath) {

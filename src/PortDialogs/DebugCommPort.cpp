@@ -40,19 +40,13 @@ const DialogResource& dialogTemplate() {
 } // namespace
 
 // Catches the close box of the window (the dialog layer turns it into Cancel,
-// which the monitor ignores), and places the window once more when it first shows:
-// only a shown window knows its frame, which the stored rectangle includes.
+// which the monitor ignores).
 class DebugCommPort::WindowFilter : public QObject {
 public:
     WindowFilter(DebugCommPort* owner, QObject* parent) : QObject(parent), m_owner(owner) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != m_owner->window()) return false;
-        if (event->type() == QEvent::Show && !m_placed) {
-            m_placed = true;
-            runGuarded([this] { m_owner->restorePlacement(); });
-            return false;
-        }
         if (event->type() != QEvent::Close) return false;
         event->ignore();
         runGuarded([this] { m_owner->onClose(); });
@@ -61,7 +55,6 @@ public:
 
 private:
     DebugCommPort* m_owner;
-    bool m_placed = false;
 };
 
 DebugCommPort::DebugCommPort(DebugCommPortHost* kernal, ComPort* comPort, QWidget* parent)

@@ -84,6 +84,6 @@ private:
     // The last text shown ended with a carriage return: a line feed that follows
     // in the next read belongs to the same line end.
     bool pendingCarriageReturn = false;
-    // Watches the window for its close box and its first showing.
+    // Watches the window for its close box.
     WindowFilter* windowFilter = nullptr;
 };

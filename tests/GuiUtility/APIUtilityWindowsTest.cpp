@@ -4,6 +4,7 @@
 #include "platform/dialogs/ListViewControl.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
@@ -11,6 +12,9 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
 
 TEST(APIUtilityGeometry, DistancesAreCapped) {
     EXPECT_EQ(APIUtility::pointDistanceSq({0, 0}, {32768, 32768}), 2147483647);
@@ -84,6 +88,10 @@ TEST(APIUtilityGeometry, IntersectLineWithRectKeepsTheDirection) {
     }
 }
 
+void PrintTo(const RECT& r, std::ostream* out) {
+    *out << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
+}
+
 namespace {
 const std::string kKey = "SOFTWARE\\Zelvo\\Zelvo-C III\\Placement Test";
 
@@ -132,6 +140,89 @@ TEST(APIUtilityWindows, PlacementRoundTripAndMonitorChecks) {
     const RECT centred = APIUtility::windowRect(&window);
     EXPECT_NEAR((centred.left + centred.right) / 2, area.center().x(), 2);
     EXPECT_EQ(centred.right - centred.left, 200);  // centring keeps the size
+}
+
+// A window closed and opened again any number of times comes back on exactly the
+// rectangle it stored, whether it is placed before it is first shown (when it has
+// no frame yet), after, or while hidden.
+TEST(APIUtilityWindows, PlacementIsStableOverOpenCloseCycles) {
+    enum class When { BeforeFirstShow, AfterShow, WhileHidden };
+    struct Case {
+        const char* name;
+        When when;
+        Qt::WindowFlags flags;
+        bool fixedSize;
+    };
+    const Case cases[] = {
+        {"dialog placed before it shows", When::BeforeFirstShow, Qt::Dialog, false},
+        {"fixed-size tool window placed before it shows", When::BeforeFirstShow, Qt::Tool, true},
+        {"frameless panel placed before it shows", When::BeforeFirstShow, Qt::Tool | Qt::FramelessWindowHint, false},
+        {"dialog placed once shown", When::AfterShow, Qt::Dialog, false},
+        {"dialog hidden and shown again", When::WhileHidden, Qt::Dialog, false},
+    };
+    const std::string key = kKey + " cycles";
+    const RECT stored{120, 90, 520, 390};
+    for (const Case& c : cases) {
+        writeRegistryInt(key, "left", stored.left);
+        writeRegistryInt(key, "top", stored.top);
+        writeRegistryInt(key, "right", stored.right);
+        writeRegistryInt(key, "bottom", stored.bottom);
+        std::unique_ptr<QWidget> kept;
+        for (int cycle = 0; cycle < 5; ++cycle) {
+            std::unique_ptr<QWidget> fresh;
+            QWidget* window = nullptr;
+            if (c.when == When::WhileHidden && kept) {
+                window = kept.get();
+            } else {
+                fresh = std::make_unique<QWidget>(nullptr, c.flags);
+                fresh->resize(200, 100);
+                if (c.fixedSize) fresh->setFixedSize(200, 100);
+                window = fresh.get();
+            }
+            if (c.when == When::AfterShow) window->show();
+            APIUtility::restoreWindowPlacement(window, key, true, true);
+            // Not shown yet, the window reports the rectangle it will have.
+            EXPECT_EQ(APIUtility::windowRect(window), stored) << c.name << ", cycle " << cycle;
+            window->show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(APIUtility::windowRect(window), stored) << c.name << ", cycle " << cycle;
+            APIUtility::saveWindowPlacement(window, key);
+            window->hide();
+            if (c.when == When::WhileHidden && !kept) kept = std::move(fresh);
+        }
+        RECT read;
+        ASSERT_TRUE(readRegistryInt(key, "left", read.left));
+        ASSERT_TRUE(readRegistryInt(key, "top", read.top));
+        ASSERT_TRUE(readRegistryInt(key, "right", read.right));
+        ASSERT_TRUE(readRegistryInt(key, "bottom", read.bottom));
+        EXPECT_EQ(read, stored) << c.name;
+    }
+}
+
+TEST(APIUtilityWindows, PlacementBeforeShowingKeepsTheCallersOwnSize) {
+    const std::string key = kKey + " own size";
+    writeRegistryInt(key, "left", 150);
+    writeRegistryInt(key, "top", 80);
+    writeRegistryInt(key, "right", 650);
+    writeRegistryInt(key, "bottom", 480);
+    // Only the position is restored: the window keeps its own inner size.
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        QWidget window(nullptr, Qt::Dialog);
+        window.resize(200, 100);
+        APIUtility::restoreWindowPlacement(&window, key, true, false);
+        window.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.size(), QSize(200, 100)) << "cycle " << cycle;
+        EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(150, 80)) << "cycle " << cycle;
+        APIUtility::saveWindowPlacement(&window, key);
+    }
+    // A window sized by its owner after the placement keeps that size.
+    QWidget window(nullptr, Qt::Dialog);
+    APIUtility::restoreWindowPlacement(&window, key, true, true);
+    window.resize(300, 250);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.size(), QSize(300, 250));
 }
 
 TEST(APIUtilityWindows, PointsAndRectanglesAgainstWindowsAndMonitors) {
