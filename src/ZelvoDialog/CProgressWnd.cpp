@@ -252,6 +252,10 @@ void CProgressWnd::DestroyWindow() {
     delete window;
 }
 
+bool CProgressWnd::hasWindow() const { return m_window != nullptr; }
+
+QWidget* CProgressWnd::window() const { return m_window; }
+
 std::string CProgressWnd::caption() const { return m_window ? m_window->windowTitle().toStdString() : std::string(); }
 
 std::string CProgressWnd::text() const { return m_window ? m_text->text().toStdString() : std::string(); }

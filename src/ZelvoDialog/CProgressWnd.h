@@ -46,8 +46,9 @@ public:
     void OnCancel();
     void DestroyWindow();
 
-    bool hasWindow() const { return m_window != nullptr; }
-    QWidget* window() const { return m_window; }
+    // Out of line: the guarded pointer needs the complete widget type.
+    bool hasWindow() const;
+    QWidget* window() const;
     std::string caption() const;
     std::string text() const;
     std::string timeLeftText() const;
