@@ -109,7 +109,10 @@ bool RouteEditorDlg::onInitDialog() {
     }
 
     if (CListCtrlEx* table = list()) {
+        // Grid lines and full-row selection.
         table->setSelectionMode(QAbstractItemView::SingleSelection);
+        table->setSelectionBehavior(QAbstractItemView::SelectRows);
+        table->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d4d4d4; border-bottom: 1px solid #d4d4d4; }"));
         const std::string unit = distanceUnitText(KernalSettings::getInstance()->getMapCursorDistanceUnit());
         const char* headers[] = {"str_ROUTEEDITORDLG_COL_WP_NO", "str_ROUTEEDITORDLG_COL_WP_NAME", "str_ROUTEEDITORDLG_COL_LAT",
                                  "str_ROUTEEDITORDLG_COL_LON",   "str_ROUTEEDITORDLG_COL_DIR",     "str_ROUTEEDITORDLG_COL_DIST",

@@ -10,6 +10,7 @@
 #include "platform/MessageBox.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -80,6 +81,25 @@ TEST_F(RouteSetupDlgTest, ListsTheRoutesWithACheckOnTheActiveOne) {
         dialog.sendCommand(IDCANCEL, Notify::Clicked);
     });
     EXPECT_EQ(result, IDCANCEL);
+}
+
+TEST_F(RouteSetupDlgTest, TheListGrowsWithTheDialogAndTheCloseButtonFollowsItsCorner) {
+    RouteSetupDlg dialog(nullptr, nullptr);
+    runDialog(dialog, [&] {
+        QWidget* list = dialog.item(RouteSetupDlg::IDC_ROUTE_LIST);
+        QWidget* close = dialog.item(IDCANCEL);
+        QWidget* activate = dialog.item(RouteSetupDlg::IDC_ACTIVATE);
+        const QRect listBefore = list->geometry();
+        const QRect closeBefore = close->geometry();
+        const QRect activateBefore = activate->geometry();
+        dialog.window()->resize(dialog.window()->size() + QSize(120, 60));
+        processEventsUntilIdle();
+        EXPECT_EQ(list->geometry().size(), listBefore.size() + QSize(120, 60));
+        EXPECT_EQ(list->geometry().topLeft(), listBefore.topLeft());
+        EXPECT_EQ(close->geometry().topLeft(), closeBefore.topLeft() + QPoint(120, 60));
+        EXPECT_EQ(activate->geometry(), activateBefore);
+        dialog.endDialog(IDCANCEL);
+    });
 }
 
 TEST_F(RouteSetupDlgTest, ButtonsFollowTheNumberOfSelectedRoutes) {

@@ -222,6 +222,18 @@ TEST_F(RouteManagerTest, AFailedNameIsLoggedAndReported) {
     ASSERT_TRUE(manager->getRouteName(named, name));
     EXPECT_EQ(name, "Navn");
     EXPECT_EQ(manager->getRouteLine(unnamed)->getNoteId(), -1);
+
+    // A name note that cannot be read: naming fails, the name reads as unchanged
+    // and the list shows no name.
+    std::unique_ptr<FastLine> line = manager->getRouteLine(unnamed);
+    line->setNoteId(noteId + 40);
+    ASSERT_TRUE(FastPlotDB::updateFastLine(FastPlotDB::routeMapName, *line));
+    EXPECT_FALSE(manager->setRouteName(unnamed, "Ny"));
+    EXPECT_NE(logText().find("error, failed to get note for route with id = " + std::to_string(unnamed)), std::string::npos);
+    name = "unchanged";
+    EXPECT_TRUE(manager->getRouteName(unnamed, name));
+    EXPECT_EQ(name, "unchanged");
+    EXPECT_EQ(manager->getRoutes()[0].routeName, "-NO NAME-");
 }
 
 TEST_F(RouteManagerTest, ADeletedActiveRouteIsClearedOnTheNextQuery) {
