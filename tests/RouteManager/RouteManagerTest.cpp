@@ -7,6 +7,9 @@
 #include "RouteTestSupport.h"
 #include "Vector2D/PlotAlpha.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -163,6 +166,47 @@ TEST_F(RouteManagerTest, TheLinePaintingSeesTheActiveRouteAndTheSettings) {
     EXPECT_FALSE(manager->getRouteLine(other)->isActiveRoute());
     RouteManager::release();
     EXPECT_EQ(getRouteDrawingSource(), nullptr);
+}
+
+TEST_F(RouteManagerTest, TheActiveRouteIsPaintedWithTheManagersPens) {
+    // A leg due north with the vessel sailing it.
+    const std::int32_t route = addRoute({{56.0, 8.0}, {56.1, 8.0}, {56.2, 8.0}});
+    std::unique_ptr<FastLine> line = manager->getRouteLine(route);
+    line->setLineAttributes(UserLineAttributes(UserLineAttributes::Solid, UserLineAttributes::Thin, ColorRGBA(0, 0, 0, 255)));
+    ASSERT_TRUE(FastPlotDB::updateFastLine(FastPlotDB::routeMapName, *line));
+    manager->setActiveRoute(route);
+    ASSERT_TRUE(manager->restartRouteSailing(GeoPos(56.05, 8.0), 0.0));
+    manager->setXteLimit(1.0);
+    manager->setShowWpNumber(false);
+    manager->setShowDirDist(false);
+    const TestPlotView view(7.7, 56.25, 2000.0, 600, 600);
+    auto count = [](const QImage& image, int r, int g, int b) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() > 0 && std::abs(c.red() - r) < 30 && std::abs(c.green() - g) < 30 && std::abs(c.blue() - b) < 30) ++n;
+            }
+        return n;
+    };
+    auto paint = [&] {
+        QImage image(600, 600, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        manager->getRouteLine(route)->paint(painter, view, false, true);
+        painter.end();
+        return image;
+    };
+    QImage image = paint();
+    EXPECT_GT(count(image, 240, 0, 0), 50) << "port limit";
+    EXPECT_GT(count(image, 96, 196, 0), 50) << "starboard limit";
+    EXPECT_GT(count(image, 70, 70, 255), 50) << "arrival circles";
+    // Switched off, the decorations go.
+    manager->setShowXteLimits(false);
+    manager->setShowWpAlarmDist(false);
+    image = paint();
+    EXPECT_EQ(count(image, 240, 0, 0), 0);
+    EXPECT_EQ(count(image, 70, 70, 255), 0);
 }
 
 TEST_F(RouteManagerTest, RoutesAreListedWithTheirNames) {
