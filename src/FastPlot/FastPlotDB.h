@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,8 +30,11 @@
 
 class DatumTransform;
 class CProgressWnd;
+class GeoPosPolygon;
 class PlotView;
 class QPainter;
+class SymbolFilter;
+class UserPlotSettingsAttributes;
 
 // The result of a search over several maps: the map and the id of the one kind
 // found (-1 in the others), with the squared pixel distance.
@@ -199,6 +203,78 @@ public:
                                        std::int32_t lineType);
     static bool _addTrackPoint(const std::string& mapName, const std::string& trackFilePath, const FastLinePointData& point);
     static bool _endTracking(const std::string& mapName, const std::string& trackFilePath);
+
+    // ---- selected areas and the clipboard map ----
+    // The kinds of objects an area operation selects; -1 selects everything.
+    enum AreaKinds : std::int32_t {
+        AREA_OWNSHIP_TRACKS = 1,
+        AREA_LINES = 2,
+        AREA_SYMBOLS = 4,
+        AREA_EVENT_MARKS = 8,
+        AREA_TEXTS = 16,
+        AREA_DEPTHS = 32,
+        AREA_ARPA_TRACKS = 64,
+        // Selects no point, but lets the point operations rewrite "points.dat".
+        AREA_POINTS_FILE = 128,
+        AREA_AIS_TRACKS = 256,
+    };
+    static bool updateSelectedAreaLines(const std::string& mapName, std::int32_t kinds, const GeoPosPolygon& area,
+                                        const UserLineAttributes& pen, bool keepCloseAndFill, bool closeLine,
+                                        const UserLineBrushAttributes& fill, bool setWidth, bool setStyle, bool setColor);
+    static bool updateSelectedAreaPoints(const std::string& mapName, std::int32_t kinds, const GeoPosPolygon& area,
+                                         const UserPlotSettingsAttributes& attributes);
+    static bool deleteSelectedAreaPoints(const std::string& mapName, std::int32_t kinds, const GeoPosPolygon& area);
+    static bool deleteSelectedAreaLines(const std::string& mapName, std::int32_t kinds, const GeoPosPolygon& area);
+    static bool deleteSelectedAreaObjects(const std::string& mapName, std::int32_t kinds, const GeoPosPolygon& area);
+    static bool copySelectedAreaLinesToClipboard(const std::string& mapName, std::int32_t kinds, const GeoPosPolygon& area);
+    static bool copySelectedAreaLinesToClipboard(std::FILE* file, const std::string& path, const std::string& sourceMapName,
+                                                 std::int32_t kinds, const GeoPosPolygon& area);
+    static bool copySelectedAreaPointsToClipboard(const std::string& mapName, std::int32_t kinds, const GeoPosPolygon& area);
+    static bool copySelectedAreaObjectsToClipboard(const std::string& mapName, std::int32_t kinds, const GeoPosPolygon& area);
+    static bool copyClipboardLinesToMap(const std::string& targetMapName);
+    static bool copyClipboardPointsToMap(const std::string& targetMapName);
+    // Copy or move the selected objects of one map into every target map. A target
+    // that is the source itself gets nothing (no duplicates) and keeps its objects;
+    // a move takes from the source exactly what it copied, and only when every
+    // object reached every target.
+    static bool copySelectedAreaObjects(const std::string& mapName, std::int32_t kinds, const GeoPosPolygon& area,
+                                        const std::vector<std::string>& targetMaps);
+    static bool moveSelectedAreaObjects(const std::string& mapName, std::int32_t kinds, const GeoPosPolygon& area,
+                                        const std::vector<std::string>& targetMaps);
+    // The same from several maps at once (the shown maps): every source is copied
+    // before any target receives, so objects that arrive in a map that is also a
+    // source are not copied or moved a second time.
+    static bool copySelectedAreaObjectsOfMaps(const std::vector<std::string>& mapNames, std::int32_t kinds,
+                                              const GeoPosPolygon& area, const std::vector<std::string>& targetMaps);
+    static bool moveSelectedAreaObjectsOfMaps(const std::vector<std::string>& mapNames, std::int32_t kinds,
+                                              const GeoPosPolygon& area, const std::vector<std::string>& targetMaps);
+
+    // ---- map import, export and text reports ----
+    // Copies a user-map folder into the store as a new map (named after the wanted
+    // name, made unique); true when every file was copied.
+    static bool importMap(const std::string& sourceFolderPath, const std::string& wantedMapName, std::string& newMapName);
+    // Copies the map's folder into the destination folder as "<map>", "<map>-1", ...;
+    // the folder's name comes back; true when every file was copied.
+    static bool exportMap(const std::string& mapName, const std::string& destinationPath, std::string& folderName);
+    // The map's points as "position;type;text;note" rows; failures also go to errors.
+    static bool exportToText(const std::string& mapName, const std::string& textFilePath, std::ostream& errors);
+    static bool getDetailedLineReport(const std::string& mapName, std::ostream& out);
+    static bool getDetailedPointsReport(const std::string& mapName, std::ostream& out);
+    static bool getDetailedNotesReport(const std::string& mapName, std::ostream& out);
+    static bool getMapDetailsText(const std::string& mapName, std::ostream& out);
+
+    // ---- depth exchange with the depth database ----
+    // Appends the soundings of the map's lines, tracks and depth points; always true.
+    static bool extractDepths(const std::string& mapName, std::vector<DepthPoint>& list);
+    // Text files of "longitude latitude depth" (or "easting northing depth" in one
+    // UTM zone) lines into the depth database; false when the file cannot be read
+    // or the depth database could not store the soundings.
+    static bool importXyzDepthData(const std::string& path);
+    static bool importUTMXyzDepthData(const std::string& path, std::int32_t zoneNumber, char latitudeBand);
+
+    // ---- symbol filters ----
+    // Runs the filter over the map's points, rewriting changed records in place.
+    static bool applySymbolFilter(const std::string& mapName, const SymbolFilter& filter);
 
 private:
     FastPlotDB() = default;

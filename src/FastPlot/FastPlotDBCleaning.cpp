@@ -13,6 +13,7 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -132,8 +133,33 @@ bool FastPlotDB::cleanNotesFile(const std::string& mapName, std::string& errorTe
 }
 
 bool FastPlotDB::cleanLinesFile(const std::string& mapName, std::string& errorText, bool force, const DatumTransform* transform) {
+    // A "lines.dat" whose header cannot be read is set aside before the tracks end,
+    // and a new empty one takes its place, so the tracks and later lines of the map
+    // still have a file to go to.
+    const std::string path = getLinesFilePath(mapName);
+    bool setAside = false;
+    bool created = false;
+    if (FilePtr file = openFile(path, "rb")) {
+        FastPlotFileHeader header;
+        if (!readFileHeader(file.get(), header)) {
+            file.reset();
+            storeLog("FastPlotDB::cleanLinesFile", "error, could not read header from: " + path);
+            setAside = true;
+            created = disableFile(path) && createNewDataFile(path);
+            if (!created) storeLog("FastPlotDB::cleanLinesFile", "error, could not create lines file for map: " + mapName);
+        }
+    }
+    if (created) {
+        // The new counter starts above the ids of the tracks still to come in.
+        FastPlotFileHeader header;
+        for (std::int32_t id : getFastLines(mapName)) header.nextAvail = std::max(header.nextAvail, id);
+        FilePtr file = openFile(path, "r+b");
+        if (!file || !writeFileHeader(file.get(), header) || !finishWriting(file))
+            storeLog("FastPlotDB::cleanLinesFile", "error, could not write header to: " + path);
+    }
     endAllTracking(mapName);
-    return cleanFile(DataKind::Lines, mapName, getLinesFilePath(mapName), errorText, force, transform);
+    const bool cleaned = cleanFile(DataKind::Lines, mapName, path, errorText, force, transform);
+    return cleaned && !setAside;
 }
 
 bool FastPlotDB::cleanPointsFile(const std::string& mapName, std::string& errorText, bool force, const DatumTransform* transform) {

@@ -7,6 +7,10 @@
 #include "Utility/FileUtility.h"
 #include "platform/TempFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -53,6 +57,67 @@ bool writeTrackFile(const std::string& path, const std::vector<const FastLine*>&
     }
 }
 
+// Where the records of a track file end. A track only ever grows at its end: a
+// new track appends its line record, a new point appends its 56 bytes and then
+// raises the point count of the last record. An append cut short leaves bytes
+// after the last whole record; they are cut off before the next append.
+struct TrackFileEnd {
+    std::int64_t end = 0;        // end of the last record, its points counted by lastCount
+    std::int64_t lastStart = -1; // start of the last line record; -1 none
+    std::int32_t lastCount = 0;  // points of the last record present in the file
+    bool countTooLarge = false;  // its stored count names points the file does not hold
+    KeyBytes key{};
+    bool readable = false;
+};
+
+TrackFileEnd findTrackFileEnd(const std::string& path, const char* function, bool logIds) {
+    TrackFileEnd result;
+    FilePtr file = openFile(path, "rb");
+    if (!file) return result;
+    result.readable = true;
+    const std::int64_t length = fileLength(file.get());
+    std::int64_t position = 0;
+    while (length - position >= kLineHeadSize && seekTo(file.get(), position)) {
+        std::uint8_t header[kLineHeaderSize];
+        std::int32_t count = 0;
+        if (!readLineHead(file.get(), header, count)) break;
+        if (logIds) storeLog(function, "read line with lineId: " + std::to_string(record::getInt32(header + 4)));
+        const std::int64_t stored = count > 0 ? count : 0;
+        const std::int64_t present = (length - position - kLineHeadSize) / kLinePointSize;
+        result.lastStart = position;
+        result.key = {header[12], header[13], header[14]};
+        result.lastCount = static_cast<std::int32_t>(std::min(stored, present));
+        result.countTooLarge = stored > present;
+        position += kLineHeadSize + result.lastCount * kLinePointSize;
+        result.end = position;
+        if (result.countTooLarge) break;
+    }
+    return result;
+}
+
+bool writeAt(int fd, const void* data, std::size_t size, std::int64_t offset) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    while (size > 0) {
+        const ssize_t written = ::pwrite(fd, bytes, size, static_cast<off_t>(offset));
+        if (written <= 0) return false;
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+        offset += written;
+    }
+    return true;
+}
+
+// An open file descriptor, closed on every return path.
+struct FileDescriptor {
+    explicit FileDescriptor(int fd) : fd(fd) {}
+    ~FileDescriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int fd;
+};
+
 } // namespace
 
 std::int32_t FastPlotDB::_startTracking(const std::string& mapName, const std::string& trackFilePath,
@@ -71,12 +136,28 @@ std::int32_t FastPlotDB::_startTracking(const std::string& mapName, const std::s
     line.setLineType(lineType);
     line.setLineAttributes(lineAttributes);
     line.appendPointData(firstPoint);
-    bool created = false;
-    if (!writeTrackFile(trackFilePath, {&line}, created)) {
-        if (!created)
-            logTrackFile(function, "error, could not create tracking file for map: ",
-                         "                              track file name: ", mapName, trackFilePath);
-        else storeLog(function, "fatal error: could not write line to file: " + trackFilePath);
+    // A track file still in the map keeps its lines: the new track is appended
+    // after them, and ending the track moves them all into "lines.dat".
+    const bool existed = fileExists(trackFilePath);
+    const TrackFileEnd end = existed ? findTrackFileEnd(trackFilePath, function, false) : TrackFileEnd{};
+    if (existed) {
+        if (!end.readable) {
+            storeLog(function, "error, could not read the track file left in the map: " + trackFilePath);
+            return -1;
+        }
+        storeLog(function, "the map still has a track file, the new track follows its lines: " + trackFilePath);
+    }
+    FileDescriptor file(::open(toNativePath(trackFilePath).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+    if (file.fd < 0) {
+        logTrackFile(function, "error, could not create tracking file for map: ",
+                     "                              track file name: ", mapName, trackFilePath);
+        return -1;
+    }
+    const std::vector<std::uint8_t> bytes = line.encode();
+    if (::ftruncate(file.fd, static_cast<off_t>(end.end)) != 0 || !writeAt(file.fd, bytes.data(), bytes.size(), end.end)) {
+        storeLog(function, "fatal error: could not write line to file: " + trackFilePath);
+        if (::ftruncate(file.fd, static_cast<off_t>(end.end)) == 0 && !existed)
+            std::remove(toNativePath(trackFilePath).c_str());
         return -1;
     }
     return id;
@@ -92,26 +173,30 @@ bool FastPlotDB::_addTrackPoint(const std::string& mapName, const std::string& t
                      trackFilePath);
         return false;
     }
-    FilePtr file = openFile(trackFilePath, "rb");
-    if (!file) {
+    // The point is written after the last record, then the count of that record
+    // takes it in: the file never holds less than before, whatever fails.
+    FileDescriptor file(::open(toNativePath(trackFilePath).c_str(), O_RDWR | O_CLOEXEC));
+    if (file.fd < 0) {
         logTrackFile(function, "error, could not open tracking file for map: ", "                            track file name: ",
                      mapName, trackFilePath);
         return false;
     }
-    std::vector<FastLine> lines = readTrackLines(file.get(), isRouteMapName(mapName), function, true);
-    file.reset();
-    if (lines.empty()) {
+    const TrackFileEnd end = findTrackFileEnd(trackFilePath, function, true);
+    if (end.lastStart < 0) {
         storeLog(function, "error, no track line in the file: " + trackFilePath);
         return false;
     }
-    FastLine& line = lines.back();
-    line.appendPointData(point);
-    bool created = false;
-    if (!writeTrackFile(trackFilePath, {&line}, created)) {
-        if (!created)
-            logTrackFile(function, "error, could not create tracking file for map: ",
-                         "                              track file name: ", mapName, trackFilePath);
-        else storeLog(function, "fatal error: could not write line to file: " + trackFilePath);
+    std::uint8_t pointBytes[kLinePointSize];
+    point.encode(pointBytes, end.key);
+    std::uint8_t countBytes[4];
+    record::putInt32(countBytes, end.lastCount + 1);
+    const bool written = ::ftruncate(file.fd, static_cast<off_t>(end.end)) == 0 &&
+                         writeAt(file.fd, pointBytes, sizeof pointBytes, end.end) &&
+                         writeAt(file.fd, countBytes, sizeof countBytes, end.lastStart + kLineHeaderSize);
+    if (!written) {
+        storeLog(function, "fatal error: could not write line to file: " + trackFilePath);
+        if (::ftruncate(file.fd, static_cast<off_t>(end.end)) != 0)
+            storeLog(function, "error, could not cut the track file back to: " + std::to_string(end.end));
         return false;
     }
     return true;

@@ -27,6 +27,7 @@
 class DatumTransform;
 class PlotView;
 class QPainter;
+class SymbolFilter;
 class UserPlotSettingsAttributes;
 
 class FastPointAttributes {
@@ -117,6 +118,9 @@ public:
 
     // Appends the point's sounding when it carries a depth.
     bool getDepthRecord(std::vector<DepthRecord>& list) const;
+    // Takes the symbol (and colour) of the filter's rule for its symbol when the
+    // rule's colour condition holds; true when the point changed.
+    bool applySymbolFilter(const SymbolFilter& filter);
 
     void paint(QPainter& painter, const PlotView& view, bool selected) const;
     void paintSymbol(QPainter& painter, const QPoint& point) const;

@@ -97,7 +97,8 @@ TEST_F(FastPlotDBCleaning, UnreadableFilesAreSetAside) {
     writeFile(file("notes.dat"), {});
     std::string errors;
     EXPECT_FALSE(FastPlotDB::cleanMap(map, errors, false, nullptr));
-    EXPECT_FALSE(fs::exists(file("lines.dat")));
+    // The damaged lines file is set aside and a new empty one takes its place.
+    EXPECT_EQ(readFile(file("lines.dat")).size(), 12u);
     EXPECT_TRUE(fs::exists(file("lines-1.dat")));
     // An empty notes file only makes the cleaning fail.
     EXPECT_TRUE(fs::exists(file("notes.dat")));

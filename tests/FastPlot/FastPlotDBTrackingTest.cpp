@@ -1,0 +1,200 @@
+// Tracks grow at the end of their file, keep what an earlier run or a failed end
+// left behind, and find a lines file to go to even when the old one was damaged.
+#include "FastPlot/FastPlotDB.h"
+#include "FastPlot/FastPlotFile.h"
+#include "FastPlotTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+using namespace fastplot_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+class FastPlotDBTracking : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base = restartStore();
+        map = FastPlotDB::createNewMap("Spor", 0);
+    }
+    std::string file(const char* name) const { return (base / map / name).string(); }
+
+    fs::path base;
+    std::string map;
+};
+
+FastLinePointData trackPoint(double lat, double lon, double depth = 0.0) {
+    FastLinePointData p{GeoPos(lat, lon)};
+    p.setDepth(depth);
+    return p;
+}
+
+ino_t inodeOf(const std::string& path) {
+    struct stat status {};
+    stat(path.c_str(), &status);
+    return status.st_ino;
+}
+
+// The points of a line as latitudes.
+std::vector<double> latitudes(const FastLine& line) {
+    std::vector<double> out;
+    for (int i = 0; i < line.getNumberOfPoints(); ++i) out.push_back(line.getPointPos(i).getLat());
+    return out;
+}
+
+} // namespace
+
+TEST_F(FastPlotDBTracking, APointIsAppendedToTheFileItself) {
+    const std::int32_t id = FastPlotDB::startOwnShipTracking(map, trackPoint(56.0, 10));
+    ASSERT_GT(id, 0);
+    const std::string path = file("vessel.trk");
+    for (int i = 1; i <= 3; ++i) {
+        const auto before = readFile(path);
+        const ino_t inode = inodeOf(path);
+        ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(map, trackPoint(56.0 + i * 0.01, 10, 20.0 + i)));
+        const auto after = readFile(path);
+        ASSERT_EQ(after.size(), before.size() + 56u);
+        // Same file, same bytes, only the point count in front of the points grew.
+        EXPECT_EQ(inodeOf(path), inode);
+        EXPECT_TRUE(std::equal(before.begin(), before.begin() + 80, after.begin()));
+        EXPECT_EQ(int32At(after, 80), i + 1);
+        EXPECT_TRUE(std::equal(before.begin() + 84, before.end(), after.begin() + 84));
+    }
+    auto recorded = FastPlotDB::getFastLine(map, id);
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(latitudes(*recorded), (std::vector<double>{56.0, 56.01, 56.02, 56.03}));
+    EXPECT_DOUBLE_EQ(recorded->getPointData(3).getDepth(), 23.0);
+}
+
+TEST_F(FastPlotDBTracking, WhatAnInterruptedAppendLeftIsCutOffAtTheNextPoint) {
+    struct Damage {
+        const char* what;
+        std::size_t trailingBytes;  // bytes of a point cut short after the last record
+        std::int32_t storedCount;   // the count written in the record (0: the true one)
+    };
+    const Damage cases[] = {
+        {"half a point after the line", 30, 0},
+        {"a whole point not yet counted", 56, 0},
+        {"a count naming a point that never arrived", 20, 4},
+    };
+    for (const Damage& d : cases) {
+        SCOPED_TRACE(d.what);
+        FastPlotDB::endAllTracking(map);
+        const std::int32_t id = FastPlotDB::startOwnShipTracking(map, trackPoint(56.0, 10));
+        ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(map, trackPoint(56.1, 10)));
+        ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(map, trackPoint(56.2, 10)));
+        auto bytes = readFile(file("vessel.trk"));
+        ASSERT_EQ(bytes.size(), 84u + 3 * 56u);
+        bytes.insert(bytes.end(), d.trailingBytes, 0x5A);
+        if (d.storedCount) std::memcpy(bytes.data() + 80, &d.storedCount, 4);
+        writeFile(file("vessel.trk"), bytes);
+
+        ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(map, trackPoint(56.3, 10)));
+        EXPECT_EQ(readFile(file("vessel.trk")).size(), 84u + 4 * 56u);
+        ASSERT_TRUE(FastPlotDB::endOwnShipTracking(map));
+        auto line = FastPlotDB::getFastLine(map, id);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(latitudes(*line), (std::vector<double>{56.0, 56.1, 56.2, 56.3}));
+    }
+}
+
+TEST_F(FastPlotDBTracking, ANewTrackNeverReplacesOneThatCouldNotEnd) {
+    struct Recorder {
+        const char* what;
+        const char* fileName;
+        std::function<std::int32_t(const std::string&, const FastLinePointData&)> start;
+        std::function<bool(const std::string&, const FastLinePointData&)> add;
+        std::function<bool(const std::string&)> end;
+    };
+    const Recorder recorders[] = {
+        {"own ship", "vessel.trk", FastPlotDB::startOwnShipTracking, FastPlotDB::addOwnShipTrackPoint,
+         FastPlotDB::endOwnShipTracking},
+        {"target 7", "arpa007.trk",
+         [](const std::string& m, const FastLinePointData& p) {
+             return FastPlotDB::startArpaTracking(m, 7, p, LINE_TYPE_AIS_TRACK);
+         },
+         [](const std::string& m, const FastLinePointData& p) { return FastPlotDB::addArpaTrackPoint(m, 7, p); },
+         [](const std::string& m) { return FastPlotDB::endArpaTracking(m, 7); }},
+    };
+    for (const Recorder& r : recorders) {
+        SCOPED_TRACE(r.what);
+        // Lines enough that "lines.dat" is larger than any track file below.
+        for (int i = 0; i < 4; ++i) {
+            FastLine filler = makeLine({{50, 1}, {50, 2}, {50, 3}});
+            ASSERT_TRUE(FastPlotDB::addFastLine(map, filler));
+        }
+        const std::int32_t first = r.start(map, trackPoint(56.0, 10));
+        ASSERT_TRUE(r.add(map, trackPoint(56.1, 10)));
+        std::int32_t second = -1;
+        {
+            // The disk is full: the first track cannot move into "lines.dat".
+            ScopedFileSizeLimit full(readFile(file("lines.dat")).size());
+            second = r.start(map, trackPoint(57.0, 11));
+        }
+        ASSERT_GT(second, first);
+        ASSERT_TRUE(r.add(map, trackPoint(57.1, 11)));
+        ASSERT_TRUE(r.end(map));
+        EXPECT_FALSE(fs::exists(file(r.fileName)));
+        auto old = FastPlotDB::getFastLine(map, first);
+        auto current = FastPlotDB::getFastLine(map, second);
+        ASSERT_TRUE(old && current);
+        EXPECT_EQ(latitudes(*old), (std::vector<double>{56.0, 56.1}));
+        EXPECT_EQ(latitudes(*current), (std::vector<double>{57.0, 57.1}));
+    }
+}
+
+TEST_F(FastPlotDBTracking, TracksAcrossRestartsKeepTheirPointsAndIds) {
+    const std::int32_t first = FastPlotDB::startOwnShipTracking(map, trackPoint(56.0, 10));
+    ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(map, trackPoint(56.1, 10)));
+    const std::int32_t target = FastPlotDB::startArpaTracking(map, 12, trackPoint(55.0, 9), LINE_TYPE_ARPA_TRACK);
+    reopenStore();
+    // The program ended while recording: start-up finishes both tracks.
+    EXPECT_TRUE(FastPlotDB::getTrackFilePaths(map).empty());
+    EXPECT_FALSE(FastPlotDB::addOwnShipTrackPoint(map, trackPoint(56.2, 10)));
+    const std::int32_t second = FastPlotDB::startOwnShipTracking(map, trackPoint(56.2, 10));
+    EXPECT_GT(second, target);
+    ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(map, trackPoint(56.3, 10)));
+    reopenStore();
+    // Track files end in name order: "arpa012.trk" before "vessel.trk".
+    EXPECT_EQ(FastPlotDB::getFastLines(map), (std::vector<std::int32_t>{target, first, second}));
+    EXPECT_EQ(latitudes(*FastPlotDB::getFastLine(map, first)), (std::vector<double>{56.0, 56.1}));
+    EXPECT_EQ(latitudes(*FastPlotDB::getFastLine(map, second)), (std::vector<double>{56.2, 56.3}));
+    EXPECT_EQ(FastPlotDB::getFastLine(map, target)->getLineType(), LINE_TYPE_ARPA_TRACK);
+}
+
+TEST_F(FastPlotDBTracking, ADamagedLinesFileMakesRoomForANewOne) {
+    const std::vector<std::uint8_t> damaged[] = {{}, {1, 0, 0, 0, 7}};
+    for (const auto& bytes : damaged) {
+        SCOPED_TRACE(bytes.size());
+        const std::string name = FastPlotDB::createNewMap("Skadet", 0);
+        const std::string folder = (base / name).string() + "/";
+        FastLine kept = makeLine({{56, 10}, {56, 11}});
+        ASSERT_TRUE(FastPlotDB::addFastLine(name, kept));
+        const std::int32_t track = FastPlotDB::startOwnShipTracking(name, trackPoint(56.0, 10));
+        ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(name, trackPoint(56.1, 10)));
+        writeFile(folder + "lines.dat", bytes);
+
+        std::string errors;
+        EXPECT_FALSE(FastPlotDB::cleanMap(name, errors, false, nullptr));
+        // The damaged file is kept aside; the track found a new file to go to.
+        EXPECT_EQ(readFile(folder + "lines-1.dat"), bytes);
+        EXPECT_FALSE(fs::exists(folder + "vessel.trk"));
+        auto line = FastPlotDB::getFastLine(name, track);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->getNumberOfPoints(), 2);
+        // New ids start above the track's, and tracks record again.
+        FastLine later = makeLine({{57, 10}, {57, 11}});
+        ASSERT_TRUE(FastPlotDB::addFastLine(name, later));
+        EXPECT_EQ(later.getId(), track + 1);
+        EXPECT_GT(FastPlotDB::startOwnShipTracking(name, trackPoint(58, 10)), later.getId());
+        EXPECT_TRUE(FastPlotDB::cleanMap(name, errors, false, nullptr));
+        EXPECT_EQ(FastPlotDB::getFastLines(name).size(), 3u);
+        EXPECT_EQ(errors, "");
+    }
+}
