@@ -308,6 +308,7 @@ TEST_F(FastPlotDBAreas, ACopiedPointTakesItsNoteAlong) {
     p.attributes.noteId = note.getId();
     addPoint(a, p);
     addPoint(b, pointWith(50, 5, SYMBOL));
+    addLine(a, kInside, LINE_TYPE_ROUTE);
     const auto sourceBytes = readFile(file(a, "points.dat"));
 
     ASSERT_TRUE(FastPlotDB::copySelectedAreaObjects(a, -1, area(), {b}));
@@ -317,6 +318,8 @@ TEST_F(FastPlotDBAreas, ACopiedPointTakesItsNoteAlong) {
     EXPECT_EQ(copied->attributes.noteId, 2);
     EXPECT_EQ(noteOf(b, *copied), "Vrag på 12 m");
     EXPECT_EQ(copied->getPosition().getLat(), 56.5);
+    // Routes are never copied.
+    EXPECT_TRUE(FastPlotDB::getFastLines(b).empty());
     EXPECT_TRUE(clipboardIsEmpty());
 }
 
