@@ -10,11 +10,18 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
 
 using namespace zelvo::platform;
 
@@ -419,4 +426,119 @@ TEST(DialogLayer, MultiLineEditsLeaveEnterToTheDialogUnlessTheyWantIt) {
     });
     SampleDialog dlg;
     EXPECT_EQ(dlg.doModal(), IDOK);
+}
+
+// The program's handlers run inside an event loop (the main one or a dialog's
+// modal loop); a window deleted later waits until that loop has the control back,
+// so inner loops leave it alive. This runs `body` as such a handler.
+namespace {
+void runAsHandlerInEventLoop(const std::function<void()>& body) {
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        runGuarded(body);
+        loop.quit();
+    });
+    loop.exec();
+    processEventsUntilIdle();
+}
+} // namespace
+
+// A dialog run and freed inside a handler leaves its window to be deleted later;
+// nothing that window still receives may reach the freed object. The dialogs live
+// on the heap so that a call into a freed one fails loudly.
+TEST(DialogLayer, ADialogFreedInsideAHandlerIsNotReachedWhenTheNextOneTakesTheFocus) {
+    ScriptedDialogs script;
+    script.push(500, [](Dialog& d) {
+        QTest::keyClicks(d.item(IDC_NAME), "first");
+        static_cast<QPushButton*>(d.item(IDOK))->click();
+    });
+    script.push(500, [](Dialog& d) {
+        // The new window becomes active and the old one's control loses the focus.
+        processEventsUntilIdle();
+        d.item(IDC_CHECK)->setFocus();
+        processEventsUntilIdle();
+        d.setItemText(IDC_NAME, "second");
+        static_cast<QPushButton*>(d.item(IDOK))->click();
+    });
+    std::vector<std::string> names;
+    std::vector<int> focusEvents;
+    runAsHandlerInEventLoop([&] {
+        auto first = std::make_unique<SampleDialog>();
+        first->connectCommand(IDC_NAME, Notify::SetFocus, [&focusEvents] { focusEvents.push_back(1); });
+        if (first->doModal() == IDOK) names.push_back(first->name);
+        // The next one made before the first is freed, so that it cannot take the freed place.
+        auto second = std::make_unique<SampleDialog>();
+        second->connectCommand(IDC_NAME, Notify::SetFocus, [&focusEvents] { focusEvents.push_back(2); });
+        first.reset();
+        if (second->doModal() == IDOK) names.push_back(second->name);
+    });
+    EXPECT_EQ(names, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(script.pending(), 0u);
+    // Each dialog heard its own edit taking the focus.
+    EXPECT_NE(std::find(focusEvents.begin(), focusEvents.end(), 1), focusEvents.end());
+    EXPECT_NE(std::find(focusEvents.begin(), focusEvents.end(), 2), focusEvents.end());
+}
+
+TEST(DialogLayer, AWindowLeftBehindByAFreedDialogNoLongerReachesIt) {
+    struct TickingDialog : Dialog {
+        explicit TickingDialog(int* calls) : Dialog(sampleTemplate()), calls(calls) {
+            connectCommand(IDC_APPLY, Notify::Clicked, [calls] { ++*calls; });
+            connectCommand(IDC_NAME, Notify::Change, [calls] { ++*calls; });
+        }
+        int* calls;
+        bool onInitDialog() override {
+            setTimer(3, 1);
+            return Dialog::onInitDialog();
+        }
+        void onTimer(int) override { ++*calls; }
+    };
+    ScriptedDialogs script;
+    QPointer<QDialog> leftBehind;
+    script.push([&leftBehind](Dialog& d) {
+        leftBehind = d.window();
+        processEventsFor(20);
+        d.endDialog(IDOK);
+    });
+    int calls = 0;
+    int callsWhenClosed = -1;
+    bool windowWaited = false;
+    runAsHandlerInEventLoop([&] {
+        auto dlg = std::make_unique<TickingDialog>(&calls);
+        EXPECT_EQ(dlg->doModal(), IDOK);
+        callsWhenClosed = calls;
+        dlg.reset();
+        windowWaited = !leftBehind.isNull();
+        if (!leftBehind) return;
+        // The timer, a button, an edit and the keyboard of the waiting window.
+        processEventsFor(40);
+        if (auto* apply = leftBehind->findChild<QPushButton*>(QStringLiteral("ctl_%1").arg(IDC_APPLY))) apply->click();
+        if (auto* name = leftBehind->findChild<QLineEdit*>(QStringLiteral("ctl_%1").arg(IDC_NAME))) {
+            name->setText(QStringLiteral("typed"));
+            QTest::keyClick(name, Qt::Key_Escape);
+        }
+    });
+    EXPECT_TRUE(windowWaited);
+    EXPECT_GT(callsWhenClosed, 0);  // the timer ran while the dialog was open
+    EXPECT_EQ(calls, callsWhenClosed);
+    EXPECT_TRUE(leftBehind.isNull());  // deleted once the handler's loop had the control back
+}
+
+TEST(DialogLayer, AScriptedActionIsNotRunForADialogThatEndedDuringItsInitialisation) {
+    struct EndsAtOnce : Dialog {
+        EndsAtOnce() : Dialog(sampleTemplate()) {}
+        bool onInitDialog() override {
+            endDialog(IDABORT);
+            return false;
+        }
+    };
+    ScriptedDialogs script;
+    int actionsRun = 0;
+    script.push([&actionsRun](Dialog&) { ++actionsRun; });
+    runAsHandlerInEventLoop([&] {
+        auto dlg = std::make_unique<EndsAtOnce>();
+        EXPECT_EQ(dlg->doModal(), IDABORT);
+        dlg.reset();
+        processEventsUntilIdle();
+    });
+    EXPECT_EQ(actionsRun, 0);
 }

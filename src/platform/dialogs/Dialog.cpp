@@ -178,6 +178,7 @@ public:
     DialogWindow(Dialog* owner, QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags), m_owner(owner) {}
     ~DialogWindow() override {
         if (m_owner) m_owner->windowDestroyed();
+        m_owner = nullptr;
     }
 
     Dialog* owner() const { return m_owner; }
@@ -198,7 +199,8 @@ protected:
         if (!focus || focus == this) {
             bool swallowed = false;
             m_owner->guarded([&] { swallowed = m_owner->onPreTranslateKey(this, *event); });
-            if (swallowed) return;
+            // The handler may have closed the dialog.
+            if (swallowed || !m_owner) return;
         }
         m_owner->handleKey(*event);
         if (!event->isAccepted()) QWidget::keyPressEvent(event);
@@ -232,15 +234,26 @@ private:
     Dialog* m_owner;
 };
 
-// Per-control event handling: focus notifications, the key pre-translation of
-// the dialogs above the control, and the edit styles Qt has no switch for.
-class ControlEventFilter : public QObject {
+// The window's link back to its dialog object. A window closed inside a handler
+// is deleted later, and until then its controls still get events (a focus-out
+// when the next dialog opens), their signals and its timers still fire; all of
+// them reach the dialog through this link only, and the dialog cuts it when it
+// lets go of the window (it may be gone by then). The link is also the context
+// of those connections, so they die with the window.
+//
+// As the controls' event filter it gives the focus notifications, the key
+// pre-translation of the dialogs above the control, and the edit styles Qt has
+// no switch for.
+class WindowLink : public QObject {
 public:
-    explicit ControlEventFilter(Dialog* owner, QObject* parent) : QObject(parent), m_owner(owner) {}
+    explicit WindowLink(Dialog* owner, QObject* parent) : QObject(parent), m_owner(owner) {}
+
+    Dialog* owner() const { return m_owner; }
+    void detach() { m_owner = nullptr; }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget) return false;
+        if (!widget || !m_owner) return false;
         switch (event->type()) {
         case QEvent::FocusIn:
             m_owner->sendCommand(controlId(widget), Notify::SetFocus);
@@ -285,7 +298,7 @@ private:
             // Enter belongs to the dialog's default button; Ctrl+Enter breaks the line.
             if (event.modifiers() & Qt::ControlModifier) {
                 if (!plain->isReadOnly()) plain->insertPlainText(QStringLiteral("\n"));
-            } else {
+            } else if (m_owner) {
                 m_owner->handleKey(event);
             }
             return true;
@@ -301,9 +314,11 @@ private:
 Dialog::Dialog(const DialogResource& dialogTemplate, QWidget* parent) : m_resource(dialogTemplate), m_parent(parent) {}
 
 Dialog::~Dialog() {
+    // Whatever the window still gets until it is deleted must not reach this object.
+    std::erase(modalStack(), this);
     if (m_window) {
         DialogWindow* window = m_window;
-        window->detach();
+        cutWindowLinks();
         m_window = nullptr;
         disposeWindow(window);
     }
@@ -346,6 +361,7 @@ bool Dialog::createWindow(QWidget* parent, bool modal) {
     m_result = 0;
     m_lastWidth = m_lastHeight = -1;
     m_window = new DialogWindow(this, parent, flags);
+    m_link = new WindowLink(this, m_window);
     // QDialog makes itself a window unless told otherwise afterwards.
     if (child) m_window->setWindowFlags(Qt::Widget);
     m_window->setObjectName(QStringLiteral("dialog_%1").arg(m_resource.id));
@@ -364,7 +380,6 @@ bool Dialog::createWindow(QWidget* parent, bool modal) {
         destroyWindow();
         return false;
     }
-    m_filter = new ControlEventFilter(this, m_window);
     int group = 0;
     for (const ControlResource& control : m_resource.controls) {
         if (control.style & ControlStyle::Group) ++group;
@@ -526,9 +541,9 @@ QWidget* Dialog::createControl(const ControlResource& control, int groupIndex) {
     widget->setVisible(!(style & ControlStyle::Hidden));
     if (qobject_cast<QGroupBox*>(widget)) widget->lower();
 
-    widget->installEventFilter(m_filter);
+    widget->installEventFilter(m_link);
     if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->lineEdit())
-        combo->lineEdit()->installEventFilter(m_filter);
+        combo->lineEdit()->installEventFilter(m_link);
 
     m_controls.emplace_back(widget);
     m_controlIds.push_back(control.id);
@@ -537,36 +552,36 @@ QWidget* Dialog::createControl(const ControlResource& control, int groupIndex) {
 }
 
 void Dialog::connectControl(QWidget* widget, const ControlResource& control) {
-    const int id = control.id;
-    QObject* context = m_window;
     if (reportsOwnChanges(widget)) return;
+    WindowLink* link = m_link;
+    const int id = control.id;
+    const auto command = [link, id](Notify code) {
+        return [link, id, code] {
+            if (Dialog* owner = link->owner()) owner->sendCommand(id, code);
+        };
+    };
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        QObject::connect(button, &QAbstractButton::clicked, context, [this, id] { sendCommand(id, Notify::Clicked); });
+        QObject::connect(button, &QAbstractButton::clicked, link, command(Notify::Clicked));
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-        QObject::connect(edit, &QLineEdit::textChanged, context, [this, id] { sendCommand(id, Notify::Change); });
+        QObject::connect(edit, &QLineEdit::textChanged, link, command(Notify::Change));
     } else if (auto* text = qobject_cast<QPlainTextEdit*>(widget)) {
-        QObject::connect(text, &QPlainTextEdit::textChanged, context, [this, id] { sendCommand(id, Notify::Change); });
+        QObject::connect(text, &QPlainTextEdit::textChanged, link, command(Notify::Change));
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-        QObject::connect(combo, &QComboBox::activated, context, [this, id] { sendCommand(id, Notify::SelChange); });
+        QObject::connect(combo, &QComboBox::activated, link, command(Notify::SelChange));
         if (combo->lineEdit())
-            QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, context,
-                             [this, id] { sendCommand(id, Notify::EditChange); });
+            QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, link, command(Notify::EditChange));
     } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
-        QObject::connect(list, &QListWidget::itemSelectionChanged, context,
-                         [this, id] { sendCommand(id, Notify::SelChange); });
-        QObject::connect(list, &QListWidget::itemDoubleClicked, context, [this, id] { sendCommand(id, Notify::DblClk); });
-        QObject::connect(list, &QWidget::customContextMenuRequested, context,
-                         [this, id] { sendCommand(id, Notify::RightClick); });
+        QObject::connect(list, &QListWidget::itemSelectionChanged, link, command(Notify::SelChange));
+        QObject::connect(list, &QListWidget::itemDoubleClicked, link, command(Notify::DblClk));
+        QObject::connect(list, &QWidget::customContextMenuRequested, link, command(Notify::RightClick));
     } else if (auto* view = dynamic_cast<ListViewControl*>(widget)) {
-        QObject::connect(view, &QTreeWidget::itemSelectionChanged, context,
-                         [this, id] { sendCommand(id, Notify::SelChange); });
-        QObject::connect(view, &QTreeWidget::itemDoubleClicked, context, [this, id] { sendCommand(id, Notify::DblClk); });
-        QObject::connect(view, &QWidget::customContextMenuRequested, context,
-                         [this, id] { sendCommand(id, Notify::RightClick); });
+        QObject::connect(view, &QTreeWidget::itemSelectionChanged, link, command(Notify::SelChange));
+        QObject::connect(view, &QTreeWidget::itemDoubleClicked, link, command(Notify::DblClk));
+        QObject::connect(view, &QWidget::customContextMenuRequested, link, command(Notify::RightClick));
     } else if (auto* tabs = qobject_cast<QTabBar*>(widget)) {
-        QObject::connect(tabs, &QTabBar::currentChanged, context, [this, id] { sendCommand(id, Notify::SelChange); });
+        QObject::connect(tabs, &QTabBar::currentChanged, link, command(Notify::SelChange));
     } else if (auto* slider = qobject_cast<QSlider*>(widget)) {
-        QObject::connect(slider, &QSlider::valueChanged, context, [this, id] { sendCommand(id, Notify::Scroll); });
+        QObject::connect(slider, &QSlider::valueChanged, link, command(Notify::Scroll));
     }
 }
 
@@ -690,9 +705,9 @@ void Dialog::destroyWindow() {
     m_destroying = true;
     guarded([&] { onDestroy(); });
     DialogWindow* window = m_window;
-    window->detach();
     windowDestroyed();
-    disposeWindow(window);
+    // Inside a handler the window is only deleted later; it no longer reaches this object.
+    if (window) disposeWindow(window);
     m_destroying = false;
 }
 
@@ -701,6 +716,7 @@ void Dialog::windowDestroyed() {
         m_destroying = true;
         guarded([&] { onDestroy(); });
     }
+    cutWindowLinks();
     m_window = nullptr;
     m_controls.clear();
     m_controlIds.clear();
@@ -712,6 +728,15 @@ void Dialog::windowDestroyed() {
         std::erase(modalStack(), this);
     }
     m_destroying = false;
+}
+
+void Dialog::cutWindowLinks() {
+    if (m_window) m_window->detach();
+    if (m_link) m_link->detach();
+    m_link = nullptr;
+    // The timers die with the window, not when it is finally deleted.
+    for (auto& [id, timer] : m_timers)
+        if (timer) timer->stop();
 }
 
 void Dialog::dispatchSize(SizeType type, int width, int height, bool force) {
@@ -784,10 +809,13 @@ bool Dialog::onCommand(int id, Notify code) {
 
 void Dialog::setTimer(int id, int milliseconds) {
     if (!m_window) return;
-    QTimer*& timer = m_timers[id];
+    QPointer<QTimer>& timer = m_timers[id];
     if (!timer) {
         timer = new QTimer(m_window);
-        QObject::connect(timer, &QTimer::timeout, m_window, [this, id] { guarded([&] { onTimer(id); }); });
+        WindowLink* link = m_link;
+        QObject::connect(timer, &QTimer::timeout, link, [link, id] {
+            if (Dialog* owner = link->owner()) owner->guarded([&] { owner->onTimer(id); });
+        });
     }
     timer->start(std::max(0, milliseconds));
 }

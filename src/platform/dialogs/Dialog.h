@@ -39,7 +39,7 @@ class QTimer;
 namespace zelvo::platform {
 
 class DialogWindow;
-class ControlEventFilter;
+class WindowLink;
 
 enum class SizeType { Restored, Minimized, Maximized };
 
@@ -161,13 +161,14 @@ protected:
 
 private:
     friend class DialogWindow;
-    friend class ControlEventFilter;
+    friend class WindowLink;
     bool createWindow(QWidget* parent, bool modal);
     QWidget* createControl(const ControlResource& control, int groupIndex);
     void connectControl(QWidget* widget, const ControlResource& control);
     void applyTabOrder();
     void focusFirstControl();
     void windowDestroyed();
+    void cutWindowLinks();
     void dispatchSize(SizeType type, int width, int height, bool force);
     void handleKey(QKeyEvent& event);
     void guarded(const std::function<void()>& action);
@@ -175,12 +176,14 @@ private:
     DialogResource m_resource;
     QPointer<QWidget> m_parent;
     QPointer<DialogWindow> m_window;
-    ControlEventFilter* m_filter = nullptr;
+    // The window's only way back to this object (control events, commands,
+    // timers); cut when the object lets go of the window.
+    WindowLink* m_link = nullptr;
     std::vector<QPointer<QWidget>> m_controls;
     std::vector<int> m_controlIds;
     std::map<int, ControlFactory> m_factories;
     std::multimap<std::pair<int, int>, Handler> m_commands;
-    std::map<int, QTimer*> m_timers;
+    std::map<int, QPointer<QTimer>> m_timers;
     std::map<int, QObject*> m_radioGroups;
     BaseUnits m_units;
     int m_result = 0;

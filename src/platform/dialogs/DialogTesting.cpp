@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 
 namespace zelvo::platform {
@@ -40,11 +41,18 @@ std::size_t ScriptedDialogs::beginRun(Dialog& dialog) {
     m_runs.push_back(run);
     QDialog* window = dialog.window();
     const int limit = m_timeLimitMs;
-    QTimer::singleShot(0, window, [this, &dialog, action = std::move(action), index, limit, window] {
+    // A dialog may end before its action runs, and a dialog closed inside a
+    // handler keeps its window until later: the window tells whether the dialog
+    // object is still there (it lets go of its window before it goes).
+    const auto stillRunning = [&dialog, window = QPointer<QDialog>(window)] {
+        return window && Dialog::fromWidget(window) == &dialog && dialog.isModalRunning();
+    };
+    QTimer::singleShot(0, window, [this, &dialog, action = std::move(action), index, limit, window, stillRunning] {
+        if (!stillRunning()) return;
         if (action) action(dialog);
-        if (dialog.isModalRunning() && dialog.window() == window) {
-            QTimer::singleShot(limit, window, [this, &dialog, index] {
-                if (!dialog.isModalRunning()) return;
+        if (stillRunning()) {
+            QTimer::singleShot(limit, window, [this, &dialog, index, stillRunning] {
+                if (!stillRunning()) return;
                 if (index < m_runs.size()) m_runs[index].timedOut = true;
                 dialog.endDialog(IDCANCEL);
             });
