@@ -106,6 +106,9 @@ FastPlotDB* FastPlotDB::getInstance() {
     if (!instance()) {
         instance().reset(new FastPlotDB());
         static const bool registered = [] {
+            // The state is made first, so that it is destroyed only after the
+            // release at exit has used it.
+            storeState();
             std::atexit([] { FastPlotDB::release(); });
             return true;
         }();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 using namespace fastplot_test;
@@ -33,6 +34,19 @@ TEST(FastPlotDBStartup, CreatesTheBaseFolderAndTheRouteMapOnly) {
     EXPECT_TRUE(FastPlotDB::mapExists(FastPlotDB::routeMapName));
     EXPECT_TRUE(fs::exists(base / FastPlotDB::routeMapName / "lines.dat"));
     EXPECT_TRUE(FastPlotDB::getMapNames(-1).empty());
+}
+
+// A store started as the first thing of a process is closed cleanly at its end.
+// The child is a fresh copy of this test program, so nothing of the store exists
+// before it starts.
+TEST(FastPlotDBStartup, ProcessEndsCleanlyAfterTheFirstStart) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            FastPlotDB::getInstance();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(FastPlotDBStartup, FindsMapFoldersButNeverDotFolders) {
