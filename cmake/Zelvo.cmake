@@ -39,10 +39,12 @@ function(zelvo_add_test NAME)
 endfunction()
 
 # zelvo_add_bench(NAME SOURCES ... LIBS ...)
+# A Google Benchmark program; bench/support gives it a temporary settings store and
+# program folder.
 function(zelvo_add_bench NAME)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${NAME} ${ARG_SOURCES})
   target_include_directories(${NAME} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/bench)
-  target_link_libraries(${NAME} PRIVATE benchmark::benchmark benchmark::benchmark_main ${ARG_LIBS})
+  target_link_libraries(${NAME} PRIVATE benchmark::benchmark benchmark::benchmark_main zelvo_bench_support ${ARG_LIBS})
   set_target_properties(${NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()

@@ -10,31 +10,18 @@
 #include "Instrument/OwnShipTransducerSettings.h"
 #include "Instrument/WeatherStation.h"
 #include "Registry/Registry.h"
+#include "support/BenchEnv.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 // The benchmark keeps its settings store and program folder in a temporary
 // folder of its own, never the user's.
-const bool isolated = [] {
-    const auto root = std::filesystem::temp_directory_path() / ("zelvo-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(root);
-    ::setenv("ZELVO_REGISTRY", (root / "registry.db").c_str(), 1);
-    ::setenv("ZELVO_PROGRAM_DIR", root.c_str(), 1);
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(
-            std::filesystem::temp_directory_path() / ("zelvo-bench-" + std::to_string(::getpid())), ignored);
-    });
-    return true;
-}();
+const bool isolated = !zelvo::bench::benchFolder().empty();
 
 // A recorded mix of what a vessel's instruments send, without checksums.
 const char* const RecordedMix[] = {

@@ -12,6 +12,7 @@
 #include "DepthDB/DepthDB.h"
 #include "Registry/SettingsPaths.h"
 #include "Vector2D/GeoPosRect.h"
+#include "support/BenchEnv.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,25 +29,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path& benchRoot() {
-    static fs::path root;
-    return root;
-}
-
-void removeBenchRoot() {
-    DepthDB::nukeInstance();
-    std::error_code ec;
-    if (!benchRoot().empty()) fs::remove_all(benchRoot(), ec);
-}
-
 void setUpEnvironment() {
-    std::string templ = (fs::temp_directory_path() / "zelvo-depth-bench-XXXXXX").string();
-    if (!::mkdtemp(templ.data())) std::abort();
-    benchRoot() = templ;
-    fs::create_directories(benchRoot() / "program");
-    ::setenv("ZELVO_REGISTRY", (benchRoot() / "registry.db").c_str(), 1);
-    ::setenv("ZELVO_PROGRAM_DIR", (benchRoot() / "program").c_str(), 1);
-    std::atexit(removeBenchRoot);
+    zelvo::bench::benchFolder();
     DepthDB::setDebugOutput([](const std::string&) {});
 }
 
@@ -109,7 +93,7 @@ fs::path dataSet(Layout layout, std::size_t count) {
     const auto key = std::make_pair(static_cast<int>(layout), count);
     const auto found = made.find(key);
     if (found != made.end()) return found->second;
-    const fs::path folder = benchRoot() / (std::string(layoutName(layout)) + "-" + std::to_string(count));
+    const fs::path folder = zelvo::bench::benchFolder() / (std::string(layoutName(layout)) + "-" + std::to_string(count));
     fs::create_directories(folder);
     writeDepthFile(folder / "depths.dat", makeSoundings(layout, count, 42));
     made[key] = folder;
@@ -191,7 +175,7 @@ void AddDepth(benchmark::State& state, Layout layout) {
 
 void Import(benchmark::State& state, Layout layout) {
     const std::size_t count = static_cast<std::size_t>(state.range(0));
-    const fs::path source = benchRoot() / (std::string("import-") + layoutName(layout) + ".pdt");
+    const fs::path source = zelvo::bench::benchFolder() / (std::string("import-") + layoutName(layout) + ".pdt");
     constexpr std::size_t ImportCount = 100000;
     if (!fs::exists(source)) writeDepthFile(source, makeSoundings(layout, ImportCount, 9));
     DepthDB* db = openDataSet(layout, count, false);

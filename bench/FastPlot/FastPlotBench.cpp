@@ -8,6 +8,7 @@
 #include "FastPlot/PlotView.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "Registry/SettingsPaths.h"
+#include "support/BenchEnv.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -26,36 +27,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path& benchRoot() {
-    static fs::path root;
-    return root;
-}
-
-void removeBenchRoot() {
-    FastPlotDB::release();
-    std::error_code ec;
-    if (!benchRoot().empty()) fs::remove_all(benchRoot(), ec);
-}
-
 // The temporary world and the GUI application the painting needs; made once.
 void setUpEnvironment() {
-    if (!benchRoot().empty()) return;
-    std::string templ = (fs::temp_directory_path() / "zelvo-fastplot-bench-XXXXXX").string();
-    if (!::mkdtemp(templ.data())) std::abort();
-    benchRoot() = templ;
-    fs::create_directories(benchRoot() / "program");
-    ::setenv("ZELVO_REGISTRY", (benchRoot() / "registry.db").c_str(), 1);
-    ::setenv("ZELVO_PROGRAM_DIR", (benchRoot() / "program").c_str(), 1);
+    static bool made = false;
+    if (made) return;
+    made = true;
+    const fs::path& root = zelvo::bench::benchFolder();
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    fs::create_directories(benchRoot() / "run");
-    fs::permissions(benchRoot() / "run", fs::perms::owner_all, fs::perm_options::replace);
-    ::setenv("XDG_RUNTIME_DIR", (benchRoot() / "run").c_str(), 1);
-    std::atexit(removeBenchRoot);
+    fs::create_directories(root / "run");
+    fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
+    ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
     static int argc = 1;
     static char name[] = "FastPlotBench";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-    setFastPlotPath((benchRoot() / "Plot").string() + "/");
+    // Never destroyed: at exit Qt's own statics may be gone before it.
+    new QGuiApplication(argc, argv);
+    setFastPlotPath((root / "Plot").string() + "/");
     FastPlotDB::getInstance();
     UserPlotSettings::getInstance();
 }

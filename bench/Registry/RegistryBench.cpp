@@ -2,35 +2,24 @@
 // it starts and writes them all back when it closes.
 #include "Registry/Registry.h"
 #include "platform/SettingsStore.h"
+#include "support/BenchEnv.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace {
 const std::string kKey = "SOFTWARE\\Zelvo\\Zelvo-C III\\Kernal Settings";
 
-// One private store file for the whole run, removed at exit.
-struct BenchStore {
-    fs::path dir;
-    BenchStore() {
-        std::string templ = (fs::temp_directory_path() / "zelvo-bench-XXXXXX").string();
-        dir = ::mkdtemp(templ.data());
-        ::setenv("ZELVO_REGISTRY", (dir / "registry.db").c_str(), 1);
+// One private store file for the whole run, filled once.
+void ensureStore() {
+    static const bool filled = [] {
+        zelvo::bench::benchFolder();
         for (int i = 0; i < 500; ++i) writeRegistryInt(kKey, "value " + std::to_string(i), i);
         writeRegistryDouble(kKey, "double", 12.5);
-    }
-    ~BenchStore() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
-
-void ensureStore() { static BenchStore store; }
+        return true;
+    }();
+    (void)filled;
+}
 
 void BM_ReadRegistryInt(benchmark::State& state) {
     ensureStore();

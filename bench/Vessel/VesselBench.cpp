@@ -4,34 +4,18 @@
 #include "Vessel/ChartView.h"
 #include "Vessel/StaticMovingObjectSettings.h"
 #include "Vessel/Vessel.h"
+#include "support/BenchEnv.h"
 
 #include <QImage>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <unistd.h>
-
 namespace {
 
 // The benchmark keeps its settings store and program folder in a temporary
 // folder of its own, never the user's.
-const bool isolated = [] {
-    const auto root = std::filesystem::temp_directory_path() / ("zelvo-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(root);
-    ::setenv("ZELVO_REGISTRY", (root / "registry.db").c_str(), 1);
-    ::setenv("ZELVO_PROGRAM_DIR", root.c_str(), 1);
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(
-            std::filesystem::temp_directory_path() / ("zelvo-bench-" + std::to_string(::getpid())), ignored);
-    });
-    return true;
-}();
+const bool isolated = !zelvo::bench::benchFolder().empty();
 
 // A chart of 10 m a pixel around a position, north up.
 class FlatView : public ChartView {
