@@ -4,22 +4,12 @@
 #include "LanguageManager/LanguageManager.h"
 #include "Registry/Registry.h"
 #include "Utility/TimeStamp.h"
-#include "Vector2D/GeoPosPolygon.h"
 
 #include <limits>
 
 using namespace depthtest;
 
 namespace {
-
-GeoPosPolygon box(double south, double west, double north, double east) {
-    GeoPosPolygon area;
-    area.addPoint(GeoPos(south, west));
-    area.addPoint(GeoPos(north, west));
-    area.addPoint(GeoPos(north, east));
-    area.addPoint(GeoPos(south, east));
-    return area;
-}
 
 DepthRecord typed(double lat, double lon, double depth, int type) {
     DepthRecord r(lat, lon, depth);

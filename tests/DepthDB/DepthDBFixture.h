@@ -4,6 +4,7 @@
 // down at the end of the test.
 #include "DepthDB/DepthDB.h"
 #include "Registry/SettingsPaths.h"
+#include "Vector2D/GeoPosPolygon.h"
 #include "platform/MessageBox.h"
 #include "support/TestEnv.h"
 
@@ -72,6 +73,16 @@ inline std::vector<DepthRecord> readDepthFile(const fs::path& path, std::int32_t
 
 inline GeoPosRect rectOf(double south, double west, double north, double east) {
     return GeoPosRect(GeoPos(north, west), GeoPos(south, east));
+}
+
+// The same box as a polygon, corners from the south-west going clockwise.
+inline GeoPosPolygon box(double south, double west, double north, double east) {
+    GeoPosPolygon area;
+    area.addPoint(GeoPos(south, west));
+    area.addPoint(GeoPos(north, west));
+    area.addPoint(GeoPos(north, east));
+    area.addPoint(GeoPos(south, east));
+    return area;
 }
 
 class DepthDBFixture : public ::testing::Test {

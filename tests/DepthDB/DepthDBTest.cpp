@@ -3,7 +3,6 @@
 #include "DepthDBFixture.h"
 #include "LanguageManager/LanguageManager.h"
 #include "TestChartView.h"
-#include "Vector2D/GeoPosPolygon.h"
 
 #include <QImage>
 #include <QPainter>
@@ -18,15 +17,6 @@
 using namespace depthtest;
 
 namespace {
-
-GeoPosPolygon box(double south, double west, double north, double east) {
-    GeoPosPolygon area;
-    area.addPoint(GeoPos(south, west));
-    area.addPoint(GeoPos(north, west));
-    area.addPoint(GeoPos(north, east));
-    area.addPoint(GeoPos(south, east));
-    return area;
-}
 
 // Limits the size of files this process may write, for as long as it lives.
 class FileSizeLimit {

@@ -1,22 +1,15 @@
 #include "Utility/JulianDate.h"
 
+#include "LocalTimeFields.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <ctime>
 
-namespace {
+using utilitytest::localTime;
 
-std::tm localTime(int year, int month, int day, int hour, int minute, int second) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    return t;
-}
+namespace {
 
 struct CalendarCase {
     int day, month, year;

@@ -1,5 +1,6 @@
 #include "Utility/TimeStamp.h"
 
+#include "LocalTimeFields.h"
 #include "Utility/JulianDate.h"
 #include "support/TestEnv.h"
 
@@ -10,18 +11,9 @@
 #include <ctime>
 #include <memory>
 
-namespace {
+using utilitytest::localTime;
 
-std::tm localTime(int year, int month, int day, int hour, int minute, int second) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    return t;
-}
+namespace {
 
 using Bytes = std::array<int, 6>;
 
