@@ -5,6 +5,7 @@
 #include "ComPort/SerialLineSetup.h"
 #include "Exceptions/Logger.h"
 #include "PortTestSupport.h"
+#include "PtyPair.h"
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
 #include "platform/Clock.h"
@@ -13,62 +14,15 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <sstream>
 #include <termios.h>
 #include <thread>
-#include <unistd.h>
 
 using namespace porttest;
 
 namespace {
-
-class PtyPair {
-public:
-    PtyPair() {
-        char name[256] = {};
-        if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) return;
-        slaveName = name;
-        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-    }
-    ~PtyPair() {
-        if (master >= 0) ::close(master);
-        if (slave >= 0) ::close(slave);
-    }
-    bool ok() const { return master >= 0 && !slaveName.empty(); }
-
-    // What the instrument sends.
-    void send(const std::string& text) {
-        std::size_t done = 0;
-        while (done < text.size()) {
-            const ssize_t n = ::write(master, text.data() + done, text.size() - done);
-            if (n > 0) done += static_cast<std::size_t>(n);
-            else std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    // What arrived at the instrument within waitMs.
-    std::string receive(int waitMs = 500) {
-        std::string text;
-        char buffer[4096];
-        for (;;) {
-            pollfd p {master, POLLIN, 0};
-            if (::poll(&p, 1, waitMs) <= 0) break;
-            const ssize_t n = ::read(master, buffer, sizeof buffer);
-            if (n <= 0) break;
-            text.append(buffer, static_cast<std::size_t>(n));
-            waitMs = 50;
-        }
-        return text;
-    }
-
-    int master = -1;
-    int slave = -1;
-    std::string slaveName;
-};
 
 std::string logText() {
     std::string folder;
@@ -90,17 +44,6 @@ ComPortSettings serialSettings(int portNo, ReducedDCB dcb = {}) {
     s.setPortNo(portNo);
     s.setReducedDCB(dcb);
     return s;
-}
-
-// Runs I/O passes until the client has count sentences (the terminal layer
-// delivers a moment after the write).
-void stepUntil(zelvo::platform::ScopedClockOverride& clock, ComPort& port, RecordingClient& client,
-               std::size_t count) {
-    for (int i = 0; i < 300 && client.sentences.size() < count; ++i) {
-        clock.advance(1000);
-        port.singleStep();
-        if (client.sentences.size() < count) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
 }
 
 } // namespace

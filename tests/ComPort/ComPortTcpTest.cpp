@@ -86,16 +86,6 @@ ComPortSettings socketSettings(int portNo, int tcpPort, const std::string& addre
     return s;
 }
 
-// I/O passes until the client has count sentences.
-void stepUntil(zelvo::platform::ScopedClockOverride& clock, ComPort& port, RecordingClient& client,
-               std::size_t count) {
-    for (int i = 0; i < 300 && client.sentences.size() < count; ++i) {
-        clock.advance(1000);
-        port.singleStep();
-        if (client.sentences.size() < count) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
 } // namespace
 
 TEST(ComPortTcpTest, PortOpenedFromItsRegistryKeyReadsAndWritesTheSocket) {

@@ -2,8 +2,11 @@
 // Recording doubles of what hangs on a port, and small helpers for the port tests.
 #include "ComPort/ComPort.h"
 #include "ComPort/NmeaChecksum.h"
+#include "platform/Clock.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace porttest {
@@ -30,5 +33,16 @@ public:
 
 // The text with its "*hh" and CR LF.
 inline std::string sentence(const std::string& text) { return text + nmeaSentenceEnding(text); }
+
+// Runs I/O passes until the client has count sentences (a line or socket delivers
+// a moment after the write) or about three hundred passes have run.
+inline void stepUntil(zelvo::platform::ScopedClockOverride& clock, ComPort& port, RecordingClient& client,
+                      std::size_t count) {
+    for (int i = 0; i < 300 && client.sentences.size() < count; ++i) {
+        clock.advance(1000);
+        port.singleStep();
+        if (client.sentences.size() < count) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
 
 } // namespace porttest

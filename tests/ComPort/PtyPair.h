@@ -1,0 +1,62 @@
+#pragma once
+// A pseudo-terminal pair that plays the instrument end of a serial line: a port
+// opens the terminal end by its name, the test reads and writes the other end.
+#include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace porttest {
+
+class PtyPair {
+public:
+    PtyPair() {
+        char name[256] = {};
+        if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) return;
+        slaveName = name;
+        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    }
+    ~PtyPair() {
+        if (master >= 0) ::close(master);
+        if (slave >= 0) ::close(slave);
+    }
+    PtyPair(const PtyPair&) = delete;
+    PtyPair& operator=(const PtyPair&) = delete;
+
+    bool ok() const { return master >= 0 && !slaveName.empty(); }
+
+    // What the instrument sends.
+    void send(const std::string& text) {
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = ::write(master, text.data() + done, text.size() - done);
+            if (n > 0)
+                done += static_cast<std::size_t>(n);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    // What arrived at the instrument within waitMs.
+    std::string receive(int waitMs = 500) {
+        std::string text;
+        char buffer[4096];
+        for (;;) {
+            pollfd p {master, POLLIN, 0};
+            if (::poll(&p, 1, waitMs) <= 0) break;
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0) break;
+            text.append(buffer, static_cast<std::size_t>(n));
+            waitMs = 50;
+        }
+        return text;
+    }
+
+    int master = -1;
+    int slave = -1;
+    std::string slaveName;
+};
+
+} // namespace porttest
