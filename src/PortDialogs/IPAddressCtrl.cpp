@@ -40,6 +40,15 @@ IPAddressCtrl::IPAddressCtrl(QWidget* parent) : QWidget(parent) {
     setFocusProxy(m_fields[0]);
 }
 
+// The fields outlive this object's own destructor (QWidget deletes its children
+// later) and may still report a lost focus: they must not call back into it.
+IPAddressCtrl::~IPAddressCtrl() {
+    for (QLineEdit* edit : m_fields) {
+        edit->removeEventFilter(this);
+        edit->disconnect(this);
+    }
+}
+
 QLineEdit* IPAddressCtrl::field(int index) const {
     return (index >= 0 && index < FieldCount) ? m_fields[static_cast<std::size_t>(index)] : nullptr;
 }

@@ -17,6 +17,7 @@ class QLineEdit;
 class IPAddressCtrl : public QWidget, public zelvo::platform::ControlAccess {
 public:
     explicit IPAddressCtrl(QWidget* parent = nullptr);
+    ~IPAddressCtrl() override;
 
     void setAddress(std::uint8_t field0, std::uint8_t field1, std::uint8_t field2, std::uint8_t field3);
     // The four fields, a blank one read as 0; returns how many fields are not blank.

@@ -155,7 +155,12 @@ int Vessel::getGpsPositionStatus() const { return gps != nullptr ? gps->getPosit
 
 void Vessel::addObserver(VesselObserver* observer) { observers.push_back(observer); }
 
-void Vessel::removeObserver(VesselObserver* observer) { std::erase(observers, observer); }
+// An observer taken off the list also forgets the vessel, whoever removed it, so it
+// never reaches the vessel again after the vessel is gone.
+void Vessel::removeObserver(VesselObserver* observer) {
+    std::erase(observers, observer);
+    if (observer != nullptr) observer->detachVessel(this);
+}
 
 Polygon2D Vessel::getSymbolOutline() const {
     Polygon2D outline;

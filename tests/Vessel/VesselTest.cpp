@@ -146,6 +146,7 @@ TEST(VesselTest, SetVesselDeliversThePositionAndMovesToTheEnd) {
     vessel->addObserver(&a); // the vessel itself does not test for duplicates
     vessel->removeObserver(&a);
     EXPECT_EQ(vessel->getObservers(), (std::vector<VesselObserver*>{&b}));
+    EXPECT_EQ(a.getVessel(), nullptr) << "an observer taken off the list forgets the vessel";
 
     vessel.reset();
     EXPECT_EQ(b.getVessel(), nullptr) << "a destroyed vessel is forgotten";
