@@ -1,5 +1,6 @@
 #include "AutoUpdate/AutoUpdateUtil.h"
 
+#include "Exceptions/LogFileTestSupport.h"
 #include "Exceptions/Logger.h"
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
@@ -8,19 +9,12 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 
 namespace fs = std::filesystem;
 using zelvo::test::freshDir;
+using zelvo::test::readLogFile;
 
 namespace {
-
-std::string logText() {
-    std::string system;
-    getSystemPath(system);
-    std::ifstream in(fs::path(system) / "log.txt");
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class CurrentFolder {
 public:
@@ -90,7 +84,7 @@ TEST(AutoUpdateUtilTest, UnreadableVersionTextsFailWithTheirLogLines) {
         EXPECT_EQ(info.release, -1);
         EXPECT_EQ(info.build, -1);
         EXPECT_EQ(info.type, "NULL");
-        EXPECT_NE(logText().find(c.logLine), std::string::npos);
+        EXPECT_NE(readLogFile().find(c.logLine), std::string::npos);
     }
     Logger::enableLogging(false);
 }

@@ -3,6 +3,7 @@
 #include "ComPort/CSerial.h"
 #include "ComPort/ComPort.h"
 #include "ComPort/SerialLineSetup.h"
+#include "Exceptions/LogFileTestSupport.h"
 #include "Exceptions/Logger.h"
 #include "PortTestSupport.h"
 #include "PtyPair.h"
@@ -14,24 +15,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <termios.h>
 #include <thread>
 
 using namespace porttest;
+using zelvo::test::readLogFile;
 
 namespace {
-
-std::string logText() {
-    std::string folder;
-    getSystemPath(folder);
-    std::ifstream in(folder + "log.txt");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Makes COMn the terminal end of the pair, with no settings stored yet.
 void mapPort(int portNo, const std::string& device) {
@@ -198,7 +189,7 @@ TEST(ComPortSerialTest, LineParametersThatCannotBeSetAreRefusedByName) {
         EXPECT_FALSE(line.isOpen()) << label;
         EXPECT_EQ(line.getLastError(), EINVAL) << label;
         EXPECT_EQ(line.getLastErrorText(), c.refusal) << label;
-        EXPECT_NE(logText().find(std::string("error, SetCommState failed: ") + c.refusal), std::string::npos)
+        EXPECT_NE(readLogFile().find(std::string("error, SetCommState failed: ") + c.refusal), std::string::npos)
             << label;
         EXPECT_EQ(portResult, static_cast<std::uint32_t>(EINVAL)) << label;
         EXPECT_EQ(port.getLastErrorText(), c.refusal) << label;

@@ -1,6 +1,7 @@
 #pragma once
 // Reading the log file back in tests: where it lies, its text, and its lines
 // split into function, line number and message.
+#include "Exceptions/Logger.h"
 #include "Registry/SettingsPaths.h"
 
 #include <filesystem>
@@ -30,6 +31,13 @@ inline std::string readLogFile() { return readWholeFile(logFilePath()); }
 inline void removeLogFile() {
     std::error_code ec;
     std::filesystem::remove_all(logFilePath(), ec);
+}
+
+// Logging on, the log emptied; readLogFile() is everything logged since.
+inline void startLogCapture() {
+    Logger::getInstance();
+    Logger::enableLogging(true);
+    std::ofstream(logFilePath(), std::ios::trunc);
 }
 
 struct LogLine {

@@ -77,11 +77,11 @@ TEST_F(FastBitmapTest, AnchorsWithoutSpanLeaveTheCornersAndLog) {
     startLogCapture();
     FastBitmap bitmap = picture("kort.png", {GeoPos(56.0, 9.0), 0, 0}, {GeoPos(56.0, 10.0), 100, 100});
     EXPECT_EQ(bitmap.getTopLeftCorner().getLat(), 0.0);
-    EXPECT_NE(logText().find("error, anchor points has same latitude or same y value!"), std::string::npos);
-    EXPECT_NE(logText().find(" lat 1 = 56.000000"), std::string::npos);
+    EXPECT_NE(readLogFile().find("error, anchor points has same latitude or same y value!"), std::string::npos);
+    EXPECT_NE(readLogFile().find(" lat 1 = 56.000000"), std::string::npos);
     bitmap.setAnchorPoint2({GeoPos(55.0, 9.0), 100, 100});
     EXPECT_EQ(bitmap.getTopLeftCorner().getLat(), 0.0);
-    EXPECT_NE(logText().find("error, anchor points has same longitude or same x value!"), std::string::npos);
+    EXPECT_NE(readLogFile().find("error, anchor points has same longitude or same x value!"), std::string::npos);
     // Setting an anchor makes the next corner query compute again.
     bitmap.setAnchorPoint1({GeoPos(56.0, 8.0), 0, 0});
     EXPECT_NEAR(bitmap.getTopLeftCorner().getLat(), 56.0, 1e-9);

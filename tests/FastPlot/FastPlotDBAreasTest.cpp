@@ -127,7 +127,7 @@ TEST_F(FastPlotDBAreas, MasksWithoutTheirKindsLeaveTheFilesAlone) {
 
     startLogCapture();
     EXPECT_TRUE(FastPlotDB::deleteSelectedAreaObjects(a, pointKinds, area()));
-    EXPECT_NE(logText().find("error, could not delete the selected area lines file for map: A"), std::string::npos);
+    EXPECT_NE(readLogFile().find("error, could not delete the selected area lines file for map: A"), std::string::npos);
     EXPECT_TRUE(livePoints(a).empty());
     EXPECT_EQ(readFile(file(a, "lines.dat")), lines);
 }
@@ -404,7 +404,7 @@ TEST_F(FastPlotDBAreas, AMoveThatCannotDeliverLeavesTheSource) {
     FastPlotDB::moveSelectedAreaObjects(a, -1, area(), {b, "Findes ikke"});
     EXPECT_EQ(readFile(file(a, "points.dat")), points);
     EXPECT_EQ(readFile(file(a, "lines.dat")), lines);
-    EXPECT_NE(logText().find("not every object reached the target maps"), std::string::npos);
+    EXPECT_NE(readLogFile().find("not every object reached the target maps"), std::string::npos);
     FastPlotDB::moveSelectedAreaObjects(a, -1, area(), {});
     EXPECT_EQ(readFile(file(a, "points.dat")), points);
     EXPECT_TRUE(clipboardIsEmpty());

@@ -146,7 +146,7 @@ TEST_F(FastPlotDBCleaning, DatumConversionShiftsEveryPosition) {
 TEST_F(FastPlotDBCleaning, TracksGrowPointByPointAndEndInTheLinesFile) {
     startLogCapture();
     EXPECT_FALSE(FastPlotDB::addOwnShipTrackPoint(map, trackPoint(56, 10)));
-    EXPECT_NE(logText().find("error, cant add trackpoint, it seems that tracking has not been started? mapName: Kort"),
+    EXPECT_NE(readLogFile().find("error, cant add trackpoint, it seems that tracking has not been started? mapName: Kort"),
               std::string::npos);
     const std::int32_t id = FastPlotDB::startOwnShipTracking(map, trackPoint(56, 10));
     ASSERT_EQ(id, 1);

@@ -131,7 +131,7 @@ TEST_F(FastPlotDBDepthExchange, XyzLinesBecomeSoundingsInFullPrecision) {
     EXPECT_EQ(s[1].lat, 55.987654321);
     EXPECT_EQ(s[1].lon, 10.123456789);
     EXPECT_EQ(s[2].lat, -57.000001);
-    const std::string log = logText();
+    const std::string log = readLogFile();
     const std::string parse = "error, error parsing data from xyz data file: " + path;
     const std::string range = "error, value out of range in xyz data file: " + path;
     for (const auto& [text, line] :
@@ -171,7 +171,7 @@ TEST_F(FastPlotDBDepthExchange, FilesThatCannotBeReadAreReported) {
     EXPECT_FALSE(FastPlotDB::importUTMXyzDepthData(missing, 32, 'U'));
     const std::string folder = zelvo::test::freshDir("xyz").string();
     EXPECT_FALSE(FastPlotDB::importXyzDepthData(folder));
-    const std::string log = logText();
+    const std::string log = readLogFile();
     EXPECT_NE(log.find("error, the xyz file didn't exist: " + missing), std::string::npos);
     EXPECT_NE(log.find("error, the utm xyz file didn't exist: " + missing), std::string::npos);
 

@@ -70,7 +70,7 @@ TEST_F(FastPlotDBImportExport, ImportRefusesWhatIsNoMapFolder) {
         std::string name = "unchanged";
         EXPECT_FALSE(FastPlotDB::importMap(folder.string(), "Ny", name));
         EXPECT_EQ(name, "unchanged");
-        EXPECT_NE(logText().find("error, this is not a FastPlot map: " + folder.string()), std::string::npos);
+        EXPECT_NE(readLogFile().find("error, this is not a FastPlot map: " + folder.string()), std::string::npos);
     }
     EXPECT_EQ(FastPlotDB::getMapNames(-1), maps);
 }

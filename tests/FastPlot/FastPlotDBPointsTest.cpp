@@ -108,7 +108,7 @@ TEST_F(FastPlotDBPoints, NoteIdMinusOneNeverTouchesTheFile) {
     std::string text = "unchanged";
     EXPECT_FALSE(FastPlotDB::getNote(map, -1, text));
     EXPECT_EQ(text, "unchanged");
-    EXPECT_EQ(logText().find("could not open"), std::string::npos);
+    EXPECT_EQ(readLogFile().find("could not open"), std::string::npos);
 }
 
 TEST_F(FastPlotDBPoints, UpdatingWithANoteText) {
@@ -156,10 +156,10 @@ TEST_F(FastPlotDBPoints, UpdatingNeedsAStoredId) {
     FastPoint point = makePoint(56, 10);
     startLogCapture();
     EXPECT_FALSE(FastPlotDB::updateFastPoint(map, point));
-    EXPECT_NE(logText().find("error, can not update a FastPoint with an invalid id"), std::string::npos);
+    EXPECT_NE(readLogFile().find("error, can not update a FastPoint with an invalid id"), std::string::npos);
     point.setId(3);
     EXPECT_FALSE(FastPlotDB::updateFastPoint(map, point));
-    EXPECT_NE(logText().find("point not found and not updated"), std::string::npos);
+    EXPECT_NE(readLogFile().find("point not found and not updated"), std::string::npos);
 }
 
 TEST_F(FastPlotDBPoints, DeletingMarksOnlyTheIdAndFlagsTheFile) {
@@ -173,7 +173,7 @@ TEST_F(FastPlotDBPoints, DeletingMarksOnlyTheIdAndFlagsTheFile) {
     before[8] = 1;
     EXPECT_EQ(after, before);
     EXPECT_FALSE(FastPlotDB::deleteFastPoint(map, 42));
-    EXPECT_TRUE(logText().empty() || logText().find("deleteFastPoint") == std::string::npos);
+    EXPECT_TRUE(readLogFile().empty() || readLogFile().find("deleteFastPoint") == std::string::npos);
 }
 
 TEST_F(FastPlotDBPoints, DeletedPicturesStayWithoutTouchingTheHeader) {
@@ -187,8 +187,8 @@ TEST_F(FastPlotDBPoints, DeletedPicturesStayWithoutTouchingTheHeader) {
     EXPECT_EQ(int32At(after, 12), -1);
     startLogCapture();
     EXPECT_FALSE(FastPlotDB::deleteFastBitmap(map, 5));
-    EXPECT_NE(logText().find("error, bitmap could not be deleted, it was not found in map: Kort"), std::string::npos);
-    EXPECT_NE(logText().find("bitmapId: 5"), std::string::npos);
+    EXPECT_NE(readLogFile().find("error, bitmap could not be deleted, it was not found in map: Kort"), std::string::npos);
+    EXPECT_NE(readLogFile().find("bitmapId: 5"), std::string::npos);
 }
 
 TEST_F(FastPlotDBPoints, PicturesAreUpdatedInPlace) {
@@ -260,7 +260,7 @@ TEST_F(FastPlotDBPoints, PaintingAMapWithoutPointsFileIsQuiet) {
     image.fill(Qt::white);
     QPainter painter(&image);
     EXPECT_TRUE(FastPlotDB::paintFastPoints(map, painter, view));
-    EXPECT_TRUE(logText().find("paintFastPoints") == std::string::npos);
+    EXPECT_TRUE(readLogFile().find("paintFastPoints") == std::string::npos);
 }
 
 TEST_F(FastPlotDBPoints, QueuedPointsArePaintedOnceAndTheQueueEmptied) {

@@ -103,8 +103,8 @@ TEST(FastPlotDBStartup, StoredNamesOfMissingMapsAreDropped) {
     EXPECT_EQ(active, "");
     EXPECT_EQ(registryText("active user map"), "");
     EXPECT_EQ(shown, (std::vector<std::string>{"A", "B"}));
-    EXPECT_NE(logText().find("error, non existing showmap, mapName: \n"), std::string::npos);
-    EXPECT_NE(logText().find("error, could not set active map; it doesn't exist? activeMap = Borte"), std::string::npos);
+    EXPECT_NE(readLogFile().find("error, non existing showmap, mapName: \n"), std::string::npos);
+    EXPECT_NE(readLogFile().find("error, could not set active map; it doesn't exist? activeMap = Borte"), std::string::npos);
 }
 
 TEST(FastPlotDBStartup, FilesOfANewerKindAreSetAsideAndReported) {

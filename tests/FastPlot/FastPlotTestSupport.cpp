@@ -1,6 +1,5 @@
 #include "FastPlotTestSupport.h"
 
-#include "Exceptions/Logger.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "Registry/Registry.h"
 #include "platform/SettingsStore.h"
@@ -76,25 +75,6 @@ void freshUserPlotSettings() {
     zelvo::platform::SettingsStore::instance().deleteKey(UserPlotSettings::registryKey);
     zelvo::platform::SettingsStore::instance().deleteKey(UserPlotSettings::symbolRegistryKey);
     UserPlotSettings::getInstance();
-}
-
-namespace {
-std::string logPath() {
-    std::string system;
-    getSystemPath(system);
-    return system + "log.txt";
-}
-} // namespace
-
-void startLogCapture() {
-    Logger::getInstance();
-    Logger::enableLogging(true);
-    std::ofstream(logPath(), std::ios::trunc);
-}
-
-std::string logText() {
-    std::ifstream in(logPath());
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 FastPoint makePoint(double lat, double lon) {

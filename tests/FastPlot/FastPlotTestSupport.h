@@ -3,6 +3,7 @@
 // store in a temporary base folder, raw file access and the log.
 #include "FastPlot/FastPlotDB.h"
 #include "FastPlot/PlotView.h"
+#include "Exceptions/LogFileTestSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,9 +69,8 @@ private:
 // The user-plot display settings started again from an empty registry.
 void freshUserPlotSettings();
 
-// Logging on, the log emptied; logText() is everything logged since.
-void startLogCapture();
-std::string logText();
+using zelvo::test::readLogFile;
+using zelvo::test::startLogCapture;
 
 FastPoint makePoint(double lat, double lon);
 FastLine makeLine(const std::vector<std::pair<double, double>>& latLon);

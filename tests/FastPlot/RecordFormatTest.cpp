@@ -313,9 +313,9 @@ TEST(LineRecord, DamagedPointCountsGiveALineWithoutPoints) {
             EXPECT_FALSE(isBeforeEndOfFile(file.get())) << c.count;
         }
     }
-    EXPECT_NE(logText().find("error, could not read linepoints, lineId: 5"), std::string::npos);
-    EXPECT_NE(logText().find("nPoints: 2147483647"), std::string::npos);
-    EXPECT_NE(logText().find("error, encountered unexpected eof"), std::string::npos);
+    EXPECT_NE(readLogFile().find("error, could not read linepoints, lineId: 5"), std::string::npos);
+    EXPECT_NE(readLogFile().find("nPoints: 2147483647"), std::string::npos);
+    EXPECT_NE(readLogFile().find("error, encountered unexpected eof"), std::string::npos);
 }
 
 TEST(LineRecord, HeaderCutShortIsLogged) {
@@ -326,7 +326,7 @@ TEST(LineRecord, HeaderCutShortIsLogged) {
     const FastLine back(file.get(), false);
     EXPECT_EQ(back.getNumberOfPoints(), 0);
     EXPECT_EQ(back.getId(), -1);
-    EXPECT_NE(logText().find("error, could not read attributes"), std::string::npos);
+    EXPECT_NE(readLogFile().find("error, could not read attributes"), std::string::npos);
 }
 
 TEST(LineRecord, WaypointNamesSurviveOnlyInTheRouteMap) {
@@ -432,7 +432,7 @@ TEST(BitmapRecord, FieldsAfterACutAreKeptAtTheirDefaults) {
     EXPECT_EQ(back.getId(), 3);
     EXPECT_EQ(back.getMinScale(), 1000.0);
     EXPECT_EQ(back.getFileName(), "");
-    EXPECT_NE(logText().find("error, could not read minScale"), std::string::npos);
+    EXPECT_NE(readLogFile().find("error, could not read minScale"), std::string::npos);
 }
 
 TEST(DescriptionFile, CountThenCharacters) {

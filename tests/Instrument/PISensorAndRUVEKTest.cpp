@@ -1,3 +1,4 @@
+#include "Exceptions/LogFileTestSupport.h"
 #include "Exceptions/Logger.h"
 #include "Instrument/PISensor.h"
 #include "Instrument/RUVEK.h"
@@ -5,23 +6,11 @@
 #include "Registry/SettingsPaths.h"
 #include "platform/Clock.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 
 using namespace instrumenttest;
 using zelvo::platform::ScopedClockOverride;
-
-namespace {
-std::string logText() {
-    std::string folder;
-    getSystemPath(folder);
-    std::ifstream in(folder + "log.txt");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-} // namespace
+using zelvo::test::readLogFile;
 
 TEST(PISensorTest, ImpMeasurementsInMetres) {
     const struct {
@@ -54,7 +43,7 @@ TEST(PISensorTest, ImpMeasurementsInMetres) {
             EXPECT_NEAR(recorder.measurements.back().second, c.value, 1e-9) << c.sentence;
         }
         if (c.logged != nullptr) {
-            EXPECT_NE(logText().find(c.logged), std::string::npos) << c.logged;
+            EXPECT_NE(readLogFile().find(c.logged), std::string::npos) << c.logged;
         }
         sensor.detachObserver(&recorder);
     }
@@ -98,7 +87,7 @@ TEST(RUVEKTest, ThreeValuesOfAnRvkSentence) {
     Logger::enableLogging(false);
     EXPECT_EQ(recorder.ruvek.size(), 1u);
     EXPECT_EQ(modem.getModulationDown(), 8.25);
-    EXPECT_NE(logText().find("error: could not parse double from string \"\""), std::string::npos);
+    EXPECT_NE(readLogFile().find("error: could not parse double from string \"\""), std::string::npos);
     modem.handleSentence(fieldsOf("$PRVK,1,2"));
     EXPECT_EQ(recorder.ruvek.size(), 1u);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the importer tests: a fresh user-map store, the objects of a
 // map read back, a little-endian byte writer for fixture files, and the log.
-#include "Exceptions/Logger.h"
+#include "Exceptions/LogFileTestSupport.h"
 #include "FastPlot/FastPlotDB.h"
 #include "Registry/SettingsPaths.h"
 #include "support/TestEnv.h"
@@ -10,7 +10,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -101,22 +100,7 @@ inline void writeFile(const std::filesystem::path& path, const std::string& text
     out << text;
 }
 
-inline std::string logPath() {
-    std::string system;
-    getSystemPath(system);
-    return system + "log.txt";
-}
-
-// Logging on, the log emptied; logText() is everything logged since.
-inline void startLogCapture() {
-    Logger::getInstance();
-    Logger::enableLogging(true);
-    std::ofstream(logPath(), std::ios::trunc);
-}
-
-inline std::string logText() {
-    std::ifstream in(logPath());
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using zelvo::test::readLogFile;
+using zelvo::test::startLogCapture;
 
 } // namespace import_test

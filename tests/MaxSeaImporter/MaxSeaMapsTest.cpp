@@ -243,8 +243,8 @@ TEST_F(MaxSeaMapsTest, PointAndTextObjectsBecomeUserPoints) {
     ASSERT_TRUE(importer.readMaxSeaMap(makePlotFile("Mixed.ptf").string()));
     EXPECT_EQ(importer.getOtherItems().size(), 2u);
     EXPECT_EQ(importer.getLines().size(), 1u);
-    EXPECT_NE(logText().find("unknown MaxSea object: myptfobject.objtype = 33"), std::string::npos);
-    EXPECT_NE(logText().find("found in file: "), std::string::npos);
+    EXPECT_NE(readLogFile().find("unknown MaxSea object: myptfobject.objtype = 33"), std::string::npos);
+    EXPECT_NE(readLogFile().find("found in file: "), std::string::npos);
     const std::string map = importer.createFastPlotMap(2, nullptr, 100, "");
 
     EXPECT_TRUE(readLines(map).empty());

@@ -384,7 +384,7 @@ TEST_F(KDT2FastPlotTest, TheLogFollowsTheSteps) {
     Logger::setTraceEnabled(true);
     convert(path);
     Logger::setTraceEnabled(false);
-    const std::string log = logText();
+    const std::string log = readLogFile();
     std::size_t at = 0;
     for (const std::string line :
          {"converting kdt map to Fast map begins", "preparing, step-1 starts", "preparing, step-1, ends",

@@ -223,7 +223,7 @@ TEST_F(RouteSetupDlgTest, RenameOffersTheListedNameAndLogsAFailure) {
     EXPECT_EQ(name, "-NO NAME-");
     ASSERT_TRUE(manager->getRouteName(a, name));
     EXPECT_EQ(name, "Alfa");
-    const std::string log = logText();
+    const std::string log = readLogFile();
     EXPECT_NE(log.find("RouteSetupDlg::OnBnClickedButRename"), std::string::npos);
     EXPECT_NE(log.find("error, failed to change name for route with id = " + std::to_string(a)), std::string::npos);
 }

@@ -257,7 +257,7 @@ TEST_F(RouteManagerTest, AFailedNameIsLoggedAndReported) {
     // The store keeps no empty note.
     EXPECT_FALSE(manager->setRouteName(unnamed, ""));
     EXPECT_FALSE(manager->setRouteName(named, ""));
-    const std::string log = logText();
+    const std::string log = readLogFile();
     EXPECT_NE(log.find("RouteManager::setRouteName"), std::string::npos);
     EXPECT_NE(log.find("error, failed to add note for route with id = " + std::to_string(unnamed)), std::string::npos);
     EXPECT_NE(log.find("error, failed to update note for route with id = " + std::to_string(named)), std::string::npos);
@@ -273,7 +273,7 @@ TEST_F(RouteManagerTest, AFailedNameIsLoggedAndReported) {
     line->setNoteId(noteId + 40);
     ASSERT_TRUE(FastPlotDB::updateFastLine(FastPlotDB::routeMapName, *line));
     EXPECT_FALSE(manager->setRouteName(unnamed, "Ny"));
-    EXPECT_NE(logText().find("error, failed to get note for route with id = " + std::to_string(unnamed)), std::string::npos);
+    EXPECT_NE(readLogFile().find("error, failed to get note for route with id = " + std::to_string(unnamed)), std::string::npos);
     name = "unchanged";
     EXPECT_TRUE(manager->getRouteName(unnamed, name));
     EXPECT_EQ(name, "unchanged");

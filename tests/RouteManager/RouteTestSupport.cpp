@@ -1,6 +1,5 @@
 #include "RouteTestSupport.h"
 
-#include "Exceptions/Logger.h"
 #include "FastPlot/FastLine.h"
 #include "FastPlot/FastPlotDB.h"
 #include "Registry/Registry.h"
@@ -9,8 +8,6 @@
 #include "platform/SettingsStore.h"
 #include "support/TestEnv.h"
 
-#include <fstream>
-#include <iterator>
 
 namespace route_test {
 
@@ -46,24 +43,5 @@ double julianOf(const TimeStamp& stamp) {
 }
 
 double julianNow() { return JulianDate().getJulianDay(); }
-
-namespace {
-std::string logPath() {
-    std::string system;
-    getSystemPath(system);
-    return system + "log.txt";
-}
-} // namespace
-
-void startLogCapture() {
-    Logger::getInstance();
-    Logger::enableLogging(true);
-    std::ofstream(logPath(), std::ios::trunc);
-}
-
-std::string logText() {
-    std::ifstream in(logPath());
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 } // namespace route_test

@@ -1,6 +1,7 @@
 #pragma once
 // Shared helpers of the route tests: a fresh user-map store and route manager, and
 // routes made from latitude/longitude pairs.
+#include "Exceptions/LogFileTestSupport.h"
 #include "FastPlot/PlotView.h"
 #include "RouteManager/RouteManager.h"
 #include "Utility/TimeStamp.h"
@@ -28,9 +29,8 @@ double julianOf(const TimeStamp& stamp);
 // The Julian day of the local time now.
 double julianNow();
 
-// Logging on, the log emptied; logText() is everything logged since.
-void startLogCapture();
-std::string logText();
+using zelvo::test::readLogFile;
+using zelvo::test::startLogCapture;
 
 // Longitude and latitude mapped linearly onto a client area: x grows east, y south.
 class TestPlotView : public PlotView {

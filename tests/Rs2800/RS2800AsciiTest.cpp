@@ -108,7 +108,7 @@ TEST_F(RS2800AsciiTest, MissingFileIsLoggedAndGivesAnEmptyMap) {
     const std::string path = (zelvo::test::freshDir("rsl") / "gone.rsl").string();
     RS2800Ascii importer("gone");
     EXPECT_FALSE(importer.readFile(path));
-    EXPECT_NE(logText().find("error, file doesn't exist: " + path), std::string::npos);
+    EXPECT_NE(readLogFile().find("error, file doesn't exist: " + path), std::string::npos);
     const std::string map = importer.createFastPlotMap(0);
     EXPECT_TRUE(FastPlotDB::mapExists(map));
     EXPECT_TRUE(readLines(map).empty());

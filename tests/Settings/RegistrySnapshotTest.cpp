@@ -1,5 +1,6 @@
 #include "Settings/RegistrySnapshot.h"
 
+#include "Exceptions/LogFileTestSupport.h"
 #include "Exceptions/Logger.h"
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
@@ -8,11 +9,12 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 
 namespace fs = std::filesystem;
 using zelvo::platform::SettingsStore;
 using zelvo::test::freshDir;
+using zelvo::test::readLogFile;
+using zelvo::test::readWholeFile;
 
 namespace {
 
@@ -20,17 +22,6 @@ const std::string Product = ProductRegistryKey;
 const std::string Gps = Product + "GPS 1";
 const std::string GpsFont = Gps + "\\font";
 const std::string Elsewhere = "SOFTWARE\\Other maker";
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string logText() {
-    std::string system;
-    getSystemPath(system);
-    return readText(fs::path(system) / "log.txt");
-}
 
 // Everything below a key, as "key|value=text" lines, for comparing whole states.
 std::string dump(const std::string& key) {
@@ -83,8 +74,8 @@ TEST_F(RegistrySnapshotTest, RestorePutsBackExactlyWhatWasSaved) {
 TEST_F(RegistrySnapshotTest, SaveRefusesAnExistingFileAndReportsFailures) {
     std::ofstream(m_dir / "taken.zrg") << "older snapshot";
     EXPECT_FALSE(Registry::saveRegistry(m_dir / "taken.zrg"));
-    EXPECT_EQ(readText(m_dir / "taken.zrg"), "older snapshot");
-    EXPECT_NE(logText().find("error, RegSaveKey() failed"), std::string::npos);
+    EXPECT_EQ(readWholeFile(m_dir / "taken.zrg"), "older snapshot");
+    EXPECT_NE(readLogFile().find("error, RegSaveKey() failed"), std::string::npos);
 
     EXPECT_FALSE(Registry::saveRegistry(m_dir / "no such folder" / "x.zrg"));
 
@@ -106,7 +97,7 @@ TEST_F(RegistrySnapshotTest, FailedRestoreLeavesTheSettingsAsTheyWere) {
         EXPECT_FALSE(Registry::restoreRegistry(m_dir / name));
         EXPECT_EQ(dump(Product), before);
     }
-    EXPECT_NE(logText().find("error, RegRestoreKey() failed"), std::string::npos);
+    EXPECT_NE(readLogFile().find("error, RegRestoreKey() failed"), std::string::npos);
 }
 
 TEST_F(RegistrySnapshotTest, SnapshotOfAMissingKeyIsEmpty) {
