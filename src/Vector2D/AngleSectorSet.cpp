@@ -5,6 +5,17 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// A bearing in [0, 360): the modulo of a value a hair below 0 rounds up to 360
+// itself, which would leave an empty piece at north behind.
+double bearing(double degrees) {
+    const double r = positiveModulo(degrees, 360.0);
+    return r >= 360.0 ? 0.0 : r;
+}
+
+} // namespace
+
 double sectorSweep(const AngleSector& sector) {
     const double span = sector.second - sector.first;
     if (span >= 0.0) return std::min(span, 360.0);
@@ -20,19 +31,22 @@ void AngleSectorSet::addSector(double from, double to) {
         mergeInterval(0.0, 360.0);
         return;
     }
-    double a = positiveModulo(from, 360.0);
-    double b = positiveModulo(to, 360.0);
+    double a = bearing(from);
+    double b = bearing(to);
     if (widen) {
         // The clockwise width: a wide sector is never mistaken for a narrow one.
         const double w = positiveModulo(b - a, 360.0);
         if (w < minimumWidth) {
-            a = positiveModulo(a + w / 2.0 - halfWidenedWidth, 360.0);
-            b = positiveModulo(b - w / 2.0 + halfWidenedWidth, 360.0);
+            a = bearing(a + w / 2.0 - halfWidenedWidth);
+            b = bearing(b - w / 2.0 + halfWidenedWidth);
         }
     }
     if (b < a) {
         mergeInterval(a, 360.0);
-        mergeInterval(0.0, b);
+        // A sector that ends exactly at north has no piece after it. An empty
+        // (0, 0) piece could not always be joined to the piece before north, and
+        // merged again it would be widened into a sector that was never reported.
+        if (b > 0.0) mergeInterval(0.0, b);
     } else {
         mergeInterval(a, b);
     }

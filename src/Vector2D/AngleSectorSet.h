@@ -5,7 +5,8 @@
 //
 // A sector (from, to) runs clockwise from `from` to `to`, degrees from north. A
 // merged pair with from > to runs through north; a pair with to - from == 360 is
-// the full circle. sectorSweep gives the clockwise extent to draw.
+// the full circle; a sector that ends exactly at north is kept as (from, 360).
+// sectorSweep gives the clockwise extent to draw.
 #include <utility>
 #include <vector>
 

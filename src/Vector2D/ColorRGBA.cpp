@@ -18,7 +18,9 @@ void ColorRGBA::read(BinaryInStream& in) {
         in.read(blue);
         in.read(alpha);
     } catch (...) {
-        throw KDTReadException(__FILE__, "ColorRGBA::read", __LINE__, "error reading ColorRGBA");
+        // The report names the source the way every other reader of the plot files does,
+        // not the path of the machine that built the program.
+        throw KDTReadException("ZelvoCLibrary/FastPlot/ColorRGBA", "ColorRGBA::read", __LINE__, "error reading ColorRGBA");
     }
 }
 

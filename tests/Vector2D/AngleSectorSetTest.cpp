@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 namespace {
@@ -81,6 +83,43 @@ TEST(AngleSectorSetTest, MergedListMergesOnceAndAgainAfterAnAddition) {
     EXPECT_EQ(list.getMergedSectors(), (Sectors{{350, 20}}));
     list.addSector(100, 110);
     EXPECT_EQ(list.getMergedSectors(), (Sectors{{350, 20}, {100, 110}}));
+}
+
+} // namespace
+
+namespace {
+
+// A sector that ends exactly at north, or a bearing a hair below 0 that the modulo
+// rounds up to 360, leaves no empty piece at north behind: merging the list again
+// (another sector arrives) must give the same union, not a phantom sector.
+TEST(AngleSectorSetTest, BearingsAtNorthLeaveNoPhantomSectorOnTheNextMerge) {
+    auto sorted = [](Sectors s) {
+        std::sort(s.begin(), s.end());
+        return s;
+    };
+    struct Case {
+        std::initializer_list<AngleSector> raw;
+        Sectors expected;
+    } cases[] = {
+        {{{350, 0}, {100, 200}, {340, 355}}, {{100, 200}, {340, 360}}},
+        {{{350, 360}}, {{350, 360}}},
+        {{{-1e-20, 10}}, {{0, 10}}},          // starts a hair west of north
+        {{{350, -1e-20}}, {{350, 360}}},      // ends a hair west of north
+        {{{-1e-20, -1e-20}}, {{357.5, 2.5}}}, // a bearing, not the whole circle
+    };
+    for (const Case& c : cases) {
+        MergedSectorList list;
+        for (const AngleSector& s : c.raw) list.addSector(s.first, s.second);
+        EXPECT_EQ(sorted(list.getMergedSectors()), sorted(c.expected));
+        list.addSector(270, 280); // far from north and from every sector above
+        Sectors again = c.expected;
+        again.emplace_back(270, 280);
+        EXPECT_EQ(sorted(list.getMergedSectors()), sorted(again));
+    }
+
+    AngleSectorSet plain(false, 5.0, 2.5);
+    plain.addSector(-1e-20, -1e-20);
+    EXPECT_EQ(plain.joinWrappedSector(), (Sectors{{0, 0}})); // a bearing without widening, never the full circle
 }
 
 } // namespace

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -52,6 +55,63 @@ TEST(DatumTest, TablesHoldTheirRowsInOrder) {
     EXPECT_EQ(names.size(), 120u);
     EXPECT_EQ(usedEllipsoids.size(), 22u);
     EXPECT_EQ(usedEllipsoids.count("Everest (Malaysia 1969)"), 0u);
+}
+
+// The datums appear in the table in this order of their names (each name's first
+// row); the remaining rows of a name follow in the places the published list gives.
+TEST(DatumTest, NamesAppearInTheirListedOrder) {
+    const std::vector<std::string> listed = {
+    "WGS 1984", "European 1950", "European 1979", "Adindan", "Afgooye", "Ain el Abd 1970", "American Samoa 1962",
+    "Anna 1 Astro 1965", "Antigua Island Astro 1943", "Arc 1950", "Arc 1960", "Ascension Island 1958",
+    "Astro Beacon E 1945", "Astro DOS 71/4", "Astro Tern Island (FRIG) 1961", "Astronomical Station 1952",
+    "Australian Geodetic 1966", "Australian Geodetic 1984", "Ayabelle Lighthouse", "Bellevue (IGN)",
+    "Bermuda 1957", "Bissau", "Bogota Observatory", "Bukit Rimpah", "Camp Area Astro", "Campo Inchauspe",
+    "Canton Astro 1966", "Cape", "Cape Canaveral", "Carthage", "Chatham Island Astro 1971", "Chua Astro",
+    "Corrego Alegre", "Dabola", "Deception Island", "Djakarta (Batavia)", "DOS 1968", "Easter Island 1967",
+    "Estonia, Coordinate System 1937", "Fort Thomas 1955", "Gan 1970", "Geodetic Datum 1949",
+    "Graciosa Base SW 1948", "Guam 1963", "Gunung Segara", "GUX 1 Astro", "Herat North", "Hermannskogel Datum",
+    "Hjorsey 1955", "Hong Kong 1963", "Hu-Tzu-Shan", "Indian", "Indian 1954", "Indian 1960", "Indian 1975",
+    "Indonesian 1974", "Ireland 1965", "ISTS 061 Astro 1968", "ISTS 073 Astro 1969", "Johnston Island 1961",
+    "Kandawala", "Kerguelen Island 1949", "Kertau 1948", "Kusaie Astro 1951", "Korean Geodetic System",
+    "L. C. 5 Astro 1961", "Leigon", "Liberia 1964", "Luzon", "M'Poraloko", "Mahe 1971", "Massawa", "Merchich",
+    "Midway Astro 1961", "Minna", "Montserrat Island Astro 1958", "Nahrwan", "Naparima BWI", "North American 1927",
+    "North American 1983", "North Sahara 1959", "Observatorio Meteorologico 1939", "Old Egyptian 1907",
+    "Old Hawaiian", "Oman", "Ordnance Survey Great Britain 1936", "Pico de las Nieves", "Pitcairn Astro 1967",
+    "Point 58", "Pointe Noire 1948", "Porto Santo 1936", "Provisional South American 1956",
+    "Provisional South Chilean 1963", "Puerto Rico", "Pulkovo 1942", "Qatar National", "Qornoq", "Reunion",
+    "Rome 1940", "S-42 (Pulkovo 1942)", "S-JTSK", "Santo (DOS) 1965", "Sao Braz", "Sapper Hill 1943", "Schwarzeck",
+    "Selvagem Grande 1938", "Sierra Leone 1960", "South American 1969", "South Asia",
+    "Tananarive Observatory 1925", "Timbalai 1948", "Tokyo", "Tristan Astro 1968", "Viti Levu 1916", "Voirol 1960",
+    "Wake Island Astro 1952", "Wake-Eniwetok 1960", "WGS 1972", "Yacare", "Zanderij",
+    };
+    DatumsManager::getInstance();
+    std::vector<std::string> firstAppearance;
+    for (const Datum& d : DatumsManager::getDatums())
+        if (std::find(firstAppearance.begin(), firstAppearance.end(), d.name) == firstAppearance.end())
+            firstAppearance.push_back(d.name);
+    EXPECT_EQ(firstAppearance, listed);
+}
+
+TEST(DatumTest, EllipsoidsWithTheirAxesAndFlattenings) {
+    struct Case {
+        std::size_t row;
+        const char* name;
+        double a, inverseFlattening;
+    } cases[] = {
+        {0, "Airy 1830", 6377563.396, 299.3249646},      {3, "Bessel 1841 (Namibia)", 6377483.865, 299.1528128},
+        {5, "Clarke 1866", 6378206.4, 294.9786982},      {10, "Everest (Malaysia 1969)", 6377295.664, 300.8017},
+        {11, "Everest (Malay. & Sing)", 6377304.063, 300.8017}, {17, "International 1924", 6378388.0, 297.0},
+        {19, "GRS 80", 6378137.0, 298.2572221},          {21, "WGS 72", 6378135.0, 298.26},
+    };
+    DatumsManager::getInstance();
+    const auto& ellipsoids = DatumsManager::getEllipsoids();
+    for (const Case& c : cases) {
+        ASSERT_LT(c.row, ellipsoids.size());
+        EXPECT_EQ(ellipsoids[c.row].name, c.name) << c.row;
+        EXPECT_EQ(ellipsoids[c.row].semiMajorAxis, c.a) << c.name;
+        EXPECT_EQ(ellipsoids[c.row].inverseFlattening, c.inverseFlattening) << c.name;
+        EXPECT_EQ(DatumsManager::findEllipsoid(c.name), &ellipsoids[c.row]) << c.name;
+    }
 }
 
 TEST(DatumTest, SpelledRegionsAndSpecialRowsAreThere) {

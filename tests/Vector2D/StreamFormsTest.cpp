@@ -218,11 +218,12 @@ TEST(LineAttributesStreamTest, FailuresBecomeKDTReadExceptionsWithTheirOwnMessag
         std::size_t throwAt;
         bool brush;
         const char* message;
+        const char* function;
     } cases[] = {
-        {1, false, "error reading UserLineAttributes"},  // inside the style
-        {9, false, "error reading ColorRGBA"},           // inside the colour: passes through unchanged
-        {2, true, "error reading UserLineBrushAttributes"},
-        {10, true, "error reading ColorRGBA"},
+        {1, false, "error reading UserLineAttributes", "UserLineAttributes::read"}, // inside the style
+        {9, false, "error reading ColorRGBA", "ColorRGBA::read"}, // inside the colour: passes through unchanged
+        {2, true, "error reading UserLineBrushAttributes", "UserLineBrushAttributes::read"},
+        {10, true, "error reading ColorRGBA", "ColorRGBA::read"},
     };
     for (const Case& c : cases) {
         ThrowingBuffer buffer(std::string(12, '\x01'), c.throwAt);
@@ -240,6 +241,8 @@ TEST(LineAttributesStreamTest, FailuresBecomeKDTReadExceptionsWithTheirOwnMessag
             ADD_FAILURE() << "no exception for " << c.message;
         } catch (const KDTReadException& e) {
             EXPECT_EQ(e.getMessage(), c.message);
+            EXPECT_EQ(e.getFunction(), c.function);
+            EXPECT_EQ(e.getFile().find("ZelvoCLibrary/FastPlot/"), 0u) << e.getFile();
         }
     }
 }
