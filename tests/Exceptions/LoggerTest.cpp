@@ -257,6 +257,8 @@ TEST_F(LoggerTest, FooterBlockIsWrittenEvenWhileLoggingIsOff) {
 // process is a fresh copy of this test program that logs into a folder given here.
 TEST(LoggerProcessTest, HeaderAtFirstUseAndFooterAtExit) {
     // The child runs this body again from the start: it keeps the folder it inherits.
+    std::string systemPath;
+    getSystemPath(systemPath);
     const auto folder = freshDir("process-log");
     ::setenv("ZELVO_LOGGER_TEST_FOLDER", (folder.string() + "/").c_str(), 0);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -270,6 +272,9 @@ TEST(LoggerProcessTest, HeaderAtFirstUseAndFooterAtExit) {
         },
         ::testing::ExitedWithCode(0), "");
     ::unsetenv("ZELVO_LOGGER_TEST_FOLDER");
+    // The child shares this process's settings store: give the later tests their
+    // log folder back.
+    setSystemPath(systemPath);
     const std::string text = readWholeFile(folder / "log.txt");
     EXPECT_EQ(text.rfind("\n\n" + kRuler + "\nSoftware version  : ", 0), 0u) << text;
     EXPECT_THAT(text, ::testing::EndsWith("\n\n" + kRuler + "\nLogging ended normally\n" + kRuler + "\n"));

@@ -4,6 +4,7 @@
 #include "Exceptions/Logger.h"
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
+#include "platform/SettingsStore.h"
 #include "support/TestEnv.h"
 
 #include <gmock/gmock.h>
@@ -112,6 +113,8 @@ TEST_F(LanguageManagerTest, LooksUpTheCurrentLanguage) {
 TEST_F(LanguageManagerTest, WithoutARegisteredSourceTheStoredSettingCounts) {
     load(kTable);
     LanguageManager::setCurrentLanguageSource(nullptr);
+    zelvo::platform::SettingsStore::instance().deleteValue("SOFTWARE\\Zelvo\\Zelvo-C III\\Kernal Settings",
+                                                            "language");
     EXPECT_EQ(LanguageManager::currentLanguage(), "UK");
     EXPECT_EQ(LanguageManager::getStr("str_OK"), "Accept");
     ASSERT_TRUE(writeRegistryString("SOFTWARE\\Zelvo\\Zelvo-C III\\Kernal Settings", "language", "dk"));

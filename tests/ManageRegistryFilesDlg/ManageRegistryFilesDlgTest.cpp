@@ -66,9 +66,11 @@ protected:
     void SetUp() override {
         getSystemPath(m_systemPathText);
         m_system = m_systemPathText;
+        // By the end of the name: a snapshot named only ".zrg" has no extension
+        // in the library's sense.
         for (const auto& entry : fs::directory_iterator(m_system)) {
-            const auto ext = entry.path().extension();
-            if (ext == ".zrg" || ext == ".urg") fs::remove_all(entry.path());
+            const std::string name = entry.path().filename().string();
+            if (name.ends_with(".zrg") || name.ends_with(".urg")) fs::remove_all(entry.path());
         }
         SettingsStore::instance().deleteKey(ProductRegistryKey);
         ASSERT_TRUE(writeRegistryInt(std::string(ProductRegistryKey) + "GPS 1", "port", 3));

@@ -68,6 +68,7 @@ TEST(NamedMutexTest, SlashInNameStaysInRuntimeFolderAndSymlinkIsNotFollowed) {
 
     const fs::path victim = zelvo::test::freshDir("victim") / "victim.txt";
     const fs::path link = fs::path(std::getenv("XDG_RUNTIME_DIR")) / "planted.lock";
+    fs::remove(link);
     fs::create_symlink(victim, link);
     NamedMutex planted("planted");
     EXPECT_FALSE(planted.owned());
