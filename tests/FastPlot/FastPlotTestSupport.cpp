@@ -1,10 +1,7 @@
 #include "FastPlotTestSupport.h"
 
 #include "FastPlot/UserPlotSettings.h"
-#include "Registry/Registry.h"
 #include "platform/SettingsStore.h"
-#include "Registry/SettingsPaths.h"
-#include "support/TestEnv.h"
 
 #include <sys/resource.h>
 
@@ -15,16 +12,6 @@
 #include <iterator>
 
 namespace fastplot_test {
-
-std::filesystem::path restartStore() {
-    FastPlotDB::release();
-    const std::filesystem::path base = zelvo::test::freshDir("plot") / "Plot";
-    setFastPlotPath(base.string() + "/");
-    for (const char* value : {"active user map", "active arpa user map", "open user maps"})
-        writeRegistryString(ProductRegistryKey, value, "");
-    FastPlotDB::getInstance();
-    return base;
-}
 
 void reopenStore() {
     FastPlotDB::release();

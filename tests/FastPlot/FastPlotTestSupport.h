@@ -3,6 +3,7 @@
 // store in a temporary base folder, raw file access and the log.
 #include "FastPlot/FastPlotDB.h"
 #include "FastPlot/PlotView.h"
+#include "FreshStore.h"
 #include "Exceptions/LogFileTestSupport.h"
 
 #include <algorithm>
@@ -42,8 +43,6 @@ private:
     int w, h;
 };
 
-// Points the store at a new empty base folder and starts it again.
-std::filesystem::path restartStore();
 // Starts the store again on the same base folder (as a program restart does).
 void reopenStore();
 

@@ -3,6 +3,7 @@
 // map read back, a little-endian byte writer for fixture files, and the log.
 #include "Exceptions/LogFileTestSupport.h"
 #include "FastPlot/FastPlotDB.h"
+#include "FastPlot/FreshStore.h"
 #include "Registry/SettingsPaths.h"
 #include "support/TestEnv.h"
 
@@ -15,14 +16,7 @@
 
 namespace import_test {
 
-// Points the store at a new empty base folder and starts it again.
-inline std::filesystem::path restartStore() {
-    FastPlotDB::release();
-    const std::filesystem::path base = zelvo::test::freshDir("plot") / "Plot";
-    setFastPlotPath(base.string() + "/");
-    FastPlotDB::getInstance();
-    return base;
-}
+using fastplot_test::restartStore;
 
 // Every stored point of a map, in id order.
 inline std::vector<FastPoint> readPoints(const std::string& mapName) {

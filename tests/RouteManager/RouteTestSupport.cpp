@@ -2,24 +2,17 @@
 
 #include "FastPlot/FastLine.h"
 #include "FastPlot/FastPlotDB.h"
-#include "Registry/Registry.h"
-#include "Registry/SettingsPaths.h"
+#include "FastPlot/FreshStore.h"
 #include "Utility/JulianDate.h"
 #include "platform/SettingsStore.h"
-#include "support/TestEnv.h"
 
 
 namespace route_test {
 
 void startFresh() {
     RouteManager::release();
-    FastPlotDB::release();
     zelvo::platform::SettingsStore::instance().deleteKey(RouteManager::registryKey);
-    const std::filesystem::path base = zelvo::test::freshDir("plot") / "Plot";
-    setFastPlotPath(base.string() + "/");
-    for (const char* value : {"active user map", "active arpa user map", "open user maps"})
-        writeRegistryString(ProductRegistryKey, value, "");
-    FastPlotDB::getInstance();
+    fastplot_test::restartStore();
     RouteManager::getInstance();
 }
 

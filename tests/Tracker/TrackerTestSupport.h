@@ -4,6 +4,7 @@
 #include "Exceptions/LogFileTestSupport.h"
 #include "Exceptions/Logger.h"
 #include "FastPlot/FastPlotDB.h"
+#include "FastPlot/FreshStore.h"
 #include "KernalSettings/KernalSettings.h"
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
@@ -22,11 +23,7 @@ protected:
         Logger::getInstance();
         zelvo::test::removeLogFile();
         Logger::enableLogging(true);
-        FastPlotDB::release();
-        setFastPlotPath((zelvo::test::freshDir("plot") / "Plot").string() + "/");
-        for (const char* value : {"active user map", "active arpa user map", "open user maps"})
-            writeRegistryString(ProductRegistryKey, value, "");
-        FastPlotDB::getInstance();
+        fastplot_test::restartStore();
         map = FastPlotDB::createNewMap("Trip", 0);
         ASSERT_FALSE(map.empty());
         ASSERT_TRUE(FastPlotDB::setActiveMap(map));
