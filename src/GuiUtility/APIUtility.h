@@ -139,6 +139,7 @@ int findImageEncoder(const std::string& mimeType, std::string& format);
 
 // --- files ---
 int copyFilesToFolder(const std::vector<std::string>& files, const std::string& destination, unsigned flags);
+// Into `destination` when it is a folder (or ends in a separator), else to that file name.
 int copyFile(const std::string& source, const std::string& destination, unsigned flags);
 
 // The user-plot symbol font that symbol swatches are drawn with; the user-plot

@@ -352,6 +352,15 @@ int copyFilesToFolder(const std::vector<std::string>& files, const std::string& 
     return result;
 }
 
+// As the shell copies one file: into the destination when that is a folder (or
+// ends in a separator), else to the destination as the copy's own name, so that
+// a snapshot can be copied to "NewRegUpd.urg" or a temporary file.
 int copyFile(const std::string& source, const std::string& destination, unsigned flags) {
-    return copyFilesToFolder({source}, destination, flags);
+    const std::filesystem::path target = toNativePath(destination);
+    std::error_code error;
+    const bool intoFolder = destination.empty() || destination.back() == '/' || destination.back() == '\\' ||
+                            std::filesystem::is_directory(target, error);
+    if (intoFolder) return copyFilesToFolder({source}, destination, flags);
+    const WaitCursor wait;
+    return copyOne(toNativePath(source), target, flags);
 }

@@ -3,7 +3,6 @@
 #include "Exceptions/Logger.h"
 #include "Exceptions/ZelvoCException.h"
 #include "Registry/Registry.h"
-#include "Utility/NumericHelpers.h"
 #include "Utility/StringUtility.h"
 #include "Vector2D/Vector2D.h"
 #include "platform/dialogs/ListViewControl.h"
@@ -238,7 +237,12 @@ bool APIUtility::intersectLineWithRect(POINT& first, POINT& second, const RECT& 
         first = distinct[a];
         second = distinct[b];
     }
-    if (signOf(second.x - first.x) != signOf(dx) || signOf(second.y - first.y) != signOf(dy)) std::swap(first, second);
+    // Keep the given direction. The crossings of a nearly horizontal or vertical
+    // line can share one truncated coordinate, so the sign of each coordinate
+    // difference alone would turn such a line round: the direction is the sign
+    // of the projection on the given one.
+    const double along = static_cast<double>(second.x - first.x) * dx + static_cast<double>(second.y - first.y) * dy;
+    if (along < 0.0) std::swap(first, second);
     return true;
 }
 

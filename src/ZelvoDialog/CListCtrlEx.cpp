@@ -58,7 +58,9 @@ void CListCtrlEx::refreshHeaderArrows() {
 void CListCtrlEx::sortItems() {
     const int columns = getColumnCount();
     const int rows = getItemCount();
-    if (m_sortColumn >= columns) m_sortColumn = -1;
+    // A stored column that the list does not have (also a negative one from a
+    // damaged setting) means unsorted.
+    if (m_sortColumn >= columns || m_sortColumn < -1) m_sortColumn = -1;
     refreshHeaderArrows();
     if (m_sortColumn == -1) return;
 

@@ -102,7 +102,10 @@ void CNumEdit::stepValue(int count) {
 void CNumEdit::keyPressEvent(QKeyEvent* event) {
     const QString typed = event->text();
     // Only keys that type a character are checked; cursor keys edit freely.
-    if (typed.isEmpty()) return QLineEdit::keyPressEvent(event);
+    // Enter and Escape belong to the dialog, which checks the entry itself.
+    const bool dialogKey =
+        event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape;
+    if (typed.isEmpty() || dialogKey) return QLineEdit::keyPressEvent(event);
     if (typed == QStringLiteral(" ")) return;
     const float previous = getNumber();
     QLineEdit::keyPressEvent(event);

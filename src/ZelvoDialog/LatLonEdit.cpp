@@ -28,6 +28,17 @@ void LatLonEdit::updateAllowedChars() {
 double LatLonEdit::getValue() const { return parseLatLonText(text().toStdString(), positiveLetter, negativeLetter); }
 
 void LatLonEdit::keyPressEvent(QKeyEvent* event) {
+    // Enter and Escape belong to the dialog (its default button and Cancel), as
+    // they never reach an edit of a dialog.
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->ignore();
+        return;
+    default:
+        break;
+    }
     const QString typed = event->text();
     if (!typed.isEmpty() && typed.at(0).isPrint()) {
         typeCharacter(typed.left(1));

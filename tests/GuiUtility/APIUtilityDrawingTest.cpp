@@ -153,6 +153,24 @@ TEST(APIUtilityFiles, CopiesPairsAndToFolders) {
               0);
     EXPECT_EQ(readFile(dir / "folder" / "a.dat"), "alpha");
     EXPECT_NE(copyFile((dir / "missing.dat").string(), (dir / "folder").string(), FOF_NOCONFIRMATION), 0);
+    // One file goes into an existing folder, or else to the destination's own name,
+    // replacing a file there when no question is asked.
+    struct OneFile {
+        std::string destination;
+        fs::path written;
+    };
+    std::ofstream(dir / "NewRegUpd.urg") << "old snapshot";
+    const OneFile oneFiles[] = {
+        {(dir / "folder").string(), dir / "folder" / "b.dat"},
+        {(dir / "fresh").string() + "/", dir / "fresh" / "b.dat"},
+        {(dir / "NewRegUpd.urg").string(), dir / "NewRegUpd.urg"},
+        {(dir / "copy.tmp").string(), dir / "copy.tmp"},
+    };
+    for (const OneFile& one : oneFiles) {
+        EXPECT_EQ(copyFile((dir / "b.dat").string(), one.destination, FOF_NOCONFIRMATION), 0) << one.destination;
+        EXPECT_EQ(readFile(one.written), "beta") << one.destination;
+    }
+    EXPECT_TRUE(fs::is_regular_file(dir / "NewRegUpd.urg"));
     // Unequal lists copy nothing.
     EXPECT_NE(APIUtility::copyFiles({(dir / "a.dat").string(), (dir / "b.dat").string()}, {(dir / "x.dat").string()},
                                     FOF_NOCONFIRMATION),

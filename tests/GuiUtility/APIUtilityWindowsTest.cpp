@@ -77,6 +77,11 @@ TEST(APIUtilityGeometry, IntersectLineWithRectKeepsTheDirection) {
         {{150, 10}, {150, 20}, false, {}, {}},
         {{10, 10}, {20, 20}, true, {0, 0}, {100, 100}},  // through two corners
         {{30, 30}, {20, 20}, true, {100, 100}, {0, 0}},
+        // Nearly horizontal and nearly vertical: both crossings share one coordinate.
+        {{0, 50}, {100000, 51}, true, {0, 50}, {100, 50}},
+        {{100000, 51}, {0, 50}, true, {100, 50}, {0, 50}},
+        {{50, 0}, {51, 100000}, true, {50, 0}, {50, 100}},
+        {{51, 100000}, {50, 0}, true, {50, 100}, {50, 0}},
     };
     for (const Case& c : cases) {
         POINT a = c.a, b = c.b;

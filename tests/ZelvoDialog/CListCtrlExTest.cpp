@@ -119,6 +119,19 @@ TEST_F(SortableList, SettingsRoundTripAndAStoredColumnBeyondTheColumnsMeansUnsor
     EXPECT_EQ(third.headerImage(0), CListCtrlEx::ImageNone);
 }
 
+TEST_F(SortableList, AStoredNegativeSortColumnMeansUnsortedAndKeepsTheRows) {
+    const std::string key = "SOFTWARE\\Zelvo\\Zelvo-C III\\Test List Negative";
+    fill({{"b", "1"}, {"a", "2"}});
+    for (const int stored : {-1, -7}) {
+        writeRegistryInt(key, "sort column", stored);
+        list.readSettingsFromRegistry(key);
+        list.sortItems();
+        EXPECT_EQ(list.sortColumn(), -1) << stored;
+        EXPECT_EQ(column(0), (std::vector<std::string>{"b", "a"})) << stored;
+        EXPECT_EQ(images(), (std::vector<int>{CListCtrlEx::ImageNone, CListCtrlEx::ImageNone})) << stored;
+    }
+}
+
 TEST(CListCtrlExImages, TheArrowStripHasThreeImagesOnTheMaskColour) {
     const QImage strip = CListCtrlEx::sortArrowStrip();
     EXPECT_EQ(strip.size(), QSize(27, 9));

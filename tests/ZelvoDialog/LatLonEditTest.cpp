@@ -1,5 +1,8 @@
 #include "ZelvoDialog/LatLonEdit.h"
 
+#include "TestDialogs.h"
+#include "platform/dialogs/DialogTesting.h"
+
 #include <QTest>
 
 #include <cfloat>
@@ -120,4 +123,25 @@ TEST(LatLonEdit, ValueOfTheText) {
     edit.setText(QString());
     EXPECT_EQ(edit.getValue(), DBL_MAX);
     EXPECT_EQ(edit.allowedKeys, std::string("0123456789NSnN+sS-") + char(39) + char(37));
+}
+
+TEST(LatLonEdit, EscapeAndEnterStillReachTheDialog) {
+    using namespace zelvo::platform;
+    constexpr int IDC_LAT = 10;
+    for (const auto& [key, expected] : {std::pair{Qt::Key_Escape, IDCANCEL}, std::pair{Qt::Key_Return, IDOK}}) {
+        zelvo::test::HostDialog dlg({{IDC_LAT, ControlKind::Edit, 6, 6, 80, 14, ""},
+                                     {IDOK, ControlKind::DefPushButton, 6, 30, 50, 14, "OK"},
+                                     {IDCANCEL, ControlKind::PushButton, 60, 30, 50, 14, "Cancel"}},
+                                    {{IDC_LAT, zelvo::test::make<LatLonEdit>()}});
+        ScriptedDialogs script;
+        script.push([key](Dialog& d) {
+            auto* edit = d.itemAs<LatLonEdit>(IDC_LAT);
+            ASSERT_NE(edit, nullptr);
+            edit->setText(text("55°30'740 N"));
+            edit->setFocus();
+            QTest::keyClick(edit, key);
+            EXPECT_EQ(edit->text(), text("55°30'740 N"));
+        });
+        EXPECT_EQ(dlg.doModal(), expected) << key;
+    }
 }

@@ -3,6 +3,7 @@
 #include "ZelvoDialog/CXTabCtrl.h"
 
 #include "TestDialogs.h"
+#include "platform/dialogs/DialogTesting.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -140,4 +141,27 @@ TEST(CXTabCtrl, LongTabTextsAreDrawnCutTo62Characters) {
     QImage image(tabs.size(), QImage::Format_ARGB32);
     tabs.render(&image);  // draws every tab without failing
     EXPECT_EQ(tabs.selectedTextColor, tabs.textColor);
+}
+
+TEST(CNumEditInDialog, EnterAndEscapeLeaveAnUnfinishedEntryAsItIs) {
+    // The dialog checks its fields itself on OK: an entry it must refuse is not
+    // turned into the lower limit on the way.
+    for (const auto& [key, expected] : {std::pair{Qt::Key_Return, IDOK}, std::pair{Qt::Key_Escape, IDCANCEL}}) {
+        HostDialog dlg({{IDC_NUM, ControlKind::Edit, 0, 0, 50, 14, ""},
+                        {IDOK, ControlKind::DefPushButton, 0, 20, 50, 14, "OK"},
+                        {IDCANCEL, ControlKind::PushButton, 60, 20, 50, 14, "Cancel"}},
+                       {{IDC_NUM, make<CNumEdit>()}});
+        std::string seen;
+        ScriptedDialogs script;
+        script.push([&seen, key](Dialog& d) {
+            auto* edit = d.itemAs<CNumEdit>(IDC_NUM);
+            edit->setLimits(1.0f, 99.0f);
+            edit->setFocus();
+            QTest::keyClick(edit, key);
+            seen = edit->text().toStdString();
+            if (d.isModalRunning()) d.endDialog(-5);
+        });
+        EXPECT_EQ(dlg.doModal(), expected) << key;
+        EXPECT_EQ(seen, "") << key;
+    }
 }
