@@ -255,6 +255,12 @@ void MovingObject::paintLabel(QPainter& painter, const ChartView& view) const {
     const QPointF p(view.geo2Client(position.value));
     const int size = symbol ? symbol->getSettings().minimumPixelSize : 0;
 
+    // With neither number nor name shown the label step draws nothing, the frame
+    // of the information window included.
+    const bool number = s->getShowTgtNumber();
+    const bool name = s->getShowTgtName();
+    if (!number && !name) return;
+
     if (info.informationWindow && symbol) {
         painter.save();
         painter.setPen(QPen(symbol->getPenColor(), 5));
@@ -263,9 +269,6 @@ void MovingObject::paintLabel(QPainter& painter, const ChartView& view) const {
         painter.restore();
     }
 
-    const bool number = s->getShowTgtNumber();
-    const bool name = s->getShowTgtName();
-    if (!number && !name) return;
     const QFont* font = s->getTgtInfoGdiFont();
     if (font == nullptr) return;
     std::string text;

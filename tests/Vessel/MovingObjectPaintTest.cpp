@@ -4,6 +4,7 @@
 #include "Vessel/StaticMovingObjectSettings.h"
 #include "Vessel/Vessel.h"
 #include "VesselTestSupport.h"
+#include "platform/Clock.h"
 
 #include <QImage>
 #include <QPainter>
@@ -14,6 +15,7 @@
 #include <numbers>
 
 using namespace vesseltest;
+using zelvo::platform::ScopedClockOverride;
 
 namespace {
 
@@ -297,17 +299,72 @@ TEST_F(MovingObjectPaintTest, LabelPlacement) {
         EXPECT_EQ(paintedIn(c.notThere), 0) << c.placement;
     }
 
-    // The information window's frame: a square of the symbol size around the target.
-    image.fill(kWhite);
-    s->setShowTgtNumber(false);
+    // The information window's frame: a square of the symbol size around the target,
+    // part of the label, so it goes when neither number nor name is shown.
+    s->setTgtInfoTxtPlacement(1);
     s->setShowTgtName(false);
     FakeTarget target(view.centre);
     target.info.status = 1;
     target.info.informationWindow = true;
     target.createSymbol(settings);
-    paint(target, view);
-    EXPECT_TRUE(painted(190, 215 - 20));
-    EXPECT_TRUE(painted(210, 209));
+    for (const bool shown : {true, false}) {
+        image.fill(kWhite);
+        s->setShowTgtNumber(shown);
+        paint(target, view);
+        EXPECT_EQ(painted(190, 209), shown) << "left side of the frame";
+        EXPECT_EQ(painted(210, 209), shown) << "right side of the frame";
+        EXPECT_EQ(painted(200, 210), shown) << "bottom of the frame";
+    }
+}
+
+TEST_F(MovingObjectPaintTest, WindArrowsForTheOwnShipWhileTheWindIsFresh) {
+    ScopedClockOverride clock(100000);
+    StaticMovingObjectSettings::getInstance()->setVectorLength(6);
+    view.mpp = 1851.852 / 50.0; // 50 pixels to the mile: 20 knots for 6 minutes is 100 pixels
+    settings.minimumPixelSize = 10;
+    const struct {
+        bool showTrue, showRelative;
+        long ageSeconds;
+        int kind;
+        bool east, south; // the true wind arrow (090), the relative one (heading 0 + 180)
+    } cases[] = {
+        {true, true, 0, MovingObject::KindOwnVessel, true, true},
+        {true, true, 29, MovingObject::KindOwnVessel, true, true},
+        {true, true, 30, MovingObject::KindOwnVessel, false, false},
+        {false, true, 0, MovingObject::KindOwnVessel, false, true},
+        {true, false, 0, MovingObject::KindOwnVessel, true, false},
+        {true, true, 0, MovingObject::KindTarget, false, false},
+    };
+    for (const auto& c : cases) {
+        image.fill(kWhite);
+        settings.showTrueWindVector = c.showTrue;
+        settings.showRelativeWindVector = c.showRelative;
+        PlainMovingObject object(c.kind, view.centre);
+        object.setHeading(0.0);
+        object.setTrueWind(90.0, 20.0);
+        object.setRelativeWind(180.0, 20.0);
+        object.createSymbol(settings);
+        clock.advance(c.ageSeconds * 1000);
+        paint(object, view);
+        clock.advance(-c.ageSeconds * 1000);
+        const char* what = c.kind == MovingObject::KindOwnVessel ? "own ship" : "target";
+        EXPECT_EQ(painted(260, 200), c.east) << what << ", " << c.ageSeconds << " s";
+        EXPECT_EQ(painted(294, 200), c.east) << what << ", " << c.ageSeconds << " s";
+        EXPECT_FALSE(painted(310, 200)) << "the arrow ends after 100 pixels";
+        EXPECT_EQ(painted(200, 260), c.south) << what << ", " << c.ageSeconds << " s";
+        EXPECT_FALSE(painted(200, 310));
+    }
+
+    // Hidden user lines hide the wind arrows too.
+    image.fill(kWhite);
+    settings.showTrueWindVector = true;
+    PlainMovingObject vessel(MovingObject::KindOwnVessel, view.centre);
+    vessel.setTrueWind(90.0, 20.0);
+    vessel.createSymbol(settings);
+    UserPlotSettings::setUserPlotTypeShown(8, false);
+    paint(vessel, view);
+    EXPECT_FALSE(painted(260, 200));
+    UserPlotSettings::setUserPlotTypeShown(8, true);
 }
 
 TEST_F(MovingObjectPaintTest, AisDimensionsRebuildTheTargetSymbol) {
