@@ -63,8 +63,11 @@ ColorGradient::ColorGradient(const ColorGradeParams& p) {
         setColorStop(ColorStop(unit.getColor(1.0f), hi + 1.0f));
         return;
     }
+    // The values rise strictly, so no stop can replace another: they are appended
+    // directly (a fine step gives many stops, and a search per stop would make the
+    // build quadratic).
     for (float v = lo; v <= hi; v += s) {
-        setColorStop(ColorStop(unit.getColor((v - lo) / range), v));
+        colorStops.emplace_back(unit.getColor((v - lo) / range), v);
         if (v + s == v) break; // a step too small to advance the value
     }
 }
@@ -123,9 +126,10 @@ COLORREF ColorGradient::getColor(float v) {
     if (v > maxValue) return table.back();
     if (maxValue == minValue) return table.front();
     const float f = (v - minValue) / (maxValue - minValue) * static_cast<float>(tableSize);
-    const long long index = static_cast<long long>(std::trunc(f));
-    if (index >= 0 && index < static_cast<long long>(table.size())) return table[static_cast<std::size_t>(index)];
-    return table.back();
+    // Tested before the conversion: a value that is no number (a speed or depth
+    // that could not be computed) gives the last entry instead of an undefined index.
+    if (!(f >= 0.0f && f < static_cast<float>(table.size()))) return table.back();
+    return table[static_cast<std::size_t>(std::trunc(f))];
 }
 
 float ColorGradient::getMinValue() {
@@ -147,6 +151,9 @@ void ColorGradient::drawLegend(QPainter& painter, const QRect& rect, bool showLa
     const int right = rect.left() + rect.width();
     const int bottom = rect.top() + rect.height();
 
+    // The stops in order first: the bar spans the whole scale even when stops were
+    // added out of order since the last lookup.
+    if (dirty) buildTable();
     float lo = colorStops.empty() ? 0.0f : colorStops.front().value;
     float hi = colorStops.empty() ? 0.0f : colorStops.back().value;
     if (hi < lo) std::swap(lo, hi);
@@ -163,7 +170,6 @@ void ColorGradient::drawLegend(QPainter& painter, const QRect& rect, bool showLa
             if (right - 1 >= left) painter.drawLine(left, y, right - 1, y);
         }
         if (showLabels) {
-            if (dirty) buildTable();
             const float first = colorStops.front().value;
             const float span = colorStops.back().value - first;
             if (!isNearlyZero(span)) {

@@ -37,9 +37,36 @@ bool isImportable(const DepthRecord& record) {
     return depthfile::isIndexablePosition(record.latitude, record.longitude) && std::isfinite(record.depth);
 }
 
+// True when the two paths name one file: the same path once made absolute and
+// normalised, or two names of one existing file (a link).
+bool isSameFile(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    std::error_code ec;
+    const std::filesystem::path pa = std::filesystem::weakly_canonical(toNativePath(a), ec);
+    if (ec) return false;
+    const std::filesystem::path pb = std::filesystem::weakly_canonical(toNativePath(b), ec);
+    if (ec) return false;
+    if (pa == pb) return true;
+    return std::filesystem::equivalent(pa, pb, ec) && !ec;
+}
+
+// The export would replace the database's own files: the soundings would be
+// reduced to the exported ones under an index that no longer fits them.
+bool isDatabaseFile(const std::string& target, const std::string& depthFile) {
+    const std::string index = toNativePath(depthFile).parent_path().string() + "/depths.qtc";
+    return isSameFile(target, depthFile) || isSameFile(target, index) || isSameFile(target, DepthDB::depthFileName) ||
+           isSameFile(target, DepthDB::qTreeFileName);
+}
+
 } // namespace
 
 bool DepthDB::exportDepths(const std::string& target, const std::string& progressTitle, const GeoPosPolygon* area) {
+    std::string source;
+    if (!currentDepthFileName(source)) return false;
+    if (isDatabaseFile(target, source)) {
+        ZELVO_LOG("DepthDB::exportDepths", "error, the depth database cannot be exported into its own files: " + target);
+        return false;
+    }
     // The target is written beside itself and put in place at the end, so a
     // failed export leaves an existing file as it was.
     std::unique_ptr<zelvo::platform::AtomicFileWriter> out;
@@ -48,8 +75,6 @@ bool DepthDB::exportDepths(const std::string& target, const std::string& progres
     } catch (const std::system_error&) {
         return false;
     }
-    std::string source;
-    if (!currentDepthFileName(source)) return false;
     FileHandle file(source, O_RDONLY);
     std::int32_t version = 0;
     if (!file.isOpen() || !file.readVersion(version)) return false;

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <limits>
 #include <vector>
 
 using zelvo::platform::RGB;
@@ -38,6 +41,22 @@ TEST(ColorGradientTest, TableHas257EntriesInterpolatedBetweenSortedStops) {
     EXPECT_EQ(g.getColor(1e6f), RGB(0, 0, 255));
     EXPECT_EQ(g.getMinValue(), 0.0f);
     EXPECT_EQ(g.getMaxValue(), 100.0f);
+}
+
+TEST(ColorGradientTest, ValuesThatAreNoNumberGetAnEndOfTheTable) {
+    ColorGradient g;
+    g.setColorStop(ColorStop(RGB(255, 0, 0), 0.0f));
+    g.setColorStop(ColorStop(RGB(0, 0, 255), 10.0f));
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float value;
+        COLORREF colour;
+    } cases[] = {
+        {std::numeric_limits<float>::quiet_NaN(), RGB(0, 0, 255)},
+        {inf, RGB(0, 0, 255)},
+        {-inf, RGB(255, 0, 0)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(g.getColor(c.value), c.colour) << c.value;
 }
 
 TEST(ColorGradientTest, FewerThanTwoStopsColourEverythingWhite) {
@@ -86,6 +105,34 @@ TEST(ColorGradientTest, SteppedScalesFromParameters) {
     EXPECT_EQ(noStep.getColor(50.0f), RGB(255, 0, 0));
     ColorGradient single(ColorGradeParams{7, 7, 2, 1});
     EXPECT_EQ(single.getColor(7.0f), ColorGradient::White);
+}
+
+TEST(ColorGradientTest, AFineStepGivesOneStopPerStepRisingStrictly) {
+    ColorGradient g(ColorGradeParams{0, 100, 0.001f, 1});
+    const std::vector<float> values = stopValues(g);
+    ASSERT_GT(values.size(), 99000u);
+    ASSERT_LT(values.size(), 101000u);
+    EXPECT_EQ(values.front(), 0.0f);
+    EXPECT_LE(values.back(), 100.0f);
+    EXPECT_TRUE(std::adjacent_find(values.begin(), values.end(), std::greater_equal<float>()) == values.end());
+    EXPECT_EQ(g.getColor(0.0f), RGB(0, 0, 255));
+    EXPECT_GT(GetRValue(g.getColor(100.0f)), 250);
+}
+
+TEST(ColorGradientTest, LegendSpansTheWholeScaleWhenStopsWereAddedOutOfOrder) {
+    ColorGradient g;
+    g.setColorStop(ColorStop(RGB(0, 255, 0), 50.0f));
+    g.setColorStop(ColorStop(RGB(255, 0, 0), 0.0f));
+    g.setColorStop(ColorStop(RGB(0, 0, 255), 100.0f));
+    QImage image(20, 100, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        g.drawLegend(painter, QRect(0, 0, 20, 100), false, true, true);
+    }
+    EXPECT_EQ(image.pixel(5, 0), qRgb(255, 0, 0)) << "the lowest stop at the top";
+    EXPECT_EQ(image.pixel(5, 50), qRgb(0, 255, 0));
+    EXPECT_GT(qBlue(image.pixel(5, 99)), 240);
 }
 
 TEST(ColorGradientTest, LegendBarLabelsAndGreyWash) {

@@ -56,6 +56,29 @@ TEST_F(DepthDBFixture, ExportOfAnAreaWritesOnlyTheSoundingsInside) {
     EXPECT_FALSE(db->exportDepths((folder / "no-such-folder" / "x.pdt").string(), "t", nullptr));
 }
 
+TEST_F(DepthDBFixture, ExportIntoTheDatabasesOwnFilesIsRefused) {
+    writeDepthFile(dat(), 2, {typed(55.1, 11.1, 10.0, 0), typed(55.2, 11.2, 11.0, 1), typed(55.3, 11.3, 12.0, 0)});
+    DepthDB* db = DepthDB::getInstance();
+    // A change drops the cached index: its name is free until the database closes.
+    ASSERT_TRUE(db->addDepth(DepthRecord(55.4, 11.4, 13.0)));
+    ASSERT_FALSE(fs::exists(qtc()));
+    const fs::path link = folder / "link.dat";
+    fs::create_hard_link(dat(), link);
+    const auto before = fileBytes(dat());
+    for (const fs::path& target : {dat(), folder / "missing" / ".." / "depths.dat", qtc(), link}) {
+        EXPECT_FALSE(db->exportDepths(target.string(), "t", nullptr)) << target;
+        EXPECT_EQ(fileBytes(dat()), before) << target;
+        EXPECT_FALSE(fs::exists(qtc())) << target;
+        EXPECT_EQ(indexedCount(), 4) << target;
+    }
+    // The records are still where the index says they are.
+    DepthRecord last;
+    ASSERT_TRUE(db->getDepthDBData(last, 4 + 3 * 28));
+    EXPECT_EQ(last.depth, 13.0);
+    ASSERT_TRUE(db->exportDepths((folder / "elsewhere.pdt").string(), "t", nullptr));
+    EXPECT_EQ(readDepthFile(folder / "elsewhere.pdt").size(), 3u);
+}
+
 TEST_F(DepthDBFixture, ImportAppendsAllButChartSoundingsInBatches) {
     DepthDB* db = DepthDB::getInstance();
     std::vector<DepthRecord> records;
