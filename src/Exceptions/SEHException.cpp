@@ -7,7 +7,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
-#include <sstream>
 
 namespace {
 
@@ -73,15 +72,6 @@ const ExceptionCodeInfo* findCode(unsigned code) {
 
 const char* const kReportRuler = "//=====================================================\r\n";
 
-// The innermost frame's address of a backtrace line "#0 module(function+0x1f) [0x4005d3]".
-std::uintptr_t firstFrameAddress(const std::string& stackText) {
-    const auto lineEnd = stackText.find('\n');
-    const std::string first = stackText.substr(0, lineEnd);
-    const auto open = first.rfind("[0x");
-    if (open == std::string::npos) return 0;
-    return static_cast<std::uintptr_t>(std::strtoull(first.c_str() + open + 3, nullptr, 16));
-}
-
 } // namespace
 
 const char* exceptionCodeName(unsigned code) {
@@ -104,15 +94,14 @@ unsigned exceptionCodeForSignal(int signal) {
     }
 }
 
-SEHException::SEHException(unsigned code, std::uintptr_t address, const std::string& stackText)
-    : m_code(code), m_address(address) {
+SEHException::SEHException(unsigned code, const zelvo::platform::CrashContext& context)
+    : m_code(code), m_address(context.faultAddress) {
     char buffer[2048];
-    std::snprintf(buffer, 1024, "Error occured at 0x%08lx\r\n%s\r\n", static_cast<unsigned long>(address),
+    std::snprintf(buffer, 1024, "Error occured at 0x%08lx\r\n%s\r\n", static_cast<unsigned long>(m_address),
                   describeExceptionCode(code));
     m_what = buffer;
-    // Symbolic frames are what this platform offers in place of the image-help library.
-    m_imageHelpAvailable = !stackText.empty();
-    writeReport(stackText);
+    m_imageHelpAvailable = context.stackSource == zelvo::platform::StackSource::Unwinder;
+    writeReport(context);
     if (Logger::isLoggingEnabled()) {
         Logger::getInstance();
         Logger::log(__TIMESTAMP__, "ZelvoCLibrary/Exceptions/SEHexception", "SEHException::SEHException", 173,
@@ -133,7 +122,7 @@ void SEHException::print(const char* format, ...) {
     m_report += buffer;
 }
 
-void SEHException::writeReport(const std::string& stackText) {
+void SEHException::writeReport(const zelvo::platform::CrashContext& context) {
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
@@ -144,37 +133,95 @@ void SEHException::writeReport(const std::string& stackText) {
     print("Exception code: %08X %s\r\n", m_code, exceptionCodeName(m_code));
     print("%s", m_what.c_str());
     if (m_imageHelpAvailable) {
-        // The backtrace names functions but not source lines.
+        // The unwinder names functions but not source lines.
         print("Couldn't locate source file and line number\r\n");
     }
-    // No processor registers reach the report on this platform: the register
-    // lines are left out.
-    writeCallStack(stackText);
-    if (m_imageHelpAvailable) print("\r\n");
-}
-
-void SEHException::writeCallStack(const std::string& stackText) {
-    print("\r\nCall stack:\r\n");
-    std::istringstream lines(stackText);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
-        print("%s\r\n", line.c_str());
+    if (context.registers.available) writeRegisters(context.registers);
+    if (m_imageHelpAvailable) {
+        writeCallStack(context.frames);
+        print("\r\n");
+    } else {
+        writeCallStackByFrames(context.frames);
     }
 }
 
-void translateStructuredException(unsigned code, std::uintptr_t address, const std::string& stackText) {
-    throw SEHException(code, address, stackText);
+// The processor's own registers, 64 bits wide; the segment registers it reports.
+void SEHException::writeRegisters(const zelvo::platform::ProcessorRegisters& r) {
+    print("\r\nRegisters:\r\n");
+    const struct {
+        const char* name;
+        std::uint64_t value;
+    } general[] = {{"RAX", r.rax}, {"RBX", r.rbx}, {"RCX", r.rcx}, {"RDX", r.rdx}, {"RSI", r.rsi}, {"RDI", r.rdi},
+                   {"R8", r.r8},   {"R9", r.r9},   {"R10", r.r10}, {"R11", r.r11}, {"R12", r.r12}, {"R13", r.r13},
+                   {"R14", r.r14}, {"R15", r.r15}};
+    for (const auto& g : general) print("%s:%016llX\r\n", g.name, static_cast<unsigned long long>(g.value));
+    print("CS:RIP:%04X:%016llX\r\n", r.cs, static_cast<unsigned long long>(r.rip));
+    if (r.ssKnown)
+        print("SS:RSP:%04X:%016llX  RBP:%016llX\r\n", r.ss, static_cast<unsigned long long>(r.rsp),
+              static_cast<unsigned long long>(r.rbp));
+    else
+        print("RSP:%016llX  RBP:%016llX\r\n", static_cast<unsigned long long>(r.rsp),
+              static_cast<unsigned long long>(r.rbp));
+    print("FS:%04X  GS:%04X\r\n", r.fs, r.gs);
+    print("Flags:%08llX\r\n", static_cast<unsigned long long>(r.flags));
 }
 
-SEHException crashReportForSignal(int signal, const std::string& stackText) {
-    return SEHException(exceptionCodeForSignal(signal), firstFrameAddress(stackText), stackText);
+void SEHException::writeCallStack(const std::vector<zelvo::platform::StackFrame>& frames) {
+    print("\r\nCall stack:\r\n");
+    print("Address   Frame\r\n");
+    for (const auto& f : frames) {
+        print("%08lX  %08lX  ", static_cast<unsigned long>(f.programCounter), static_cast<unsigned long>(f.frame));
+        std::string name;
+        std::uintptr_t displacement = 0;
+        if (zelvo::platform::findSymbol(f.programCounter, name, displacement)) {
+            print("%s+%lX\r\n", name.c_str(), static_cast<unsigned long>(displacement));
+            continue;
+        }
+        std::string module;
+        unsigned section = 0;
+        std::uintptr_t offset = 0;
+        getLogicalAddress(f.programCounter, module, section, offset);
+        print("%04X:%08lX %s\r\n", section, static_cast<unsigned long>(offset), module.c_str());
+    }
+}
+
+void SEHException::writeCallStackByFrames(const std::vector<zelvo::platform::StackFrame>& frames) {
+    print("\r\nCall stack:\r\n");
+    print("Address   Frame     Logical addr  Module\r\n");
+    for (const auto& f : frames) {
+        std::string module;
+        unsigned section = 0;
+        std::uintptr_t offset = 0;
+        if (!getLogicalAddress(f.programCounter, module, section, offset)) {
+            module.clear();
+            section = 0;
+            offset = 0;
+        }
+        print("%08lX  %08lX  %04X:%08lX %s\r\n", static_cast<unsigned long>(f.programCounter),
+              static_cast<unsigned long>(f.frame), section, static_cast<unsigned long>(offset), module.c_str());
+    }
+}
+
+bool getLogicalAddress(std::uintptr_t address, std::string& module, unsigned& section, std::uintptr_t& offset) {
+    zelvo::platform::ModuleLocation location;
+    if (!zelvo::platform::findModuleLocation(address, location)) return false;
+    module = location.module;
+    section = location.segment;
+    offset = location.offset;
+    return true;
+}
+
+void translateStructuredException(unsigned code, const zelvo::platform::CrashContext& context) {
+    throw SEHException(code, context);
+}
+
+SEHException crashReportForSignal(const zelvo::platform::CrashContext& context) {
+    return SEHException(exceptionCodeForSignal(context.signal), context);
 }
 
 void installCrashReporting() {
-    zelvo::platform::installCrashHandler([](int signal, const std::string& stackText) {
-        const SEHException report = crashReportForSignal(signal, stackText);
+    zelvo::platform::installCrashHandler([](const zelvo::platform::CrashContext& context) {
+        const SEHException report = crashReportForSignal(context);
         std::fputs(report.getReport().c_str(), stderr);
         std::fflush(stderr);
     });
