@@ -267,6 +267,31 @@ TEST_F(MovingObjectPaintTest, TargetStatusMarksAndCollisionAlarm) {
     EXPECT_TRUE(image.pixel(235, 200) == kWhite) << "diameter 1.5 x 40";
 }
 
+TEST_F(MovingObjectPaintTest, SymbolsOfSizeZeroShrinkToTheirPoint) {
+    settings.minimumPixelSize = 0;
+    const struct {
+        int symbolType;
+        bool target;
+        int status;
+    } cases[] = {{0, false, 1}, {0, true, 0}, {0, true, 2}, {1, false, 1}, {1, true, 0}, {1, true, 2}};
+    for (const auto& c : cases) {
+        image.fill(kWhite);
+        settings.symbolType = c.symbolType;
+        FakeTarget target(view.centre);
+        target.info.status = c.status;
+        target.info.collisionAlarm = true;
+        PlainMovingObject vessel(MovingObject::KindOwnVessel, view.centre);
+        MovingObject& object = c.target ? static_cast<MovingObject&>(target) : vessel;
+        object.setHeading(30.0);
+        object.createSymbol(settings);
+        paint(object, view);
+        // Pen widths stay at least 1 and every mark is sized by 0: nothing beyond a
+        // few pixels of the position.
+        EXPECT_EQ(paintedIn(QRect(0, 0, 400, 400)), paintedIn(QRect(196, 196, 9, 9)))
+            << c.symbolType << (c.target ? " target " : " own ship ") << c.status;
+    }
+}
+
 TEST_F(MovingObjectPaintTest, LabelPlacement) {
     StaticMovingObjectSettings* s = StaticMovingObjectSettings::getInstance();
     s->setShowTgtNumber(true);
