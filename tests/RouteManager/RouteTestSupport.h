@@ -2,12 +2,11 @@
 // Shared helpers of the route tests: a fresh user-map store and route manager, and
 // routes made from latitude/longitude pairs.
 #include "Exceptions/LogFileTestSupport.h"
-#include "FastPlot/PlotView.h"
+#include "FastPlot/TestPlotView.h"
 #include "RouteManager/RouteManager.h"
 #include "Utility/TimeStamp.h"
 #include "Vector2D/GeoPos.h"
 
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -32,22 +31,11 @@ double julianNow();
 using zelvo::test::readLogFile;
 using zelvo::test::startLogCapture;
 
-// Longitude and latitude mapped linearly onto a client area: x grows east, y south.
-class TestPlotView : public PlotView {
+// The user-map tests' linear view, every rectangle counted as in view.
+class TestPlotView : public fastplot_test::TestPlotView {
 public:
-    TestPlotView(double westLon, double northLat, double pixelsPerDegree, int width = 800, int height = 600)
-        : west(westLon), north(northLat), scale(pixelsPerDegree), w(width), h(height) {}
-    QPoint geo2Client(const GeoPos& p) const override {
-        return QPoint(static_cast<int>(std::lround((p.getLon() - west) * scale)),
-                      static_cast<int>(std::lround((north - p.getLat()) * scale)));
-    }
-    QRect getClientRect() const override { return QRect(0, 0, w, h); }
+    using fastplot_test::TestPlotView::TestPlotView;
     bool intersectsView(const GeoPosRect&) const override { return true; }
-    GeoPos at(double x, double y) const { return GeoPos(north - y / scale, west + x / scale); }
-
-private:
-    double west, north, scale;
-    int w, h;
 };
 
 } // namespace route_test
