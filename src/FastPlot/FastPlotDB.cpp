@@ -98,6 +98,35 @@ void storeLogContinuation(const char* function, const std::string& firstText, co
     storeLog(function, std::string(indent, ' ') + label + value);
 }
 
+void storeLogWithId(const char* function, const std::string& text, const std::string& mapName, const char* idLabel,
+                    std::int32_t id) {
+    storeLog(function, text + mapName);
+    storeLogContinuation(function, text, idLabel, std::to_string(id));
+}
+
+FilePtr openStoreFile(const char* function, const std::string& path, const char* mode, const char* failText) {
+    FilePtr file = openFile(path, mode);
+    if (!file) storeLog(function, failText + path);
+    return file;
+}
+
+bool takeNewId(const char* function, std::FILE* file, const std::string& path, bool idBeforeIncrement,
+               std::int32_t& id) {
+    FastPlotFileHeader header;
+    if (!seekTo(file, 0) || !readFileHeader(file, header)) {
+        storeLog(function, "error, could not read header from: " + path);
+        return false;
+    }
+    const std::int32_t before = header.nextAvail;
+    header.nextAvail += 1;
+    if (!writeFileHeader(file, header) || std::fflush(file) != 0) {
+        storeLog(function, "error, could not write header to: " + path);
+        return false;
+    }
+    id = idBeforeIncrement ? before : header.nextAvail;
+    return true;
+}
+
 void setFastPlotFatalErrorDisplay(FastPlotFatalErrorDisplay display) { fatalErrorDisplay() = std::move(display); }
 
 // ---- life cycle ----------------------------------------------------------------------
@@ -646,22 +675,15 @@ namespace {
 bool generateNewId(const char* function, const std::string& path, std::int32_t& id) {
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
-    FilePtr file = openFile(path, "r+b");
-    if (!file) {
-        storeLog(function, "error, could not open the file: " + path);
-        return false;
-    }
-    FastPlotFileHeader header;
-    if (!seekTo(file.get(), 0) || !readFileHeader(file.get(), header)) {
-        storeLog(function, "error, could not read header from: " + path);
-        return false;
-    }
-    header.nextAvail += 1;
-    if (!writeFileHeader(file.get(), header) || !finishWriting(file)) {
+    FilePtr file = openStoreFile(function, path, "r+b");
+    if (!file) return false;
+    std::int32_t taken = -1;
+    if (!takeNewId(function, file.get(), path, false, taken)) return false;
+    if (!finishWriting(file)) {
         storeLog(function, "error, could not write header to: " + path);
         return false;
     }
-    id = header.nextAvail;
+    id = taken;
     return true;
 }
 } // namespace

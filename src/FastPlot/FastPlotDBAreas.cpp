@@ -68,11 +68,8 @@ struct Tally {
 // rename, so whatever fails, it is either the old file or the new one.
 bool rewriteDataFile(const char* function, const std::string& path,
                      const std::function<bool(std::FILE*, std::FILE*, FastPlotFileHeader&)>& copy) {
-    FilePtr source = openFile(path, "rb");
-    if (!source) {
-        storeLog(function, "error, could not open file: " + path);
-        return false;
-    }
+    FilePtr source = openStoreFile(function, path, "rb", "error, could not open file: ");
+    if (!source) return false;
     FastPlotFileHeader header;
     if (!seekTo(source.get(), 0) || !readFileHeader(source.get(), header)) {
         storeLog(function, "error, could not read header from: " + path);
@@ -201,26 +198,24 @@ bool copyLinesToClipboard(const std::string& mapName, std::int32_t kinds, const 
     }
     if (!withTracks) return true;
     for (const std::string& track : FastPlotDB::getTrackFilePaths(mapName)) {
-        FilePtr file = openFile(track, "rb");
-        if (!file) {
-            storeLog(function, "error, could not open the file: " + track);
-            continue;
-        }
+        FilePtr file = openStoreFile(function, track, "rb");
+        if (!file) continue;
         copyLineFileToClipboard(file.get(), track, mapName, kinds, area, tally);
     }
     return true;
 }
 
-bool copyPointsToClipboard(const std::string& mapName, std::int32_t kinds, const GeoPosPolygon& area, Tally& tally) {
-    const char* const function = "FastPlotDB::copySelectedAreaPointsToClipboard";
-    if ((kinds & kPointKinds) == 0) return false;
+// Copies the points of the source map that take() selects into the target map.
+// False when the header of "points.dat" cannot be read; a file that does not open
+// is logged and leaves the tally incomplete when missingIsIncomplete.
+bool copyPointFile(const char* function, const std::string& source, const std::string& target,
+                   bool missingIsIncomplete, const std::function<bool(const FastPoint&)>& take, Tally& tally) {
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
-    const std::string path = FastPlotDB::getPointsFilePath(mapName);
-    FilePtr file = openFile(path, "rb");
+    const std::string path = FastPlotDB::getPointsFilePath(source);
+    FilePtr file = openStoreFile(function, path, "rb", "error, could not open file: ");
     if (!file) {
-        storeLog(function, "error, could not open file: " + path);
-        tally.complete = false;
+        if (missingIsIncomplete) tally.complete = false;
         return true;
     }
     FastPlotFileHeader header;
@@ -232,11 +227,16 @@ bool copyPointsToClipboard(const std::string& mapName, std::int32_t kinds, const
     RecordWalk walk(file.get());
     while (walk.next()) {
         FastPoint point(file.get());
-        if (!isCopiedPoint(point, kinds, area)) continue;
-        storePointCopy(point, mapName, FastPlotDB::clipboardMapName, tally);
+        if (take(point)) storePointCopy(point, source, target, tally);
     }
     if (std::ferror(file.get())) tally.complete = false;
     return true;
+}
+
+bool copyPointsToClipboard(const std::string& mapName, std::int32_t kinds, const GeoPosPolygon& area, Tally& tally) {
+    if ((kinds & kPointKinds) == 0) return false;
+    return copyPointFile("FastPlotDB::copySelectedAreaPointsToClipboard", mapName, FastPlotDB::clipboardMapName, true,
+                         [&](const FastPoint& point) { return isCopiedPoint(point, kinds, area); }, tally);
 }
 
 bool copyObjectsToClipboard(const std::string& mapName, std::int32_t kinds, const GeoPosPolygon& area, bool withTracks,
@@ -294,30 +294,11 @@ bool pasteLines(const std::string& target, const IdFilter& wanted, Tally& tally)
 }
 
 bool pastePoints(const std::string& target, const IdFilter& wanted, Tally& tally) {
-    const char* const function = "FastPlotDB::copyClipboardPointsToMap";
-    FastPlotDBState& s = storeState();
-    StoreLock data(s.dataLock);
-    const std::string path = FastPlotDB::getPointsFilePath(FastPlotDB::clipboardMapName);
-    FilePtr file = openFile(path, "rb");
-    if (!file) {
-        storeLog(function, "error, could not open file: " + path);
-        return true;
-    }
-    FastPlotFileHeader header;
-    if (!seekTo(file.get(), 0) || !readFileHeader(file.get(), header)) {
-        storeLog(function, "error, could not read header from: " + path);
-        tally.complete = false;
-        return false;
-    }
-    RecordWalk walk(file.get());
-    while (walk.next()) {
-        FastPoint point(file.get());
-        if (point.getId() == -1) continue;
-        if (wanted && !wanted(point.getId())) continue;
-        storePointCopy(point, FastPlotDB::clipboardMapName, target, tally);
-    }
-    if (std::ferror(file.get())) tally.complete = false;
-    return true;
+    return copyPointFile("FastPlotDB::copyClipboardPointsToMap", FastPlotDB::clipboardMapName, target, false,
+                         [&](const FastPoint& point) {
+                             return point.getId() != -1 && (!wanted || wanted(point.getId()));
+                         },
+                         tally);
 }
 
 // The id counter of a data file (its header's nextAvail); 0 when unreadable.

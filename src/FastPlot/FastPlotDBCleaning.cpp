@@ -83,11 +83,8 @@ bool cleanFile(DataKind kind, const std::string& mapName, const std::string& pat
     const KindInfo info = infoOf(kind);
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
-    FilePtr source = openFile(path, "rb");
-    if (!source) {
-        storeLog(info.function, "error, could not open file: " + path);
-        return false;
-    }
+    FilePtr source = openStoreFile(info.function, path, "rb", "error, could not open file: ");
+    if (!source) return false;
     FastPlotFileHeader header;
     if (!seekTo(source.get(), 0) || !readFileHeader(source.get(), header)) {
         storeLog(info.function, "error, could not read header from: " + path);
@@ -192,11 +189,8 @@ bool FastPlotDB::repairPointsFile(const std::string& mapName) {
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
     const std::string path = getPointsFilePath(mapName);
-    FilePtr source = openFile(path, "rb");
-    if (!source) {
-        storeLog(function, "error, could not open file: " + path);
-        return false;
-    }
+    FilePtr source = openStoreFile(function, path, "rb", "error, could not open file: ");
+    if (!source) return false;
     const std::int64_t size = fileLength(source.get());
     FastPlotFileHeader header;
     if (!readFileHeader(source.get(), header)) {

@@ -121,19 +121,13 @@ bool FastPlotDB::extractDepths(const std::string& mapName, std::vector<DepthPoin
         storeLog(function, "error, could not open the file: " + linesPath);
     }
     for (const std::string& track : getTrackFilePaths(mapName)) {
-        FilePtr file = openFile(track, "rb");
-        if (!file) {
-            storeLog(function, "error, could not open the file: " + track);
-            continue;
-        }
+        FilePtr file = openStoreFile(function, track, "rb");
+        if (!file) continue;
         extractDepthsFromLineFile(file.get(), inRouteMap, list);
     }
     const std::string pointsPath = getPointsFilePath(mapName);
-    FilePtr file = openFile(pointsPath, "rb");
-    if (!file) {
-        storeLog(function, "error, could not open the file: " + pointsPath);
-        return true;
-    }
+    FilePtr file = openStoreFile(function, pointsPath, "rb");
+    if (!file) return true;
     if (!seekTo(file.get(), kFileHeaderSize)) return true;
     RecordWalk walk(file.get());
     while (walk.next()) {

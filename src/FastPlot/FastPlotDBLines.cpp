@@ -60,66 +60,56 @@ std::unique_ptr<FastLine> findLine(std::FILE* file, std::int32_t lineId, bool in
 
 bool flushed(std::FILE* file) { return std::fflush(file) == 0 && !std::ferror(file); }
 
-} // namespace
-
-std::vector<std::int32_t> FastPlotDB::getFastLines(const std::string& mapName) {
-    const char* const function = "FastPlotDB::getFastLines";
-    FastPlotDBState& s = storeState();
-    StoreLock data(s.dataLock);
-    std::vector<std::int32_t> ids;
-    const std::string path = getLinesFilePath(mapName);
+// Reads the line records of a map: visit(file) runs on "lines.dat" past its
+// header, then on each track file, until it returns true. A "lines.dat" that
+// opens but has no readable header ends the search before the track files.
+template <typename Visit>
+void searchLineFiles(const char* function, const std::string& mapName, Visit visit) {
+    const std::string path = FastPlotDB::getLinesFilePath(mapName);
     if (FilePtr file = openFile(path, "rb")) {
         FastPlotFileHeader header;
         if (!readFileHeader(file.get(), header)) {
             storeLog(function, "error, could not read header from: " + path);
-            return ids;
+            return;
         }
-        collectIds(file.get(), ids);
+        if (visit(file.get())) return;
     } else {
         storeLog(function, "error, could not open file: " + path);
     }
-    for (const std::string& track : getTrackFilePaths(mapName)) {
-        FilePtr file = openFile(track, "rb");
-        if (!file) {
-            storeLog(function, "error, could not open the file: " + track);
-            continue;
-        }
+    for (const std::string& track : FastPlotDB::getTrackFilePaths(mapName)) {
+        FilePtr file = openStoreFile(function, track, "rb");
+        if (!file) continue;
         storeLog(function, "starting to search track file");
-        collectIds(file.get(), ids);
+        const bool done = visit(file.get());
         storeLog(function, "done searching track file");
+        if (done) return;
     }
+}
+
+} // namespace
+
+std::vector<std::int32_t> FastPlotDB::getFastLines(const std::string& mapName) {
+    FastPlotDBState& s = storeState();
+    StoreLock data(s.dataLock);
+    std::vector<std::int32_t> ids;
+    searchLineFiles("FastPlotDB::getFastLines", mapName, [&](std::FILE* file) {
+        collectIds(file, ids);
+        return false;
+    });
     return ids;
 }
 
 std::unique_ptr<FastLine> FastPlotDB::getFastLine(const std::string& mapName, std::int32_t lineId) {
-    const char* const function = "FastPlotDB::getFastLine";
     if (lineId == -1) return nullptr;
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
     const bool inRouteMap = isRouteMapName(mapName);
-    const std::string path = getLinesFilePath(mapName);
-    if (FilePtr file = openFile(path, "rb")) {
-        FastPlotFileHeader header;
-        if (!readFileHeader(file.get(), header)) {
-            storeLog(function, "error, could not read header from: " + path);
-            return nullptr;
-        }
-        if (auto line = findLine(file.get(), lineId, inRouteMap)) return line;
-    } else {
-        storeLog(function, "error, could not open file: " + path);
-    }
-    for (const std::string& track : getTrackFilePaths(mapName)) {
-        FilePtr file = openFile(track, "rb");
-        if (!file) {
-            storeLog(function, "error, could not open the file: " + track);
-            continue;
-        }
-        storeLog(function, "starting to search track file");
-        auto line = findLine(file.get(), lineId, inRouteMap);
-        storeLog(function, "done searching track file");
-        if (line) return line;
-    }
-    return nullptr;
+    std::unique_ptr<FastLine> line;
+    searchLineFiles("FastPlotDB::getFastLine", mapName, [&](std::FILE* file) {
+        line = findLine(file, lineId, inRouteMap);
+        return line != nullptr;
+    });
+    return line;
 }
 
 bool FastPlotDB::addFastLine(const std::string& mapName, FastLine& line) {
@@ -133,11 +123,8 @@ bool FastPlotDB::addFastLine(const std::string& mapName, FastLine& line) {
         return false;
     }
     const std::string path = getLinesFilePath(mapName);
-    FilePtr file = openFile(path, "r+b");
-    if (!file) {
-        storeLog(function, "error, could not open the file: " + path);
-        return false;
-    }
+    FilePtr file = openStoreFile(function, path, "r+b");
+    if (!file) return false;
     line.setId(id);
     storeLog(function, "lineId: " + std::to_string(id));
     if (!seekToEnd(file.get()) || !line.write(file.get()) || !finishWriting(file)) {
@@ -160,11 +147,8 @@ bool FastPlotDB::_appendFastLine(const std::string& mapName, const FastLine& lin
         return false;
     }
     const std::string path = getLinesFilePath(mapName);
-    FilePtr file = openFile(path, "r+b");
-    if (!file) {
-        storeLog(function, "error, could not open the file: " + path);
-        return false;
-    }
+    FilePtr file = openStoreFile(function, path, "r+b");
+    if (!file) return false;
     if (!seekToEnd(file.get()) || !line.write(file.get()) || !finishWriting(file)) {
         storeLog(function, "fatal error: could not write line to file: " + path);
         return false;
@@ -239,30 +223,23 @@ bool FastPlotDB::updateFastLine(const std::string& mapName, const FastLine& line
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
     const std::string path = getLinesFilePath(mapName);
-    FilePtr file = openFile(path, "r+b");
-    if (!file) {
-        storeLog(function, "error, could not open the file: " + path);
-        return false;
-    }
+    FilePtr file = openStoreFile(function, path, "r+b");
+    if (!file) return false;
     if (seekTo(file.get(), kFileHeaderSize) && _updateFastLine(file.get(), line, true)) {
         storeLog(function, "line updated in line file");
         return finishWriting(file);
     }
     file.reset();
     for (const std::string& track : getTrackFilePaths(mapName)) {
-        FilePtr trackFile = openFile(track, "r+b");
-        if (!trackFile) {
-            storeLog(function, "error, could not open the file: " + track);
-            continue;
-        }
+        FilePtr trackFile = openStoreFile(function, track, "r+b");
+        if (!trackFile) continue;
         if (_updateFastLine(trackFile.get(), line, false)) {
             storeLog(function, "line updated in track file");
             return finishWriting(trackFile);
         }
     }
-    const std::string first = "error, line could not be updated, it was not found in map: ";
-    storeLog(function, first + mapName);
-    storeLogContinuation(function, first, "lineId: ", std::to_string(line.getId()));
+    storeLogWithId(function, "error, line could not be updated, it was not found in map: ", mapName, "lineId: ",
+                   line.getId());
     return false;
 }
 
@@ -292,24 +269,9 @@ bool FastPlotDB::_updateFastLineAttributes(const std::string& mapName, std::FILE
     if (start < 0) return false;
 
     if (update.noteText) {
-        const std::int32_t noteId = record::getInt32(header + 16);
-        if (noteId != -1) {
-            if (!_updateFastNote(mapName, FastNote(noteId, *update.noteText))) {
-                const std::string first = "error, failed to update note for mapName: ";
-                storeLog(function, first + mapName);
-                storeLogContinuation(function, first, "noteId: ", std::to_string(noteId));
-                storeLogContinuation(function, first, "note: ", *update.noteText);
-            }
-        } else if (!update.noteText->empty()) {
-            FastNote note(-1, *update.noteText);
-            if (_addFastNote(mapName, note)) {
-                record::putInt32(header + 16, note.getId());
-            } else {
-                const std::string first = "error, failed to add note for mapName: ";
-                storeLog(function, first + mapName);
-                storeLogContinuation(function, first, "note: ", *update.noteText);
-            }
-        }
+        std::int32_t noteId = record::getInt32(header + 16);
+        storeObjectNote(function, mapName, noteId, *update.noteText, noteId);
+        record::putInt32(header + 16, noteId);
     }
     if (update.depthActive) header[20] = *update.depthActive ? 1 : 0;
     if (update.depth) record::putDouble(header + 24, *update.depth);
@@ -343,11 +305,8 @@ bool FastPlotDB::updateFastLineAttributes(const std::string& mapName, std::int32
         storeLog(function, "error, could not open the file: " + path);
     }
     for (const std::string& track : getTrackFilePaths(mapName)) {
-        FilePtr file = openFile(track, "r+b");
-        if (!file) {
-            storeLog(function, "error, could not open the file: " + track);
-            continue;
-        }
+        FilePtr file = openStoreFile(function, track, "r+b");
+        if (!file) continue;
         if (_updateFastLineAttributes(mapName, file.get(), false, lineId, update)) return finishWriting(file);
     }
     return false;
@@ -358,11 +317,8 @@ bool FastPlotDB::deleteFastLine(const std::string& mapName, std::int32_t lineId)
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
     const std::string path = getLinesFilePath(mapName);
-    FilePtr file = openFile(path, "r+b");
-    if (!file) {
-        storeLog(function, "error, could not open the file: " + path);
-        return false;
-    }
+    FilePtr file = openStoreFile(function, path, "r+b");
+    if (!file) return false;
     if (!seekTo(file.get(), kFileHeaderSize)) return false;
     std::int64_t start = -1;
     std::uint8_t header[kLineHeaderSize];
@@ -372,11 +328,7 @@ bool FastPlotDB::deleteFastLine(const std::string& mapName, std::int32_t lineId)
         std::memcpy(header, stored, sizeof header);
         return true;
     });
-    auto logWithId = [&](const char* text) {
-        const std::string first = text;
-        storeLog(function, first + mapName);
-        storeLogContinuation(function, first, "lineId: ", std::to_string(lineId));
-    };
+    auto logWithId = [&](const char* text) { storeLogWithId(function, text, mapName, "lineId: ", lineId); };
     if (walked == -1) {
         logWithId("error, failed to read line attributes for map: ");
         return false;
@@ -408,11 +360,8 @@ bool FastPlotDB::findNearestFastLine(const std::string& mapName, const QPoint& c
     lineId = -1;
     const bool inRouteMap = isRouteMapName(mapName);
     auto scan = [&](const std::string& path, std::int64_t firstRecord) {
-        FilePtr file = openFile(path, "rb");
-        if (!file) {
-            storeLog(function, "error, could not open the file: " + path);
-            return;
-        }
+        FilePtr file = openStoreFile(function, path, "rb");
+        if (!file) return;
         if (!seekTo(file.get(), firstRecord)) return;
         FastLine::findNearestLineInFile(file.get(), inRouteMap, clientPoint, view, lineId, segment, pointIndex,
                                         distanceSq, shownTypes);
@@ -463,11 +412,8 @@ bool FastPlotDB::paintFastLines(const std::string& mapName, QPainter& painter, c
     StoreLock data(s.dataLock);
     const bool inRouteMap = isRouteMapName(mapName);
     for (const std::string& track : getTrackFilePaths(mapName)) {
-        FilePtr file = openFile(track, "rb");
-        if (!file) {
-            storeLog(function, "error, could not open the file: " + track);
-            continue;
-        }
+        FilePtr file = openStoreFile(function, track, "rb");
+        if (!file) continue;
         RecordWalk walk(file.get());
         while (walk.next()) FastLine(file.get(), inRouteMap).paint(painter, view, false, false);
     }
@@ -496,11 +442,8 @@ bool FastPlotDB::smoothenLines(const std::string& mapName, double smoothingDista
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
     const std::string path = getLinesFilePath(mapName);
-    FilePtr source = openFile(path, "rb");
-    if (!source) {
-        storeLog(function, "error, could not open file: " + path);
-        return false;
-    }
+    FilePtr source = openStoreFile(function, path, "rb", "error, could not open file: ");
+    if (!source) return false;
     FastPlotFileHeader header;
     if (!readFileHeader(source.get(), header)) {
         storeLog(function, "error, could not read header from: " + path);

@@ -14,11 +14,8 @@ constexpr int kFarAway = 2147483647;
 
 // Opens a data file and reads its header; logs the store's texts on failure.
 FilePtr openWithHeader(const char* function, const std::string& path, const char* mode, const char* openMessage) {
-    FilePtr file = openFile(path, mode);
-    if (!file) {
-        storeLog(function, openMessage + path);
-        return nullptr;
-    }
+    FilePtr file = openStoreFile(function, path, mode, openMessage);
+    if (!file) return nullptr;
     FastPlotFileHeader header;
     if (!seekTo(file.get(), 0) || !readFileHeader(file.get(), header)) {
         storeLog(function, "error, could not read header from: " + path);
@@ -28,9 +25,7 @@ FilePtr openWithHeader(const char* function, const std::string& path, const char
 }
 
 void logPointFailure(const char* function, const char* text, const std::string& mapName, std::int32_t id) {
-    const std::string first = std::string(text);
-    storeLog(function, first + mapName);
-    storeLogContinuation(function, first, "fastPointId: ", std::to_string(id));
+    storeLogWithId(function, text, mapName, "fastPointId: ", id);
 }
 
 // Walks the 40-byte position parts of "points.dat" from offset 12 to the record
@@ -47,6 +42,17 @@ std::int64_t findPointRecord(const char* function, std::FILE* file, const std::s
         }
         if (record::getInt32(positionPart) == id) return start;
         if (!seekBy(file, kPointAttributePartSize)) return -1;
+    }
+    return -1;
+}
+
+// The start offset of the bitmap record with the id in an open "raster.dat", or -1.
+std::int64_t findBitmapRecord(std::FILE* file, const std::string& folder, std::int32_t id) {
+    if (!seekTo(file, kFileHeaderSize)) return -1;
+    RecordWalk walk(file);
+    while (walk.next()) {
+        const std::int64_t start = filePosition(file);
+        if (FastBitmap(folder, file).getId() == id) return start;
     }
     return -1;
 }
@@ -108,62 +114,36 @@ std::unique_ptr<FastBitmap> FastPlotDB::getFastBitmap(const std::string& mapName
 
 namespace {
 
-// Takes the next id of an open data file: the header's nextAvail before (points)
-// or after (notes) the increment; the header is written back and flushed.
-bool takeNewId(const char* function, std::FILE* file, const std::string& path, bool idBeforeIncrement, std::int32_t& id) {
-    FastPlotFileHeader header;
-    if (!seekTo(file, 0) || !readFileHeader(file, header)) {
-        storeLog(function, "error, could not read header from: " + path);
+// Appends a point or a note at the end of its data file under the next id of the
+// file's header.
+template <typename Record>
+bool appendWithNewId(const char* function, const std::string& path, const char* openFailText, bool idBeforeIncrement,
+                     Record& record, const std::string& writeFailure) {
+    FilePtr file = openStoreFile(function, path, "r+b", openFailText);
+    if (!file) return false;
+    std::int32_t id = -1;
+    if (!takeNewId(function, file.get(), path, idBeforeIncrement, id)) return false;
+    record.setId(id);
+    if (!seekToEnd(file.get()) || !record.write(file.get()) || !finishWriting(file)) {
+        storeLog(function, writeFailure);
         return false;
     }
-    const std::int32_t before = header.nextAvail;
-    header.nextAvail += 1;
-    if (!writeFileHeader(file, header) || std::fflush(file) != 0) {
-        storeLog(function, "error, could not write header to: " + path);
-        return false;
-    }
-    id = idBeforeIncrement ? before : header.nextAvail;
     return true;
 }
 
 } // namespace
 
 bool FastPlotDB::addFastPoint(const std::string& mapName, FastPoint& point) {
-    const char* const function = "FastPlotDB::addFastPoint";
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
     const std::string path = getPointsFilePath(mapName);
-    FilePtr file = openFile(path, "r+b");
-    if (!file) {
-        storeLog(function, "error, could not open the file: " + path);
-        return false;
-    }
-    std::int32_t id = -1;
-    if (!takeNewId(function, file.get(), path, true, id)) return false;
-    point.setId(id);
-    if (!seekToEnd(file.get()) || !point.write(file.get()) || !finishWriting(file)) {
-        storeLog(function, "fatal error: could not write point to file: " + path);
-        return false;
-    }
-    return true;
+    return appendWithNewId("FastPlotDB::addFastPoint", path, "error, could not open the file: ", true, point,
+                           "fatal error: could not write point to file: " + path);
 }
 
 bool FastPlotDB::_addFastNote(const std::string& mapName, FastNote& note) {
-    const char* const function = "FastPlotDB::_addFastNote";
-    const std::string path = getNotesFilePath(mapName);
-    FilePtr file = openFile(path, "r+b");
-    if (!file) {
-        storeLog(function, "error, could note open the file: " + path);
-        return false;
-    }
-    std::int32_t id = -1;
-    if (!takeNewId(function, file.get(), path, false, id)) return false;
-    note.setId(id);
-    if (!seekToEnd(file.get()) || !note.write(file.get()) || !finishWriting(file)) {
-        storeLog(function, "fatal error: could write note to file: " + mapName);
-        return false;
-    }
-    return true;
+    return appendWithNewId("FastPlotDB::_addFastNote", getNotesFilePath(mapName), "error, could note open the file: ",
+                           false, note, "fatal error: could write note to file: " + mapName);
 }
 
 bool FastPlotDB::addFastNote(const std::string& mapName, FastNote& note) {
@@ -183,11 +163,8 @@ bool FastPlotDB::addFastBitmap(const std::string& mapName, FastBitmap& bitmap) {
         return false;
     }
     const std::string path = getRasterFilePath(mapName);
-    FilePtr file = openFile(path, "r+b");
-    if (!file) {
-        storeLog(function, "error, could not open the file: " + path);
-        return false;
-    }
+    FilePtr file = openStoreFile(function, path, "r+b");
+    if (!file) return false;
     bitmap.setId(id);
     storeLog(function, "bitmapId: " + std::to_string(id));
     if (!seekToEnd(file.get()) || !bitmap.write(file.get()) || !finishWriting(file)) {
@@ -209,11 +186,8 @@ bool FastPlotDB::updateFastPoint(const std::string& mapName, FastPoint& point, c
         return false;
     }
     const std::string path = getPointsFilePath(mapName);
-    FilePtr file = openFile(path, "r+b");
-    if (!file) {
-        storeLog(function, "error, could not open the file: " + path);
-        return false;
-    }
+    FilePtr file = openStoreFile(function, path, "r+b");
+    if (!file) return false;
     std::uint8_t positionPart[kPointPositionPartSize];
     const std::int64_t start = findPointRecord(function, file.get(), mapName, point.getId(), positionPart);
     if (start == -2) return false;
@@ -227,25 +201,8 @@ bool FastPlotDB::updateFastPoint(const std::string& mapName, FastPoint& point, c
             logPointFailure(function, "error, failed to read attributes for map: ", mapName, point.getId());
             return false;
         }
-        if (stored.noteId != -1) {
-            // The point keeps the note it has in the file.
-            point.attributes.noteId = stored.noteId;
-            if (!_updateFastNote(mapName, FastNote(stored.noteId, *noteText))) {
-                const std::string first = "error, failed to update note for mapName: ";
-                storeLog(function, first + mapName);
-                storeLogContinuation(function, first, "noteId: ", std::to_string(stored.noteId));
-                storeLogContinuation(function, first, "note: ", *noteText);
-            }
-        } else if (!noteText->empty()) {
-            FastNote note(-1, *noteText);
-            if (_addFastNote(mapName, note)) {
-                point.attributes.noteId = note.getId();
-            } else {
-                const std::string first = "error, failed to add note for mapName: ";
-                storeLog(function, first + mapName);
-                storeLogContinuation(function, first, "note: ", *noteText);
-            }
-        }
+        // The point keeps the note it has in the file.
+        storeObjectNote(function, mapName, stored.noteId, *noteText, point.attributes.noteId);
     }
     if (!seekTo(file.get(), start) || !point.write(file.get()) || !finishWriting(file)) {
         logPointFailure(function, "error, failed to write point data for map: ", mapName, point.getId());
@@ -255,14 +212,33 @@ bool FastPlotDB::updateFastPoint(const std::string& mapName, FastPoint& point, c
     return true;
 }
 
+void storeObjectNote(const char* function, const std::string& mapName, std::int32_t storedNoteId,
+                     const std::string& text, std::int32_t& noteId) {
+    if (storedNoteId != -1) {
+        noteId = storedNoteId;
+        if (!FastPlotDB::_updateFastNote(mapName, FastNote(storedNoteId, text))) {
+            const std::string first = "error, failed to update note for mapName: ";
+            storeLog(function, first + mapName);
+            storeLogContinuation(function, first, "noteId: ", std::to_string(storedNoteId));
+            storeLogContinuation(function, first, "note: ", text);
+        }
+    } else if (!text.empty()) {
+        FastNote note(-1, text);
+        if (FastPlotDB::_addFastNote(mapName, note)) {
+            noteId = note.getId();
+        } else {
+            const std::string first = "error, failed to add note for mapName: ";
+            storeLog(function, first + mapName);
+            storeLogContinuation(function, first, "note: ", text);
+        }
+    }
+}
+
 bool FastPlotDB::_updateFastNote(const std::string& mapName, const FastNote& note) {
     const char* const function = "FastPlotDB::_updateFastNote";
     const std::string path = getNotesFilePath(mapName);
-    FilePtr file = openFile(path, "r+b");
-    if (!file) {
-        storeLog(function, "error, could note open the file: " + path);
-        return false;
-    }
+    FilePtr file = openStoreFile(function, path, "r+b", "error, could note open the file: ");
+    if (!file) return false;
     if (note.getText().empty()) setNeedsCleaningFlag(file.get(), 1);
     if (!seekTo(file.get(), kFileHeaderSize)) return false;
     RecordWalk walk(file.get());
@@ -293,28 +269,18 @@ bool FastPlotDB::updateFastBitmap(const std::string& mapName, const FastBitmap& 
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
     const std::string path = getRasterFilePath(mapName);
-    FilePtr file = openFile(path, "r+b");
-    if (!file) {
-        storeLog(function, "error, could not open the file: " + path);
-        return false;
-    }
-    const std::string folder = getMapFolderPath(mapName);
-    if (seekTo(file.get(), kFileHeaderSize)) {
-        RecordWalk walk(file.get());
-        while (walk.next()) {
-            const std::int64_t start = filePosition(file.get());
-            FastBitmap stored(folder, file.get());
-            if (stored.getId() != bitmap.getId()) continue;
-            if (!seekTo(file.get(), start) || !bitmap.write(file.get()) || !finishWriting(file)) {
-                storeLog(function, "error, failed to write bitmap to map: " + mapName);
-                return false;
-            }
-            return true;
+    FilePtr file = openStoreFile(function, path, "r+b");
+    if (!file) return false;
+    const std::int64_t start = findBitmapRecord(file.get(), getMapFolderPath(mapName), bitmap.getId());
+    if (start >= 0) {
+        if (!seekTo(file.get(), start) || !bitmap.write(file.get()) || !finishWriting(file)) {
+            storeLog(function, "error, failed to write bitmap to map: " + mapName);
+            return false;
         }
+        return true;
     }
-    const std::string first = "error, bitmap could not be updated, it was not found in map: ";
-    storeLog(function, first + mapName);
-    storeLogContinuation(function, first, "bitmapId: ", std::to_string(bitmap.getId()));
+    storeLogWithId(function, "error, bitmap could not be updated, it was not found in map: ", mapName, "bitmapId: ",
+                   bitmap.getId());
     return false;
 }
 
@@ -325,11 +291,8 @@ bool FastPlotDB::deleteFastPoint(const std::string& mapName, std::int32_t pointI
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
     const std::string path = getPointsFilePath(mapName);
-    FilePtr file = openFile(path, "r+b");
-    if (!file) {
-        storeLog(function, "error, could not open the file: " + path);
-        return false;
-    }
+    FilePtr file = openStoreFile(function, path, "r+b");
+    if (!file) return false;
     std::uint8_t positionPart[kPointPositionPartSize];
     const std::int64_t start = findPointRecord(function, file.get(), mapName, pointId, positionPart);
     if (start < 0) return false;
@@ -351,31 +314,21 @@ bool FastPlotDB::deleteFastBitmap(const std::string& mapName, std::int32_t bitma
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
     const std::string path = getRasterFilePath(mapName);
-    FilePtr file = openFile(path, "r+b");
-    if (!file) {
-        storeLog(function, "error, could not open the file: " + path);
-        return false;
-    }
-    const std::string folder = getMapFolderPath(mapName);
-    if (seekTo(file.get(), kFileHeaderSize)) {
-        RecordWalk walk(file.get());
-        while (walk.next()) {
-            const std::int64_t start = filePosition(file.get());
-            FastBitmap stored(folder, file.get());
-            if (stored.getId() != bitmapId) continue;
-            // Only the id changes; the rest of the record stays as it is.
-            std::uint8_t deleted[4];
-            record::putInt32(deleted, -1);
-            if (!seekTo(file.get(), start) || !writeBytes(file.get(), deleted, sizeof deleted) || !finishWriting(file)) {
-                storeLog(function, "error, failed to write bitmap to map: " + mapName);
-                return false;
-            }
-            return true;
+    FilePtr file = openStoreFile(function, path, "r+b");
+    if (!file) return false;
+    const std::int64_t start = findBitmapRecord(file.get(), getMapFolderPath(mapName), bitmapId);
+    if (start >= 0) {
+        // Only the id changes; the rest of the record stays as it is.
+        std::uint8_t deleted[4];
+        record::putInt32(deleted, -1);
+        if (!seekTo(file.get(), start) || !writeBytes(file.get(), deleted, sizeof deleted) || !finishWriting(file)) {
+            storeLog(function, "error, failed to write bitmap to map: " + mapName);
+            return false;
         }
+        return true;
     }
-    const std::string first = "error, bitmap could not be deleted, it was not found in map: ";
-    storeLog(function, first + mapName);
-    storeLogContinuation(function, first, "bitmapId: ", std::to_string(bitmapId));
+    storeLogWithId(function, "error, bitmap could not be deleted, it was not found in map: ", mapName, "bitmapId: ",
+                   bitmapId);
     return false;
 }
 
@@ -390,11 +343,8 @@ bool FastPlotDB::findNearestFastPoint(const std::string& mapName, const QPoint& 
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
     const std::string path = getPointsFilePath(mapName);
-    FilePtr file = openFile(path, "r+b");
-    if (!file) {
-        storeLog("FastPlotDB::findNearestFastPoint", "error, could not open the file: " + path);
-        return false;
-    }
+    FilePtr file = openStoreFile("FastPlotDB::findNearestFastPoint", path, "r+b");
+    if (!file) return false;
     distanceSq = kFarAway;
     pointId = -1;
     if (!seekTo(file.get(), kFileHeaderSize)) return true;
@@ -419,11 +369,8 @@ bool FastPlotDB::findNearestFastBitmap(const std::string& mapName, const QPoint&
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
     const std::string path = getRasterFilePath(mapName);
-    FilePtr file = openFile(path, "r+b");
-    if (!file) {
-        storeLog("FastPlotDB::findNearestFastBitmap", "error, could not open the file: " + path);
-        return false;
-    }
+    FilePtr file = openStoreFile("FastPlotDB::findNearestFastBitmap", path, "r+b");
+    if (!file) return false;
     distanceSq = kFarAway;
     bitmapId = -1;
     if (!seekTo(file.get(), kFileHeaderSize)) return true;

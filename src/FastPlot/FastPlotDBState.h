@@ -1,5 +1,6 @@
 #pragma once
 // The store's process-wide state, shared by the source files of FastPlotDB.
+#include "FastPlot/FastPlotFile.h"
 #include "FastPlot/FastPlotMapInfo.h"
 #include "FastPlot/FastPoint.h"
 
@@ -31,3 +32,23 @@ void storeLog(const char* function, const std::string& message);
 // first line's message text ends.
 void storeLogContinuation(const char* function, const std::string& firstText, const std::string& label,
                           const std::string& value);
+// The first line the text and the map name, the continuation line the id under
+// its label, e.g. "lineId: ".
+void storeLogWithId(const char* function, const std::string& text, const std::string& mapName, const char* idLabel,
+                    std::int32_t id);
+
+// Opens a data file of the store; logs failText and the path when it cannot.
+FilePtr openStoreFile(const char* function, const std::string& path, const char* mode,
+                      const char* failText = "error, could not open the file: ");
+
+// Takes the next id of an open data file: the header's nextAvail before (points)
+// or after (the other files) the increment; the header is written back and flushed.
+bool takeNewId(const char* function, std::FILE* file, const std::string& path, bool idBeforeIncrement,
+               std::int32_t& id);
+
+// Stores the note text of a point or line whose record holds storedNoteId: that
+// note is rewritten, or a new one is made when there is none and the text is not
+// empty. noteId becomes the note the object refers to; a failure is logged and
+// leaves it as it was when no note existed.
+void storeObjectNote(const char* function, const std::string& mapName, std::int32_t storedNoteId,
+                     const std::string& text, std::int32_t& noteId);

@@ -11,11 +11,8 @@ bool FastPlotDB::applySymbolFilter(const std::string& mapName, const SymbolFilte
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
     const std::string path = getPointsFilePath(mapName);
-    FilePtr file = openFile(path, "r+b");
-    if (!file) {
-        storeLog(function, "error, could not open file: " + path);
-        return false;
-    }
+    FilePtr file = openStoreFile(function, path, "r+b", "error, could not open file: ");
+    if (!file) return false;
     if (!seekTo(file.get(), kFileHeaderSize)) return true;
     RecordWalk walk(file.get());
     while (walk.next()) {

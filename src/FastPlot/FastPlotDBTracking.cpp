@@ -220,9 +220,7 @@ bool FastPlotDB::_endTracking(const std::string& mapName, const std::string& tra
     for (const FastLine& line : lines) {
         if (line.getId() == -1) continue;
         if (!_appendFastLine(mapName, line)) {
-            const std::string first = "error, could not append line to map: ";
-            storeLog(function, first + mapName);
-            storeLogContinuation(function, first, "lineId: ", std::to_string(line.getId()));
+            storeLogWithId(function, "error, could not append line to map: ", mapName, "lineId: ", line.getId());
             if (line.getNumberOfPoints() > 0) kept.push_back(&line);
         }
     }
