@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <type_traits>
 
 namespace {
 
@@ -50,6 +51,14 @@ double toNauticalMiles(double value, char unit) {
 double trueAngle(double angle) { return positiveModulo(angle, 360.0); }
 
 bool withinMaxDistance(double distance) { return KernalSettings::getInstance()->isWithinArpaTargetMaxDist(distance); }
+
+// A field of a report taken over into the stored data when the report carries it.
+template <typename T>
+void takeIfValid(bool valid, const std::type_identity_t<T>& value, T& field, bool& fieldValid) {
+    if (!valid) return;
+    field = value;
+    fieldValid = true;
+}
 
 } // namespace
 
@@ -321,26 +330,11 @@ bool Arpa::processStaticDataReport(const AIS_Message_24& report) {
     if (report.nameValid) target->setName(report.name);
 
     AIS_Message_5 merged = target->staticData;
-    if (report.nameValid) {
-        merged.name = report.name;
-        merged.nameValid = true;
-    }
-    if (report.mmsiValid) {
-        merged.mmsi = report.mmsi;
-        merged.mmsiValid = true;
-    }
-    if (report.countryValid) {
-        merged.country = report.country;
-        merged.countryValid = true;
-    }
-    if (report.midValid) {
-        merged.mid = report.mid;
-        merged.midValid = true;
-    }
-    if (report.callSignValid) {
-        merged.callSign = report.callSign;
-        merged.callSignValid = true;
-    }
+    takeIfValid(report.nameValid, report.name, merged.name, merged.nameValid);
+    takeIfValid(report.mmsiValid, report.mmsi, merged.mmsi, merged.mmsiValid);
+    takeIfValid(report.countryValid, report.country, merged.country, merged.countryValid);
+    takeIfValid(report.midValid, report.mid, merged.mid, merged.midValid);
+    takeIfValid(report.callSignValid, report.callSign, merged.callSign, merged.callSignValid);
     if (report.toBowValid && report.toSternValid && report.toPortValid && report.toStarboardValid) {
         merged.length = report.toBow + report.toStern;
         merged.beam = report.toPort + report.toStarboard;
@@ -354,14 +348,8 @@ bool Arpa::processStaticDataReport(const AIS_Message_24& report) {
     bool typeValid = false;
     bool detailValid = false;
     receiver.shipTypeToText(report.shipType, typeText, typeValid, detailText, detailValid);
-    if (typeValid) {
-        merged.shipTypeText = typeText;
-        merged.shipTypeTextValid = true;
-    }
-    if (detailValid) {
-        merged.shipTypeDetailText = detailText;
-        merged.shipTypeDetailTextValid = true;
-    }
+    takeIfValid(typeValid, typeText, merged.shipTypeText, merged.shipTypeTextValid);
+    takeIfValid(detailValid, detailText, merged.shipTypeDetailText, merged.shipTypeDetailTextValid);
     target->setStaticData(merged);
     notifyTargetUpdated(target);
     return true;
