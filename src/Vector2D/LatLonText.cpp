@@ -21,6 +21,14 @@ std::string field(double value, int width) {
 
 double roundHalfUp(double x) { return std::floor(x + 0.5); }
 
+// A rounded field that reached its limit carries one into the next larger field.
+void carry(double& field, double limit, double& next) {
+    if (field >= limit) {
+        field -= limit;
+        next += 1.0;
+    }
+}
+
 } // namespace
 
 std::string formatAngleDms(double value, LatLonPrecision precision, bool twoDigitDegrees, char positiveLetter,
@@ -37,22 +45,13 @@ std::string formatAngleDms(double value, LatLonPrecision precision, bool twoDigi
         text = field(roundHalfUp(a), degreeWidth) + kDegreeSign + " " + letter;
     } else if (precision == 1) {
         double m = roundHalfUp(f * 60.0);
-        if (m >= 60.0) {
-            m -= 60.0;
-            d += 1.0;
-        }
+        carry(m, 60.0, d);
         text = field(d, degreeWidth) + kDegreeSign + field(m, 2) + "' " + letter;
     } else if (precision == 2) {
         double m = std::floor(f * 60.0);
         double s = roundHalfUp((f - m * kOneSixtieth) * 3600.0);
-        if (s >= 60.0) {
-            s -= 60.0;
-            m += 1.0;
-        }
-        if (m >= 60.0) {
-            m -= 60.0;
-            d += 1.0;
-        }
+        carry(s, 60.0, m);
+        carry(m, 60.0, d);
         text = field(d, degreeWidth) + kDegreeSign + field(m, 2) + "'" + field(s, 2) + "\" " + letter;
     } else if (precision <= 5) {
         const int digits = precision - 2; // 1, 2, 3
@@ -60,18 +59,9 @@ std::string formatAngleDms(double value, LatLonPrecision precision, bool twoDigi
         double m = std::floor(f * 60.0);
         double s = std::floor((f - m * kOneSixtieth) * 3600.0);
         double frac = roundHalfUp((f - m * kOneSixtieth - s / 3600.0) * 3600.0 * n);
-        if (frac >= n) {
-            frac -= n;
-            s += 1.0;
-        }
-        if (s >= 60.0) {
-            s -= 60.0;
-            m += 1.0;
-        }
-        if (m >= 60.0) {
-            m -= 60.0;
-            d += 1.0;
-        }
+        carry(frac, n, s);
+        carry(s, 60.0, m);
+        carry(m, 60.0, d);
         text = field(d, degreeWidth) + kDegreeSign + field(m, 2) + "'" + field(s, 2) + "\"" + field(frac, digits) + " " +
                letter;
     } else {
@@ -79,14 +69,8 @@ std::string formatAngleDms(double value, LatLonPrecision precision, bool twoDigi
         const double n = std::pow(10.0, digits);
         double m = std::floor(f * 60.0);
         double frac = roundHalfUp((f - m * kOneSixtieth) * 60.0 * n);
-        if (frac >= n) {
-            frac -= n;
-            m += 1.0;
-        }
-        if (m >= 60.0) {
-            m -= 60.0;
-            d += 1.0;
-        }
+        carry(frac, n, m);
+        carry(m, 60.0, d);
         text = field(d, degreeWidth) + kDegreeSign + field(m, 2) + "'" + field(frac, digits) + " " + letter;
     }
     return text;
