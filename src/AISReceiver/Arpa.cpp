@@ -52,6 +52,14 @@ double trueAngle(double angle) { return positiveModulo(angle, 360.0); }
 
 bool withinMaxDistance(double distance) { return KernalSettings::getInstance()->isWithinArpaTargetMaxDist(distance); }
 
+// The course, speed and heading of a position report, as far as it carries them.
+template <typename Report>
+void applyMotion(ArpaTarget& target, const Report& report) {
+    if (report.courseOverGroundValid && report.speedOverGroundValid)
+        target.setCourseAndSpeed(report.courseOverGround, report.speedOverGround);
+    if (report.trueHeadingValid) target.setHeading(report.trueHeading);
+}
+
 // A field of a report taken over into the stored data when the report carries it.
 template <typename T>
 void takeIfValid(bool valid, const std::type_identity_t<T>& value, T& field, bool& fieldValid) {
@@ -235,9 +243,7 @@ bool Arpa::processAISMessage(const AIS_message* record) {
     if (const auto* report = dynamic_cast<const AIS_Message_1*>(record)) {
         ArpaTarget* target = applyPosition(*report);
         if (!target) return false;
-        if (report->courseOverGroundValid && report->speedOverGroundValid)
-            target->setCourseAndSpeed(report->courseOverGround, report->speedOverGround);
-        if (report->trueHeadingValid) target->setHeading(report->trueHeading);
+        applyMotion(*target, *report);
         applyAcquisitionRule(target);
         target->classAReport = *report;
         notifyTargetUpdated(target);
@@ -256,9 +262,7 @@ bool Arpa::processAISMessage(const AIS_message* record) {
     if (const auto* report = dynamic_cast<const AIS_Message_18*>(record)) {
         ArpaTarget* target = applyPosition(*report);
         if (!target) return false;
-        if (report->courseOverGroundValid && report->speedOverGroundValid)
-            target->setCourseAndSpeed(report->courseOverGround, report->speedOverGround);
-        if (report->trueHeadingValid) target->setHeading(report->trueHeading);
+        applyMotion(*target, *report);
         applyAcquisitionRule(target);
         target->aisStationType = ArpaTarget::StationClassB;
         target->setClassBReport(*report);
