@@ -7,6 +7,16 @@
 #include <tuple>
 #include <utility>
 
+namespace {
+
+// The time stamp of a moment. A Julian day number holds a time of day only to a
+// few hundredths of a millisecond, so a whole second can come back a hair early
+// and its truncated stamp one second early; half a millisecond more keeps every
+// moment in its own second, and with it the age of a sample right.
+TimeStamp stampOf(const JulianDate& moment) { return TimeStamp(JulianDate(moment.getJulianDay() + 0.0005 / 86400.0)); }
+
+} // namespace
+
 DepthSample::DepthSample(double d) : depth(d), time() {}
 DepthSample::DepthSample(double d, const TimeStamp& t) : depth(d), time(t) {}
 
@@ -50,7 +60,7 @@ bool DepthSampleFilter::accept(const double& depth) {
     if (DepthDB::getDepthErrorFilterActive()) {
         if (DepthDB::getDepthErrorFilterIntervalActive()) {
             const double interval = DepthDB::getDepthErrorFilterInterval();
-            const TimeStamp threshold(JulianDate(current.getJulianDay() - interval * (1.0 / 86400.0)));
+            const TimeStamp threshold = stampOf(JulianDate(current.getJulianDay() - interval * (1.0 / 86400.0)));
             while (!ring.empty() && !isLaterThan(ring.back().time, threshold)) ring.pop_back();
         }
         if (!ring.empty()) {
@@ -58,7 +68,7 @@ bool DepthSampleFilter::accept(const double& depth) {
             if (!isNearlyZero(reference)) {
                 const double deviation = std::fabs((depth - reference) / reference * 100.0);
                 if (deviation > DepthDB::getDepthErrorFilterPercentage()) {
-                    ring.emplace_front(depth, TimeStamp(current));
+                    ring.emplace_front(depth, stampOf(current));
                     trimToBelowCapacity();
                     return false;
                 }
@@ -66,7 +76,7 @@ bool DepthSampleFilter::accept(const double& depth) {
         }
     }
 
-    ring.emplace_front(depth, TimeStamp(current));
+    ring.emplace_front(depth, stampOf(current));
     trimToBelowCapacity();
     return true;
 }

@@ -129,6 +129,16 @@ TEST_F(DepthSampleFilterTest, IntervalForgetsOldDepthsBeforeComparing) {
         filter.seconds = 59;
         EXPECT_FALSE(filter.accept(40.0)) << "the 59-second-old depth is the reference";
     }
+    // Exactly one interval old is old enough, whatever the time of day.
+    for (int start = 0; start < 3 * 3600; start += 7) {
+        ClockedFilter filter;
+        filter.seconds = start;
+        filter.accept(20.0);
+        filter.seconds = start + 60;
+        EXPECT_TRUE(filter.accept(40.0)) << "made " << start << " s after noon";
+        filter.seconds = start + 60 + 59;
+        EXPECT_FALSE(filter.accept(20.0)) << "made " << start << " s after noon";
+    }
     {
         // Made at 12:04:30, the threshold at 12:05:10: forgotten.
         ClockedFilter filter;
