@@ -11,21 +11,9 @@
 
 namespace {
 
-using zelvo::test::RecordingArpaObserver;
 using zelvo::test::RecordingTargetObserver;
 
-class ArpaTargetTest : public zelvo::test::ArpaTestBase {
-protected:
-    void SetUp() override {
-        ArpaTestBase::SetUp();
-        arpa->attachObserver(&windows);
-    }
-    void TearDown() override {
-        arpa->detachObserver(&windows);
-        ArpaTestBase::TearDown();
-    }
-    RecordingArpaObserver windows;
-};
+class ArpaTargetTest : public zelvo::test::ArpaTestBase {};
 
 TEST_F(ArpaTargetTest, NewTargetStandsAtItsStartUntilItsFirstFix) {
     ArpaTarget target(12, arpa.get());

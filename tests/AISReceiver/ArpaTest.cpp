@@ -42,15 +42,6 @@ const char* const ttm7 = "$RATTM,07,2.5,045,T,10.0,090,T,0.5,12.0,N,HAVFRUE,T,,*
 
 class ArpaTest : public zelvo::test::ArpaTestBase {
 protected:
-    void SetUp() override {
-        ArpaTestBase::SetUp();
-        arpa->attachObserver(&windows);
-    }
-    void TearDown() override {
-        arpa->detachObserver(&windows);
-        ArpaTestBase::TearDown();
-    }
-
     double distanceTo(const GeoPos& p) const {
         double course = 0, distance = 0;
         ownPosition().greatCircleCourseDistanceTo(p, course, distance);
@@ -61,8 +52,6 @@ protected:
         ownPosition().greatCircleCourseDistanceTo(p, course, distance);
         return course;
     }
-
-    RecordingArpaObserver windows;
 };
 
 // --- radar sentences -------------------------------------------------------------

@@ -56,8 +56,10 @@ protected:
         targetSettings = StaticMovingObjectSettings::getInstance();
         arpa = std::make_unique<Arpa>(&kernel, ArpaRegistryKey);
         arpa->newPosition(ownPosition());
+        arpa->attachObserver(&windows);
     }
     void TearDown() override {
+        arpa->detachObserver(&windows);
         arpa.reset();
         LoggingTest::TearDown();
     }
@@ -70,6 +72,8 @@ protected:
     KernalSettings* kernalSettings = nullptr;
     StaticMovingObjectSettings* targetSettings = nullptr;
     std::unique_ptr<Arpa> arpa;
+    // Attached as the target windows are.
+    RecordingArpaObserver windows;
 };
 
 } // namespace zelvo::test
