@@ -19,6 +19,12 @@ const char* routeMap() { return FastPlotDB::routeMapName; }
 
 const char* kFunctionSetRouteName = "RouteManager::setRouteName";
 
+// The pen of the attributes, made when first asked for after a change.
+const QPen* cachedPen(std::optional<QPen>& pen, const UserLineAttributes& attributes) {
+    if (!pen) pen = attributes.createPen();
+    return &*pen;
+}
+
 } // namespace
 
 // ---- life cycle -------------------------------------------------------------------
@@ -179,25 +185,13 @@ void RouteManager::setStbXteLimitAttributes(const UserLineAttributes& attributes
 
 // ---- cached drawing objects ----------------------------------------------------------
 
-const QPen* RouteManager::getWpAlarmDistPen() {
-    if (!wpAlarmDistPen) wpAlarmDistPen = wpAlarmDistAttributes.createPen();
-    return &*wpAlarmDistPen;
-}
+const QPen* RouteManager::getWpAlarmDistPen() { return cachedPen(wpAlarmDistPen, wpAlarmDistAttributes); }
 
-const QPen* RouteManager::getNextWpLinePen() {
-    if (!nextWpLinePen) nextWpLinePen = nextWpLineAttributes.createPen();
-    return &*nextWpLinePen;
-}
+const QPen* RouteManager::getNextWpLinePen() { return cachedPen(nextWpLinePen, nextWpLineAttributes); }
 
-const QPen* RouteManager::getPortXteLimitPen() {
-    if (!portXteLimitPen) portXteLimitPen = portXteLimitAttributes.createPen();
-    return &*portXteLimitPen;
-}
+const QPen* RouteManager::getPortXteLimitPen() { return cachedPen(portXteLimitPen, portXteLimitAttributes); }
 
-const QPen* RouteManager::getStbXteLimitPen() {
-    if (!stbXteLimitPen) stbXteLimitPen = stbXteLimitAttributes.createPen();
-    return &*stbXteLimitPen;
-}
+const QPen* RouteManager::getStbXteLimitPen() { return cachedPen(stbXteLimitPen, stbXteLimitAttributes); }
 
 const QBrush* RouteManager::getDirDistBrush() {
     if (!dirDistBrush)
