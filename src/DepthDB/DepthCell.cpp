@@ -12,13 +12,25 @@
 #include <QPen>
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <new>
 
+namespace {
+
+// N x N, or -1 when that many bins cannot even be counted (allocateRAM then
+// refuses it like any allocation that fails).
+std::int32_t countBins(int n) {
+    const long long count = static_cast<long long>(n) * n;
+    return count > INT32_MAX ? -1 : static_cast<std::int32_t>(count);
+}
+
+} // namespace
+
 DepthCell::DepthCell(int n, double s, double w, double latExt, double lonExt)
     : south(s), west(w), latExtent(latExt), lonExtent(lonExt), binsPerSide(n), binsPerSideReal(n), north(s + latExt),
-      east(w + lonExt), binCount(n * n) {
+      east(w + lonExt), binCount(countBins(n)) {
     allocateRAM();
 }
 

@@ -2,6 +2,7 @@
 
 #include "ColorGrades/ColorGradient.h"
 #include "DepthDB/DepthDB.h"
+#include "Exceptions/ZelvoCException.h"
 #include "Registry/SettingsPaths.h"
 #include "TestChartView.h"
 #include "support/TestEnv.h"
@@ -39,6 +40,16 @@ TEST(DepthCellTest, BinIndexTable) {
         {51.0, 10.0, -1}, {50.0, 12.0, -1}, {49.99, 11.0, -1}, {50.5, 9.99, -1},
     };
     for (const auto& c : cases) EXPECT_EQ(cell.getBinIndex(c.lat, c.lon), c.index) << c.lat << " " << c.lon;
+}
+
+TEST(DepthCellTest, AGridTooLargeToCountIsRefusedLikeAFailedAllocation) {
+    try {
+        DepthCell cell(70000, 50.0, 10.0, 1.0, 2.0);
+        FAIL() << "a grid of 70000 x 70000 bins was made";
+    } catch (const ZelvoCException& e) {
+        EXPECT_EQ(e.getMessage(), "fatal error, could not allocate space for depth data");
+        EXPECT_EQ(e.getFunction(), "DepthCell::allocateRAM");
+    }
 }
 
 TEST(DepthCellTest, SoundingsAverageInTheirBinAndOutsidersAreRefused) {
