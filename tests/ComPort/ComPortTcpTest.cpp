@@ -1,6 +1,7 @@
 // TCP client ports against a server on 127.0.0.1 that the test runs itself.
 #include "ComPort/ComPort.h"
 #include "PortTestSupport.h"
+#include "ReadAvailable.h"
 #include "Registry/Registry.h"
 #include "platform/Clock.h"
 
@@ -57,19 +58,7 @@ public:
         client = -1;
     }
     void send(const std::string& text) { ASSERT_EQ(::send(client, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size())); }
-    std::string receive(int waitMs = 1000) {
-        std::string text;
-        char buffer[4096];
-        for (;;) {
-            pollfd p {client, POLLIN, 0};
-            if (::poll(&p, 1, waitMs) <= 0) break;
-            const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
-            if (n <= 0) break;
-            text.append(buffer, static_cast<std::size_t>(n));
-            waitMs = 50;
-        }
-        return text;
-    }
+    std::string receive(int waitMs = 1000) { return readAvailable(client, waitMs); }
 
     int listener = -1;
     int client = -1;

@@ -1,9 +1,10 @@
 #pragma once
 // A pseudo-terminal pair that plays the instrument end of a serial line: a port
 // opens the terminal end by its name, the test reads and writes the other end.
+#include "ReadAvailable.h"
+
 #include <chrono>
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
 #include <string>
 #include <thread>
@@ -40,19 +41,7 @@ public:
         }
     }
     // What arrived at the instrument within waitMs.
-    std::string receive(int waitMs = 500) {
-        std::string text;
-        char buffer[4096];
-        for (;;) {
-            pollfd p {master, POLLIN, 0};
-            if (::poll(&p, 1, waitMs) <= 0) break;
-            const ssize_t n = ::read(master, buffer, sizeof buffer);
-            if (n <= 0) break;
-            text.append(buffer, static_cast<std::size_t>(n));
-            waitMs = 50;
-        }
-        return text;
-    }
+    std::string receive(int waitMs = 500) { return readAvailable(master, waitMs); }
 
     int master = -1;
     int slave = -1;
