@@ -164,3 +164,27 @@ TEST(MultiSelectDialog, SelectionInListOrderAndOkOnlyWithASelection) {
     EXPECT_EQ(dlg.doModal(), IDOK);
     EXPECT_EQ(dlg.selected, std::vector<std::string>{"item 0"});
 }
+
+TEST(MultiLineEditDialog, AFullTextTakesNoMoreCharactersAndTheFieldKeepsWhatIsShown) {
+    MultiLineEditDialog dlg;
+    dlg.readOnly = false;
+    dlg.textLimit = 3;
+    dlg.showCounter = true;
+    ScriptedDialogs script;
+    script.push([](Dialog& d) {
+        auto* edit = d.itemAs<QPlainTextEdit>(MultiLineEditDialog::IDC_TEXT);
+        QTest::keyClicks(edit, "abcd");
+        EXPECT_EQ(d.itemText(MultiLineEditDialog::IDC_TEXT), "ABC");
+        EXPECT_EQ(d.itemText(MultiLineEditDialog::IDC_COUNTER), "3 / 0 / 3");
+        // A character typed inside a full text is refused; the end of the text stays.
+        QTextCursor caret = edit->textCursor();
+        caret.setPosition(1);
+        edit->setTextCursor(caret);
+        QTest::keyClicks(edit, "x");
+        EXPECT_EQ(d.itemText(MultiLineEditDialog::IDC_TEXT), "ABC");
+        EXPECT_EQ(edit->textCursor().position(), 1);
+        clickOk(d);
+    });
+    EXPECT_EQ(dlg.doModal(), IDOK);
+    EXPECT_EQ(dlg.text, "ABC");
+}

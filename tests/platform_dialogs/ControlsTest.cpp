@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
 
@@ -18,7 +19,7 @@ using namespace zelvo::platform;
 namespace {
 
 enum : int { IDC_LIST = 10, IDC_SORTED, IDC_COMBO, IDC_EDITCOMBO, IDC_MULTI, IDC_PASSWORD, IDC_DIGITS, IDC_UPPER,
-             IDC_THREE, IDC_BUDDY, IDC_SPIN, IDC_VIEW };
+             IDC_THREE, IDC_BUDDY, IDC_SPIN, IDC_VIEW, IDC_NOTE };
 
 DialogResource controlsTemplate() {
     DialogResource r;
@@ -38,6 +39,7 @@ DialogResource controlsTemplate() {
         {IDC_BUDDY, ControlKind::Edit, 120, 80, 40, 14, "5"},
         {IDC_SPIN, ControlKind::UpDown, 160, 80, 10, 14, "", ControlStyle::AutoBuddy | ControlStyle::SetBuddyInt},
         {IDC_VIEW, ControlKind::ListView, 0, 120, 200, 70, ""},
+        {IDC_NOTE, ControlKind::Edit, 200, 120, 90, 70, "", ControlStyle::Multiline},
     };
     return r;
 }
@@ -133,6 +135,41 @@ TEST_F(DialogControls, NumberEditTakesOnlyDigitsFromTheKeyboardUppercaseEditConv
     EXPECT_EQ(windowText(upper), "ABC1");
     setWindowText(upper, "xy");
     EXPECT_EQ(windowText(upper), "XY");
+}
+
+TEST_F(DialogControls, AFullMultiLineEditTakesOnlyWhatFitsOfAnInsertion) {
+    auto* note = dlg.itemAs<QPlainTextEdit>(IDC_NOTE);
+    std::string heard;
+    dlg.connectCommand(IDC_NOTE, Notify::Change, [&] { heard = windowText(note); });
+    struct Case {
+        const char* start;
+        int caret;
+        const char* inserted;
+        int limit;
+        const char* kept;
+        int caretAfter;
+    };
+    const Case cases[] = {
+        {"abc", 3, "d", 3, "abc", 3},      // typed at the end of a full text
+        {"abc", 1, "d", 3, "abc", 1},      // typed inside: the end stays
+        {"abc", 1, "XY", 4, "aXbc", 2},    // a paste keeps the part that fits
+        {"ab", 2, "cd", 0, "abcd", 4},     // no limit of our own
+    };
+    for (const Case& c : cases) {
+        setEditLimit(note, c.limit);
+        setWindowText(note, c.start);
+        QTextCursor caret = note->textCursor();
+        caret.setPosition(c.caret);
+        note->setTextCursor(caret);
+        note->insertPlainText(QString::fromLatin1(c.inserted));
+        EXPECT_EQ(windowText(note), c.kept) << c.start << " + " << c.inserted;
+        EXPECT_EQ(heard, c.kept) << c.start << " + " << c.inserted;
+        EXPECT_EQ(note->textCursor().position(), c.caretAfter) << c.start << " + " << c.inserted;
+    }
+    // The limit is for typing and pasting: a program may still set a longer text.
+    setEditLimit(note, 3);
+    setWindowText(note, "abcdef");
+    EXPECT_EQ(windowText(note), "abcdef");
 }
 
 TEST_F(DialogControls, ThreeStateCheckBoxReportsTwoWhenIndeterminate) {

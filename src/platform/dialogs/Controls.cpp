@@ -19,6 +19,8 @@
 #include <QTabBar>
 #include <QTextCursor>
 
+#include <algorithm>
+
 namespace zelvo::platform {
 
 namespace {
@@ -204,17 +206,24 @@ bool setEditLimit(QWidget* edit, int maxChars) {
         plain->setProperty("zelvoLimit", maxChars > 0 ? maxChars : 0);
         if (!plain->property("zelvoLimitHooked").toBool()) {
             plain->setProperty("zelvoLimitHooked", true);
+            // A text that grew beyond the limit loses the characters just before
+            // the caret, the part of the insertion that does not fit: a full text
+            // takes no more characters and keeps its end. The cut is a change like
+            // any other, so whoever heard of the longer text hears of the text as
+            // it stays.
             QObject::connect(plain, &QPlainTextEdit::textChanged, plain, [plain] {
                 const int limit = plain->property("zelvoLimit").toInt();
-                const QString text = plain->toPlainText();
-                if (limit <= 0 || text.size() <= limit) return;
-                QTextCursor cursor = plain->textCursor();
-                const int position = std::min(cursor.position(), limit);
-                const QSignalBlocker blocker(plain);
-                plain->setPlainText(text.left(limit));
-                cursor = plain->textCursor();
-                cursor.setPosition(position);
-                plain->setTextCursor(cursor);
+                const int excess = static_cast<int>(plain->toPlainText().size()) - limit;
+                if (limit <= 0 || excess <= 0) return;
+                const int caret = plain->textCursor().position();
+                const int start = caret >= excess ? caret - excess : limit;
+                QTextCursor cut(plain->document());
+                cut.setPosition(start);
+                cut.setPosition(start + excess, QTextCursor::KeepAnchor);
+                cut.removeSelectedText();
+                QTextCursor moved = plain->textCursor();
+                moved.setPosition(std::min(start, limit));
+                plain->setTextCursor(moved);
             });
         }
         return true;
