@@ -50,6 +50,9 @@ void setUpProcessEnvironment() {
     setEnv("XDG_CONFIG_HOME", g_root / "config");
     setEnv("XDG_RUNTIME_DIR", g_root / "run");
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Folders that default to the current directory land inside the temporary world,
+    // never in the tree the test was started from.
+    fs::current_path(program);
     // The program keeps the C numeric locale whatever the user's locale is.
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
