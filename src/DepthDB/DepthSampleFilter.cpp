@@ -9,11 +9,7 @@
 
 namespace {
 
-// The time stamp of a moment. A Julian day number holds a time of day only to a
-// few hundredths of a millisecond, so a whole second can come back a hair early
-// and its truncated stamp one second early; half a millisecond more keeps every
-// moment in its own second, and with it the age of a sample right.
-TimeStamp stampOf(const JulianDate& moment) { return TimeStamp(JulianDate(moment.getJulianDay() + 0.0005 / 86400.0)); }
+TimeStamp stampOf(const JulianDate& moment) { return TimeStamp(moment); }
 
 } // namespace
 

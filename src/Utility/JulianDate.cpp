@@ -1,5 +1,6 @@
 #include "Utility/JulianDate.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -113,7 +114,13 @@ void JulianDate::computeJulianDay() const {
 }
 
 void JulianDate::computeCalendarDate() const {
-    const double z = std::trunc(m_dayCount);
+    // A day count near 2.4 million holds the time of day only to some 40 microseconds,
+    // so a whole second such as 10:00:00 can be stored a hair below its value and its
+    // truncation would give 09:59:59. One millisecond more keeps every whole second in
+    // its own second (and a hair below midnight in the next day) while a real fraction
+    // of a second is still truncated.
+    const double dayCount = m_dayCount + 0.001 / 86400.0;
+    const double z = std::trunc(dayCount);
     double a = z;
     if (z >= 2299161.0) {
         const double alpha = std::trunc((z - 1867216.25) * (1.0 / 36524.25));
@@ -128,10 +135,10 @@ void JulianDate::computeCalendarDate() const {
     const double month = e > 13.0 ? e - 13.0 : e - 1.0;
     const double year = month > 2.0 ? c - 4716.0 : c - 4715.0;
 
-    const double h = (m_dayCount - z) * 24.0;
-    m_hour = static_cast<std::uint8_t>(truncToInteger(h));
-    m_minute = static_cast<std::uint8_t>(truncToInteger(h * 60.0) % 60);
-    m_second = static_cast<std::uint8_t>(truncToInteger(h * 3600.0) % 60);
+    const long long secondOfDay = std::min(truncToInteger((dayCount - z) * 86400.0), 86399LL);
+    m_hour = static_cast<std::uint8_t>(secondOfDay / 3600);
+    m_minute = static_cast<std::uint8_t>(secondOfDay / 60 % 60);
+    m_second = static_cast<std::uint8_t>(secondOfDay % 60);
     m_day = static_cast<std::uint8_t>(truncToInteger(day));
     m_month = static_cast<std::uint8_t>(truncToInteger(month));
     m_year = static_cast<std::int32_t>(truncToInteger(year));

@@ -106,7 +106,7 @@ TEST(JulianDate, LocalTimeAddsTheFractionOfTheDay) {
     EXPECT_EQ(evening.getYear(), 2024);
     EXPECT_EQ(evening.getHour(), 18);
     EXPECT_EQ(evening.getMinute(), 30);
-    EXPECT_NEAR(evening.getSecond(), 45, 1); // the fraction may land a hair below the second
+    EXPECT_EQ(evening.getSecond(), 45);
 }
 
 TEST(JulianDate, EtaAcrossMidnightAndYearEnd) {
@@ -117,7 +117,20 @@ TEST(JulianDate, EtaAcrossMidnightAndYearEnd) {
     EXPECT_EQ(eta.getMonth(), 1);
     EXPECT_EQ(eta.getYear(), 2024);
     EXPECT_EQ(eta.getHour(), 3);
-    EXPECT_NEAR(eta.getMinute() * 60 + eta.getSecond(), 45 * 60, 1);
+    EXPECT_EQ(eta.getMinute(), 45);
+    EXPECT_EQ(eta.getSecond(), 0);
+}
+
+// A whole second of the day stored as a day count comes back as that second, never the
+// one before it, over a whole day and on dates of several eras.
+TEST(JulianDate, EveryWholeSecondOfADayComesBackAsItself) {
+    for (const double midnight : {2451545.0, 2460658.0, 2415021.0}) {
+        for (int s = 0; s < 86400; ++s) {
+            const JulianDate date(midnight + s / 86400.0);
+            ASSERT_EQ(date.getHour() * 3600 + date.getMinute() * 60 + date.getSecond(), s)
+                << "second " << s << " after day " << midnight;
+        }
+    }
 }
 
 TEST(JulianDate, NowMatchesTheClock) {
