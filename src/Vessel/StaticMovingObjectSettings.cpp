@@ -1,5 +1,6 @@
 #include "Vessel/StaticMovingObjectSettings.h"
 
+#include "Instrument/OwnShipTransducerSettings.h"
 #include "Registry/Registry.h"
 
 #include <QFont>
@@ -17,6 +18,20 @@ const std::string kKey = StaticMovingObjectSettingsRegistryKey;
 
 std::string showDestinationLineName(int index) { return "show destinationline " + std::to_string(index + 1); }
 
+// The echo sounders correct their depths with the own ship's settings as they are
+// in memory, so a change takes effect before it is saved.
+class OwnShipTransducerValues final : public OwnShipTransducerSettings {
+public:
+    double getDraftAtTransducer() const override {
+        return StaticMovingObjectSettings::getInstance()->getOwnShipSettings().draftAtTransducer;
+    }
+    double getTransducerToKeel() const override {
+        return StaticMovingObjectSettings::getInstance()->getOwnShipSettings().transducerToKeel;
+    }
+};
+
+const OwnShipTransducerValues transducerValues;
+
 } // namespace
 
 StaticMovingObjectSettings* StaticMovingObjectSettings::getInstance() {
@@ -29,12 +44,14 @@ StaticMovingObjectSettings* StaticMovingObjectSettings::getInstance() {
         }
         instance = new StaticMovingObjectSettings();
         instance->load();
+        setOwnShipTransducerSettings(&transducerValues);
     }
     return instance;
 }
 
 void StaticMovingObjectSettings::destroyInstance() {
     StaticMovingObjectSettings*& instance = instanceSlot();
+    if (instance != nullptr) setOwnShipTransducerSettings(nullptr);
     delete instance;
     instance = nullptr;
 }

@@ -1,4 +1,5 @@
 #include "Registry/Registry.h"
+#include "Instrument/OwnShipTransducerSettings.h"
 #include "Vessel/StaticMovingObjectSettings.h"
 
 #include <QFont>
@@ -260,3 +261,18 @@ TEST(StaticMovingObjectSettingsTest, RecordsDifferWhenAnyFieldDiffers) {
 }
 
 } // namespace
+
+// The echo sounders correct their depths with the own ship's settings as they are in
+// memory: a change counts before it is saved, and without the settings object the
+// stored values count again.
+TEST(StaticMovingObjectSettingsTest, EchoSoundersUseTheOwnShipsTransducerValuesInMemory) {
+    MovingObjectSettings& own = StaticMovingObjectSettings::getInstance()->getOwnShipSettings();
+    own.draftAtTransducer = 3.25;
+    own.transducerToKeel = 0.4;
+    EXPECT_EQ(ownShipTransducerSettings().getDraftAtTransducer(), 3.25);
+    EXPECT_EQ(ownShipTransducerSettings().getTransducerToKeel(), 0.4);
+
+    StaticMovingObjectSettings::destroyInstance();
+    EXPECT_EQ(ownShipTransducerSettings().getDraftAtTransducer(), 2.0);
+    EXPECT_EQ(ownShipTransducerSettings().getTransducerToKeel(), 1.0);
+}
