@@ -1,28 +1,14 @@
-// The target tests share one process, and with it the settings store and the
-// settings objects read from it (kernel settings with the alarm list, the target
-// presentation settings). Every test starts from an empty store and settings
-// objects that read it anew, so a test passes alone, in any order and in the
-// whole program alike.
+// The target tests share the settings objects read from the settings store: kernel
+// settings with the alarm list and the target presentation settings.
 #include "KernalSettings/KernalSettings.h"
 #include "Vessel/StaticMovingObjectSettings.h"
-#include "platform/SettingsStore.h"
-
-#include <gtest/gtest.h>
+#include "support/FreshState.h"
 
 namespace {
 
-class FreshStatePerTest : public ::testing::EmptyTestEventListener {
-public:
-    void OnTestStart(const ::testing::TestInfo&) override {
-        zelvo::platform::SettingsStore::instance().deleteKey("");
-        StaticMovingObjectSettings::destroyInstance();
-        KernalSettings::destroyInstance();
-    }
-};
-
-const bool registered = [] {
-    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshStatePerTest);
-    return true;
-}();
+const bool registered = zelvo::test::resetBeforeEachTest([] {
+    StaticMovingObjectSettings::destroyInstance();
+    KernalSettings::destroyInstance();
+});
 
 } // namespace
