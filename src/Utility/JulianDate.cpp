@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
 std::tm currentLocalTime() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     return local;
 }
+
+namespace {
 
 // Truncation toward zero into an integer; a count that is not a number (an ETA
 // made from a broken distance) gives 0 rather than an undefined conversion.

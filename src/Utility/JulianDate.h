@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <ctime>
 
+// The local calendar date and time of now.
+std::tm currentLocalTime();
+
 class JulianDate {
 public:
     // From a day count: the Julian day number plus the fraction of the day since

@@ -1,16 +1,5 @@
 #include "Utility/TimeStamp.h"
 
-namespace {
-
-std::tm currentLocalTime() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
-
-} // namespace
-
 TimeStamp::TimeStamp() : TimeStamp(currentLocalTime()) {}
 
 TimeStamp::TimeStamp(const std::tm& localTime)
