@@ -4,6 +4,7 @@
 #include "Exceptions/ZelvoCException.h"
 #include "FastPlot/FastPlotDB.h"
 #include "MaxSeaImporter/Windows1252.h"
+#include "Utility/ByteValues.h"
 #include "Utility/FileUtility.h"
 #include "Utility/TimeStamp.h"
 #include "Utility/ZelvoTimer.h"
@@ -17,13 +18,6 @@
 #include <memory>
 
 namespace {
-
-template <class T>
-T valueAt(const std::uint8_t* bytes, std::size_t offset) {
-    T value{};
-    std::memcpy(&value, bytes + offset, sizeof value);
-    return value;
-}
 
 // ---- the symbol table ----
 

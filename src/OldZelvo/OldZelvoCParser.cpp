@@ -7,6 +7,7 @@
 #include "FastPlot/FastPlotFile.h"
 #include "KernalSettings/KernalSettings.h"
 #include "MaxSeaImporter/Windows1252.h"
+#include "Utility/ByteValues.h"
 #include "Utility/FileUtility.h"
 #include "Utility/StringUtility.h"
 #include "Utility/TimeStamp.h"
@@ -22,13 +23,6 @@
 #include <fstream>
 
 namespace {
-
-template <class T>
-T valueAt(const std::uint8_t* bytes, std::size_t offset) {
-    T value{};
-    std::memcpy(&value, bytes + offset, sizeof value);
-    return value;
-}
 
 // The symbol of the symbol font for every KLW symbol code 0..255.
 constexpr std::uint8_t kKlwSymbols[256] = {
