@@ -13,6 +13,9 @@ inline constexpr char UpdaterFileName[] = "Varnok";
 inline constexpr char SignatureFileSuffix[] = ".sig";
 inline constexpr char BuildListFileName[] = "builds.txt";
 inline constexpr char FileListFileName[] = "files.txt";
+// The plotter's single-instance mutex. The updater takes it once the plotter has
+// ended and holds it while it installs, so the plotter cannot start meanwhile.
+inline constexpr char MainProgramMutexName[] = "CZelvoCApp_20030702191959_2497266";
 // The settings value under the product key that names the update server.
 inline constexpr char UpdateServerValueName[] = "update server";
 

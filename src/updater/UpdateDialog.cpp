@@ -53,10 +53,6 @@ const DialogResource kTemplate = {
     },
 };
 
-// The plotter's single-instance mutex: while the updater holds it, the plotter
-// cannot start.
-constexpr char MainProgramMutexName[] = "CZelvoCApp_20030702191959_2497266";
-
 constexpr char NoUpdatesText[] = "There's no new updates available at this time";
 constexpr char NoUpdatesCaption[] = "No updates";
 
