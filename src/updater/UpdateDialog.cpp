@@ -234,12 +234,7 @@ void UpdateDialog::step() {
         setProgress(static_cast<int>(m_downloader->getProgress() * 10.0));
     }
 
-    if (m_buildListPhase == 1 && m_downloader->isFinished()) {
-        m_buildListPhase = 2;
-        setActivityLight(false);
-        setStatusText("");
-        if (m_downloader->hasFailed()) return reportErrorsAndExit();
-        killTimer(DownloadTimer);
+    if (finishPhase(m_buildListPhase)) {
         if (!isNewerBuildAvailable()) {
             messageBox(NoUpdatesText, NoUpdatesCaption, MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
             return end(UpdaterExitDone);
@@ -247,12 +242,7 @@ void UpdateDialog::step() {
         startFileListDownload();
     }
 
-    if (m_fileListPhase == 1 && m_downloader->isFinished()) {
-        m_fileListPhase = 2;
-        setActivityLight(false);
-        setStatusText("");
-        if (m_downloader->hasFailed()) return reportErrorsAndExit();
-        killTimer(DownloadTimer);
+    if (!m_ended && finishPhase(m_fileListPhase)) {
         std::string reasons;
         if (!readSignedFileList(reasons)) return reportErrorsAndExit(reasons);
         const int answer = messageBox("There is an update of Zelvo+ available.\r\nDo You want to download and install?",
@@ -261,12 +251,7 @@ void UpdateDialog::step() {
         startFilesDownload();
     }
 
-    if (m_archivePhase == 1 && m_downloader->isFinished()) {
-        m_archivePhase = 2;
-        setActivityLight(false);
-        setStatusText("");
-        if (m_downloader->hasFailed()) return reportErrorsAndExit();
-        killTimer(DownloadTimer);
+    if (!m_ended && finishPhase(m_archivePhase)) {
         // Nothing is installed from archives that are not the ones the signed list names.
         std::string reasons;
         if (!UpdateInstaller(m_programFolder, *this).checkArchives(m_files, m_workFolder, reasons))
@@ -277,6 +262,19 @@ void UpdateDialog::step() {
         }
         installBuild();
     }
+}
+
+bool UpdateDialog::finishPhase(int& phase) {
+    if (phase != 1 || !m_downloader || !m_downloader->isFinished()) return false;
+    phase = 2;
+    setActivityLight(false);
+    setStatusText("");
+    if (m_downloader->hasFailed()) {
+        reportErrorsAndExit();
+        return false;
+    }
+    killTimer(DownloadTimer);
+    return true;
 }
 
 bool UpdateDialog::isNewerBuildAvailable() {

@@ -64,6 +64,10 @@ private:
     bool recoverUnfinishedUpdate();
     void startBuildListDownload();
     void step();
+    // A download phase whose downloader has finished is marked done and its
+    // light put out; true when it brought everything, else the error report
+    // has ended the updater.
+    bool finishPhase(int& phase);
     bool isNewerBuildAvailable();
     void startFileListDownload();
     // Verifies the file list's signature and reads it; false with the reasons.
