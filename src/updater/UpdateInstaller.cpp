@@ -348,6 +348,11 @@ bool UpdateInstaller::unpackIntoStaging(const std::vector<ListedFile>& files, co
         ZipEntry summary;
         getZipItem(zip, -1, summary);
         const int entryCount = summary.index;
+        if (entryCount < 0 || static_cast<std::size_t>(entryCount) != entries.size()) {
+            reasons += name + ": its list of entries cannot be read\r\n";
+            closeZip(zip);
+            return false;
+        }
         for (int j = 0; j < entryCount; ++j) {
             ZipEntry entry;
             std::uint32_t result = getZipItem(zip, j, entry);
