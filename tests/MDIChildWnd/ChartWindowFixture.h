@@ -32,13 +32,14 @@ protected:
 
     void SetUp() override { build(); }
 
-    // Builds the window in the kernel's order; `restore` reads the stored settings.
+    // Builds the window in the kernel's order; `restore` reads the stored
+    // settings, otherwise the view is 1 : 35000 at 56 N 8 E.
     void build(bool restore = false) {
         window = std::make_unique<MCW>(kMapViewKey);
         window->setKernal(ChartKernel{&host, &input, &commands});
         auto library = std::make_unique<Mercator>(kMapViewKey, &host, preslibtest::kScreenWidthMm,
                                                   preslibtest::kScreenHeightMm);
-        library->setMapScaleAndCentre(35000.0, GeoPos(56.0, 8.0));
+        if (!restore) library->setMapScaleAndCentre(35000.0, GeoPos(56.0, 8.0));
         window->setPresLib(std::move(library));
         window->setPalette(0);
         window->resize(1000, 800);
