@@ -199,7 +199,11 @@ void MCW::repaintChartBitmap() {
         lightSectors.clear();
         presLib->getLightSectors(lightSectors);
     }
-    chartBitmap = libraryBitmap.copy();
+    // The chart image keeps its buffer across rebuilds of the same size.
+    if (chartBitmap.size() == libraryBitmap.size() && chartBitmap.format() == libraryBitmap.format())
+        std::copy_n(libraryBitmap.constBits(), libraryBitmap.sizeInBytes(), chartBitmap.bits());
+    else
+        chartBitmap = libraryBitmap.copy();
     if (presLib) {
         paintQueue.clear();
         FastPlotDB::getShowMaps(paintQueue);
