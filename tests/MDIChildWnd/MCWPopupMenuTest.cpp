@@ -242,6 +242,41 @@ TEST_F(ChartPopup, ConsumedOrDismissedMenusDoNothing) {
     EXPECT_EQ(menus.menus().front().chosenId, 0);
 }
 
+// --- terrain ------------------------------------------------------------------------------------------------
+
+class TerrainLike : public Mercator {
+public:
+    explicit TerrainLike(PresLibHost* host)
+        : Mercator(kMapViewKey, host, preslibtest::kScreenWidthMm, preslibtest::kScreenHeightMm) {}
+    bool isTerrainBase() const override { return true; }
+    void downloadVisibleArea() override { ++downloads; }
+    int downloads = 0;
+};
+
+TEST_F(ChartPopup, TerrainSubmenuShowsTheElevationRangeAndSetsIt) {
+    auto library = std::make_unique<TerrainLike>(&host);
+    TerrainLike* terrain = library.get();
+    window->setPresLib(std::move(library));
+    KernalSettings::getInstance()->setTbMaxElevation(250);
+    ScriptedPopupMenus menus;
+    menus.push(MCW::TerrainElevationFirst + 4);  // 0 - 500 m
+    const RecordedMenuItem* submenu = rightClick(menus).findSubMenu(text("str_MCW_MENU_TERRAIN_BASE"));
+    ASSERT_NE(submenu, nullptr);
+    ASSERT_EQ(submenu->subItems.size(), 12u);
+    std::vector<std::string> checked;
+    for (const RecordedMenuItem& item : submenu->subItems)
+        if (item.checked) checked.push_back(item.text);
+    EXPECT_EQ(checked, std::vector<std::string>{"0 - 250 m"});
+    EXPECT_EQ(KernalSettings::getInstance()->getTbMaxElevation(), 500);
+    EXPECT_EQ(KernalSettings::getInstance()->getTbMinElevation(), 0);
+    window->repaintChartBitmap();
+    menus.clear();
+    menus.push(MCW::TerrainDownload);
+    rightClick(menus);
+    EXPECT_EQ(terrain->downloads, 1);
+    EXPECT_TRUE(window->isChartDirty());
+}
+
 // --- delete-object menu -------------------------------------------------------------------------------------
 
 TEST_F(ChartPopup, DeleteMenuGraysWhatCannotBeDeletedAndRunsTheChoice) {
