@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontDialog>
-#include <QGuiApplication>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -19,12 +18,6 @@ namespace zelvo::platform {
 namespace {
 
 ScriptedFontDialogs* g_fontScript = nullptr;
-
-bool hasVisibleGui() {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
-    const QString platform = QGuiApplication::platformName();
-    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
-}
 
 void setColourButton(QPushButton* button, COLORREF colour) {
     const QColor c(GetRValue(colour), GetGValue(colour), GetBValue(colour));
