@@ -90,7 +90,10 @@ void DisplayCell::paint(QPainter& painter) {
 
 void DisplayCell::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    runGuarded([&] { paint(painter); });
+    runGuarded([&] {
+        if (panel) panel->prepareCellValues();
+        paint(painter);
+    });
 }
 
 QPoint DisplayCell::toPanelPoint(const QPoint& point) const {

@@ -245,11 +245,15 @@ void DisplayCellDialog::setShowCaptionBar(bool show) {
     showCaptionBar = show;
     QWidget* panelWindow = window();
     if (!panelWindow) return;
-    const bool frameless = panelWindow->windowFlags().testFlag(Qt::FramelessWindowHint);
-    if (frameless == !show) return;
+    const Qt::WindowFlags captionHints = Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    const Qt::WindowFlags current = panelWindow->windowFlags();
+    // Qt drops the frameless hint while any caption hint is set.
+    const Qt::WindowFlags wanted = show ? (current & ~Qt::FramelessWindowHint) | captionHints
+                                        : (current & ~captionHints) | Qt::FramelessWindowHint;
+    if (wanted == current) return;
     const bool visible = panelWindow->isVisible();
     const QRect geometry = panelWindow->geometry();
-    panelWindow->setWindowFlag(Qt::FramelessWindowHint, !show);
+    panelWindow->setWindowFlags(wanted);
     panelWindow->setGeometry(geometry);
     if (visible) panelWindow->show();
     applyTransparency();

@@ -134,6 +134,10 @@ public:
 
     // Repaints the panel and its cells (the panel does not clip its children).
     void invalidate();
+    // Sets the texts a panel works out when it is painted (the track timer, the
+    // scale, the echo sounder, the on-screen menu); every cell calls it right
+    // before it draws, so the texts are current whichever part is repainted.
+    virtual void prepareCellValues() {}
 
     DisplayCellDialogHost* getHost() const { return host; }
     const std::vector<DisplayCell*>& getCells() const { return cells; }

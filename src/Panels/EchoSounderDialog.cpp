@@ -63,6 +63,9 @@ void EchoSounderDialog::onPaint(QPainter& painter) {
     const int status = echoSounder ? echoSounder->getInputStatus() : 0;
     panels::paintStatusStrip(painter, height, getBkColor(),
                              {{panels::statusBallBitmap(status), panels::ballRowCentred(height)}});
+}
+
+void EchoSounderDialog::prepareCellValues() {
     if (depthCell) depthCell->setValue(UserPlotSettings::formatDepthText(depth, true));
 }
 

@@ -24,6 +24,8 @@ public:
     // Only stored: the text follows the depth and the unit at the next paint.
     void newDepth(const double& depth) override;
     DisplayCell* getDepthCell() const { return depthCell; }
+    // The depth in the depth display unit of the moment.
+    void prepareCellValues() override;
 
 protected:
     bool onInitDialog() override;

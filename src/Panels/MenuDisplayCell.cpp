@@ -90,7 +90,10 @@ void MenuDisplayCell::paintButton(QPainter& painter) {
 
 void MenuDisplayCell::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    runGuarded([&] { paintButton(painter); });
+    runGuarded([&] {
+        if (panel) panel->prepareCellValues();
+        paintButton(painter);
+    });
 }
 
 void MenuDisplayCell::mouseMoveEvent(QMouseEvent* event) {

@@ -69,7 +69,7 @@ void ScaleDialog::setMapScale(double scale) {
     invalidate();
 }
 
-void ScaleDialog::updateValueText() {
+void ScaleDialog::prepareCellValues() {
     if (!cell) return;
     const KernalSettings* settings = KernalSettings::getInstance();
     if (settings->getScaleDialogShowScale()) {
@@ -85,8 +85,6 @@ void ScaleDialog::updateValueText() {
     cell->setValue(formatDistance(length, 0, unit, settings->getMapCursorDistanceDecimals()) + " " +
                    distanceUnitText(unit));
 }
-
-void ScaleDialog::onPaint(QPainter&) { updateValueText(); }
 
 void ScaleDialog::fillContextMenu(QMenu& menu) {
     const bool showScale = KernalSettings::getInstance()->getScaleDialogShowScale();

@@ -32,13 +32,12 @@ public:
     void setMapScale(double scale);
     double getMapScale() const { return mapScale; }
     ScaleGraphDisplayCell* getCell() const { return cell; }
-    // The value text the panel gives its cell at the next paint.
-    void updateValueText();
+    // The ratio, or in ruler mode the length of the panel's width.
+    void prepareCellValues() override;
 
 protected:
     bool onInitDialog() override;
     void onSize(zelvo::platform::SizeType type, int width, int height) override;
-    void onPaint(QPainter& painter) override;
     void onDestroy() override;
 
 private:

@@ -45,7 +45,7 @@ void TrackTimerDialog::onSize(SizeType, int width, int height) {
     if (cell) cell->setGeometry(0, 0, width, height);
 }
 
-void TrackTimerDialog::onPaint(QPainter&) {
+void TrackTimerDialog::prepareCellValues() {
     if (cell) cell->setValue(panels::trackTimerText(elapsedSeconds));
 }
 

@@ -21,11 +21,11 @@ public:
     void setElapsedSeconds(double seconds) { elapsedSeconds = seconds; }
     double getElapsedSeconds() const { return elapsedSeconds; }
     DisplayCell* getCell() const { return cell; }
+    void prepareCellValues() override;
 
 protected:
     bool onInitDialog() override;
     void onSize(zelvo::platform::SizeType type, int width, int height) override;
-    void onPaint(QPainter& painter) override;
     void onDestroy() override;
 
 private:

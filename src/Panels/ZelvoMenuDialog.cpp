@@ -259,5 +259,4 @@ void ZelvoMenuDialog::updateLabels() {
 
 void ZelvoMenuDialog::onPaint(QPainter& painter) {
     painter.fillRect(window()->rect(), colorFromColorRef(getBkColor()));
-    updateLabels();
 }

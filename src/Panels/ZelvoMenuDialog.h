@@ -56,6 +56,7 @@ public:
     // Gives every button its label and the caption its menu's name (the paint
     // handler does this before the buttons draw).
     void updateLabels();
+    void prepareCellValues() override { updateLabels(); }
 
     MenuDisplayCell* getItemButton(int k) const { return itemButtons[static_cast<std::size_t>(k)]; }
     MenuDisplayCell* getMoreButton() const { return moreButton; }
