@@ -1,7 +1,7 @@
 #include "ZelvoMenu/ZelvoMenu.h"
 
 #include "Exceptions/Logger.h"
-#include "GuiUtility/APIUtility.h"
+#include "platform/dialogs/PopupMenu.h"
 #include "LanguageManager/LanguageManager.h"
 #include "Registry/SettingsPaths.h"
 #include "Utility/StringUtility.h"
@@ -84,7 +84,8 @@ void ZelvoMenu::copy(const QWidget* menu) {
         else if (const QMenu* submenu = action->menu())
             m_children.push_back(std::make_unique<ZelvoMenu>(submenu, action->text().toStdString()));
         else
-            m_children.push_back(std::make_unique<ZelvoMenuCommand>(menuCommandId(action), action->text().toStdString()));
+            m_children.push_back(std::make_unique<ZelvoMenuCommand>(zelvo::platform::menuCommandId(action),
+                                                                    action->text().toStdString()));
     }
 }
 
@@ -110,7 +111,8 @@ void ZelvoMenu::fillMenu(QMenu& menu) const {
             static_cast<const ZelvoMenu&>(*child).fillMenu(*menu.addMenu(text));
             break;
         case MenuItemCommand:
-            setMenuCommandId(menu.addAction(text), static_cast<const ZelvoMenuCommand&>(*child).getCommandId());
+            zelvo::platform::setMenuCommandId(menu.addAction(text),
+                                              static_cast<const ZelvoMenuCommand&>(*child).getCommandId());
             break;
         case MenuItemSeparator:
             menu.addSeparator();

@@ -2,7 +2,7 @@
 // and copying one back, and the check for commands the dispatcher does not run.
 #include "MenuTestSupport.h"
 
-#include "GuiUtility/APIUtility.h"
+#include "platform/dialogs/PopupMenu.h"
 #include "support/TestEnv.h"
 
 #include <QAction>
@@ -17,6 +17,7 @@ namespace {
 
 using zelvo::test::dumpMenu;
 using zelvo::test::readMenu;
+using zelvo::platform::menuCommandId;
 
 constexpr char NestedFile[] =
     "UK=Menu bar\n"
