@@ -8,6 +8,7 @@
 #include "Instrument/PISensor.h"
 #include "Instrument/RUVEK.h"
 #include "Instrument/WeatherStation.h"
+#include "PresLib/Mercator.h"
 #include "Vessel/DestinationMarker.h"
 #include "ZelvoMenuHandler/CommandKernel.h"
 #include "ZelvoMenuHandler/ZelvoMenuHandler.h"
@@ -31,6 +32,7 @@ public:
     std::unique_ptr<PISensor> piSensor = std::make_unique<PISensor>();
     std::unique_ptr<RUVEK> ruVek = std::make_unique<RUVEK>();
     std::array<std::unique_ptr<DestinationMarker>, 4> markers;
+    Mercator library{"SOFTWARE\\Zelvo\\Zelvo-C III\\MapView", nullptr, 520, 320};
 
     void getCommandCheckAndEnableFlags(const std::string& name, bool& checked, bool& enabled,
                                        bool& hasCheckBox) override {
@@ -54,17 +56,9 @@ public:
     bool isPanelOpen(KernelPanel /*panel*/) const override { return true; }
     bool isDialogOpen(KernelDialog /*dialog*/) const override { return true; }
     bool hasChartWindow() const override { return true; }
-    bool hasChartPresLib() const override { return true; }
+    PresLib* getChartPresLib() override { return &library; }
     void forceRepaintOfAllObjects() override {}
     void resetTriangleAPI() override {}
-    int getPresentationMode() const override { return 0; }
-    bool isPresentationModeSupported(int mode) const override { return mode == 0 || mode == 1; }
-    int getDetailsLevel() const override { return 1; }
-    bool isDetailsLevelSupported(int /*level*/) const override { return false; }
-    void applyDetailsLevel(int /*level*/) override {}
-    bool getAutoHome() const override { return true; }
-    int getTidalGridDensity() const override { return 1; }
-    int getTidalArrowLength() const override { return 1; }
     int getMapMode() const override { return 1; }
     int getPaletteIndex() const override { return 0; }
     bool hasEditManager() const override { return true; }

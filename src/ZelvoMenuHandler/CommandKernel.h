@@ -14,6 +14,7 @@ class GPS;
 class Gyro;
 class Instrument;
 class PISensor;
+class PresLib;
 class RUVEK;
 class WeatherStation;
 
@@ -83,21 +84,13 @@ public:
 
     // --- the chart window and its presentation library ------------------------
     virtual bool hasChartWindow() const = 0;
-    // The chart window holds a presentation library.
-    virtual bool hasChartPresLib() const = 0;
+    // The chart window's presentation library; null without a chart window or
+    // while the window has no library.
+    virtual PresLib* getChartPresLib() = 0;
     // Marks the chart for redrawing; nothing without a chart window.
     virtual void forceRepaintOfAllObjects() = 0;
     // Drops the chart window's triangulation; nothing without a chart window.
     virtual void resetTriangleAPI() = 0;
-    // The chart window's library; meaningful only while hasChartPresLib().
-    virtual int getPresentationMode() const = 0;
-    virtual bool isPresentationModeSupported(int mode) const = 0;
-    virtual int getDetailsLevel() const = 0;
-    virtual bool isDetailsLevelSupported(int level) const = 0;
-    virtual void applyDetailsLevel(int level) = 0;
-    virtual bool getAutoHome() const = 0;
-    virtual int getTidalGridDensity() const = 0;
-    virtual int getTidalArrowLength() const = 0;
     // 1 Mercator, 2 CM93 edition 2, 3 global terrain, 4 land-based terrain, 5 NT/MAX.
     virtual int getMapMode() const = 0;
     // The palette's index: 0 day, 1 dark day, 2 night, 3 dark night.

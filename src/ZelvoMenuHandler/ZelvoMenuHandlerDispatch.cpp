@@ -9,6 +9,7 @@
 #include "Instrument/GPS.h"
 #include "Instrument/Gyro.h"
 #include "KernalSettings/KernalSettings.h"
+#include "PresLib/PresLib.h"
 #include "RouteManager/RouteManager.h"
 #include "Vessel/DestinationMarker.h"
 #include "ZelvoMenuHandler/CommandKernel.h"
@@ -188,7 +189,8 @@ bool selectHeadingSentence(K& kernel) {
 
 template <int Level>
 bool applyDetailsLevel(K& kernel) {
-    if (kernel.hasChartPresLib()) kernel.applyDetailsLevel(Level);
+    if (!kernel.hasChartWindow()) return true;
+    if (PresLib* library = kernel.getChartPresLib()) library->applyDetailsLevel(Level);
     return true;
 }
 

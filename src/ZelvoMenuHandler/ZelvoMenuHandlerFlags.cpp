@@ -10,6 +10,7 @@
 #include "Instrument/GPS.h"
 #include "Instrument/Gyro.h"
 #include "KernalSettings/KernalSettings.h"
+#include "PresLib/PresLib.h"
 #include "RouteManager/RouteManager.h"
 #include "Vessel/DestinationMarker.h"
 #include "ZelvoMenu/DispatchedCommands.h"
@@ -54,8 +55,12 @@ int temperatureUnit(K&) { return kernalSettings().getAirAndWaterTemperatureUnit(
 int pressureUnit(K&) { return kernalSettings().getAirPressureUnit(); }
 int autoPilotSource(K&) { return RouteManager::getInstance()->getAutoPilotSource(); }
 int backupInterval(K&) { return kernalSettings().getAutoBackupInterval(); }
-int tidalGridDensity(K& kernel) { return kernel.getTidalGridDensity(); }
-int tidalArrowLength(K& kernel) { return kernel.getTidalArrowLength(); }
+
+// The chart window's library; null without a chart window.
+const PresLib* chartLibrary(K& kernel) { return kernel.hasChartWindow() ? kernel.getChartPresLib() : nullptr; }
+
+int tidalGridDensity(const PresLib& library) { return library.getTidalGridDensity(); }
+int tidalArrowLength(const PresLib& library) { return library.getTidalArrowLength(); }
 
 bool ignoreAlarms(K&) { return kernalSettings().getIgnoreAlarms(); }
 bool allowMovingTrackPoints(K&) { return UserPlotSettings::getAllowMovingTrackPoints(); }
@@ -128,42 +133,35 @@ void globalTerrainChoice(K& kernel, Flags& flags) {
 
 // A choice the chart window's library holds; without a library it can be
 // neither shown nor made.
-template <IntReader Read, int Value>
+template <int (*Read)(const PresLib&), int Value>
 void libraryChoice(K& kernel, Flags& flags) {
     flags.hasCheckBox = true;
-    if (!kernel.hasChartPresLib()) {
-        flags.enabled = false;
-        return;
-    }
-    flags.checked = Read(kernel) == Value;
+    const PresLib* library = chartLibrary(kernel);
+    flags.enabled = library != nullptr;
+    flags.checked = library && Read(*library) == Value;
 }
 
 template <int Mode>
 void presentationMode(K& kernel, Flags& flags) {
     flags.hasCheckBox = true;
-    if (!kernel.hasChartPresLib()) {
-        flags.enabled = false;
-        return;
-    }
-    flags.checked = kernel.getPresentationMode() == Mode;
-    flags.enabled = kernel.isPresentationModeSupported(Mode);
+    const PresLib* library = chartLibrary(kernel);
+    flags.checked = library && library->getPresentationMode() == Mode;
+    flags.enabled = library && library->isPresentationModeSupported(Mode);
 }
 
 template <int Level>
 void detailsLevel(K& kernel, Flags& flags) {
     flags.hasCheckBox = true;
-    const bool library = kernel.hasChartPresLib();
-    flags.checked = library && kernel.getDetailsLevel() == Level;
-    flags.enabled = library && kernel.isDetailsLevelSupported(Level);
+    const PresLib* library = chartLibrary(kernel);
+    flags.checked = library && library->getDetailsLevel() == Level;
+    flags.enabled = library && library->isDetailsLevelSupported(Level);
 }
 
 void autoHome(K& kernel, Flags& flags) {
     flags.hasCheckBox = true;
-    if (!kernel.hasChartPresLib()) {
-        flags.enabled = false;
-        return;
-    }
-    flags.checked = kernel.getAutoHome();
+    const PresLib* library = chartLibrary(kernel);
+    flags.checked = library && library->getAutoHome();
+    flags.enabled = library != nullptr;
 }
 
 template <int DepthType>

@@ -512,9 +512,11 @@ const std::map<std::string, SettingRow> SettingRows = {
                                   {}}},
     {"cmd_GYRO_HEADINGTYPE_VHW", {nothingToPrepare, PROBE(k.state.gyro->getHeadingType()), "2", {}}},
     {"cmd_GYRO_HEADINGTYPE_HDG", {nothingToPrepare, PROBE(k.state.gyro->getHeadingType()), "3", {}}},
-    {"cmd_MAP_DETAILLEVEL_BASE", {nothingToPrepare, nothingToProbe, "", {"applyDetailsLevel(0)"}}},
-    {"cmd_MAP_DETAILLEVEL_STANDARD", {nothingToPrepare, nothingToProbe, "", {"applyDetailsLevel(1)"}}},
-    {"cmd_MAP_DETAILLEVEL_OTHER", {nothingToPrepare, nothingToProbe, "", {"applyDetailsLevel(2)"}}},
+    {"cmd_MAP_DETAILLEVEL_BASE",
+     {PREPARE(k.state.chart->library->applyDetailsLevel(2)), PROBE(k.state.chart->library->getDetailsLevel()), "0",
+      {}}},
+    {"cmd_MAP_DETAILLEVEL_STANDARD", {nothingToPrepare, PROBE(k.state.chart->library->getDetailsLevel()), "1", {}}},
+    {"cmd_MAP_DETAILLEVEL_OTHER", {nothingToPrepare, PROBE(k.state.chart->library->getDetailsLevel()), "2", {}}},
     {"cmd_RUBBERRULER1_SWAPPOINTS", {nothingToPrepare, nothingToProbe, "", {"swapRubberRulerPoints(1)"}}},
     {"cmd_RUBBERRULER2_SWAPPOINTS", {nothingToPrepare, nothingToProbe, "", {"swapRubberRulerPoints(2)"}}},
     {"cmd_DESTINATION_1_SHOW_ETA", {nothingToPrepare, nothingToProbe, "", {"setDestinationPanelShowETA(1,true)"}}},
@@ -575,13 +577,14 @@ bool contains(const std::vector<std::string>& list, const std::string& name) {
     return std::find(list.begin(), list.end(), name) != list.end();
 }
 
-// The bare state with a chart window and its library, the weather-station panel,
+// The bare state with a chart window and its Mercator library, the weather-station panel,
 // the 3D view, both rulers and every destination panel and marker, a primary GPS
 // on GGA, a gyro on VHW and an echo sounder on DBS.
 void setUpActingState(RecordingKernel& kernel) {
     zelvo::test::setUpBareState(kernel);
     auto& s = kernel.state;
-    s.chartWindow = s.presLib = true;
+    s.chartWindow = true;
+    s.chart = std::make_unique<preslibtest::MercatorFixture>();
     s.openPanels = {KernelPanel::WeatherStation, KernelPanel::Destination1, KernelPanel::Destination2,
                     KernelPanel::Destination3, KernelPanel::Destination4};
     s.openDialogs = {KernelDialog::View3D};
@@ -688,16 +691,21 @@ TEST_F(CommandRefusal, ADisabledCommandIsLoggedRefusedAndNotRun) {
     EXPECT_EQ(kernel.calls, Calls{"cmSelectGPSFont"});
 }
 
+void withChartLibrary(RecordingKernel& k) {
+    k.state.chartWindow = true;
+    k.state.chart = std::make_unique<preslibtest::MercatorFixture>();
+}
+
 TEST_F(CommandRefusal, CommandsThatAreDisabledInTheirState) {
     struct Case {
         const char* name;
         void (*state)(RecordingKernel&);
     };
     const Case cases[] = {
-        // Every library declines every details level; nothing can be reordered.
-        {"cmd_MAP_DETAILLEVEL_BASE", [](RecordingKernel& k) { k.state.chartWindow = k.state.presLib = true; }},
-        {"cmd_MAP_DETAILLEVEL_STANDARD", [](RecordingKernel& k) { k.state.chartWindow = k.state.presLib = true; }},
-        {"cmd_MAP_DETAILLEVEL_OTHER", [](RecordingKernel& k) { k.state.chartWindow = k.state.presLib = true; }},
+        // The library declines every details level; nothing can be reordered.
+        {"cmd_MAP_DETAILLEVEL_BASE", withChartLibrary},
+        {"cmd_MAP_DETAILLEVEL_STANDARD", withChartLibrary},
+        {"cmd_MAP_DETAILLEVEL_OTHER", withChartLibrary},
         {"cmd_DRAW_SEND_TO_BACK", [](RecordingKernel&) {}},
         {"cmd_DRAW_SEND_FRONT", [](RecordingKernel&) {}},
         {"cmd_PRIMARY_GPS_POSTYPE_RMC", [](RecordingKernel& k) { k.state.gps = std::make_unique<GPS>(1); }},

@@ -70,8 +70,8 @@ const FlagRow FlagRows[] = {
         {"cmd_PALETTE_NIGHT", "-eb", "ceb"},
         {"cmd_PALETTE_DARK_NIGHT", "-eb", "-eb"},
         {"cmd_GRAP_PALETTE", "-e-", "-e-"},
-        {"cmd_NORTH_UP", "--b", "-eb"},
-        {"cmd_HEAD_UP", "--b", "c-b"},
+        {"cmd_NORTH_UP", "--b", "ceb"},
+        {"cmd_HEAD_UP", "--b", "--b"},
         {"cmd_START_OWNSHIP_TRACK", "--b", "ceb"},
         {"cmd_OWNSHIP_TRACK_SETUP", "-e-", "-e-"},
         {"cmd_SELECT_CURSOR_DIALOG_FONT", "---", "-e-"},
@@ -560,13 +560,13 @@ TEST_F(CommandFlags, FollowTheStateTheyRead) {
          {{"cmd_GPS_PRIMARY", "ceb"}, {"cmd_PRIMARY_GPS_POSTYPE_DEADRECOGN", "ceb"},
           {"cmd_SECONDARY_GPS_POSTYPE_DEADRECOGN", "--b"}, {"cmd_GPS_MANUELPOSITION", "-e-"},
           {"cmd_CHOOSE_PRIMARY_GPS_DATUM", "-e-"}, {"cmd_CHOOSE_SECONDARY_GPS_DATUM", "---"}}},
-        {"a chart window whose library shows north up",
+        {"a chart window with a new Mercator library, which shows north up only",
          [](RecordingKernel& k) {
-             k.state.chartWindow = k.state.presLib = true;
-             k.state.supportedPresentationModes = {0, 1};
+             k.state.chartWindow = true;
+             k.state.chart = std::make_unique<preslibtest::MercatorFixture>();
          },
-         {{"cmd_NORTH_UP", "ceb"}, {"cmd_HEAD_UP", "-eb"}, {"cmd_TIDAL_GRID_NORMAL", "ceb"},
-          {"cmd_ACTIVATE_AUTOHOME", "-eb"}, {"cmd_MAP_DETAILLEVEL_BASE", "c-b"}}},
+         {{"cmd_NORTH_UP", "ceb"}, {"cmd_HEAD_UP", "--b"}, {"cmd_TIDAL_GRID_NORMAL", "ceb"},
+          {"cmd_TIDAL_ARROWS_NORMAL", "ceb"}, {"cmd_ACTIVATE_AUTOHOME", "-eb"}, {"cmd_MAP_DETAILLEVEL_BASE", "c-b"}}},
         {"a chart window without its library",
          [](RecordingKernel& k) { k.state.chartWindow = true; },
          {{"cmd_NORTH_UP", "--b"}, {"cmd_TIDAL_ARROWS_NORMAL", "--b"}, {"cmd_ACTIVATE_AUTOHOME", "--b"},

@@ -127,13 +127,11 @@ void setUpRichState(RecordingKernel& kernel) {
     s.destinationPanelShowsEta = {true, true, true, true};
 
     s.chartWindow = true;
-    s.presLib = true;
-    s.presentationMode = 1;
-    s.supportedPresentationModes = {0};
-    s.detailsLevel = 1;
-    s.autoHome = true;
-    s.tidalGridDensity = 2;
-    s.tidalArrowLength = 0;
+    s.chart = std::make_unique<preslibtest::MercatorFixture>();
+    s.chart->library->applyDetailsLevel(1);
+    s.chart->library->setAutoHome(true);
+    s.chart->library->setTidalGridDensity(2);
+    s.chart->library->setTidalArrowLength(0);
     s.mapMode = 4;
     s.paletteIndex = 2;
 

@@ -44,18 +44,9 @@ RecordingKernel::RecordingKernel() {
     });
 
     ON_CALL(*this, hasChartWindow()).WillByDefault([this] { return state.chartWindow; });
-    ON_CALL(*this, hasChartPresLib()).WillByDefault([this] { return state.presLib; });
-    ON_CALL(*this, getPresentationMode()).WillByDefault([this] { return state.presentationMode; });
-    ON_CALL(*this, isPresentationModeSupported(_)).WillByDefault([this](int mode) {
-        return state.supportedPresentationModes.contains(mode);
+    ON_CALL(*this, getChartPresLib()).WillByDefault([this]() -> PresLib* {
+        return state.chart ? state.chart->library.get() : nullptr;
     });
-    ON_CALL(*this, getDetailsLevel()).WillByDefault([this] { return state.detailsLevel; });
-    ON_CALL(*this, isDetailsLevelSupported(_)).WillByDefault([this](int level) {
-        return state.supportedDetailsLevels.contains(level);
-    });
-    ON_CALL(*this, getAutoHome()).WillByDefault([this] { return state.autoHome; });
-    ON_CALL(*this, getTidalGridDensity()).WillByDefault([this] { return state.tidalGridDensity; });
-    ON_CALL(*this, getTidalArrowLength()).WillByDefault([this] { return state.tidalArrowLength; });
     ON_CALL(*this, getMapMode()).WillByDefault([this] { return state.mapMode; });
     ON_CALL(*this, getPaletteIndex()).WillByDefault([this] { return state.paletteIndex; });
 
@@ -124,7 +115,6 @@ RecordingKernel::RecordingKernel() {
     });
 #define ZELVO_RECORD_WITH_INT(name) \
     ON_CALL(*this, name(_)).WillByDefault([this](int argument) { calls.push_back(withArgument(#name, argument)); });
-    ZELVO_RECORD_WITH_INT(applyDetailsLevel)
     ZELVO_RECORD_WITH_INT(setMainFrameSingleStepTimerElapse)
     ZELVO_RECORD_WITH_INT(setSymbolSize)
     ZELVO_RECORD_WITH_INT(cmSetDepthDisplayUnit)

@@ -13,6 +13,7 @@
 #include "Instrument/PISensor.h"
 #include "Instrument/RUVEK.h"
 #include "Instrument/WeatherStation.h"
+#include "PresLib/PresLibTestSupport.h"
 #include "Vessel/DestinationMarker.h"
 
 #include <gmock/gmock.h>
@@ -46,14 +47,8 @@ struct KernelState {
     std::array<bool, 4> destinationPanelShowsEta{};
 
     bool chartWindow = false;
-    bool presLib = false;
-    int presentationMode = 0;
-    std::set<int> supportedPresentationModes{0, 1};
-    int detailsLevel = 0;
-    std::set<int> supportedDetailsLevels;
-    bool autoHome = false;
-    int tidalGridDensity = 1;
-    int tidalArrowLength = 1;
+    // The chart window's library: a Mercator view.
+    std::unique_ptr<preslibtest::MercatorFixture> chart;
     int mapMode = 1;
     int paletteIndex = 0;
 
@@ -172,15 +167,7 @@ public:
     MOCK_METHOD(bool, isPanelOpen, (KernelPanel panel), (const, override));
     MOCK_METHOD(bool, isDialogOpen, (KernelDialog dialog), (const, override));
     MOCK_METHOD(bool, hasChartWindow, (), (const, override));
-    MOCK_METHOD(bool, hasChartPresLib, (), (const, override));
-    MOCK_METHOD(int, getPresentationMode, (), (const, override));
-    MOCK_METHOD(bool, isPresentationModeSupported, (int mode), (const, override));
-    MOCK_METHOD(int, getDetailsLevel, (), (const, override));
-    MOCK_METHOD(bool, isDetailsLevelSupported, (int level), (const, override));
-    MOCK_METHOD(void, applyDetailsLevel, (int level), (override));
-    MOCK_METHOD(bool, getAutoHome, (), (const, override));
-    MOCK_METHOD(int, getTidalGridDensity, (), (const, override));
-    MOCK_METHOD(int, getTidalArrowLength, (), (const, override));
+    MOCK_METHOD(PresLib*, getChartPresLib, (), (override));
     MOCK_METHOD(int, getMapMode, (), (const, override));
     MOCK_METHOD(int, getPaletteIndex, (), (const, override));
     MOCK_METHOD(bool, hasEditManager, (), (const, override));
