@@ -589,15 +589,8 @@ void setUpActingState(RecordingKernel& kernel) {
                     KernelPanel::Destination3, KernelPanel::Destination4};
     s.openDialogs = {KernelDialog::View3D};
     s.rubberRulers = {1, 2};
-    for (int n = 1; n <= 4; ++n)
-        s.destinationMarkers[static_cast<std::size_t>(n - 1)] = std::make_unique<DestinationMarker>(n, nullptr);
-    s.gps = std::make_unique<GPS>(0);
-    s.gps->setPosType(2);
-    s.gyro = std::make_unique<Gyro>();
-    s.gyro->setHeadingType(2);
-    s.echoSounder = std::make_unique<EchoSounder>();
-    s.echoSounder->setDepthType(1);
-    RouteManager::getInstance()->setAutoPilotSource(0);
+    zelvo::test::holdDestinationMarkers(s);
+    zelvo::test::holdInstruments(s, 0, 2, 2, 1);
 }
 
 // Every command is enabled, so that its action runs whatever the state.

@@ -8,6 +8,8 @@
 #include "KernalSettings/KernalSettings.h"
 #include "RouteManager/RouteManager.h"
 
+#include <cstdint>
+
 namespace zelvo::test {
 
 namespace {
@@ -56,68 +58,120 @@ void resetLogging() {
     Logger::setTraceEnabled(false);
 }
 
+namespace {
+
+// The kernel settings the command flags read.
+struct KernelSettingValues {
+    int mapCursorType;
+    int mapCursorLineType;
+    bool eblVrmGreatCircle;
+    int distanceDecimals;
+    int distanceUnit;
+    bool ownShipToCursor;
+    bool scalePanelShowsScale;
+    int windSpeedUnit;
+    int temperatureUnit;
+    int pressureUnit;
+    int backupInterval;
+    bool ignoreAlarms;
+    bool ruler1GreatCircle;
+    bool ruler2GreatCircle;
+    bool timeToCursor;
+    bool etaAtCursor;
+    bool depthAtCursor;
+    bool resetTrackTimerOnStop;
+    bool weatherShowsTempAtmHum;
+    bool chartBoundaries;
+};
+
+void applyKernelSettings(const KernelSettingValues& v) {
+    KernalSettings& settings = *KernalSettings::getInstance();
+    settings.setMapCursorType(v.mapCursorType);
+    settings.setMapCursorLineType(v.mapCursorLineType);
+    settings.setEblVrmGreatCircleMode(v.eblVrmGreatCircle);
+    settings.setMapCursorDistanceDecimals(v.distanceDecimals);
+    settings.setMapCursorDistanceUnit(v.distanceUnit);
+    settings.setMapCursorOwnshipToCursor(v.ownShipToCursor);
+    settings.setScaleDialogShowScale(v.scalePanelShowsScale);
+    settings.setWeatherStationSpeedUnit(v.windSpeedUnit);
+    settings.setAirAndWaterTemperatureUnit(v.temperatureUnit);
+    settings.setAirPressureUnit(v.pressureUnit);
+    settings.setAutoBackupInterval(v.backupInterval);
+    settings.setIgnoreAlarms(v.ignoreAlarms);
+    settings.setRubberRuler1GCMode(v.ruler1GreatCircle);
+    settings.setRubberRuler2GCMode(v.ruler2GreatCircle);
+    settings.setMapCursorShowTime(v.timeToCursor);
+    settings.setMapCursorShowETA(v.etaAtCursor);
+    settings.setMapCursorShowDepth(v.depthAtCursor);
+    settings.setTrackTimerResetElapsedTimeOnStop(v.resetTrackTimerOnStop);
+    settings.setWeatherStationShowTempAtmHum(v.weatherShowsTempAtmHum);
+    settings.setShowMapBoundaries(v.chartBoundaries);
+}
+
+// The user-plot settings the command flags read.
+void applyUserPlotSettings(int trackColorMode, int symbolSize, int depthUnit, std::uint32_t hiddenKinds,
+                           bool textBox, bool moveTrackPoints) {
+    UserPlotSettings::setTrackColorMode(trackColorMode);
+    UserPlotSettings::setSymbolSize(symbolSize);
+    UserPlotSettings::setDepthDisplayUnit(depthUnit);
+    UserPlotSettings::setUserPlotTypeShown(0xFFFFFFFF, true);
+    if (hiddenKinds != 0) UserPlotSettings::setUserPlotTypeShown(hiddenKinds, false);
+    UserPlotSettings::setShowTextBackgroundBox(textBox);
+    UserPlotSettings::setAllowMovingTrackPoints(moveTrackPoints);
+}
+
+void applyRouteSettings(int autoPilotSource, bool showEta, bool sailBackwards, bool routeGraph) {
+    RouteManager& routes = *RouteManager::getInstance();
+    routes.setAutoPilotSource(autoPilotSource);
+    routes.setShowEta(showEta);
+    routes.setSailBackwards(sailBackwards);
+    routes.setShowRouteGraph(routeGraph);
+}
+
+} // namespace
+
+void holdInstruments(KernelState& state, int gpsKind, int posType, int headingType, int depthType) {
+    state.gps = std::make_unique<GPS>(gpsKind);
+    state.gps->setPosType(posType);
+    state.gyro = std::make_unique<Gyro>();
+    state.gyro->setHeadingType(headingType);
+    state.echoSounder = std::make_unique<EchoSounder>();
+    state.echoSounder->setDepthType(depthType);
+}
+
+void holdDestinationMarkers(KernelState& state) {
+    for (int n = 1; n <= 4; ++n)
+        state.destinationMarkers[static_cast<std::size_t>(n - 1)] = std::make_unique<DestinationMarker>(n, nullptr);
+}
+
 void setUpBareState(RecordingKernel& kernel) {
     kernel.state = KernelState{};
     kernel.state.timerType = 2;
 
-    KernalSettings& settings = *KernalSettings::getInstance();
-    settings.setMapCursorType(0);
-    settings.setMapCursorLineType(0);
-    settings.setEblVrmGreatCircleMode(false);
-    settings.setMapCursorDistanceDecimals(0);
-    settings.setMapCursorDistanceUnit(0);
-    settings.setMapCursorOwnshipToCursor(true);
-    settings.setScaleDialogShowScale(true);
-    settings.setWeatherStationSpeedUnit(0);
-    settings.setAirAndWaterTemperatureUnit(0);
-    settings.setAirPressureUnit(0);
-    settings.setAutoBackupInterval(0);
-    settings.setIgnoreAlarms(false);
-    settings.setRubberRuler1GCMode(false);
-    settings.setRubberRuler2GCMode(false);
-    settings.setMapCursorShowTime(false);
-    settings.setMapCursorShowETA(false);
-    settings.setMapCursorShowDepth(false);
-    settings.setTrackTimerResetElapsedTimeOnStop(true);
-    settings.setWeatherStationShowTempAtmHum(true);
-    settings.setShowMapBoundaries(false);
-    settings.setLogToConsoleEnabled(false);
-
-    UserPlotSettings::setTrackColorMode(0);
-    UserPlotSettings::setSymbolSize(48);
-    UserPlotSettings::setDepthDisplayUnit(0);
-    UserPlotSettings::setUserPlotTypeShown(0xFFFFFFFF, true);
-    UserPlotSettings::setShowTextBackgroundBox(false);
-    UserPlotSettings::setAllowMovingTrackPoints(false);
-
+    applyKernelSettings({.mapCursorType = 0, .mapCursorLineType = 0, .eblVrmGreatCircle = false,
+                         .distanceDecimals = 0, .distanceUnit = 0, .ownShipToCursor = true,
+                         .scalePanelShowsScale = true, .windSpeedUnit = 0, .temperatureUnit = 0, .pressureUnit = 0,
+                         .backupInterval = 0, .ignoreAlarms = false, .ruler1GreatCircle = false,
+                         .ruler2GreatCircle = false, .timeToCursor = false, .etaAtCursor = false,
+                         .depthAtCursor = false, .resetTrackTimerOnStop = true, .weatherShowsTempAtmHum = true,
+                         .chartBoundaries = false});
+    KernalSettings::getInstance()->setLogToConsoleEnabled(false);
+    applyUserPlotSettings(0, 48, 0, 0, false, false);
     setDepthDB(false, false, false, false, false, false);
-
-    RouteManager& routes = *RouteManager::getInstance();
-    routes.setAutoPilotSource(0);
-    routes.setShowEta(false);
-    routes.setSailBackwards(false);
-    routes.setShowRouteGraph(true);
-
+    applyRouteSettings(0, false, false, true);
     resetLogging();
 }
 
 void setUpRichState(RecordingKernel& kernel) {
     KernelState& s = kernel.state;
     s = KernelState{};
-    s.gps = std::make_unique<GPS>(1);
-    s.gps->setPosType(3);
-    s.gyro = std::make_unique<Gyro>();
-    s.gyro->setHeadingType(2);
-    s.echoSounder = std::make_unique<EchoSounder>();
-    s.echoSounder->setDepthType(2);
+    holdInstruments(s, 1, 3, 2, 2);
     s.autoPilot = std::make_unique<AutoPilot>();
     s.weatherStation = std::make_unique<WeatherStation>();
     s.piSensor = std::make_unique<PISensor>();
     s.ruVek = std::make_unique<RUVEK>();
-    for (int n = 1; n <= 4; ++n) {
-        s.destinationMarkers[static_cast<std::size_t>(n - 1)] = std::make_unique<DestinationMarker>(n, nullptr);
-        s.destinationMarkers[static_cast<std::size_t>(n - 1)]->setFollowVessel(n == 3);
-    }
+    holdDestinationMarkers(s);
+    s.destinationMarkers[2]->setFollowVessel(true);
     s.vessel = true;
     s.ownShipTracker = true;
     s.activeSARPattern = true;
@@ -155,47 +209,22 @@ void setUpRichState(RecordingKernel& kernel) {
     s.positionLogging = true;
     s.ports = {{12, {true, true}}, {0, {true, false}}};
 
-    KernalSettings& settings = *KernalSettings::getInstance();
-    settings.setMapCursorType(1);
-    settings.setMapCursorLineType(2);
-    settings.setEblVrmGreatCircleMode(true);
-    settings.setMapCursorDistanceDecimals(-1);
-    settings.setMapCursorDistanceUnit(3);
-    settings.setMapCursorOwnshipToCursor(false);
-    settings.setScaleDialogShowScale(false);
-    settings.setWeatherStationSpeedUnit(2);
-    settings.setAirAndWaterTemperatureUnit(1);
-    settings.setAirPressureUnit(3);
-    settings.setAutoBackupInterval(1);
     // Alarms raised while they are ignored are not listed.
-    settings.addAlarm(AlarmEntry(AlarmKindHeadingInput, 0, "no heading input"));
-    settings.setIgnoreAlarms(true);
-    settings.setRubberRuler1GCMode(true);
-    settings.setRubberRuler2GCMode(false);
-    settings.setMapCursorShowTime(false);
-    settings.setMapCursorShowETA(true);
-    settings.setMapCursorShowDepth(true);
-    settings.setTrackTimerResetElapsedTimeOnStop(false);
-    settings.setWeatherStationShowTempAtmHum(false);
-    settings.setShowMapBoundaries(true);
-
-    UserPlotSettings::setTrackColorMode(2);
-    UserPlotSettings::setSymbolSize(36);
-    UserPlotSettings::setDepthDisplayUnit(2);
-    UserPlotSettings::setUserPlotTypeShown(0xFFFFFFFF, true);
-    UserPlotSettings::setUserPlotTypeShown(0x020, false);
-    UserPlotSettings::setShowTextBackgroundBox(true);
-    UserPlotSettings::setAllowMovingTrackPoints(true);
-
+    KernalSettings::getInstance()->setIgnoreAlarms(false);
+    KernalSettings::getInstance()->addAlarm(AlarmEntry(AlarmKindHeadingInput, 0, "no heading input"));
+    applyKernelSettings({.mapCursorType = 1, .mapCursorLineType = 2, .eblVrmGreatCircle = true,
+                         .distanceDecimals = -1, .distanceUnit = 3, .ownShipToCursor = false,
+                         .scalePanelShowsScale = false, .windSpeedUnit = 2, .temperatureUnit = 1, .pressureUnit = 3,
+                         .backupInterval = 1, .ignoreAlarms = true, .ruler1GreatCircle = true,
+                         .ruler2GreatCircle = false, .timeToCursor = false, .etaAtCursor = true,
+                         .depthAtCursor = true, .resetTrackTimerOnStop = false, .weatherShowsTempAtmHum = false,
+                         .chartBoundaries = true});
+    applyUserPlotSettings(2, 36, 2, 0x020, true, true);
     setDepthDB(true, false, true, false, true, false);
 
     makeActiveRoute();
     makeActiveUserMap();
-    RouteManager& routes = *RouteManager::getInstance();
-    routes.setAutoPilotSource(3);
-    routes.setShowEta(true);
-    routes.setSailBackwards(true);
-    routes.setShowRouteGraph(false);
+    applyRouteSettings(3, true, true, false);
 
     Logger::enableLogging(true);
     Logger::setTraceEnabled(true);
