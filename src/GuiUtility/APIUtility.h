@@ -107,6 +107,19 @@ public:
 using zelvo::platform::menuCommandId;
 using zelvo::platform::setMenuCommandId;
 
+// The wait cursor over the application while the object lives; nothing without
+// a widget application.
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool m_active;
+};
+
 // Clipboard.
 bool copyTextToClipboard(const std::string& text);
 bool copyBitmapToClipboard(QWidget* owner, const QImage& bitmap);
