@@ -18,11 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -30,11 +26,7 @@ void setUpEnvironment() {
     static bool made = false;
     if (made) return;
     made = true;
-    const fs::path& root = zelvo::bench::benchFolder();
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    fs::create_directories(root / "run");
-    fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
-    ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+    zelvo::bench::prepareOffscreenGui();
     static int argc = 1;
     static char name[] = "PanelsBench";
     static char* argv[] = {name, nullptr};

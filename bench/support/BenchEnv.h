@@ -12,4 +12,8 @@ namespace zelvo::bench {
 // before starting them.
 const std::filesystem::path& benchFolder();
 
+// Makes the bench folder, then points Qt at the offscreen platform with a
+// runtime folder of its own there; call it before the application object is made.
+void prepareOffscreenGui();
+
 } // namespace zelvo::bench
