@@ -6,8 +6,6 @@
 #include "Panels/DisplayCellDialogHost.h"
 #include "Panels/PanelMenus.h"
 #include "Panels/PanelTexts.h"
-#include "Vector2D/LatLonText.h"
-#include "Vector2D/SystemDatum.h"
 
 #include <QDialog>
 #include <QMenu>
@@ -15,11 +13,6 @@
 using namespace zelvo::platform;
 
 namespace {
-
-std::string pointText(const GeoPos& wgs84) {
-    const GeoPos shown = SystemDatum::fromWGS84(wgs84);
-    return formatLatitude(shown.getLat(), 8, 'N', 'S') + "\n" + formatLongitude(shown.getLon(), 8, 'E', 'W');
-}
 
 const char* const kRulerCommands[2][3] = {
     {"cmd_RUBBERRULER1_SWAPPOINTS", "cmd_RUBBERRULER1_PENSETTINGS", "cmd_SELECT_RUBBERRULER1_GCMODE"},
@@ -99,8 +92,8 @@ void RubberRulerDialog::newDistanceAndBearing(double newBearing, double newDista
 }
 
 void RubberRulerDialog::prepareCellValues() {
-    if (startCell) startCell->setValue(pointText(startPoint));
-    if (endCell) endCell->setValue(pointText(endPoint));
+    if (startCell) startCell->setValue(panels::displayDatumText(startPoint));
+    if (endCell) endCell->setValue(panels::displayDatumText(endPoint));
     if (bearingDistanceCell) bearingDistanceCell->setValue(panels::directionDistanceText(bearing, distance));
 }
 
