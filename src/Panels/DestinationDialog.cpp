@@ -8,7 +8,6 @@
 #include "Registry/Registry.h"
 #include "Utility/JulianDate.h"
 #include "Utility/StringUtility.h"
-#include "Vector2D/LatLonText.h"
 #include "Vessel/DestinationMarker.h"
 
 #include <QDialog>
@@ -90,9 +89,7 @@ void DestinationDialog::newDestination(const GeoPos& position) {
     destination = position;
     if (positionCell) {
         if (marker) {
-            const GeoPos shown = SystemDatum::fromWGS84(destination);
-            positionCell->setValue(formatLatitude(shown.getLat(), 8, 'N', 'S') + "\n" +
-                                   formatLongitude(shown.getLon(), 8, 'E', 'W'));
+            positionCell->setValue(panels::displayDatumText(destination));
         } else {
             positionCell->setValue("--°--'--- N\n---°--'--- E");
         }

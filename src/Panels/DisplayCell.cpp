@@ -4,6 +4,7 @@
 #include "Panels/DisplayCellDialog.h"
 #include "Panels/PanelGeometry.h"
 #include "Utility/StringUtility.h"
+#include "platform/KeyCodes.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/dialogs/DialogUnits.h"
 #include "platform/dialogs/FontDialog.h"
@@ -148,7 +149,8 @@ void DisplayCell::leaveEvent(QEvent*) { dragArmed = false; }
 void DisplayCell::keyPressEvent(QKeyEvent* event) {
     bool used = false;
     runGuarded([&] {
-        if (panel) used = panel->keyDown(event->key(), event->count(), static_cast<unsigned>(event->modifiers()));
+        const zelvo::platform::KeyMessage key = zelvo::platform::keyMessageOf(*event);
+        if (panel) used = panel->keyDown(key.key, key.repeatCount, static_cast<unsigned>(key.flags));
     });
     if (!used) QWidget::keyPressEvent(event);
 }
@@ -156,7 +158,8 @@ void DisplayCell::keyPressEvent(QKeyEvent* event) {
 void DisplayCell::keyReleaseEvent(QKeyEvent* event) {
     bool used = false;
     runGuarded([&] {
-        if (panel) used = panel->keyUp(event->key(), event->count(), static_cast<unsigned>(event->modifiers()));
+        const zelvo::platform::KeyMessage key = zelvo::platform::keyMessageOf(*event);
+        if (panel) used = panel->keyUp(key.key, key.repeatCount, static_cast<unsigned>(key.flags));
     });
     if (!used) QWidget::keyReleaseEvent(event);
 }

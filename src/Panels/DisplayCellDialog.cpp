@@ -8,6 +8,7 @@
 #include "Panels/PanelMenus.h"
 #include "Panels/StatusBitmaps.h"
 #include "Registry/Registry.h"
+#include "platform/KeyCodes.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/dialogs/CommonDialogs.h"
 #include "platform/dialogs/Controls.h"
@@ -152,8 +153,8 @@ bool DisplayCellDialog::windowEvent(QEvent* event) {
         }
         return false;
     case QEvent::KeyRelease: {
-        auto* key = static_cast<QKeyEvent*>(event);
-        return keyUp(key->key(), key->count(), static_cast<unsigned>(key->modifiers()));
+        const zelvo::platform::KeyMessage key = zelvo::platform::keyMessageOf(*static_cast<QKeyEvent*>(event));
+        return keyUp(key.key, key.repeatCount, static_cast<unsigned>(key.flags));
     }
     case QEvent::WindowActivate:
     case QEvent::Move:
@@ -166,8 +167,9 @@ bool DisplayCellDialog::windowEvent(QEvent* event) {
 }
 
 bool DisplayCellDialog::onPreTranslateKey(QWidget*, QKeyEvent& event) {
-    return event.type() == QEvent::KeyPress &&
-           keyDown(event.key(), event.count(), static_cast<unsigned>(event.modifiers()));
+    if (event.type() != QEvent::KeyPress) return false;
+    const zelvo::platform::KeyMessage key = zelvo::platform::keyMessageOf(event);
+    return keyDown(key.key, key.repeatCount, static_cast<unsigned>(key.flags));
 }
 
 bool DisplayCellDialog::keyDown(int key, int repeatCount, unsigned flags) {

@@ -21,9 +21,9 @@ public:
     // The state of a command as a menu item shows it. The caller presets the
     // defaults: not checked, enabled, no check box.
     virtual void getCommandCheckAndEnableFlags(int commandId, bool& checked, bool& enabled, bool& hasCheckBox) = 0;
-    // A key pressed or released in a panel or one of its cells: the Qt key code,
-    // the repeat count and the keyboard modifiers (Qt::KeyboardModifiers). True
-    // when the host used the key.
+    // A key pressed or released in a panel or one of its cells, as the kernel's
+    // key map names keys (platform/KeyCodes.h): the virtual-key code, the repeat
+    // count and the key flags. True when the host used the key.
     virtual bool keyDown(int key, int repeatCount, unsigned flags) = 0;
     virtual bool keyUp(int key, int repeatCount, unsigned flags) = 0;
     // Metres per pixel of the active chart window's presentation library; false

@@ -17,6 +17,18 @@ bool near(int a, int b) { return std::abs(a - b) < SnapDistance; }
 
 int towardZeroToGrid(int value) { return value / SizingGrid * SizingGrid; }
 
+// The new low edge of a span [low, low + size) near the other span [otherLow,
+// otherHigh): the first rule that holds wins, the low edge onto the other's
+// high edge, the high edge onto its low edge, then low onto low and high onto high.
+int snapSpan(int low, int size, int otherLow, int otherHigh) {
+    const int high = low + size;
+    if (near(low, otherHigh)) return otherHigh;
+    if (near(high, otherLow)) return otherLow - size;
+    if (near(low, otherLow)) return otherLow;
+    if (near(high, otherHigh)) return otherHigh - size;
+    return low;
+}
+
 } // namespace
 
 RECT snapToOtherPanels(RECT proposed, const std::vector<RECT>& others) {
@@ -26,23 +38,9 @@ RECT snapToOtherPanels(RECT proposed, const std::vector<RECT>& others) {
         const RECT inflated{proposed.left - SnapDistance, proposed.top - SnapDistance, proposed.right + SnapDistance,
                             proposed.bottom + SnapDistance};
         if (!intersects(inflated, other)) continue;
-        if (near(proposed.left, other.right))
-            proposed.left = other.right;
-        else if (near(proposed.right, other.left))
-            proposed.left = other.left - width;
-        else if (near(proposed.left, other.left))
-            proposed.left = other.left;
-        else if (near(proposed.right, other.right))
-            proposed.left = other.right - width;
+        proposed.left = snapSpan(proposed.left, width, other.left, other.right);
         proposed.right = proposed.left + width;
-        if (near(proposed.top, other.bottom))
-            proposed.top = other.bottom;
-        else if (near(proposed.bottom, other.top))
-            proposed.top = other.top - height;
-        else if (near(proposed.top, other.top))
-            proposed.top = other.top;
-        else if (near(proposed.bottom, other.bottom))
-            proposed.top = other.bottom - height;
+        proposed.top = snapSpan(proposed.top, height, other.top, other.bottom);
         proposed.bottom = proposed.top + height;
     }
     return proposed;

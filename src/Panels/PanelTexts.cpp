@@ -24,6 +24,10 @@ std::string positionText(const GeoPos& wgs84) {
         latLonToUTM(kUtmWGS84, wgs84.getLat(), wgs84.getLon(), northing, easting, zone);
         return zone + " N:" + formatDouble(northing, 0, 0, ' ') + "\nE:" + formatDouble(easting, 0, 0, ' ');
     }
+    return displayDatumText(wgs84);
+}
+
+std::string displayDatumText(const GeoPos& wgs84) {
     const GeoPos shown = SystemDatum::fromWGS84(wgs84);
     return formatLatitude(shown.getLat(), 8, 'N', 'S') + "\n" + formatLongitude(shown.getLon(), 8, 'E', 'W');
 }

@@ -14,6 +14,8 @@ namespace panels {
 // with "Show Positions as UTM" the UTM zone, " N:", the northing, "\nE:" and the
 // easting of the WGS 84 position itself.
 std::string positionText(const GeoPos& wgs84);
+// Latitude and longitude of the position in the display datum, on two lines.
+std::string displayDatumText(const GeoPos& wgs84);
 // The distance in nautical miles converted into "Map Cursor Distance Unit" with
 // "Map Cursor Distance Decimals", a blank and the unit's text.
 std::string distanceText(double nauticalMiles);

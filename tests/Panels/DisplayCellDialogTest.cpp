@@ -7,6 +7,7 @@
 #include "Panels/DialogTransparencyDialog.h"
 #include "Panels/DisplayCell.h"
 #include "Registry/Registry.h"
+#include "platform/KeyCodes.h"
 #include "platform/dialogs/DialogTesting.h"
 #include "platform/dialogs/FontDialog.h"
 #include "platform/dialogs/CommonDialogs.h"
@@ -345,8 +346,8 @@ TEST(DisplayCell, KeysGoToTheHostFirst) {
     Host host;
     TestPanel panel(&host);
     openPanel(panel);
-    EXPECT_CALL(host, keyDown(Qt::Key_Home, 1, 0u)).WillOnce(testing::Return(true));
-    EXPECT_CALL(host, keyUp(Qt::Key_Home, 1, 0u)).WillOnce(testing::Return(true));
+    EXPECT_CALL(host, keyDown(VK_HOME, 1, 0u)).WillOnce(testing::Return(true));
+    EXPECT_CALL(host, keyUp(VK_HOME, 1, 0u)).WillOnce(testing::Return(true));
     QTest::keyPress(panel.top, Qt::Key_Home);
     QTest::keyRelease(panel.top, Qt::Key_Home);
 }

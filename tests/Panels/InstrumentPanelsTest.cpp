@@ -22,6 +22,7 @@
 #include "platform/Clock.h"
 #include "platform/dialogs/BitmapResources.h"
 #include "Utility/StringUtility.h"
+#include "Vector2D/UTM.h"
 
 #include <QPainter>
 
@@ -128,6 +129,24 @@ TEST(GPSDialog, ThePositionTypeMenuSetsTheGpsAndShowsItsChoice) {
     rightClick(panel, cmd("cmd_GPS_MANUELPOSITION"));
     EXPECT_CALL(host, executeCommandById(_)).Times(0);
     rightClick(panel, 0);
+}
+
+TEST(GPSDialog, WithPositionsAsUtmTheTextIsTheUtmOfTheWgs84Position) {
+    Host host;
+    KernalSettings::getInstance()->setShowPositionsAsUTM(true);
+    GPSDialog panel(&host, nullptr, nullptr);
+    openPanel(panel);
+    panel.newPosition(GeoPos(55.5, 12.5));
+    double northing = 0.0;
+    double easting = 0.0;
+    std::string zone;
+    latLonToUTM(kUtmWGS84, 55.5, 12.5, northing, easting, zone);
+    EXPECT_EQ(zone, "33U");
+    EXPECT_EQ(panel.getPositionCell()->getValue(),
+              "33U N:" + formatDouble(northing, 0, 0, ' ') + "\nE:" + formatDouble(easting, 0, 0, ' '));
+    KernalSettings::getInstance()->setShowPositionsAsUTM(false);
+    panel.systemDatumChanged();
+    EXPECT_EQ(panel.getPositionCell()->getValue(), "55°30'000 N\n012°30'000 E");
 }
 
 TEST(GPSDialog, ASecondaryGpsPanelOffersTheSecondaryDatumAndNoGpsShowsRedBalls) {

@@ -7,6 +7,7 @@
 #include "Panels/DisplayCell.h"
 #include "Panels/PanelTexts.h"
 #include "Panels/RouteInfoDlg.h"
+#include "Panels/RubberRulerDialog.h"
 #include "Panels/ScaleDialog.h"
 #include "Panels/TrackTimerDialog.h"
 #include "Registry/Registry.h"
@@ -201,6 +202,51 @@ TEST(TrackTimerDialog, ShowsTheElapsedTimeAndRunsItsResetCommand) {
     EXPECT_CALL(host, executeCommandById(reset)).WillOnce(Return(true));
     const auto menu = rightClick(panel, reset);
     EXPECT_TRUE(menu.find(reset)->checked);
+}
+
+} // namespace
+
+namespace {
+
+// A ruler that reports its ends at once, as the chart's ruler does.
+class FakeRuler : public ObservedRubberRuler {
+public:
+    explicit FakeRuler(int rulerIndex) : index(rulerIndex) {}
+    int getIndex() const override { return index; }
+    void attachObserver(RubberRulerObserver* observer) override {
+        observers.push_back(observer);
+        observer->newStartPoint(GeoPos(-33.5, -70.25));
+        observer->newEndPoint(GeoPos(-33.0, -70.25));
+        observer->newDistanceAndBearing(0.0, 30.0);
+    }
+    void detachObserver(RubberRulerObserver* observer) override { std::erase(observers, observer); }
+    int index;
+    std::vector<RubberRulerObserver*> observers;
+};
+
+TEST(RubberRulerDialog, ShowsBothEndsAndTheBearingAndDistanceRightAfterAttaching) {
+    Host host;
+    KernalSettings::getInstance()->setMapCursorDistanceUnit(4);
+    KernalSettings::getInstance()->setMapCursorDistanceDecimals(1);
+    FakeRuler ruler(1);
+    {
+        RubberRulerDialog panel(&host, &ruler, nullptr);
+        openPanel(panel, 132, 120);
+        ruler.attachObserver(&panel);
+        picture(panel.window());
+        EXPECT_EQ(panel.getStartCell()->getValue(), "33°30'000 S\n070°15'000 W");
+        EXPECT_EQ(panel.getEndCell()->getValue(), "33°00'000 S\n070°15'000 W");
+        EXPECT_EQ(panel.getBearingDistanceCell()->getValue(), "Dir: 000°0\nDist: 30.0 nm");
+        EXPECT_EQ(panel.getBearingDistanceCell()->geometry(), QRect(0, 80, 132, 40));
+        EXPECT_EQ(panel.caption(), "Ruler 2");
+        EXPECT_EQ(panel.getRegistryKey(), "SOFTWARE\\Zelvo\\Zelvo-C III\\RubberRuler 2 View");
+        const int swap = cmd("cmd_RUBBERRULER2_SWAPPOINTS");
+        EXPECT_CALL(host, executeCommandById(swap)).WillOnce(Return(true));
+        const auto menu = rightClick(panel, swap);
+        EXPECT_EQ(menu.find(cmd("cmd_RUBBERRULER1_SWAPPOINTS")), nullptr);
+        EXPECT_FALSE(menu.find(cmd("cmd_SELECT_RUBBERRULER2_GCMODE"))->checked);
+    }
+    EXPECT_TRUE(ruler.observers.empty());
 }
 
 } // namespace
