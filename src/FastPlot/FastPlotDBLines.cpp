@@ -19,17 +19,18 @@ namespace {
 
 constexpr int kFarAway = 2147483647;
 
-// Opens "lines.dat" past its header for a search; logs the store's texts. A file
-// that opens but has no readable header counts as read (null, headerRead false).
+// Opens "lines.dat" for a search and checks its header; logs the store's texts. A
+// file that opens but has no readable header counts as read (null, headerRead
+// false).
 FilePtr openLinesForSearch(const char* function, const std::string& path, bool& headerRead) {
     headerRead = true;
-    FilePtr file = openFile(path, "rb");
+    FilePtr file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         storeLog(function, "error, could not open file: " + path);
         return nullptr;
     }
-    FastPlotFileHeader header;
-    if (!readFileHeader(file.get(), header)) {
+    std::uint8_t header[kFileHeaderSize];
+    if (!readAt(file.get(), 0, header, sizeof header)) {
         storeLog(function, "error, could not read header from: " + path);
         headerRead = false;
         return nullptr;
@@ -37,11 +38,18 @@ FilePtr openLinesForSearch(const char* function, const std::string& path, bool& 
     return file;
 }
 
-// Reads the line of an index record; null when the record no longer holds it
-// (the file changed behind the index).
+// Reads the line of an index record in one piece; null when the record no longer
+// holds it (the file changed behind the index).
 std::unique_ptr<FastLine> readIndexedLine(std::FILE* file, const LineFileIndex::Record& r, bool inRouteMap) {
-    if (!seekTo(file, r.offset)) return nullptr;
-    auto line = std::make_unique<FastLine>(file, inRouteMap);
+    // One buffer of the store serves the reads (all under the data lock), so that
+    // reading a map's lines back does not allocate a record's worth each time;
+    // longer records get one of their own.
+    const std::size_t size = static_cast<std::size_t>(r.length());
+    std::vector<std::uint8_t> own;
+    std::vector<std::uint8_t>& bytes = size <= (1u << 20) ? storeState().lineBuffer : own;
+    if (bytes.size() < size) bytes.resize(size);
+    if (!readAt(file, r.offset, bytes.data(), size)) return nullptr;
+    auto line = std::make_unique<FastLine>(bytes.data(), size, inRouteMap);
     if (line->getId() != r.id || line->getNumberOfPoints() != std::max(r.count, 0)) return nullptr;
     return line;
 }

@@ -21,6 +21,8 @@ struct FastPlotDBState {
     std::vector<FastPoint> paintQueue;
     // Where the records of each map's "lines.dat" lie, by the file's path.
     std::map<std::string, LineFileIndex> lineIndexes;
+    // The bytes of the line record being read (records up to a megabyte).
+    std::vector<std::uint8_t> lineBuffer;
     std::recursive_mutex dataLock;
     std::recursive_mutex mapListLock;
 };
