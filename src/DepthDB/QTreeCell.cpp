@@ -5,6 +5,8 @@
 #include "Exceptions/ZelvoCException.h"
 
 #include <QPainter>
+
+#include <sys/stat.h>
 #include <QPolygon>
 
 #include <algorithm>
@@ -28,14 +30,15 @@ GeoPosRect makeRect(double south, double west, double north, double east) {
 }
 
 std::uint32_t keyOf(double value, double low, double high) {
-    const double scaled = std::floor((value - low) / (high - low) * 65536.0);
-    if (!(scaled > 0.0)) return 0;
+    const double scaled = (value - low) / (high - low) * 65536.0;
+    if (!(scaled >= 1.0)) return 0;
     if (scaled >= 65535.0) return 65535;
+    // Positive: the conversion rounds down.
     return static_cast<std::uint32_t>(scaled);
 }
 
 // expectedLevel: the level below the parent; -1 for the cell a read starts at.
-void readCell(QTreeCell& cell, std::FILE* file, int version, const QTreeCell::ReadProgress& progress,
+void readCell(QTreeCell& cell, std::FILE* file, long long fileSize, int version, const QTreeCell::ReadProgress& progress,
               int expectedLevel);
 
 } // namespace
@@ -261,12 +264,14 @@ bool QTreeCell::write(std::FILE* file, int version) const {
 
 void QTreeCell::read(std::FILE* file, int version, const ReadProgress& progress) {
     spatial.reset();
-    readCell(*this, file, version, progress, -1);
+    struct stat status {};
+    const long long fileSize = ::fstat(fileno(file), &status) == 0 ? static_cast<long long>(status.st_size) : 0;
+    readCell(*this, file, fileSize, version, progress, -1);
 }
 
 namespace {
 
-void readCell(QTreeCell& cell, std::FILE* file, int version, const QTreeCell::ReadProgress& progress,
+void readCell(QTreeCell& cell, std::FILE* file, long long fileSize, int version, const QTreeCell::ReadProgress& progress,
               int expectedLevel) {
     unsigned char head[36];
     if (std::fread(head, 1, sizeof head, file) != sizeof head) throwDamaged(__LINE__);
@@ -297,6 +302,10 @@ void readCell(QTreeCell& cell, std::FILE* file, int version, const QTreeCell::Re
     if (std::fread(&count, 4, 1, file) != 1) throwDamaged(__LINE__);
     cell.offsets.clear();
     cell.positionKeys.clear();
+    // The list takes its whole length at once, as far as the file can hold it.
+    const long position = std::ftell(file);
+    if (position >= 0 && fileSize > position)
+        cell.offsets.reserve(std::min<std::size_t>(count, static_cast<std::size_t>(fileSize - position) / 4));
     std::size_t remaining = count;
     while (remaining > 0) {
         const std::size_t slice = std::min(remaining, OffsetSlice);
@@ -319,7 +328,7 @@ void readCell(QTreeCell& cell, std::FILE* file, int version, const QTreeCell::Re
         if (std::fread(&present, 1, 1, file) != 1) throwDamaged(__LINE__);
         if (present) {
             *child = std::make_unique<QTreeCell>();
-            readCell(**child, file, version, progress, cell.level + 1);
+            readCell(**child, file, fileSize, version, progress, cell.level + 1);
         }
     }
 }
