@@ -392,6 +392,7 @@ bool FastPlotDB::renameMap(const std::string& oldName, const std::string& newNam
 
     std::unique_ptr<FastPlotMapInfo> info = std::move(entry->second);
     s.mapInfo.erase(entry);
+    s.lineIndexes.erase(getLinesFilePath(oldName));
     info->setName(newName);
     if (!s.mapInfo.emplace(newName, std::move(info)).second) {
         storeLog(function, "error, could not insert info about map into the mapInfo std::map, newMapName: " + newName);
@@ -423,6 +424,7 @@ bool FastPlotDB::deleteMap(const std::string& mapName) {
     auto entry = s.mapInfo.find(mapName);
     if (entry == s.mapInfo.end()) return false;
     s.mapInfo.erase(entry);
+    s.lineIndexes.erase(getLinesFilePath(mapName));
     if (s.activeMap == mapName) s.activeMap.clear();
     if (s.arpaMap == mapName) s.arpaMap.clear();
 
