@@ -242,7 +242,8 @@ void learnAllPositionKeys() {
     if (!file.isOpen() || !file.readVersion(version)) return;
     const long long size = file.size();
     const long long recordSize = static_cast<long long>(DepthRecord::fileSize(version));
-    for (Learner& l : learners) l.keys.reserve(l.leaf->offsets.size());
+    // As much room as the offsets have: soundings logged later add to both.
+    for (Learner& l : learners) l.keys.reserve(l.leaf->offsets.capacity());
 
     // Slices hold whole records, so a record never straddles two of them.
     const long long sliceLength = ((1 << 22) / recordSize) * recordSize;
@@ -276,6 +277,7 @@ void learnAllPositionKeys() {
     }
     for (Learner& l : learners)
         if (!l.failed && l.keys.size() == l.leaf->offsets.size()) l.leaf->positionKeys = std::move(l.keys);
+    root->sortLeavesSpatially();
 }
 
 bool isStorable(const DepthRecord& record) {
@@ -541,6 +543,7 @@ bool DepthDB::recreateQTreeFile() {
     if (scanner.trailingBytes() > 0)
         log("DepthDB::recreateQTreeFile", "partial record at the end of the depth file left out: " + depthFileName);
     file.close();
+    root->sortLeavesSpatially();
     indexReady = true;
     if (!writeQTreeFile()) {
         log("DepthDB::recreateQTreeFile", "depth file can not be opened: " + qTreeFileName);

@@ -101,8 +101,9 @@ void QTreeCell::listOffset(double latitude, double longitude, std::int32_t offse
 void QTreeCell::makeSpatialOrder() {
     const std::size_t n = offsets.size();
     auto grid = std::make_unique<SpatialOrder>();
-    // About 16 records per grid cell, at most 1024 x 1024 cells.
-    const double side = std::sqrt(static_cast<double>(n) / 16.0);
+    // About 64 records per grid cell, at most 1024 x 1024 cells: the counts of the
+    // cells stay in the cache while the records are sorted into them.
+    const double side = std::sqrt(static_cast<double>(n) / 64.0);
     grid->side = static_cast<std::uint32_t>(std::clamp(side, 1.0, 1024.0));
     grid->covered = n;
     const std::uint32_t cells = grid->side * grid->side;
@@ -120,16 +121,37 @@ void QTreeCell::makeSpatialOrder() {
     spatial = std::move(grid);
 }
 
+namespace {
+// Leaves of up to this many soundings are looked through one by one; the grid
+// pays only above it.
+constexpr std::size_t UnsortedLimit = 4096;
+} // namespace
+
+void QTreeCell::sortLeavesSpatially() {
+    if (level >= LeafLevel) {
+        if (positionKeysKnown() && offsets.size() > UnsortedLimit) makeSpatialOrder();
+        return;
+    }
+    for (auto* child : {&northEast, &northWest, &southWest, &southEast})
+        if (*child) (*child)->sortLeavesSpatially();
+}
+
 void QTreeCell::offsetsInKeyRange(std::uint32_t latLow, std::uint32_t latHigh, std::uint32_t lonLow,
                                   std::uint32_t lonHigh, std::vector<std::int32_t>& out) {
     if (!positionKeysKnown()) return;
     const std::size_t n = offsets.size();
-    if (!spatial || n - spatial->covered > std::max<std::size_t>(4096, spatial->covered / 4)) makeSpatialOrder();
+    const std::size_t covered = spatial ? spatial->covered : 0;
+    if (n - covered > std::max(UnsortedLimit, covered / 4)) makeSpatialOrder();
     auto inRange = [&](std::uint32_t key) {
         const std::uint32_t y = key >> 16;
         const std::uint32_t x = key & 0xFFFFu;
         return y >= latLow && y <= latHigh && x >= lonLow && x <= lonHigh;
     };
+    if (!spatial) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (inRange(positionKeys[i])) out.push_back(offsets[i]);
+        return;
+    }
     const SpatialOrder& grid = *spatial;
     const std::uint32_t yFirst = (latLow * grid.side) >> 16, yLast = (std::min(latHigh, 65535u) * grid.side) >> 16;
     const std::uint32_t xFirst = (lonLow * grid.side) >> 16, xLast = (std::min(lonHigh, 65535u) * grid.side) >> 16;
@@ -302,10 +324,14 @@ void readCell(QTreeCell& cell, std::FILE* file, long long fileSize, int version,
     if (std::fread(&count, 4, 1, file) != 1) throwDamaged(__LINE__);
     cell.offsets.clear();
     cell.positionKeys.clear();
-    // The list takes its whole length at once, as far as the file can hold it.
+    // The list takes its whole length at once, as far as the file can hold it, and
+    // room for an eighth more: soundings logged later are added without the list
+    // moving at once.
     const long position = std::ftell(file);
-    if (position >= 0 && fileSize > position)
-        cell.offsets.reserve(std::min<std::size_t>(count, static_cast<std::size_t>(fileSize - position) / 4));
+    if (position >= 0 && fileSize > position) {
+        const std::size_t stored = std::min<std::size_t>(count, static_cast<std::size_t>(fileSize - position) / 4);
+        cell.offsets.reserve(stored + stored / 8);
+    }
     std::size_t remaining = count;
     while (remaining > 0) {
         const std::size_t slice = std::min(remaining, OffsetSlice);

@@ -95,6 +95,9 @@ public:
     // cost follows the records near it, not the size of the leaf.
     void offsetsInKeyRange(std::uint32_t latLow, std::uint32_t latHigh, std::uint32_t lonLow, std::uint32_t lonHigh,
                            std::vector<std::int32_t>& out);
+    // Sorts every large leaf below whose position keys are known into its grid now
+    // (a start does, so that the first views cost no more than the later ones).
+    void sortLeavesSpatially();
 
 private:
     // The grid of offsetsInKeyRange: the indices of offsets, grid cell by grid

@@ -362,10 +362,10 @@ TEST_F(DepthDBFixture, ZoomedInGridEqualsReadingEveryRecordOfTheLeaves) {
             for (int n : {4, 32}) expectSameGrid(*db->createDepthCell(n, view), *bruteForceGrid(*db, n, view));
         db = restart(); // second pass: the index from the cache, without positions
     }
-    // Soundings logged after a view sorted the leaf are found as well: a few, then
-    // more than the leaf's sorted part takes before it is sorted again.
+    // Soundings logged later are found as well: a few while the leaf is small
+    // enough to be looked through, enough to have it sorted, and a few more after.
     std::uniform_real_distribution<double> nearLat(55.45, 55.65), nearLon(11.95, 12.25);
-    for (int added : {30, 4200}) {
+    for (int added : {30, 4200, 30}) {
         SCOPED_TRACE(added);
         batch.clear();
         for (int i = 0; i < added; ++i) batch.emplace_back(nearLat(random), nearLon(random), depth(random));
