@@ -71,33 +71,30 @@ bool isBeforeEndOfFile(std::FILE* file) {
     return position >= 0 && length >= 0 && position < length;
 }
 
-bool readAt(std::FILE* file, std::int64_t offset, void* data, std::size_t size) {
+namespace {
+// All bytes at the offset through pread or pwrite. Pending output goes first, and
+// flushing also drops buffered input, which must not hide bytes written here.
+template <typename Byte, typename Transfer>
+bool transferAt(std::FILE* file, std::int64_t offset, Byte* bytes, std::size_t size, Transfer transfer) {
     if (std::fflush(file) != 0) return false;
-    auto* bytes = static_cast<std::uint8_t*>(data);
     while (size > 0) {
-        const ssize_t got = ::pread(fileno(file), bytes, size, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        bytes += got;
-        size -= static_cast<std::size_t>(got);
-        offset += got;
+        const ssize_t done = transfer(fileno(file), bytes, size, static_cast<off_t>(offset));
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        bytes += done;
+        size -= static_cast<std::size_t>(done);
+        offset += done;
     }
     return true;
 }
+} // namespace
+
+bool readAt(std::FILE* file, std::int64_t offset, void* data, std::size_t size) {
+    return transferAt(file, offset, static_cast<std::uint8_t*>(data), size, ::pread);
+}
 
 bool writeAt(std::FILE* file, std::int64_t offset, const void* data, std::size_t size) {
-    // Pending output goes first, and buffered input must not hide the new bytes.
-    if (std::fflush(file) != 0) return false;
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    while (size > 0) {
-        const ssize_t written = ::pwrite(fileno(file), bytes, size, static_cast<off_t>(offset));
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-        offset += written;
-    }
-    return true;
+    return transferAt(file, offset, static_cast<const std::uint8_t*>(data), size, ::pwrite);
 }
 
 bool truncateFile(std::FILE* file, std::int64_t length) {
