@@ -102,6 +102,18 @@ public:
                          const std::vector<std::string>& destinationFiles, unsigned flags);
 };
 
+// The wait cursor for the life of the object (nothing without a widget application).
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool m_active;
+};
+
 // Menu item command ids.
 void setMenuCommandId(QAction* action, int commandId);
 int menuCommandId(const QAction* action);

@@ -305,20 +305,15 @@ int copyOne(const std::filesystem::path& source, const std::filesystem::path& ta
     return error ? 5 : 0;
 }
 
-class WaitCursor {
-public:
-    WaitCursor() : m_active(qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
-        if (m_active) QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor() {
-        if (m_active) QApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool m_active;
-};
-
 } // namespace
+
+WaitCursor::WaitCursor() : m_active(qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+    if (m_active) QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursor::~WaitCursor() {
+    if (m_active) QApplication::restoreOverrideCursor();
+}
 
 int APIUtility::copyFiles(const std::vector<std::string>& sourceFiles, const std::vector<std::string>& destinationFiles,
                           unsigned flags) {
