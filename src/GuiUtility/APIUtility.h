@@ -8,6 +8,7 @@
 // setMenuCommandId() (0: none, as separators). Bitmaps are QImages.
 #include "GuiUtility/WinGeometry.h"
 #include "platform/WinTypes.h"
+#include "platform/dialogs/PopupMenu.h"
 
 #include <QImage>
 #include <QPointF>
@@ -114,9 +115,9 @@ private:
     bool m_active;
 };
 
-// Menu item command ids.
-void setMenuCommandId(QAction* action, int commandId);
-int menuCommandId(const QAction* action);
+// Menu item command ids (the popup-menu layer owns them).
+using zelvo::platform::menuCommandId;
+using zelvo::platform::setMenuCommandId;
 
 // Clipboard.
 bool copyTextToClipboard(const std::string& text);

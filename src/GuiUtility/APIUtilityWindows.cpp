@@ -396,16 +396,6 @@ bool APIUtility::browseForFolder(const std::string& title, std::string& folder) 
 
 // --- menus ------------------------------------------------------------------
 
-void setMenuCommandId(QAction* action, int commandId) {
-    if (action) action->setProperty("zelvoCommandId", commandId);
-}
-
-int menuCommandId(const QAction* action) {
-    if (!action) return 0;
-    const QVariant id = action->property("zelvoCommandId");
-    return id.isValid() ? id.toInt() : 0;
-}
-
 QMenu* APIUtility::findParentMenu(QMenu* menu, const QMenu* subMenu) {
     if (!menu || !subMenu) return nullptr;
     for (QAction* action : menu->actions())

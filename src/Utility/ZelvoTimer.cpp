@@ -20,10 +20,21 @@ public:
     }
 };
 
+class NoCounter final : public PerformanceCounter {
+public:
+    bool queryFrequency(std::int64_t&) const override { return false; }
+    std::int64_t queryCounter() const override { return 0; }
+};
+
 } // namespace
 
 const PerformanceCounter& PerformanceCounter::system() {
     static const SteadyCounter counter;
+    return counter;
+}
+
+const PerformanceCounter& PerformanceCounter::millisecondClock() {
+    static const NoCounter counter;
     return counter;
 }
 

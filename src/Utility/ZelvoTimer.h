@@ -13,6 +13,9 @@ public:
     virtual std::int64_t queryCounter() const = 0;
 
     static const PerformanceCounter& system();
+    // A counter without a frequency: a stopwatch built on it runs on the
+    // program's millisecond clock, which tests take over.
+    static const PerformanceCounter& millisecondClock();
 };
 
 class ZelvoTimer {

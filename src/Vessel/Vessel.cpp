@@ -27,18 +27,6 @@
 
 namespace {
 
-// The modem stopwatch runs on the program's millisecond clock.
-class MillisecondClockOnly : public PerformanceCounter {
-public:
-    bool queryFrequency(std::int64_t&) const override { return false; }
-    std::int64_t queryCounter() const override { return 0; }
-};
-
-const MillisecondClockOnly& millisecondClockOnly() {
-    static const MillisecondClockOnly counter;
-    return counter;
-}
-
 struct FileCloser {
     void operator()(std::FILE* f) const {
         if (f != nullptr) std::fclose(f);
@@ -50,7 +38,7 @@ struct FileCloser {
 Vessel::Vessel(GPS* g, Gyro* gy, EchoSounder* es, AutoPilot* ap, WeatherStation* ws, PISensor* pi, RUVEK* rv)
     : MovingObject(KindOwnVessel, GeoPos(StartLatitude, StartLongitude, true, 0.0), 0.0, 0.0, 0.0), gps(g), gyro(gy),
       echoSounder(es), autoPilot(ap), weatherStation(ws), piSensor(pi), ruvek(rv),
-      ruvekStopwatch(millisecondClockOnly()) {}
+      ruvekStopwatch(PerformanceCounter::millisecondClock()) {}
 
 Vessel::~Vessel() {
     leaveInstruments();

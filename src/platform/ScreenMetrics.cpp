@@ -7,14 +7,39 @@
 
 namespace zelvo::platform {
 
+namespace {
+ScopedScreenPixelsOverride* g_pixelsOverride = nullptr;
+
+const QScreen* primaryScreenOfGuiThread() {
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (app == nullptr || QThread::currentThread() != app->thread()) return nullptr;
+    return QGuiApplication::primaryScreen();
+}
+} // namespace
+
 int screenLogicalDpiY() {
     constexpr int kDefaultDpi = 96;
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (app == nullptr || QThread::currentThread() != app->thread()) return kDefaultDpi;
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QScreen* screen = primaryScreenOfGuiThread();
     if (screen == nullptr) return kDefaultDpi;
     const int dpi = static_cast<int>(std::lround(screen->logicalDotsPerInchY()));
     return dpi > 0 ? dpi : kDefaultDpi;
+}
+
+ScreenPixels primaryScreenPixels() {
+    if (g_pixelsOverride != nullptr) return g_pixelsOverride->pixels();
+    const QScreen* screen = primaryScreenOfGuiThread();
+    if (screen == nullptr) return ScreenPixels{1024, 768};
+    const QSize size = screen->size();
+    return ScreenPixels{size.width(), size.height()};
+}
+
+ScopedScreenPixelsOverride::ScopedScreenPixelsOverride(int width, int height)
+    : m_pixels{width, height}, m_previous(g_pixelsOverride) {
+    g_pixelsOverride = this;
+}
+
+ScopedScreenPixelsOverride::~ScopedScreenPixelsOverride() {
+    g_pixelsOverride = m_previous;
 }
 
 } // namespace zelvo::platform

@@ -7,13 +7,13 @@ namespace zelvo::platform {
 
 namespace {
 ScriptedColorDialogs* g_colorScript = nullptr;
+} // namespace
 
 bool hasVisibleGui() {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
     const QString platform = QGuiApplication::platformName();
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
-} // namespace
 
 ScriptedColorDialogs::ScriptedColorDialogs() : m_previous(g_colorScript) { g_colorScript = this; }
 

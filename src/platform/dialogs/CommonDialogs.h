@@ -12,6 +12,10 @@ class QWidget;
 
 namespace zelvo::platform {
 
+// False without a QGuiApplication and on the offscreen and minimal platforms:
+// nobody could answer a modal window there.
+bool hasVisibleGui();
+
 // The colour dialog preset to `colour`; true and the chosen colour on OK.
 bool chooseColor(QWidget* owner, COLORREF& colour);
 

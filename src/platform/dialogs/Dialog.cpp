@@ -157,16 +157,19 @@ void runGuarded(const std::function<void()>& action) {
     try {
         action();
     } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        if (reporter()) {
-            try {
-                reporter()(error);
-            } catch (...) {
-                reportToStderr(error);
-            }
-        } else {
+        reportUiException(std::current_exception());
+    }
+}
+
+void reportUiException(const std::exception_ptr& error) {
+    if (reporter()) {
+        try {
+            reporter()(error);
+        } catch (...) {
             reportToStderr(error);
         }
+    } else {
+        reportToStderr(error);
     }
 }
 

@@ -200,5 +200,7 @@ using UiExceptionReporter = std::function<void(std::exception_ptr)>;
 UiExceptionReporter setUiExceptionReporter(UiExceptionReporter reporter);
 // Runs `action`, catching whatever it throws and reporting it.
 void runGuarded(const std::function<void()>& action);
+// Hands a failure to the reporter (a handler that caught it itself).
+void reportUiException(const std::exception_ptr& error);
 
 } // namespace zelvo::platform

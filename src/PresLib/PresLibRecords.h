@@ -1,0 +1,67 @@
+#pragma once
+// The records the presentation library hands to the chart window: the picture
+// of the object under a resting pointer, the tidal-stream grid, the
+// safety-navigation record, the sectored lights met while drawing and the
+// editable depth-database soundings in view.
+#include "Vector2D/AngleSectorSet.h"
+#include "Vector2D/GeoPos.h"
+
+#include <QImage>
+#include <QPoint>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Holds at most one picture.
+class HoverImage {
+public:
+    // Drops the picture.
+    void release() { picture = QImage(); }
+    // Drops the current picture and keeps what loading the file gives; a file
+    // that cannot be read leaves no picture.
+    void loadFromFile(const std::string& fileName);
+    bool hasPicture() const { return !picture.isNull(); }
+    const QImage& getPicture() const { return picture; }
+
+private:
+    QImage picture;
+};
+
+// One point of the tidal-stream grid; the tidal-stream binding fills the values.
+struct TidalStreamGridPoint {
+    double latitude = 0.0;
+    double longitude = 0.0;
+    std::uint8_t valid = 0;
+    double waterLevel = 0.0;  // metres
+    double unused1 = 0.0;
+    double unused2 = 0.0;
+    double speed = 0.0;      // metres per second
+    double direction = 0.0;  // degrees
+};
+
+// What the safety check found ahead of the own ship. Only chart engines with
+// a safety check fill it; course and range start at 0.
+struct SafetyNavInfo {
+    GeoPos origin;
+    double course = 0.0;  // degrees
+    double range = 0.0;   // nautical miles
+    std::vector<GeoPos> dangerObjects;
+    MergedSectorList dangerSectors;
+};
+
+// A sectored light met while the chart was drawn.
+struct LightSector {
+    GeoPos position;
+    double startBearing = 0.0;  // degrees
+    double endBearing = 0.0;
+    double range = 0.0;         // nautical miles
+    int colourCode = 0;
+};
+
+// An editable depth-database sounding in view.
+struct DepthDBEditInfo {
+    QPoint clientPoint;
+    std::int32_t fileOffset = 0;
+    double depth = 0.0;
+};

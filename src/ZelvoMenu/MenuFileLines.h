@@ -1,0 +1,21 @@
+#pragma once
+// The line handling shared by the menu-file readers of submenus and commands.
+#include <istream>
+#include <string>
+
+namespace zelvo::menu {
+
+// The longest line the menu file may hold, line end not counted.
+inline constexpr std::size_t MaxMenuFileLineLength = 4095;
+
+// The next line without its line end (LF or CR LF). A longer line keeps its first
+// MaxMenuFileLineLength characters; the rest of it is skipped and logged under
+// `function`. False at the end of the stream and after a read error, which is
+// logged once and ends the reading of every open block.
+bool readMenuFileLine(std::istream& in, std::string& line, const char* function);
+
+// The five texts of an item in the menu-file grammar: "<prefix>  <code>=<text>"
+// for each language code in file order.
+std::string menuFileTextLines(const std::string& prefix, const std::string& text);
+
+} // namespace zelvo::menu

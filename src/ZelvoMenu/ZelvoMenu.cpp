@@ -1,0 +1,172 @@
+#include "ZelvoMenu/ZelvoMenu.h"
+
+#include "Exceptions/Logger.h"
+#include "platform/dialogs/PopupMenu.h"
+#include "LanguageManager/LanguageManager.h"
+#include "Registry/SettingsPaths.h"
+#include "Utility/StringUtility.h"
+#include "ZelvoMenu/DispatchedCommands.h"
+#include "ZelvoMenu/MenuFileLines.h"
+#include "ZelvoMenu/ZelvoMenuCommand.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include <fstream>
+
+namespace {
+constexpr char ReaderFunction[] = "ZelvoMenu::ZelvoMenu";
+}
+
+ZelvoMenu::ZelvoMenu() : ZelvoMenuItem(MenuItemSubmenu, {}) {}
+
+ZelvoMenu::ZelvoMenu(std::istream& in) : ZelvoMenu(in, LanguageManager::currentLanguage()) {}
+
+ZelvoMenu::ZelvoMenu(std::istream& in, const std::string& language) : ZelvoMenuItem(MenuItemSubmenu, {}) {
+    read(in, language);
+}
+
+ZelvoMenu::ZelvoMenu(const QWidget* menu, std::string text) : ZelvoMenuItem(MenuItemSubmenu, std::move(text)) {
+    copy(menu);
+}
+
+ZelvoMenu::~ZelvoMenu() { clear(); }
+
+std::unique_ptr<ZelvoMenu> ZelvoMenu::readMenuFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    return std::make_unique<ZelvoMenu>(in);
+}
+
+std::filesystem::path ZelvoMenu::mainMenuFilePath() {
+    std::string systemPath;
+    getSystemPath(systemPath);
+    return std::filesystem::path(systemPath + "MainMenu.txt");
+}
+
+void ZelvoMenu::read(std::istream& in, const std::string& language) {
+    bool textSet = false;
+    std::string line;
+    std::string key;
+    std::string value;
+    while (zelvo::menu::readMenuFileLine(in, line, ReaderFunction)) {
+        line = trimLeftWhitespace(line);
+        const bool keyed = splitKeyValue(line, key, value);
+        if (startsWith(line, "END")) {
+            if (!textSet) ZELVO_LOG(ReaderFunction, "error, no text set for menu");
+            return;
+        }
+        if (keyed && startsWith(key, language)) {
+            m_text = value;
+            textSet = true;
+        } else if (isKnownLanguageCode(key)) {
+            // another language's text
+        } else if (startsWith(line, "MENU")) {
+            m_children.push_back(std::make_unique<ZelvoMenu>(in, language));
+        } else if (startsWith(line, "COMMAND")) {
+            m_children.push_back(std::make_unique<ZelvoMenuCommand>(in, language));
+        } else if (startsWith(line, "SEPARATOR")) {
+            m_children.push_back(std::make_unique<ZelvoMenuSeparator>());
+        } else if (startsWith(line, ";") || line.empty()) {
+            // a comment or nothing
+        } else {
+            ZELVO_LOG(ReaderFunction, "error, do not understand this line: " + line);
+        }
+    }
+}
+
+void ZelvoMenu::copy(const QWidget* menu) {
+    clear();
+    if (!menu) return;
+    for (const QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            m_children.push_back(std::make_unique<ZelvoMenuSeparator>());
+        else if (const QMenu* submenu = action->menu())
+            m_children.push_back(std::make_unique<ZelvoMenu>(submenu, action->text().toStdString()));
+        else
+            m_children.push_back(std::make_unique<ZelvoMenuCommand>(zelvo::platform::menuCommandId(action),
+                                                                    action->text().toStdString()));
+    }
+}
+
+std::string ZelvoMenu::write(const std::string& prefix) const {
+    std::string text = prefix + "MENU\n" + zelvo::menu::menuFileTextLines(prefix, m_text);
+    for (const auto& child : m_children)
+        text += "\n" + child->write(prefix + "  ") + "\n";
+    return text + prefix + "END\n";
+}
+
+std::unique_ptr<QMenu> ZelvoMenu::createCMenu() const {
+    auto menu = std::make_unique<QMenu>(QString::fromStdString(m_text));
+    fillMenu(*menu);
+    return menu;
+}
+
+void ZelvoMenu::fillMenu(QMenu& menu) const {
+    for (const auto& child : m_children) {
+        const QString text = QString::fromStdString(child->getText());
+        switch (child->getType()) {
+        case MenuItemSubmenu:
+            // The popup belongs to the menu it is appended to.
+            static_cast<const ZelvoMenu&>(*child).fillMenu(*menu.addMenu(text));
+            break;
+        case MenuItemCommand:
+            zelvo::platform::setMenuCommandId(menu.addAction(text),
+                                              static_cast<const ZelvoMenuCommand&>(*child).getCommandId());
+            break;
+        case MenuItemSeparator:
+            menu.addSeparator();
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void ZelvoMenu::findUnknownCommands(std::vector<std::string>& entries) const {
+    for (const auto& child : m_children) {
+        if (child->getType() == MenuItemSubmenu) {
+            static_cast<const ZelvoMenu&>(*child).findUnknownCommands(entries);
+        } else if (child->getType() == MenuItemCommand) {
+            const auto& command = static_cast<const ZelvoMenuCommand&>(*child);
+            if (!isDispatchedCommand(command.getCommandName()))
+                entries.push_back("menuText = \"" + command.getText() + "\", menuCommand = \"" +
+                                  command.getCommandName() + "\"");
+        }
+    }
+}
+
+const ZelvoMenuItem* ZelvoMenu::itemAt(int index) const {
+    if (index < 0 || index >= getItemCount()) return nullptr;
+    return m_children[static_cast<std::size_t>(index)].get();
+}
+
+int ZelvoMenu::getItemType(int index) const {
+    const ZelvoMenuItem* item = itemAt(index);
+    return item ? item->getType() : MenuItemNone;
+}
+
+const std::string& ZelvoMenu::getItemText(int index) const {
+    static const std::string none;
+    const ZelvoMenuItem* item = itemAt(index);
+    return item ? item->getText() : none;
+}
+
+const ZelvoMenu* ZelvoMenu::getSubmenu(int index) const {
+    const ZelvoMenuItem* item = itemAt(index);
+    if (!item || item->getType() != MenuItemSubmenu) return nullptr;
+    return static_cast<const ZelvoMenu*>(item);
+}
+
+int ZelvoMenu::getItemCommandId(int index) const {
+    const ZelvoMenuItem* item = itemAt(index);
+    if (!item) return 0;
+    if (item->getType() != MenuItemCommand) return -1;
+    return static_cast<const ZelvoMenuCommand*>(item)->getCommandId();
+}
+
+void ZelvoMenu::clear() {
+    // Children go in menu order.
+    for (auto& child : m_children) child.reset();
+    m_children.clear();
+}

@@ -1,0 +1,149 @@
+// The menu-file grammar: what each line does in a menu and in a command block,
+// and what is logged.
+#include "MenuTestSupport.h"
+
+#include "Exceptions/ZelvoCException.h"
+#include "LanguageManager/LanguageManager.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zelvo::test::dumpMenu;
+using zelvo::test::readMenu;
+
+struct GrammarCase {
+    const char* what;
+    const char* language;
+    const char* file;
+    const char* tree;
+    std::vector<std::string> log;
+};
+
+class MenuGrammar : public zelvo::test::MenuLogTest {};
+
+TEST_F(MenuGrammar, LinesDoWhatTheGrammarSays) {
+    const GrammarCase cases[] = {
+        {"a plain tree", "UK",
+         "UK=Root\nMENU\n  DK=Fil\n  UK=File\n  COMMAND\n    ID=cmd_ABOUT\n    UK=About\n  END\n  SEPARATOR\n"
+         "  COMMAND\n    ID=cmd_QUIT_APPLICATION\n    UK=Quit\n  END\nEND\n",
+         R"(M"Root"[M"File"[C"About"#1056 S C"Quit"#1055]])", {}},
+        {"top-level commands and separators only", "UK",
+         "COMMAND\nID=cmd_HOME\nUK=Home\nEND\nSEPARATOR\nSEPARATOR\n", R"(M""[C"Home"#1314 S S])", {}},
+        {"a file without blocks", "UK", "; nothing but a comment\n\n", R"(M""[])", {}},
+        {"the language is taken from the block's keys", "DK",
+         "MENU\nUK=File\nDK=Fil\nKRO=Datoteka\nEND\n", R"(M""[M"Fil"[]])", {}},
+        {"a key that begins with the code is a text line", "UK", "MENU\nUKX=Wide\nEND\n", R"(M""[M"Wide"[]])", {}},
+        {"... but not in another language", "DK", "MENU\nUKX=Wide\nDK=Bred\nEND\n", R"(M""[M"Bred"[]])",
+         {"menu: error, do not understand this line: UKX=Wide"}},
+        {"codes are case-sensitive", "UK", "MENU\nuk=small\nUK=Big\nEND\n", R"(M""[M"Big"[]])",
+         {"menu: error, do not understand this line: uk=small"}},
+        {"keywords are prefixes", "UK",
+         "MENUS\nUK=M\nCOMMANDS\nIDX=cmd_HOME\nUK=C\nENDING\nENDED\n", R"(M""[M"M"[C"C"#1314]])", {}},
+        {"the later text wins, before or after the children", "UK",
+         "MENU\nUK=First\nSEPARATOR\nUK=Second\nEND\n", R"(M""[M"Second"[S]])", {}},
+        {"leading white space goes blank, tab, line feed, carriage return", "UK",
+         "   \tMENU\n\t  SEPARATOR\n\tUK=Tabbed\nEND\n", R"(M""[M"Tabbed"[]])",
+         {"menu: error, do not understand this line:   SEPARATOR"}},
+        {"a block without a text of the language", "UK",
+         "MENU\nDK=Kun dansk\nCOMMAND\nID=cmd_HOME\nDK=Hjem\nEND\nEND\n", R"(M""[M""[C""#1314]])",
+         {"command: error, no text set for command", "menu: error, no text set for menu"}},
+        {"an unknown command", "UK", "COMMAND\nID=cmd_NO_SUCH\nUK=Nothing\nEND\n", R"(M""[C"Nothing"#-1])",
+         {"command: error, unknown command: ID=cmd_NO_SUCH", "command: error, no id set for command"}},
+        {"a command block knows no nested blocks", "UK",
+         "COMMAND\nID=cmd_HOME\nMENU\nSEPARATOR\nUK=Home\nEND\n", R"(M""[C"Home"#1314])",
+         {"command: error, do not understand this line: MENU",
+          "command: error, do not understand this line: SEPARATOR"}},
+        {"a value keeps further equals signs", "UK", "COMMAND\nID = cmd_HOME\nUK = a=b \nEND\n",
+         R"(M""[C"a=b"#1314])", {}},
+        {"a top-level END ends the file", "UK", "UK=Bar\nSEPARATOR\nEND\nSEPARATOR\n", R"(M"Bar"[S])", {}},
+        {"... and reports a missing root text", "UK", "SEPARATOR\nEND\nSEPARATOR\n", R"(M""[S])",
+         {"menu: error, no text set for menu"}},
+        {"the end of the file closes open blocks silently", "UK",
+         "MENU\nUK=Open\nCOMMAND\nID=cmd_HOME\n", R"(M""[M"Open"[C""#1314]])", {}},
+        {"lines that mean nothing", "UK", "MENU\nUK=M\nhello\n; fine\n\nEND\n", R"(M""[M"M"[]])",
+         {"menu: error, do not understand this line: hello"}},
+        {"CR LF line ends", "UK", "MENU\r\nUK=Crlf\r\nCOMMAND\r\nID=cmd_HOME\r\nUK=Home\r\nEND\r\nEND\r\n",
+         R"(M""[M"Crlf"[C"Home"#1314]])", {}},
+        {"a last line without a line feed", "UK", "COMMAND\nID=cmd_HOME\nUK=Home", R"(M""[C"Home"#1314])", {}},
+    };
+    for (const GrammarCase& c : cases) {
+        zelvo::test::startLogCapture();
+        const auto tree = readMenu(c.file, c.language);
+        EXPECT_EQ(dumpMenu(*tree), c.tree) << c.what;
+        EXPECT_EQ(readerLog(), c.log) << c.what;
+    }
+}
+
+TEST_F(MenuGrammar, TheRootTakesTheCurrentLanguageUpperCased) {
+    LanguageManager::setCurrentLanguageSource([] { return std::string("no"); });
+    std::istringstream in("MENU\nUK=File\nNO=Fil\nEND\n");
+    const ZelvoMenu tree(in);
+    LanguageManager::setCurrentLanguageSource(nullptr);
+    EXPECT_EQ(dumpMenu(tree), R"(M""[M"Fil"[]])");
+}
+
+TEST_F(MenuGrammar, AnOverLongLineIsCutLoggedAndReadingGoesOn) {
+    const std::string longest(4095, 'x');
+    const std::string file = "MENU\nUK=" + std::string(6000, 'a') + "\nCOMMAND\nID=cmd_HOME\nUK=" + longest.substr(3) +
+                             "\nEND\nCOMMAND\nID=cmd_ABOUT\nUK=" + longest.substr(2) + "\r\nEND\nEND\n";
+    const auto tree = readMenu(file);
+
+    ASSERT_EQ(tree->getItemCount(), 1);
+    const ZelvoMenu& menu = *tree->getSubmenu(0);
+    EXPECT_EQ(menu.getText(), std::string(4092, 'a'));
+    ASSERT_EQ(menu.getItemCount(), 2);
+    EXPECT_EQ(menu.getItemText(0), longest.substr(3)) << "a line of exactly 4095 characters is whole";
+    EXPECT_EQ(menu.getItemCommandId(0), 1314);
+    EXPECT_EQ(menu.getItemText(1), longest.substr(3)) << "4096 characters keep 4095";
+    EXPECT_EQ(menu.getItemCommandId(1), 1056);
+    const auto log = readerLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].rfind("menu: error, line longer than 4095 characters", 0), 0u);
+    EXPECT_EQ(log[1].rfind("command: error, line longer than 4095 characters", 0), 0u);
+}
+
+// Gives its text, then fails as a broken medium does.
+class FailingBuffer : public std::stringbuf {
+public:
+    explicit FailingBuffer(const std::string& text) : std::stringbuf(text) {}
+
+protected:
+    int_type underflow() override {
+        const int_type c = std::stringbuf::underflow();
+        if (c == traits_type::eof()) throw std::runtime_error("read error");
+        return c;
+    }
+};
+
+TEST_F(MenuGrammar, AReadErrorEndsReadingAndKeepsWhatWasRead) {
+    FailingBuffer buffer("MENU\nUK=Kept\nCOMMAND\nID=cmd_HOME\nUK=Home\nEND\nCOMMAND\nID=cmd_ABOUT\n");
+    std::istream in(&buffer);
+    const ZelvoMenu tree(in, "UK");
+
+    EXPECT_EQ(dumpMenu(tree), R"(M""[M"Kept"[C"Home"#1314 C""#1056]])");
+    EXPECT_EQ(readerLog(), std::vector<std::string>{
+                               "command: error, the menu file could not be read further, the rest of it is ignored"});
+}
+
+TEST_F(MenuGrammar, AFailureInsideACommandBlockComesOutAsTheProgramsException) {
+    FailingBuffer buffer("COMMAND\nID=cmd_HOME\n");
+    std::istream in(&buffer);
+    in.exceptions(std::ios::badbit);
+
+    EXPECT_THROW(ZelvoMenu(in, "UK"), ZelvoCException);
+    const auto log = readerLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "command: caught an unknown exception");
+}
+
+TEST(MenuFile, AMissingFileGivesNoTree) {
+    EXPECT_EQ(ZelvoMenu::readMenuFile(zelvo::test::freshDir() / "MainMenu.txt"), nullptr);
+}
+
+} // namespace
