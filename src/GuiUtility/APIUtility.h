@@ -94,8 +94,10 @@ public:
     // Sets the alpha of the pixels of the key colour.
     static void setBitmapAlpha(QImage& bitmap, COLORREF colorKey, int alpha);
     static void changeBitmapAlphaValues(int oldAlpha, int newAlpha, QImage& bitmap);
-    // Writes the picture as PNG (see the source for the file name); false when it failed.
-    static bool writePNGFile(const QImage& bitmap, const std::string& fileName);
+    // Writes the picture as PNG (see the source for the file name); false when it
+    // failed. quality 0..100 trades size for speed (100: fastest, largest; -1: the
+    // writer's default).
+    static bool writePNGFile(const QImage& bitmap, const std::string& fileName, int quality = -1);
 
     // --- files ---
     // Copies source i to destination i; 0 on success, 1 for an empty list.

@@ -25,6 +25,8 @@ using zelvo::platform::RGB;
 namespace {
 
 constexpr COLORREF PlainLand = RGB(204, 255, 217);
+// The fastest compression that still packs (zlib level 1).
+constexpr int PngQuality = 80;
 
 // The whole zlib stream of the file inflated into at most `limit` bytes; what
 // arrived before a damaged part is kept. Empty when the file holds no stream.
@@ -214,7 +216,7 @@ bool TerrainDB::renderToPng(int factor) {
     ColorGradient sea = makeSeaGradient(settings->getTbMinElevation(), settings->getTbMaxElevation());
     const bool srtm = kind == SrtmTileKind;
 
-    QImage image(width, height, QImage::Format_ARGB32);
+    QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
         const int row = std::min(y * factor, rows - 1);
         QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -247,7 +249,8 @@ bool TerrainDB::renderToPng(int factor) {
         QPainter painter(&image);
         painter.drawImage(0, 0, water);
     }
-    return APIUtility::writePNGFile(image, getCachedImageName(factor));
+    // The pictures are a cache read back at every draw: fast compression.
+    return APIUtility::writePNGFile(image, getCachedImageName(factor), PngQuality);
 }
 
 QImage TerrainDB::getTileImage(int factor) {
