@@ -4,6 +4,7 @@
 #include "Utility/FileUtility.h"
 #include "Utility/NumericHelpers.h"
 #include "platform/MessageBox.h"
+#include "platform/WaitCursor.h"
 #include "platform/dialogs/StandardControls.h"
 
 #include <QApplication>
@@ -326,7 +327,7 @@ int APIUtility::copyFiles(const std::vector<std::string>& sourceFiles, const std
     }
     // Each source needs its own destination; anything else copies nothing.
     if (sourceFiles.size() != destinationFiles.size()) return 0x72;
-    const WaitCursor wait;
+    const zelvo::platform::WaitCursor wait;
     int result = 0;
     for (std::size_t i = 0; i < sourceFiles.size(); ++i) {
         const int one = copyOne(toNativePath(sourceFiles[i]), toNativePath(destinationFiles[i]), flags | FOF_MULTIDESTFILES);
@@ -336,7 +337,7 @@ int APIUtility::copyFiles(const std::vector<std::string>& sourceFiles, const std
 }
 
 int copyFilesToFolder(const std::vector<std::string>& files, const std::string& destination, unsigned flags) {
-    const WaitCursor wait;
+    const zelvo::platform::WaitCursor wait;
     int result = 0;
     const std::filesystem::path folder = toNativePath(destination);
     for (const std::string& file : files) {
@@ -356,6 +357,6 @@ int copyFile(const std::string& source, const std::string& destination, unsigned
     const bool intoFolder = destination.empty() || destination.back() == '/' || destination.back() == '\\' ||
                             std::filesystem::is_directory(target, error);
     if (intoFolder) return copyFilesToFolder({source}, destination, flags);
-    const WaitCursor wait;
+    const zelvo::platform::WaitCursor wait;
     return copyOne(toNativePath(source), target, flags);
 }

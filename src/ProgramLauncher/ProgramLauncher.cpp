@@ -2,6 +2,7 @@
 
 #include "Utility/FileUtility.h"
 #include "platform/MessageBox.h"
+#include "platform/WaitCursor.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -15,19 +16,6 @@
 extern char** environ;
 
 namespace {
-
-class WaitCursor {
-public:
-    WaitCursor() : m_shown(qGuiApp != nullptr) {
-        if (m_shown) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~WaitCursor() {
-        if (m_shown) QGuiApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool m_shown;
-};
 
 class RestoreCurrentFolder {
 public:
@@ -86,7 +74,7 @@ bool startProgram(const std::string& program, const std::vector<std::string>& pa
 } // namespace
 
 bool launchProgram(const std::string& path, const std::string& parameters, bool wait, bool /*hidden*/) {
-    WaitCursor waitCursor;
+    zelvo::platform::WaitCursor waitCursor;
     std::string drive, folder, name, extension;
     splitPath(path, drive, folder, name, extension);
     RestoreCurrentFolder restore;

@@ -47,11 +47,11 @@ QAction* findVisible(QMenu& menu, const Match& match) {
     return nullptr;
 }
 
-const RecordedMenuItem* findIn(const std::vector<RecordedMenuItem>& items,
+const RecordedMenuItem* findIn(const std::vector<RecordedMenuItem>& items, bool subMenus,
                                const std::function<bool(const RecordedMenuItem&)>& match) {
     for (const RecordedMenuItem& item : items) {
-        if (!item.separator && !item.hasSubMenu && match(item)) return &item;
-        if (const RecordedMenuItem* found = findIn(item.subItems, match)) return found;
+        if (!item.separator && item.hasSubMenu == subMenus && match(item)) return &item;
+        if (const RecordedMenuItem* found = findIn(item.subItems, subMenus, match)) return found;
     }
     return nullptr;
 }
@@ -79,11 +79,15 @@ QAction* execPopupMenu(QMenu& menu, const QPoint& globalPos) {
 int trackPopupMenu(QMenu& menu, const QPoint& globalPos) { return menuCommandId(execPopupMenu(menu, globalPos)); }
 
 const RecordedMenuItem* RecordedPopupMenu::find(int commandId) const {
-    return findIn(items, [commandId](const RecordedMenuItem& item) { return item.commandId == commandId; });
+    return findIn(items, false, [commandId](const RecordedMenuItem& item) { return item.commandId == commandId; });
 }
 
 const RecordedMenuItem* RecordedPopupMenu::findText(const std::string& text) const {
-    return findIn(items, [&text](const RecordedMenuItem& item) { return item.text == text; });
+    return findIn(items, false, [&text](const RecordedMenuItem& item) { return item.text == text; });
+}
+
+const RecordedMenuItem* RecordedPopupMenu::findSubMenu(const std::string& text) const {
+    return findIn(items, true, [&text](const RecordedMenuItem& item) { return item.text == text; });
 }
 
 std::vector<std::string> RecordedPopupMenu::texts() const {

@@ -51,6 +51,8 @@ struct RecordedPopupMenu {
     // submenus; null when there is none.
     const RecordedMenuItem* find(int commandId) const;
     const RecordedMenuItem* findText(const std::string& text) const;
+    // The first submenu with the text, searched the same way.
+    const RecordedMenuItem* findSubMenu(const std::string& text) const;
     // The texts of the top-level items (separators as "-").
     std::vector<std::string> texts() const;
 };

@@ -1,0 +1,59 @@
+#pragma once
+// The chart window's layers: one slot per layer, in paint order. The first two
+// slots are painted into the chart bitmap each time the chart is rebuilt; the
+// others into the client bitmap at every paint, later slots over earlier ones.
+// A slot without a layer paints nothing. Each layer opens its own painter on
+// the target and places positions only through the presentation library.
+#include <QImage>
+
+#include <array>
+#include <memory>
+
+class MCW;
+
+enum class ChartLayerSlot : int {
+    // Into the chart bitmap, after the library drew the chart.
+    DepthDatabase,
+    CM93e2TidalWavePoints,
+    // Into the client bitmap, at every paint.
+    LightSectors,
+    Grid,
+    TidalCoverage,
+    TidalInformation,
+    SelectionMarks,
+    DestinationMarkers,
+    RubberRulers,
+    AreaSelectors,
+    Vessels,  // the window checks autohome right after it
+    RouteInfo,
+    ArpaCursor,
+    ArpaTargets,
+    ActiveTracks,
+    ActiveFastObjects,
+    ActiveDepthDBEntry,
+    ActiveSARPattern,
+    HoverInformation,
+    Cursor,
+    ZoomBox,
+    TaskProgress,
+    SafetyNavInfo,
+    Count
+};
+
+class ChartLayer {
+public:
+    virtual ~ChartLayer() = default;
+    virtual void paint(QImage& target, MCW& window) = 0;
+};
+
+class ChartLayerTable {
+public:
+    // Replaces the slot's layer (null empties it).
+    void set(ChartLayerSlot slot, std::unique_ptr<ChartLayer> layer);
+    ChartLayer* get(ChartLayerSlot slot) const;
+    // Paints the slots first..last (both included) in order.
+    void paint(ChartLayerSlot first, ChartLayerSlot last, QImage& target, MCW& window) const;
+
+private:
+    std::array<std::unique_ptr<ChartLayer>, static_cast<std::size_t>(ChartLayerSlot::Count)> layers;
+};
