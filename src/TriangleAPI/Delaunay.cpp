@@ -98,8 +98,11 @@ void Delaunay::triangulate() {
     // listed by the face of the lower address, or by its only finite face.
     std::vector<int> triangles;
     std::vector<int> edges;
-    triangles.reserve(dt.number_of_faces() * 3);
-    edges.reserve(dt.number_of_vertices() * 6);
+    // Each finite face has three edges, shared by two faces except on the hull.
+    const std::size_t faces = dt.number_of_faces();
+    const std::size_t hull = dt.degree(dt.infinite_vertex());
+    triangles.reserve(faces * 3);
+    edges.reserve(faces * 3 + hull);
     for (auto f = dt.finite_faces_begin(); f != dt.finite_faces_end(); ++f) {
         const int corner[3] = {f->vertex(0)->info(), f->vertex(1)->info(), f->vertex(2)->info()};
         triangles.insert(triangles.end(), corner, corner + 3);
