@@ -9,6 +9,8 @@
 #include <sqlite3.h>
 #include <strings.h>
 #include <system_error>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -227,6 +229,9 @@ bool SettingsStore::exec(const char* sql) const {
 bool SettingsStore::open() {
     std::error_code ec;
     if (m_file.has_parent_path()) fs::create_directories(m_file.parent_path(), ec);
+    // A new store is the owner's alone (it holds the sealed FTP password); SQLite
+    // gives its journal files the same mode.
+    if (const int fd = ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); fd >= 0) ::close(fd);
     std::string error;
     sqlite3* db = openDatabase(m_file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, error);
     if (db == nullptr) return fail(error);
