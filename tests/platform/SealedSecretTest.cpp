@@ -9,6 +9,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace zelvo::platform;
@@ -45,11 +46,13 @@ std::string scrambled(const std::string& text, unsigned char byte) {
 } // namespace
 
 TEST_F(SealedSecretTest, ASealedSecretOpensAgainAndShowsNothingOfItself) {
-    for (const std::string secret : {"", "a", "OurVault", "pässwörd with blanks", std::string(300, 'x')}) {
+    const std::vector<std::string> secrets = {"", "a", "OurVault", "pässwörd with blanks", std::string(300, 'x')};
+    for (const std::string& secret : secrets) {
         const std::optional<std::string> stored = sealSecret(secret);
         ASSERT_TRUE(stored) << secret;
         EXPECT_TRUE(isSealedSecret(*stored));
-        if (!secret.empty()) {
+        // Short texts may turn up in base64 by chance.
+        if (secret.size() >= 8) {
             EXPECT_EQ(stored->find(secret), std::string::npos) << secret;
             EXPECT_EQ(stored->find(scrambled(secret, LegacyFtpPasswordXorByte)), std::string::npos) << secret;
         }
