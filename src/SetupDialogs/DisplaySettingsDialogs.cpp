@@ -5,6 +5,7 @@
 #include "KernalSettings/KernalSettings.h"
 #include "Utility/StringUtility.h"
 #include "ZelvoDialog/DlgItemHelpers.h"
+#include "SetupDialogs/UpDownFields.h"
 #include "ZelvoDialog/IntegerExchange.h"
 #include "ZelvoDialog/LanguageTexts.h"
 #include "ZelvoDialog/PenSettingsSubDlg.h"
@@ -22,13 +23,6 @@ const unsigned kEdit = ControlStyle::Border | ControlStyle::AutoHScroll | Contro
 const unsigned kSpin = ControlStyle::AutoBuddy | ControlStyle::SetBuddyInt;
 const unsigned kCheck = ControlStyle::TabStop;
 
-void setUpDown(Dialog& dialog, int spinId, int editId, int lower, int upper, int pos) {
-    if (auto* spin = dialog.itemAs<UpDownControl>(spinId)) {
-        spin->setBuddy(dialog.item(editId));
-        spin->setRange(lower, upper);
-        spin->setPos(pos);
-    }
-}
 
 // The whole number of an up-down's edit when it lies in the range; a text that
 // is not such a number leaves the setting.

@@ -4,6 +4,7 @@
 #include "KernalSettings/KernalSettings.h"
 #include "LanguageManager/LanguageManager.h"
 #include "Vector2D/LatLonText.h"
+#include "SetupDialogs/UpDownFields.h"
 #include "ZelvoDialog/IntegerExchange.h"
 #include "ZelvoDialog/LanguageTexts.h"
 #include "platform/ProgramFolder.h"
@@ -23,14 +24,6 @@ namespace {
 const unsigned kEdit = ControlStyle::Border | ControlStyle::AutoHScroll | ControlStyle::TabStop;
 const unsigned kSpin = ControlStyle::AutoBuddy | ControlStyle::SetBuddyInt;
 
-void setUpDown(Dialog& dialog, int spinId, int editId, int lower, int upper, int pos) {
-    if (auto* spin = dialog.itemAs<UpDownControl>(spinId)) {
-        spin->setBuddy(dialog.item(editId));
-        spin->setRange(lower, upper);
-        spin->setPos(pos);
-    }
-    dialog.setItemInt(editId, pos);
-}
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "Vessel/StaticMovingObjectSettings.h"
 #include "ZelvoDialog/CNumEdit.h"
 #include "ZelvoDialog/CNumSpinCtrl.h"
+#include "SetupDialogs/UpDownFields.h"
 #include "ZelvoDialog/IntegerExchange.h"
 #include "ZelvoDialog/LanguageTexts.h"
 #include "ZelvoDialog/PenSettingsSubDlg.h"
@@ -68,14 +69,6 @@ double numberOf(const Dialog& dialog, int editId, double fallback) {
     return edit ? edit->getNumber() : fallback;
 }
 
-void setUpDown(Dialog& dialog, int spinId, int editId, int lower, int upper, int pos) {
-    if (auto* spin = dialog.itemAs<UpDownControl>(spinId)) {
-        spin->setBuddy(dialog.item(editId));
-        spin->setRange(lower, upper);
-        spin->setPos(pos);
-    }
-    dialog.setItemInt(editId, pos);
-}
 
 bool pickColor(Dialog& dialog, COLORREF& colour) {
     COLORREF chosen = colour;
