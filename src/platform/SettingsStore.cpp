@@ -9,6 +9,9 @@
 #include <sqlite3.h>
 #include <strings.h>
 #include <system_error>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -320,9 +323,16 @@ bool SettingsStore::exec(const char* sql) const {
 bool SettingsStore::open() {
     std::error_code ec;
     if (m_file.has_parent_path()) fs::create_directories(m_file.parent_path(), ec);
+    const int fd = ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const bool created = fd >= 0;
+    if (created) ::close(fd);
     std::string error;
     m_readOnly = false;
     sqlite3* db = openDatabase(m_file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, error);
+    // A new store is the owner's alone (it holds the sealed FTP password). SQLite
+    // gives an empty file its own mode when it opens it, and its journal files
+    // the mode the store has when they are made, so the mode is set here.
+    if (created && db != nullptr) ::chmod(m_file.c_str(), S_IRUSR | S_IWUSR);
     // WAL keeps each commit atomic across crashes without a sync per write; the
     // program writes hundreds of values when it closes.
     const bool ready = db != nullptr && sqlite3_db_readonly(db, "main") == 0 &&

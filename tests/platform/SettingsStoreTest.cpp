@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 #include <linux/capability.h>
 #include <sys/syscall.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -137,6 +138,22 @@ TEST_F(SettingsStoreTest, WriteCreatesThePathReadCreatesNothing) {
     for (const char* key : {"", "SOFTWARE", "SOFTWARE\\A", "SOFTWARE\\A\\B", "software\\a\\b\\c"})
         EXPECT_TRUE(store->keyExists(key)) << key;
     EXPECT_EQ(store->subkeyNames(""), std::vector<std::string>{"SOFTWARE"});
+}
+
+TEST_F(SettingsStoreTest, ANewStoreAndItsJournalAreTheOwnersAlone) {
+    ASSERT_TRUE(store->writeString("SOFTWARE\\A", "password", "sealed:..."));
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        struct stat status {};
+        ASSERT_EQ(::stat(entry.path().c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u) << entry.path();
+    }
+    // An existing store keeps the mode it has.
+    const fs::path other = dir / "shared.db";
+    std::ofstream(other).close();
+    fs::permissions(other, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    SettingsStore shared(other);
+    ASSERT_TRUE(shared.writeDword("K", "v", 1));
+    EXPECT_EQ(fs::status(other).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 TEST_F(SettingsStoreTest, DeleteKeyTakesTheWholeSubtreeAndNoNeighbourWithASimilarName) {
