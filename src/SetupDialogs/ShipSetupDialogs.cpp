@@ -3,7 +3,7 @@
 #include "GuiUtility/APIUtility.h"
 #include "KernalSettings/KernalSettings.h"
 #include "LanguageManager/LanguageManager.h"
-#include "RouteDialogs/FontColorDialog.h"
+#include "platform/dialogs/FontDialog.h"
 #include "Utility/StringUtility.h"
 #include "Vessel/StaticMovingObjectSettings.h"
 #include "ZelvoDialog/CNumEdit.h"
