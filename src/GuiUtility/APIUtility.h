@@ -94,13 +94,27 @@ public:
     // Sets the alpha of the pixels of the key colour.
     static void setBitmapAlpha(QImage& bitmap, COLORREF colorKey, int alpha);
     static void changeBitmapAlphaValues(int oldAlpha, int newAlpha, QImage& bitmap);
-    // Writes the picture as PNG (see the source for the file name); false when it failed.
-    static bool writePNGFile(const QImage& bitmap, const std::string& fileName);
+    // Writes the picture as PNG (see the source for the file name); false when it
+    // failed. quality 0..100 trades size for speed (100: fastest, largest; -1: the
+    // writer's default).
+    static bool writePNGFile(const QImage& bitmap, const std::string& fileName, int quality = -1);
 
     // --- files ---
     // Copies source i to destination i; 0 on success, 1 for an empty list.
     static int copyFiles(const std::vector<std::string>& sourceFiles,
                          const std::vector<std::string>& destinationFiles, unsigned flags);
+};
+
+// The wait cursor for the life of the object (nothing without a widget application).
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool m_active;
 };
 
 // Menu item command ids (the popup-menu layer owns them).

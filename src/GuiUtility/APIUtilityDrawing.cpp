@@ -263,7 +263,7 @@ int findImageEncoder(const std::string& mimeType, std::string& format) {
 // the file the callers read back); any other extension, or none, becomes ".PNG".
 // The picture goes to a temporary file beside the target, then replaces it, so a
 // reader (the FTP upload) never sees half a picture.
-bool APIUtility::writePNGFile(const QImage& bitmap, const std::string& fileName) {
+bool APIUtility::writePNGFile(const QImage& bitmap, const std::string& fileName, int quality) {
     try {
         std::string name = fileName;
         const std::filesystem::path path(fileName);
@@ -274,7 +274,7 @@ bool APIUtility::writePNGFile(const QImage& bitmap, const std::string& fileName)
         if (findImageEncoder("image/png", format) < 0) return false;
         QSaveFile file(QString::fromStdString(toNativePath(name).string()));
         if (!file.open(QIODevice::WriteOnly)) return false;
-        if (!bitmap.save(&file, format.c_str())) {
+        if (!bitmap.save(&file, format.c_str(), quality)) {
             file.cancelWriting();
             return false;
         }
@@ -307,6 +307,14 @@ int copyOne(const std::filesystem::path& source, const std::filesystem::path& ta
 }
 
 } // namespace
+
+WaitCursor::WaitCursor() : m_active(qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+    if (m_active) QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursor::~WaitCursor() {
+    if (m_active) QApplication::restoreOverrideCursor();
+}
 
 int APIUtility::copyFiles(const std::vector<std::string>& sourceFiles, const std::vector<std::string>& destinationFiles,
                           unsigned flags) {

@@ -1,0 +1,280 @@
+#include "TerrainBase/TerrainServer.h"
+
+#include "Internet/InternetSession.h"
+#include "Registry/Registry.h"
+#include "TerrainBase/TerrainDBManager.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool endsWithZip(const std::string& path) { return path.size() > 4 && lowerCase(path.substr(path.size() - 4)) == ".zip"; }
+
+bool climbsOut(const std::string& path) {
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        if (path.compare(start, end - start, "..") == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::string percentDecoded(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+bool isPlainHost(const std::string& host) {
+    if (host.empty()) return false;
+    return std::all_of(host.begin(), host.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' || c == '[' || c == ']';
+    });
+}
+
+std::size_t toText(char* data, std::size_t size, std::size_t count, void* target) {
+    static_cast<std::string*>(target)->append(data, size * count);
+    return size * count;
+}
+
+std::size_t toFile(char* data, std::size_t size, std::size_t count, void* target) {
+    return std::fwrite(data, size, count, static_cast<std::FILE*>(target)) * size;
+}
+
+// Failures that say nothing about one file but about reaching the server at all.
+bool isConnectionFailure(CURLcode code) {
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_LOGIN_DENIED:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_FTP_WEIRD_SERVER_REPLY:
+    case CURLE_FTP_WEIRD_PASS_REPLY:
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+    case CURLE_FTP_WEIRD_227_FORMAT:
+    case CURLE_FTP_CANT_GET_HOST:
+    case CURLE_FTP_ACCEPT_FAILED:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+struct TerrainServer::Handle {
+    Handle() : easy(curl_easy_init()) {}
+    ~Handle() {
+        if (easy) curl_easy_cleanup(easy);
+    }
+    CURL* easy;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+};
+
+TerrainServer::TerrainServer(std::string scheme, std::string host, std::string basePath)
+    : m_scheme(std::move(scheme)), m_host(std::move(host)), m_basePath(std::move(basePath)),
+      m_userName(m_scheme == "ftp" ? "anonymous" : "") {
+    internet::ensureSession();
+    m_handle = std::make_unique<Handle>();
+}
+
+TerrainServer::TerrainServer(TerrainServer&&) noexcept = default;
+TerrainServer& TerrainServer::operator=(TerrainServer&&) noexcept = default;
+TerrainServer::~TerrainServer() = default;
+
+std::optional<TerrainServer> TerrainServer::fromAddress(const std::string& address) {
+    std::string text = address;
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.erase(text.begin());
+    if (text.empty() || internet::hasControlBreak(text)) return std::nullopt;
+    std::string scheme = "ftp";
+    const std::size_t mark = text.find("://");
+    if (mark != std::string::npos) {
+        scheme = lowerCase(text.substr(0, mark));
+        text = text.substr(mark + 3);
+    }
+    if (scheme != "ftp" && scheme != "http" && scheme != "https") return std::nullopt;
+    const std::size_t slash = text.find('/');
+    std::string host = text.substr(0, slash);
+    std::string basePath = slash == std::string::npos ? std::string() : text.substr(slash);
+    while (!basePath.empty() && basePath.back() == '/') basePath.pop_back();
+    if (!isPlainHost(host) || climbsOut(basePath)) return std::nullopt;
+    return TerrainServer(scheme, host, basePath);
+}
+
+std::optional<TerrainServer> TerrainServer::fromSettings() {
+    std::string address;
+    if (!readRegistryString(TerrainBaseRegistryKey, SettingName, address)) return std::nullopt;
+    return fromAddress(address);
+}
+
+std::string TerrainServer::urlOf(const std::string& serverPath) const {
+    return m_scheme + "://" + m_host + internet::escapePath(m_basePath + serverPath, true);
+}
+
+TerrainServer::Result TerrainServer::perform(const std::string& url, bool nameList, std::string* body,
+                                             const std::string* localFile) {
+    CURL* easy = m_handle->easy;
+    if (!easy) {
+        m_lastError = "no transfer handle";
+        return Result::ConnectionFailed;
+    }
+    // A reset keeps the open connection for the next request.
+    curl_easy_reset(easy);
+    m_handle->errorBuffer[0] = '\0';
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, m_scheme.c_str());
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, internet::userAgent().c_str());
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, internet::WaitSeconds);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, internet::WaitSeconds);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_handle->errorBuffer);
+    if (isFtp()) {
+        curl_easy_setopt(easy, CURLOPT_USERNAME, "anonymous");
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, "");
+        curl_easy_setopt(easy, CURLOPT_DIRLISTONLY, nameList ? 1L : 0L);
+    } else {
+        // Folder pages may answer with a redirect to their address with a final "/".
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, m_scheme.c_str());
+    }
+
+    std::FILE* file = nullptr;
+    if (localFile) {
+        file = std::fopen(localFile->c_str(), "wb");
+        if (!file) {
+            m_lastError = "could not open local file: " + *localFile;
+            return Result::FileFailed;
+        }
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &toFile);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, file);
+    } else {
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &toText);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, body);
+    }
+    const CURLcode code = curl_easy_perform(easy);
+    bool written = true;
+    if (file) written = std::fclose(file) == 0;
+    if (code == CURLE_OK && written) return Result::Ok;
+
+    m_lastError = code != CURLE_OK ? (m_handle->errorBuffer[0] ? m_handle->errorBuffer : curl_easy_strerror(code))
+                                   : "could not write local file: " + *localFile;
+    if (localFile) {
+        std::error_code ignored;
+        std::filesystem::remove(*localFile, ignored);
+    }
+    return code != CURLE_OK && isConnectionFailure(code) ? Result::ConnectionFailed : Result::FileFailed;
+}
+
+TerrainServer::Result TerrainServer::listFolder(const std::string& folder, std::vector<std::string>& paths) {
+    std::string body;
+    const Result result = perform(urlOf(folder + "/"), true, &body, nullptr);
+    if (result != Result::Ok) return result;
+    std::vector<std::string> entries;
+    if (isFtp()) {
+        std::size_t start = 0;
+        while (start < body.size()) {
+            std::size_t end = body.find('\n', start);
+            if (end == std::string::npos) end = body.size();
+            std::string line = body.substr(start, end - start);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            entries.push_back(line);
+            start = end + 1;
+        }
+    } else {
+        entries = pageLinks(body);
+    }
+    for (const std::string& entry : entries) {
+        const std::string path = serverPathOfEntry(folder, entry);
+        if (!path.empty()) paths.push_back(path);
+    }
+    return Result::Ok;
+}
+
+TerrainServer::Result TerrainServer::fetch(const std::string& serverPath, const std::string& localFile) {
+    return perform(urlOf(serverPath), false, nullptr, &localFile);
+}
+
+std::string TerrainServer::serverPathOfEntry(const std::string& folder, const std::string& rawEntry) const {
+    std::string entry = rawEntry;
+    if (internet::hasControlBreak(entry) || entry.empty()) return {};
+    if (!isFtp()) {
+        entry = entry.substr(0, entry.find_first_of("?#"));
+        entry = percentDecoded(entry);
+        if (internet::hasControlBreak(entry)) return {};
+    }
+    const std::size_t mark = entry.find("://");
+    if (mark != std::string::npos) {
+        const std::string rest = entry.substr(mark + 3);
+        const std::size_t slash = rest.find('/');
+        if (slash == std::string::npos || lowerCase(rest.substr(0, slash)) != lowerCase(m_host)) return {};
+        entry = rest.substr(slash);
+    }
+    std::string path;
+    if (entry.front() == '/') {
+        path = entry;
+        if (!m_basePath.empty() && path.rfind(m_basePath + "/", 0) == 0) path = path.substr(m_basePath.size());
+    } else {
+        path = folder + "/" + entry;
+    }
+    if (!endsWithZip(path) || climbsOut(path)) return {};
+    return path;
+}
+
+std::vector<std::string> pageLinks(const std::string& html) {
+    std::vector<std::string> links;
+    const std::string lower = lowerCase(html);
+    std::size_t at = 0;
+    while ((at = lower.find("href", at)) != std::string::npos) {
+        std::size_t i = at + 4;
+        at = i;
+        while (i < html.size() && std::isspace(static_cast<unsigned char>(html[i]))) ++i;
+        if (i >= html.size() || html[i] != '=') continue;
+        ++i;
+        while (i < html.size() && std::isspace(static_cast<unsigned char>(html[i]))) ++i;
+        if (i >= html.size()) break;
+        std::size_t end;
+        if (html[i] == '"' || html[i] == '\'') {
+            end = html.find(html[i], i + 1);
+            if (end == std::string::npos) break;
+            ++i;
+        } else {
+            end = html.find_first_of(" \t\r\n>", i);
+            if (end == std::string::npos) end = html.size();
+        }
+        std::string link = html.substr(i, end - i);
+        for (std::size_t amp; (amp = link.find("&amp;")) != std::string::npos;) link.replace(amp, 5, "&");
+        links.push_back(link);
+        at = end;
+    }
+    return links;
+}

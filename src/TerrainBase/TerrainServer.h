@@ -1,0 +1,60 @@
+#pragma once
+// The server of the elevation tiles and water bodies, over libcurl: folder
+// listings and file fetches below one base address. The address is the setting
+// "server" under "Terrain Base": "ftp://host[:port][/path]", "http://..." or
+// "https://...", or a bare "host[:port]", which means FTP. FTP logs in
+// anonymously with an empty password. No other scheme is accepted.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TerrainServer {
+public:
+    enum class Result { Ok, FileFailed, ConnectionFailed };
+
+    // Empty for an empty or unusable address.
+    static std::optional<TerrainServer> fromAddress(const std::string& address);
+    // The configured server; empty when none is set.
+    static std::optional<TerrainServer> fromSettings();
+    static constexpr char SettingName[] = "server";
+
+    TerrainServer(TerrainServer&&) noexcept;
+    TerrainServer& operator=(TerrainServer&&) noexcept;
+    ~TerrainServer();
+
+    // The server paths of the ".zip" files of a folder ("/srtm/..."): the FTP
+    // name list, or the ".zip" links of an HTTP folder page.
+    Result listFolder(const std::string& folder, std::vector<std::string>& paths);
+    // Fetches a server path into the local file (replaced); a failure removes it.
+    Result fetch(const std::string& serverPath, const std::string& localFile);
+
+    // The host as it appears in the address ("host" or "host:port").
+    const std::string& host() const { return m_host; }
+    const std::string& userName() const { return m_userName; }
+    bool isFtp() const { return m_scheme == "ftp"; }
+    // The text of the last failure.
+    const std::string& lastError() const { return m_lastError; }
+
+    // The server path a listing entry names, relative to the base address: a
+    // full address of this host gives what follows the host (and the base path),
+    // a path from the root stays, a plain name joins the folder. Empty for an
+    // entry that is no ".zip" file or that climbs out with "..".
+    std::string serverPathOfEntry(const std::string& folder, const std::string& entry) const;
+
+private:
+    TerrainServer(std::string scheme, std::string host, std::string basePath);
+    Result perform(const std::string& url, bool nameList, std::string* body, const std::string* localFile);
+    std::string urlOf(const std::string& serverPath) const;
+
+    std::string m_scheme;
+    std::string m_host;
+    std::string m_basePath;
+    std::string m_userName;
+    std::string m_lastError;
+    struct Handle;
+    std::unique_ptr<Handle> m_handle;
+};
+
+// The links (href values) of an HTML page, in page order.
+std::vector<std::string> pageLinks(const std::string& html);

@@ -1,0 +1,118 @@
+// The Delaunay triangulation on CGAL. Each vertex carries the index of the input
+// point it was made from, so the mesh can keep the input order. Points are
+// inserted in spatial order (as CGAL's own range insertion does); an exact
+// duplicate lands on the existing vertex, which keeps the smallest input index,
+// so the first of equal points is the one in the mesh and the others join no
+// triangle, whatever the insertion order.
+#include "TriangleAPI/TriangleAPI.h"
+
+#include <CGAL/Delaunay_triangulation_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Spatial_sort_traits_adapter_2.h>
+#include <CGAL/Triangulation_vertex_base_with_info_2.h>
+#include <CGAL/property_map.h>
+#include <CGAL/spatial_sort.h>
+
+#include <unordered_map>
+#include <utility>
+
+namespace {
+
+using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using VertexBase = CGAL::Triangulation_vertex_base_with_info_2<int, Kernel>;
+using FaceBase = CGAL::Triangulation_face_base_2<Kernel>;
+using DataStructure = CGAL::Triangulation_data_structure_2<VertexBase, FaceBase>;
+using Triangulation = CGAL::Delaunay_triangulation_2<Kernel, DataStructure>;
+using Point = Kernel::Point_2;
+
+void insertInSpatialOrder(Triangulation& dt, const std::vector<Point3D>& input) {
+    // The points are sorted together with their indices, so the sort moves
+    // whole records through memory as CGAL's own range insertion does.
+    using Indexed = std::pair<Point, int>;
+    std::vector<Indexed> points;
+    points.reserve(input.size());
+    for (std::size_t i = 0; i < input.size(); ++i) points.emplace_back(Point(input[i].x, input[i].y), static_cast<int>(i));
+    using SortTraits = CGAL::Spatial_sort_traits_adapter_2<Kernel, CGAL::First_of_pair_property_map<Indexed>>;
+    CGAL::spatial_sort(points.begin(), points.end(), SortTraits());
+
+    Triangulation::Face_handle hint;
+    for (const auto& [point, index] : points) {
+        const auto before = dt.number_of_vertices();
+        const Triangulation::Vertex_handle v = dt.insert(point, hint);
+        if (dt.number_of_vertices() > before || index < v->info()) v->info() = index;
+        hint = v->face();
+    }
+}
+
+// The hull as a ring of segments with the inside on the left, starting at the
+// hull vertex of the smallest input index.
+std::vector<int> hullRing(const Triangulation& dt) {
+    std::unordered_map<int, int> next;
+    int start = -1;
+    const auto infinite = dt.infinite_vertex();
+    auto face = dt.incident_faces(infinite), end = face;
+    do {
+        const int i = face->index(infinite);
+        const int from = face->vertex(Triangulation::cw(i))->info();
+        const int to = face->vertex(Triangulation::ccw(i))->info();
+        next.emplace(from, to);
+        if (start < 0 || from < start) start = from;
+    } while (++face != end);
+
+    std::vector<int> segments;
+    segments.reserve(next.size() * 2);
+    int from = start;
+    for (std::size_t k = 0; k < next.size(); ++k) {
+        const int to = next.at(from);
+        segments.push_back(from);
+        segments.push_back(to);
+        from = to;
+    }
+    return segments;
+}
+
+} // namespace
+
+void Delaunay::triangulate() {
+    const std::vector<Point3D>& input = triangulationData.getPoints();
+    if (input.size() < 3) return;
+
+    Triangulation dt;
+    insertInSpatialOrder(dt, input);
+    if (dt.dimension() < 2) {
+        // All points on one line: no triangle. The input stays as it is and is
+        // not tried again until new points come.
+        triangulated = true;
+        return;
+    }
+
+    std::vector<float> points;
+    points.reserve(input.size() * 3);
+    for (const Point3D& p : input) {
+        points.push_back(static_cast<float>(p.x));
+        points.push_back(static_cast<float>(p.y));
+        points.push_back(static_cast<float>(p.z));
+    }
+
+    // One pass over the faces gives the triangles and the edges: an edge is
+    // listed by the face of the lower address, or by its only finite face.
+    std::vector<int> triangles;
+    std::vector<int> edges;
+    triangles.reserve(dt.number_of_faces() * 3);
+    edges.reserve(dt.number_of_vertices() * 6);
+    for (auto f = dt.finite_faces_begin(); f != dt.finite_faces_end(); ++f) {
+        const int corner[3] = {f->vertex(0)->info(), f->vertex(1)->info(), f->vertex(2)->info()};
+        triangles.insert(triangles.end(), corner, corner + 3);
+        for (int i = 0; i < 3; ++i) {
+            const Triangulation::Face_handle neighbour = f->neighbor(i);
+            if (dt.is_infinite(neighbour) || &*f < &*neighbour) {
+                edges.push_back(corner[Triangulation::cw(i)]);
+                edges.push_back(corner[Triangulation::ccw(i)]);
+            }
+        }
+    }
+
+    std::vector<int> segments = hullRing(dt);
+    triangulationData.setMesh(TriangleMesh(std::move(points), std::move(edges), std::move(segments), std::move(triangles)));
+    triangulated = true;
+}

@@ -1,0 +1,176 @@
+// Downloads from tile servers on 127.0.0.1, over HTTP and over FTP, laid out as
+// the public tile server is: the eight folders of elevation tiles and water
+// bodies, each file a ZIP archive.
+#include "TerrainBase/TerrainDBManager.h"
+
+#include "Esri/ShapefileBuilder.h"
+#include "Exceptions/LogFileTestSupport.h"
+#include "Internet/LocalServer.h"
+#include "TerrainBase/TileServerSupport.h"
+#include "Internet/TransferTestSupport.h"
+#include "Registry/Registry.h"
+#include "TerrainBase/TerrainDB.h"
+#include "TerrainBase/TerrainLimit.h"
+#include "TerrainBase/TerrainServer.h"
+#include "TerrainBase/TerrainTestSupport.h"
+#include "Vector2D/GeoPosRect.h"
+#include "support/TestEnv.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+
+using namespace zelvo::test;
+
+namespace {
+
+std::set<std::string> filesIn(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        names.insert(std::filesystem::relative(entry.path(), folder).string());
+    return names;
+}
+
+class TerrainDownloadTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        bypassProxies();
+        startLogCapture();
+    }
+    // Starts the server kind of the test over the folder and names it in the settings.
+    void serve(const std::filesystem::path& root) {
+        const bool http = std::string(GetParam()) == "http";
+        server = std::make_unique<LocalServer>(http ? "Internet/servers/http_server.py" : "TerrainBase/servers/tile_ftp_server.py",
+                                               std::vector<std::string>{root.string()});
+        writeRegistryString(TerrainBaseRegistryKey, "server", (http ? "http://" : "") + server->address());
+    }
+    std::unique_ptr<LocalServer> server;
+};
+
+std::vector<std::string> logged(const std::string& function) {
+    std::vector<std::string> out;
+    for (const LogLine& line : readLogLines())
+        if (line.function == function) out.push_back(line.message);
+    return out;
+}
+
+} // namespace
+
+TEST_P(TerrainDownloadTest, WaterBodiesAndTilesArriveAndStalePicturesGo) {
+    serve(serverRoot());
+    const std::filesystem::path srtm = freshDir("srtm");
+    writeHgt(srtm / "N55E008.hgt", constant(51));
+    std::ofstream(srtm / "N55E008-4.png") << "stale";
+
+    // The tile has no water bodies: the manager fetches them as it starts.
+    TerrainDBManager manager(SrtmTileKind, srtm.string() + "/");
+    EXPECT_EQ(filesIn(srtm), (std::set<std::string>{"N55E008.hgt", "e008n55a.shp", "fileIndex.dat"}));
+    std::set<std::string> index;
+    TerrainDBManager::readFileIndex((srtm / "fileIndex.dat").string(), index);
+    EXPECT_EQ(index, (std::set<std::string>{"/srtm/version2/SRTM3/Eurasia/N55E008.hgt.zip",
+                                            "/srtm/version2/SRTM3/Eurasia/N55E009.hgt.zip",
+                                            "/srtm/version2/SRTM3/Islands/S01W001.hgt.zip",
+                                            "/srtm/version2/SWBD/SWBDeast/e008n55a.zip"}));
+
+    // The neighbouring tile arrives by its area; its water bodies are not on the server.
+    manager.downloadArea(GeoPosRect(GeoPos(55.9, 9.1), GeoPos(55.1, 9.9)));
+    EXPECT_EQ(filesIn(srtm), (std::set<std::string>{"N55E008.hgt", "N55E009.hgt", "e008n55a.shp", "fileIndex.dat"}));
+    ASSERT_EQ(manager.getTileMap().count("N55E009.hgt"), 1u);
+    EXPECT_EQ(manager.getElevation(55.5, 9.5), 77);
+
+    // The first tile is drawn again, now with its lake.
+    KernalSettings::getInstance()->setTbMaxElevation(100);
+    TerrainLimit& tile = *manager.getTileMap().at("N55E008.hgt");
+    tile.loadTile();
+    ASSERT_NE(tile.getTile()->getWaterBodies(), nullptr);
+    const QImage picture = tile.getTile()->getTileImage(4);
+    EXPECT_EQ(picture.pixelColor(tile.getTile()->lonToColumn(8.4) / 4, tile.getTile()->latToRow(55.4) / 4), QColor(0, 0, 255));
+    EXPECT_NE(picture.pixelColor(tile.getTile()->lonToColumn(8.8) / 4, tile.getTile()->latToRow(55.8) / 4), QColor(0, 0, 255));
+}
+
+TEST_P(TerrainDownloadTest, FailedListingWritesNoIndex) {
+    serve(serverRoot("/srtm/version2/SWBD/SWBDwest"));
+    const std::filesystem::path srtm = freshDir("srtm");
+    writeHgt(srtm / "N55E008.hgt", constant(51));
+    TerrainDBManager manager(SrtmTileKind, srtm.string() + "/");
+    EXPECT_EQ(filesIn(srtm), (std::set<std::string>{"N55E008.hgt"}));
+    EXPECT_FALSE(manager.buildFileIndex());
+    EXPECT_FALSE(std::filesystem::exists(srtm / "fileIndex.dat"));
+    const auto lines = logged("TerrainDBManager::buildFileIndex");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.front().find("/srtm/version2/SWBD/SWBDwest"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, TerrainDownloadTest, ::testing::Values("http", "ftp"));
+
+TEST(TerrainServerTest, AddressesAndListingEntries) {
+    struct Address {
+        const char* text;
+        bool ok;
+        const char* host;
+        bool ftp;
+    };
+    const Address addresses[] = {
+        {"tiles.example", true, "tiles.example", true},
+        {"ftp://127.0.0.1:2121/mirror/", true, "127.0.0.1:2121", true},
+        {"HTTPS://tiles.example/data", true, "tiles.example", false},
+        {"", false, "", false},
+        {"file:///etc", false, "", false},
+        {"ftp://user@tiles.example", false, "", false},
+        {"http://tiles.example/../x", false, "", false},
+    };
+    for (const Address& a : addresses) {
+        const auto server = TerrainServer::fromAddress(a.text);
+        ASSERT_EQ(server.has_value(), a.ok) << a.text;
+        if (!server) continue;
+        EXPECT_EQ(server->host(), a.host);
+        EXPECT_EQ(server->isFtp(), a.ftp);
+    }
+
+    const auto web = TerrainServer::fromAddress("http://tiles.example/mirror");
+    const std::string folder = "/srtm/version2/SRTM3/Eurasia";
+    struct Entry {
+        const char* entry;
+        const char* path;
+    };
+    const Entry entries[] = {
+        {"N55E008.hgt.zip", "/srtm/version2/SRTM3/Eurasia/N55E008.hgt.zip"},
+        {"N55%20E008.hgt.zip?x=1", "/srtm/version2/SRTM3/Eurasia/N55 E008.hgt.zip"},
+        {"/mirror/srtm/version2/SWBD/SWBDeast/e008n55a.zip", "/srtm/version2/SWBD/SWBDeast/e008n55a.zip"},
+        {"http://tiles.example/mirror/srtm/a.zip", "/srtm/a.zip"},
+        {"http://elsewhere.example/srtm/a.zip", ""},
+        {"../../secret.zip", ""},
+        {"N55E008.hgt", ""},
+        {"?C=N;O=D", ""},
+    };
+    for (const Entry& e : entries) EXPECT_EQ(web->serverPathOfEntry(folder, e.entry), e.path) << e.entry;
+
+    EXPECT_EQ(pageLinks("<a href=\"a.zip\">a</a> <A HREF='b&amp;c.zip'> <a href=d.zip>"),
+              (std::vector<std::string>{"a.zip", "b&c.zip", "d.zip"}));
+}
+
+TEST(TerrainServerTest, MissingOrUnreachableServerFetchesNothing) {
+    bypassProxies();
+    startLogCapture();
+    const std::filesystem::path srtm = freshDir("srtm");
+    writeHgt(srtm / "N55E008.hgt", constant(51));
+    TerrainDBManager noServer(SrtmTileKind, srtm.string() + "/");
+    EXPECT_EQ(logged("TerrainDBManager::ftpDownloadFiles").size(), 1u) << "one line when no server is set";
+
+    writeRegistryString(TerrainBaseRegistryKey, "server", "127.0.0.1:" + std::to_string(unusedPort()));
+    // An index, so the fetch itself meets the closed port.
+    TerrainDBManager::writeFileIndex((srtm / "fileIndex.dat").string(), {"/srtm/version2/SWBD/SWBDeast/e008n55a.zip"});
+    writeRegistryDword(TerrainBaseRegistryKey, "version", 3);
+    TerrainDBManager unreachable(SrtmTileKind, srtm.string() + "/");
+    const auto lines = logged("TerrainDBManager::ftpDownloadFiles");
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines[1], "error, CInternetException caught during ftp connection");
+    EXPECT_EQ(lines[2].rfind("server name: 127.0.0.1:", 0), 0u);
+    EXPECT_EQ(lines[3], "user name: anonymous");
+    EXPECT_EQ(lines[4], "password: ?");
+    EXPECT_EQ(lines[5].rfind("error message: ", 0), 0u);
+    EXPECT_EQ(filesIn(srtm), (std::set<std::string>{"N55E008.hgt", "fileIndex.dat"}));
+}
