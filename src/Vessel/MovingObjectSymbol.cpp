@@ -1,6 +1,5 @@
 #include "Vessel/MovingObjectSymbol.h"
 
-#include "KernalSettings/KernalSettings.h"
 #include "Vessel/ChartView.h"
 #include "Vessel/MovingObject.h"
 
@@ -49,7 +48,7 @@ void setMovingObjectMaterial() {
 }
 
 MovingObjectSymbol::MovingObjectSymbol(MovingObject* o, const MovingObjectSettings& s)
-    : OGLObject(KernalSettings::getInstance()->getUseOpenGLDisplayLists()), owner(o), settings(s) {}
+    : owner(o), settings(s) {}
 
 MovingObjectSymbol::~MovingObjectSymbol() = default;
 
@@ -83,18 +82,11 @@ QPointF MovingObjectSymbol::glPoint(const ChartView& view) const {
 }
 
 void MovingObjectSymbol::paintGL(const ChartView& view) {
-    deleteDisplayList();
-    glView = &view;
-    render();
-    glView = nullptr;
+    dropDisplayList();
+    render(&view);
 }
 
-void MovingObjectSymbol::paintGLDirect(const ChartView& view) {
-    const ChartView* previous = glView;
-    glView = &view;
-    paintGLObject();
-    glView = previous;
-}
+void MovingObjectSymbol::paintGLDirect(const ChartView& view) { draw(&view); }
 
 void MovingObjectSymbol::addTargetStatusDecoration(QPainterPath& path, const TargetPresentation& info, int size,
                                                    const QPointF& p, const ChartView& view) const {
