@@ -7,6 +7,7 @@
 #include "ZelvoDialog/SimpleInputDialog.h"
 #include "platform/MessageBox.h"
 
+#include <QDialog>
 #include <QSlider>
 
 #include <cmath>
