@@ -175,7 +175,7 @@ protected:
 TEST_F(OGLLightDialogTest, ShowsTheChosenColourOfTheChosenLight) {
     L dialog(model);
     runDialog(dialog, [&] {
-        processEventsUntilIdle();
+        dialog.kickIdle();
         EXPECT_EQ(dialog.caption(), "Lighting");
         for (const int id : {L::IDC_PARAMS, L::IDC_ON, L::IDC_RED, L::IDC_GREEN, L::IDC_BLUE})
             EXPECT_FALSE(dialog.isItemEnabled(id)) << id << " before a light is chosen";
@@ -184,7 +184,7 @@ TEST_F(OGLLightDialogTest, ShowsTheChosenColourOfTheChosenLight) {
         EXPECT_EQ(params, (std::vector<std::string>{"Ambient", "Diffuse", "Specular"}));
 
         choose(dialog, L::IDC_LIGHTS, "West");
-        processEventsUntilIdle();
+        dialog.kickIdle();
         EXPECT_TRUE(dialog.isItemEnabled(L::IDC_RED));
         EXPECT_EQ(selectedText(dialog, L::IDC_PARAMS), "Ambient");
         EXPECT_EQ(sliders(dialog), (std::vector<int>{90, 90, 90}));
@@ -199,7 +199,7 @@ TEST_F(OGLLightDialogTest, ShowsTheChosenColourOfTheChosenLight) {
         EXPECT_EQ(sliders(dialog), (std::vector<int>{75, 50, 25}));
         EXPECT_EQ(edits(dialog), (std::vector<std::string>{"25", "50", "75"}));
         choose(dialog, L::IDC_PARAMS, "Specular");
-        processEventsUntilIdle();
+        dialog.kickIdle();
         EXPECT_EQ(sliders(dialog), (std::vector<int>{67, 0, 100}));
         dialog.sendCommand(IDCANCEL, Notify::Clicked);
     });
