@@ -1,9 +1,9 @@
 #include "OGLObject/OGLObject.h"
 
 #include "KernalSettings/KernalSettings.h"
+#include "OGLObject/OffscreenGLContext.h"
 
 #include <GL/gl.h>
-#include <GL/osmesa.h>
 
 OGLObject::OGLObject() : useDisplayList(KernalSettings::getInstance()->getUseOpenGLDisplayLists()) {}
 
@@ -12,11 +12,11 @@ OGLObject::~OGLObject() { dropDisplayList(); }
 void OGLObject::dropDisplayList() {
     // A list of another context (or of none) is left alone: its name may stand
     // for something else where we are now.
-    if (useDisplayList && displayList != 0 && OSMesaGetCurrentContext() == listContext && listContext != nullptr &&
-        glIsList(displayList))
+    if (useDisplayList && displayList != 0 && listContext != 0 &&
+        OffscreenGLContext::currentSerial() == listContext && glIsList(displayList))
         glDeleteLists(displayList, 1);
     displayList = 0;
-    listContext = nullptr;
+    listContext = 0;
 }
 
 void OGLObject::compile(const ChartView* context) {
@@ -24,7 +24,7 @@ void OGLObject::compile(const ChartView* context) {
     if (useDisplayList) {
         displayList = glGenLists(1);
         if (displayList == 0) return;
-        listContext = OSMesaGetCurrentContext();
+        listContext = OffscreenGLContext::currentSerial();
         glNewList(displayList, GL_COMPILE);
     }
     draw(context);
@@ -39,9 +39,9 @@ void OGLObject::render(const ChartView* context) {
     }
     prepare();
     // A list of another context cannot be replayed here: compile anew.
-    if (displayList != 0 && listContext != OSMesaGetCurrentContext()) {
+    if (displayList != 0 && listContext != OffscreenGLContext::currentSerial()) {
         displayList = 0;
-        listContext = nullptr;
+        listContext = 0;
     }
     if (displayList == 0) compile(context);
     if (useDisplayList && displayList != 0 && glIsList(displayList)) glCallList(displayList);

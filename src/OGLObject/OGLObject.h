@@ -60,8 +60,8 @@ private:
     OGLHost* host = nullptr;
     bool useDisplayList;
     unsigned displayList = 0;
-    // The context the list was made in.
-    const void* listContext = nullptr;
+    // The serial of the context the list was made in (OffscreenGLContext).
+    std::uint64_t listContext = 0;
 };
 
 // An OpenGL colour channel of a colour byte: byte / 256 (255 gives 0.99609375).

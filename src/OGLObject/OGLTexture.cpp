@@ -1,9 +1,9 @@
 #include "OGLObject/OGLTexture.h"
 
 #include "Exceptions/Logger.h"
+#include "OGLObject/OffscreenGLContext.h"
 
 #include <GL/gl.h>
-#include <GL/osmesa.h>
 
 #include <utility>
 
@@ -58,20 +58,21 @@ void OGLTexture::copyBitmapPixels(const QImage* bitmap) {
 
 OGLTexture2D::OGLTexture2D(std::string textureName_, int w, int h, const QImage* bitmap)
     : OGLTexture(std::move(textureName_), w, h, bitmap) {
-    if (OSMesaGetCurrentContext() == nullptr) return;
-    glGenTextures(1, &textureName);
-    textureContext = OSMesaGetCurrentContext();
+    textureContext = OffscreenGLContext::currentSerial();
+    if (textureContext != 0) glGenTextures(1, &textureName);
 }
 
 OGLTexture2D::~OGLTexture2D() {
-    if (textureName != 0 && OSMesaGetCurrentContext() == textureContext) glDeleteTextures(1, &textureName);
+    if (textureName != 0 && textureContext != 0 && OffscreenGLContext::currentSerial() == textureContext)
+        glDeleteTextures(1, &textureName);
 }
 
 void OGLTexture2D::upload() {
-    if (OSMesaGetCurrentContext() == nullptr) return;
-    if (textureName == 0 || textureContext != OSMesaGetCurrentContext()) {
+    const std::uint64_t current = OffscreenGLContext::currentSerial();
+    if (current == 0) return;
+    if (textureName == 0 || textureContext != current) {
         glGenTextures(1, &textureName);
-        textureContext = OSMesaGetCurrentContext();
+        textureContext = current;
         dirty = true;
     }
     if (!dirty || empty) return;

@@ -42,8 +42,8 @@ public:
 protected:
     std::string name;
     unsigned textureName = 0;
-    // The context the texture name belongs to.
-    const void* textureContext = nullptr;
+    // The serial of the context the texture name belongs to (OffscreenGLContext).
+    std::uint64_t textureContext = 0;
     bool empty = false;
     // The pixels changed since the last upload.
     bool dirty = true;

@@ -3,10 +3,15 @@
 #include <GL/osmesa.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
 thread_local OffscreenGLContext* currentContext = nullptr;
+std::atomic<std::uint64_t> lastSerial{0};
+std::atomic<bool> refusing{false};
+
+OSMesaContext createHandle() { return refusing ? nullptr : OSMesaCreateContextExt(OSMESA_RGBA, 24, 8, 0, nullptr); }
 
 int atLeastOne(int value) { return value > 0 ? value : 1; }
 
@@ -18,15 +23,16 @@ struct OffscreenGLContext::Context {
 
 OffscreenGLContext::OffscreenGLContext(int width, int height)
     : w(atLeastOne(width)), h(atLeastOne(height)),
-      ownBuffer(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u, 0), pixels(ownBuffer.data()) {
-    OSMesaContext handle = OSMesaCreateContextExt(OSMESA_RGBA, 24, 8, 0, nullptr);
+      ownBuffer(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u, 0), pixels(ownBuffer.data()),
+      serialNumber(++lastSerial) {
+    OSMesaContext handle = createHandle();
     if (handle != nullptr) context = new Context{handle};
 }
 
 OffscreenGLContext::OffscreenGLContext(std::uint8_t* externalBuffer, int width, int height)
-    : w(atLeastOne(width)), h(atLeastOne(height)), pixels(externalBuffer) {
+    : w(atLeastOne(width)), h(atLeastOne(height)), pixels(externalBuffer), serialNumber(++lastSerial) {
     if (pixels == nullptr) return;
-    OSMesaContext handle = OSMesaCreateContextExt(OSMESA_RGBA, 24, 8, 0, nullptr);
+    OSMesaContext handle = createHandle();
     if (handle != nullptr) context = new Context{handle};
 }
 
@@ -35,6 +41,8 @@ OffscreenGLContext::~OffscreenGLContext() {
     if (context != nullptr) OSMesaDestroyContext(context->handle);
     delete context;
 }
+
+void OffscreenGLContext::refuseNewContexts(bool refuse) { refusing = refuse; }
 
 bool OffscreenGLContext::makeCurrent() {
     if (context == nullptr) return false;
@@ -53,6 +61,10 @@ bool OffscreenGLContext::isCurrent() const {
 }
 
 OffscreenGLContext* OffscreenGLContext::current() { return currentContext; }
+
+std::uint64_t OffscreenGLContext::currentSerial() {
+    return currentContext != nullptr && currentContext->isCurrent() ? currentContext->serialNumber : 0;
+}
 
 void OffscreenGLContext::resize(int width, int height) {
     const bool wasCurrent = isCurrent();

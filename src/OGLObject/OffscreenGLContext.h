@@ -24,6 +24,9 @@ public:
     OffscreenGLContext& operator=(const OffscreenGLContext&) = delete;
 
     bool isValid() const { return context != nullptr; }
+    // While set, new contexts cannot be made (isValid false): what a machine
+    // without OpenGL gives. For tests of that road.
+    static void refuseNewContexts(bool refuse);
     // Prefer GLContextScope, which releases the context again.
     bool makeCurrent();
     // Leaves the thread without a current context.
@@ -31,6 +34,11 @@ public:
     bool isCurrent() const;
     // The context made current by this class on this thread, or null.
     static OffscreenGLContext* current();
+    // A number no other context of this process has had; display lists and
+    // textures remember the context they belong to by it.
+    std::uint64_t serial() const { return serialNumber; }
+    // The serial of the current context of this class, 0 when there is none.
+    static std::uint64_t currentSerial();
 
     // A picture of its own of the new size, cleared; display lists and textures
     // stay. The viewport is the caller's to set.
@@ -52,6 +60,7 @@ private:
     std::vector<std::uint8_t> ownBuffer;
     std::uint8_t* pixels;
     Context* context = nullptr;
+    std::uint64_t serialNumber;
 };
 
 // True when this thread has any current OpenGL context.
