@@ -19,7 +19,9 @@ void OGLContourRender::initLighting() {
     glEnable(GL_LIGHT0);
 }
 
-void OGLContourRender::setCornerColor(float z) {
+void OGLContourRender::cornerColor(float z, std::uint8_t* rgb) const {
     const COLORREF color = contoursGradient.getColor(-z);
-    glColor3ub(GetRValue(color), GetGValue(color), GetBValue(color));
+    rgb[0] = GetRValue(color);
+    rgb[1] = GetGValue(color);
+    rgb[2] = GetBValue(color);
 }

@@ -13,5 +13,5 @@ public:
 
 protected:
     void initLighting() override;
-    void setCornerColor(float z) override;
+    void cornerColor(float z, std::uint8_t* rgb) const override;
 };

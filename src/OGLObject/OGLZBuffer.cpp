@@ -30,10 +30,11 @@ std::uint32_t OGLZBuffer::encodeHeight(float z) const {
     return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 16777215.0f));
 }
 
-void OGLZBuffer::setCornerColor(float z) {
+void OGLZBuffer::cornerColor(float z, std::uint8_t* rgb) const {
     const std::uint32_t v = encodeHeight(z);
-    glColor3ub(static_cast<GLubyte>(v & 255u), static_cast<GLubyte>((v >> 8) & 255u),
-               static_cast<GLubyte>((v >> 16) & 255u));
+    rgb[0] = static_cast<std::uint8_t>(v & 255u);
+    rgb[1] = static_cast<std::uint8_t>((v >> 8) & 255u);
+    rgb[2] = static_cast<std::uint8_t>((v >> 16) & 255u);
 }
 
 bool OGLZBuffer::drawsCorners() const { return !isNearlyZero(range); }

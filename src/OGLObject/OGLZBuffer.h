@@ -29,7 +29,7 @@ public:
     std::uint32_t encodeHeight(float z) const;
 
 protected:
-    void setCornerColor(float z) override;
+    void cornerColor(float z, std::uint8_t* rgb) const override;
     bool drawsCorners() const override;
 
 private:

@@ -80,15 +80,29 @@ int OffscreenSurfaceRender::render(TriangleAPI* triangulation) {
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         const TriangleMesh& mesh = triangulation->getTriangleMesh();
         const std::vector<float>& points = mesh.getPoints();
-        const std::vector<float>& normals = mesh.getNormals();
-        glBegin(GL_TRIANGLES);
-        for (const int i : mesh.getTriangles()) {
-            const std::size_t k = static_cast<std::size_t>(i) * 3;
-            glNormal3fv(&normals[k]);
-            setCornerColor(points[k + 2]);
-            glVertex3f(points[k] + halfWidth, points[k + 1] + halfHeight, points[k + 2]);
+        const std::vector<int>& triangles = mesh.getTriangles();
+        // Every corner of a point has the point's place, normal and colour:
+        // one array entry per point serves all its triangles.
+        std::vector<float> vertices(points.size());
+        std::vector<std::uint8_t> colours(points.size());
+        for (std::size_t k = 0; k + 2 < points.size(); k += 3) {
+            vertices[k] = points[k] + halfWidth;
+            vertices[k + 1] = points[k + 1] + halfHeight;
+            vertices[k + 2] = points[k + 2];
+            cornerColor(points[k + 2], &colours[k]);
         }
-        glEnd();
+        if (!triangles.empty()) {
+            glEnableClientState(GL_VERTEX_ARRAY);
+            glEnableClientState(GL_NORMAL_ARRAY);
+            glEnableClientState(GL_COLOR_ARRAY);
+            glVertexPointer(3, GL_FLOAT, 0, vertices.data());
+            glNormalPointer(GL_FLOAT, 0, mesh.getNormals().data());
+            glColorPointer(3, GL_UNSIGNED_BYTE, 0, colours.data());
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(triangles.size()), GL_UNSIGNED_INT, triangles.data());
+            glDisableClientState(GL_COLOR_ARRAY);
+            glDisableClientState(GL_NORMAL_ARRAY);
+            glDisableClientState(GL_VERTEX_ARRAY);
+        }
     }
     // The picture is read without the context: let the drawing reach it.
     glFinish();

@@ -6,6 +6,7 @@
 // eye z = z. Each operation makes the context current and releases it.
 #include "OGLObject/DIBSection.h"
 
+#include <cstdint>
 #include <memory>
 
 class OffscreenGLContext;
@@ -39,8 +40,8 @@ protected:
     bool initGL();
     // Lighting of the shaded picture (the depth picture is unlit).
     virtual void initLighting() {}
-    // Colour of a corner of height z.
-    virtual void setCornerColor(float z) = 0;
+    // The colour (red, green, blue) of a corner of height z.
+    virtual void cornerColor(float z, std::uint8_t* rgb) const = 0;
     // False to clear the picture without drawing the triangulation.
     virtual bool drawsCorners() const { return true; }
 
