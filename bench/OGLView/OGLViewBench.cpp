@@ -24,12 +24,9 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <random>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -40,11 +37,7 @@ void startApplication() {
     static bool started = false;
     if (started) return;
     started = true;
-    const fs::path& root = zelvo::bench::benchFolder();
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    fs::create_directories(root / "run");
-    fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
-    ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+    zelvo::bench::useOffscreenWindowSystem();
     static int argc = 1;
     static char name[] = "OGLViewBench";
     static char* argv[] = {name, nullptr};

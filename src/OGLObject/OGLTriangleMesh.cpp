@@ -1,5 +1,7 @@
 #include "OGLObject/OGLTriangleMesh.h"
 
+#include "OGLObject/GLMaterial.h"
+
 #include <GL/gl.h>
 
 void OGLTriangleMesh::setTriangulationData(const TriangulationData& data) {
@@ -103,13 +105,12 @@ void OGLTriangleMesh::drawSurface(float x0, float y0, float w, float h) {
     if (p.empty() || n.empty() || t.empty()) return;
     const bool textured = showMapOverlay && mapTexture && mapTexture->activate();
     if (textured) mapTexture->bind();
-    const GLfloat ambient[] = {0.0f, 0.05f, 0.0f, 1.0f};
-    const GLfloat diffuse[] = {0.4f, 0.5f, 0.04f, 1.0f};
-    const GLfloat specular[] = {0.04f, 0.7f, 0.04f, 1.0f};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0.078125f);
+    GLMaterial material;
+    material.ambient = {0.0f, 0.05f, 0.0f, 1.0f};
+    material.diffuse = {0.4f, 0.5f, 0.04f, 1.0f};
+    material.specular = {0.04f, 0.7f, 0.04f, 1.0f};
+    material.shininess = 0.078125f;
+    material.apply();
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
     glEnable(GL_COLOR_MATERIAL);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);

@@ -1,5 +1,6 @@
 #include "OGLObject/OffscreenSurfaceRender.h"
 
+#include "OGLObject/GLMaterial.h"
 #include "OGLObject/OffscreenGLContext.h"
 #include "TriangleAPI/TriangleAPI.h"
 
@@ -26,15 +27,10 @@ bool OffscreenSurfaceRender::initGL() {
     glShadeModel(GL_SMOOTH);
     glEnable(GL_NORMALIZE);
     glEnable(GL_COLOR_MATERIAL);
-    const GLfloat ambient[] = {0.0f, 0.0f, 0.0f, 1.0f};
-    const GLfloat diffuse[] = {0.1f, 0.5f, 0.8f, 1.0f};
-    const GLfloat specular[] = {0.0f, 0.0f, 0.0f, 1.0f};
-    const GLfloat emission[] = {0.0f, 0.0f, 0.0f, 1.0f};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 100.0f);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, emission);
+    GLMaterial material;
+    material.diffuse = {0.1f, 0.5f, 0.8f, 1.0f};
+    material.shininess = 100.0f;
+    material.apply();
     initLighting();
     glEnable(GL_DEPTH_TEST);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);

@@ -6,6 +6,7 @@
 #include "LanguageManager/LanguageManager.h"
 #include "MDIChildWnd/MCW.h"
 #include "MDIChildWnd/MCWDepthLayers.h"
+#include "OGLObject/GLMaterial.h"
 #include "OGLObject/OffscreenGLContext.h"
 #include "Registry/Registry.h"
 #include "Utility/NumericHelpers.h"
@@ -54,13 +55,11 @@ constexpr Resolution Resolutions[] = {{"str_OGLDLG_GRID_RES_LOWEST", 16},
 constexpr const char* ViewSettingKeys[] = {"str_OGLDLG_VIEW_SETTINGS_MAP_OVERLAY", "str_OGLDLG_VIEW_SETTINGS_SEA_SURFACE",
                                            "str_OGLDLG_VIEW_SETTINGS_BOX_FRAME", "str_OGLDLG_VIEW_SETTINGS_MESH"};
 
-void setMaterial(const GLfloat* diffuse) {
-    const GLfloat black[] = {0.0f, 0.0f, 0.0f, 1.0f};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, black);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0.0f);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black);
+// The scene's material: blueish, without shine or glow.
+void setSceneMaterial() {
+    GLMaterial material;
+    material.diffuse = {0.1f, 0.5f, 0.8f, 1.0f};
+    material.apply();
 }
 
 // A new quadric for one drawing: smooth normals, filled, untextured, outside.
@@ -617,8 +616,7 @@ void OGLDialog::drawScene() {
         glTranslated(0.0, 0.0, -(latLon.verticalOffset * zFactor));
     }
     setLights();
-    const GLfloat blueish[] = {0.1f, 0.5f, 0.8f, 1.0f};
-    setMaterial(blueish);
+    setSceneMaterial();
     if (mouseTracked && QGuiApplication::mouseButtons() != Qt::NoButton) drawAxes();
 
     skyDome.render();
@@ -703,8 +701,7 @@ void OGLDialog::drawDynamic() {
 
 void OGLDialog::renderMCWCursor() {
     if (chartWindow == nullptr) return;
-    const GLfloat blueish[] = {0.1f, 0.5f, 0.8f, 1.0f};
-    setMaterial(blueish);
+    setSceneMaterial();
     const QSize chart = chartClientSize();
     const TemporaryQuadric q;
     glPushMatrix();

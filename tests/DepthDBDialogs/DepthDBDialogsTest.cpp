@@ -12,6 +12,7 @@
 #include "ZelvoDialog/LatLonEdit.h"
 #include "platform/dialogs/DialogTesting.h"
 #include "support/FreshState.h"
+#include "support/RunDialog.h"
 
 #include <QApplication>
 
@@ -19,6 +20,7 @@
 
 using namespace zelvo::platform;
 using namespace depthtest;
+using zelvo::test::runDialog;
 
 namespace {
 
@@ -26,15 +28,6 @@ const bool freshState = zelvo::test::resetBeforeEachTest([] {
     KernalSettings::destroyInstance();
     UserPlotSettings::releaseAll();
 });
-
-int runDialog(Dialog& dialog, const std::function<void()>& action) {
-    ScriptedDialogs script;
-    script.push(dialog.templateId(), [&](Dialog&) { action(); });
-    const int result = dialog.doModal();
-    EXPECT_EQ(script.pending(), 0u);
-    for (const auto& run : script.runs()) EXPECT_FALSE(run.timedOut);
-    return result;
-}
 
 void click(Dialog& dialog, int id) { dialog.sendCommand(id, Notify::Clicked); }
 
