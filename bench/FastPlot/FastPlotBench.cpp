@@ -33,7 +33,10 @@ void setUpEnvironment() {
     if (made) return;
     made = true;
     const fs::path& root = zelvo::bench::benchFolder();
-    zelvo::bench::useOffscreenWindowSystem();
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    fs::create_directories(root / "run");
+    fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
+    ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
     static int argc = 1;
     static char name[] = "FastPlotBench";
     static char* argv[] = {name, nullptr};

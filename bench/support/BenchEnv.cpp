@@ -34,13 +34,4 @@ const std::filesystem::path& benchFolder() {
     return folder();
 }
 
-void useOffscreenWindowSystem() {
-    const std::filesystem::path& root = benchFolder();
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    std::filesystem::create_directories(root / "run");
-    std::filesystem::permissions(root / "run", std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace);
-    ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
-}
-
 } // namespace zelvo::bench

@@ -12,8 +12,4 @@ namespace zelvo::bench {
 // before starting them.
 const std::filesystem::path& benchFolder();
 
-// Points the process at the offscreen window system with a runtime folder in
-// the bench folder, for a benchmark that makes its own GUI application.
-void useOffscreenWindowSystem();
-
 } // namespace zelvo::bench
