@@ -10,7 +10,6 @@
 #include "Registry/SettingsPaths.h"
 #include "support/BenchEnv.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -33,15 +32,7 @@ void setUpEnvironment() {
     if (made) return;
     made = true;
     const fs::path& root = zelvo::bench::benchFolder();
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    fs::create_directories(root / "run");
-    fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
-    ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
-    static int argc = 1;
-    static char name[] = "FastPlotBench";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: at exit Qt's own statics may be gone before it.
-    new QGuiApplication(argc, argv);
+    zelvo::bench::startOffscreenApplication("FastPlotBench", false);
     setFastPlotPath((root / "Plot").string() + "/");
     FastPlotDB::getInstance();
     UserPlotSettings::getInstance();

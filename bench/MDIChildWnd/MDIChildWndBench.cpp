@@ -19,7 +19,6 @@
 #include "platform/ScreenMetrics.h"
 #include "support/BenchEnv.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -122,15 +121,7 @@ void fillUserMap(const std::string& map) {
 struct Session {
     Session() {
         const fs::path& root = zelvo::bench::benchFolder();
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        fs::create_directories(root / "run");
-        fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
-        ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
-        static int argc = 1;
-        static char name[] = "MDIChildWndBench";
-        static char* argv[] = {name, nullptr};
-        // Never destroyed: at exit Qt's own statics may be gone before it.
-        new QApplication(argc, argv);
+        zelvo::bench::startOffscreenApplication("MDIChildWndBench", true);
         setFastPlotPath((root / "Plot").string() + "/");
         FastPlotDB::getInstance();
         UserPlotSettings::getInstance();

@@ -1,5 +1,8 @@
 #include "support/BenchEnv.h"
 
+#include <QApplication>
+#include <QGuiApplication>
+
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -32,6 +35,22 @@ const std::filesystem::path& benchFolder() {
         std::atexit(removeFolder);
     }
     return folder();
+}
+
+void startOffscreenApplication(const char* name, bool widgets) {
+    if (QCoreApplication::instance() != nullptr) return;
+    const std::filesystem::path& root = benchFolder();
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::filesystem::create_directories(root / "run");
+    std::filesystem::permissions(root / "run", std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+    ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+    static int argc = 1;
+    static std::string program;
+    program = name;
+    static char* argv[] = {program.data(), nullptr};
+    if (widgets) new QApplication(argc, argv);
+    else new QGuiApplication(argc, argv);
 }
 
 } // namespace zelvo::bench

@@ -12,4 +12,10 @@ namespace zelvo::bench {
 // before starting them.
 const std::filesystem::path& benchFolder();
 
+// Starts the Qt application a benchmark that paints needs, on the offscreen
+// platform with a runtime folder inside benchFolder(): a QApplication when it
+// makes widgets, else a QGuiApplication. Made once and never destroyed (at exit
+// Qt's own statics may be gone before it).
+void startOffscreenApplication(const char* name, bool widgets);
+
 } // namespace zelvo::bench

@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -233,6 +234,9 @@ protected:
 private:
     // Runs a mouse handler: a failure is shown in a box and reported, never thrown on.
     void runInputGuard(const char* handler, const std::function<void()>& work);
+    // The handler of the logical button, inside the guard; other buttons do nothing.
+    void dispatchButton(const char* handler, int button, const QPoint& point,
+                        const std::array<void (MCW::*)(const QPoint&), 3>& handlers);
     int logicalButtonOf(Qt::MouseButton button) const;
     void invalidate() { update(); }
     void resizeBitmaps(int width, int height);

@@ -150,28 +150,21 @@ void MCW::keyReleaseEvent(QKeyEvent* event) {
 
 // --- dispatchers ---------------------------------------------------------------------
 
-void MCW::mouseButtonDown(int button, int, int x, int y) {
-    runInputGuard("MCW::mouseButtonDown", [&] {
-        const QPoint p(x, y);
-        switch (button) {
-        case 0: leftMouseButtonDown(p); break;
-        case 1: middleMouseButtonDown(p); break;
-        case 2: rightMouseButtonDown(p); break;
-        default: break;
-        }
+void MCW::dispatchButton(const char* handler, int button, const QPoint& point,
+                         const std::array<void (MCW::*)(const QPoint&), 3>& handlers) {
+    runInputGuard(handler, [&] {
+        if (button >= 0 && button <= 2) (this->*handlers[static_cast<std::size_t>(button)])(point);
     });
 }
 
+void MCW::mouseButtonDown(int button, int, int x, int y) {
+    dispatchButton("MCW::mouseButtonDown", button, QPoint(x, y),
+                   {&MCW::leftMouseButtonDown, &MCW::middleMouseButtonDown, &MCW::rightMouseButtonDown});
+}
+
 void MCW::mouseButtonUp(int button, int, int x, int y) {
-    runInputGuard("MCW::mouseButtonUp", [&] {
-        const QPoint p(x, y);
-        switch (button) {
-        case 0: leftMouseButtonUp(p); break;
-        case 1: middleMouseButtonUp(p); break;
-        case 2: rightMouseButtonUp(p); break;
-        default: break;
-        }
-    });
+    dispatchButton("MCW::mouseButtonUp", button, QPoint(x, y),
+                   {&MCW::leftMouseButtonUp, &MCW::middleMouseButtonUp, &MCW::rightMouseButtonUp});
 }
 
 void MCW::mouseButtonDblClk(int button, int, int x, int y) {

@@ -4,7 +4,7 @@
 #include "Exceptions/ZelvoCException.h"
 #include "KernalSettings/KernalSettings.h"
 #include "MDIChildWnd/ChartCursors.h"
-#include "MDIChildWnd/ChartTools.h"
+#include "ChartToolDoubles.h"
 #include "MDIChildWnd/ClickDragTracker.h"
 #include "Registry/Registry.h"
 #include "platform/KeyCodes.h"
@@ -265,17 +265,7 @@ TEST_F(ChartInput, ResultingZoomBoxTakesTheWindowShape) {
 }
 
 TEST_F(ChartInput, UnfinishedAreaSelectorTakesTheOtherButtonsToo) {
-    struct Unfinished : AreaSelector {
-        using AreaSelector::AreaSelector;
-        bool getArea(GeoPosPolygon&) const override { return false; }
-        bool isNearVertex(const GeoPos&) const override { return false; }
-        void paint(QPainter&) override {}
-        bool mouseMove(const QPoint&) override { return false; }
-        bool leftButtonDown(const QPoint&) override { return false; }
-        bool complete() override { return false; }
-        bool leftButtonUp(const QPoint&) override { return false; }
-    };
-    Unfinished selector(window.get());
+    StubAreaSelector selector(window.get(), AreaSelector::Empty);
     zelvo::platform::ScriptedPopupMenus menus;
     const GeoPos centre = lib().getMapCentre();
     clock.advance(200);

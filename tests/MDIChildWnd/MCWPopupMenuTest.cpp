@@ -4,7 +4,7 @@
 #include "DepthDB/DepthDB.h"
 #include "KernalSettings/KernalSettings.h"
 #include "LanguageManager/LanguageManager.h"
-#include "MDIChildWnd/ChartTools.h"
+#include "ChartToolDoubles.h"
 #include "Utility/StringUtility.h"
 #include "ZelvoMenu/ZelvoMenuCommandManager.h"
 #include "platform/dialogs/PopupMenu.h"
@@ -27,23 +27,6 @@ std::string text(const char* key) {
     LanguageManager::getInstance();
     return LanguageManager::getStr(key);
 }
-
-// A complete selector with a fixed area.
-struct FixedSelector : AreaSelector {
-    using AreaSelector::AreaSelector;
-    FixedSelector(MCW* w, GeoPosPolygon a) : AreaSelector(w), area(std::move(a)) { state = Complete; }
-    bool getArea(GeoPosPolygon& out) const override {
-        out = area;
-        return area.size() > 0;
-    }
-    bool isNearVertex(const GeoPos&) const override { return false; }
-    void paint(QPainter&) override {}
-    bool mouseMove(const QPoint&) override { return false; }
-    bool leftButtonDown(const QPoint&) override { return false; }
-    bool complete() override { return false; }
-    bool leftButtonUp(const QPoint&) override { return false; }
-    GeoPosPolygon area;
-};
 
 class ChartPopup : public ChartWindowFixture {
 protected:
@@ -159,7 +142,7 @@ TEST_F(ChartPopup, AreaAndDepthItemsOnlyWhenTheyApply) {
     ASSERT_NE(scale, nullptr);
     EXPECT_EQ(scale->subItems.size(), 17u);
 
-    FixedSelector selector(window.get(), GeoPosPolygon());
+    StubAreaSelector selector(window.get(), AreaSelector::Complete);
     menus.clear();
     const RecordedPopupMenu& withArea = rightClick(menus);
     EXPECT_NE(withArea.find(35), nullptr);
@@ -175,7 +158,7 @@ TEST_F(ChartPopup, AreaAndDepthItemsOnlyWhenTheyApply) {
 }
 
 TEST_F(ChartPopup, AreaSubmenusListTheObjectsInOrder) {
-    FixedSelector selector(window.get(), GeoPosPolygon());
+    StubAreaSelector selector(window.get(), AreaSelector::Complete);
     ScriptedPopupMenus menus;
     const RecordedPopupMenu& shown = rightClick(menus);
     const RecordedMenuItem* area = shown.findSubMenu(text("str_MCW_MENU_AREA"));
@@ -190,7 +173,7 @@ TEST_F(ChartPopup, AreaSubmenusListTheObjectsInOrder) {
 // --- choices reach their facet ---------------------------------------------------------------------------
 
 TEST_F(ChartPopup, EachChoiceReachesItsFacet) {
-    FixedSelector selector(window.get(), GeoPosPolygon());
+    StubAreaSelector selector(window.get(), AreaSelector::Complete);
     ON_CALL(host, getActiveGPSPosType()).WillByDefault(Return(4));
     DepthDB::setActive(true);
     const QPoint at(300, 200);

@@ -2,7 +2,7 @@
 // rubber rulers and area selectors are offered events, what they consume, and
 // how leaving the window and destroying it reach them.
 #include "ChartWindowFixture.h"
-#include "MDIChildWnd/ChartTools.h"
+#include "ChartToolDoubles.h"
 #include "Vessel/DestinationMarker.h"
 
 #include <QPainter>
@@ -13,45 +13,6 @@ using ::testing::Return;
 
 namespace {
 
-class RecordingRuler : public RubberRulerBase {
-public:
-    explicit RecordingRuler(int state = 6, bool consumes = false) : state(state), consumes(consumes) {}
-    int getState() const override { return state; }
-    bool mouseMove(const QPoint&) override { return ++moves, consumes; }
-    bool leftButtonDown(const QPoint&) override { return ++downs, consumes; }
-    bool leftButtonUp(const QPoint&) override { return ++ups, consumes; }
-    bool complete() override {
-        ++completions;
-        state = 6;
-        return false;
-    }
-    void paint(QPainter&) override {}
-    void forgetMCW() override { forgotten = true; }
-
-    int state;
-    bool consumes;
-    int moves = 0, downs = 0, ups = 0, completions = 0;
-    bool forgotten = false;
-};
-
-class RecordingSelector : public AreaSelector {
-public:
-    RecordingSelector(MCW* window, int initial) : AreaSelector(window) { state = initial; }
-    bool getArea(GeoPosPolygon&) const override { return false; }
-    bool isNearVertex(const GeoPos&) const override { return false; }
-    void paint(QPainter&) override {}
-    bool mouseMove(const QPoint&) override { return ++moves, false; }
-    bool leftButtonDown(const QPoint&) override { return ++downs, false; }
-    bool complete() override {
-        ++completions;
-        state = Complete;
-        return true;
-    }
-    bool leftButtonUp(const QPoint&) override { return ++ups, false; }
-
-    int moves = 0, downs = 0, ups = 0, completions = 0;
-};
-
 class ChartTools : public ChartWindowFixture {};
 
 TEST_F(ChartTools, DestinationMarkerTakesTheLeftPressBeforeRulersAndSelectors) {
@@ -59,9 +20,9 @@ TEST_F(ChartTools, DestinationMarkerTakesTheLeftPressBeforeRulersAndSelectors) {
     marker.resetEditState();
     marker.setDestination(window->client2Geo(QPoint(400, 300)));
     ON_CALL(host, getDestinationMarker(1)).WillByDefault(Return(&marker));
-    RecordingRuler ruler;
+    StubRuler ruler;
     window->attachRubberRuler(&ruler);
-    RecordingSelector selector(window.get(), AreaSelector::Complete);
+    StubAreaSelector selector(window.get(), AreaSelector::Complete);
     const QPoint near = window->geo2Client(marker.getDestination()) + QPoint(2, 1);
     move(near);
     press(Qt::LeftButton, near);
@@ -76,11 +37,11 @@ TEST_F(ChartTools, DestinationMarkerTakesTheLeftPressBeforeRulersAndSelectors) {
 }
 
 TEST_F(ChartTools, EveryRulerIsAskedAndAConsumingOneKeepsTheSelectorsOut) {
-    RecordingRuler first(6, true);
-    RecordingRuler second(6, false);
+    StubRuler first(6, true);
+    StubRuler second(6, false);
     window->attachRubberRuler(&first);
     window->attachRubberRuler(&second);
-    RecordingSelector selector(window.get(), AreaSelector::Complete);
+    StubAreaSelector selector(window.get(), AreaSelector::Complete);
     EXPECT_CALL(input, leftMouseButtonClickedAt(_, _)).Times(0);
     click(Qt::LeftButton, QPoint(300, 300));
     EXPECT_EQ(second.downs, 1);
@@ -95,12 +56,12 @@ TEST_F(ChartTools, EveryRulerIsAskedAndAConsumingOneKeepsTheSelectorsOut) {
 }
 
 TEST_F(ChartTools, LeavingCompletesWhatIsBeingDraggedOrDrawn) {
-    RecordingRuler dragging(5);
-    RecordingRuler placed(6);
+    StubRuler dragging(5);
+    StubRuler placed(6);
     window->attachRubberRuler(&dragging);
     window->attachRubberRuler(&placed);
-    RecordingSelector drawing(window.get(), 1);
-    RecordingSelector done(window.get(), AreaSelector::Complete);
+    StubAreaSelector drawing(window.get(), 1);
+    StubAreaSelector done(window.get(), AreaSelector::Complete);
     window->mouseLeave();
     EXPECT_EQ(dragging.completions, 1);
     EXPECT_EQ(placed.completions, 0);
@@ -111,14 +72,14 @@ TEST_F(ChartTools, LeavingCompletesWhatIsBeingDraggedOrDrawn) {
 }
 
 TEST_F(ChartTools, SelectorsAttachThemselvesAndTheGoingWindowLetsThemForget) {
-    RecordingRuler ruler;
+    StubRuler ruler;
     window->attachRubberRuler(&ruler);
     {
-        RecordingSelector passing(window.get(), AreaSelector::Complete);
+        StubAreaSelector passing(window.get(), AreaSelector::Complete);
         EXPECT_EQ(window->getAreaSelectors().size(), 1u);
     }
     EXPECT_TRUE(window->getAreaSelectors().empty());
-    RecordingSelector staying(window.get(), AreaSelector::Complete);
+    StubAreaSelector staying(window.get(), AreaSelector::Complete);
     window.reset();
     EXPECT_EQ(staying.getMCW(), nullptr);
     EXPECT_TRUE(ruler.forgotten);
