@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev
   libcurl4-openssl-dev zlib1g-dev libminizip-dev
   libcgal-dev libosmesa6-dev libglu1-mesa-dev
-  libsqlite3-dev
+  libsqlite3-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-liberation2
   python3 python3-pyftpdlib zip

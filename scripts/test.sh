@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: once in the
 # machine's locale and once more under a decimal-comma locale, where the program
-# must still read and write its numbers with '.'.
+# must still read and write its numbers with '.'. A test that fails in either pass
+# fails the run: failures are not run again.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZELVO_BUILD_DIR:-$root/build}"
@@ -9,10 +10,11 @@ build="${ZELVO_BUILD_DIR:-$root/build}"
 "$root/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
+status=0
 if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   echo "== tests under the de_DE.UTF-8 locale"
-  LC_ALL=de_DE.UTF-8 ctest --output-on-failure -j"$(nproc)" --timeout 600 -Q "$@" \
-    || LC_ALL=de_DE.UTF-8 ctest --output-on-failure --rerun-failed --timeout 600 "$@"
+  LC_ALL=de_DE.UTF-8 ctest --output-on-failure -j"$(nproc)" --timeout 600 "$@" || status=1
 fi
 echo "== tests"
-ctest --output-on-failure -j"$(nproc)" --timeout 600 "$@"
+ctest --output-on-failure -j"$(nproc)" --timeout 600 "$@" || status=1
+exit "$status"

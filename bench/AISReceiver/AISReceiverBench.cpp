@@ -2,6 +2,7 @@
 // position reports and two-sentence static data, already split into fields as
 // the port framing hands them over. Logging is off, as it is by default.
 #include "AISReceiver/AISReceiver.h"
+#include "support/BenchEnv.h"
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,10 @@
 #include <vector>
 
 namespace {
+
+// The benchmark keeps its settings store, program folder and log in a temporary
+// folder of its own, never beside the executable.
+const bool isolated = !zelvo::bench::benchFolder().empty();
 
 std::vector<std::string> fields(std::string sentence) {
     sentence.erase(0, 1);

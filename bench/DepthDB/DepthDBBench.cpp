@@ -2,10 +2,13 @@
 // mostly inside one index leaf) and in uniform scatter over a sea area, at
 // 100,000 and 1,000,000 records, and at 10,000,000 when ZELVO_BENCH_LARGE=1.
 //
-//   cold rebuild of the index from depths.dat, writing and reading depths.qtc,
-//   addDepth latency, import throughput, and the depth grid of a zoomed-in chart
-//   view (N = 32 and 128) inside the densest leaf, the first one after a start
-//   from the cache (which learns the leaf's positions) and the following ones.
+//   cold rebuild of the index from depths.dat and the import of as many records
+//   into an empty database, each beside reading the records and sorting them by a
+//   spatial key; writing and reading depths.qtc, addDepth latency, the import of
+//   100,000 records into a database of each size, and the depth grid of a
+//   zoomed-in chart view (N = 32 and 128) inside the densest leaf, the first one
+//   after a start from the cache (which learns the leaf's positions) and the
+//   following ones.
 //
 // Everything lives in a temporary folder (settings store, program folder, depth
 // files) that is removed at exit.
@@ -16,6 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -120,6 +125,52 @@ DepthDB* openDataSet(Layout layout, std::size_t count, bool rebuild) {
     return DepthDB::getInstance();
 }
 
+// The floor of a rebuild or an import: the records of a depth file read and
+// decoded, and sorted by a spatial key (the interleaved bits of their quantised
+// latitude and longitude). Milliseconds, the best of three.
+std::uint64_t spreadBits(std::uint32_t v) {
+    std::uint64_t x = v;
+    x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+    x = (x | (x << 8)) & 0x00FF00FF00FF00FFull;
+    x = (x | (x << 4)) & 0x0F0F0F0F0F0F0F0Full;
+    x = (x | (x << 2)) & 0x3333333333333333ull;
+    x = (x | (x << 1)) & 0x5555555555555555ull;
+    return x;
+}
+
+double readAndSortMilliseconds(const fs::path& file) {
+    double best = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        std::FILE* f = std::fopen(file.c_str(), "rb");
+        std::int32_t version = 0;
+        if (std::fread(&version, 4, 1, f) != 1) std::abort();
+        const std::size_t size = DepthRecord::fileSize(version);
+        std::vector<std::pair<std::uint64_t, std::int32_t>> keyed;
+        keyed.reserve(static_cast<std::size_t>(fs::file_size(file) / size));
+        std::vector<unsigned char> buffer((1u << 20) / size * size);
+        std::int32_t offset = 4;
+        DepthRecord r;
+        for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), f)) >= size;) {
+            for (std::size_t at = 0; at + size <= n; at += size, offset += static_cast<std::int32_t>(size)) {
+                r.decode(buffer.data() + at, version);
+                const auto lat = static_cast<std::uint32_t>((r.latitude + 90.0) / 180.0 * 4294967295.0);
+                const auto lon = static_cast<std::uint32_t>((r.longitude + 180.0) / 360.0 * 4294967295.0);
+                keyed.emplace_back((spreadBits(lat) << 1) | spreadBits(lon), offset);
+            }
+        }
+        std::fclose(f);
+        std::sort(keyed.begin(), keyed.end());
+        benchmark::DoNotOptimize(keyed.data());
+        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+double millisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 GeoPosRect zoomedInView(Layout layout) {
     // About 2 km across.
     const double lat = layout == Layout::Tracks ? TrackCentreLat : 55.6;
@@ -127,16 +178,24 @@ GeoPosRect zoomedInView(Layout layout) {
     return GeoPosRect(GeoPos(lat + 0.009, lon - 0.016), GeoPos(lat - 0.009, lon + 0.016));
 }
 
+// Beside each, the floor ("floor_ms") and the ratio of the best runs ("x_floor").
 void ColdRebuild(benchmark::State& state, Layout layout) {
     const std::size_t count = static_cast<std::size_t>(state.range(0));
     openDataSet(layout, count, true);
+    DepthDB::nukeInstance();
+    const double floor = readAndSortMilliseconds(dataSet(layout, count) / "depths.dat");
+    double best = 1e300;
     for (auto _ : state) {
         state.PauseTiming();
         DepthDB::nukeInstance();
         fs::remove(dataSet(layout, count) / "depths.qtc");
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         DepthDB::getInstance(); // reads depths.dat, builds the index, writes depths.qtc
+        best = std::min(best, millisecondsSince(start));
     }
+    state.counters["floor_ms"] = floor;
+    state.counters["x_floor"] = best / floor;
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));
 }
 
@@ -184,6 +243,35 @@ void Import(benchmark::State& state, Layout layout) {
     discardDataSet(layout, count);
 }
 
+// Every record of a depth exchange file of the data set's size imported into an
+// empty database.
+void ImportAll(benchmark::State& state, Layout layout) {
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    const fs::path source = zelvo::bench::benchFolder() / (std::string("all-") + layoutName(layout) + ".pdt");
+    fs::copy_file(dataSet(layout, count) / "depths.dat", source, fs::copy_options::overwrite_existing);
+    const double floor = readAndSortMilliseconds(source);
+    const fs::path folder = zelvo::bench::benchFolder() / "import-target";
+    double best = 1e300;
+    for (auto _ : state) {
+        state.PauseTiming();
+        DepthDB::nukeInstance();
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        setDepthPath(folder.string() + "/");
+        DepthDB* db = DepthDB::getInstance();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        if (!db->importDepths(source.string(), "import")) std::abort();
+        best = std::min(best, millisecondsSince(start));
+    }
+    DepthDB::nukeInstance();
+    fs::remove_all(folder);
+    fs::remove(source);
+    state.counters["floor_ms"] = floor;
+    state.counters["x_floor"] = best / floor;
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));
+}
+
 void ZoomedInGrid(benchmark::State& state, Layout layout, bool firstAfterStart) {
     const std::size_t count = static_cast<std::size_t>(state.range(0));
     const int bins = static_cast<int>(state.range(1));
@@ -219,6 +307,8 @@ void registerAll() {
             benchmark::RegisterBenchmark(("CacheWrite" + suffix).c_str(), CacheWrite, layout)
                 ->Arg(n)->Iterations(iterations)->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("CacheRead" + suffix).c_str(), CacheRead, layout)
+                ->Arg(n)->Iterations(iterations)->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("ImportAll" + suffix).c_str(), ImportAll, layout)
                 ->Arg(n)->Iterations(iterations)->Unit(benchmark::kMillisecond);
             for (int bins : {32, 128}) {
                 benchmark::RegisterBenchmark(("ZoomedInGridFirstAfterStart" + suffix).c_str(), ZoomedInGrid, layout, true)

@@ -1,6 +1,7 @@
-// Speeds of the user-map store on one map: adding and reading back 100,000
-// points and 1,000 lines of 1,000 points, and painting a map of 10,000 points and
-// 100 lines into a 1920 x 1080 chart picture.
+// Speeds of the user-map store on one map: adding 100,000 points one by one and
+// in batches, reading them back, adding 1,000 lines of 1,000 points, reading
+// 300, 1,000 and 3,000 such lines back by id beside a plain read of the file, and
+// painting a map of 10,000 points and 100 lines into a 1920 x 1080 chart picture.
 //
 // Everything lives in a temporary folder (settings store, program folder, base
 // folder of the maps) that is removed at exit.
@@ -15,12 +16,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -123,6 +128,26 @@ void BM_AddPoints(benchmark::State& state) {
 }
 BENCHMARK(BM_AddPoints)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The batch form the importers use: 4096 points per open of the file.
+void BM_AddPointsInBatches(benchmark::State& state) {
+    setUpEnvironment();
+    const int count = static_cast<int>(state.range(0));
+    std::mt19937 random(1);
+    std::vector<FastPoint> points;
+    for (int i = 0; i < count; ++i) points.push_back(randomPoint(random));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string map = freshMap("AddPointsInBatches");
+        state.ResumeTiming();
+        for (int first = 0; first < count; first += 4096) {
+            std::vector<FastPoint> batch(points.begin() + first, points.begin() + std::min(count, first + 4096));
+            if (!FastPlotDB::addFastPoints(map, batch)) std::abort();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_AddPointsInBatches)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // Reading every point back: one pass over the map's points.
 void BM_ReadAllPoints(benchmark::State& state) {
     setUpEnvironment();
@@ -171,26 +196,52 @@ void BM_AddLines(benchmark::State& state) {
 }
 BENCHMARK(BM_AddLines)->Args({1000, 1000})->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Every line read back: the id list, then each line by its id.
+// The floor of reading lines back: the bytes of "lines.dat" read into memory in
+// large pieces, nothing decoded. Milliseconds, the best of five.
+double plainReadMilliseconds(const std::string& path) {
+    double best = 1e300;
+    std::vector<char> buffer(1 << 20);
+    for (int run = 0; run < 5; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        std::size_t total = 0;
+        for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;) total += n;
+        std::fclose(file);
+        benchmark::DoNotOptimize(total);
+        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+// Every line read back: the id list, then each line by its id; beside it the plain
+// read of the file ("floor_ms") and the ratio of the best runs of the two.
 void BM_ReadAllLines(benchmark::State& state) {
     setUpEnvironment();
     const int count = static_cast<int>(state.range(0));
     const int points = static_cast<int>(state.range(1));
     const std::string map = freshMap("ReadLines");
     fillLines(map, count, points, 5);
+    const double floor = plainReadMilliseconds(FastPlotDB::getLinesFilePath(map));
+    double best = 1e300;
     for (auto _ : state) {
-        std::size_t total = 0;
+        const auto start = std::chrono::steady_clock::now();
+        std::size_t read = 0;
         for (std::int32_t id : FastPlotDB::getFastLines(map)) {
             auto line = FastPlotDB::getFastLine(map, id);
             if (!line) std::abort();
-            total += static_cast<std::size_t>(line->getNumberOfPoints());
+            read += static_cast<std::size_t>(line->getNumberOfPoints());
         }
-        if (total != static_cast<std::size_t>(count) * static_cast<std::size_t>(points)) std::abort();
+        if (read != static_cast<std::size_t>(count) * static_cast<std::size_t>(points)) std::abort();
+        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
+    // Both the best of their runs, so that other work on the machine weighs least.
+    state.counters["best_ms"] = best;
+    state.counters["floor_ms"] = floor;
+    state.counters["x_floor"] = best / floor;
     state.SetItemsProcessed(state.iterations() * count);
     state.SetBytesProcessed(state.iterations() * count * (84 + 56 * points));
 }
-BENCHMARK(BM_ReadAllLines)->Args({1000, 1000})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadAllLines)->Args({300, 1000})->Args({1000, 1000})->Args({3000, 1000})->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // ---- painting ------------------------------------------------------------------------
 

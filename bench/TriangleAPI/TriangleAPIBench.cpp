@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -49,11 +50,16 @@ void BM_CgalRawDelaunay(benchmark::State& state) {
 }
 BENCHMARK(BM_CgalRawDelaunay)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The input is handed over outside the timing, as the raw run's points are
+// made outside it: both time the triangulation of points already in memory.
 void BM_DelaunayFullMesh(benchmark::State& state) {
     for (auto _ : state) {
-        Delaunay d;
-        d.setInputPoints(soundings());
-        benchmark::DoNotOptimize(d.getTriangleMesh().getNumberOfTriangles());
+        state.PauseTiming();
+        auto d = std::make_unique<Delaunay>();
+        d->setInputPoints(soundings());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(d->getTriangleMesh().getNumberOfTriangles());
+        d.reset();
     }
 }
 BENCHMARK(BM_DelaunayFullMesh)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -5,28 +5,25 @@ AISFragmentBuffer::Result AISFragmentBuffer::add(int sequentialId, const std::st
     Result result;
     result.expired = expire(nowMs);
 
-    auto [it, inserted] = m_pending.try_emplace(Key{sequentialId, channel});
+    const Key key{sequentialId, channel};
+    auto it = m_pending.find(key);
+    if (number == 1) {
+        auto [started, inserted] = m_pending.insert_or_assign(key, Pending{total, 0, nowMs, {}});
+        result.droppedUnfinished = !inserted;
+        it = started;
+    } else if (it == m_pending.end() || it->second.total != total || it->second.received != number - 1) {
+        if (it != m_pending.end()) m_pending.erase(it);
+        result.droppedOutOfOrder = true;
+        return result;
+    }
+
     Pending& pending = it->second;
-    const auto slot = static_cast<std::size_t>(number - 1);
-    // A different total or a sentence number that already arrived means a new
-    // message has begun under the same identifier: the unfinished one is dropped.
-    if (!inserted && (pending.total != total || pending.parts[slot].has_value())) {
-        pending = Pending{};
-        result.droppedUnfinished = true;
-    }
-    if (pending.total == 0) {
-        pending.total = total;
-        pending.firstMs = nowMs;
-        pending.parts.assign(static_cast<std::size_t>(total), std::nullopt);
-    }
-    pending.parts[slot] = payload;
+    pending.joined += payload;
     ++pending.received;
     if (pending.received < pending.total) return result;
 
-    std::string joined;
-    for (const auto& part : pending.parts) joined += *part;
+    result.payload = std::move(pending.joined);
     m_pending.erase(it);
-    result.payload = std::move(joined);
     return result;
 }
 

@@ -3,17 +3,17 @@
 //
 // Fragments belong together when they carry the same sequential message
 // identifier on the same radio channel and announce the same number of
-// sentences. A message is complete when every sentence number from 1 to that
-// total has arrived, in any order; its payloads are then joined by sentence
-// number. Fragments that wait longer than StaleAfterMs are dropped, so that a
-// message whose last fragment was lost is never completed by a fragment of
-// another ship that happens to reuse its identifier later.
+// sentences, and they are taken only in order: sentence 1 starts a message and
+// sentence k follows only sentence k - 1. Any other fragment is dropped with the
+// unfinished message it cannot belong to, so that a message whose first
+// fragment was lost is never completed by the fragments of another ship that
+// reuses the identifier. Fragments that wait longer than StaleAfterMs are
+// dropped as well.
 #include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 class AISFragmentBuffer {
 public:
@@ -29,7 +29,10 @@ public:
         // The fragment began a new message where an unfinished one with the same
         // identifier and channel waited; that one was dropped.
         bool droppedUnfinished = false;
-        // Unfinished messages dropped as stale before the fragment was stored.
+        // The fragment did not follow the one before it (or began no message) and
+        // was dropped, with any unfinished message under its identifier and channel.
+        bool droppedOutOfOrder = false;
+        // Unfinished messages dropped as stale before the fragment was looked at.
         std::size_t expired = 0;
     };
 
@@ -52,7 +55,7 @@ private:
         int total = 0;
         int received = 0;
         long firstMs = 0;
-        std::vector<std::optional<std::string>> parts;
+        std::string joined;
     };
     using Key = std::pair<int, std::string>;
 

@@ -4,6 +4,7 @@
 #include "AISReceiver/AISSixBit.h"
 #include "Exceptions/Logger.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -73,6 +74,13 @@ void setText(std::string text, std::string& field, bool& valid) {
     field = std::move(text);
     valid = !field.empty();
 }
+
+// Message 21: where the name extension starts and its longest length.
+constexpr std::size_t NameExtensionBit = 272;
+constexpr std::size_t NameExtensionCharacters = 14;
+
+// MMSI 98xxxxxxx: a craft associated with a mother ship (a tender or a boat).
+bool isAuxiliaryCraft(std::int32_t mmsi) { return mmsi / 10000000 == 98; }
 
 bool isStandardLength(std::size_t length) { return length == 28; }
 bool isMessage5Length(std::size_t length) { return length == 71; }
@@ -234,7 +242,14 @@ std::unique_ptr<AIS_message> AISReceiver::unpackMessage_21(const char* payload) 
     mmsiToCountry(*record);
     record->aidType = static_cast<std::int32_t>(bits.unsignedAt(38, 5));
     record->aidTypeValid = true;
-    setText(bits.textAt(43, 20), record->name, record->nameValid);
+    // Names longer than 20 characters go on after bit 272, up to 14 characters
+    // more; spare bits up to the byte boundary read as "@" and are dropped.
+    std::string name = bits.textAt(43, 20);
+    if (bits.bitCount() > NameExtensionBit) {
+        const auto extension = std::min<std::size_t>((bits.bitCount() - NameExtensionBit) / 6, NameExtensionCharacters);
+        name += bits.textAt(NameExtensionBit, static_cast<unsigned>(extension));
+    }
+    setText(std::move(name), record->name, record->nameValid);
     readPosition(bits, 164, 192, *record);
     return record;
 }
@@ -266,6 +281,9 @@ std::unique_ptr<AIS_message> AISReceiver::unpackMessage_24(const char* payload) 
     }
     record->shipType = static_cast<std::uint8_t>(bits.unsignedAt(40, 8));
     setText(bits.textAt(90, 7), record->callSign, record->callSignValid);
+    // An auxiliary craft sends its mother ship's MMSI in these bits: it has no
+    // dimensions of its own to give.
+    if (isAuxiliaryCraft(record->mmsi)) return record;
     record->toBow = static_cast<std::int32_t>(bits.unsignedAt(132, 9));
     record->toStern = static_cast<std::int32_t>(bits.unsignedAt(141, 9));
     record->toPort = static_cast<std::int32_t>(bits.unsignedAt(150, 6));

@@ -93,6 +93,10 @@ std::unique_ptr<AIS_message> AISReceiver::parseVDM(const std::vector<std::string
         if (stored.droppedUnfinished)
             ZELVO_LOG(ParseVDM, "dropped an unfinished AIS message, sequentialId: " + std::to_string(sequentialId) +
                                     ", channel: " + fields[4]);
+        if (stored.droppedOutOfOrder)
+            ZELVO_LOG(ParseVDM, "dropped an AIS sentence out of order, sentence number: " + std::to_string(number) +
+                                    " of " + std::to_string(total) + ", sequentialId: " + std::to_string(sequentialId) +
+                                    ", channel: " + fields[4]);
         if (!stored.payload) return nullptr;
         return processAISMessage(*stored.payload);
     } catch (...) {

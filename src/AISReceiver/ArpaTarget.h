@@ -115,6 +115,11 @@ public:
     // Kept while the user's name stands; the rename command sets and clears it.
     bool nameFixedByUser = false;
     bool collisionAlarm = false;
+    // The AIS watch-list alarm: 0 none, 1 raised, 2 acknowledged in the target list.
+    std::int32_t aisWatchState = 0;
+    // Selected in the target list or its information window is active: the chart
+    // frames the target.
+    bool highlighted = false;
     // The last TTM carried CPA and TCPA: the kernel does not compute them.
     bool radarCPA = false;
     bool informationWindow = false;

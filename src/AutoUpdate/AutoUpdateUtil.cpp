@@ -38,9 +38,10 @@ bool AutoUpdateUtil::getAutoUpdateInfo(AutoUpdateInfo& info) {
     return true;
 }
 
-int AutoUpdateUtil::getLatestBuild(const AutoUpdateInfo& installed) {
-    std::FILE* file = std::fopen("builds.txt", "r");
-    if (!file) return -1;
+bool AutoUpdateUtil::readHighestBuild(const std::filesystem::path& buildList, int& highest) {
+    highest = -1;
+    std::FILE* file = std::fopen(buildList.c_str(), "r");
+    if (!file) return false;
     char buffer[1025] = {};
     const std::size_t read = std::fread(buffer, 1, 1024, file);
     std::fclose(file);
@@ -51,13 +52,18 @@ int AutoUpdateUtil::getLatestBuild(const AutoUpdateInfo& installed) {
 
     std::vector<std::string> pieces;
     splitString(text, ',', pieces);
-    int latest = -1;
     for (const auto& piece : pieces) {
         if (!isAllDigits(piece.c_str())) continue;
         errno = 0;
         const long number = piece.empty() ? 0 : std::strtol(piece.c_str(), nullptr, 10);
         if (errno == ERANGE || number > INT_MAX) continue; // not a build number this program can hold
-        if (number > latest) latest = static_cast<int>(number);
+        if (number > highest) highest = static_cast<int>(number);
     }
+    return true;
+}
+
+int AutoUpdateUtil::getLatestBuild(const AutoUpdateInfo& installed, const std::filesystem::path& buildList) {
+    int latest = -1;
+    if (!readHighestBuild(buildList, latest)) return -1;
     return latest > installed.build ? latest : -1;
 }

@@ -18,11 +18,6 @@ using namespace zelvo::platform;
 
 namespace {
 
-std::string text(const char* key) {
-    LanguageManager::getInstance();
-    return LanguageManager::getStr(key);
-}
-
 // The decimal integer the text begins with, with an optional sign; 0 for an
 // empty or non-numeric text. Beyond the int range it stays at the range's end.
 long leadingInteger(const std::string& text) {
@@ -127,8 +122,9 @@ bool C2D3DSetupDlg::onInitDialog() {
         {IDC_INTERVAL_GROUP, "str_2D3D_SETTINGS_DLG_3D_AUTO_UPDATE_INTERVAL"},
         {IDC_INTERVAL_UNIT, "str_UNIT_SECONDS_WITH_BRACKET"},
     };
-    setCaption(text("str_2D3D_SETTINGS_DLG_TITLE"));
-    for (const auto& t : texts) setItemText(t.id, text(t.key));
+    LanguageManager::getInstance();
+    setCaption(LanguageManager::getStr("str_2D3D_SETTINGS_DLG_TITLE"));
+    for (const auto& t : texts) setItemText(t.id, LanguageManager::getStr(t.key));
 
     KernalSettings* settings = KernalSettings::getInstance();
     setRange(item(IDC_TRANSPARENCY_SPIN), 0, MaxTransparencyPercent);
@@ -154,7 +150,7 @@ bool C2D3DSetupDlg::onInitDialog() {
     QWidget* density = item(IDC_DENSITY);
     const int current = settings->getDepthCellResolution();
     for (const Resolution& r : Resolutions) {
-        const int index = lists::addString(density, text(r.key));
+        const int index = lists::addString(density, LanguageManager::getStr(r.key));
         lists::setItemData(density, index, r.cellsPerSide);
         if (r.cellsPerSide == current) lists::setCurSel(density, index);
     }

@@ -15,11 +15,6 @@ using namespace zelvo::platform;
 
 namespace {
 
-std::string text(const char* key) {
-    LanguageManager::getInstance();
-    return LanguageManager::getStr(key);
-}
-
 // The number the text begins with (0 when none); an empty text keeps the value.
 double leadingNumber(const std::string& text, double value) {
     stringToDouble(text, value);
@@ -70,9 +65,10 @@ ColorGradeCreatorDlg::~ColorGradeCreatorDlg() = default;
 
 bool ColorGradeCreatorDlg::onInitDialog() {
     Dialog::onInitDialog();
-    setCaption(text("str_COLORGRADECREATORDLG_TITLE"));
-    setItemText(IDC_THEME_LABEL, text("str_COLORGRADECREATORDLG_THEME"));
-    setItemText(IDC_APPLY, text("str_COLORGRADECREATORDLG_APPLY_BTN"));
+    LanguageManager::getInstance();
+    setCaption(LanguageManager::getStr("str_COLORGRADECREATORDLG_TITLE"));
+    setItemText(IDC_THEME_LABEL, LanguageManager::getStr("str_COLORGRADECREATORDLG_THEME"));
+    setItemText(IDC_APPLY, LanguageManager::getStr("str_COLORGRADECREATORDLG_APPLY_BTN"));
     rebuildPreview();
     showRange();
     QWidget* combo = item(IDC_THEME);

@@ -242,7 +242,8 @@ void learnAllPositionKeys() {
     if (!file.isOpen() || !file.readVersion(version)) return;
     const long long size = file.size();
     const long long recordSize = static_cast<long long>(DepthRecord::fileSize(version));
-    for (Learner& l : learners) l.keys.reserve(l.leaf->offsets.size());
+    // As much room as the offsets have: soundings logged later add to both.
+    for (Learner& l : learners) l.keys.reserve(l.leaf->offsets.capacity());
 
     // Slices hold whole records, so a record never straddles two of them.
     const long long sliceLength = ((1 << 22) / recordSize) * recordSize;
@@ -276,6 +277,7 @@ void learnAllPositionKeys() {
     }
     for (Learner& l : learners)
         if (!l.failed && l.keys.size() == l.leaf->offsets.size()) l.leaf->positionKeys = std::move(l.keys);
+    root->sortLeavesSpatially();
 }
 
 bool isStorable(const DepthRecord& record) {
@@ -332,6 +334,7 @@ void DepthDB::nukeInstance() {
     DepthDB* dying = instance;
     delete dying;
     instance = nullptr;
+    restoreDefaultSettings();
 }
 
 void DepthDB::initialize() {
@@ -352,6 +355,15 @@ void DepthDB::initialize() {
         }
         depthFileName = folder + "depths.dat";
         qTreeFileName = folder + "depths.qtc";
+        // The database is the one writer of its folder: temporary files there are
+        // left from writes the end of an earlier run cut short.
+        const std::size_t removed = zelvo::platform::removeTempFiles(toNativePath(folder), [](const std::string& name) {
+            using zelvo::platform::isTempFileName;
+            return isTempFileName(name, "~depths", ".qtc") || isTempFileName(name, "~depths", ".dat") ||
+                   isTempFileName(name, "~depths", ".tmp");
+        });
+        if (removed > 0)
+            log("DepthDB::initialize", "temporary files of unfinished writes removed: " + std::to_string(removed));
     }
     initializeDBFiles();
 }
@@ -531,6 +543,7 @@ bool DepthDB::recreateQTreeFile() {
     if (scanner.trailingBytes() > 0)
         log("DepthDB::recreateQTreeFile", "partial record at the end of the depth file left out: " + depthFileName);
     file.close();
+    root->sortLeavesSpatially();
     indexReady = true;
     if (!writeQTreeFile()) {
         log("DepthDB::recreateQTreeFile", "depth file can not be opened: " + qTreeFileName);
@@ -693,6 +706,7 @@ std::unique_ptr<DepthCell> DepthDB::createDepthCell(int binsPerSide, const GeoPo
     const double lonLow = std::min(cell->west, cell->east);
     const double lonHigh = std::max(cell->west, cell->east);
     DepthRecord record;
+    std::vector<std::int32_t> inView;
     for (QTreeCell* leaf : leaves) {
         if (!leaf->positionKeysKnown()) learnPositionKeys(*leaf, file, version, reader);
         if (!leaf->positionKeysKnown() || !std::isfinite(latLow + latHigh + lonLow + lonHigh)) {
@@ -704,14 +718,12 @@ std::unique_ptr<DepthCell> DepthDB::createDepthCell(int binsPerSide, const GeoPo
         const std::uint32_t yHigh = std::min<std::uint32_t>(leaf->latitudeKey(latHigh) + 1, 65535);
         const std::uint32_t xLow = leaf->longitudeKey(lonLow) > 0 ? leaf->longitudeKey(lonLow) - 1 : 0;
         const std::uint32_t xHigh = std::min<std::uint32_t>(leaf->longitudeKey(lonHigh) + 1, 65535);
-        const std::size_t n = leaf->offsets.size();
-        const std::uint32_t* keys = leaf->positionKeys.data();
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::uint32_t y = keys[i] >> 16;
-            const std::uint32_t x = keys[i] & 0xFFFFu;
-            if (y < yLow || y > yHigh || x < xLow || x > xHigh) continue;
-            if (reader.read(leaf->offsets[i], record)) cell->addDepth(record);
-        }
+        inView.clear();
+        leaf->offsetsInKeyRange(yLow, yHigh, xLow, xHigh, inView);
+        // In file order the reads run forwards through the file.
+        std::sort(inView.begin(), inView.end());
+        for (const std::int32_t offset : inView)
+            if (reader.read(offset, record)) cell->addDepth(record);
     }
     return cell;
 }

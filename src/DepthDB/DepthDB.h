@@ -177,6 +177,9 @@ public:
 
 private:
     DepthDB();
+    // The settings as before any start: a shut-down has written them, the next
+    // start reads them again.
+    static void restoreDefaultSettings();
 };
 
 inline constexpr char DepthDBRegistryKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\DepthDB";

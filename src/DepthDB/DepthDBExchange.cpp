@@ -29,8 +29,10 @@ using depthfile::languageText;
 
 namespace {
 
-// The records of an import batch: stored once more than this many are collected.
-constexpr std::size_t ImportBatchLimit = 100;
+// The records of an import batch, stored with one open of the depth file: once
+// more than this many are collected. Large batches keep the opens and the index
+// insertions, not the system calls, the cost of a large import.
+constexpr std::size_t ImportBatchLimit = 65535;
 
 // A record whose position and depth the database can hold.
 bool isImportable(const DepthRecord& record) {

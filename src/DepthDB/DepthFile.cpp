@@ -105,8 +105,7 @@ bool RecordReader::read(std::int32_t offset, DepthRecord& record) {
         windowStart = at;
         windowEnd = at + got;
     }
-    const DepthRecord fresh;
-    record = fresh;
+    record = blank;
     record.decode(window.data() + (at - windowStart), version);
     return true;
 }
@@ -144,7 +143,7 @@ bool RecordScanner::next(std::int32_t& offset, DepthRecord& record) {
         if (!fill()) return false;
     }
     offset = static_cast<std::int32_t>(nextOffset);
-    record = DepthRecord();
+    record = blank;
     record.decode(buffer.data() + (nextOffset - bufferStart), version);
     nextOffset += static_cast<long long>(recordSize);
     return true;

@@ -67,6 +67,9 @@ private:
     long long windowStart = 0;
     long long windowEnd = 0;
     std::size_t windowSize;
+    // What a record read holds before its bytes are decoded (type 0 for version 1);
+    // one blank serves all, since the scramble bytes a new record draws are read over.
+    const DepthRecord blank;
 };
 
 // Reads the records of a file one after the other, from the first after the
@@ -97,6 +100,7 @@ private:
     long long bufferStart = 0;
     long long bufferEnd = 0;
     bool readError = false;
+    const DepthRecord blank;
 };
 
 // The progress window of a long scan: made by the registered factory (none

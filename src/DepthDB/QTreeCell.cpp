@@ -5,6 +5,8 @@
 #include "Exceptions/ZelvoCException.h"
 
 #include <QPainter>
+
+#include <sys/stat.h>
 #include <QPolygon>
 
 #include <algorithm>
@@ -15,8 +17,6 @@
 namespace {
 
 constexpr char DamagedIndexMessage[] = "fatal error in depth db quad tree index file.";
-// A sound tree is 8 levels deep; a deeper chain can only come from a damaged file.
-constexpr int MaxReadDepth = 64;
 // Offsets are read in slices so that a damaged count cannot ask for more memory
 // than the file holds.
 constexpr std::size_t OffsetSlice = 1u << 16;
@@ -30,13 +30,16 @@ GeoPosRect makeRect(double south, double west, double north, double east) {
 }
 
 std::uint32_t keyOf(double value, double low, double high) {
-    const double scaled = std::floor((value - low) / (high - low) * 65536.0);
-    if (!(scaled > 0.0)) return 0;
+    const double scaled = (value - low) / (high - low) * 65536.0;
+    if (!(scaled >= 1.0)) return 0;
     if (scaled >= 65535.0) return 65535;
+    // Positive: the conversion rounds down.
     return static_cast<std::uint32_t>(scaled);
 }
 
-void readCell(QTreeCell& cell, std::FILE* file, int version, const QTreeCell::ReadProgress& progress, int depth);
+// expectedLevel: the level below the parent; -1 for the cell a read starts at.
+void readCell(QTreeCell& cell, std::FILE* file, long long fileSize, int version, const QTreeCell::ReadProgress& progress,
+              int expectedLevel);
 
 } // namespace
 
@@ -91,6 +94,78 @@ void QTreeCell::listOffset(double latitude, double longitude, std::int32_t offse
     const auto index = at - offsets.begin();
     offsets.insert(at, offset);
     if (keysKnown) positionKeys.insert(positionKeys.begin() + index, positionKey(latitude, longitude));
+    // The grid holds indices: one inserted before its end moves them.
+    if (spatial && static_cast<std::size_t>(index) < spatial->covered) spatial.reset();
+}
+
+void QTreeCell::makeSpatialOrder() {
+    const std::size_t n = offsets.size();
+    auto grid = std::make_unique<SpatialOrder>();
+    // About 64 records per grid cell, at most 1024 x 1024 cells: the counts of the
+    // cells stay in the cache while the records are sorted into them.
+    const double side = std::sqrt(static_cast<double>(n) / 64.0);
+    grid->side = static_cast<std::uint32_t>(std::clamp(side, 1.0, 1024.0));
+    grid->covered = n;
+    const std::uint32_t cells = grid->side * grid->side;
+    grid->starts.assign(cells + 1, 0);
+    auto cellOf = [&](std::uint32_t key) {
+        const std::uint32_t y = ((key >> 16) * grid->side) >> 16;
+        const std::uint32_t x = ((key & 0xFFFFu) * grid->side) >> 16;
+        return y * grid->side + x;
+    };
+    for (std::size_t i = 0; i < n; ++i) ++grid->starts[cellOf(positionKeys[i]) + 1];
+    for (std::uint32_t c = 0; c < cells; ++c) grid->starts[c + 1] += grid->starts[c];
+    grid->order.resize(n);
+    std::vector<std::uint32_t> next(grid->starts.begin(), grid->starts.end() - 1);
+    for (std::size_t i = 0; i < n; ++i) grid->order[next[cellOf(positionKeys[i])]++] = static_cast<std::uint32_t>(i);
+    spatial = std::move(grid);
+}
+
+namespace {
+// Leaves of up to this many soundings are looked through one by one; the grid
+// pays only above it.
+constexpr std::size_t UnsortedLimit = 4096;
+} // namespace
+
+void QTreeCell::sortLeavesSpatially() {
+    if (level >= LeafLevel) {
+        if (positionKeysKnown() && offsets.size() > UnsortedLimit) makeSpatialOrder();
+        return;
+    }
+    for (auto* child : {&northEast, &northWest, &southWest, &southEast})
+        if (*child) (*child)->sortLeavesSpatially();
+}
+
+void QTreeCell::offsetsInKeyRange(std::uint32_t latLow, std::uint32_t latHigh, std::uint32_t lonLow,
+                                  std::uint32_t lonHigh, std::vector<std::int32_t>& out) {
+    if (!positionKeysKnown()) return;
+    const std::size_t n = offsets.size();
+    const std::size_t covered = spatial ? spatial->covered : 0;
+    if (n - covered > std::max(UnsortedLimit, covered / 4)) makeSpatialOrder();
+    auto inRange = [&](std::uint32_t key) {
+        const std::uint32_t y = key >> 16;
+        const std::uint32_t x = key & 0xFFFFu;
+        return y >= latLow && y <= latHigh && x >= lonLow && x <= lonHigh;
+    };
+    if (!spatial) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (inRange(positionKeys[i])) out.push_back(offsets[i]);
+        return;
+    }
+    const SpatialOrder& grid = *spatial;
+    const std::uint32_t yFirst = (latLow * grid.side) >> 16, yLast = (std::min(latHigh, 65535u) * grid.side) >> 16;
+    const std::uint32_t xFirst = (lonLow * grid.side) >> 16, xLast = (std::min(lonHigh, 65535u) * grid.side) >> 16;
+    for (std::uint32_t y = yFirst; y <= yLast && latLow <= latHigh; ++y) {
+        for (std::uint32_t x = xFirst; x <= xLast && lonLow <= lonHigh; ++x) {
+            const std::uint32_t c = y * grid.side + x;
+            for (std::uint32_t k = grid.starts[c]; k < grid.starts[c + 1]; ++k) {
+                const std::uint32_t i = grid.order[k];
+                if (inRange(positionKeys[i])) out.push_back(offsets[i]);
+            }
+        }
+    }
+    for (std::size_t i = grid.covered; i < n; ++i)
+        if (inRange(positionKeys[i])) out.push_back(offsets[i]);
 }
 
 void QTreeCell::insertPath(double latitude, double longitude, double depth, std::int32_t offset, bool unlessListed) {
@@ -210,13 +285,16 @@ bool QTreeCell::write(std::FILE* file, int version) const {
 }
 
 void QTreeCell::read(std::FILE* file, int version, const ReadProgress& progress) {
-    readCell(*this, file, version, progress, 0);
+    spatial.reset();
+    struct stat status {};
+    const long long fileSize = ::fstat(fileno(file), &status) == 0 ? static_cast<long long>(status.st_size) : 0;
+    readCell(*this, file, fileSize, version, progress, -1);
 }
 
 namespace {
 
-void readCell(QTreeCell& cell, std::FILE* file, int version, const QTreeCell::ReadProgress& progress, int depth) {
-    if (depth > MaxReadDepth) throwDamaged(__LINE__);
+void readCell(QTreeCell& cell, std::FILE* file, long long fileSize, int version, const QTreeCell::ReadProgress& progress,
+              int expectedLevel) {
     unsigned char head[36];
     if (std::fread(head, 1, sizeof head, file) != sizeof head) throwDamaged(__LINE__);
     double s, w, n, e;
@@ -226,6 +304,10 @@ void readCell(QTreeCell& cell, std::FILE* file, int version, const QTreeCell::Re
     std::memcpy(&n, head + 20, 8);
     std::memcpy(&e, head + 28, 8);
     if (s == n || w == e) throwDamaged(__LINE__);
+    // Every cell lies one level below its parent and none below the leaves: a level
+    // out of place would let later insertions grow the tree without end.
+    if (cell.level < 0 || cell.level > QTreeCell::LeafLevel || (expectedLevel >= 0 && cell.level != expectedLevel))
+        throwDamaged(__LINE__);
     if (!std::isfinite(s) || !std::isfinite(w) || !std::isfinite(n) || !std::isfinite(e)) throwDamaged(__LINE__);
     if (!cell.stats.read(file, version)) throwDamaged(__LINE__);
     // The constructor's ordering of the bounds, rectangle and centre.
@@ -242,6 +324,14 @@ void readCell(QTreeCell& cell, std::FILE* file, int version, const QTreeCell::Re
     if (std::fread(&count, 4, 1, file) != 1) throwDamaged(__LINE__);
     cell.offsets.clear();
     cell.positionKeys.clear();
+    // The list takes its whole length at once, as far as the file can hold it, and
+    // room for an eighth more: soundings logged later are added without the list
+    // moving at once.
+    const long position = std::ftell(file);
+    if (position >= 0 && fileSize > position) {
+        const std::size_t stored = std::min<std::size_t>(count, static_cast<std::size_t>(fileSize - position) / 4);
+        cell.offsets.reserve(stored + stored / 8);
+    }
     std::size_t remaining = count;
     while (remaining > 0) {
         const std::size_t slice = std::min(remaining, OffsetSlice);
@@ -264,7 +354,7 @@ void readCell(QTreeCell& cell, std::FILE* file, int version, const QTreeCell::Re
         if (std::fread(&present, 1, 1, file) != 1) throwDamaged(__LINE__);
         if (present) {
             *child = std::make_unique<QTreeCell>();
-            readCell(**child, file, version, progress, depth + 1);
+            readCell(**child, file, fileSize, version, progress, cell.level + 1);
         }
     }
 }

@@ -88,7 +88,31 @@ public:
     std::uint32_t latitudeKey(double latitude) const;
     std::uint32_t longitudeKey(double longitude) const;
 
+    // Appends the offsets of the listed records whose position keys lie in the key
+    // rectangle (bounds included), in list order within each part of the leaf.
+    // Needs the position keys. The leaf's records are sorted once into a coarse
+    // grid over the cell, so that a view visits the grid cells it meets and the
+    // cost follows the records near it, not the size of the leaf.
+    void offsetsInKeyRange(std::uint32_t latLow, std::uint32_t latHigh, std::uint32_t lonLow, std::uint32_t lonHigh,
+                           std::vector<std::int32_t>& out);
+    // Sorts every large leaf below whose position keys are known into its grid now
+    // (a start does, so that the first views cost no more than the later ones).
+    void sortLeavesSpatially();
+
 private:
+    // The grid of offsetsInKeyRange: the indices of offsets, grid cell by grid
+    // cell. Offsets listed after it was made are looked at one by one until there
+    // are enough of them to make it again.
+    struct SpatialOrder {
+        std::uint32_t side = 1;
+        std::size_t covered = 0;
+        std::vector<std::uint32_t> starts;
+        std::vector<std::uint32_t> order;
+    };
+    void makeSpatialOrder();
+
+    std::unique_ptr<SpatialOrder> spatial;
+
     void setBounds(double s, double w, double n, double e);
     std::unique_ptr<QTreeCell>& childSlot(double latitude, double longitude);
     std::unique_ptr<QTreeCell> makeChild(double latitude, double longitude) const;

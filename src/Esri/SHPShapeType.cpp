@@ -13,6 +13,16 @@ namespace {
 
 constexpr std::size_t RecordHeaderSize = 8;
 
+// `count` little-endian doubles from `at` on; `at` moves past them.
+std::vector<double> doublesAt(const std::uint8_t* content, std::size_t& at, std::size_t count) {
+    std::vector<double> values(count);
+    for (double& v : values) {
+        v = valueAt<double>(content, at);
+        at += 8;
+    }
+    return values;
+}
+
 } // namespace
 
 bool SHPShapeType::read(std::FILE* file, std::uint64_t fileSize) {
@@ -86,25 +96,17 @@ bool SHPPolygonZ::readContent(const std::uint8_t* content, std::size_t length) {
         p.y = valueAt<double>(content, at + 8);
         at += 16;
     }
-    zRange[0] = valueAt<double>(content, at);
-    zRange[1] = valueAt<double>(content, at + 8);
-    at += 16;
-    zValues.resize(static_cast<std::size_t>(pointCount));
-    for (double& z : zValues) {
-        z = valueAt<double>(content, at);
-        at += 8;
-    }
+    const std::vector<double> zBounds = doublesAt(content, at, 2);
+    zRange[0] = zBounds[0];
+    zRange[1] = zBounds[1];
+    zValues = doublesAt(content, at, static_cast<std::size_t>(pointCount));
     hasMeasures = 2 * static_cast<std::uint64_t>(contentLength) == contentSize(partCount, pointCount, true) &&
                   length >= contentSize(partCount, pointCount, true);
     if (hasMeasures) {
-        mRange[0] = valueAt<double>(content, at);
-        mRange[1] = valueAt<double>(content, at + 8);
-        at += 16;
-        mValues.resize(static_cast<std::size_t>(pointCount));
-        for (double& m : mValues) {
-            m = valueAt<double>(content, at);
-            at += 8;
-        }
+        const std::vector<double> mBounds = doublesAt(content, at, 2);
+        mRange[0] = mBounds[0];
+        mRange[1] = mBounds[1];
+        mValues = doublesAt(content, at, static_cast<std::size_t>(pointCount));
     }
     return true;
 }

@@ -204,7 +204,10 @@ void FastBitmap::recalculateCornerPoints() const {
     const double lon2 = anchor2.position.getLon();
     const double northing1 = mercatorY(lat1);
     const double northing2 = mercatorY(lat2);
-    if (isNearlyZero(northing2 - northing1) || anchor2.y == anchor1.y) {
+    // Pixel differences in doubles: anchors read from a file may lie anywhere in
+    // the int range.
+    const double x1 = anchor1.x, x2 = anchor2.x, y1 = anchor1.y, y2 = anchor2.y;
+    if (isNearlyZero(northing2 - northing1) || y2 == y1) {
         ZELVO_LOG(function, "error, anchor points has same latitude or same y value!");
         ZELVO_LOG(function, " lat 1 = " + number(lat1));
         ZELVO_LOG(function, "   y 1 = " + std::to_string(anchor1.y));
@@ -212,10 +215,10 @@ void FastBitmap::recalculateCornerPoints() const {
         ZELVO_LOG(function, "   y 2 = " + std::to_string(anchor2.y));
         return;
     }
-    const double k = (northing2 - northing1) / (anchor2.y - anchor1.y);
-    const double topLat = latitudeFromMercatorY(northing1 - anchor1.y * k);
-    const double bottomLat = latitudeFromMercatorY(northing2 + (height - anchor2.y) * k);
-    if (isNearlyZero(lon2 - lon1) || anchor2.x == anchor1.x) {
+    const double k = (northing2 - northing1) / (y2 - y1);
+    const double topLat = latitudeFromMercatorY(northing1 - y1 * k);
+    const double bottomLat = latitudeFromMercatorY(northing2 + (height - y2) * k);
+    if (isNearlyZero(lon2 - lon1) || x2 == x1) {
         ZELVO_LOG(function, "error, anchor points has same longitude or same x value!");
         ZELVO_LOG(function, " lon 1 = " + number(lon1));
         ZELVO_LOG(function, "   x 1 = " + std::to_string(anchor1.x));
@@ -223,9 +226,14 @@ void FastBitmap::recalculateCornerPoints() const {
         ZELVO_LOG(function, "   x 2 = " + std::to_string(anchor2.x));
         return;
     }
-    const double q = (lon2 - lon1) / (anchor2.x - anchor1.x);
-    const double left = lon1 - anchor1.x * q;
+    const double q = (lon2 - lon1) / (x2 - x1);
+    const double left = lon1 - x1 * q;
     const double right = left + width * q;
+    // Anchors at a pole (or otherwise degenerate) give no corners that can be drawn.
+    if (!std::isfinite(topLat) || !std::isfinite(bottomLat) || !std::isfinite(left) || !std::isfinite(right)) {
+        ZELVO_LOG(function, "error, the anchor points give no usable corners");
+        return;
+    }
     topLeft = GeoPos(topLat, left);
     bottomRight = GeoPos(bottomLat, right);
 }

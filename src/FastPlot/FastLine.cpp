@@ -91,10 +91,6 @@ void FastLinePointData::setPos(const GeoPos& position) {
     height = position.getHeight();
 }
 
-double FastLinePointData::getDepth() const { return record::getDouble(depthSpeed.data()); }
-void FastLinePointData::setDepth(double metres) { record::putDouble(depthSpeed.data(), metres); }
-double FastLinePointData::getSpeed() const { return record::getDouble(depthSpeed.data() + 8); }
-void FastLinePointData::setSpeed(double knots) { record::putDouble(depthSpeed.data() + 8, knots); }
 
 std::string FastLinePointData::getName() const { return record::getText(depthSpeed.data(), depthSpeed.size()); }
 
@@ -114,7 +110,8 @@ void FastLinePointData::encode(std::uint8_t* out, const KeyBytes& key) const {
     std::memset(out + 52, 0, 4);
 }
 
-void FastLinePointData::decode(const std::uint8_t* in, const KeyBytes& key) {
+// Inline, with the clamps: every point of every line read passes here.
+inline void FastLinePointData::decode(const std::uint8_t* in, const KeyBytes& key) {
     std::uint8_t latBytes[8];
     std::uint8_t lonBytes[8];
     std::memcpy(latBytes, in, 8);
@@ -192,14 +189,10 @@ void FastLine::readPoints(std::FILE* file, std::int32_t count, bool inRouteMap) 
         if (std::feof(file)) logLine("error, encountered unexpected eof");
         return;
     }
-    points.resize(static_cast<std::size_t>(count));
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        points[i].decode(buffer.data() + i * kLinePointSize, header.keyBytes);
-        clampPoint(points[i], inRouteMap);
-    }
+    decodePoints(buffer.data(), count, inRouteMap);
 }
 
-void FastLine::clampPoint(FastLinePointData& p, bool inRouteMap) const {
+inline void FastLine::clampPoint(FastLinePointData& p, bool inRouteMap) const {
     clampLatLon(p.lat, p.lon);
     if (inRouteMap) return;
     const double depth = p.getDepth();
@@ -207,6 +200,30 @@ void FastLine::clampPoint(FastLinePointData& p, bool inRouteMap) const {
     const double speed = p.getSpeed();
     if (speed < -100.0 || speed > 100.0) p.setSpeed(0.0);
 }
+
+void FastLine::decodePoints(const std::uint8_t* bytes, std::int32_t count, bool inRouteMap) {
+    // Copies of one blank point: a new point reads the clock, and the decoding
+    // overwrites every field anyway.
+    static const FastLinePointData blank;
+    points.clear();
+    points.reserve(static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+        FastLinePointData& p = points.emplace_back(blank);
+        p.decode(bytes + i * kLinePointSize, header.keyBytes);
+        clampPoint(p, inRouteMap);
+    }
+}
+
+FastLine::FastLine(const std::uint8_t* record, std::size_t size, bool inRouteMap) {
+    if (size < static_cast<std::size_t>(kLineHeadSize)) return;
+    header.decode(record);
+    const std::int32_t count = record::getInt32(record + kLineHeaderSize);
+    if (count <= 0 || static_cast<std::int64_t>(count) * kLinePointSize >
+                          static_cast<std::int64_t>(size) - kLineHeadSize)
+        return;
+    decodePoints(record + kLineHeadSize, count, inRouteMap);
+}
+
 
 std::vector<std::uint8_t> FastLine::encode() const {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kLineHeadSize + kLinePointSize * static_cast<std::int64_t>(points.size())));

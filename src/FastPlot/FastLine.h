@@ -24,6 +24,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,10 +73,10 @@ public:
 
     GeoPos getPos() const { return GeoPos(lat, lon, true, height); }
     void setPos(const GeoPos& position);
-    double getDepth() const;
-    void setDepth(double metres);
-    double getSpeed() const;
-    void setSpeed(double knots);
+    double getDepth() const { return doubleAt(0); }
+    void setDepth(double metres) { std::memcpy(depthSpeed.data(), &metres, 8); }
+    double getSpeed() const { return doubleAt(8); }
+    void setSpeed(double knots) { std::memcpy(depthSpeed.data() + 8, &knots, 8); }
     // The 16 bytes of depth and speed read as a waypoint name (route map only).
     std::string getName() const;
     void setName(const std::string& name);
@@ -89,6 +90,13 @@ public:
     // Depth and speed doubles, or the waypoint name, as stored.
     std::array<std::uint8_t, 16> depthSpeed{};
     TimeStamp time;
+
+private:
+    double doubleAt(std::size_t at) const {
+        double value;
+        std::memcpy(&value, depthSpeed.data() + at, 8);
+        return value;
+    }
 };
 
 class FastLine {
@@ -98,6 +106,9 @@ public:
     // line without points. A point count that does not fit in the rest of the file
     // is never allocated: the read ends at the end of the file.
     FastLine(std::FILE* file, bool inRouteMap);
+    // Decodes a record image already read; a count that runs past its end gives a
+    // line without points.
+    FastLine(const std::uint8_t* record, std::size_t size, bool inRouteMap);
     FastLine(const FastLine&) = default;
     FastLine& operator=(const FastLine&) = default;
     virtual ~FastLine() = default;
@@ -182,6 +193,7 @@ public:
 
 private:
     void readPoints(std::FILE* file, std::int32_t count, bool inRouteMap);
+    void decodePoints(const std::uint8_t* bytes, std::int32_t count, bool inRouteMap);
     void clampPoint(FastLinePointData& p, bool inRouteMap) const;
     void paintColoredTrack(QPainter& painter, const std::vector<QPoint>& client, const QPen& pen) const;
     void paintRouteDecorations(QPainter& painter, const PlotView& view) const;

@@ -74,6 +74,13 @@ std::string int32Bytes(std::int32_t value) {
 
 std::string describedText(const std::string& text) { return int32Bytes(static_cast<std::int32_t>(text.size())) + text; }
 
+// The temporary files the store's rewrites of a map's files make beside them.
+bool isStoreTempFile(const std::string& name) {
+    using zelvo::platform::isTempFileName;
+    return isTempFileName(name, "~lines", ".tmp") || isTempFileName(name, "~clean", ".tmp") ||
+           isTempFileName(name, "~area", ".tmp") || !zelvo::platform::atomicWriteTarget(name).empty();
+}
+
 bool modificationTime(const std::string& path, std::int64_t& time) {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) return false;
@@ -104,6 +111,14 @@ void storeLogWithId(const char* function, const std::string& text, const std::st
     storeLogContinuation(function, text, idLabel, std::to_string(id));
 }
 
+LineFileIndex* lineIndexOf(const std::string& path, std::FILE* file, bool remake) {
+    LineFileIndex& index = storeState().lineIndexes[path];
+    if (!remake && std::fflush(file) == 0 && index.isFor(FileIdentity::of(file))) return &index;
+    if (index.build(file, kFileHeaderSize)) return &index;
+    storeState().lineIndexes.erase(path);
+    return nullptr;
+}
+
 FilePtr openStoreFile(const char* function, const std::string& path, const char* mode, const char* failText) {
     FilePtr file = openFile(path, mode);
     if (!file) storeLog(function, failText + path);
@@ -111,19 +126,19 @@ FilePtr openStoreFile(const char* function, const std::string& path, const char*
 }
 
 bool takeNewId(const char* function, std::FILE* file, const std::string& path, bool idBeforeIncrement,
-               std::int32_t& id) {
+               std::int32_t& id, std::int32_t count) {
     FastPlotFileHeader header;
     if (!seekTo(file, 0) || !readFileHeader(file, header)) {
         storeLog(function, "error, could not read header from: " + path);
         return false;
     }
     const std::int32_t before = header.nextAvail;
-    header.nextAvail += 1;
+    header.nextAvail += count;
     if (!writeFileHeader(file, header) || std::fflush(file) != 0) {
         storeLog(function, "error, could not write header to: " + path);
         return false;
     }
-    id = idBeforeIncrement ? before : header.nextAvail;
+    id = idBeforeIncrement ? before : before + 1;
     return true;
 }
 
@@ -152,6 +167,7 @@ void FastPlotDB::release() {
     {
         StoreLock data(s.dataLock);
         s.mapInfo.clear();
+        s.lineIndexes.clear();
     }
     {
         StoreLock list(s.mapListLock);
@@ -207,6 +223,12 @@ void FastPlotDB::initialize() {
             progress->peekAndPump();
             stopwatch.restart();
         }
+        // What writes cut short by the end of the last run left: temporary files,
+        // and records cut short at the ends of the data files.
+        const std::size_t removed = zelvo::platform::removeTempFiles(toNativePath(getMapFolderPath(name)), isStoreTempFile);
+        if (removed > 0)
+            storeLog(function, "temporary files of unfinished writes removed in map: " + name + ", files: " + std::to_string(removed));
+        cutPartialRecords(name);
         std::string description = "-error-";
         std::uint32_t size = 0;
         std::int32_t folderIndex = -1;
@@ -370,6 +392,7 @@ bool FastPlotDB::renameMap(const std::string& oldName, const std::string& newNam
 
     std::unique_ptr<FastPlotMapInfo> info = std::move(entry->second);
     s.mapInfo.erase(entry);
+    s.lineIndexes.erase(getLinesFilePath(oldName));
     info->setName(newName);
     if (!s.mapInfo.emplace(newName, std::move(info)).second) {
         storeLog(function, "error, could not insert info about map into the mapInfo std::map, newMapName: " + newName);
@@ -401,6 +424,7 @@ bool FastPlotDB::deleteMap(const std::string& mapName) {
     auto entry = s.mapInfo.find(mapName);
     if (entry == s.mapInfo.end()) return false;
     s.mapInfo.erase(entry);
+    s.lineIndexes.erase(getLinesFilePath(mapName));
     if (s.activeMap == mapName) s.activeMap.clear();
     if (s.arpaMap == mapName) s.arpaMap.clear();
 

@@ -134,6 +134,9 @@ public:
     static std::unique_ptr<FastPoint> getFastPoint(const std::string& mapName, std::int32_t pointId);
     static std::unique_ptr<FastBitmap> getFastBitmap(const std::string& mapName, std::int32_t bitmapId);
     static bool addFastPoint(const std::string& mapName, FastPoint& point);
+    // The batch form of addFastPoint for imports: the points get consecutive new
+    // ids in list order and are written with one open of the file, all or none.
+    static bool addFastPoints(const std::string& mapName, std::vector<FastPoint>& points);
     static bool addFastNote(const std::string& mapName, FastNote& note);
     static bool _addFastNote(const std::string& mapName, FastNote& note);
     static bool addFastBitmap(const std::string& mapName, FastBitmap& bitmap);
@@ -182,6 +185,10 @@ public:
     static bool cleanAndRepairMap(const std::string& mapName, std::string& errorText, const DatumTransform* transform);
     static bool cleanAllMaps(CProgressWnd* progress, std::string& errorText);
     static bool disableFile(const std::string& path);
+    // Cuts what appends cut short left at the ends of the map's data files (the
+    // store's start-up runs it for every map, whatever the cleaning flags say); an
+    // older live copy of a line whose update was cut short is marked deleted.
+    static bool cutPartialRecords(const std::string& mapName);
 
     // ---- track recording ----
     // Keys of the recorders' track settings; the pen of a new track is their

@@ -153,12 +153,32 @@ bool storeLineCopy(FastLine& line, const std::string& fromMap, const std::string
     return false;
 }
 
-bool storePointCopy(FastPoint& point, const std::string& fromMap, const std::string& toMap, Tally& tally) {
-    point.attributes.noteId = copyNote(fromMap, point.attributes.noteId, toMap, tally);
-    if (FastPlotDB::addFastPoint(toMap, point)) return true;
-    tally.complete = false;
-    return false;
-}
+// Copies of points go into their map in batches, each with one open of its file.
+class PointCopies {
+public:
+    PointCopies(const std::string& fromMap, const std::string& toMap, Tally& tally)
+        : fromMap(fromMap), toMap(toMap), tally(tally) {}
+    ~PointCopies() { store(); }
+    PointCopies(const PointCopies&) = delete;
+    PointCopies& operator=(const PointCopies&) = delete;
+
+    void add(FastPoint& point) {
+        point.attributes.noteId = copyNote(fromMap, point.attributes.noteId, toMap, tally);
+        pending.push_back(point);
+        if (pending.size() >= 4096) store();
+    }
+
+private:
+    void store() {
+        if (!FastPlotDB::addFastPoints(toMap, pending)) tally.complete = false;
+        pending.clear();
+    }
+
+    const std::string& fromMap;
+    const std::string& toMap;
+    Tally& tally;
+    std::vector<FastPoint> pending;
+};
 
 // The copy of one line file's selected lines into the clipboard map.
 bool copyLineFileToClipboard(std::FILE* file, const std::string& path, const std::string& sourceMap, std::int32_t kinds,
@@ -224,10 +244,11 @@ bool copyPointFile(const char* function, const std::string& source, const std::s
         tally.complete = false;
         return false;
     }
+    PointCopies copies(source, target, tally);
     RecordWalk walk(file.get());
     while (walk.next()) {
         FastPoint point(file.get());
-        if (take(point)) storePointCopy(point, source, target, tally);
+        if (take(point)) copies.add(point);
     }
     if (std::ferror(file.get())) tally.complete = false;
     return true;

@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -257,6 +259,94 @@ bool FastPlotDB::cleanAllMaps(CProgressWnd* progress, std::string& errorText) {
         }
         if (!cleanMap(name, errorText, false, nullptr)) ok = false;
     }
+    return ok;
+}
+
+namespace {
+
+// True when the marker of a line record lies anywhere in the bytes after the
+// first: then they hold more than the start of one record cut short.
+bool holdsLaterRecords(const std::vector<std::uint8_t>& tail) {
+    std::uint8_t marker[4];
+    record::putUInt32(marker, FastLineHeader::kMarker);
+    return tail.size() > 4 && std::search(tail.begin() + 1, tail.end(), marker, marker + 4) != tail.end();
+}
+
+// Cuts "lines.dat" back to its last whole record. A tail that is only the start
+// of one record (an append cut short) goes; one that holds more records (a count
+// damaged in the middle) is kept in a file beside it first.
+bool cutLinesFileTail(const char* function, const std::string& path) {
+    FilePtr file = openFile(path, "r+b");
+    if (!file) return false;
+    FastPlotFileHeader header;
+    if (!readFileHeader(file.get(), header)) return false;
+    LineFileIndex index;
+    if (!index.build(file.get(), kFileHeaderSize)) return false;
+    const std::int64_t length = fileLength(file.get());
+    bool ok = true;
+    if (length > index.wholeEnd()) {
+        std::vector<std::uint8_t> tail(static_cast<std::size_t>(length - index.wholeEnd()));
+        if (!readAt(file.get(), index.wholeEnd(), tail.data(), tail.size())) return false;
+        if (holdsLaterRecords(tail)) {
+            const std::string keep = makeUniqueFilePath(path + ".cut");
+            if (!zelvo::platform::replaceFileAtomically(
+                    toNativePath(keep), std::string_view(reinterpret_cast<const char*>(tail.data()), tail.size()))) {
+                storeLog(function, "error, could not keep the damaged end of the lines file in: " + keep);
+                return false;
+            }
+            storeLog(function, "the damaged end of the lines file is kept in: " + keep);
+        }
+        if (!truncateFile(file.get(), index.wholeEnd())) return false;
+        storeLog(function, "a line record cut short was removed from the end of: " + path + ", bytes: " +
+                               std::to_string(tail.size()));
+    }
+    // An update cut short leaves the new copy of a line after the old one, both
+    // live: the newer one stays.
+    std::map<std::int32_t, std::int64_t> live;
+    bool marked = false;
+    for (const LineFileIndex::Record& r : index.records()) {
+        if (r.id == -1) continue;
+        const auto [at, inserted] = live.emplace(r.id, r.offset);
+        if (inserted) continue;
+        std::uint8_t deleted[4];
+        record::putInt32(deleted, -1);
+        ok = writeAt(file.get(), at->second + 4, deleted, sizeof deleted) && ok;
+        storeLog(function, "an older copy of a line was marked deleted, lineId: " + std::to_string(r.id));
+        at->second = r.offset;
+        marked = true;
+    }
+    if (marked) ok = setNeedsCleaningFlag(file.get(), 1) && ok;
+    return finishWriting(file) && ok;
+}
+
+} // namespace
+
+bool FastPlotDB::cutPartialRecords(const std::string& mapName) {
+    const char* const function = "FastPlotDB::cutPartialRecords";
+    FastPlotDBState& s = storeState();
+    StoreLock data(s.dataLock);
+    bool ok = true;
+    const std::pair<std::string, std::int64_t> fixed[] = {
+        {getPointsFilePath(mapName), kPointRecordSize},
+        {getNotesFilePath(mapName), kNoteRecordSize},
+        {getRasterFilePath(mapName), kBitmapRecordSize},
+    };
+    for (const auto& [path, size] : fixed) {
+        if (!fileExists(path)) continue;
+        const std::int64_t cut = cutPartialRecord(toNativePath(path).string(), size);
+        if (cut < 0) {
+            storeLog(function, "error, could not cut the end of: " + path);
+            ok = false;
+        } else if (cut > 0) {
+            storeLog(function, "a record cut short was removed from the end of: " + path + ", bytes: " + std::to_string(cut));
+        }
+    }
+    const std::string lines = getLinesFilePath(mapName);
+    if (fileExists(lines) && !cutLinesFileTail(function, lines)) {
+        storeLog(function, "error, could not cut the end of: " + lines);
+        ok = false;
+    }
+    s.lineIndexes.erase(lines);
     return ok;
 }
 

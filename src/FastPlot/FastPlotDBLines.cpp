@@ -19,63 +19,75 @@ namespace {
 
 constexpr int kFarAway = 2147483647;
 
-// Header walk: calls visit(start, headerBytes, count) for each record until it
-// returns true (the record was handled) or the file ends; the points are skipped.
-// Returns: 1 visited, 0 the walk ended, -1 a header could not be read, -2 a count.
-template <typename Visit>
-int headerWalk(std::FILE* file, Visit visit) {
-    RecordWalk walk(file);
-    while (walk.next()) {
-        const std::int64_t start = filePosition(file);
-        std::uint8_t header[kLineHeaderSize];
-        if (!readBytes(file, header, sizeof header)) return -1;
-        std::uint8_t countBytes[4];
-        if (!readBytes(file, countBytes, sizeof countBytes)) return -2;
-        const std::int32_t count = record::getInt32(countBytes);
-        if (visit(start, header, count)) return 1;
-        if (!skipLinePoints(file, count)) return 0;
-    }
-    return 0;
-}
-
-std::int32_t headerId(const std::uint8_t* header) { return record::getInt32(header + 4); }
-
-void collectIds(std::FILE* file, std::vector<std::int32_t>& ids) {
-    headerWalk(file, [&](std::int64_t, const std::uint8_t* header, std::int32_t) {
-        if (headerId(header) != -1) ids.push_back(headerId(header));
-        return false;
-    });
-}
-
-std::unique_ptr<FastLine> findLine(std::FILE* file, std::int32_t lineId, bool inRouteMap) {
-    std::int64_t found = -1;
-    headerWalk(file, [&](std::int64_t start, const std::uint8_t* header, std::int32_t) {
-        if (headerId(header) != lineId) return false;
-        found = start;
-        return true;
-    });
-    if (found < 0 || !seekTo(file, found)) return nullptr;
-    return std::make_unique<FastLine>(file, inRouteMap);
-}
-
-bool flushed(std::FILE* file) { return std::fflush(file) == 0 && !std::ferror(file); }
-
-// Reads the line records of a map: visit(file) runs on "lines.dat" past its
-// header, then on each track file, until it returns true. A "lines.dat" that
-// opens but has no readable header ends the search before the track files.
-template <typename Visit>
-void searchLineFiles(const char* function, const std::string& mapName, Visit visit) {
-    const std::string path = FastPlotDB::getLinesFilePath(mapName);
-    if (FilePtr file = openFile(path, "rb")) {
-        FastPlotFileHeader header;
-        if (!readFileHeader(file.get(), header)) {
-            storeLog(function, "error, could not read header from: " + path);
-            return;
-        }
-        if (visit(file.get())) return;
-    } else {
+// Opens "lines.dat" for a search and checks its header; logs the store's texts. A
+// file that opens but has no readable header counts as read (null, headerRead
+// false).
+FilePtr openLinesForSearch(const char* function, const std::string& path, bool& headerRead) {
+    headerRead = true;
+    FilePtr file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
         storeLog(function, "error, could not open file: " + path);
+        return nullptr;
     }
+    std::uint8_t header[kFileHeaderSize];
+    if (!readAt(file.get(), 0, header, sizeof header)) {
+        storeLog(function, "error, could not read header from: " + path);
+        headerRead = false;
+        return nullptr;
+    }
+    return file;
+}
+
+// Reads the line of an index record in one piece; null when the record no longer
+// holds it (the file changed behind the index).
+std::unique_ptr<FastLine> readIndexedLine(std::FILE* file, const LineFileIndex::Record& r, bool inRouteMap) {
+    // One buffer of the store serves the reads (all under the data lock), so that
+    // reading a map's lines back does not allocate a record's worth each time;
+    // longer records get one of their own.
+    const std::size_t size = static_cast<std::size_t>(r.length());
+    std::vector<std::uint8_t> own;
+    std::vector<std::uint8_t>& bytes = size <= (1u << 20) ? storeState().lineBuffer : own;
+    if (bytes.size() < size) bytes.resize(size);
+    if (!readAt(file, r.offset, bytes.data(), size)) return nullptr;
+    auto line = std::make_unique<FastLine>(bytes.data(), size, inRouteMap);
+    if (line->getId() != r.id || line->getNumberOfPoints() != std::max(r.count, 0)) return nullptr;
+    return line;
+}
+
+// The line with the id in "lines.dat", through the map's index; the index is made
+// again once when the record it names no longer holds the line.
+std::unique_ptr<FastLine> findInLinesFile(const std::string& path, std::FILE* file, std::int32_t lineId,
+                                          bool inRouteMap) {
+    for (bool remake : {false, true}) {
+        LineFileIndex* index = lineIndexOf(path, file, remake);
+        if (!index) return nullptr;
+        const LineFileIndex::Record* r = index->find(lineId);
+        if (!r) return nullptr;
+        if (auto line = readIndexedLine(file, *r, inRouteMap)) return line;
+    }
+    return nullptr;
+}
+
+// The live lines of a track file (no header, records from offset 0).
+std::vector<std::int32_t> trackFileIds(std::FILE* file) {
+    std::vector<std::int32_t> ids;
+    LineFileIndex index;
+    if (!index.build(file, 0)) return ids;
+    for (const LineFileIndex::Record& r : index.records())
+        if (r.id != -1) ids.push_back(r.id);
+    return ids;
+}
+
+std::unique_ptr<FastLine> findInTrackFile(std::FILE* file, std::int32_t lineId, bool inRouteMap) {
+    LineFileIndex index;
+    if (!index.build(file, 0)) return nullptr;
+    const LineFileIndex::Record* r = index.find(lineId);
+    return r ? readIndexedLine(file, *r, inRouteMap) : nullptr;
+}
+
+// Searches the track files of a map in turn until visit(file) returns true.
+template <typename Visit>
+void searchTrackFiles(const char* function, const std::string& mapName, Visit visit) {
     for (const std::string& track : FastPlotDB::getTrackFilePaths(mapName)) {
         FilePtr file = openStoreFile(function, track, "rb");
         if (!file) continue;
@@ -86,27 +98,149 @@ void searchLineFiles(const char* function, const std::string& mapName, Visit vis
     }
 }
 
+// Rewrites the line of an index record. The same number of points goes over the
+// stored record; another number is appended as a new copy before the old one is
+// marked deleted, so that whenever the process ends one whole copy is there.
+bool rewriteLineRecord(std::FILE* file, LineFileIndex& index, const LineFileIndex::Record& stored, const FastLine& line,
+                       bool setCleaningFlag) {
+    const char* const function = "FastPlotDB::_updateFastLine";
+    const std::string idText = std::to_string(line.getId());
+    auto failed = [&](const char* text) {
+        storeLog(function, text);
+        storeLog(function, "lineId: " + idText);
+        return false;
+    };
+    storeLog(function, "line found");
+    if (line.getNumberOfPoints() == 0) return failed("error, failed to write line");
+    const std::vector<std::uint8_t> bytes = line.encode();
+    if (stored.count == line.getNumberOfPoints()) {
+        storeLog(function, "overwriting existing line");
+        if (!writeAt(file, stored.offset, bytes.data(), bytes.size())) return failed("error, failed to write line");
+        return true;
+    }
+    const std::int64_t oldOffset = stored.offset;
+    const std::int64_t end = index.wholeEnd();
+    if (!appendWhole(file, end, bytes.data(), bytes.size())) return failed("error, failed to write line");
+    storeLog(function, "line appended");
+    storeLog(function, "deleting line");
+    std::uint8_t deleted[4];
+    record::putInt32(deleted, -1);
+    if (!writeAt(file, oldOffset + 4, deleted, sizeof deleted)) {
+        // Without the old copy marked, the new one is taken back: one copy stays.
+        truncateFile(file, end);
+        return failed("error, failed to write line attributes");
+    }
+    index.appended(line.getId(), line.getNumberOfPoints());
+    index.markDeleted(oldOffset);
+    storeLog(function, "line deleted");
+    if (setCleaningFlag) {
+        if (!setNeedsCleaningFlag(file, 1) || std::fflush(file) != 0) {
+            storeLog(function, "error, failed to update cleaning flag");
+            return false;
+        }
+        storeLog(function, "header updated");
+    }
+    return true;
+}
+
+// The header rewrite of the line of an index record.
+bool rewriteLineHeader(const std::string& mapName, std::FILE* file, const LineFileIndex::Record& stored,
+                       const FastLineAttributeUpdate& update) {
+    const char* const function = "FastPlotDB::_updateFastLineAttributes";
+    std::uint8_t header[kLineHeaderSize];
+    if (!readAt(file, stored.offset, header, sizeof header)) {
+        storeLog(function, "lineId: " + std::to_string(stored.id));
+        return false;
+    }
+    if (update.noteText) {
+        std::int32_t noteId = record::getInt32(header + 16);
+        storeObjectNote(function, mapName, noteId, *update.noteText, noteId);
+        record::putInt32(header + 16, noteId);
+    }
+    if (update.depthActive) header[20] = *update.depthActive ? 1 : 0;
+    if (update.depth) record::putDouble(header + 24, *update.depth);
+    if (update.closeLine) header[32] = *update.closeLine ? 1 : 0;
+    if (update.lineAttributes || update.brushAttributes) {
+        // The attribute objects are written whole, through the header encoder.
+        FastLineHeader fields;
+        if (update.lineAttributes) fields.lineAttributes = *update.lineAttributes;
+        if (update.brushAttributes) fields.brushAttributes = *update.brushAttributes;
+        std::uint8_t encoded[kLineHeaderSize];
+        fields.encode(encoded);
+        if (update.lineAttributes) std::memcpy(header + 36, encoded + 36, 20);
+        if (update.brushAttributes) std::memcpy(header + 56, encoded + 56, 24);
+    }
+    if (!writeAt(file, stored.offset, header, sizeof header)) {
+        storeLog(function, "lineId: " + std::to_string(stored.id));
+        return false;
+    }
+    return true;
+}
+
+// Appends a line record to "lines.dat" whole or not at all; the index follows.
+bool appendToLinesFile(const std::string& path, std::FILE* file, const FastLine& line) {
+    LineFileIndex* index = lineIndexOf(path, file);
+    if (!index) return false;
+    const std::vector<std::uint8_t> bytes = line.encode();
+    if (!appendWhole(file, index->wholeEnd(), bytes.data(), bytes.size())) {
+        index->forget();
+        return false;
+    }
+    index->appended(line.getId(), line.getNumberOfPoints());
+    index->setIdentity(FileIdentity::of(file));
+    return true;
+}
+
 } // namespace
 
+std::int32_t storedLinePointCount(const std::string& mapName, std::int32_t lineId) {
+    FastPlotDBState& s = storeState();
+    StoreLock data(s.dataLock);
+    const std::string path = FastPlotDB::getLinesFilePath(mapName);
+    FilePtr file = openFile(path, "rb");
+    FastPlotFileHeader header;
+    if (!file || !readFileHeader(file.get(), header)) return -1;
+    const LineFileIndex* index = lineIndexOf(path, file.get());
+    const LineFileIndex::Record* r = index ? index->find(lineId) : nullptr;
+    return r ? std::max(r->count, 0) : -1;
+}
+
 std::vector<std::int32_t> FastPlotDB::getFastLines(const std::string& mapName) {
+    const char* const function = "FastPlotDB::getFastLines";
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
     std::vector<std::int32_t> ids;
-    searchLineFiles("FastPlotDB::getFastLines", mapName, [&](std::FILE* file) {
-        collectIds(file, ids);
+    const std::string path = getLinesFilePath(mapName);
+    bool headerRead = true;
+    if (FilePtr file = openLinesForSearch(function, path, headerRead)) {
+        if (const LineFileIndex* index = lineIndexOf(path, file.get()))
+            for (const LineFileIndex::Record& r : index->records())
+                if (r.id != -1) ids.push_back(r.id);
+    }
+    if (!headerRead) return ids;
+    searchTrackFiles(function, mapName, [&](std::FILE* file) {
+        const std::vector<std::int32_t> found = trackFileIds(file);
+        ids.insert(ids.end(), found.begin(), found.end());
         return false;
     });
     return ids;
 }
 
 std::unique_ptr<FastLine> FastPlotDB::getFastLine(const std::string& mapName, std::int32_t lineId) {
+    const char* const function = "FastPlotDB::getFastLine";
     if (lineId == -1) return nullptr;
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
     const bool inRouteMap = isRouteMapName(mapName);
+    const std::string path = getLinesFilePath(mapName);
+    bool headerRead = true;
+    if (FilePtr file = openLinesForSearch(function, path, headerRead)) {
+        if (auto line = findInLinesFile(path, file.get(), lineId, inRouteMap)) return line;
+    }
+    if (!headerRead) return nullptr;
     std::unique_ptr<FastLine> line;
-    searchLineFiles("FastPlotDB::getFastLine", mapName, [&](std::FILE* file) {
-        line = findLine(file, lineId, inRouteMap);
+    searchTrackFiles(function, mapName, [&](std::FILE* file) {
+        line = findInTrackFile(file, lineId, inRouteMap);
         return line != nullptr;
     });
     return line;
@@ -127,7 +261,7 @@ bool FastPlotDB::addFastLine(const std::string& mapName, FastLine& line) {
     if (!file) return false;
     line.setId(id);
     storeLog(function, "lineId: " + std::to_string(id));
-    if (!seekToEnd(file.get()) || !line.write(file.get()) || !finishWriting(file)) {
+    if (!appendToLinesFile(path, file.get(), line) || !finishWriting(file)) {
         storeLog(function, "fatal error: could not write line to file: " + path);
         return false;
     }
@@ -149,7 +283,7 @@ bool FastPlotDB::_appendFastLine(const std::string& mapName, const FastLine& lin
     const std::string path = getLinesFilePath(mapName);
     FilePtr file = openStoreFile(function, path, "r+b");
     if (!file) return false;
-    if (!seekToEnd(file.get()) || !line.write(file.get()) || !finishWriting(file)) {
+    if (!appendToLinesFile(path, file.get(), line) || !finishWriting(file)) {
         storeLog(function, "fatal error: could not write line to file: " + path);
         return false;
     }
@@ -159,63 +293,21 @@ bool FastPlotDB::_appendFastLine(const std::string& mapName, const FastLine& lin
 
 bool FastPlotDB::_updateFastLine(std::FILE* file, const FastLine& line, bool setCleaningFlag) {
     const char* const function = "FastPlotDB::_updateFastLine";
-    const std::string idText = std::to_string(line.getId());
     storeLog(function, "updating line");
-    storeLog(function, "searching for line with lineId: " + idText);
-    std::int64_t start = -1;
-    std::int32_t storedCount = 0;
-    std::uint8_t storedHeader[kLineHeaderSize];
-    const int walked = headerWalk(file, [&](std::int64_t at, const std::uint8_t* header, std::int32_t count) {
-        if (headerId(header) != line.getId()) return false;
-        start = at;
-        storedCount = count;
-        std::memcpy(storedHeader, header, sizeof storedHeader);
-        return true;
-    });
-    if (walked == -1 || walked == -2) {
-        storeLog(function, walked == -1 ? "error, failed to read line attributes" : "error, failed to read the number of linepoints");
-        storeLog(function, "lineId: " + idText);
+    storeLog(function, "searching for line with lineId: " + std::to_string(line.getId()));
+    const std::int64_t first = filePosition(file);
+    LineFileIndex index;
+    if (first < 0 || !index.build(file, first)) {
+        storeLog(function, "error, failed to read line attributes");
+        storeLog(function, "lineId: " + std::to_string(line.getId()));
         return false;
     }
-    if (start < 0) {
+    const LineFileIndex::Record* stored = index.find(line.getId());
+    if (!stored) {
         storeLog(function, "line not found");
         return false;
     }
-    storeLog(function, "line found");
-    if (!seekTo(file, start)) return false;
-    if (storedCount == line.getNumberOfPoints()) {
-        storeLog(function, "overwriting existing line");
-        if (!line.write(file) || !flushed(file)) {
-            storeLog(function, "error, failed to write line");
-            storeLog(function, "lineId: " + idText);
-            return false;
-        }
-        return true;
-    }
-    // Another point count: the old copy is marked deleted and the new one appended,
-    // so that no other record has to move.
-    record::putInt32(storedHeader + 4, -1);
-    storeLog(function, "deleting line");
-    if (!writeBytes(file, storedHeader, sizeof storedHeader) || !flushed(file)) {
-        storeLog(function, "error, failed to write line attributes");
-        storeLog(function, "lineId: " + idText);
-        return false;
-    }
-    storeLog(function, "line deleted");
-    if (!seekToEnd(file) || !line.write(file) || !flushed(file)) {
-        storeLog(function, "error, failed to write line");
-        storeLog(function, "lineId: " + idText);
-        return false;
-    }
-    storeLog(function, "line appended");
-    if (setCleaningFlag) {
-        if (!setNeedsCleaningFlag(file, 1) || !flushed(file)) {
-            storeLog(function, "error, failed to update cleaning flag");
-            return false;
-        }
-        storeLog(function, "header updated");
-    }
-    return true;
+    return rewriteLineRecord(file, index, *stored, line, setCleaningFlag);
 }
 
 bool FastPlotDB::updateFastLine(const std::string& mapName, const FastLine& line) {
@@ -225,9 +317,21 @@ bool FastPlotDB::updateFastLine(const std::string& mapName, const FastLine& line
     const std::string path = getLinesFilePath(mapName);
     FilePtr file = openStoreFile(function, path, "r+b");
     if (!file) return false;
-    if (seekTo(file.get(), kFileHeaderSize) && _updateFastLine(file.get(), line, true)) {
-        storeLog(function, "line updated in line file");
-        return finishWriting(file);
+    storeLog("FastPlotDB::_updateFastLine", "updating line");
+    storeLog("FastPlotDB::_updateFastLine", "searching for line with lineId: " + std::to_string(line.getId()));
+    LineFileIndex* index = lineIndexOf(path, file.get());
+    const LineFileIndex::Record* stored = index ? index->find(line.getId()) : nullptr;
+    if (stored) {
+        const LineFileIndex::Record found = *stored;
+        const bool rewritten = rewriteLineRecord(file.get(), *index, found, line, true);
+        index->setIdentity(FileIdentity::of(file.get()));
+        if (rewritten) {
+            storeLog(function, "line updated in line file");
+            return finishWriting(file);
+        }
+        index->forget();
+    } else {
+        storeLog("FastPlotDB::_updateFastLine", "line not found");
     }
     file.reset();
     for (const std::string& track : getTrackFilePaths(mapName)) {
@@ -247,50 +351,14 @@ bool FastPlotDB::_updateFastLineAttributes(const std::string& mapName, std::FILE
                                            std::int32_t lineId, const FastLineAttributeUpdate& update) {
     const char* const function = "FastPlotDB::_updateFastLineAttributes";
     if (!file) return false;
-    if (seekPastHeader && !seekTo(file, kFileHeaderSize)) return false;
-    std::int64_t start = -1;
-    std::uint8_t header[kLineHeaderSize];
-    std::int32_t lastId = lineId;
-    const int walked = headerWalk(file, [&](std::int64_t at, const std::uint8_t* stored, std::int32_t) {
-        lastId = headerId(stored);
-        if (lastId != lineId) return false;
-        start = at;
-        std::memcpy(header, stored, sizeof header);
-        return true;
-    });
-    if (walked == -1) {
+    const std::int64_t first = seekPastHeader ? kFileHeaderSize : filePosition(file);
+    LineFileIndex index;
+    if (first < 0 || !index.build(file, first)) {
         storeLog(function, "lineId: " + std::to_string(lineId));
         return false;
     }
-    if (walked == -2) {
-        storeLog(function, "lineId: " + std::to_string(lastId));
-        return false;
-    }
-    if (start < 0) return false;
-
-    if (update.noteText) {
-        std::int32_t noteId = record::getInt32(header + 16);
-        storeObjectNote(function, mapName, noteId, *update.noteText, noteId);
-        record::putInt32(header + 16, noteId);
-    }
-    if (update.depthActive) header[20] = *update.depthActive ? 1 : 0;
-    if (update.depth) record::putDouble(header + 24, *update.depth);
-    if (update.closeLine) header[32] = *update.closeLine ? 1 : 0;
-    if (update.lineAttributes || update.brushAttributes) {
-        // The attribute objects are written whole, through the header encoder.
-        FastLineHeader fields;
-        if (update.lineAttributes) fields.lineAttributes = *update.lineAttributes;
-        if (update.brushAttributes) fields.brushAttributes = *update.brushAttributes;
-        std::uint8_t encoded[kLineHeaderSize];
-        fields.encode(encoded);
-        if (update.lineAttributes) std::memcpy(header + 36, encoded + 36, 20);
-        if (update.brushAttributes) std::memcpy(header + 56, encoded + 56, 24);
-    }
-    if (!seekTo(file, start) || !writeBytes(file, header, sizeof header) || !flushed(file)) {
-        storeLog(function, "lineId: " + std::to_string(lineId));
-        return false;
-    }
-    return true;
+    const LineFileIndex::Record* stored = index.find(lineId);
+    return stored && rewriteLineHeader(mapName, file, *stored, update);
 }
 
 bool FastPlotDB::updateFastLineAttributes(const std::string& mapName, std::int32_t lineId,
@@ -300,7 +368,9 @@ bool FastPlotDB::updateFastLineAttributes(const std::string& mapName, std::int32
     StoreLock data(s.dataLock);
     const std::string path = getLinesFilePath(mapName);
     if (FilePtr file = openFile(path, "r+b")) {
-        if (_updateFastLineAttributes(mapName, file.get(), true, lineId, update)) return finishWriting(file);
+        const LineFileIndex* index = lineIndexOf(path, file.get());
+        const LineFileIndex::Record* stored = index ? index->find(lineId) : nullptr;
+        if (stored && rewriteLineHeader(mapName, file.get(), *stored, update)) return finishWriting(file);
     } else {
         storeLog(function, "error, could not open the file: " + path);
     }
@@ -319,30 +389,22 @@ bool FastPlotDB::deleteFastLine(const std::string& mapName, std::int32_t lineId)
     const std::string path = getLinesFilePath(mapName);
     FilePtr file = openStoreFile(function, path, "r+b");
     if (!file) return false;
-    if (!seekTo(file.get(), kFileHeaderSize)) return false;
-    std::int64_t start = -1;
-    std::uint8_t header[kLineHeaderSize];
-    const int walked = headerWalk(file.get(), [&](std::int64_t at, const std::uint8_t* stored, std::int32_t) {
-        if (headerId(stored) != lineId) return false;
-        start = at;
-        std::memcpy(header, stored, sizeof header);
-        return true;
-    });
     auto logWithId = [&](const char* text) { storeLogWithId(function, text, mapName, "lineId: ", lineId); };
-    if (walked == -1) {
+    LineFileIndex* index = lineIndexOf(path, file.get());
+    if (!index) {
         logWithId("error, failed to read line attributes for map: ");
         return false;
     }
-    if (walked == -2) {
-        logWithId("error, failed to read the number of linepoints for map: ");
-        return false;
-    }
-    if (start < 0) return false;
-    record::putInt32(header + 4, -1);
-    if (!seekTo(file.get(), start) || !writeBytes(file.get(), header, sizeof header) || !flushed(file.get())) {
+    const LineFileIndex::Record* stored = index->find(lineId);
+    if (!stored) return false;
+    const std::int64_t offset = stored->offset;
+    std::uint8_t deleted[4];
+    record::putInt32(deleted, -1);
+    if (!writeAt(file.get(), offset + 4, deleted, sizeof deleted)) {
         logWithId("error, failed to write line attributes for map: ");
         return false;
     }
+    index->markDeleted(offset);
     if (!setNeedsCleaningFlag(file.get(), 1) || !finishWriting(file)) {
         storeLog(function, "error, failed to update cleaning flag for map: " + mapName);
         return false;

@@ -6,7 +6,11 @@
 #include "FastPlot/PlotView.h"
 #include "FastPlot/UserPlotSettings.h"
 
+#include "Utility/FileUtility.h"
+
 #include <QPainter>
+
+#include <unistd.h>
 
 namespace {
 
@@ -114,17 +118,32 @@ std::unique_ptr<FastBitmap> FastPlotDB::getFastBitmap(const std::string& mapName
 
 namespace {
 
-// Appends a point or a note at the end of its data file under the next id of the
-// file's header.
+// The end of the whole records of an open data file of fixed-size records, -1
+// when its length cannot be taken.
+std::int64_t recordsEnd(std::FILE* file, std::int64_t recordSize) {
+    if (std::fflush(file) != 0) return -1;
+    const std::int64_t length = fileLength(file);
+    return length < 0 ? -1 : wholeRecordsEnd(length, recordSize);
+}
+
+// Appends points or notes at the end of their data file under the next ids of the
+// file's header, in one piece: the header is written first (a failure after it only
+// uses ids up), then the records go in whole or not at all.
 template <typename Record>
-bool appendWithNewId(const char* function, const std::string& path, const char* openFailText, bool idBeforeIncrement,
-                     Record& record, const std::string& writeFailure) {
+bool appendWithNewIds(const char* function, const std::string& path, const char* openFailText, bool idBeforeIncrement,
+                      Record* records, std::size_t count, std::int64_t recordSize, const std::string& writeFailure) {
     FilePtr file = openStoreFile(function, path, "r+b", openFailText);
     if (!file) return false;
-    std::int32_t id = -1;
-    if (!takeNewId(function, file.get(), path, idBeforeIncrement, id)) return false;
-    record.setId(id);
-    if (!seekToEnd(file.get()) || !record.write(file.get()) || !finishWriting(file)) {
+    std::int32_t firstId = -1;
+    if (!takeNewId(function, file.get(), path, idBeforeIncrement, firstId, static_cast<std::int32_t>(count)))
+        return false;
+    std::vector<std::uint8_t> bytes(count * static_cast<std::size_t>(recordSize));
+    for (std::size_t i = 0; i < count; ++i) {
+        records[i].setId(firstId + static_cast<std::int32_t>(i));
+        records[i].encode(bytes.data() + i * static_cast<std::size_t>(recordSize));
+    }
+    const std::int64_t end = recordsEnd(file.get(), recordSize);
+    if (end < 0 || !appendWhole(file.get(), end, bytes.data(), bytes.size()) || !finishWriting(file)) {
         storeLog(function, writeFailure);
         return false;
     }
@@ -137,13 +156,22 @@ bool FastPlotDB::addFastPoint(const std::string& mapName, FastPoint& point) {
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
     const std::string path = getPointsFilePath(mapName);
-    return appendWithNewId("FastPlotDB::addFastPoint", path, "error, could not open the file: ", true, point,
-                           "fatal error: could not write point to file: " + path);
+    return appendWithNewIds("FastPlotDB::addFastPoint", path, "error, could not open the file: ", true, &point, 1,
+                            kPointRecordSize, "fatal error: could not write point to file: " + path);
+}
+
+bool FastPlotDB::addFastPoints(const std::string& mapName, std::vector<FastPoint>& points) {
+    if (points.empty()) return true;
+    FastPlotDBState& s = storeState();
+    StoreLock data(s.dataLock);
+    const std::string path = getPointsFilePath(mapName);
+    return appendWithNewIds("FastPlotDB::addFastPoints", path, "error, could not open the file: ", true, points.data(),
+                            points.size(), kPointRecordSize, "fatal error: could not write points to file: " + path);
 }
 
 bool FastPlotDB::_addFastNote(const std::string& mapName, FastNote& note) {
-    return appendWithNewId("FastPlotDB::_addFastNote", getNotesFilePath(mapName), "error, could note open the file: ",
-                           false, note, "fatal error: could write note to file: " + mapName);
+    return appendWithNewIds("FastPlotDB::_addFastNote", getNotesFilePath(mapName), "error, could note open the file: ",
+                            false, &note, 1, kNoteRecordSize, "fatal error: could write note to file: " + mapName);
 }
 
 bool FastPlotDB::addFastNote(const std::string& mapName, FastNote& note) {
@@ -167,7 +195,13 @@ bool FastPlotDB::addFastBitmap(const std::string& mapName, FastBitmap& bitmap) {
     if (!file) return false;
     bitmap.setId(id);
     storeLog(function, "bitmapId: " + std::to_string(id));
-    if (!seekToEnd(file.get()) || !bitmap.write(file.get()) || !finishWriting(file)) {
+    // A record cut short by an earlier failure is cut off, and so is this one when
+    // it cannot be written whole.
+    const std::int64_t end = recordsEnd(file.get(), kBitmapRecordSize);
+    const bool placed = end >= 0 && truncateFile(file.get(), end) && seekTo(file.get(), end);
+    if (!placed || !bitmap.write(file.get()) || !finishWriting(file)) {
+        file.reset();
+        if (end >= 0) ::truncate(toNativePath(path).c_str(), static_cast<off_t>(end));
         storeLog(function, "fatal error: could not write bitmap to file: " + path);
         return false;
     }

@@ -3,6 +3,7 @@
 #include "FastPlot/FastPlotFile.h"
 #include "FastPlot/FastPlotMapInfo.h"
 #include "FastPlot/FastPoint.h"
+#include "FastPlot/LineFileIndex.h"
 
 #include <map>
 #include <memory>
@@ -18,6 +19,10 @@ struct FastPlotDBState {
     std::string arpaMap;
     std::vector<std::string> showMaps;
     std::vector<FastPoint> paintQueue;
+    // Where the records of each map's "lines.dat" lie, by the file's path.
+    std::map<std::string, LineFileIndex> lineIndexes;
+    // The bytes of the line record being read (records up to a megabyte).
+    std::vector<std::uint8_t> lineBuffer;
     std::recursive_mutex dataLock;
     std::recursive_mutex mapListLock;
 };
@@ -37,14 +42,24 @@ void storeLogContinuation(const char* function, const std::string& firstText, co
 void storeLogWithId(const char* function, const std::string& text, const std::string& mapName, const char* idLabel,
                     std::int32_t id);
 
+// The index of the open "lines.dat" at the path, made again when the file is not
+// the one it was made from (or when remake is asked); null when the file cannot
+// be read. Taken under the data lock.
+LineFileIndex* lineIndexOf(const std::string& path, std::FILE* file, bool remake = false);
+
+// The point count of the live line with the id in the map's "lines.dat"; -1 when
+// the file holds no such line or cannot be read.
+std::int32_t storedLinePointCount(const std::string& mapName, std::int32_t lineId);
+
 // Opens a data file of the store; logs failText and the path when it cannot.
 FilePtr openStoreFile(const char* function, const std::string& path, const char* mode,
                       const char* failText = "error, could not open the file: ");
 
-// Takes the next id of an open data file: the header's nextAvail before (points)
-// or after (the other files) the increment; the header is written back and flushed.
+// Takes the next ids of an open data file: the first is the header's nextAvail
+// before (points) or after (the other files) its increment by one; the header,
+// raised by the count, is written back and flushed.
 bool takeNewId(const char* function, std::FILE* file, const std::string& path, bool idBeforeIncrement,
-               std::int32_t& id);
+               std::int32_t& id, std::int32_t count = 1);
 
 // Stores the note text of a point or line whose record holds storedNoteId: that
 // note is rewritten, or a new one is made when there is none and the text is not

@@ -219,7 +219,15 @@ bool FastPlotDB::_endTracking(const std::string& mapName, const std::string& tra
     std::vector<const FastLine*> kept;
     for (const FastLine& line : lines) {
         if (line.getId() == -1) continue;
-        if (!_appendFastLine(mapName, line)) {
+        // A hand-over cut short between the append and the removal of the track
+        // file has moved the line already: it is not stored twice.
+        const std::int32_t stored = storedLinePointCount(mapName, line.getId());
+        if (stored == line.getNumberOfPoints()) {
+            storeLogWithId(function, "the line is in the lines file already, map: ", mapName, "lineId: ", line.getId());
+            continue;
+        }
+        const bool moved = stored >= 0 ? updateFastLine(mapName, line) : _appendFastLine(mapName, line);
+        if (!moved) {
             storeLogWithId(function, "error, could not append line to map: ", mapName, "lineId: ", line.getId());
             if (line.getNumberOfPoints() > 0) kept.push_back(&line);
         }

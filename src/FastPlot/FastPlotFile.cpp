@@ -1,6 +1,7 @@
 #include "FastPlot/FastPlotFile.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -68,6 +69,62 @@ bool isBeforeEndOfFile(std::FILE* file) {
     const std::int64_t position = filePosition(file);
     const std::int64_t length = fileLength(file);
     return position >= 0 && length >= 0 && position < length;
+}
+
+namespace {
+// All bytes at the offset through pread or pwrite. Pending output goes first, and
+// flushing also drops buffered input, which must not hide bytes written here.
+template <typename Byte, typename Transfer>
+bool transferAt(std::FILE* file, std::int64_t offset, Byte* bytes, std::size_t size, Transfer transfer) {
+    if (std::fflush(file) != 0) return false;
+    while (size > 0) {
+        const ssize_t done = transfer(fileno(file), bytes, size, static_cast<off_t>(offset));
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        bytes += done;
+        size -= static_cast<std::size_t>(done);
+        offset += done;
+    }
+    return true;
+}
+} // namespace
+
+bool readAt(std::FILE* file, std::int64_t offset, void* data, std::size_t size) {
+    return transferAt(file, offset, static_cast<std::uint8_t*>(data), size, ::pread);
+}
+
+bool writeAt(std::FILE* file, std::int64_t offset, const void* data, std::size_t size) {
+    return transferAt(file, offset, static_cast<const std::uint8_t*>(data), size, ::pwrite);
+}
+
+bool truncateFile(std::FILE* file, std::int64_t length) {
+    if (std::fflush(file) != 0) return false;
+    return ::ftruncate(fileno(file), static_cast<off_t>(length)) == 0;
+}
+
+bool appendWhole(std::FILE* file, std::int64_t end, const void* data, std::size_t size) {
+    if (std::fflush(file) != 0) return false;
+    const std::int64_t length = fileLength(file);
+    if (length < 0 || end < 0 || end > length) return false;
+    if (length > end && !truncateFile(file, end)) return false;
+    if (writeAt(file, end, data, size)) return true;
+    truncateFile(file, end);
+    return false;
+}
+
+std::int64_t wholeRecordsEnd(std::int64_t length, std::int64_t recordSize) {
+    if (length <= kFileHeaderSize) return std::max<std::int64_t>(length, 0);
+    return kFileHeaderSize + (length - kFileHeaderSize) / recordSize * recordSize;
+}
+
+std::int64_t cutPartialRecord(const std::string& path, std::int64_t recordSize) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return -1;
+    const std::int64_t length = static_cast<std::int64_t>(status.st_size);
+    const std::int64_t end = wholeRecordsEnd(length, recordSize);
+    if (end == length) return 0;
+    if (::truncate(path.c_str(), static_cast<off_t>(end)) != 0) return -1;
+    return length - end;
 }
 
 bool readFileHeader(std::FILE* file, FastPlotFileHeader& header) {

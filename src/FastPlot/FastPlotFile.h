@@ -77,6 +77,25 @@ std::int64_t bytesRemaining(std::FILE* file);
 // lies before the end of the file.
 bool isBeforeEndOfFile(std::FILE* file);
 
+// Reads or writes all bytes at an offset of the open file, past its stream
+// buffer: the stream must hold no unwritten bytes, and its buffered input is
+// dropped so that later reads through it see the new bytes. A record written
+// with one call is never torn by the end of the process.
+bool readAt(std::FILE* file, std::int64_t offset, void* data, std::size_t size);
+bool writeAt(std::FILE* file, std::int64_t offset, const void* data, std::size_t size);
+// Cuts the open file to the length; false when it could not be cut.
+bool truncateFile(std::FILE* file, std::int64_t length);
+// Appends one or more whole records so that they reach the file whole or not at
+// all: bytes after end (what an interrupted append left) are cut off first, the
+// records are written at end, and when they cannot all be written the file is cut
+// back to end.
+bool appendWhole(std::FILE* file, std::int64_t end, const void* data, std::size_t size);
+// The end of the last whole record of a data file of fixed-size records.
+std::int64_t wholeRecordsEnd(std::int64_t fileLength, std::int64_t recordSize);
+// Cuts a data file of fixed-size records back to its last whole record (the tail
+// an interrupted append left); the bytes cut off, -1 when it could not be done.
+std::int64_t cutPartialRecord(const std::string& path, std::int64_t recordSize);
+
 // The 12 header bytes at the current position.
 bool readFileHeader(std::FILE* file, FastPlotFileHeader& header);
 // Seeks to 0 and writes the 12 header bytes.

@@ -11,11 +11,6 @@ std::minstd_rand& generator() {
     return g;
 }
 
-void combine(std::uint8_t* bytes, std::uint8_t a, std::uint8_t b, std::uint8_t c) {
-    bytes[3] ^= a;
-    bytes[4] ^= b;
-    bytes[5] ^= c;
-}
 } // namespace
 
 void seedKeyByteGenerator(std::uint32_t seed) { generator().seed(seed == 0 ? 1u : seed); }
@@ -23,11 +18,6 @@ void seedKeyByteGenerator(std::uint32_t seed) { generator().seed(seed == 0 ? 1u 
 std::uint8_t drawKeyByte() { return static_cast<std::uint8_t>((generator()() >> 7) & 0xFFu); }
 
 KeyBytes drawKeyBytes() { return {drawKeyByte(), drawKeyByte(), drawKeyByte()}; }
-
-void scramblePositionBytes(std::uint8_t* latitude, std::uint8_t* longitude, const KeyBytes& key) {
-    combine(latitude, key[0], key[1], key[2]);
-    combine(longitude, key[2], key[0], key[1]);
-}
 
 void scramblePosition(double& latitude, double& longitude, const KeyBytes& key) {
     std::uint8_t lat[8];
@@ -47,15 +37,6 @@ void encodeTimeStamp(std::uint8_t* out, const TimeStamp& stamp) {
     out[7] = stamp.day;
     out[8] = stamp.month;
     out[9] = stamp.year;
-}
-
-void decodeTimeStamp(const std::uint8_t* in, TimeStamp& stamp) {
-    stamp.hour = in[4];
-    stamp.minute = in[5];
-    stamp.second = in[6];
-    stamp.day = in[7];
-    stamp.month = in[8];
-    stamp.year = in[9];
 }
 
 void encodeColor(std::uint8_t* out, const ColorRGBA& color) {

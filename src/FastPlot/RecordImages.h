@@ -22,14 +22,28 @@ std::uint8_t drawKeyByte();
 KeyBytes drawKeyBytes();
 
 // In place, on the 8 bytes of each double as they lie in a record.
-void scramblePositionBytes(std::uint8_t* latitude, std::uint8_t* longitude, const KeyBytes& key);
+inline void scramblePositionBytes(std::uint8_t* latitude, std::uint8_t* longitude, const KeyBytes& key) {
+    latitude[3] ^= key[0];
+    latitude[4] ^= key[1];
+    latitude[5] ^= key[2];
+    longitude[3] ^= key[2];
+    longitude[4] ^= key[0];
+    longitude[5] ^= key[1];
+}
 // The same combination, for plain doubles (scrambling and unscrambling are one).
 void scramblePosition(double& latitude, double& longitude, const KeyBytes& key);
 
 // Time-stamp image: 4 reserved bytes, hour, minute, second, day, month, year - 1900,
 // 2 padding bytes (12 bytes).
 void encodeTimeStamp(std::uint8_t* out, const TimeStamp& stamp);
-void decodeTimeStamp(const std::uint8_t* in, TimeStamp& stamp);
+inline void decodeTimeStamp(const std::uint8_t* in, TimeStamp& stamp) {
+    stamp.hour = in[4];
+    stamp.minute = in[5];
+    stamp.second = in[6];
+    stamp.day = in[7];
+    stamp.month = in[8];
+    stamp.year = in[9];
+}
 
 // Colour image: 4 reserved bytes, red, green, blue, alpha (8 bytes).
 void encodeColor(std::uint8_t* out, const ColorRGBA& color);

@@ -8,6 +8,7 @@
 // setMenuCommandId() (0: none, as separators). Bitmaps are QImages.
 #include "GuiUtility/WinGeometry.h"
 #include "platform/WinTypes.h"
+#include "platform/WaitCursor.h"
 #include "platform/dialogs/PopupMenu.h"
 
 #include <QImage>
@@ -105,21 +106,12 @@ public:
                          const std::vector<std::string>& destinationFiles, unsigned flags);
 };
 
-// The wait cursor for the life of the object (nothing without a widget application).
-class WaitCursor {
-public:
-    WaitCursor();
-    ~WaitCursor();
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool m_active;
-};
-
 // Menu item command ids (the popup-menu layer owns them).
 using zelvo::platform::menuCommandId;
 using zelvo::platform::setMenuCommandId;
+
+// The wait cursor while the object lives (the platform layer owns it).
+using zelvo::platform::WaitCursor;
 
 // Clipboard.
 bool copyTextToClipboard(const std::string& text);

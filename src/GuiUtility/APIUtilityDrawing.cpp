@@ -308,14 +308,6 @@ int copyOne(const std::filesystem::path& source, const std::filesystem::path& ta
 
 } // namespace
 
-WaitCursor::WaitCursor() : m_active(qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
-    if (m_active) QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-WaitCursor::~WaitCursor() {
-    if (m_active) QApplication::restoreOverrideCursor();
-}
-
 int APIUtility::copyFiles(const std::vector<std::string>& sourceFiles, const std::vector<std::string>& destinationFiles,
                           unsigned flags) {
     if (sourceFiles.empty() || destinationFiles.empty()) {

@@ -168,19 +168,18 @@ void GPS::handleSentence(const std::vector<std::string>& fields) {
     if (fields.empty()) return;
     const std::string& address = fields[0];
     if (posType == PosTypeGLL && endsWith(address, "GLL")) {
-        parsePosition(fields, GLL.latitude);
+        parsePosition(fields, GLL.latitude, GLL.needs);
     } else if (posType == PosTypeGGA && endsWith(address, "GGA")) {
-        parsePosition(fields, GGA.latitude);
+        parsePosition(fields, GGA.latitude, GGA.needs);
     } else if (posType == PosTypeRMC && endsWith(address, "RMC")) {
-        parsePosition(fields, RMC.latitude);
+        parsePosition(fields, RMC.latitude, RMC.needs);
     } else if (endsWith(address, "VTG")) {
         parseVTG(fields);
     }
 }
 
-void GPS::parsePosition(const std::vector<std::string>& fields, std::size_t latIndex) {
-    const std::size_t needs = latIndex + 4;
-    if (fields.size() < needs) return;
+void GPS::parsePosition(const std::vector<std::string>& fields, std::size_t latIndex, std::size_t fieldsNeeded) {
+    if (fields.size() < fieldsNeeded) return;
     if (fixMarkedInvalid(fields, posType)) return;
 
     double lat = 0.0;

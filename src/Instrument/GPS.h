@@ -75,7 +75,8 @@ public:
 private:
     // The key name after the last backslash, for alarm texts.
     std::string keyName() const;
-    void parsePosition(const std::vector<std::string>& fields, std::size_t latIndex);
+    // Ignores a sentence of fewer fields than its type needs.
+    void parsePosition(const std::vector<std::string>& fields, std::size_t latIndex, std::size_t fieldsNeeded);
     void parseVTG(const std::vector<std::string>& fields);
     void savePosition();
 

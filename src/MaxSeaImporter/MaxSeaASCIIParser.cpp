@@ -8,11 +8,13 @@
 #include "Utility/StringUtility.h"
 #include "Utility/TimeStamp.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <unordered_map>
 
 namespace {
 
@@ -166,16 +168,25 @@ std::string MaxSeaASCIIParser::createFastPlotMap(std::int32_t folderIndex) {
         lineOpen = false;
     };
 
+    // A point belongs to the first object of its id.
+    std::unordered_map<std::int32_t, const MaxSeaObj*> objectsById;
+    objectsById.reserve(objects.size());
+    for (const MaxSeaObj& o : objects) objectsById.emplace(o.id, &o);
+
+    // User points are stored in batches, each with one open of the points file.
+    constexpr std::size_t kPointBatch = 4096;
+    std::vector<FastPoint> pending;
+    pending.reserve(std::min(points.size(), kPointBatch));
+    auto storePoints = [&] {
+        FastPlotDB::addFastPoints(mapName, pending);
+        pending.clear();
+    };
+
     for (std::size_t i = 0; i < points.size(); ++i) {
         const MaxSeaPoint& mp = points[i];
-        const MaxSeaObj* object = nullptr;
-        for (const MaxSeaObj& o : objects) {
-            if (o.id == mp.objectId) {
-                object = &o;
-                break;
-            }
-        }
-        if (!object) continue;
+        const auto found = objectsById.find(mp.objectId);
+        if (found == objectsById.end()) continue;
+        const MaxSeaObj* object = found->second;
 
         FastPoint point;
         point.setPosition(GeoPos(mp.latitude, mp.longitude, true, 0.0));
@@ -205,7 +216,10 @@ std::string MaxSeaASCIIParser::createFastPlotMap(std::int32_t folderIndex) {
             a.symbol = MaxSeaMaps::convertSymbolCode(mp.symbolCode);
             a.symbolColor = colour;
         }
-        if (a.symbolActive || a.textActive || a.depthActive) FastPlotDB::addFastPoint(mapName, point);
+        if (a.symbolActive || a.textActive || a.depthActive) {
+            pending.push_back(point);
+            if (pending.size() >= kPointBatch) storePoints();
+        }
 
         if (lineOpen && mp.objectId != currentObjectId) storeLine();
         if (!lineOpen && i + 1 < points.size() && points[i + 1].objectId == mp.objectId) lineOpen = true;
@@ -224,5 +238,6 @@ std::string MaxSeaASCIIParser::createFastPlotMap(std::int32_t folderIndex) {
         currentObjectId = mp.objectId;
     }
     if (lineOpen) storeLine();
+    storePoints();
     return mapName;
 }

@@ -314,6 +314,23 @@ std::string MaxSeaMaps::createFastPlotMap(std::int32_t folderIndex, CProgressWnd
     const int total = static_cast<int>(lines.size() + pointItems.size() + textItems.size());
     const int totalForBar = std::max(total, 1);
 
+    // User points go in batches, each with one open of the points file. A point's
+    // note is stored first, so that the point is written once, note id included.
+    constexpr std::size_t kPointBatch = 4096;
+    std::vector<FastPoint> pending;
+    auto storePoints = [&] {
+        FastPlotDB::addFastPoints(mapName, pending);
+        pending.clear();
+    };
+    auto queuePoint = [&](FastPoint& point, const std::string& noteText) {
+        if (!noteText.empty()) {
+            FastNote note(-1, noteText);
+            if (FastPlotDB::addFastNote(mapName, note)) point.attributes.noteId = note.getId();
+        }
+        pending.push_back(point);
+        if (pending.size() >= kPointBatch) storePoints();
+    };
+
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const int index = static_cast<int>(i);
         progressStep(progress, stopwatch, "%s\n%s: importerer linie %d af ialt %d", progressText, title, index,
@@ -326,7 +343,7 @@ std::string MaxSeaMaps::createFastPlotMap(std::int32_t folderIndex, CProgressWnd
                 FastPoint point;
                 std::string noteText;
                 convertObject(record, point, noteText);
-                FastPlotDB::addFastPoint(mapName, point);
+                queuePoint(point, std::string());
             }
             continue;
         }
@@ -346,7 +363,7 @@ std::string MaxSeaMaps::createFastPlotMap(std::int32_t folderIndex, CProgressWnd
             FastLinePointData linePoint(GeoPos(record.getLat(), record.getLon(), true, 0.0));
             FastPoint point;
             convertObject(record, point, noteText);
-            if (record.hasFlag(MaxSeaPointRecord::TextPresent)) FastPlotDB::addFastPoint(mapName, point);
+            if (record.hasFlag(MaxSeaPointRecord::TextPresent)) queuePoint(point, std::string());
             if (record.hasFlag(MaxSeaPointRecord::Speed324Present)) linePoint.setSpeed(record.getFloatAt(324));
             if (record.hasFlag(MaxSeaPointRecord::Speed332Present)) linePoint.setSpeed(record.getFloatAt(332));
             if (record.hasFlag(MaxSeaPointRecord::DepthPresent)) linePoint.setDepth(record.getFloatAt(344));
@@ -377,8 +394,7 @@ std::string MaxSeaMaps::createFastPlotMap(std::int32_t folderIndex, CProgressWnd
         FastPoint point;
         std::string noteText;
         convertObject(pointItems[i].point, point, noteText);
-        if (FastPlotDB::addFastPoint(mapName, point) && !noteText.empty())
-            FastPlotDB::updateFastPoint(mapName, point, noteText);
+        queuePoint(point, noteText);
     }
 
     for (std::size_t i = 0; i < textItems.size(); ++i) {
@@ -397,9 +413,9 @@ std::string MaxSeaMaps::createFastPlotMap(std::int32_t folderIndex, CProgressWnd
             const std::int32_t alignment = item.object.getAlignment();
             point.attributes.horizontalAlignment = alignment == 0 ? 0 : alignment == 1 ? 1 : 2;
         }
-        if (FastPlotDB::addFastPoint(mapName, point) && !noteText.empty())
-            FastPlotDB::updateFastPoint(mapName, point, noteText);
+        queuePoint(point, noteText);
     }
+    storePoints();
     return mapName;
 }
 

@@ -1,7 +1,7 @@
 #include "RouteDialogs/RouteSettingsDlg.h"
 
 #include "LanguageManager/LanguageManager.h"
-#include "RouteDialogs/FontColorDialog.h"
+#include "platform/dialogs/FontDialog.h"
 #include "RouteManager/RouteManager.h"
 #include "Utility/StringUtility.h"
 #include "ZelvoDialog/PenSettingsSubDlg.h"

@@ -309,7 +309,10 @@ bool RouteManager::reverseRoute(std::int32_t routeId) {
     if (!FastPlotDB::updateFastLine(routeMap(), *line)) return false;
     const int n = line->getNumberOfPoints();
     if (routeId == state.activeRoute && state.nextWp >= 0 && state.nextWp < n) {
+        // The vessel sails on along the same leg: the waypoints are numbered the
+        // other way round now, so the sailing direction turns round with them.
         state.nextWp = n - 1 - state.nextWp;
+        state.sailBackwards = !state.sailBackwards;
         updateNeighbourWaypoints(line.get());
         saveNavigationState();
     }

@@ -104,7 +104,7 @@ public:
     std::int32_t getActiveRoute();
     // Activating another route (or none) ends the sailing of the previous one: its
     // next waypoint means nothing on the new route, so the next update (or the
-    // caller's restart) chooses one afresh.
+    // caller's restart) chooses one afresh. The sailing direction stays.
     void setActiveRoute(std::int32_t routeId);
     bool getSailBackwards() const { return state.sailBackwards; }
     void setSailBackwards(bool backwards);
@@ -131,8 +131,9 @@ public:
     bool getRouteName(std::int32_t routeId, std::string& name) const;
     bool setRouteName(std::int32_t routeId, const std::string& name);
     // Reverses the order of the waypoints. When the route is being sailed, the
-    // next waypoint index follows the mirrored order, so the vessel keeps heading
-    // for the same waypoint.
+    // next waypoint index follows the mirrored order and the sailing direction
+    // turns round with it, so the vessel keeps sailing the same leg towards the
+    // same waypoint.
     bool reverseRoute(std::int32_t routeId);
     bool deleteRoute(std::int32_t routeId);
 
@@ -155,6 +156,8 @@ private:
     RouteManager();
 
     bool stepWaypoint(const GeoPos& position, bool startLegHere, bool forward);
+    // Clears sailing as RouteNavigationState::reset does, keeping the direction.
+    void clearSailing();
     // Ends sailing at the last waypoint of the route.
     void endRouteSailing();
 

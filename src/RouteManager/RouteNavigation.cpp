@@ -89,9 +89,15 @@ std::int32_t RouteManager::getActiveRoute() {
 
 void RouteManager::setActiveRoute(std::int32_t routeId) {
     if (routeId == state.activeRoute) return;
-    state.reset();
+    clearSailing();
     state.activeRoute = routeId;
     saveNavigationState();
+}
+
+void RouteManager::clearSailing() {
+    const bool backwards = state.sailBackwards;
+    state.reset();
+    state.sailBackwards = backwards;
 }
 
 void RouteManager::setSailBackwards(bool backwards) {
@@ -206,9 +212,7 @@ bool RouteManager::stepWaypoint(const GeoPos& position, bool startLegHere, bool 
 }
 
 void RouteManager::endRouteSailing() {
-    const bool backwards = state.sailBackwards;
-    state.reset();
-    state.sailBackwards = backwards;
+    clearSailing();
     state.routeEnded = true;
 }
 

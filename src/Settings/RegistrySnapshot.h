@@ -14,7 +14,9 @@ namespace Registry {
 
 // Writes the product key to a new file; an existing file is refused and left as
 // it was (replaceExisting replaces it as a whole instead). The file appears
-// complete or not at all. False, with a log line, on failure.
+// complete or not at all. False, with a log line, on failure. Both this and
+// restoreRegistry first remove what snapshot saves cut short by the end of an
+// earlier run left in the file's folder.
 bool saveRegistry(const std::filesystem::path& file, bool replaceExisting = false);
 // Replaces the product key's contents with the snapshot's in one step: when the
 // file is missing or is no snapshot, false (with a log line) and the settings

@@ -27,18 +27,6 @@ double pixelsPerMetre(int pixels, int millimetres) {
 
 double mercatorY(double latitudeDegrees) { return std::log(std::tan((latitudeDegrees * Degree + std::numbers::pi / 2) / 2)); }
 
-// The folder of a tile kind from its setting; when there is none, the program
-// folder's own subfolder, which is then stored.
-std::string tileFolder(bool srtm) {
-    std::string folder;
-    if (srtm ? getSrtmTopologyPath(folder) : getTopologyPath(folder)) return folder;
-    getSystemPath(folder);
-    folder += srtm ? "SRTM/" : "Topology/";
-    if (srtm) setSrtmTopologyPath(folder);
-    else setTopologyPath(folder);
-    return folder;
-}
-
 } // namespace
 
 TerrainBase::TerrainBase(std::string registryKey, PresLibHost* kernel, int screenWidthMm, int screenHeightMm)
@@ -50,6 +38,17 @@ TerrainBase::TerrainBase(std::string registryKey, PresLibHost* kernel, int scree
 
 TerrainBase::~TerrainBase() = default;
 
+std::string TerrainBase::tileFolder(int kind) {
+    const bool srtm = kind == SrtmTileKind;
+    std::string folder;
+    if (srtm ? getSrtmTopologyPath(folder) : getTopologyPath(folder)) return folder;
+    getSystemPath(folder);
+    folder += srtm ? "SRTM/" : "Topology/";
+    if (srtm) setSrtmTopologyPath(folder);
+    else setTopologyPath(folder);
+    return folder;
+}
+
 TerrainDBManager* TerrainBase::createDBManager(int kind, const std::string& folder) {
     if (!directoryExists(folder)) createFolderPath(folder);
     tileKind = kind;
@@ -60,8 +59,8 @@ TerrainDBManager* TerrainBase::createDBManager(int kind, const std::string& fold
 
 void TerrainBase::selectDatabaseForScale() {
     const double scale = getMapScale();
-    if (tileKind == GlobalTileKind && scale <= SrtmScaleLimit) createDBManager(SrtmTileKind, tileFolder(true));
-    else if (tileKind == SrtmTileKind && scale > SrtmScaleLimit) createDBManager(GlobalTileKind, tileFolder(false));
+    if (tileKind == GlobalTileKind && scale <= SrtmScaleLimit) createDBManager(SrtmTileKind, tileFolder(SrtmTileKind));
+    else if (tileKind == SrtmTileKind && scale > SrtmScaleLimit) createDBManager(GlobalTileKind, tileFolder(GlobalTileKind));
 }
 
 void TerrainBase::downloadVisibleArea() {

@@ -28,6 +28,10 @@ public:
     TerrainBase(std::string registryKey, PresLibHost* kernel, int screenWidthMm, int screenHeightMm);
     ~TerrainBase() override;
 
+    // The folder of a tile kind: its setting ("TopologyPath" for the global
+    // tiles, "SRTM TopologyPath" for SRTM tiles), or when there is none the
+    // program folder's "Topology/" or "SRTM/", which is then stored.
+    static std::string tileFolder(int kind);
     // Makes the folder when needed and replaces the tile manager by one of the
     // kind over the folder (which indexes the folder at once).
     TerrainDBManager* createDBManager(int kind, const std::string& folder);

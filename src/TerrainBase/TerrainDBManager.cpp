@@ -268,6 +268,7 @@ void TerrainDBManager::ftpDownloadFiles(const std::vector<std::string>& names) {
         return;
     }
     const WaitCursor wait;
+    LanguageManager::getInstance();
     CProgressWnd progress(nullptr, LanguageManager::getStr("str_TERRAIN_BASE_FILE_DOWNLOAD"));
     progress.setCancelQuestion(true, "Cancel?");
     progress.setRange(0, static_cast<int>(names.size()), 1);

@@ -95,22 +95,36 @@ void Delaunay::triangulate() {
     }
 
     // One pass over the faces gives the triangles and the edges: an edge is
-    // listed by the face of the lower address, or by its only finite face.
+    // listed by the face of the lower address. Only the address of a neighbour
+    // is compared, so no neighbour is read; an edge whose other face is
+    // infinite and of the lower address is listed in the pass over the hull.
+    const std::size_t faces = dt.number_of_faces();
+    const std::size_t hull = dt.degree(dt.infinite_vertex());
     std::vector<int> triangles;
     std::vector<int> edges;
-    triangles.reserve(dt.number_of_faces() * 3);
-    edges.reserve(dt.number_of_vertices() * 6);
+    triangles.reserve(faces * 3);
+    edges.reserve(faces * 3 + hull);
     for (auto f = dt.finite_faces_begin(); f != dt.finite_faces_end(); ++f) {
         const int corner[3] = {f->vertex(0)->info(), f->vertex(1)->info(), f->vertex(2)->info()};
         triangles.insert(triangles.end(), corner, corner + 3);
         for (int i = 0; i < 3; ++i) {
-            const Triangulation::Face_handle neighbour = f->neighbor(i);
-            if (dt.is_infinite(neighbour) || &*f < &*neighbour) {
+            if (&*f < &*f->neighbor(i)) {
                 edges.push_back(corner[Triangulation::cw(i)]);
                 edges.push_back(corner[Triangulation::ccw(i)]);
             }
         }
     }
+    const auto infinite = dt.infinite_vertex();
+    auto outside = dt.incident_faces(infinite), end = outside;
+    do {
+        const int i = outside->index(infinite);
+        const Triangulation::Face_handle inside = outside->neighbor(i);
+        if (&*inside > &*outside) {
+            const int j = inside->index(outside);
+            edges.push_back(inside->vertex(Triangulation::cw(j))->info());
+            edges.push_back(inside->vertex(Triangulation::ccw(j))->info());
+        }
+    } while (++outside != end);
 
     std::vector<int> segments = hullRing(dt);
     triangulationData.setMesh(TriangleMesh(std::move(points), std::move(edges), std::move(segments), std::move(triangles)));

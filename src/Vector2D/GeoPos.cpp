@@ -17,13 +17,51 @@ void clampLon(double& lon) { clampDouble(lon, -180.0, 180.0); }
 
 double wrapLongitudeDegrees(double lon) { return positiveModulo(lon + 180.0, 360.0) - 180.0; }
 
-// Isometric latitude of the sphere (the Mercator y divided by the radius).
-double isometricLatitude(double latDegrees) { return mercatorY(latDegrees) / kEarthRadius; }
+bool isPole(double latDegrees) { return std::fabs(latDegrees) == 90.0; }
+
+// Sine and cosine of a latitude; at a pole the cosine is exactly 0, so that the
+// pole's longitude still names the meridian a course is measured from.
+void latitudeSinCos(double latDegrees, double& sinLat, double& cosLat) {
+    if (isPole(latDegrees)) {
+        sinLat = latDegrees > 0.0 ? 1.0 : -1.0;
+        cosLat = 0.0;
+        return;
+    }
+    sinLat = std::sin(latDegrees * kDegToRad);
+    cosLat = std::cos(latDegrees * kDegToRad);
+}
+
+// Degrees into [0, 360); a negative zero, or a tiny negative angle that rounds up
+// to 360, becomes 0 (a course of -0 would print as "-00").
+double normalizedCourse(double degrees) {
+    double course = positiveModulo(degrees, 360.0);
+    if (course >= 360.0 || course == 0.0) course = 0.0;
+    return course;
+}
+
+// psi(phi2) - psi(phi1), the change of isometric latitude between two latitudes
+// (radians) strictly between the poles. Written as 2 atanh(sin(dPhi/2) /
+// cos(sumPhi/2)) it keeps its full relative precision however close the two
+// latitudes are; the difference of two Mercator y values would cancel.
+double isometricLatitudeDifference(double phi1, double phi2) {
+    return 2.0 * std::atanh(std::sin((phi2 - phi1) / 2.0) / std::cos((phi1 + phi2) / 2.0));
+}
+
+// dPhi / dPsi, the factor that turns the angle travelled east on a rhumb line
+// into its length along the way: the cosine of the latitude when the two are
+// equal, smooth in both latitudes with no threshold to jump at. Within rounding
+// of a pole, where the change of isometric latitude is infinite, 0.
+double rhumbStretch(double phi1, double phi2) {
+    const double dPsi = isometricLatitudeDifference(phi1, phi2);
+    if (dPsi == 0.0) return std::cos((phi1 + phi2) / 2.0);
+    if (!std::isfinite(dPsi)) return 0.0;
+    return (phi2 - phi1) / dPsi;
+}
 
 // Course and distance of the nearest point (target) from P, as the great-circle
 // operations report it.
 void courseDistanceTo(Vector3D p, const Vector3D& target, double& course, double& distance) {
-    course = positiveModulo(p.azimuthTo(target) * kRadToDeg, 360.0);
+    course = normalizedCourse(p.azimuthTo(target) * kRadToDeg);
     distance = std::fabs(p.angleTo(target) * kRadToDeg * 60.0);
 }
 
@@ -117,18 +155,25 @@ const Vector3D& GeoPos::getCartesian() const {
 }
 
 void GeoPos::rhumbCourseDistanceTo(const GeoPos& target, double& course, double& distance) const {
-    const double dy = mercatorY(target.lat) - mercatorY(lat);
+    const double dPhi = (target.lat - lat) * kDegToRad;
+    // A rhumb line to or from a pole is a meridian: the Mercator y of a pole is
+    // infinite, and a finite stand-in would give a course off north or south.
+    if (isPole(lat) || isPole(target.lat)) {
+        course = dPhi < 0.0 ? 180.0 : 0.0;
+        distance = std::fabs(dPhi) * kEarthRadius * kMetresToNauticalMiles;
+        return;
+    }
+    const double dPsi = isometricLatitudeDifference(lat * kDegToRad, target.lat * kDegToRad);
     const double dLon = longitudeDifference(lon, target.lon);
     const double dx = mercatorX(dLon);
+    const double dy = dPsi * kEarthRadius;
     if (isNearlyZero(dx)) course = dy >= 0.0 ? 0.0 : 180.0;
-    else course = positiveModulo(90.0 - std::atan2(dy, dx) * kRadToDeg, 360.0);
+    else course = normalizedCourse(90.0 - std::atan2(dy, dx) * kRadToDeg);
 
     // The true length of the rhumb line on the sphere: the change of latitude
     // stretched by the course, or the departure along a parallel. (Scaling the
     // Mercator length by the cosine of the mean latitude only holds on short legs.)
-    const double dPhi = (target.lat - lat) * kDegToRad;
-    const double dPsi = dy / kEarthRadius;
-    const double q = std::fabs(dPsi) > 1e-12 ? dPhi / dPsi : std::cos(lat * kDegToRad);
+    const double q = rhumbStretch(lat * kDegToRad, target.lat * kDegToRad);
     const double dLambda = dLon * kDegToRad;
     distance = std::sqrt(dPhi * dPhi + q * q * dLambda * dLambda) * kEarthRadius * kMetresToNauticalMiles;
 }
@@ -145,15 +190,14 @@ GeoPos GeoPos::rhumbDestination(double course, double distance) const {
     double lat2 = lat1 + std::cos(c) * angular;
     // Over a pole the rhumb line ends there.
     clampDouble(lat2, -kPi / 2.0, kPi / 2.0);
-    const double dPhi = lat2 - lat1;
+    // A rhumb line that starts at a pole, or spirals into one, has no longitude
+    // there: the start's stays.
     double dLambda = 0.0;
-    if (isNearlyEqual(course, 90.0) || isNearlyEqual(course, 270.0) || std::fabs(dPhi) <= 1e-12) {
-        double cosLat = std::cos(lat1);
-        nudgeAwayFromZero(cosLat);
-        dLambda = std::sin(c) * angular / cosLat;
-    } else {
-        const double dPsi = isometricLatitude(lat2 * kRadToDeg) - isometricLatitude(lat);
-        dLambda = std::tan(c) * dPsi;
+    if (!isPole(lat) && std::fabs(lat2) < kPi / 2.0) {
+        // The angle travelled east divided by the stretch of the latitudes between:
+        // no tan(course) * dPsi, which cancels on courses a hair off east or west.
+        const double q = rhumbStretch(lat1, lat2);
+        if (q > 0.0) dLambda = std::sin(c) * angular / q;
     }
     return GeoPos(lat2 * kRadToDeg, wrapLongitudeDegrees(lon + dLambda * kRadToDeg));
 }
@@ -164,27 +208,45 @@ GeoPos GeoPos::greatCircleDestination(double course, double distance) const {
         course += 180.0;
     }
     course = positiveModulo(course, 360.0);
-    const double phi1 = lat * kDegToRad;
-    const double lambda1 = lon * kDegToRad;
+    if (distance == 0.0) return GeoPos(lat, lon);
     const double delta = distance * kDegToRad / 60.0;
-    const double phi2 = std::asin(std::sin(phi1) * std::cos(delta) + std::cos(phi1) * std::sin(delta) * std::cos(course * kDegToRad));
-    double cosPhi2 = std::cos(phi2);
-    double cosPhi1 = std::cos(phi1);
-    nudgeAwayFromZero(cosPhi2);
-    nudgeAwayFromZero(cosPhi1);
-    double m = (std::cos(delta) - std::sin(phi2) * std::sin(phi1)) / cosPhi2 / cosPhi1;
-    clampDouble(m, -1.0, 1.0);
-    double dLambda = std::acos(m);
-    if (course > 180.0) dLambda = -dLambda;
-    const double lon2 = wrapLongitudeDegrees((lambda1 + dLambda) * kRadToDeg);
-    return GeoPos(phi2 * kRadToDeg, lon2);
+    double sinPhi1 = 0.0, cosPhi1 = 0.0;
+    latitudeSinCos(lat, sinPhi1, cosPhi1);
+    const double sinDelta = std::sin(delta), cosDelta = std::cos(delta);
+    const double sinC = std::sin(course * kDegToRad), cosC = std::cos(course * kDegToRad);
+    // The destination in the frame of the start meridian (x out through the start
+    // meridian at the equator, y 90 degrees east of it, z to the north pole).
+    // Through atan2 the longitude lands on the right side at any distance, and at
+    // a pole the course counts from the start meridian, as the inverse has it.
+    const double x = cosPhi1 * cosDelta - sinPhi1 * sinDelta * cosC;
+    const double y = sinDelta * sinC;
+    const double z = sinPhi1 * cosDelta + cosPhi1 * sinDelta * cosC;
+    const double lat2 = std::atan2(z, std::hypot(x, y)) * kRadToDeg;
+    const double lon2 = wrapLongitudeDegrees(lon + std::atan2(y, x) * kRadToDeg);
+    return GeoPos(lat2, lon2);
 }
 
 void GeoPos::greatCircleCourseDistanceTo(const GeoPos& target, double& course, double& distance) const {
-    Vector3D from = getCartesian();
-    Vector3D to = target.getCartesian();
-    course = positiveModulo(from.azimuthTo(to) * kRadToDeg, 360.0);
-    distance = from.angleTo(to) * kRadToDeg * 60.0;
+    double sinPhi1 = 0.0, cosPhi1 = 0.0, sinPhi2 = 0.0, cosPhi2 = 0.0;
+    latitudeSinCos(lat, sinPhi1, cosPhi1);
+    latitudeSinCos(target.lat, sinPhi2, cosPhi2);
+    const double dLambda = (target.lon - lon) * kDegToRad;
+    const double halfSinLambda = std::sin(dLambda / 2.0);
+    // atan2 keeps the course continuous next to a meridian; with equal longitudes
+    // sin(dLambda) is 0 and the course exactly north or south. From a pole the
+    // course counts from the start meridian. The northern component is
+    // cos phi1 sin phi2 - sin phi1 cos phi2 cos dLambda, written without its
+    // cancellation on short legs.
+    const double east = std::sin(dLambda) * cosPhi2;
+    const double north =
+        std::sin((target.lat - lat) * kDegToRad) + 2.0 * sinPhi1 * cosPhi2 * halfSinLambda * halfSinLambda;
+    course = normalizedCourse(std::atan2(east, north) * kRadToDeg);
+    // The angle through atan2 of the cross and dot products of the two directions
+    // is exact to the last digits for short and for nearly antipodal legs alike,
+    // where the arc cosine of the dot product loses them.
+    const Vector3D from = unit(getCartesian());
+    const Vector3D to = unit(target.getCartesian());
+    distance = std::atan2(from.crossProduct(to).getLength(), from.dot(to)) * kRadToDeg * 60.0;
 }
 
 void GeoPos::courseDistanceToGreatCircle(const GeoPos& first, const GeoPos& second, double& course, double& distance) const {

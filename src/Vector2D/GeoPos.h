@@ -50,15 +50,20 @@ public:
 
     // Rhumb-line course and distance (nautical miles) to the target. Distance and
     // rhumbDestination work on the same sphere, so travelling the returned course
-    // and distance arrives at the target.
+    // and distance arrives at the target. To or from a pole the rhumb line is the
+    // meridian: course 0 or 180.
     void rhumbCourseDistanceTo(const GeoPos& target, double& course, double& distance) const;
     // The position reached by rhumb line; a negative distance runs the reverse
     // course. The longitude is wrapped across the antimeridian; height 0.
     GeoPos rhumbDestination(double course, double distance) const;
 
-    // The position reached along the great circle (distance in arc minutes); height 0.
+    // The position reached along the great circle (distance in arc minutes, past
+    // the antipode too); height 0.
     GeoPos greatCircleDestination(double course, double distance) const;
-    // Initial great-circle course and distance in arc minutes.
+    // Initial great-circle course and distance in arc minutes. At a pole, here and
+    // in greatCircleDestination, the course counts from the pole position's own
+    // longitude: from the north pole course C leaves along longitude lon + 180 - C,
+    // from the south pole along lon + C.
     void greatCircleCourseDistanceTo(const GeoPos& target, double& course, double& distance) const;
     // Course and distance (arc minutes) to the nearest point of the whole great
     // circle through first and second.

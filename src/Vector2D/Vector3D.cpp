@@ -48,17 +48,15 @@ double Vector3D::angleTo(Vector3D other) {
 }
 
 double Vector3D::azimuthTo(const Vector3D& other) {
-    Vector3D g = crossProduct(other);
-    const double gz = g.z;
-    g.normalize();
-    Vector3D m = crossProduct(Vector3D(0.0, 0.0, other.getLength()));
-    m.normalize();
-    const double t = m.dot(g);
-    double u = 0.0;
-    if (t >= 0.999999) u = 0.0;
-    else if (t <= -0.999999) u = -std::numbers::pi;
-    else u = std::acos(t);
-    return gz < 0.0 ? -u : u;
+    const double len = getLength();
+    if (isNearlyZero(len)) return 0.0;
+    // The other point seen from this one along the local east (z x P) and north
+    // (P x (z x P), divided by |P| to match east's length) directions. atan2 keeps
+    // the course continuous where it passes north or south; at a pole both
+    // components vanish and the course is 0.
+    const double east = x * other.y - y * other.x;
+    const double north = (other.z * (x * x + y * y) - z * (x * other.x + y * other.y)) / len;
+    return std::atan2(east, north);
 }
 
 Vector3D Vector3D::crossProduct(const Vector3D& o) const {

@@ -24,7 +24,7 @@ public:
     // The angle between the two vectors in radians.
     double angleTo(Vector3D other);
     // The initial great-circle course from this point to the other, radians
-    // clockwise from north in [-pi, pi].
+    // clockwise from north in [-pi, pi]; 0 from a pole or the zero vector.
     double azimuthTo(const Vector3D& other);
 
     Vector3D crossProduct(const Vector3D& other) const;

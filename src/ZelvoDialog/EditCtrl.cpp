@@ -1,6 +1,7 @@
 #include "ZelvoDialog/EditCtrl.h"
 
 #include "ZelvoDialog/DlgItemHelpers.h"
+#include "platform/dialogs/DialogResource.h"
 #include "platform/dialogs/StandardControls.h"
 
 #include <QTextCursor>
@@ -17,12 +18,30 @@ void EditCtrl::onTextChanged() {
     const int position = cursor.position();
     std::string text;
     getWindowString(this, text);
+    int keptAnchor = anchor;
+    int keptPosition = position;
+    if (!m_accepted.isEmpty()) {
+        const QString typed = QString::fromStdString(text);
+        // A capitals-only edit makes pasted small letters capitals below; they count as such.
+        const bool capitals = zelvo::platform::controlStyle(this) & zelvo::platform::ControlStyle::Uppercase;
+        QString kept;
+        for (int i = 0; i < typed.size(); ++i) {
+            const QChar c = capitals ? typed[i].toUpper() : typed[i];
+            if (m_accepted.contains(c)) {
+                kept += typed[i];
+                continue;
+            }
+            if (i < anchor) --keptAnchor;
+            if (i < position) --keptPosition;
+        }
+        text = kept.toStdString();
+    }
     m_updating = true;
     zelvo::platform::setWindowText(this, text);
     QTextCursor restored = textCursor();
     const int size = static_cast<int>(toPlainText().size());
-    restored.setPosition(std::min(anchor, size));
-    restored.setPosition(std::min(position, size), QTextCursor::KeepAnchor);
+    restored.setPosition(std::min(keptAnchor, size));
+    restored.setPosition(std::min(keptPosition, size), QTextCursor::KeepAnchor);
     setTextCursor(restored);
     ensureCursorVisible();
     m_updating = false;

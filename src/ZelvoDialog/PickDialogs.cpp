@@ -95,6 +95,7 @@ bool MultiLineEditDialog::onInitDialog() {
     setEditLimit(edit, textLimit);
     // Capitals from now on, before any text is set.
     modifyControlStyle(edit, ControlStyle::Lowercase, ControlStyle::Uppercase);
+    if (auto* filtered = dynamic_cast<EditCtrl*>(edit)) filtered->setAcceptedChars(QString::fromStdString(acceptedChars));
     setCaption(title);
     setItemText(IDC_PROMPT, prompt);
     setItemText(IDC_TEXT, text);

@@ -47,6 +47,8 @@ public:
     bool readOnly = true;
     int textLimit = 0;  // 0: the edit's own maximum
     bool showCounter = false;
+    // UTF-8; empty accepts every character. Others are dropped as they come.
+    std::string acceptedChars;
     std::string title;
     std::string prompt;
     std::string text;

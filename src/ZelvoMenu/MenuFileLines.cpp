@@ -1,12 +1,16 @@
 #include "ZelvoMenu/MenuFileLines.h"
 
 #include "Exceptions/Logger.h"
+#include "LanguageManager/LanguageManager.h"
+#include "Utility/StringUtility.h"
 
 #include <limits>
 
 namespace zelvo::menu {
 
-bool readMenuFileLine(std::istream& in, std::string& line, const char* function) {
+namespace {
+
+bool readRawLine(std::istream& in, std::string& line, const char* function) {
     line.clear();
     // A failure seen before has been reported by the reader that met it.
     if (in.bad()) return false;
@@ -40,6 +44,15 @@ bool readMenuFileLine(std::istream& in, std::string& line, const char* function)
     if (overLong)
         ZELVO_LOG(function, "error, line longer than 4095 characters, the rest of it is skipped: " +
                                 line.substr(0, 80) + "...");
+    return true;
+}
+
+} // namespace
+
+bool readMenuFileLine(std::istream& in, MenuFileLine& line, const char* function) {
+    if (!readRawLine(in, line.text, function)) return false;
+    line.text = trimLeftWhitespace(line.text);
+    line.keyed = splitKeyValue(line.text, line.key, line.value);
     return true;
 }
 

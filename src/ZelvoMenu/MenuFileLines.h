@@ -8,11 +8,21 @@ namespace zelvo::menu {
 // The longest line the menu file may hold, line end not counted.
 inline constexpr std::size_t MaxMenuFileLineLength = 4095;
 
-// The next line without its line end (LF or CR LF). A longer line keeps its first
-// MaxMenuFileLineLength characters; the rest of it is skipped and logged under
-// `function`. False at the end of the stream and after a read error, which is
-// logged once and ends the reading of every open block.
-bool readMenuFileLine(std::istream& in, std::string& line, const char* function);
+// A line as the block readers test it: without leading white space, and split
+// at its first "=" into a trimmed key and value (both empty, and keyed false,
+// without one).
+struct MenuFileLine {
+    std::string text;
+    std::string key;
+    std::string value;
+    bool keyed = false;
+};
+
+// The next line without its line end (LF or CR LF), prepared. A longer line
+// keeps its first MaxMenuFileLineLength characters; the rest of it is skipped
+// and logged under `function`. False at the end of the stream and after a read
+// error, which is logged once and ends the reading of every open block.
+bool readMenuFileLine(std::istream& in, MenuFileLine& line, const char* function);
 
 // The five texts of an item in the menu-file grammar: "<prefix>  <code>=<text>"
 // for each language code in file order.

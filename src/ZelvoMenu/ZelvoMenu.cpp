@@ -1,13 +1,13 @@
 #include "ZelvoMenu/ZelvoMenu.h"
 
 #include "Exceptions/Logger.h"
-#include "platform/dialogs/PopupMenu.h"
 #include "LanguageManager/LanguageManager.h"
 #include "Registry/SettingsPaths.h"
 #include "Utility/StringUtility.h"
 #include "ZelvoMenu/DispatchedCommands.h"
 #include "ZelvoMenu/MenuFileLines.h"
 #include "ZelvoMenu/ZelvoMenuCommand.h"
+#include "platform/dialogs/PopupMenu.h"
 
 #include <QAction>
 #include <QMenu>
@@ -46,31 +46,27 @@ std::filesystem::path ZelvoMenu::mainMenuFilePath() {
 
 void ZelvoMenu::read(std::istream& in, const std::string& language) {
     bool textSet = false;
-    std::string line;
-    std::string key;
-    std::string value;
+    zelvo::menu::MenuFileLine line;
     while (zelvo::menu::readMenuFileLine(in, line, ReaderFunction)) {
-        line = trimLeftWhitespace(line);
-        const bool keyed = splitKeyValue(line, key, value);
-        if (startsWith(line, "END")) {
+        if (startsWith(line.text, "END")) {
             if (!textSet) ZELVO_LOG(ReaderFunction, "error, no text set for menu");
             return;
         }
-        if (keyed && startsWith(key, language)) {
-            m_text = value;
+        if (line.keyed && startsWith(line.key, language)) {
+            m_text = line.value;
             textSet = true;
-        } else if (isKnownLanguageCode(key)) {
+        } else if (isKnownLanguageCode(line.key)) {
             // another language's text
-        } else if (startsWith(line, "MENU")) {
+        } else if (startsWith(line.text, "MENU")) {
             m_children.push_back(std::make_unique<ZelvoMenu>(in, language));
-        } else if (startsWith(line, "COMMAND")) {
+        } else if (startsWith(line.text, "COMMAND")) {
             m_children.push_back(std::make_unique<ZelvoMenuCommand>(in, language));
-        } else if (startsWith(line, "SEPARATOR")) {
+        } else if (startsWith(line.text, "SEPARATOR")) {
             m_children.push_back(std::make_unique<ZelvoMenuSeparator>());
-        } else if (startsWith(line, ";") || line.empty()) {
+        } else if (startsWith(line.text, ";") || line.text.empty()) {
             // a comment or nothing
         } else {
-            ZELVO_LOG(ReaderFunction, "error, do not understand this line: " + line);
+            ZELVO_LOG(ReaderFunction, "error, do not understand this line: " + line.text);
         }
     }
 }

@@ -30,35 +30,31 @@ ZelvoMenuCommand::ZelvoMenuCommand(int commandId, std::string text)
 void ZelvoMenuCommand::read(std::istream& in, const std::string& language) {
     bool idSet = false;
     bool textSet = false;
-    std::string line;
-    std::string key;
-    std::string value;
+    zelvo::menu::MenuFileLine line;
     while (zelvo::menu::readMenuFileLine(in, line, ReaderFunction)) {
-        line = trimLeftWhitespace(line);
-        const bool keyed = splitKeyValue(line, key, value);
-        if (startsWith(line, "END")) {
+        if (startsWith(line.text, "END")) {
             if (!idSet) ZELVO_LOG(ReaderFunction, "error, no id set for command");
             if (!textSet) ZELVO_LOG(ReaderFunction, "error, no text set for command");
             return;
         }
-        if (keyed && startsWith(key, "ID")) {
-            m_commandId = ZelvoMenuCommandManager::getInstance()->getCommandId(value);
+        if (line.keyed && startsWith(line.key, "ID")) {
+            m_commandId = ZelvoMenuCommandManager::getInstance()->getCommandId(line.value);
             if (m_commandId == -1) {
-                ZELVO_LOG(ReaderFunction, "error, unknown command: " + line);
+                ZELVO_LOG(ReaderFunction, "error, unknown command: " + line.text);
                 // An item that runs nothing carries no name either.
                 m_commandName.clear();
                 idSet = false;
             } else {
-                m_commandName = value;
+                m_commandName = line.value;
                 idSet = true;
             }
-        } else if (keyed && startsWith(key, language)) {
-            m_text = value;
+        } else if (line.keyed && startsWith(line.key, language)) {
+            m_text = line.value;
             textSet = true;
-        } else if (isKnownLanguageCode(key) || startsWith(line, ";") || line.empty()) {
+        } else if (isKnownLanguageCode(line.key) || startsWith(line.text, ";") || line.text.empty()) {
             // another language's text, a comment or nothing
         } else {
-            ZELVO_LOG(ReaderFunction, "error, do not understand this line: " + line);
+            ZELVO_LOG(ReaderFunction, "error, do not understand this line: " + line.text);
         }
     }
 }

@@ -142,16 +142,24 @@ public:
         if (!::getcwd(cwd.data(), cwd.size())) return ZIP_CANNOT_OPEN_FILE;
         m_baseFolder = cwd.data();
         if (m_baseFolder.empty() || !isSeparator(m_baseFolder.back())) m_baseFolder += '/';
+        struct stat status {};
+        if (::stat(archive.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return ZIP_CANNOT_OPEN_FILE;
+        m_archiveSize = static_cast<std::uint64_t>(status.st_size);
         m_archive = unzOpen64(archive.c_str());
         if (!m_archive) return ZIP_CANNOT_OPEN_FILE;
         unz_global_info64 global{};
-        if (unzGetGlobalInfo64(m_archive, &global) != UNZ_OK || global.number_entry > INT_MAX) {
+        // Every entry takes a directory record and a local header: an archive that
+        // claims more entries than its size can hold is no archive.
+        const std::uint64_t mostEntries = m_archiveSize / (MinDirectoryRecord + MinLocalHeader);
+        if (unzGetGlobalInfo64(m_archive, &global) != UNZ_OK || global.number_entry > INT_MAX ||
+            global.number_entry > mostEntries) {
             unzClose(m_archive);
             m_archive = nullptr;
             return ZIP_CANNOT_OPEN_FILE;
         }
         m_entryCount = static_cast<int>(global.number_entry);
         m_current = 0;
+        m_brokenFrom = INT_MAX;
         return ZIP_SUCCESS;
     }
 
@@ -217,14 +225,22 @@ private:
         m_openEntry = -1;
     }
 
+    // Entries are reached by walking the directory. A walk that fails marks the
+    // entry it could not reach: the directory is damaged there, so that entry and
+    // every later one are refused at once instead of walking again.
     bool positionOn(int index) {
+        if (index >= m_brokenFrom) return false;
         if (index < m_current) {
-            if (unzGoToFirstFile(m_archive) != UNZ_OK) return false;
+            if (unzGoToFirstFile(m_archive) != UNZ_OK) {
+                m_brokenFrom = 0;
+                return false;
+            }
             m_current = 0;
         }
         while (m_current < index) {
             if (unzGoToNextFile(m_archive) != UNZ_OK) {
-                m_current = INT_MAX; // unknown: the next walk starts from the first entry
+                m_brokenFrom = m_current + 1;
+                m_current = INT_MAX; // unknown: a walk to an earlier entry starts from the first
                 return false;
             }
             ++m_current;
@@ -237,6 +253,10 @@ private:
         unz_file_info64 info{};
         if (unzGetCurrentFileInfo64(m_archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
             return ZIP_CORRUPT;
+        // Nothing of an entry can lie beyond the end of the archive.
+        const std::uint64_t directoryRecord =
+            MinDirectoryRecord + info.size_filename + info.size_file_extra + info.size_file_comment;
+        if (directoryRecord > m_archiveSize || info.compressed_size > m_archiveSize) return ZIP_CORRUPT;
         std::string stored(info.size_filename, '\0');
         if (unzGetCurrentFileInfo64(m_archive, &info, stored.data(), static_cast<uLong>(stored.size() + 1), nullptr, 0,
                                     nullptr, 0) != UNZ_OK)
@@ -443,10 +463,16 @@ private:
         if (::access(full.c_str(), F_OK) != 0) ::mkdir(full.c_str(), 0777);
     }
 
+    // The fixed parts of an entry's directory record and of its local header.
+    static constexpr std::uint64_t MinDirectoryRecord = 46;
+    static constexpr std::uint64_t MinLocalHeader = 30;
+
     unzFile m_archive = nullptr;
+    std::uint64_t m_archiveSize = 0;
     int m_openEntry = -1;
     int m_entryCount = 0;
     int m_current = 0;
+    int m_brokenFrom = INT_MAX;
     ZipEntry m_cached;
     int m_cachedIndex = -1;
     std::optional<std::string> m_password;

@@ -9,6 +9,9 @@
 #include <sqlite3.h>
 #include <strings.h>
 #include <system_error>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -162,6 +165,99 @@ bool checkFormat(sqlite3* db, const fs::path& file, std::string& error) {
     return true;
 }
 
+// "file:" URI of a path (for the open flags that only URIs carry).
+std::string fileUri(const fs::path& file, const char* query) {
+    std::string uri = "file:";
+    const std::string path = fs::absolute(file).string();
+    static const char* const hex = "0123456789ABCDEF";
+    for (const unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7F) {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        } else {
+            uri += static_cast<char>(c);
+        }
+    }
+    return uri + "?" + query;
+}
+
+// Opens a store that may be read but not written. A store in WAL mode needs its
+// shared-memory file to be read; where none can be made (a folder without write
+// permission) the file is read as it lies on disk.
+sqlite3* openReadOnly(const fs::path& file, std::string& error) {
+    for (const char* query : {"mode=ro", "immutable=1"}) {
+        sqlite3* db = openDatabase(fileUri(file, query), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, error);
+        if (db == nullptr) continue;
+        if (checkFormat(db, file, error)) return db;
+        sqlite3_close(db);
+    }
+    return nullptr;
+}
+
+bool isPermissionError(int code) {
+    const int primary = code & 0xFF;
+    return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM || primary == SQLITE_AUTH;
+}
+
+// The bounds of what a snapshot may hold: far more than the program's settings
+// ever are, far less than what could exhaust the memory or the patience of a
+// start-up.
+constexpr int kSnapshotMaxValueBytes = 1 << 20;
+constexpr std::size_t kSnapshotMaxRows = 200000;
+constexpr long kSnapshotMaxSteps = 200000; // progress calls of 1000 instructions each
+
+int stopLongQuery(void* steps) { return ++*static_cast<long*>(steps) > kSnapshotMaxSteps ? 1 : 0; }
+
+// A snapshot is read only when its three tables are plain tables of exactly the
+// columns this program writes: a view, a virtual table or a computed column would
+// run the file's own code while it is read.
+bool checkSnapshotTables(sqlite3* db, const fs::path& file, std::string& error) {
+    const struct {
+        const char* name;
+        std::vector<std::string> columns;
+    } expected[] = {
+        {"meta", {"name", "value"}},
+        {"keys", {"path"}},
+        {"key_values", {"path", "name", "kind", "data"}},
+    };
+    for (const auto& table : expected) {
+        Statement schema(db, "SELECT type, sql FROM sqlite_master WHERE name = ?1 COLLATE NOCASE");
+        if (!schema.ok()) {
+            error = file.string() + " is not a settings file: " + sqliteError(db);
+            return false;
+        }
+        sqlite3_bind_text(schema.get(), 1, table.name, -1, SQLITE_STATIC);
+        int rows = 0;
+        bool plain = true;
+        int rc;
+        while ((rc = sqlite3_step(schema.get())) == SQLITE_ROW) {
+            ++rows;
+            const std::string sql = columnText(schema.get(), 1);
+            if (columnText(schema.get(), 0) != "table" || ::strncasecmp(sql.c_str(), "CREATE TABLE", 12) != 0)
+                plain = false;
+        }
+        if (rc != SQLITE_DONE || rows != 1 || !plain) {
+            error = file.string() + " is not a settings file: its " + table.name + " is no plain table";
+            return false;
+        }
+        Statement columns(db, (std::string("PRAGMA table_xinfo(\"") + table.name + "\")").c_str());
+        std::vector<std::string> names;
+        bool computed = false;
+        while (columns.ok() && sqlite3_step(columns.get()) == SQLITE_ROW) {
+            names.push_back(columnText(columns.get(), 1));
+            if (sqlite3_column_int(columns.get(), 6) != 0) computed = true;
+        }
+        if (computed || names != table.columns) {
+            error = file.string() + " is not a settings file: its " + table.name + " has other columns";
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+namespace {
 struct SnapshotValue {
     std::string path;
     std::string name;
@@ -227,17 +323,36 @@ bool SettingsStore::exec(const char* sql) const {
 bool SettingsStore::open() {
     std::error_code ec;
     if (m_file.has_parent_path()) fs::create_directories(m_file.parent_path(), ec);
+    const int fd = ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const bool created = fd >= 0;
+    if (created) ::close(fd);
     std::string error;
+    m_readOnly = false;
     sqlite3* db = openDatabase(m_file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, error);
-    if (db == nullptr) return fail(error);
+    // A new store is the owner's alone (it holds the sealed FTP password). SQLite
+    // gives an empty file its own mode when it opens it, and its journal files
+    // the mode the store has when they are made, so the mode is set here.
+    if (created && db != nullptr) ::chmod(m_file.c_str(), S_IRUSR | S_IWUSR);
     // WAL keeps each commit atomic across crashes without a sync per write; the
     // program writes hundreds of values when it closes.
-    const bool ready = execOn(db, "PRAGMA journal_mode=WAL", error) && execOn(db, "PRAGMA synchronous=NORMAL", error) &&
+    const bool ready = db != nullptr && sqlite3_db_readonly(db, "main") == 0 &&
+                       execOn(db, "PRAGMA journal_mode=WAL", error) && execOn(db, "PRAGMA synchronous=NORMAL", error) &&
                        writeSchema(db, error) && checkFormat(db, m_file, error);
     if (!ready) {
+        // A store that exists but may not be written (its file or its folder) is
+        // still read: the settings in it count, every write fails.
+        const bool refused = db == nullptr || sqlite3_db_readonly(db, "main") == 1 || isPermissionError(sqlite3_extended_errcode(db));
+        if (db != nullptr) sqlite3_close(db);
+        db = nullptr;
+        std::error_code exists;
+        if (refused && fs::is_regular_file(m_file, exists)) {
+            std::string readError;
+            db = openReadOnly(m_file, readError);
+            if (db != nullptr) m_readOnly = true;
+            else error += "; " + readError;
+        }
         // Never "repair" a file we do not understand: the settings in it stay.
-        sqlite3_close(db);
-        return fail("settings store " + m_file.string() + " unusable: " + error);
+        if (db == nullptr) return fail("settings store " + m_file.string() + " unusable: " + error);
     }
     auto stmts = std::make_unique<Statements>();
     const struct {
@@ -364,6 +479,7 @@ bool SettingsStore::writeValue(std::string_view keyPath, std::string_view valueN
                                std::span<const std::uint8_t> data) {
     std::lock_guard lock(m_mutex);
     if (m_db == nullptr) return fail("settings store not open");
+    if (m_readOnly) return fail("settings store " + m_file.string() + " is read-only");
     const std::string path = normalizeKeyPath(keyPath);
     if (!savepoint("write_value")) return false;
     if (!writeValueLocked(path, valueName, kind, data)) {
@@ -376,6 +492,7 @@ bool SettingsStore::writeValue(std::string_view keyPath, std::string_view valueN
 bool SettingsStore::deleteValue(std::string_view keyPath, std::string_view valueName) {
     std::lock_guard lock(m_mutex);
     if (m_db == nullptr) return fail("settings store not open");
+    if (m_readOnly) return fail("settings store " + m_file.string() + " is read-only");
     sqlite3_stmt* stmt = m_stmts->deleteValue;
     Use use(stmt);
     bindText(stmt, 1, normalizeKeyPath(keyPath));
@@ -467,6 +584,7 @@ bool SettingsStore::keyExists(std::string_view keyPath) const {
 bool SettingsStore::createKey(std::string_view keyPath) {
     std::lock_guard lock(m_mutex);
     if (m_db == nullptr) return fail("settings store not open");
+    if (m_readOnly) return fail("settings store " + m_file.string() + " is read-only");
     if (!savepoint("create_key")) return false;
     if (!ensureKeyLocked(normalizeKeyPath(keyPath))) {
         rollbackTo("create_key");
@@ -499,6 +617,7 @@ bool SettingsStore::deleteSubtreeLocked(const std::string& path, bool keepKey) {
 bool SettingsStore::deleteKey(std::string_view keyPath) {
     std::lock_guard lock(m_mutex);
     if (m_db == nullptr) return fail("settings store not open");
+    if (m_readOnly) return fail("settings store " + m_file.string() + " is read-only");
     if (!savepoint("delete_key")) return false;
     if (!deleteSubtreeLocked(normalizeKeyPath(keyPath), false)) {
         rollbackTo("delete_key");
@@ -626,6 +745,7 @@ bool SettingsStore::saveKey(std::string_view keyPath, const fs::path& file, Save
 bool SettingsStore::restoreKey(std::string_view keyPath, const fs::path& file) {
     std::lock_guard lock(m_mutex);
     if (m_db == nullptr) return fail("settings store not open");
+    if (m_readOnly) return fail("settings store " + m_file.string() + " is read-only");
     const std::string path = normalizeKeyPath(keyPath);
 
     // Read and check the whole snapshot before anything of the store changes.
@@ -638,7 +758,14 @@ bool SettingsStore::restoreKey(std::string_view keyPath, const fs::path& file) {
         sqlite3* db;
         ~Closer() { sqlite3_close(db); }
     } closer{snap};
-    if (!checkFormat(snap, file, error)) return fail(error);
+    // The snapshot is a file from outside: it runs none of its own code, and what
+    // is read from it is bounded in length, rows and work.
+    sqlite3_db_config(snap, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(snap, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_limit(snap, SQLITE_LIMIT_LENGTH, kSnapshotMaxValueBytes);
+    long steps = 0;
+    sqlite3_progress_handler(snap, 1000, stopLongQuery, &steps);
+    if (!checkSnapshotTables(snap, file, error) || !checkFormat(snap, file, error)) return fail(error);
 
     std::vector<std::string> keys;
     std::vector<SnapshotValue> values;
@@ -646,10 +773,15 @@ bool SettingsStore::restoreKey(std::string_view keyPath, const fs::path& file) {
         Statement readKeys(snap, "SELECT path FROM keys");
         Statement readValues(snap, "SELECT path, name, kind, data FROM key_values");
         if (!readKeys.ok() || !readValues.ok()) return fail(file.string() + " is damaged: " + sqliteError(snap));
+        const std::string tooLarge = file.string() + " holds more settings than a snapshot can";
         int rc;
-        while ((rc = sqlite3_step(readKeys.get())) == SQLITE_ROW) keys.push_back(columnText(readKeys.get(), 0));
+        while ((rc = sqlite3_step(readKeys.get())) == SQLITE_ROW) {
+            if (keys.size() >= kSnapshotMaxRows) return fail(tooLarge);
+            keys.push_back(columnText(readKeys.get(), 0));
+        }
         if (rc != SQLITE_DONE) return fail(file.string() + " is damaged: " + sqliteError(snap));
         while ((rc = sqlite3_step(readValues.get())) == SQLITE_ROW) {
+            if (values.size() >= kSnapshotMaxRows) return fail(tooLarge);
             sqlite3_stmt* s = readValues.get();
             const sqlite3_int64 kind = sqlite3_column_int64(s, 2);
             if (sqlite3_column_type(s, 2) != SQLITE_INTEGER || kind < 0 || kind > 0xFFFFFFFFll)

@@ -20,7 +20,9 @@
 //
 // The file is $ZELVO_REGISTRY when set, else $XDG_CONFIG_HOME/zelvo/registry.db
 // (else ~/.config/zelvo/registry.db). When it cannot be opened every call fails
-// and the program runs on its defaults; nothing is overwritten.
+// and the program runs on its defaults; nothing is overwritten. A file that may
+// be read but not written is opened for reading: its values count, every change
+// fails.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -69,6 +71,9 @@ public:
 
     const std::filesystem::path& file() const { return m_file; }
     bool isOpen() const { return m_db != nullptr; }
+    // Opened for reading only: the file or its folder may not be written. Every
+    // value reads as stored; every change fails.
+    bool isReadOnly() const { return m_readOnly; }
     // The reason of the last failure.
     std::string lastError() const;
 
@@ -153,6 +158,7 @@ private:
 
     std::filesystem::path m_file;
     sqlite3* m_db = nullptr;
+    bool m_readOnly = false;
     std::unique_ptr<Statements> m_stmts;
     mutable std::recursive_mutex m_mutex;
     mutable std::string m_lastError;

@@ -174,6 +174,43 @@ bool TempFile::commitTo(const fs::path& target, std::string* error, bool replace
     return true;
 }
 
+namespace {
+bool isTempLetters(std::string_view letters) {
+    if (letters.size() != 6) return false;
+    for (const char c : letters)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+} // namespace
+
+bool isTempFileName(std::string_view name, std::string_view prefix, std::string_view suffix) {
+    if (name.size() != prefix.size() + 6 + suffix.size()) return false;
+    if (name.substr(0, prefix.size()) != prefix || name.substr(name.size() - suffix.size()) != suffix) return false;
+    return isTempLetters(name.substr(prefix.size(), 6));
+}
+
+std::string atomicWriteTarget(std::string_view name) {
+    constexpr std::string_view suffix = ".tmp";
+    // "." + target + "." + six letters + ".tmp", the target not empty.
+    if (name.size() < 1 + 1 + 1 + 6 + suffix.size() || name.front() != '.') return {};
+    if (name.substr(name.size() - suffix.size()) != suffix) return {};
+    const std::size_t lettersAt = name.size() - suffix.size() - 6;
+    if (name[lettersAt - 1] != '.' || !isTempLetters(name.substr(lettersAt, 6))) return {};
+    return std::string(name.substr(1, lettersAt - 2));
+}
+
+std::size_t removeTempFiles(const fs::path& folder, const std::function<bool(const std::string&)>& isStale) {
+    std::size_t removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code statusError;
+        if (!it->is_regular_file(statusError) || statusError || !isStale(name)) continue;
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
 bool renameDurably(const fs::path& from, const fs::path& to, std::string* error) {
     if (::rename(from.c_str(), to.c_str()) != 0) {
         setError(error, errnoText("cannot replace", to, errno));

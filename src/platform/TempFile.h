@@ -5,6 +5,7 @@
 // the target, so a reader sees the old file or the new one, never half of one.
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -69,6 +70,19 @@ private:
 // Replaces (or creates) the file with the given contents atomically.
 bool replaceFileAtomically(const std::filesystem::path& target, std::string_view contents,
                            std::string* error = nullptr);
+
+// Temporary files whose writing was cut short (the process ended between making
+// and renaming them) stay behind. These name and remove them, for the folders
+// whose writer starts and so knows that none of them is still being written.
+
+// True for a name TempFile gives: prefix, six letters or digits, suffix.
+bool isTempFileName(std::string_view name, std::string_view prefix, std::string_view suffix);
+// The file an AtomicFileWriter temporary file (".<target>.XXXXXX.tmp") was meant
+// to become; empty for any other name.
+std::string atomicWriteTarget(std::string_view name);
+// Removes the regular files of the folder whose names isStale accepts; the number
+// removed.
+std::size_t removeTempFiles(const std::filesystem::path& folder, const std::function<bool(const std::string&)>& isStale);
 
 // Renames over the target and makes the rename durable (syncs the folder).
 bool renameDurably(const std::filesystem::path& from, const std::filesystem::path& to, std::string* error = nullptr);

@@ -268,6 +268,66 @@ TEST(AISReceiverDecodeTest, StaticDataReportPartsAreSeparateRecords) {
     EXPECT_EQ(partB->toStarboard, 6);
 }
 
+// An auxiliary craft (MMSI 98xxxxxxx) sends its mother ship's MMSI where other
+// stations send their dimensions.
+TEST(AISReceiverDecodeTest, StaticDataPartBOfAnAuxiliaryCraftHasNoDimensions) {
+    const struct {
+        const char* name;
+        const char* sentence;
+        int mmsi;
+        bool dimensions;
+    } cases[] = {
+        {"auxiliary craft, mother ship 244123456", "!AIVDM,1,1,,A,H>WikQlU1230000@4ijkl0>S@M00,0*7D", 981234567, false},
+        {"auxiliary craft, bits that would read as 10/30/4/6",
+         "!AIVDM,1,1,,A,H>WikQlU1230000@4ijkl01@N460,0*10", 981234567, false},
+        {"ordinary station", "!AIVDM,1,1,,A,H3`l7@4U1230000@4ijkl01@N460,0*3A", 244123456, true},
+    };
+    for (const auto& c : cases) {
+        AISReceiver receiver;
+        auto partB = decodeAs<AIS_Message_24>(receiver, {c.sentence});
+        ASSERT_NE(partB, nullptr) << c.name;
+        EXPECT_EQ(partB->mmsi, c.mmsi) << c.name;
+        EXPECT_EQ(partB->shipType, 37) << c.name;
+        EXPECT_EQ(partB->callSign, "PD1234") << c.name;
+        EXPECT_EQ(partB->toBowValid, c.dimensions) << c.name;
+        EXPECT_EQ(partB->toSternValid, c.dimensions) << c.name;
+        EXPECT_EQ(partB->toPortValid, c.dimensions) << c.name;
+        EXPECT_EQ(partB->toStarboardValid, c.dimensions) << c.name;
+        EXPECT_EQ(partB->toBow, c.dimensions ? 10 : 0) << c.name;
+        EXPECT_EQ(partB->toStern, c.dimensions ? 30 : 0) << c.name;
+        EXPECT_EQ(partB->toPort, c.dimensions ? 4 : 0) << c.name;
+        EXPECT_EQ(partB->toStarboard, c.dimensions ? 6 : 0) << c.name;
+    }
+}
+
+// Names longer than 20 characters go on in an extension after bit 272.
+TEST(AISReceiverDecodeTest, AidToNavigationNameExtensionIsAppended) {
+    const struct {
+        const char* sentence;
+        const char* name;
+    } cases[] = {
+        {"!AIVDM,1,1,,A,E>j>S0W40a17ba@2W:90W1Rh64ShH@g0?hrD000000g002583SlU2842ADP,2*4A",
+         "HARBOUR ENTRANCE LIGHT NORTH PIER"},
+        // The longest extension: 14 characters.
+        {"!AIVDM,1,1,,A,E>j>S0W;Rab2a7@0`897PQT@1T0hH@g0?hrD000000g003SQC80UCnH3StLP,4*22",
+         "WESTERN APPROACH CHANNEL BUOY NO12"},
+        {"!AIVDM,1,1,,A,E>j>S0W7bb2a@6Pa5hHqIrJsKh0hH@g0?hrD000000g000P,2*38", "OUTER MARK 1234567 AB"},
+        // Two characters and four spare bits: the spare bits add nothing.
+        {"!AIVDM,1,1,,A,E>j>S0W7bb2a@6Pa5hHqIrJsKh0hH@g0?hrD000000g000Ph,0*52", "OUTER MARK 1234567 ABC"},
+        {"!AIVDM,1,1,,A,E>j>S0W77a:4@1Pa24W0V000000@H@g0?hrD000000g000,4*08", "NORTH CARDINAL"},
+    };
+    for (const auto& c : cases) {
+        AISReceiver receiver;
+        auto record = decodeAs<AIS_Message_21>(receiver, {c.sentence});
+        ASSERT_NE(record, nullptr) << c.name;
+        EXPECT_EQ(record->mmsi, 992191234) << c.name;
+        EXPECT_TRUE(record->nameValid) << c.name;
+        EXPECT_EQ(record->name, c.name);
+        EXPECT_NEAR(record->longitude, 10.6, Eps) << c.name;
+        EXPECT_NEAR(record->latitude, 55.1, Eps) << c.name;
+    }
+}
+
 TEST(AISReceiverDecodeTest, AddressedBinaryMessage) {
     AISReceiver receiver;
     auto record = decodeAs<AIS_Message_6>(receiver, {"!AIVDM,1,1,,A,63@oLvDuCI7`040PDhht,2*0C"});

@@ -1,5 +1,5 @@
-// Joining the fragments of multi-sentence messages: in order, out of order,
-// interleaved, stale, and never across ships.
+// Joining the fragments of multi-sentence messages: in order only, interleaved,
+// stale, and never across ships.
 #include "AISReceiver/AISReceiver.h"
 #include "AISTestSupport.h"
 
@@ -53,10 +53,52 @@ TEST_F(AISSentenceAssemblyTest, InOrderFragmentsGiveOneRecordAndLogEachFragment)
                                         "totalNumberOfSentences: 2", "sequentialId: 3", "sentenceNumber - 1: 1"}));
 }
 
-TEST_F(AISSentenceAssemblyTest, OutOfOrderFragmentsAreJoinedBySentenceNumber) {
-    EXPECT_EQ(feed(fragment(nordicStar, 2, 2, "3", "B")), nullptr);
-    EXPECT_EQ(mmsiOf(feed(fragment(nordicStar, 2, 1, "3", "B"))), nordicStarMmsi);
+// Only a fragment that follows the one before it is kept: number 1 starts a
+// message, number k needs k - 1. Anything else is logged and dropped, together
+// with the unfinished message it cannot belong to.
+TEST_F(AISSentenceAssemblyTest, FragmentsOutOfOrderAreLoggedAndDropped) {
+    const std::string lost =
+        "dropped an AIS sentence out of order, sentence number: 2 of 2, sequentialId: 3, channel: B";
+    // The first fragment of one ship is lost; its second must not wait for, and
+    // be completed by, the first fragment of the next ship's message.
+    EXPECT_EQ(feed(fragment(obrien, 2, 2, "3", "B")), nullptr);
     EXPECT_EQ(receiver.getSentenceBuffer().pendingCount(), 0u);
+    EXPECT_EQ(feed(fragment(nordicStar, 2, 1, "3", "B")), nullptr);
+    auto record = feed(fragment(nordicStar, 2, 2, "3", "B"));
+    ASSERT_EQ(mmsiOf(record), nordicStarMmsi);
+    EXPECT_EQ(dynamic_cast<const AIS_Message_5*>(record.get())->destination, "BERGEN");
+    auto lines = messagesOf("AISReceiver::parseVDM");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), lost), 1);
+
+    // The same when the two fragments arrive the wrong way round.
+    EXPECT_EQ(feed(fragment(nordicStar, 2, 2, "3", "B")), nullptr);
+    EXPECT_EQ(feed(fragment(nordicStar, 2, 1, "3", "B")), nullptr);
+    EXPECT_EQ(receiver.getSentenceBuffer().pendingCount(), 1u);
+    lines = messagesOf("AISReceiver::parseVDM");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), lost), 2);
+}
+
+TEST_F(AISSentenceAssemblyTest, AGapInAThreeSentenceMessageDropsTheWholeMessage) {
+    const std::vector<std::string> first{"AIVDM", "3", "1", "7", "A", nordicStar.substr(0, 30), "0"};
+    const std::vector<std::string> second{"AIVDM", "3", "2", "7", "A", nordicStar.substr(30, 30), "0"};
+    const std::vector<std::string> third{"AIVDM", "3", "3", "7", "A", nordicStar.substr(60), "2"};
+    // The second fragment is lost: the third cannot follow the first.
+    EXPECT_EQ(feed(first), nullptr);
+    EXPECT_EQ(feed(third), nullptr);
+    EXPECT_EQ(receiver.getSentenceBuffer().pendingCount(), 0u);
+    // A fragment of another total cannot follow either.
+    EXPECT_EQ(feed(first), nullptr);
+    EXPECT_EQ(feed(fragment(obrien, 2, 2, "7", "A")), nullptr);
+    EXPECT_EQ(receiver.getSentenceBuffer().pendingCount(), 0u);
+    const auto lines = messagesOf("AISReceiver::parseVDM");
+    for (const char* expected :
+         {"dropped an AIS sentence out of order, sentence number: 3 of 3, sequentialId: 7, channel: A",
+          "dropped an AIS sentence out of order, sentence number: 2 of 2, sequentialId: 7, channel: A"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
+    // All three in order make the message.
+    EXPECT_EQ(feed(first), nullptr);
+    EXPECT_EQ(feed(second), nullptr);
+    EXPECT_EQ(mmsiOf(feed(third)), nordicStarMmsi);
 }
 
 TEST_F(AISSentenceAssemblyTest, InterleavedMessagesAreKeptApart) {
@@ -87,15 +129,11 @@ TEST_F(AISSentenceAssemblyTest, StaleFragmentIsNeverJoinedWithAnotherShipsFragme
     EXPECT_EQ(feed(fragment(nordicStar, 2, 1, "3", "B")), nullptr);
     clock.advance(AISFragmentBuffer::StaleAfterMs + 1);
     EXPECT_EQ(feed(fragment(obrien, 2, 2, "3", "B")), nullptr);
-    // The lone second fragment now waits for its own first.
-    EXPECT_EQ(receiver.getSentenceBuffer().pendingCount(), 1u);
+    // The lone second fragment has nothing to follow.
+    EXPECT_EQ(receiver.getSentenceBuffer().pendingCount(), 0u);
     const auto lines = messagesOf("AISReceiver::parseVDM");
     EXPECT_NE(std::find(lines.begin(), lines.end(), "dropped unfinished AIS messages older than 3000 ms: 1"),
               lines.end());
-    // Once that waits too long as well, nothing is left.
-    clock.advance(AISFragmentBuffer::StaleAfterMs + 1);
-    EXPECT_EQ(feed(fragment(obrien, 2, 1, "5", "A")), nullptr);
-    EXPECT_EQ(receiver.getSentenceBuffer().pendingCount(), 1u);
 }
 
 TEST_F(AISSentenceAssemblyTest, FragmentsWithinTheWaitingTimeAreJoined) {
@@ -117,9 +155,9 @@ TEST_F(AISSentenceAssemblyTest, RepeatedSentenceNumberStartsANewMessage) {
 }
 
 TEST_F(AISSentenceAssemblyTest, DifferentTotalStartsANewMessage) {
-    // Fragment 2 of a three-sentence message waits, then a two-sentence message
+    // Fragment 1 of a three-sentence message waits, then a two-sentence message
     // arrives under the same identifier and channel.
-    EXPECT_EQ(feed({"AIVDM", "3", "2", "3", "B", "000000", "0"}), nullptr);
+    EXPECT_EQ(feed({"AIVDM", "3", "1", "3", "B", "000000", "0"}), nullptr);
     EXPECT_EQ(feed(fragment(nordicStar, 2, 1, "3", "B")), nullptr);
     EXPECT_EQ(mmsiOf(feed(fragment(nordicStar, 2, 2, "3", "B"))), nordicStarMmsi);
 }

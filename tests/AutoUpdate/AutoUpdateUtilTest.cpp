@@ -14,19 +14,6 @@ namespace fs = std::filesystem;
 using zelvo::test::freshDir;
 using zelvo::test::readLogFile;
 
-namespace {
-
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const fs::path& folder) : m_previous(fs::current_path()) { fs::current_path(folder); }
-    ~CurrentFolder() { fs::current_path(m_previous); }
-
-private:
-    fs::path m_previous;
-};
-
-} // namespace
-
 TEST(AutoUpdateUtilTest, InstalledVersionTextIsParsed) {
     struct Case {
         const char* text;
@@ -90,11 +77,13 @@ TEST(AutoUpdateUtilTest, UnreadableVersionTextsFailWithTheirLogLines) {
 }
 
 TEST(AutoUpdateUtilTest, LatestBuildFromTheBuildList) {
-    const fs::path folder = freshDir("update");
-    CurrentFolder here(folder);
+    const fs::path list = freshDir("update") / "builds.txt";
     AutoUpdateInfo installed;
     installed.build = 31;
-    EXPECT_EQ(AutoUpdateUtil::getLatestBuild(installed), -1) << "no list";
+    EXPECT_EQ(AutoUpdateUtil::getLatestBuild(installed, list), -1) << "no list";
+    int highest = 5;
+    EXPECT_FALSE(AutoUpdateUtil::readHighestBuild(list, highest));
+    EXPECT_EQ(highest, -1);
 
     const std::string longList = std::string(1019, '0') + ",31,40";
     const std::pair<std::string, int> cases[] = {
@@ -112,15 +101,18 @@ TEST(AutoUpdateUtilTest, LatestBuildFromTheBuildList) {
         {std::string("35\0" "99", 5), 35}, // the text ends at a zero byte
         {longList, -1},  // only the first 1024 bytes count: "...0,31,4", not 40
     };
-    for (const auto& [list, latest] : cases) {
-        SCOPED_TRACE(list.substr(0, 40));
-        std::ofstream(folder / "builds.txt", std::ios::binary) << list;
-        EXPECT_EQ(AutoUpdateUtil::getLatestBuild(installed), latest);
+    for (const auto& [text, latest] : cases) {
+        SCOPED_TRACE(text.substr(0, 40));
+        std::ofstream(list, std::ios::binary) << text;
+        EXPECT_EQ(AutoUpdateUtil::getLatestBuild(installed, list), latest);
     }
 
     installed.build = -1;
-    std::ofstream(folder / "builds.txt", std::ios::binary) << "31,,30";
-    EXPECT_EQ(AutoUpdateUtil::getLatestBuild(installed), 31);
-    std::ofstream(folder / "builds.txt", std::ios::binary) << ",";
-    EXPECT_EQ(AutoUpdateUtil::getLatestBuild(installed), 0);
+    std::ofstream(list, std::ios::binary) << "31,,30";
+    EXPECT_EQ(AutoUpdateUtil::getLatestBuild(installed, list), 31);
+    std::ofstream(list, std::ios::binary) << ",";
+    EXPECT_EQ(AutoUpdateUtil::getLatestBuild(installed, list), 0);
+    std::ofstream(list, std::ios::binary) << "abc";
+    EXPECT_TRUE(AutoUpdateUtil::readHighestBuild(list, highest));
+    EXPECT_EQ(highest, -1);
 }

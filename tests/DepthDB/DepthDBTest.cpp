@@ -175,22 +175,57 @@ TEST_F(DepthDBFixture, DamagedCacheIsReportedOnceAndRebuilt) {
     writeDepthFile(dat(), 2, {DepthRecord(55.1, 11.1, 10.0), DepthRecord(-20, -40, 20.0)});
     DepthDB::getInstance();
     DepthDB::nukeInstance();
-    auto bytes = fileBytes(qtc());
-    std::memcpy(bytes.data() + 24, bytes.data() + 8, 8); // the root's north = south
-    {
-        std::ofstream out(qtc(), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const auto sound = fileBytes(qtc());
+    const std::int32_t negative = -100000;
+    const struct {
+        const char* what;
+        std::size_t at;
+        const void* bytes;
+        std::size_t size;
+    } damages[] = {
+        {"the root's north equal to its south", 24, sound.data() + 8, 8},
+        // A cache that loaded with this level would let the next sounding grow the
+        // tree by as many levels.
+        {"the root a hundred thousand levels above the leaves", 4, &negative, 4},
+    };
+    for (const auto& d : damages) {
+        SCOPED_TRACE(d.what);
+        auto bytes = sound;
+        std::memcpy(bytes.data() + d.at, d.bytes, d.size);
+        {
+            std::ofstream out(qtc(), std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+        boxes.clear();
+        DepthDB* db = restart();
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].caption, "Error");
+        EXPECT_EQ(boxes.boxes()[0].text,
+                  "The index file of the depth database is damaged. The index is rebuilt from the depth file.");
+        EXPECT_EQ(indexedCount(), 2);
+        std::vector<std::int32_t> offsets;
+        db->getFileOffsets(rectOf(-90, -180, 90, 180), offsets);
+        EXPECT_EQ(offsets.size(), 2u);
+        EXPECT_FALSE(debug.empty()) << "rebuilt";
+        // The next sounding adds at most one cell per level.
+        const int cells = DepthDB::getQTreeRoot()->countNodes();
+        ASSERT_TRUE(db->addDepth(DepthRecord(10.0, 10.0, 5.0)));
+        EXPECT_LE(DepthDB::getQTreeRoot()->countNodes(), cells + 7);
+        DepthDB::nukeInstance();
+        writeDepthFile(dat(), 2, {DepthRecord(55.1, 11.1, 10.0), DepthRecord(-20, -40, 20.0)});
     }
-    boxes.clear();
-    DepthDB* db = restart();
-    ASSERT_EQ(boxes.count(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].caption, "Error");
-    EXPECT_EQ(boxes.boxes()[0].text, "The index file of the depth database is damaged. The index is rebuilt from the depth file.");
-    EXPECT_EQ(indexedCount(), 2);
-    std::vector<std::int32_t> offsets;
-    db->getFileOffsets(rectOf(-90, -180, 90, 180), offsets);
-    EXPECT_EQ(offsets.size(), 2u);
-    EXPECT_FALSE(debug.empty()) << "rebuilt";
+}
+
+TEST_F(DepthDBFixture, TemporaryFilesOfUnfinishedWritesGoAtStart) {
+    DepthDB::getInstance();
+    DepthDB::nukeInstance();
+    const char* const stale[] = {"~depthsA1b2C3.qtc", "~depthsXyZ789.dat", "~depths000aaa.tmp"};
+    const char* const kept[] = {"~depths.qtc", "~depthsA1b2C.qtc", "export.dat", "~depthsA1b2C3.txt"};
+    for (const char* name : stale) std::ofstream(folder / name) << "x";
+    for (const char* name : kept) std::ofstream(folder / name) << "x";
+    restart();
+    for (const char* name : stale) EXPECT_FALSE(fs::exists(folder / name)) << name;
+    for (const char* name : kept) EXPECT_TRUE(fs::exists(folder / name)) << name;
 }
 
 TEST_F(DepthDBFixture, DeleteByOffsetMarksTheRecordInPlace) {
@@ -326,6 +361,16 @@ TEST_F(DepthDBFixture, ZoomedInGridEqualsReadingEveryRecordOfTheLeaves) {
         for (const GeoPosRect& view : views)
             for (int n : {4, 32}) expectSameGrid(*db->createDepthCell(n, view), *bruteForceGrid(*db, n, view));
         db = restart(); // second pass: the index from the cache, without positions
+    }
+    // Soundings logged later are found as well: a few while the leaf is small
+    // enough to be looked through, enough to have it sorted, and a few more after.
+    std::uniform_real_distribution<double> nearLat(55.45, 55.65), nearLon(11.95, 12.25);
+    for (int added : {30, 4200, 30}) {
+        SCOPED_TRACE(added);
+        batch.clear();
+        for (int i = 0; i < added; ++i) batch.emplace_back(nearLat(random), nearLon(random), depth(random));
+        ASSERT_TRUE(db->addDepths(batch));
+        expectSameGrid(*db->createDepthCell(32, views[0]), *bruteForceGrid(*db, 32, views[0]));
     }
 }
 

@@ -319,6 +319,19 @@ TEST(QTreeCellTest, DamagedOrTruncatedCacheThrows) {
     std::vector<char> equalBounds = bytes;
     std::memcpy(equalBounds.data() + 24, equalBounds.data() + 8, 8); // north = south
     expectDamaged(equalBounds, "equal bounds");
+    // Levels: the root's at 4, its north-east child's right after the root (which
+    // lists no offsets) at 4 + 36 + 62 + 4 + 1.
+    const struct {
+        const char* what;
+        std::size_t at;
+        std::int32_t level;
+    } levels[] = {{"root below level 0", 4, -1000}, {"root below the leaves", 4, 8},
+                  {"child on its parent's level", 107, 0}, {"child far below the leaves", 107, 100}};
+    for (const auto& l : levels) {
+        std::vector<char> wrongLevel = bytes;
+        std::memcpy(wrongLevel.data() + l.at, &l.level, 4);
+        expectDamaged(wrongLevel, l.what);
+    }
     expectDamaged(std::vector<char>(bytes.begin(), bytes.end() - 1), "last byte missing");
     expectDamaged(std::vector<char>(bytes.begin(), bytes.end() - 120), "truncated in a cell");
 }

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 
 using namespace fastplot_test;
 namespace fs = std::filesystem;
@@ -143,4 +145,46 @@ TEST_F(FastBitmapTest, HitDistanceAndPainting) {
     // The selection handles in the corners.
     EXPECT_EQ(image.pixelColor(96, 96), QColor(200, 0, 0));
     EXPECT_EQ(image.pixelColor(203, 203), QColor(200, 0, 0));
+}
+
+TEST_F(FastBitmapTest, ExtremeAnchorsFromAFileGiveCornersOrNone) {
+    restartStore();
+    const std::string map = FastPlotDB::createNewMap("Billeder", 0);
+    savePicture(fs::path(FastPlotDB::getMapFolderPath(map)) / "kort.png", 100, 100, Qt::white);
+    constexpr int lo = std::numeric_limits<int>::min();
+    constexpr int hi = std::numeric_limits<int>::max();
+    const struct {
+        const char* what;
+        BitmapAnchorPoint a, b;
+        bool corners;
+    } cases[] = {
+        // Pixel differences beyond the int range: corners from the double maths.
+        {"pixels at both ends of the range", {GeoPos(57.0, 9.0), lo, lo}, {GeoPos(56.0, 11.0), hi, hi}, true},
+        {"pixels across the range the other way", {GeoPos(57.0, 9.0), hi, hi}, {GeoPos(56.0, 11.0), lo, lo}, true},
+        // A pole has no Mercator northing: no corners can be drawn.
+        {"anchors at both poles", {GeoPos(90.0, 9.0), 0, 0}, {GeoPos(-90.0, 11.0), 100, 100}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FastBitmap stored;
+        stored.setFileName("kort.png");
+        stored.setAnchorPoint1(c.a);
+        stored.setAnchorPoint2(c.b);
+        ASSERT_TRUE(FastPlotDB::addFastBitmap(map, stored));
+        auto bitmap = FastPlotDB::getFastBitmap(map, stored.getId());
+        ASSERT_TRUE(bitmap);
+        const GeoPos topLeft = bitmap->getTopLeftCorner();
+        const GeoPos bottomRight = bitmap->getBottomRightCorner();
+        for (const double v : {topLeft.getLat(), topLeft.getLon(), bottomRight.getLat(), bottomRight.getLon()})
+            EXPECT_TRUE(std::isfinite(v));
+        if (c.corners) {
+            EXPECT_NEAR(topLeft.getLon(), 10.0, 1e-6);
+            EXPECT_NEAR(topLeft.getLat(), 56.5, 0.01);
+        } else {
+            EXPECT_EQ(topLeft.getLat(), 0.0);
+            EXPECT_EQ(bottomRight.getLon(), 0.0);
+        }
+        TestPlotView view(8.0, 58.0, 100.0);
+        EXPECT_GE(bitmap->hitDistanceSq(QPoint(150, 150), view), 0);
+    }
 }

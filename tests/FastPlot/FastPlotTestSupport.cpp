@@ -3,7 +3,11 @@
 #include "FastPlot/UserPlotSettings.h"
 #include "platform/SettingsStore.h"
 
+#include "Exceptions/Logger.h"
+
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <csignal>
@@ -55,6 +59,24 @@ ScopedFileSizeLimit::~ScopedFileSizeLimit() {
     limit.rlim_cur = previousSoft;
     limit.rlim_max = previousHard;
     setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+bool killedWhenAFileReaches(std::uint64_t limit, const std::function<void()>& body) {
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        Logger::enableLogging(false);
+        std::signal(SIGXFSZ, [](int) { ::raise(SIGKILL); });
+        rlimit size{};
+        getrlimit(RLIMIT_FSIZE, &size);
+        size.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &size);
+        body();
+        ::_exit(0);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child) return false;
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 void freshUserPlotSettings() {

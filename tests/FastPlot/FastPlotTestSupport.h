@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,12 @@ private:
     std::uint64_t previousSoft;
     std::uint64_t previousHard;
 };
+
+// Runs body in a child process that is killed with SIGKILL at the moment one of
+// its writes would make a file longer than limit bytes (that write gets as far as
+// the limit, as an append cut short does); the child logs nothing. True when the
+// child ended that way.
+bool killedWhenAFileReaches(std::uint64_t limit, const std::function<void()>& body);
 
 // The user-plot display settings started again from an empty registry.
 void freshUserPlotSettings();

@@ -147,8 +147,10 @@ TEST_F(MaxSeaASCIIParserTest, RunsOfPointsOfOneObjectBecomeLines) {
 }
 
 TEST_F(MaxSeaASCIIParserTest, PointsWithSymbolTextOrDepthBecomeUserPoints) {
+    // A second object of id 2 changes nothing: a point belongs to the first.
     const std::string objects = "1\t2\t0\t0\t0\t0\t10\t0\t\n"
-                                "2\t2\t0\t0\t0\t0\t10\t0\tx\tB\xF8je navn\n";
+                                "2\t2\t0\t0\t0\t0\t10\t0\tx\tB\xF8je navn\n"
+                                "2\t2\t1\t0\t0\t0\t10\t0\tx\tAndet navn\n";
     const std::string points =
         pointLine(1, "0.0\t1-1-05\t10:00:00\t0\t35\t15\tA\tB") + "\n" +       // text only
         pointLine(1, "0.5\t1-1-99\t10:00:00\t0\t35\t15") + "\r\n" +            // depth only

@@ -1,7 +1,7 @@
 // The route display settings dialog: what it shows, what OK stores and the font
 // choice with its preview.
 #include "Registry/Registry.h"
-#include "RouteDialogs/FontColorDialog.h"
+#include "platform/dialogs/FontDialog.h"
 #include "RouteDialogs/RouteSettingsDlg.h"
 #include "RouteDialogsTestSupport.h"
 #include "RouteManager/RouteManager.h"

@@ -423,25 +423,65 @@ TEST_F(RouteNavigation, ActivatingAnotherRouteDropsTheOldRoutesNextWaypoint) {
     EXPECT_EQ(manager->getNavigationState().nextWp, 0);
 }
 
+TEST_F(RouteNavigation, ActivatingAnotherRouteKeepsTheSailingDirection) {
+    manager->setSailBackwards(true);
+    const std::int32_t other = addRoute({{57.0, 9.0}, {57.1, 9.0}, {57.2, 9.0}});
+    manager->setActiveRoute(other);
+    EXPECT_TRUE(manager->getSailBackwards());
+    // Its first update sails it from its last waypoint, coming from the north.
+    ASSERT_TRUE(manager->updateNavigation(GeoPos(57.3, 9.0), 180.0, 5.0));
+    const RouteNavigationState s = manager->getNavigationState();
+    EXPECT_EQ(s.nextWp, 2);
+    EXPECT_EQ(s.nextNextWp, 1);
+    EXPECT_TRUE(s.useGhostPos);
+    EXPECT_TRUE(s.sailBackwards);
+    manager = restartManager();
+    EXPECT_TRUE(manager->getSailBackwards());
+}
+
 TEST_F(RouteNavigation, ReversingTheActiveRouteKeepsHeadingForTheSameWaypoint) {
-    // Sailing towards waypoint 1 of the four.
-    const GeoPos vessel = wp(0).rhumbDestination(0.0, 4.0);
+    // Sailing towards waypoint 1 of the four, 0.3 nm to starboard of the leg.
+    const GeoPos vessel = wp(0).rhumbDestination(0.0, 4.0).rhumbDestination(90.0, 0.3);
     ASSERT_TRUE(manager->restartRouteSailing(vessel, 0.0));
     ASSERT_TRUE(manager->updateNavigation(vessel, 0.0, 5.0));
-    ASSERT_EQ(manager->getNavigationState().nextWp, 1);
+    const RouteNavigationState before = manager->getNavigationState();
+    ASSERT_EQ(before.nextWp, 1);
+    ASSERT_TRUE(before.xteValid && before.nominalCourseValid && before.nextNominalCourseValid);
+    ASSERT_LT(before.xte, -0.29);
 
     ASSERT_TRUE(manager->reverseRoute(route));
     std::unique_ptr<FastLine> line = manager->getRouteLine(route);
     ASSERT_EQ(line->getNumberOfPoints(), 4);
     EXPECT_TRUE(line->getPointPos(0) == wp(3));
     EXPECT_TRUE(line->getPointPos(3) == wp(0));
+    // The same leg, now numbered the other way round and sailed towards index 0.
     RouteNavigationState s = manager->getNavigationState();
     EXPECT_EQ(s.nextWp, 2);
+    EXPECT_EQ(s.prevWp, 3);
+    EXPECT_EQ(s.nextNextWp, 1);
+    EXPECT_TRUE(s.sailBackwards);
     EXPECT_TRUE(s.nextWpPos == wp(1));
     ASSERT_TRUE(manager->updateNavigation(vessel, 0.0, 5.0));
     s = manager->getNavigationState();
-    EXPECT_NEAR(s.bearingToNextWp, 0.0, 1e-6);
-    EXPECT_NEAR(s.distanceToNextWp, distance(vessel, wp(1)), 1e-9);
+    EXPECT_NEAR(s.bearingToNextWp, before.bearingToNextWp, 1e-9);
+    EXPECT_NEAR(s.distanceToNextWp, before.distanceToNextWp, 1e-9);
+    EXPECT_NEAR(s.xte, before.xte, 1e-9);
+    EXPECT_NEAR(s.courseToTrack, before.courseToTrack, 1e-9);
+    EXPECT_NEAR(s.nominalCourse, before.nominalCourse, 1e-9);
+    EXPECT_NEAR(s.nextNominalCourse, before.nextNominalCourse, 1e-9);
+    EXPECT_NEAR(s.distanceToRouteEnd, before.distanceToRouteEnd, 1e-9);
+    // Reaching the waypoint leads on to the same waypoint as before the reverse.
+    ASSERT_TRUE(manager->updateNavigation(wp(1), 0.0, 5.0));
+    s = manager->getNavigationState();
+    EXPECT_EQ(s.nextWp, 1);
+    EXPECT_TRUE(s.nextWpPos == wp(2));
+    // Reversing it back turns the numbering round again.
+    ASSERT_TRUE(manager->reverseRoute(route));
+    s = manager->getNavigationState();
+    EXPECT_EQ(s.nextWp, 2);
+    EXPECT_EQ(s.prevWp, 1);
+    EXPECT_EQ(s.nextNextWp, 3);
+    EXPECT_FALSE(s.sailBackwards);
 
     // Reversing a route that is not being sailed leaves the state alone.
     const std::int32_t other = addRoute({{57.0, 9.0}, {57.1, 9.0}, {57.2, 9.0}});

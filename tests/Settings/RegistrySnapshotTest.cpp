@@ -120,3 +120,19 @@ TEST_F(RegistrySnapshotTest, DeleteProductKeyTakesEverythingBelowIt) {
     store.deleteKey("SOFTWARE\\Zelvo");
     EXPECT_FALSE(deleteProductRegistryKey());
 }
+
+TEST_F(RegistrySnapshotTest, SnapshotSavesCutShortEarlierAreClearedAway) {
+    // Temporary files of snapshots whose saving an earlier run did not finish, and
+    // files that only look a little like them.
+    const char* const stale[] = {".NewRegUpd.urg.A1b2C3.tmp", ".FactoryRegUpd.urg.xyz789.tmp", ".Havn.zrg.QwErTy.tmp"};
+    const char* const kept[] = {".NewRegUpd.urg.tmp", ".notes.txt.A1b2C3.tmp", "Havn.zrg", ".Havn.zrg.A1b2C.tmp"};
+    for (const char* name : stale) std::ofstream(m_dir / name) << "x";
+    for (const char* name : kept) std::ofstream(m_dir / name) << "x";
+    ASSERT_TRUE(Registry::saveRegistry(m_dir / "Sejlads.zrg"));
+    for (const char* name : stale) EXPECT_FALSE(fs::exists(m_dir / name)) << name;
+    for (const char* name : kept) EXPECT_TRUE(fs::exists(m_dir / name)) << name;
+    // Applying a snapshot at start clears them away as well.
+    for (const char* name : stale) std::ofstream(m_dir / name) << "x";
+    ASSERT_TRUE(Registry::restoreRegistry(m_dir / "Sejlads.zrg"));
+    for (const char* name : stale) EXPECT_FALSE(fs::exists(m_dir / name)) << name;
+}

@@ -140,6 +140,77 @@ TEST(GeoPosTest, RhumbDestinationArrivesWhereCourseAndDistancePoint) {
     }
 }
 
+// Legs nearly along a parallel: the figures run smoothly into the departure
+// along the parallel as the change of latitude shrinks to nothing.
+const RhumbCase kNearParallelCases[] = {
+    {60, 0, 60, 120, 90.0, 6679432.2941817632 / 1851.852},
+    {60, 0, 60.000000000001, 120, 89.999999999999048, 6679432.2941816635 / 1851.852},
+    {60, 0, 60.0000000001, 120, 89.999999999904503, 6679432.2941716686 / 1851.852},
+    {60, 0, 60.000000001, 120, 89.999999999045073, 6679432.2940808060 / 1851.852},
+    {60, 0, 60.00000001, 120, 89.999999990450689, 6679432.2931721658 / 1851.852},
+    {60, 0, 60.000001, 120, 89.999999045070325, 6679432.1932221800 / 1851.852},
+    {60, 0, 60.001, 120, 89.999045055907445, 6679331.3346779477 / 1851.852},
+    {-45, 10, -45.000000001, -150, 269.999999999493568, 12594858.3190696724 / 1851.852},
+    {-45, 10, -44.99999999, -30, 270.000000020257119, 3148714.5800696732 / 1851.852},
+    {0.5, -170, 0.5000000001, 170, 270.000000000286491, 2226392.6539556254 / 1851.852},
+    {80, 0, 80.00000001, -179, 270.000000018433127, 3460282.5480614780 / 1851.852},
+};
+
+TEST(GeoPosTest, RhumbLegsNearlyAlongAParallelMatchTheSphereAndSailBack) {
+    for (const RhumbCase& c : kNearParallelCases) {
+        const GeoPos a(c.lat1, c.lon1);
+        const GeoPos b(c.lat2, c.lon2);
+        double course = -1, distance = -1;
+        a.rhumbCourseDistanceTo(b, course, distance);
+        EXPECT_NEAR(course, c.course, 1e-10) << c.lat1 << "," << c.lon1 << " -> " << c.lat2 << "," << c.lon2;
+        // A millionth of a mile is under 2 mm.
+        EXPECT_NEAR(distance, c.distance, 1e-6) << c.lat1 << "," << c.lon1 << " -> " << c.lat2 << "," << c.lon2;
+        // Sailing that course and distance arrives within a centimetre.
+        const GeoPos arrived = a.rhumbDestination(course, distance);
+        EXPECT_NEAR(arrived.getLat(), c.lat2, 1e-7) << c.lat1 << "," << c.lon1 << " -> " << c.lat2 << "," << c.lon2;
+        EXPECT_NEAR(arrived.getLon(), c.lon2, 1e-7) << c.lat1 << "," << c.lon1 << " -> " << c.lat2 << "," << c.lon2;
+    }
+}
+
+// Where a course and distance lead: nautical miles for rhumb lines, arc minutes
+// for great circles.
+struct DestinationCase {
+    double lat1, lon1, course, distance;
+    double lat2, lon2;
+};
+
+TEST(GeoPosTest, RhumbDestinationOnCoursesAHairOffEastOrWest) {
+    const DestinationCase cases[] = {
+        {45, 0, 270.000000001, 3000, 45.000000000870976, -70.575542612745934},
+        {45, 0, 89.9999999, 3000, 45.000000087099671, 70.575542665853121},
+        {-30, 10, 269.99999, 5000, -30.000014516614485, -86.041155757716922},
+        {60, 0, 90.0000000001, 1000, 59.999999999970989, 33.269629844661075},
+        {0, -20, 90.000000001, 2000, -0.000000000580665, 13.269629844675656},
+        {-70, 150, 270.0000001, 500, -69.999999985483413, 125.681527475549160},
+        {50, 170, 90.00000001, 1000, 49.999999997096666, -164.120822070687325},
+    };
+    for (const auto& c : cases) {
+        const GeoPos arrived = GeoPos(c.lat1, c.lon1).rhumbDestination(c.course, c.distance);
+        EXPECT_NEAR(arrived.getLat(), c.lat2, 1e-9) << c.lat1 << "," << c.lon1 << " course " << c.course;
+        EXPECT_NEAR(arrived.getLon(), c.lon2, 1e-9) << c.lat1 << "," << c.lon1 << " course " << c.course;
+    }
+}
+
+TEST(GeoPosTest, RhumbLineToOrFromAPoleRunsAlongTheMeridian) {
+    const RhumbCase cases[] = {
+        {10, 20, 90, 50, 0.0, 8905909.7255756855 / 1851.852},
+        {-30, 20, -90, 100, 180.0, 6679432.2941817651 / 1851.852},
+        {90, 0, 50, 10, 180.0, 4452954.8627878428 / 1851.852},
+        {-90, 0, -90, 50, 0.0, 0.0},
+    };
+    for (const RhumbCase& c : cases) {
+        double course = -1, distance = -1;
+        GeoPos(c.lat1, c.lon1).rhumbCourseDistanceTo(GeoPos(c.lat2, c.lon2), course, distance);
+        EXPECT_EQ(course, c.course) << c.lat1 << "," << c.lon1 << " -> " << c.lat2 << "," << c.lon2;
+        EXPECT_NEAR(distance, c.distance, 1e-6) << c.lat1 << "," << c.lon1 << " -> " << c.lat2 << "," << c.lon2;
+    }
+}
+
 TEST(GeoPosTest, RhumbOfAPositionToItselfIsCourseZeroDistanceZero) {
     double course = -1, distance = -1;
     const GeoPos p(43.2, -7.1);
@@ -194,6 +265,18 @@ const GreatCircleCase kGreatCircleCases[] = {
     {60, -179.9, 62, 179.5, 360.0 - 8.01330109635297, 121.26119426136925},
     {50, -5, 50, -130, 360.0 - 34.19814703529575, 4171.362483480785},
     {0, 0, 1, 0, 0.0, 60.0},
+    // A hair off a meridian: the course turns smoothly away from north or south.
+    {0, 0, 10, 0.01, 0.056712799386717, 600.0002969475481},
+    {50, 10, 60, 10.01, 0.028793848878194, 600.0000969093899},
+    {50, 10, 40, 9.99, 180.0441147346074, 600.0001484737928},
+    {-60, -20, -70, -20.02, 180.03939229902008, 600.0002062576164},
+    // From a pole the course is measured from the start meridian: leaving the
+    // north pole on course 0 runs down the opposite meridian, leaving the south
+    // pole on course 0 runs up the start meridian.
+    {90, 30, 0, 60, 150.0, 5400.0},
+    {90, 30, -10, -100, 310.0, 6000.0},
+    {-90, 30, 0, 60, 30.0, 5400.0},
+    {-90, 30, 20, -100, 230.0, 6600.0},
 };
 
 TEST(GeoPosTest, GreatCircleCourseAndDistanceMatchTheSphere) {
@@ -219,6 +302,76 @@ TEST(GeoPosTest, GreatCircleDestinationReachesTheTarget) {
     const GeoPos b = GeoPos(20, 30).greatCircleDestination(190.0, 300.0);
     EXPECT_DOUBLE_EQ(a.getLat(), b.getLat());
     EXPECT_DOUBLE_EQ(a.getLon(), b.getLon());
+}
+
+TEST(GeoPosTest, GreatCircleCourseAndDistanceOfShortAndNearlyAntipodalLegs) {
+    // Figures in metres of the sphere, where an arc minute is R * pi / 10800.
+    constexpr double arcMinuteMetres = kR * std::numbers::pi / 10800.0;
+    const struct {
+        double lat1, lon1, lat2, lon2;
+        double course;
+        double metres;
+    } cases[] = {
+        {55, 12, 55.00001, 12.00001, 29.83755929636134, 1.283361873},
+        {-33.9, 18.4, -33.9, 18.400001, 90.00000027887255, 0.092400181},
+        {0, 0, 0.0000001, 0, 0.0, 0.011132387},
+        {60, -179.9999999, 60, 179.9999999, 270.00000008660254, 0.011132386},
+        {10, 20, -10, -160.0001, 90.00000868240889, 20038285.919284113},
+    };
+    for (const auto& c : cases) {
+        double course = -1, distance = -1;
+        GeoPos(c.lat1, c.lon1).greatCircleCourseDistanceTo(GeoPos(c.lat2, c.lon2), course, distance);
+        EXPECT_NEAR(course, c.course, 1e-7) << c.lat1 << "," << c.lon1 << " -> " << c.lat2 << "," << c.lon2;
+        // A ten-millionth of a metre.
+        EXPECT_NEAR(distance * arcMinuteMetres, c.metres, 1e-7)
+            << c.lat1 << "," << c.lon1 << " -> " << c.lat2 << "," << c.lon2;
+    }
+}
+
+TEST(GeoPosTest, GreatCircleDestinationBeyondHalfTheCircumference) {
+    // Past the antipode the great circle comes back on the other side of the globe.
+    const DestinationCase cases[] = {
+        {0, 0, 90, 12000, 0.0, -160.0},
+        {10, 20, 45, 15000, -45.541628750885138, -88.431349445637892},
+        {-20, 30, 300, 11400, 14.787577601035505, -158.947840617049565},
+        {40, -170, 10, 10860, -40.984582169020385, 10.230021230729449},
+    };
+    for (const auto& c : cases) {
+        const GeoPos arrived = GeoPos(c.lat1, c.lon1).greatCircleDestination(c.course, c.distance);
+        EXPECT_NEAR(arrived.getLat(), c.lat2, 1e-9) << c.lat1 << "," << c.lon1 << " course " << c.course;
+        EXPECT_NEAR(arrived.getLon(), c.lon2, 1e-9) << c.lat1 << "," << c.lon1 << " course " << c.course;
+    }
+}
+
+// Courses are [0, 360) and never a negative zero, which would print as "-00".
+TEST(GeoPosTest, CoursesAlongAMeridianAreExactlyNorthOrSouth) {
+    const struct {
+        const char* name;
+        GeoPos from, to;
+        double greatCircle, rhumb;
+    } cases[] = {
+        {"north along a meridian", GeoPos(60, 0), GeoPos(70, 0), 0.0, 0.0},
+        {"south along a meridian", GeoPos(10, 5), GeoPos(-10, 5), 180.0, 180.0},
+        {"longitudes of opposite zeros", GeoPos(0, 0), GeoPos(10, -0.0), 0.0, 0.0},
+        {"longitudes of opposite zeros, reversed", GeoPos(0, -0.0), GeoPos(10, 0), 0.0, 0.0},
+        {"to the north pole", GeoPos(10, 30), GeoPos(90, 0), 0.0, 0.0},
+        {"to the south pole", GeoPos(-10, 30), GeoPos(-90, -120), 180.0, 180.0},
+    };
+    for (const auto& c : cases) {
+        double course = -1, distance = -1;
+        c.from.greatCircleCourseDistanceTo(c.to, course, distance);
+        EXPECT_EQ(course, c.greatCircle) << c.name;
+        EXPECT_FALSE(std::signbit(course)) << c.name;
+        c.from.rhumbCourseDistanceTo(c.to, course, distance);
+        EXPECT_EQ(course, c.rhumb) << c.name;
+        EXPECT_FALSE(std::signbit(course)) << c.name;
+    }
+    // A hair west of north is just under 360, not a negative zero.
+    double course = -1, distance = -1;
+    GeoPos(0, 0).greatCircleCourseDistanceTo(GeoPos(10, -1e-9), course, distance);
+    EXPECT_FALSE(std::signbit(course));
+    EXPECT_LT(course, 360.0);
+    EXPECT_GT(course, 359.999);
 }
 
 TEST(GeoPosTest, CourseAndDistanceToGreatCircleAndSegment) {

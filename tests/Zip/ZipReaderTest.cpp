@@ -360,6 +360,55 @@ TEST_F(ZipReaderTest, DamagedArchives) {
     EXPECT_EQ(closeZip(zip), ZIP_SUCCESS);
 }
 
+TEST_F(ZipReaderTest, ADirectoryThatCannotBeWalkedIsRefusedAtOnce) {
+    CurrentFolder here(m_base);
+    // About a hundred bytes: one entry, a directory that claims 65535 of them, and
+    // an extra field that runs far past the end of the file.
+    const fs::path claims = m_dir / "claims.zip";
+    std::ofstream(claims) << "";
+    patchFile(claims, "import struct\n"
+                      "local = struct.pack('<IHHHHHIIIHH', 0x04034b50, 20, 0, 0, 0, 0, 0, 0, 0, 1, 0) + b'a'\n"
+                      "central = struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 20, 20, 0, 0, 0, 0, 0, 0, 0, 1, 0xFFFF,"
+                      " 0, 0, 0, 0, 0) + b'a'\n"
+                      "end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 0xFFFF, 0xFFFF, len(central), len(local), 0)\n"
+                      "b[:] = local + central + end");
+    ASSERT_LT(fs::file_size(claims), 120u);
+    lastZipResult = ZIP_SUCCESS;
+    ZipHandle* zip = openZipFile(claims);
+    if (zip) {
+        // What the unpacking callers do with an archive that opens.
+        ZipEntry summary;
+        getZipItem(zip, -1, summary);
+        for (int i = 0; i < summary.index; ++i) {
+            ZipEntry entry;
+            getZipItem(zip, i, entry);
+        }
+        closeZip(zip);
+        FAIL() << "an archive that cannot hold its entries was opened";
+    }
+    EXPECT_EQ(lastZipResult, ZIP_CANNOT_OPEN_FILE);
+
+    // A directory record in the middle of an archive that runs past its end: the
+    // entries before it are read, it and every later one are refused without a
+    // walk, and the entries before it stay readable.
+    const fs::path broken = m_dir / "broken.zip";
+    makeArchive(broken, "add('a.txt', b'aaa')\nadd('b.txt', b'bbb')\nadd('c.txt', b'ccc')");
+    patchFile(broken, "import struct\n"
+                      "at = b.find(b'PK\\x01\\x02', b.find(b'PK\\x01\\x02') + 4)\n"
+                      "b[at + 30:at + 32] = struct.pack('<H', 0xFFFF)");
+    zip = openZipFile(broken);
+    ASSERT_NE(zip, nullptr);
+    ZipEntry entry;
+    EXPECT_EQ(getZipItem(zip, 0, entry), ZIP_SUCCESS);
+    EXPECT_EQ(entry.name, "a.txt");
+    EXPECT_EQ(getZipItem(zip, 1, entry), ZIP_CORRUPT);
+    EXPECT_EQ(getZipItem(zip, 2, entry), ZIP_CORRUPT);
+    EXPECT_EQ(unzipItemToFile(zip, 2, "c.txt"), ZIP_CORRUPT);
+    EXPECT_EQ(unzipItemToFile(zip, 0, "a.txt"), ZIP_SUCCESS);
+    EXPECT_EQ(readFile(m_base / "a.txt"), "aaa");
+    EXPECT_EQ(closeZip(zip), ZIP_SUCCESS);
+}
+
 TEST(ZipHandleTest, MissingOrWrongHandles) {
     ZipEntry entry;
     EXPECT_EQ(closeZip(nullptr), ZIP_FAULTY_ARGUMENTS);

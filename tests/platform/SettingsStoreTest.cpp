@@ -6,6 +6,9 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,6 +138,22 @@ TEST_F(SettingsStoreTest, WriteCreatesThePathReadCreatesNothing) {
     for (const char* key : {"", "SOFTWARE", "SOFTWARE\\A", "SOFTWARE\\A\\B", "software\\a\\b\\c"})
         EXPECT_TRUE(store->keyExists(key)) << key;
     EXPECT_EQ(store->subkeyNames(""), std::vector<std::string>{"SOFTWARE"});
+}
+
+TEST_F(SettingsStoreTest, ANewStoreAndItsJournalAreTheOwnersAlone) {
+    ASSERT_TRUE(store->writeString("SOFTWARE\\A", "password", "sealed:..."));
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        struct stat status {};
+        ASSERT_EQ(::stat(entry.path().c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u) << entry.path();
+    }
+    // An existing store keeps the mode it has.
+    const fs::path other = dir / "shared.db";
+    std::ofstream(other).close();
+    fs::permissions(other, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    SettingsStore shared(other);
+    ASSERT_TRUE(shared.writeDword("K", "v", 1));
+    EXPECT_EQ(fs::status(other).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 TEST_F(SettingsStoreTest, DeleteKeyTakesTheWholeSubtreeAndNoNeighbourWithASimilarName) {
@@ -330,6 +349,84 @@ TEST_F(SettingsStoreTest, FailedRestoreChangesNothing) {
         EXPECT_TRUE(store->keyExists("K\\Empty Key")) << snapshot;
     }
     EXPECT_EQ(readAll(garbage).substr(0, 7), "this is");
+}
+
+TEST_F(SettingsStoreTest, ASnapshotIsReadOnlyAsPlainTablesOfBoundedSize) {
+    fillProductKey(*store, "K");
+    const char* const endless = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c)";
+    const struct {
+        const char* what;
+        std::string sql;
+    } cases[] = {
+        {"keys as an endless view", std::string("DROP TABLE keys; CREATE VIEW keys(path) AS ") + endless + " SELECT 'k' || x FROM c"},
+        {"keys as a view of 100 million rows",
+         "DROP TABLE keys; CREATE VIEW keys(path) AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+         "LIMIT 100000000) SELECT '' FROM c"},
+        {"values as a view of huge zero blobs",
+         "DROP TABLE key_values; CREATE VIEW key_values(path, name, kind, data) AS SELECT '', 'v', 3, zeroblob(1000000000)"},
+        {"the format as an endless view",
+         std::string("DROP TABLE meta; CREATE VIEW meta(name, value) AS ") + endless +
+             " SELECT 'format', 'zelvo-settings' FROM c WHERE x < 0"},
+        {"a computed column",
+         "DROP TABLE key_values; CREATE TABLE key_values(path TEXT, name TEXT, kind INTEGER, data BLOB GENERATED ALWAYS AS "
+         "(zeroblob(1000000000)) VIRTUAL); INSERT INTO key_values(path, name, kind) VALUES('', 'v', 3)"},
+        {"a column more", "ALTER TABLE key_values ADD COLUMN extra"},
+        {"a value larger than any setting", "UPDATE key_values SET data = zeroblob(2000000) WHERE name = 'width'"},
+        {"more keys than any settings have",
+         "INSERT INTO keys(path) WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c LIMIT 250000) "
+         "SELECT 'k' || x FROM c"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path snapshot = dir / ("hostile" + std::to_string(n++) + ".urg");
+        ASSERT_TRUE(store->saveKey("K", snapshot));
+        sqlite3* db = nullptr;
+        sqlite3_open(snapshot.c_str(), &db);
+        ASSERT_EQ(sqlite3_exec(db, c.sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        EXPECT_FALSE(store->restoreKey("K", snapshot));
+        EXPECT_FALSE(store->lastError().empty());
+        EXPECT_EQ(store->readDword("K", "width"), 640u);
+        EXPECT_EQ(store->valueNames("K"), (std::vector<std::string>{"SystemPath", "width"}));
+        fs::remove(snapshot);
+    }
+}
+
+// A store whose file and folder may not be written: the values are read, every
+// change fails. The check runs in a child without the rights that would let a
+// super-user write anyway.
+TEST_F(SettingsStoreTest, AStoreThatMayNotBeWrittenIsStillRead) {
+    fillProductKey(*store, "K");
+    store.reset();
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct none[2]{};
+        if (::syscall(SYS_capset, &header, none) != 0) ::_exit(100);
+        SettingsStore s(file);
+        int failures = 0;
+        if (!s.isOpen() || !s.isReadOnly()) failures |= 1;
+        if (s.readDword("K", "width") != 640u || s.readString("K\\Kernal Settings", "language") != "UK") failures |= 2;
+        if (s.writeDword("K", "width", 1) || s.deleteKey("K") || s.createKey("New")) failures |= 4;
+        if (s.lastError().find("read-only") == std::string::npos) failures |= 8;
+        if (s.readDword("K", "width") != 640u) failures |= 16;
+        ::_exit(failures);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    fs::permissions(dir, fs::perms::owner_all);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1 not open read-only, 2 values not read, 4 a change succeeded, "
+                                         "8 no reason given, 16 a value changed";
+    reopen();
+    EXPECT_EQ(store->readDword("K", "width"), 640u);
+    EXPECT_FALSE(store->isReadOnly());
 }
 
 TEST_F(SettingsStoreTest, UnreadableStoreFileIsLeftAloneAndEveryCallFails) {

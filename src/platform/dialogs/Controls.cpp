@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QAbstractSpinBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -54,6 +55,8 @@ std::string windowText(const QWidget* control) {
         if (auto text = access->accessText()) return *text;
     if (const auto* edit = qobject_cast<const QLineEdit*>(control)) return edit->text().toStdString();
     if (const auto* text = qobject_cast<const QPlainTextEdit*>(control)) return text->toPlainText().toStdString();
+    // Date and time pickers: the text as shown.
+    if (const auto* picker = qobject_cast<const QAbstractSpinBox*>(control)) return picker->text().toStdString();
     if (const auto* combo = qobject_cast<const QComboBox*>(control)) {
         if (combo->isEditable()) return combo->currentText().toStdString();
         return combo->currentIndex() < 0 ? std::string() : combo->currentText().toStdString();

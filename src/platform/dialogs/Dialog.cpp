@@ -1,5 +1,6 @@
 #include "platform/dialogs/Dialog.h"
 
+#include "platform/dialogs/DateTimePicker.h"
 #include "platform/dialogs/DialogTesting.h"
 #include "platform/dialogs/ListViewControl.h"
 #include "platform/dialogs/UpDownControl.h"
@@ -9,6 +10,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -466,6 +468,10 @@ QWidget* Dialog::createControl(const ControlResource& control, int groupIndex) {
         case ControlKind::Custom:
             widget = new QWidget(parent);
             break;
+        case ControlKind::TimePicker:
+        case ControlKind::DatePicker:
+            widget = createDateTimePicker(parent, control.kind == ControlKind::DatePicker, style);
+            break;
         }
     }
     if (widget->parentWidget() != parent) widget->setParent(parent);
@@ -585,6 +591,8 @@ void Dialog::connectControl(QWidget* widget, const ControlResource& control) {
         QObject::connect(tabs, &QTabBar::currentChanged, link, command(Notify::SelChange));
     } else if (auto* slider = qobject_cast<QSlider*>(widget)) {
         QObject::connect(slider, &QSlider::valueChanged, link, command(Notify::Scroll));
+    } else if (auto* picker = qobject_cast<QDateTimeEdit*>(widget)) {
+        QObject::connect(picker, &QDateTimeEdit::dateTimeChanged, link, command(Notify::Change));
     }
 }
 

@@ -33,6 +33,8 @@ enum class ControlKind {
     Frame,          // etched or plain frame; often a placeholder
     Picture,        // bitmap or icon static
     Custom,         // made by the control factory the dialog registers for the id
+    TimePicker,     // time of day with up-down arrows (DateTimePicker.h)
+    DatePicker,     // calendar date with a drop-down calendar (DateTimePicker.h)
 };
 
 // Control style bits (our own numbering).

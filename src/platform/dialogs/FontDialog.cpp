@@ -1,4 +1,4 @@
-#include "RouteDialogs/FontColorDialog.h"
+#include "platform/dialogs/FontDialog.h"
 
 #include "platform/ScreenMetrics.h"
 #include "platform/dialogs/CommonDialogs.h"
@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontDialog>
-#include <QGuiApplication>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -14,15 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace zelvo::platform {
+
 namespace {
 
 ScriptedFontDialogs* g_fontScript = nullptr;
-
-bool hasVisibleGui() {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
-    const QString platform = QGuiApplication::platformName();
-    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
-}
 
 void setColourButton(QPushButton* button, COLORREF colour) {
     const QColor c(GetRValue(colour), GetGValue(colour), GetBValue(colour));
@@ -45,7 +40,7 @@ QFont fontFromLogFont(const LogFont& font) {
 LogFont logFontFromFont(const QFont& font) {
     LogFont result;
     const double pixels = font.pixelSize() > 0 ? font.pixelSize()
-                                               : font.pointSizeF() * zelvo::platform::screenLogicalDpiY() / 72.0;
+                                               : font.pointSizeF() * screenLogicalDpiY() / 72.0;
     result.lfHeight = -static_cast<LONG>(std::lround(pixels));
     result.lfWeight = font.bold() ? FW_BOLD : FW_NORMAL;
     result.lfItalic = font.italic() ? 1 : 0;
@@ -97,7 +92,7 @@ bool chooseFontAndColor(QWidget* owner, LogFont& font, COLORREF& colour) {
     auto* colourButton = new QPushButton(QStringLiteral("Color..."), &dialog);
     setColourButton(colourButton, chosenColour);
     QObject::connect(colourButton, &QPushButton::clicked, &dialog, [&] {
-        if (zelvo::platform::chooseColor(&dialog, chosenColour)) setColourButton(colourButton, chosenColour);
+        if (chooseColor(&dialog, chosenColour)) setColourButton(colourButton, chosenColour);
     });
     layout->addWidget(colourButton);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
@@ -109,3 +104,5 @@ bool chooseFontAndColor(QWidget* owner, LogFont& font, COLORREF& colour) {
     colour = chosenColour;
     return true;
 }
+
+} // namespace zelvo::platform

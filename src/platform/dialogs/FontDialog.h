@@ -13,6 +13,8 @@
 class QFont;
 class QWidget;
 
+namespace zelvo::platform {
+
 // True and the chosen font and colour on OK; both unchanged on Cancel.
 bool chooseFontAndColor(QWidget* owner, LogFont& font, COLORREF& colour);
 
@@ -42,3 +44,5 @@ private:
     std::vector<std::pair<LogFont, COLORREF>> m_presets;
     ScriptedFontDialogs* m_previous;
 };
+
+} // namespace zelvo::platform

@@ -1,0 +1,165 @@
+#include "Panels/DisplayCell.h"
+
+#include "GuiUtility/APIUtility.h"
+#include "Panels/DisplayCellDialog.h"
+#include "Panels/PanelGeometry.h"
+#include "Utility/StringUtility.h"
+#include "platform/KeyCodes.h"
+#include "platform/dialogs/Dialog.h"
+#include "platform/dialogs/DialogUnits.h"
+#include "platform/dialogs/FontDialog.h"
+
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <vector>
+
+using zelvo::platform::runGuarded;
+
+QFont panelFontFromLogFont(const LogFont& font) {
+    QFont result = zelvo::platform::fontFromLogFont(font);
+    result.setFamily(QString::fromStdString(zelvo::platform::mapFontFace(font.lfFaceName)));
+    return result;
+}
+
+QColor colorFromColorRef(COLORREF colour) { return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)); }
+
+DisplayCell::DisplayCell(DisplayCellDialog* owner) : QWidget(nullptr), panel(owner) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAutoFillBackground(false);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+DisplayCell::~DisplayCell() = default;
+
+void DisplayCell::setCaption(const std::string& text, bool show) {
+    caption = text;
+    captionShown = show;
+}
+
+void DisplayCell::showCaption(bool show) { captionShown = show; }
+
+void DisplayCell::setValue(const std::string& text) { value = text; }
+
+void DisplayCell::setCellFont(const LogFont& font) {
+    valueLogFont = font;
+    captionLogFont = font;
+    captionLogFont.lfHeight = panels::captionFontHeight(font.lfHeight);
+    valueFont = panelFontFromLogFont(valueLogFont);
+    captionFont = panelFontFromLogFont(captionLogFont);
+}
+
+void DisplayCell::paint(QPainter& painter) {
+    const double width = this->width();
+    const double height = this->height();
+    struct Line {
+        bool isCaption;
+        QString text;
+    };
+    std::vector<Line> lines;
+    std::vector<QSizeF> measured;
+    const QFontMetricsF captionMetrics(captionFont);
+    const QFontMetricsF valueMetrics(valueFont);
+    if (captionShown) {
+        lines.push_back({true, QString::fromStdWString(toWideString(caption))});
+        measured.push_back(captionMetrics.size(Qt::TextSingleLine, lines.back().text));
+    }
+    std::vector<std::string> pieces;
+    splitString(value, '\n', pieces);
+    for (const std::string& piece : pieces) {
+        lines.push_back({false, QString::fromStdWString(toWideString(piece))});
+        measured.push_back(valueMetrics.size(Qt::TextSingleLine, lines.back().text));
+    }
+    const std::vector<QRectF> bands = panels::shareCellBands(measured, width, height, !pieces.empty());
+
+    painter.fillRect(QRectF(0, 0, width, height), colorFromColorRef(bkColor));
+    painter.setPen(colorFromColorRef(textColor));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const QFontMetricsF& metrics = lines[i].isCaption ? captionMetrics : valueMetrics;
+        painter.setFont(lines[i].isCaption ? captionFont : valueFont);
+        const QString shown = metrics.elidedText(lines[i].text, Qt::ElideRight, bands[i].width());
+        painter.save();
+        painter.setClipRect(bands[i]);
+        painter.drawText(bands[i], Qt::AlignCenter | Qt::TextSingleLine, shown);
+        painter.restore();
+    }
+}
+
+void DisplayCell::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    runGuarded([&] {
+        if (panel) panel->prepareCellValues();
+        paint(painter);
+    });
+}
+
+QPoint DisplayCell::toPanelPoint(const QPoint& point) const {
+    const QWidget* top = window();
+    return top ? mapTo(top, point) : point;
+}
+
+void DisplayCell::mousePressEvent(QMouseEvent* event) {
+    runGuarded([&] {
+        const QPoint point = event->position().toPoint();
+        if (event->button() == Qt::LeftButton) {
+            if (panel && panel->beginSizingAt(toPanelPoint(point), event->globalPosition().toPoint())) return;
+            dragArmed = true;
+            pressPoint = point;
+        } else if (event->button() == Qt::RightButton && panel) {
+            const QPoint at = toPanelPoint(point);
+            panel->handleRightClick(static_cast<unsigned>(event->modifiers()), at.x(), at.y());
+        }
+    });
+}
+
+void DisplayCell::dragTest(const QPoint& point, const QPoint& globalPoint) {
+    if (!panel) return;
+    if (panel->isMovingOrSizing()) {
+        panel->trackPointer(globalPoint);
+        return;
+    }
+    if (dragArmed && APIUtility::pointDistanceSq({pressPoint.x(), pressPoint.y()}, {point.x(), point.y()}) >
+                         DragStartDistanceSq) {
+        dragArmed = false;
+        const QPoint at = toPanelPoint(point);
+        panel->startDrag(at.x(), at.y());
+        return;
+    }
+    panel->showSizingCursor(toPanelPoint(point), this);
+}
+
+void DisplayCell::mouseMoveEvent(QMouseEvent* event) {
+    runGuarded([&] { dragTest(event->position().toPoint(), event->globalPosition().toPoint()); });
+}
+
+void DisplayCell::mouseReleaseEvent(QMouseEvent* event) {
+    runGuarded([&] {
+        // A click that was no drag leaves nothing armed behind it.
+        dragArmed = false;
+        if (event->button() == Qt::LeftButton && panel && panel->isMovingOrSizing()) panel->endMoveOrSize();
+    });
+}
+
+void DisplayCell::leaveEvent(QEvent*) { dragArmed = false; }
+
+void DisplayCell::keyPressEvent(QKeyEvent* event) {
+    bool used = false;
+    runGuarded([&] {
+        const zelvo::platform::KeyMessage key = zelvo::platform::keyMessageOf(*event);
+        if (panel) used = panel->keyDown(key.key, key.repeatCount, static_cast<unsigned>(key.flags));
+    });
+    if (!used) QWidget::keyPressEvent(event);
+}
+
+void DisplayCell::keyReleaseEvent(QKeyEvent* event) {
+    bool used = false;
+    runGuarded([&] {
+        const zelvo::platform::KeyMessage key = zelvo::platform::keyMessageOf(*event);
+        if (panel) used = panel->keyUp(key.key, key.repeatCount, static_cast<unsigned>(key.flags));
+    });
+    if (!used) QWidget::keyReleaseEvent(event);
+}

@@ -1,0 +1,96 @@
+#include "TargetWindows/AlarmDlg.h"
+
+#include "KernalSettings/KernalSettings.h"
+#include "TargetWindows/TargetWindowsKernel.h"
+#include "ZelvoDialog/CListCtrlEx.h"
+#include "ZelvoDialog/DeferredDelete.h"
+
+#include <QKeyEvent>
+
+#include <set>
+
+using namespace zelvo::platform;
+
+const DialogResource& AlarmDlg::dialogTemplate() {
+    static const DialogResource resource = [] {
+        DialogResource r;
+        r.id = IDD;
+        r.caption = "ALARM";
+        r.cx = 252;
+        r.cy = 166;
+        r.style = DialogStyle::Resizable;
+        r.controls = {
+            {IDC_LIST, ControlKind::ListView, 6, 6, 240, 132, "",
+             ControlStyle::Border | ControlStyle::TabStop | ControlStyle::ExtendedSel},
+            {IDOK, ControlKind::DefPushButton, 162, 144, 54, 14, "Acknowledge"},
+        };
+        return r;
+    }();
+    return resource;
+}
+
+AlarmDlg::AlarmDlg(TargetWindowsKernel* kernel, QWidget* parent) : CResizingDialog(dialogTemplate(), parent), m_kernel(kernel) {
+    subclassControl<CListCtrlEx>(IDC_LIST);
+    anchorControl(IDC_LIST, GrowWidth | GrowHeight);
+    anchorControl(IDOK, MoveRight | MoveDown);
+}
+
+CListCtrlEx* AlarmDlg::list() const { return itemAs<CListCtrlEx>(IDC_LIST); }
+
+bool AlarmDlg::onInitDialog() {
+    CResizingDialog::onInitDialog();
+    centerWindow();
+    if (CListCtrlEx* alarms = list()) {
+        alarms->setRootIsDecorated(false);
+        alarms->setSelectionBehavior(QAbstractItemView::SelectRows);
+        alarms->insertColumn(0, "Status");
+        alarms->insertColumn(1, "Alarm");
+    }
+    fillList();
+    if (CListCtrlEx* alarms = list()) alarms->autoSizeColumns();
+    return true;
+}
+
+void AlarmDlg::fillList() {
+    CListCtrlEx* alarms = list();
+    if (!alarms) return;
+    alarms->setUpdatesEnabled(false);
+    alarms->deleteAllItems();
+    // Inserted at the top one by one: the highest kind and id end up first.
+    for (const AlarmEntry& entry : KernalSettings::getInstance()->getAlarms()) {
+        alarms->insertItem(0, entry.acknowledged ? "ACK" : "ALARM");
+        alarms->setItemText(0, 1, entry.text);
+        alarms->setItemData(0, entry.kind);
+    }
+    alarms->setUpdatesEnabled(true);
+}
+
+void AlarmDlg::refreshAlarms() {
+    CListCtrlEx* alarms = list();
+    if (!alarms) return;
+    std::set<CListCtrlEx::ItemData> kinds;
+    for (const int item : alarms->selectedRows()) kinds.insert(alarms->getItemData(item));
+    fillList();
+    alarms->autoSizeColumns();
+    for (int item = 0; item < alarms->getItemCount(); ++item)
+        if (kinds.count(alarms->getItemData(item))) alarms->setItemSelected(item, true);
+}
+
+void AlarmDlg::onOK() {
+    KernalSettings* settings = KernalSettings::getInstance();
+    for (const AlarmEntry& entry : settings->getAlarms()) settings->acknowledgeAlarm(entry.kind, entry.id);
+    if (m_kernel) m_kernel->alarmDialogCloses();
+    deleteDialogLater(this);
+}
+
+void AlarmDlg::OnClose() {
+    if (m_kernel) m_kernel->alarmDialogCloses();
+    deleteDialogLater(this);
+}
+
+bool AlarmDlg::onPreTranslateKey(QWidget*, QKeyEvent& event) { return event.key() == Qt::Key_Escape; }
+
+void AlarmDlg::onSize(SizeType type, int width, int height) {
+    CResizingDialog::onSize(type, width, height);
+    if (CListCtrlEx* alarms = list()) alarms->autoSizeColumns();
+}

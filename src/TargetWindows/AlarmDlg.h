@@ -1,0 +1,36 @@
+#pragma once
+// The alarm window: the kernel's alarm list, newest kinds on top, with one button
+// that acknowledges every alarm. The kernel opens, refreshes and closes it from
+// its half-second step.
+#include "ZelvoDialog/CResizingDialog.h"
+
+class CListCtrlEx;
+class TargetWindowsKernel;
+
+class AlarmDlg : public CResizingDialog {
+public:
+    static constexpr int IDD = 297;
+    static constexpr int IDC_LIST = 1515;
+    static const zelvo::platform::DialogResource& dialogTemplate();
+
+    explicit AlarmDlg(TargetWindowsKernel* kernel, QWidget* parent = nullptr);
+
+    // Refills the list; every alarm of a kind that was selected ends up selected.
+    void refreshAlarms();
+    void fillList();
+    CListCtrlEx* list() const;
+    // The close box: the kernel forgets the window, which deletes itself; nothing
+    // is acknowledged.
+    void OnClose();
+
+protected:
+    bool onInitDialog() override;
+    // "Acknowledge" (also Enter).
+    void onOK() override;
+    void onCancel() override { OnClose(); }
+    bool onPreTranslateKey(QWidget* target, QKeyEvent& event) override;
+    void onSize(zelvo::platform::SizeType type, int width, int height) override;
+
+private:
+    TargetWindowsKernel* m_kernel;
+};

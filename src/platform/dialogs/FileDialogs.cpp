@@ -1,0 +1,75 @@
+#include "platform/dialogs/FileDialogs.h"
+
+#include "platform/MessageBox.h"
+
+#include <QFileDialog>
+#include <QGuiApplication>
+
+namespace fs = std::filesystem;
+
+namespace zelvo::platform {
+
+namespace {
+
+ScriptedFileDialogs* g_fileScript = nullptr;
+
+bool hasVisibleGui() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+// "Pos Log (*.txt)|*.txt||" -> "Pos Log (*.txt)"; the patterns go in brackets.
+QString qtFilter(const std::string& classic) {
+    QStringList parts = QString::fromStdString(classic).split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty()) break;
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << (parts[i].contains(QLatin1Char('(')) ? parts[i] : parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+} // namespace
+
+ScriptedFileDialogs::ScriptedFileDialogs() : m_previous(g_fileScript) { g_fileScript = this; }
+
+ScriptedFileDialogs::~ScriptedFileDialogs() { g_fileScript = m_previous; }
+
+std::optional<fs::path> ScriptedFileDialogs::answer(const SaveFileRequest& request) {
+    m_requests.push_back(request);
+    if (m_answers.empty()) return std::nullopt;
+    std::optional<fs::path> next = m_answers.front();
+    m_answers.pop_front();
+    return next;
+}
+
+std::optional<fs::path> chooseSaveFile(QWidget* owner, const SaveFileRequest& request) {
+    std::optional<fs::path> chosen;
+    if (g_fileScript) {
+        chosen = g_fileScript->answer(request);
+    } else if (hasVisibleGui()) {
+        QFileDialog dialog(owner, QString::fromStdString(request.title),
+                           QString::fromStdString(request.initialFile.string()), qtFilter(request.filter));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = fs::path(dialog.selectedFiles().front().toStdString());
+    }
+    if (!chosen || chosen->empty()) return std::nullopt;
+    if (!request.defaultExtension.empty() && !chosen->has_extension()) chosen->replace_extension(request.defaultExtension);
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(*chosen, ec);
+    if (!ec) chosen = absolute;
+    if (request.promptToCreate && !fs::exists(*chosen, ec)) {
+        const std::string question = chosen->string() + "\nThis file does not exist.\nCreate the file?";
+        if (messageBox(question, request.title.empty() ? "Save As" : request.title,
+                       MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+            return std::nullopt;
+    }
+    return chosen;
+}
+
+} // namespace zelvo::platform

@@ -1,0 +1,211 @@
+// The target list over a real instrument fed with AIS and radar sentences.
+#include "TargetWindows/ARPADialog.h"
+
+#include "AISReceiver/ArpaTarget.h"
+#include "Registry/Registry.h"
+#include "TargetWindows/ArpaTargetListCtrl.h"
+#include "TargetWindowsTestSupport.h"
+#include "platform/dialogs/DialogTesting.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+using namespace target_test;
+using namespace zelvo::platform;
+using testing::_;
+using testing::NiceMock;
+
+namespace {
+
+class ARPADialogTest : public testing::Test {
+protected:
+    void SetUp() override { kernel.answerFrom(*fixture.arpa); }
+
+    // A window made as the kernel makes it: created, shown and attached.
+    std::unique_ptr<ARPADialog> open() {
+        auto dialog = std::make_unique<ARPADialog>(&kernel, fixture.arpa.get());
+        EXPECT_TRUE(dialog->create());
+        dialog->window()->show();
+        fixture.arpa->attachObserver(dialog.get());
+        return dialog;
+    }
+
+    int itemOf(ARPADialog& dialog, int id) {
+        ArpaTargetListCtrl* list = dialog.list();
+        for (int r = 0; r < list->getItemCount(); ++r)
+            if (list->getItemData(r) == id) return r;
+        return -1;
+    }
+
+    void click(ARPADialog& dialog, int id, int column) {
+        ArpaTargetListCtrl* list = dialog.list();
+        const QPoint point = list->cellRect(itemOf(dialog, id), column).center();
+        QMouseEvent press(QEvent::MouseButtonPress, point, list->viewport()->mapToGlobal(point), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, point, list->viewport()->mapToGlobal(point), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &press);
+        QApplication::sendEvent(list->viewport(), &release);
+    }
+
+    InstrumentFixture fixture;
+    NiceMock<MockKernel> kernel;
+};
+
+} // namespace
+
+TEST_F(ARPADialogTest, RowsShowTheTargetsAsTheSentencesGiveThem) {
+    fixture.feed(classAReport(12345678, 55.05, 10.60, 12.3, 45.0));
+    fixture.feedText("$RATTM,07,2.5,045,T,10.0,090,T,0.5,12.0,N,HAVFRUE,T,,*00");
+    auto dialog = open();
+    ArpaTargetListCtrl* list = dialog->list();
+    ASSERT_EQ(list->getItemCount(), 2);
+    const int ais = itemOf(*dialog, 12345678);
+    const int radar = itemOf(*dialog, 7);
+    EXPECT_EQ(list->getItemText(ais, ArpaTargetListCtrl::ColNumber), "012345678");
+    EXPECT_EQ(list->getItemText(radar, ArpaTargetListCtrl::ColNumber), "        7");
+    EXPECT_EQ(list->getItemText(radar, ArpaTargetListCtrl::ColName), "HAVFRUE");
+    EXPECT_EQ(list->getItemText(radar, ArpaTargetListCtrl::ColBearing), "045\xC2\xB0");
+    EXPECT_EQ(list->getItemText(radar, ArpaTargetListCtrl::ColDistance), "    2'5");
+    EXPECT_EQ(list->getItemText(radar, ArpaTargetListCtrl::ColTcpa), "00:12:00");
+    EXPECT_EQ(list->getItemText(radar, ArpaTargetListCtrl::ColTracking), "inactive");
+
+    // The side of the closest approach: 0 and more starboard, below 0 port.
+    const struct {
+        double cpa;
+        const char* text;
+    } sides[] = {{-0.25, "    0.25 PORT"}, {0.0, "    0.00 STB"}, {1.5, "    1.50 STB"}};
+    for (const auto& side : sides) {
+        fixture.arpa->findTarget(7)->setCPAAndTCPA(side.cpa, 0.1);
+        dialog->targetUpdated(fixture.arpa->findTarget(7));
+        dialog->refreshTargets();
+        EXPECT_EQ(list->getItemText(itemOf(*dialog, 7), ArpaTargetListCtrl::ColCpa), side.text) << side.cpa;
+    }
+}
+
+TEST_F(ARPADialogTest, ANewTargetComesLastUntilTheRefreshAndALostOneGoesAtOnce) {
+    fixture.feed(classAReport(211000001, 55.05, 10.60, 5.0, 10.0));
+    writeRegistryInt(ARPADialog::PlacementKey, "sort column", ArpaTargetListCtrl::ColNumber);
+    writeRegistryBool(ARPADialog::PlacementKey, "sort ascending", false);
+    auto dialog = open();
+    fixture.feed(classAReport(311000002, 55.06, 10.61, 5.0, 10.0));
+    ArpaTargetListCtrl* list = dialog->list();
+    EXPECT_EQ(list->getItemCount(), 1) << "rows reach the list at the refresh";
+    dialog->refreshTargets();
+    ASSERT_EQ(list->getItemCount(), 2);
+    EXPECT_EQ(list->getItemData(1), 311000002) << "appended first";
+    dialog->refreshTargets();
+    EXPECT_EQ(list->getItemData(0), 311000002) << "sorted, descending numbers";
+
+    dialog->targetLost(fixture.arpa->findTarget(211000001));
+    ASSERT_EQ(list->getItemCount(), 1);
+    EXPECT_EQ(list->getItemData(0), 311000002);
+    EXPECT_EQ(dialog->list()->rows().size(), 1u);
+}
+
+TEST_F(ARPADialogTest, SortingKeepsTheSelectedTargetSelected) {
+    fixture.feedText("$RATTM,01,2.5,045,T,10.0,090,T,0.5,12.0,N,BRAVO,T,,*00");
+    fixture.feedText("$RATTM,02,2.5,045,T,10.0,090,T,0.5,12.0,N,CHARLIE,T,,*00");
+    writeRegistryInt(ARPADialog::PlacementKey, "sort column", ArpaTargetListCtrl::ColName);
+    auto dialog = open();
+    ArpaTargetListCtrl* list = dialog->list();
+    list->setItemSelected(itemOf(*dialog, 1), true);
+    list->OnItemChanged();
+    EXPECT_TRUE(fixture.arpa->findTarget(1)->highlighted);
+
+    // Renamed so that the order turns round at the next refresh.
+    fixture.feedText("$RATTM,01,2.5,045,T,10.0,090,T,0.5,12.0,N,ZULU,T,,*00");
+    dialog->refreshTargets();
+    EXPECT_EQ(list->getItemData(0), 1) << "the new name is written after the sort";
+    dialog->refreshTargets();
+    EXPECT_EQ(list->getItemData(0), 2);
+    EXPECT_EQ(dialog->getSelectedTargetNumbers(), std::vector<int>{1});
+    EXPECT_TRUE(fixture.arpa->findTarget(1)->highlighted);
+    EXPECT_FALSE(fixture.arpa->findTarget(2)->highlighted);
+
+    // Leaving the window drops the selection and the chart frames.
+    dialog->OnActivate(false);
+    EXPECT_TRUE(dialog->getSelectedTargetNumbers().empty());
+    EXPECT_FALSE(fixture.arpa->findTarget(1)->highlighted);
+}
+
+TEST_F(ARPADialogTest, ClicksCentreTheChartAndToggleTheTrack) {
+    fixture.feed(classAReport(12345678, 55.05, 10.60, 12.3, 45.0));
+    auto dialog = open();
+    const GeoPos position = fixture.arpa->findTarget(12345678)->getPosition();
+    {
+        testing::InSequence order;
+        EXPECT_CALL(kernel, pauseAutoHome());
+        EXPECT_CALL(kernel, setMapCentre(testing::Truly([&](const GeoPos& p) {
+                        return p.getLat() == position.getLat() && p.getLon() == position.getLon();
+                    })));
+    }
+    click(*dialog, 12345678, ArpaTargetListCtrl::ColHome);
+    testing::Mock::VerifyAndClearExpectations(&kernel);
+
+    auto* tracker = reinterpret_cast<ArpaTargetTracker*>(0x10);
+    EXPECT_CALL(kernel, findArpaTargetTracker(12345678)).WillRepeatedly(testing::Return(nullptr));
+    EXPECT_CALL(kernel, cmStartArpaTargetTrack(12345678, true));
+    click(*dialog, 12345678, ArpaTargetListCtrl::ColTracking);
+    testing::Mock::VerifyAndClearExpectations(&kernel);
+    EXPECT_CALL(kernel, findArpaTargetTracker(12345678)).WillRepeatedly(testing::Return(tracker));
+    EXPECT_CALL(kernel, cmStopArpaTargetTrack(12345678));
+    EXPECT_CALL(kernel, cmStartArpaTargetTrack(_, _)).Times(0);
+    click(*dialog, 12345678, ArpaTargetListCtrl::ColTracking);
+}
+
+TEST_F(ARPADialogTest, AisAlarmAcknowledgesOnlyRaisedAlarms) {
+    const int mmsis[] = {211000001, 211000002, 211000003};
+    for (const int mmsi : mmsis) fixture.feed(classAReport(mmsi, 55.05, 10.60, 5.0, 10.0));
+    const struct {
+        int before, after;
+    } states[] = {{0, 0}, {1, 2}, {2, 2}};
+    for (int i = 0; i < 3; ++i) fixture.arpa->findTarget(mmsis[i])->aisWatchState = states[i].before;
+    auto dialog = open();
+    dialog->sendCommand(ARPADialog::IDC_AIS_ALARM, Notify::Clicked);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(fixture.arpa->findTarget(mmsis[i])->aisWatchState, states[i].after) << i;
+}
+
+TEST_F(ARPADialogTest, DoubleClicksOpenByColumnOnlyForOneSelectedTarget) {
+    fixture.feedText("$RATTM,01,2.5,045,T,10.0,090,T,0.5,12.0,N,A,T,,*00");
+    fixture.feedText("$RATTM,02,2.5,045,T,10.0,090,T,0.5,12.0,N,B,T,,*00");
+    auto dialog = open();
+    ArpaTargetListCtrl* list = dialog->list();
+    list->setItemSelected(itemOf(*dialog, 2), true);
+    EXPECT_CALL(kernel, cmOpenArpaTargetDetails(2));
+    EXPECT_CALL(kernel, cmArpaTrackSetup(2));
+    EXPECT_CALL(kernel, cmModifyArpaTargetName(2));
+    for (const int column : {0, 3, 4, 1, 5, 10}) dialog->OnDblClkList(column);
+    testing::Mock::VerifyAndClearExpectations(&kernel);
+
+    list->setItemSelected(itemOf(*dialog, 1), true);
+    EXPECT_CALL(kernel, cmOpenArpaTargetDetails(_)).Times(0);
+    dialog->OnDblClkList(0);
+}
+
+TEST_F(ARPADialogTest, TheCloseBoxTellsTheKernelAndTheWindowDeletesItself) {
+    struct Probe : ARPADialog {
+        using ARPADialog::ARPADialog;
+        ~Probe() override { *deleted = true; }
+        bool* deleted = nullptr;
+    };
+    bool deleted = false;
+    auto* dialog = new Probe(&kernel, fixture.arpa.get());
+    dialog->deleted = &deleted;
+    ASSERT_TRUE(dialog->create());
+    dialog->window()->show();
+    fixture.arpa->attachObserver(dialog);
+    EXPECT_CALL(kernel, arpaDialogCloses());
+    // Escape does not close it; the close box does.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(dialog->window(), &escape);
+    EXPECT_TRUE(dialog->hasWindow());
+    dialog->window()->close();
+    processEventsUntilIdle();
+    EXPECT_TRUE(deleted);
+    // No report reaches the gone window.
+    fixture.feed(classAReport(12345678, 55.05, 10.60, 12.3, 45.0));
+}
