@@ -16,7 +16,6 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include <QApplication>
 #include <QDialog>
 #include <QPainter>
 
@@ -34,15 +33,7 @@ constexpr int ViewWidth = 1024;
 constexpr int ViewHeight = 768;
 
 void startApplication() {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    zelvo::bench::useOffscreenWindowSystem();
-    static int argc = 1;
-    static char name[] = "OGLViewBench";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: at exit Qt's own statics may be gone before it.
-    new QApplication(argc, argv);
+    zelvo::bench::startOffscreenApplication("OGLViewBench", true);
     KernalSettings::getInstance()->setUseOpenGLDisplayLists(true);
 }
 

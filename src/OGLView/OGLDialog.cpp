@@ -35,11 +35,6 @@ namespace {
 
 constexpr double AxisLength = 4666.666666666667;
 
-std::string text(const char* key) {
-    LanguageManager::getInstance();
-    return LanguageManager::getStr(key);
-}
-
 // |v|^1.5 x speed with the sign of v: small moves fine, large ones fast.
 double moveOf(double v, double speed) { return std::copysign(std::pow(std::fabs(v), 1.5) * speed, v); }
 
@@ -184,13 +179,14 @@ bool OGLDialog::hasContext() const { return renderContext != nullptr; }
 
 bool OGLDialog::onInitDialog() {
     ZelvoDialog::onInitDialog();
+    LanguageManager::getInstance();
     readSettingsFromRegistry();
     animating = false;
     initialize();
     populateVerticalZoomCB();
     populateDepthCellResolutionCB();
     populateViewSettingsCB();
-    setCaption(text("str_OGLDLG_TITLE"));
+    setCaption(LanguageManager::getStr("str_OGLDLG_TITLE"));
     setRange(item(IDC_LIGHT), 0, 100);
     setPos(item(IDC_LIGHT), lightSliderPos);
     window()->setMouseTracking(true);
@@ -399,7 +395,7 @@ void OGLDialog::populateDepthCellResolutionCB() {
     QWidget* combo = item(IDC_DEPTHCELL_RESOLUTION);
     lists::resetContent(combo);
     for (const Resolution& r : Resolutions)
-        lists::setItemData(combo, lists::addString(combo, text(r.key)), r.cellsPerSide);
+        lists::setItemData(combo, lists::addString(combo, LanguageManager::getStr(r.key)), r.cellsPerSide);
     lists::setCurSel(combo, -1);
     const int current = KernalSettings::getInstance()->getDepthCellResolution();
     for (int i = 0; i < lists::count(combo); ++i)
@@ -412,10 +408,10 @@ void OGLDialog::populateDepthCellResolutionCB() {
 void OGLDialog::populateViewSettingsCB() {
     auto* combo = itemAs<CCheckComboBox>(IDC_VIEW_SETTINGS);
     if (combo == nullptr) return;
-    combo->setSelectionText(text("str_OGLDLG_VIEW_SETTINGS_TITLE"));
+    combo->setSelectionText(LanguageManager::getStr("str_OGLDLG_VIEW_SETTINGS_TITLE"));
     const bool checked[] = {surface.getShowMapOverlay(), showSeaSurface, showBoxFrame, surface.getShowMesh()};
     for (int i = 0; i < 4; ++i) {
-        const int index = lists::addString(combo, text(ViewSettingKeys[i]));
+        const int index = lists::addString(combo, LanguageManager::getStr(ViewSettingKeys[i]));
         combo->setItemData(index, checked[i] ? 1 : 0);
     }
 }
