@@ -701,7 +701,9 @@ void OGLDialog::renderMCWCursor() {
     const QSize chart = chartClientSize();
     const TemporaryQuadric q;
     glPushMatrix();
-    glTranslated(chartCursorX - chart.width() / 2.0, chart.height() / 2.0 - chartCursorY,
+    // Whole halves, as the surface's points are placed, so the line stands on
+    // the cursor's pixel of the surface also in a window of odd size.
+    glTranslated(chartCursorX - chart.width() / 2, chart.height() / 2 - chartCursorY,
                  latLon.verticalOffset * zFactor - WorldRadius);
     glColor4f(0.2f, 1.0f, 0.2f, 1.0f);
     gluCylinder(q.quadric, 1.0, 1.0, AxisLength, 10, 1);
