@@ -6,7 +6,7 @@
 #include "FastPlot/FastPlotDB.h"
 #include "FastPlot/FastPlotFile.h"
 #include "KernalSettings/KernalSettings.h"
-#include "MaxSeaImporter/Windows1252.h"
+#include "Utility/Windows1252.h"
 #include "Utility/ByteValues.h"
 #include "Utility/FileUtility.h"
 #include "Utility/StringUtility.h"

@@ -34,15 +34,7 @@ class PresLibHost;
 class PresLibWindow;
 class QImage;
 class QPainter;
-
-// The triangulation of the depth points in view (built by the depth layers);
-// the library drops it whenever the view changes.
-class DepthTriangulation {
-public:
-    virtual ~DepthTriangulation() = default;
-    virtual double getMinZ() const = 0;
-    virtual double getMaxZ() const = 0;
-};
+class TriangleAPI;
 
 class PresLib : public ChartView, public DepthChartView {
 public:
@@ -176,10 +168,19 @@ public:
     const std::vector<TidalStreamGridPoint>& getTidalStreamGrid();
     TidalStreamManager& getTidalStreamManager() { return *tidalStreams; }
 
-    // --- depth caches (built by the depth layers, dropped with the view) ------
+    // --- depth caches (dropped with the view) ----------------------------------
     ColorGradeParams& getAutoContourColorGradeParams();
-    void setTriangulation(std::unique_ptr<DepthTriangulation> triangulation);
-    DepthTriangulation* getTriangulation() const { return triangulation.get(); }
+    // The triangulation of the depths in view, built on first use from the
+    // chart's depth points ("use C-Map in 3d") and the depth database's grid
+    // ("use DepthDB in 3d"), averaged into a grid of "Depth Cell Resolution"
+    // bins a side; a point is (column - cx, cy - row, -depth) with (cx, cy)
+    // the client centre. None when there is no depth in view. With "auto
+    // contour colors" on, building it also stores the "contours" grade of its
+    // depth range.
+    TriangleAPI* getTriangleAPI();
+    // The cached triangulation, none before getTriangleAPI built it.
+    TriangleAPI* getTriangulation() const { return triangulation.get(); }
+    void setTriangulation(std::unique_ptr<TriangleAPI> value);
     void setDepthCell(std::unique_ptr<DepthCell> cell);
     DepthCell* getDepthCell() const { return depthCell.get(); }
     void setDepthDBEditInfos(std::vector<DepthDBEditInfo> infos) { depthDBEditInfos = std::move(infos); }
@@ -228,7 +229,7 @@ private:
     mutable GeoPosPolygon viewPolygon;
     mutable bool viewRectValid = false;
     mutable GeoPosRect viewRect;
-    std::unique_ptr<DepthTriangulation> triangulation;
+    std::unique_ptr<TriangleAPI> triangulation;
     std::unique_ptr<DepthCell> depthCell;
     std::vector<DepthDBEditInfo> depthDBEditInfos;
     ColorGradeParams autoContourParams{0.0f, 10.0f, 2.0f, 5};

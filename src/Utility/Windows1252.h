@@ -1,7 +1,7 @@
 #pragma once
 // Texts of the older and foreign plot formats (KDT, KLW with its ".INF", MaxSea)
-// were written by Windows programs in the Windows-1252 code page; inside the
-// program every text is UTF-8.
+// and of files older versions of the program wrote were written in the
+// Windows-1252 code page; inside the program every text is UTF-8.
 #include <string>
 #include <string_view>
 
@@ -12,3 +12,10 @@ std::string windows1252ToUtf8(std::string_view text);
 
 // The text up to its first zero byte (at most `size` bytes), converted.
 std::string windows1252FieldToUtf8(const char* field, std::size_t size);
+
+// True when the bytes are well-formed UTF-8 (shortest forms, no surrogates).
+bool isValidUtf8(std::string_view text);
+
+// A text of a file that now holds UTF-8 but was once written in Windows-1252:
+// kept when it is valid UTF-8, converted otherwise.
+std::string utf8OrWindows1252ToUtf8(std::string_view text);

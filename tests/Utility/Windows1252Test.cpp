@@ -1,4 +1,4 @@
-#include "MaxSeaImporter/Windows1252.h"
+#include "Utility/Windows1252.h"
 
 #include <gtest/gtest.h>
 
@@ -25,4 +25,26 @@ TEST(Windows1252Test, FieldEndsAtItsFirstZeroByteOrItsSize) {
     EXPECT_EQ(windows1252FieldToUtf8(withZero, 8), "Bøj");
     const char full[4] = {'a', 'b', 'c', 'd'};
     EXPECT_EQ(windows1252FieldToUtf8(full, 4), "abcd");
+}
+
+TEST(Windows1252Test, UtfEightIsKeptAndAnythingElseReadAsTheCodePage) {
+    const struct {
+        std::string in;
+        bool valid;
+        std::string out;
+    } cases[] = {
+        {"Nord", true, "Nord"},
+        {"\xC3\x98st", true, "Øst"},
+        {"\xD8st", false, "Øst"},
+        {"\xE2\x82\xAC", true, "€"},
+        {"\xC3", false, "Ã"},
+        {"\xC0\xAF", false, "À¯"},            // an overlong '/'
+        {"\xED\xA0\x80", false, "í\xC2\xA0€"}, // a surrogate
+        {"\xF0\x9F\x8C\x8A", true, "\xF0\x9F\x8C\x8A"},
+        {"", true, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isValidUtf8(c.in), c.valid) << c.in;
+        EXPECT_EQ(utf8OrWindows1252ToUtf8(c.in), c.out) << c.in;
+    }
 }
