@@ -4,13 +4,13 @@
 #include "ColorGrades/ColorGradesManager.h"
 #include "SetupDialogs/SetupDialogsKernel.h"
 #include "Utility/JulianDate.h"
+#include "Utility/StringUtility.h"
 #include "ZelvoDialog/DeferredDelete.h"
 #include "ZelvoDialog/LanguageTexts.h"
 #include "platform/dialogs/DateTimePicker.h"
 
 #include <QDialog>
 
-#include <cstdio>
 #include <functional>
 #include <optional>
 #include <tuple>
@@ -36,12 +36,6 @@ private:
 // Division that rounds down, so that a count below zero borrows whole units:
 // -60 minutes are one hour back, not two.
 int floorDiv(int value, int unit) { return value / unit - ((value % unit) < 0 ? 1 : 0); }
-
-std::string twoDigits(int value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d", value);
-    return text;
-}
 
 } // namespace
 
@@ -134,8 +128,8 @@ void TidesDialog::setDateTime(int year, int month, int day, int hour, int minute
         month = moved.getMonth();
         year = moved.getYear();
     }
-    setItemText(IDC_HOUR, twoDigits(hour));
-    setItemText(IDC_MINUTE, twoDigits(minute));
+    setItemText(IDC_HOUR, formatInt(hour, 2, '0'));
+    setItemText(IDC_MINUTE, formatInt(minute, 2, '0'));
     if (auto* arrows = itemAs<UpDownControl>(IDC_HOUR_SPIN)) arrows->setPos(hour);
     if (auto* arrows = itemAs<UpDownControl>(IDC_MINUTE_SPIN)) arrows->setPos(minute);
     PickerDateTime date;
