@@ -65,15 +65,6 @@ QCursor anchorCursor(int number) {
     return QCursor(QPixmap::fromImage(image), 15, 15);
 }
 
-void setUpLatLon(LatLonEdit* edit, bool latitude) {
-    if (!edit) return;
-    edit->positiveLetter = latitude ? 'N' : 'E';
-    edit->negativeLetter = latitude ? 'S' : 'W';
-    edit->positiveSigns = latitude ? "nN+" : "eEøØ+";
-    edit->negativeSigns = latitude ? "sS-" : "wWvV-";
-    edit->updateAllowedChars();
-}
-
 } // namespace
 
 const DialogResource& BitmapAnchorPointsDlg::dialogTemplate() {
@@ -144,10 +135,8 @@ bool BitmapAnchorPointsDlg::onInitDialog() {
     APIUtility::restoreWindowPlacement(window(), RegistryKey, true, true);
     m_picture = QImage(QString::fromStdString(picturePath));
     checkRadioButton(IDC_ANCHOR1, IDC_ANCHOR2, m_activeAnchor == 1 ? IDC_ANCHOR1 : IDC_ANCHOR2);
-    setUpLatLon(itemAs<LatLonEdit>(IDC_LAT1), true);
-    setUpLatLon(itemAs<LatLonEdit>(IDC_LON1), false);
-    setUpLatLon(itemAs<LatLonEdit>(IDC_LAT2), true);
-    setUpLatLon(itemAs<LatLonEdit>(IDC_LON2), false);
+    for (const int id : {IDC_LAT1, IDC_LAT2, IDC_LON1, IDC_LON2})
+        if (auto* edit = itemAs<LatLonEdit>(id)) edit->setHemispheres(id == IDC_LAT1 || id == IDC_LAT2);
     refreshEdits();
     setItemText(IDC_MIN_SCALE, std::to_string(static_cast<long long>(minScale)));
     setItemText(IDC_MAX_SCALE, std::to_string(static_cast<long long>(maxScale)));

@@ -80,20 +80,8 @@ bool EditSARPatternDlg::onInitDialog() {
 }
 
 void EditSARPatternDlg::updateControls() {
-    if (auto* lat = itemAs<LatLonEdit>(IDC_LAT)) {
-        lat->positiveLetter = 'N';
-        lat->negativeLetter = 'S';
-        lat->positiveSigns = "nN+";
-        lat->negativeSigns = "sS-";
-        lat->updateAllowedChars();
-    }
-    if (auto* lon = itemAs<LatLonEdit>(IDC_LON)) {
-        lon->positiveLetter = 'E';
-        lon->negativeLetter = 'W';
-        lon->positiveSigns = "eEøØ+";
-        lon->negativeSigns = "wWvV-";
-        lon->updateAllowedChars();
-    }
+    if (auto* lat = itemAs<LatLonEdit>(IDC_LAT)) lat->setHemispheres(true);
+    if (auto* lon = itemAs<LatLonEdit>(IDC_LON)) lon->setHemispheres(false);
     setItemText(IDC_LAT, formatLatitude(m_datum.getLat(), 8, 'N', 'S'));
     setItemText(IDC_LON, formatLongitude(m_datum.getLon(), 8, 'E', 'W'));
     char buffer[64];

@@ -196,20 +196,12 @@ bool PointSettingsDialog::onInitDialog() {
 
     const GeoPos shown = SystemDatum::fromWGS84(m_position);
     if (auto* lat = itemAs<LatLonEdit>(IDC_LAT)) {
-        lat->positiveLetter = 'N';
-        lat->negativeLetter = 'S';
-        lat->positiveSigns = "nN+";
-        lat->negativeSigns = "sS-";
-        lat->updateAllowedChars();
+        lat->setHemispheres(true);
         setItemText(IDC_LAT, formatLatitude(shown.getLat(), 8, 'N', 'S'));
         m_shownLat = itemText(IDC_LAT);
     }
     if (auto* lon = itemAs<LatLonEdit>(IDC_LON)) {
-        lon->positiveLetter = 'E';
-        lon->negativeLetter = 'W';
-        lon->positiveSigns = "eEøØ+";
-        lon->negativeSigns = "wWvV-";
-        lon->updateAllowedChars();
+        lon->setHemispheres(false);
         setItemText(IDC_LON, formatLongitude(shown.getLon(), 8, 'E', 'W'));
         m_shownLon = itemText(IDC_LON);
     }

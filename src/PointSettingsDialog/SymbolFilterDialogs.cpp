@@ -16,6 +16,7 @@
 #include "ZelvoDialog/SimpleInputDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/dialogs/CommonDialogs.h"
+#include "platform/dialogs/OwnerDrawStatic.h"
 
 #include <QDialog>
 #include <QPainter>
@@ -49,23 +50,6 @@ std::uint32_t nearestPaletteColor(std::uint32_t value) {
                                  static_cast<std::uint8_t>((value >> 16) & 0xFF)};
     return dosColorToRgb(dosColorOfRgbBytes(rgb));
 }
-
-// An owner-drawn static: its dialog paints it.
-class PreviewStatic : public QWidget {
-public:
-    explicit PreviewStatic(QWidget* parent) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        DrawItemInfo info;
-        info.controlId = controlId(this);
-        info.painter = &painter;
-        info.rect = rect();
-        info.control = this;
-        requestDrawItem(this, info);
-    }
-};
 
 } // namespace
 
@@ -257,7 +241,7 @@ ModifySymbolFilterEntryDialog::ModifySymbolFilterEntryDialog(int fromSymbol, int
     : Dialog(dialogTemplate(), parent), fromSymbol(fromSymbol), fromColorKind(fromColorKind), fromColor(fromColor),
       toSymbol(toSymbol), toColorKind(toColorKind), toColor(toColor) {
     for (const int id : {IDC_FROM_PREVIEW, IDC_TO_PREVIEW})
-        setControlFactory(id, [](QWidget* p, const ControlResource&) -> QWidget* { return new PreviewStatic(p); });
+        setControlFactory(id, [](QWidget* p, const ControlResource&) -> QWidget* { return new OwnerDrawStatic(p); });
     connectCommand(IDC_FROM_ANY, Notify::Clicked, [this] { setKind(true, 0); });
     connectCommand(IDC_FROM_DOS, Notify::Clicked, [this] { setKind(true, 1); });
     connectCommand(IDC_FROM_RGB, Notify::Clicked, [this] { setKind(true, 2); });

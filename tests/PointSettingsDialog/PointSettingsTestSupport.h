@@ -1,23 +1,9 @@
 #pragma once
-// Running a dialog of the point and picture dialogs with actions inside its modal loop.
-#include "platform/dialogs/DialogTesting.h"
-
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <vector>
+// The point and picture dialog tests run their dialogs through the shared runner.
+#include "support/DialogRun.h"
 
 namespace pointsettings_test {
 
-inline int runDialog(zelvo::platform::Dialog& dialog, const std::function<void()>& action,
-                     std::vector<zelvo::platform::ScriptedDialogs::Action> nested = {}) {
-    zelvo::platform::ScriptedDialogs script;
-    script.push(dialog.templateId(), [&](zelvo::platform::Dialog&) { action(); });
-    for (auto& n : nested) script.push(std::move(n));
-    const int result = dialog.doModal();
-    EXPECT_EQ(script.pending(), 0u) << "every scripted answer was used";
-    for (const auto& run : script.runs()) EXPECT_FALSE(run.timedOut);
-    return result;
-}
+using zelvo::test::runDialog;
 
 } // namespace pointsettings_test

@@ -3,11 +3,13 @@
 #include "UserMapDialog/UserMapListCtrl.h"
 #include "UserMapTestSupport.h"
 
+#include "DepthDB/DepthDB.h"
 #include "FastPlot/FastPlotDB.h"
 #include "LanguageManager/LanguageManager.h"
 #include "Registry/SettingsPaths.h"
 #include "ZelvoDialog/CXTabCtrl.h"
 #include "ZelvoDialog/DatumDialog.h"
+#include "ZelvoDialog/LanguageTexts.h"
 #include "ZelvoDialog/ListCellRect.h"
 #include "ZelvoDialog/PickDialogs.h"
 #include "platform/MessageBox.h"
@@ -501,4 +503,125 @@ TEST_F(UserMapDialogTest, ShiftRepairAsksForBothDatumsAndShiftsThePositions) {
     // European 1950 lies some 100 m off WGS 84 in Denmark.
     EXPECT_GT(std::abs(moved->getLat() - 56.0) + std::abs(moved->getLon() - 8.0), 0.0005);
     EXPECT_LT(std::abs(moved->getLat() - 56.0) + std::abs(moved->getLon() - 8.0), 0.01);
+}
+
+TEST_F(UserMapDialogTest, MoveRenameAndDescribeChangeTheStoreAndRefreshTheList) {
+    for (const char* name : {"A", "B", "C"}) FastPlotDB::createNewMap(name, 0);
+    UserMapDialog dialog;
+    std::vector<std::string> folders;
+    int preselected = -2;
+    std::string offeredName, offeredDescription;
+    runDialog(
+        dialog,
+        [&] {
+            UserMapListCtrl& list = *dialog.list();
+            select(list, {"A", "B"});
+            dialog.sendCommand(UserMapDialog::IDC_MOVE_TO_FOLDER, Notify::Clicked);
+            EXPECT_EQ(list.getItemCount(), 1);
+            select(list, {"C"});
+            dialog.sendCommand(UserMapDialog::IDC_RENAME, Notify::Clicked);
+            EXPECT_EQ(list.getMapName(0), "Sten");
+            select(list, {"Sten"});
+            dialog.sendCommand(UserMapDialog::IDC_DESCRIPTION, Notify::Clicked);
+            // Renaming onto a taken name names both maps and the store's reason.
+            KernalSettings::getInstance()->setActiveKDTMapFolder(2);
+            dialog.repopulateTabCtrl();
+            dialog.renameMap("A", "B");
+            dialog.endDialog(IDOK);
+        },
+        {[&](Dialog& chooser) {
+             ASSERT_EQ(chooser.templateId(), ComboBoxDialog::IDD);
+             auto& combo = static_cast<ComboBoxDialog&>(chooser);
+             folders = combo.items;
+             preselected = lists::curSel(chooser.item(ComboBoxDialog::IDC_COMBO));
+             lists::setCurSel(chooser.item(ComboBoxDialog::IDC_COMBO), 2);
+             chooser.sendCommand(ComboBoxDialog::IDC_COMBO, Notify::SelChange);
+             chooser.sendCommand(IDOK, Notify::Clicked);
+         },
+         inputAnswer("Sten", &offeredName), inputAnswer("Stenrev ved Anholt", &offeredDescription)});
+    EXPECT_EQ(folders, (std::vector<std::string>{"Havn", "Fjord", "Hav"}));
+    EXPECT_EQ(preselected, 0);
+    std::int32_t folder = -1;
+    ASSERT_TRUE(FastPlotDB::getMapFolderIndex("A", folder));
+    EXPECT_EQ(folder, 2);
+    EXPECT_EQ(offeredName, "C");
+    EXPECT_TRUE(FastPlotDB::mapExists("Sten"));
+    EXPECT_FALSE(FastPlotDB::mapExists("C"));
+    std::string description;
+    ASSERT_TRUE(FastPlotDB::getMapDescription("Sten", description));
+    EXPECT_EQ(description, "Stenrev ved Anholt");
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].caption, text("str_USERMAPDLG_RENAME_MAP_ERROR_TITLE"));
+    EXPECT_EQ(boxes.boxes()[0].text.find(text("str_USERMAPDLG_RENAME_MAP_ERROR_1") + " \"A\" " +
+                                         text("str_USERMAPDLG_RENAME_MAP_ERROR_2") + " \"B\".\n\n"),
+              0u);
+}
+
+TEST_F(UserMapDialogTest, SmoothingAsksFirstAndCtrlOffersEveryMap) {
+    FastPlotDB::createNewMap("Spor", 0);
+    FastPlotDB::createNewMap("Andet", 1);
+    FastLine line;
+    for (int i = 0; i < 20; ++i) line.appendPoint(GeoPos(56.0 + i * 0.00001, 8.0 + (i % 2) * 0.000001));
+    FastLine other = line;
+    ASSERT_TRUE(FastPlotDB::addFastLine("Spor", line));
+    ASSERT_TRUE(FastPlotDB::addFastLine("Andet", other));
+    auto points = [](const std::string& map, std::int32_t id) { return FastPlotDB::getFastLine(map, id)->getNumberOfPoints(); };
+    UserMapDialog dialog;
+    runDialog(dialog, [&] {
+        select(*dialog.list(), {"Spor"});
+        // No: nothing happens.
+        boxes.push(IDNO);
+        dialog.sendCommand(UserMapDialog::IDC_SMOOTH_NORMAL, Notify::Clicked);
+        EXPECT_EQ(points("Spor", line.getId()), 20);
+        // Ctrl and Cancel in the all-maps question: nothing either.
+        dialog.keyboardModifiers = [] { return Qt::KeyboardModifiers(Qt::ControlModifier); };
+        boxes.push(IDYES);
+        boxes.push(IDCANCEL);
+        dialog.sendCommand(UserMapDialog::IDC_SMOOTH_EXTRA, Notify::Clicked);
+        EXPECT_EQ(points("Spor", line.getId()), 20);
+        // Ctrl and Yes: every map of every folder.
+        boxes.push(IDYES);
+        boxes.push(IDYES);
+        dialog.sendCommand(UserMapDialog::IDC_SMOOTH_EXTRA, Notify::Clicked);
+        EXPECT_LT(points("Spor", line.getId()), 20);
+        EXPECT_LT(points("Andet", other.getId()), 20);
+        dialog.endDialog(IDOK);
+    });
+    ASSERT_EQ(boxes.count(), 5u);
+    EXPECT_EQ(boxes.boxes()[0].text, text("str_SMOOTHLINENORMAL_IN_MAP_WARNING"));
+    EXPECT_EQ(boxes.boxes()[2].text, text("str_SMOOTHLINEEXTRA_ALL_MAPS_WARNING"));
+    EXPECT_EQ(boxes.boxes()[2].caption, text("str_SMOOTHLINENORMAL_IN_MAP_WARNING"));
+    EXPECT_EQ(boxes.boxes()[2].type, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_TASKMODAL);
+}
+
+TEST_F(UserMapDialogTest, TextExportWritesAFilePerMapAndTellsHowManyAndDepthsReachTheDepthDatabase) {
+    FastPlotDB::createNewMap("Havn", 0);
+    FastPoint point;
+    point.setPosition(GeoPos(56.0, 9.0));
+    point.attributes.depthActive = true;
+    point.attributes.depth = 12.5;
+    ASSERT_TRUE(FastPlotDB::addFastPoint("Havn", point));
+    const std::filesystem::path target = zelvo::test::freshDir("text");
+    std::ofstream(target / "Havn.txt") << "older export\n";
+    const std::filesystem::path depths = zelvo::test::freshDir("depths");
+    setDepthPath(depths.string() + "/");
+    ScriptedFileDialogs folders;
+    folders.push(target);
+    UserMapDialog dialog;
+    runDialog(dialog, [&] {
+        select(*dialog.list(), {"Havn"});
+        dialog.sendCommand(UserMapDialog::IDC_EXPORT_TO_TEXT, Notify::Clicked);
+        boxes.push(IDYES);
+        dialog.sendCommand(UserMapDialog::IDC_EXPORT_TO_DEPTHDB, Notify::Clicked);
+        dialog.endDialog(IDOK);
+    });
+    // The older file stays; the new one gets a number.
+    EXPECT_EQ(fileBytes((target / "Havn.txt").string()).size(), std::string("older export\n").size());
+    EXPECT_TRUE(std::filesystem::exists(target / "Havn-1.txt"));
+    EXPECT_EQ(KernalSettings::getInstance()->getTextExportFolder(), target.string() + "/");
+    ASSERT_EQ(boxes.count(), 2u);
+    EXPECT_EQ(boxes.boxes()[0].text, fillNumber(text("str_TEXT_EXPORT_DONE"), 1));
+    EXPECT_EQ(boxes.boxes()[1].text, text("str_USERMAPDLG_EXPORT_TO_DEPTH_DB"));
+    EXPECT_GT(std::filesystem::file_size(depths / "depths.dat"), 4u);
+    DepthDB::nukeInstance();
 }

@@ -4,7 +4,7 @@
 #include "FastPlot/FreshStore.h"
 #include "KernalSettings/KernalSettings.h"
 #include "ZelvoDialog/SimpleInputDialog.h"
-#include "platform/dialogs/DialogTesting.h"
+#include "support/DialogRun.h"
 
 #include <gtest/gtest.h>
 
@@ -24,18 +24,7 @@ inline std::filesystem::path freshStoreWithFolders(int folders = 3) {
     return base;
 }
 
-// Runs the dialog modally; `action` runs inside its loop and normally ends it.
-// `nested` answer the dialogs the action opens, in order.
-inline int runDialog(zelvo::platform::Dialog& dialog, const std::function<void()>& action,
-                     std::vector<zelvo::platform::ScriptedDialogs::Action> nested = {}) {
-    zelvo::platform::ScriptedDialogs script;
-    script.push(dialog.templateId(), [&](zelvo::platform::Dialog&) { action(); });
-    for (auto& n : nested) script.push(std::move(n));
-    const int result = dialog.doModal();
-    EXPECT_EQ(script.pending(), 0u) << "every scripted answer was used";
-    for (const auto& run : script.runs()) EXPECT_FALSE(run.timedOut);
-    return result;
-}
+using zelvo::test::runDialog;
 
 // The one-value input dialog answered with `text` and OK (null: Cancel).
 inline zelvo::platform::ScriptedDialogs::Action inputAnswer(const char* text, std::string* shown = nullptr) {
