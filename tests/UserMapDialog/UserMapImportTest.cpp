@@ -12,6 +12,7 @@
 #include "Registry/SettingsPaths.h"
 #include "SetupDialogs/PositionDialogs.h"
 #include "platform/MessageBox.h"
+#include "platform/dialogs/FileDialogs.h"
 #include "platform/dialogs/ListViewControl.h"
 #include "support/TestEnv.h"
 
@@ -302,4 +303,27 @@ TEST_F(UserMapImportTest, TheXyzLayoutDialogReportsWhatWasChosen) {
         EXPECT_EQ(dialog.utmChosen, c.utm) << c.radio;
         EXPECT_EQ(dialog.positionChosen, c.position) << c.radio;
     }
+}
+
+TEST_F(UserMapImportTest, BrowsingToAnotherFolderListsItsFilesAndAnEmptyFolderLeavesOkDisabled) {
+    const fs::path empty = zelvo::test::freshDir("empty");
+    const fs::path other = zelvo::test::freshDir("other");
+    writeFile(other / "Rute.RSL", "41,3,0,55 30.000,N,010 15.000,E\n");
+    ScriptedFileDialogs folders;
+    folders.push(other);
+    ImportMapDialog dialog;
+    dialog.folder = empty.string() + "/";
+    runDialog(dialog, [&] {
+        auto& list = *dialog.itemAs<ListViewControl>(ImportMapDialog::IDC_LIST);
+        EXPECT_EQ(list.getItemCount(), 0);
+        dialog.kickIdle();
+        EXPECT_FALSE(dialog.isItemEnabled(IDOK));
+        dialog.sendCommand(ImportMapDialog::IDC_BROWSE, Notify::Clicked);
+        EXPECT_EQ(dialog.itemText(ImportMapDialog::IDC_FOLDER), other.string() + "/");
+        ASSERT_EQ(list.getItemCount(), 1);
+        EXPECT_EQ(list.getItemText(0, 0), "Rute");
+        dialog.sendCommand(IDCANCEL, Notify::Clicked);
+    });
+    EXPECT_EQ(folders.requests().at(0).title, text("str_IMPORTMAPDLG_SELECT_FOLDER"));
+    EXPECT_EQ(folders.requests().at(0).initialFile, fs::path(empty.string() + "/"));
 }
