@@ -13,6 +13,7 @@
 #include "ZelvoDialog/ListCellRect.h"
 #include "ZelvoDialog/PickDialogs.h"
 #include "platform/MessageBox.h"
+#include "support/ListClicks.h"
 #include "platform/dialogs/FileDialogs.h"
 #include "support/TestEnv.h"
 
@@ -46,17 +47,7 @@ int rowOf(const UserMapListCtrl& list, const std::string& name) {
     return -1;
 }
 
-// A left click (press and release) at the centre of a cell.
-void clickCell(UserMapListCtrl& list, int row, int column) {
-    QRect cell;
-    ASSERT_TRUE(getListCellRect(list, row, column, LVIR_BOUNDS, cell));
-    const QPointF at = QRectF(cell).center();
-    const QPointF global = QPointF(list.viewport()->mapToGlobal(at.toPoint()));
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(list.viewport(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(list.viewport(), &release);
-}
+using zelvo::test::clickListCell;
 
 std::string activeMap() {
     std::string name;
@@ -192,15 +183,15 @@ TEST_F(UserMapDialogTest, ClicksPerColumnChangeTheStoreAndAskBeforeReplacingTheA
     runDialog(dialog, [&] {
         UserMapListCtrl& list = *dialog.list();
         // Show column toggles.
-        clickCell(list, rowOf(list, "B"), UserMapListCtrl::ColShow);
+        clickListCell(list, rowOf(list, "B"), UserMapListCtrl::ColShow);
         EXPECT_TRUE(isShown("B"));
-        clickCell(list, rowOf(list, "B"), UserMapListCtrl::ColShow);
+        clickListCell(list, rowOf(list, "B"), UserMapListCtrl::ColShow);
         EXPECT_FALSE(isShown("B"));
         EXPECT_EQ(boxes.count(), 0u);
 
         // Another map is active: the question comes; No changes nothing.
         boxes.push(IDNO);
-        clickCell(list, rowOf(list, "B"), UserMapListCtrl::ColActive);
+        clickListCell(list, rowOf(list, "B"), UserMapListCtrl::ColActive);
         ASSERT_EQ(boxes.count(), 1u);
         EXPECT_EQ(boxes.boxes()[0].caption, text("str_USERMAPLISTCTRL_CHANGE_ACTIVE_MAP"));
         EXPECT_EQ(boxes.boxes()[0].text, text("str_USERMAPLISTCTRL_CHANGE_ACTIVE_MAP_1") + "\n" +
@@ -211,21 +202,21 @@ TEST_F(UserMapDialogTest, ClicksPerColumnChangeTheStoreAndAskBeforeReplacingTheA
         EXPECT_FALSE(isShown("B"));
         // Yes: B becomes active and shown.
         boxes.push(IDYES);
-        clickCell(list, rowOf(list, "B"), UserMapListCtrl::ColActive);
+        clickListCell(list, rowOf(list, "B"), UserMapListCtrl::ColActive);
         EXPECT_EQ(activeMap(), "B");
         EXPECT_TRUE(isShown("B"));
         EXPECT_TRUE(list.rowOfItem(rowOf(list, "B"))->active);
         // Clicking the active map's box clears it without asking and leaves it shown.
-        clickCell(list, rowOf(list, "B"), UserMapListCtrl::ColActive);
+        clickListCell(list, rowOf(list, "B"), UserMapListCtrl::ColActive);
         EXPECT_EQ(boxes.count(), 2u);
         EXPECT_EQ(activeMap(), "");
         EXPECT_TRUE(isShown("B"));
 
         // The ARPA column: no ARPA map yet, so no question.
-        clickCell(list, rowOf(list, "A"), UserMapListCtrl::ColArpa);
+        clickListCell(list, rowOf(list, "A"), UserMapListCtrl::ColArpa);
         EXPECT_EQ(arpaMap(), "A");
         boxes.push(IDYES);
-        clickCell(list, rowOf(list, "B"), UserMapListCtrl::ColArpa);
+        clickListCell(list, rowOf(list, "B"), UserMapListCtrl::ColArpa);
         ASSERT_EQ(boxes.count(), 3u);
         EXPECT_NE(boxes.boxes()[2].text.find(text("str_USERMAPLISTCTRL_CHANGE_ACTIVE_ARPA_MAP_2") + " \"A\""),
                   std::string::npos);
@@ -235,7 +226,7 @@ TEST_F(UserMapDialogTest, ClicksPerColumnChangeTheStoreAndAskBeforeReplacingTheA
 
         // A click on the name only selects.
         select(list, {});
-        clickCell(list, rowOf(list, "A"), UserMapListCtrl::ColName);
+        clickListCell(list, rowOf(list, "A"), UserMapListCtrl::ColName);
         EXPECT_EQ(list.getSelectedMaps(), std::vector<std::string>{"A"});
         dialog.endDialog(IDOK);
     });
@@ -253,7 +244,7 @@ TEST_F(UserMapDialogTest, ASelectOnlyListNeverChangesTheStore) {
     list.initColumns("SOFTWARE\\Zelvo\\Zelvo-C III\\Select Map Test", true);
     list.rePopulate(false);
     list.show();
-    for (const int column : {0, 1, 2}) clickCell(list, 0, column);
+    for (const int column : {0, 1, 2}) clickListCell(list, 0, column);
     EXPECT_EQ(activeMap(), "");
     EXPECT_EQ(arpaMap(), "");
     EXPECT_FALSE(isShown("A"));
