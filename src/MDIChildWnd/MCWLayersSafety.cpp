@@ -25,6 +25,12 @@ void addPie(QPainterPath& path, const QPointF& centre, double radius, double sta
     path.closeSubpath();
 }
 
+// The pie in the box from the screen angle over the sweep (degrees, clockwise);
+// the painter's pies count counter-clockwise in sixteenths of a degree.
+void drawPie(QPainter& painter, const QRectF& box, double startAngle, double sweep) {
+    painter.drawPie(box, static_cast<int>(std::lround(-startAngle * 16.0)), static_cast<int>(std::lround(-sweep * 16.0)));
+}
+
 // The drawing colour of a light's colour code (RGB), alpha apart.
 QColor lightColour(int code, int alpha) {
     switch (code) {
@@ -69,12 +75,16 @@ void LightSectorsLayer::paint(QImage& target, MCW& window) {
         const double from = sector.startBearing - up;
         const double to = sector.endBearing - up;
         const double sweep = to < from ? to - from + 360.0 : to - from;
-        QPainterPath pie;
-        addPie(pie, QPointF(library->geo2Client(sector.position)), radius, from - 90.0, sweep);
+        const QPointF centre(library->geo2Client(sector.position));
+        const QRectF box(centre.x() - radius, centre.y() - radius, 2.0 * radius, 2.0 * radius);
         const QColor colour = lightColour(sector.colourCode, alpha);
         // Outlined, then filled over the outline's inner half.
-        painter.strokePath(pie, QPen(colour, 3));
-        painter.fillPath(pie, colour);
+        painter.setPen(QPen(colour, 3));
+        painter.setBrush(Qt::NoBrush);
+        drawPie(painter, box, from - 90.0, sweep);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        drawPie(painter, box, from - 90.0, sweep);
     }
 }
 
@@ -100,21 +110,23 @@ void SafetyNavInfoLayer::paint(QImage& target, MCW& window) {
     painter.setRenderHint(QPainter::Antialiasing, true);
     if (settings->getSafetyDepthShowGuardZone()) {
         const double angle = settings->getSafetyDepthSectorAngle();
-        QPainterPath guard;
-        addPie(guard, QPointF(origin), radius, info.course - angle / 2.0 - a0, angle);
         painter.setPen(settings->getSafetyDepthGuardZoneLineSettings().createPen());
         painter.setBrush(Qt::NoBrush);
-        painter.drawPath(guard);
+        drawPie(painter, QRectF(origin.x() - radius, origin.y() - radius, 2.0 * radius, 2.0 * radius),
+                info.course - angle / 2.0 - a0, angle);
     }
     if (objects) {
         const QPen outline(QColor(0xFF, 0x00, 0x00), 3);
         const QColor fill(0xA3, 0x00, 0x00, 0x3F);
         for (const GeoPos& object : info.dangerObjects) {
             const QPoint p = library->geo2Client(object);
-            QPainterPath circle;
-            circle.addEllipse(QRectF(p.x() - 15, p.y() - 15, 30, 30));
-            painter.strokePath(circle, outline);
-            painter.fillPath(circle, fill);
+            const QRectF circle(p.x() - 15, p.y() - 15, 30, 30);
+            painter.setPen(outline);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(circle);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(fill);
+            painter.drawEllipse(circle);
         }
     }
     if (sectors) {
@@ -124,7 +136,8 @@ void SafetyNavInfoLayer::paint(QImage& target, MCW& window) {
         // over as much as 360 degrees.
         for (const AngleSector& sector : info.dangerSectors.getMergedSectors())
             addPie(danger, QPointF(origin), radius, sector.first - a0, sectorSweep(sector));
-        painter.fillPath(danger, QColor(0xA3, 0x00, 0x00, 0x30));
-        painter.strokePath(danger, QPen(QColor(0xA3, 0x00, 0x00), 1));
+        painter.setPen(QPen(QColor(0xA3, 0x00, 0x00), 1));
+        painter.setBrush(QColor(0xA3, 0x00, 0x00, 0x30));
+        painter.drawPath(danger);
     }
 }
