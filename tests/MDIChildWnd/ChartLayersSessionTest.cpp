@@ -3,6 +3,8 @@
 // clicks and read by its panel, and an area marked with the rectangle selector.
 #include "ChartLayerSourceDouble.h"
 #include "ChartWindowFixture.h"
+#include "Exceptions/LogFileTestSupport.h"
+#include "FastPlot/FastPoint.h"
 #include "FastPlot/FastLine.h"
 #include "FastPlot/FreshStore.h"
 #include "KernalSettings/KernalSettings.h"
@@ -10,6 +12,8 @@
 #include "MDIChildWnd/RubberRuler.h"
 
 #include <QImage>
+
+#include <fstream>
 
 using namespace charttest;
 
@@ -109,6 +113,51 @@ TEST_F(ChartWatch, MapsRulerAndSelectorThroughOneWatch) {
     EXPECT_LE((b0 - QPoint(500, 350)).manhattanLength(), 4) << "B";
     EXPECT_LE((window->geo2Client(corners[1]) - QPoint(a0.x(), b0.y())).manhattanLength(), 2) << "C";
     EXPECT_LE((window->geo2Client(corners[3]) - QPoint(b0.x(), a0.y())).manhattanLength(), 2) << "D";
+}
+
+TEST_F(ChartWatch, MapWithAnUnreadableLinesFileStillGetsItsPointsAndTheFailureIsLogged) {
+    fastplot_test::restartStore();
+    const std::string map = mapWithALine("Broken", 56.0, ColorRGBA(0, 160, 0));
+    FastPoint point;
+    point.setPosition(GeoPos(56.005, 8.0));
+    point.attributes.symbolActive = true;
+    point.setSymbolColor(ColorRGBA(255, 0, 0));
+    ASSERT_TRUE(FastPlotDB::addFastPoint(map, point));
+    std::ofstream(FastPlotDB::getLinesFilePath(map), std::ios::binary | std::ios::trunc) << "xx";
+    FastPlotDB::setShowMaps({map});
+    start();
+    zelvo::test::startLogCapture();
+    window->grab();
+    const QImage chartBefore = window->getChartBitmap();
+    EXPECT_FALSE(window->singleStep());
+    EXPECT_TRUE(window->getPaintQueue().empty()) << "dropped, not retried";
+    const QPoint p = window->geo2Client(56.005, 8.0);
+    int changed = 0;
+    for (int y = p.y() - 6; y <= p.y() + 6; ++y)
+        for (int x = p.x() - 6; x <= p.x() + 6; ++x)
+            changed += window->getChartBitmap().pixel(x, y) != chartBefore.pixel(x, y);
+    EXPECT_GT(changed, 10) << "the point's symbol";
+    EXPECT_EQ(chartAt(56.0), chartBefore.pixelColor(window->geo2Client(56.0, 8.0))) << "no line";
+    // The log names the map's lines file.
+    EXPECT_NE(zelvo::test::readLogFile().find(FastPlotDB::getLinesFilePath(map)), std::string::npos);
+}
+
+TEST_F(ChartWatch, ObjectsPaintedAtOnceGoIntoTheChartAndAnUnstoredLineDoesNot) {
+    start();
+    window->grab();
+    const QImage chartBefore = window->getChartBitmap();
+    FastLine line;
+    line.appendPoint(GeoPos(56.0, 7.95));
+    line.appendPoint(GeoPos(56.0, 8.05));
+    line.setLineAttributes(UserLineAttributes(0, UserLineAttributes::Thick, ColorRGBA(0, 0, 255)));
+    window->paintImmediately(line);
+    EXPECT_EQ(window->getChartBitmap(), chartBefore) << "id -1: not stored, not drawn";
+    line.setId(12);
+    window->paintImmediately(line);
+    EXPECT_EQ(chartAt(56.0), QColor(0, 0, 255));
+    window->forceRepaintOfAllObjects();
+    window->grab();
+    EXPECT_EQ(chartAt(56.0), chartBefore.pixelColor(window->geo2Client(56.0, 8.0))) << "gone at the next redraw";
 }
 
 } // namespace

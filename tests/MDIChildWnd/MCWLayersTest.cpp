@@ -11,6 +11,7 @@
 #include "Vector2D/GeoQuad.h"
 #include "Vector2D/LatLonText.h"
 #include "Vector2D/SystemDatum.h"
+#include "Registry/SettingsPaths.h"
 #include "Vessel/Vessel.h"
 #include "platform/dialogs/DialogUnits.h"
 
@@ -577,6 +578,82 @@ TEST_F(SafetyPictures, DangerObjectsAreRedRingsOfThirtyPixels) {
     EXPECT_NE(inside, kBackground);
     EXPECT_LT(inside.green(), kBackground.green());
     EXPECT_EQ(shown.pixelColor(at + QPoint(20, 0)), kBackground);
+}
+
+// --- hover picture and selection marks ---------------------------------------------------------
+
+// A view whose hover picture is a plain block of the size a test asks for.
+class HoverLibrary : public Mercator {
+public:
+    explicit HoverLibrary(PresLibHost* host)
+        : Mercator(kMapViewKey, host, preslibtest::kScreenWidthMm, preslibtest::kScreenHeightMm) {}
+    void getHoverInfo(const QPoint&, const RECT&, HoverImage& image) override { image.loadFromFile(file); }
+    std::string file;
+};
+
+struct HoverPictureCase {
+    const char* name;
+    QPoint cursor;
+    QSize picture;
+    QPoint topLeft;
+};
+
+void PrintTo(const HoverPictureCase& c, std::ostream* os) { *os << c.name; }
+
+class HoverPicture : public ChartLayerPictures, public ::testing::WithParamInterface<HoverPictureCase> {};
+
+TEST_P(HoverPicture, TakesTheFirstCornerOfTheCursorWhereItFits) {
+    const HoverPictureCase& c = GetParam();
+    std::string folder;
+    ASSERT_TRUE(getSystemPath(folder));
+    QImage block(c.picture, QImage::Format_RGB32);
+    block.fill(QColor(255, 0, 255));
+    const std::string file = folder + "hover.png";
+    ASSERT_TRUE(block.save(QString::fromStdString(file)));
+    auto owned = std::make_unique<HoverLibrary>(&host);
+    owned->file = file;
+    owned->setMapScaleAndCentre(35000.0, GeoPos(56.0, 8.0));
+    window->setPresLib(std::move(owned));
+    cursor = c.cursor;
+    window->mouseHover(c.cursor);
+    const QImage shown = frame();
+    const QColor magenta(255, 0, 255);
+    EXPECT_EQ(shown.pixelColor(c.topLeft + QPoint(1, 1)), magenta);
+    const QPoint farCorner = c.topLeft + QPoint(c.picture.width() - 2, c.picture.height() - 2);
+    EXPECT_EQ(shown.pixelColor(QPoint(std::min(farCorner.x(), 997), std::min(farCorner.y(), 797))), magenta);
+    for (const QPoint& outside : {c.topLeft - QPoint(1, 1), c.topLeft + QPoint(c.picture.width(), c.picture.height())})
+        if (QRect(1, 1, 998, 798).contains(outside)) {
+            EXPECT_NE(shown.pixelColor(outside), magenta);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HoverPicture,
+    ::testing::Values(HoverPictureCase{"belowRight", QPoint(300, 300), QSize(100, 60), QPoint(300, 300)},
+                      HoverPictureCase{"belowRightToTheLastPixel", QPoint(899, 300), QSize(100, 60), QPoint(899, 300)},
+                      HoverPictureCase{"rightEdgeIsOutside", QPoint(900, 300), QSize(100, 60), QPoint(800, 240)},
+                      HoverPictureCase{"aboveRight", QPoint(300, 760), QSize(100, 60), QPoint(300, 700)},
+                      HoverPictureCase{"belowLeft", QPoint(950, 20), QSize(100, 60), QPoint(850, 20)},
+                      HoverPictureCase{"tooLargeAtTheCorner", QPoint(500, 400), QSize(1100, 900), QPoint(0, 0)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChartLayerPictures, SelectionMarksOnlyInsideTheWindow) {
+    const QImage none = frame();
+    const std::vector<QPoint> marks = {QPoint(200, 200), QPoint(1000, 300), QPoint(400, 800), QPoint(600, 500)};
+    std::vector<GeoPos> positions;
+    for (const QPoint& p : marks) positions.push_back(placedAt(p));
+    window->addSelectionMarks(positions);
+    const QImage shown = frame();
+    const auto framed = [&](const QPoint& p) {
+        return countDifferences(shown, none, QRect(p - QPoint(14, 14), QSize(29, 29))) > 0;
+    };
+    EXPECT_TRUE(framed(marks[0]));
+    EXPECT_TRUE(framed(marks[3]));
+    EXPECT_EQ(countDifferences(shown, none, QRect(980, 280, 20, 40)), 0) << "on the right edge";
+    EXPECT_EQ(countDifferences(shown, none, QRect(380, 780, 40, 20)), 0) << "on the bottom edge";
+    EXPECT_EQ(countDifferences(shown, none, QRect(200 - 9, 200 - 9, 19, 19)), 0) << "a frame, not a block";
+    window->clearSelectionMarks();
+    EXPECT_EQ(countDifferences(frame(), none, QRect(0, 0, 1000, 800)), 0);
 }
 
 } // namespace
