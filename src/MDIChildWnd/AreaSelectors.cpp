@@ -15,11 +15,6 @@ constexpr int NearDistanceSq = 26;
 // Freehand vertices lie at least 15 pixels apart.
 constexpr int VertexSpacingSq = 225;
 
-int distanceSq(const QPoint& a, const QPoint& b) {
-    const QPoint d = a - b;
-    return d.x() * d.x() + d.y() * d.y();
-}
-
 const QColor outlineColour(255, 0, 0);
 const QColor fillColour(255, 0, 0, 63);
 const QColor markColour(0, 128, 0);
@@ -47,7 +42,7 @@ bool PolygonalAreaSelector::isNearVertex(const GeoPos& position) const {
     if (state != Complete || window == nullptr) return false;
     const QPoint p = window->geo2Client(position);
     return std::ranges::any_of(polygon.getPoints(), [&](const GeoPos& vertex) {
-        return distanceSq(p, window->geo2Client(vertex)) < NearDistanceSq;
+        return pixelDistanceSq(p, window->geo2Client(vertex)) < NearDistanceSq;
     });
 }
 
@@ -62,7 +57,7 @@ void PolygonalAreaSelector::paint(QPainter& painter) {
 bool PolygonalAreaSelector::mouseMove(const QPoint& point) {
     if (window == nullptr) return false;
     if (state == Drawing) {
-        if (polygon.size() > 0 && distanceSq(point, window->geo2Client(polygon.getPoints().back())) < VertexSpacingSq)
+        if (polygon.size() > 0 && pixelDistanceSq(point, window->geo2Client(polygon.getPoints().back())) < VertexSpacingSq)
             return false;
         polygon.addPoint(window->client2Geo(point));
         return true;
@@ -82,7 +77,7 @@ bool PolygonalAreaSelector::leftButtonDown(const QPoint& point) {
     if (state != Complete || window == nullptr) return false;
     const std::vector<GeoPos>& vertices = polygon.getPoints();
     for (std::size_t i = 0; i < vertices.size(); ++i) {
-        if (distanceSq(point, window->geo2Client(vertices[i])) < NearDistanceSq) {
+        if (pixelDistanceSq(point, window->geo2Client(vertices[i])) < NearDistanceSq) {
             movingVertex = static_cast<int>(i);
             state = MovingVertex;
             return true;
@@ -109,7 +104,7 @@ bool RectangularAreaSelector::getArea(GeoPosPolygon& area) const {
 }
 
 bool RectangularAreaSelector::isNear(const QPoint& point, const GeoPos& corner) const {
-    return distanceSq(point, window->geo2Client(corner)) < NearDistanceSq;
+    return pixelDistanceSq(point, window->geo2Client(corner)) < NearDistanceSq;
 }
 
 bool RectangularAreaSelector::isNearVertex(const GeoPos& position) const {

@@ -18,11 +18,6 @@ constexpr int NearDistanceSq = 25;
 // A grabbed end follows the pointer from 10 pixels off the press point on.
 constexpr int DragThresholdSq = 100;
 
-int distanceSq(const QPoint& a, const QPoint& b) {
-    const QPoint d = a - b;
-    return d.x() * d.x() + d.y() * d.y();
-}
-
 } // namespace
 
 RubberRuler::RubberRuler(MCW* w, int rulerIndex) : index(rulerIndex), window(w), greatCircle(modeSetting()) {
@@ -94,7 +89,7 @@ void RubberRuler::swapPoints() {
 GeoPos RubberRuler::toGeo(const QPoint& point) const { return window != nullptr ? window->client2Geo(point) : GeoPos(); }
 
 bool RubberRuler::isNear(const QPoint& point, const GeoPos& position) const {
-    return distanceSq(point, window->geo2Client(position)) <= NearDistanceSq;
+    return pixelDistanceSq(point, window->geo2Client(position)) <= NearDistanceSq;
 }
 
 bool RubberRuler::isNearEndPoint(const GeoPos& position) {
@@ -118,7 +113,7 @@ bool RubberRuler::mouseMove(const QPoint& point) {
     case StartGrabbed:
     case EndGrabbed:
         // The grabbed end stays until the pointer is well away from the press.
-        if (distanceSq(point, pressPoint) < DragThresholdSq) return false;
+        if (pixelDistanceSq(point, pressPoint) < DragThresholdSq) return false;
         state = state == StartGrabbed ? DraggingStart : DraggingEnd;
         return true;
     case DraggingStart:
