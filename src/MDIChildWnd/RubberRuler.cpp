@@ -35,7 +35,7 @@ bool RubberRuler::modeSetting() const {
 }
 
 void RubberRuler::attachObserver(RubberRulerObserver* observer) {
-    observers.push_back(observer);
+    if (std::ranges::find(observers, observer) == observers.end()) observers.push_back(observer);
     // The values as they stand, not recalculated.
     observer->newStartPoint(start);
     observer->newEndPoint(end);

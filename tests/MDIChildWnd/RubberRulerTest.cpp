@@ -54,10 +54,14 @@ TEST_F(RulerOnChart, TwoClicksPlaceItAndTheObserverHearsEveryStep) {
     EXPECT_EQ(observer.reports[0].start, GeoPos());
     EXPECT_EQ(observer.reports[0].end, GeoPos());
     EXPECT_EQ(observer.reports[0].distance, 0.0);
+    ruler.attachObserver(&observer);
+    EXPECT_EQ(observer.reports.size(), 2u) << "told again, kept once";
+    observer.reports.erase(observer.reports.begin());
 
     // Before the first click the ruler is a point following the pointer.
     move(QPoint(200, 300));
     EXPECT_EQ(ruler.getState(), RubberRuler::NotPlaced);
+    EXPECT_EQ(observer.reports.size(), 2u) << "one report a move";
     EXPECT_EQ(observer.reports.back().start, observer.reports.back().end);
     EXPECT_EQ(observer.reports.back().distance, 0.0);
     EXPECT_CALL(input, leftMouseButtonClickedAt(_, _)).Times(0);
