@@ -1,7 +1,10 @@
 // Speeds of the chart window at 1920 x 1080 on a Mercator view, with the own
 // ship, 200 targets and a shown user map of 10,000 points and 100 lines of
 // 1,000 points: a frame while the chart is clean, a full rebuild with the user
-// map painted in, and projection round trips (client pixel to position and back).
+// map painted in, and projection round trips (client pixel to position and back);
+// the navigation layers with everything they can show at once (hover label,
+// labelled grid, EBL/VRM and two rulers on the great circle, the safety
+// picture, 50 light sectors), and a great-circle ruler following the pointer.
 //
 // Everything lives in a temporary folder (settings store, program folder, base
 // folder of the maps) that is removed at exit.
@@ -12,6 +15,7 @@
 #include "MDIChildWnd/ChartKernel.h"
 #include "MDIChildWnd/ChartLayers.h"
 #include "MDIChildWnd/MCW.h"
+#include "MDIChildWnd/RubberRuler.h"
 #include "PresLib/Mercator.h"
 #include "Registry/SettingsPaths.h"
 #include "Vessel/StaticMovingObjectSettings.h"
@@ -24,7 +28,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -62,30 +68,56 @@ public:
     Vessel* vessel = nullptr;
 };
 
-// The layers the benchmark stands in for: the own ship and the targets, each
-// drawn with its own painter as the layers are.
-class ShipLayer : public ChartLayer {
+// What the layers draw of the kernel: the ship and the targets; the grid
+// only while the layers are timed with everything on.
+class BenchLayerSource : public ChartLayerSource {
 public:
-    explicit ShipLayer(Vessel& vessel) : vessel(vessel) {}
-    void paint(QImage& target, MCW& window) override {
-        QPainter painter(&target);
-        vessel.paint(painter, *window.getPresLib());
+    Vessel* getVessel() override { return vessel; }
+    bool getArpaTargets(std::vector<ArpaTarget*>& list) override {
+        list.clear();
+        for (const auto& t : *targets) list.push_back(t.get());
+        return true;
     }
+    ArpaCursor* getArpaCursor() override { return nullptr; }
+    SARPattern* getActiveSARPattern() override { return nullptr; }
+    void paintActiveTracks(QPainter&, const PresLib&) override {}
+    bool getShowGridLines() const override { return everything; }
+    bool getShowGridValues() const override { return everything; }
+    UserLineAttributes getGridLineAttributes() const override {
+        return UserLineAttributes(0, UserLineAttributes::Thin, ColorRGBA(60, 60, 60));
+    }
+    COLORREF getGridValueColor() const override { return RGB(0, 0, 128); }
+    LogFont getGridValueFont() const override {
+        LogFont font;
+        font.lfHeight = -14;
+        std::strcpy(font.lfFaceName, "Arial");
+        return font;
+    }
+    bool getShowUserMapProgress() const override { return false; }
 
-private:
-    Vessel& vessel;
+    Vessel* vessel = nullptr;
+    std::vector<std::unique_ptr<Target>>* targets = nullptr;
+    bool everything = false;
 };
 
-class TargetLayer : public ChartLayer {
+// A Mercator view that finds 50 sectored lights round the ship while the
+// layers are timed with everything on.
+class LightsLibrary : public Mercator {
 public:
-    explicit TargetLayer(std::vector<std::unique_ptr<Target>>& targets) : targets(targets) {}
-    void paint(QImage& image, MCW& window) override {
-        QPainter painter(&image);
-        for (const auto& target : targets) target->paint(painter, *window.getPresLib());
+    using Mercator::Mercator;
+    void getLightSectors(std::vector<LightSector>& out) override {
+        out.clear();
+        if (!lights) return;
+        const GeoPos ship(57.0, 12.0);
+        for (int i = 0; i < 50; ++i) {
+            // Each light sees the ship inside its sector and range.
+            const double bearing = i * 7.2;
+            const GeoPos light = ship.greatCircleDestination(bearing, 0.5 + 0.05 * i);
+            const double back = std::fmod(bearing + 180.0, 360.0);
+            out.push_back(LightSector{light, back - 20.0, back + 20.0, 6.0, 1 + i % 4});
+        }
     }
-
-private:
-    std::vector<std::unique_ptr<Target>>& targets;
+    bool lights = false;
 };
 
 void fillUserMap(const std::string& map) {
@@ -141,12 +173,14 @@ struct Session {
             targets.push_back(std::make_unique<Target>(219000000 + i, GeoPos(lat(random), lon(random)), i * 1.8));
 
         window = std::make_unique<MCW>(kKey);
-        window->setKernal(ChartKernel{&kernel, nullptr, nullptr});
-        auto library = std::make_unique<Mercator>(kKey, &kernel, 520, 320);
+        layers.vessel = vessel.get();
+        layers.targets = &targets;
+        window->setKernal(ChartKernel{&kernel, nullptr, nullptr, &layers});
+        window->setCursorPositionSource([this] { return cursor; });
+        auto library = std::make_unique<LightsLibrary>(kKey, &kernel, 520, 320);
         library->setMapScaleAndCentre(50000.0, GeoPos(57.0, 12.0));
+        lights = library.get();
         window->setPresLib(std::move(library));
-        window->getLayers().set(ChartLayerSlot::Vessels, std::make_unique<ShipLayer>(*vessel));
-        window->getLayers().set(ChartLayerSlot::ArpaTargets, std::make_unique<TargetLayer>(targets));
         window->resize(kWidth, kHeight);
         window->show();
     }
@@ -156,10 +190,52 @@ struct Session {
 
     zelvo::platform::ScopedScreenPixelsOverride pixels{kWidth, kHeight};
     BenchKernel kernel;
+    BenchLayerSource layers;
+    LightsLibrary* lights = nullptr;
+    QPoint cursor{1400, 300};
     std::unique_ptr<Vessel> vessel;
     std::vector<std::unique_ptr<Target>> targets;
     std::unique_ptr<MCW> window;
     QImage screen{kWidth, kHeight, QImage::Format_ARGB32_Premultiplied};
+};
+
+// Two rulers on the great circle across the chart, and the layers with
+// everything on; the chart rebuilt so the lights are found.
+struct EverythingShown {
+    explicit EverythingShown(Session& s) {
+        KernalSettings* settings = KernalSettings::getInstance();
+        settings->setMapCursorLineType(2);
+        settings->setEblVrmGreatCircleMode(true);
+        settings->setRubberRuler1GCMode(true);
+        settings->setRubberRuler2GCMode(true);
+        settings->setSafetyDepthShowDangerObjects(true);
+        settings->setSafetyDepthShowDangerSectors(true);
+        settings->setSafetyDepthShowGuardZone(true);
+        settings->setShowLightSectors(true);
+        s.layers.everything = true;
+        s.lights->lights = true;
+        SafetyNavInfo info;
+        info.origin = GeoPos(57.0, 12.0);
+        info.course = 30.0;
+        info.range = 1.5;
+        for (int i = 0; i < 20; ++i) info.dangerObjects.push_back(info.origin.rhumbDestination(i * 18.0, 0.8));
+        info.dangerSectors.addSector(10.0, 60.0);
+        info.dangerSectors.addSector(200.0, 320.0);
+        s.window->setSafetyNavInfo(info);
+        for (auto* ruler : {&first, &second}) {
+            *ruler = std::make_unique<RubberRuler>(s.window.get(), ruler == &first ? 0 : 1);
+            const int y = ruler == &first ? 200 : 900;
+            (*ruler)->leftButtonUp(QPoint(100, y));
+            (*ruler)->leftButtonUp(QPoint(1800, y + 50));
+        }
+        s.window->mouseHover(s.window->geo2Client(s.targets[0]->getPosition()) + QPoint(3, 3));
+        s.window->forceRepaintOfAllObjects();
+        s.paint();
+        while (s.window->singleStep()) {
+        }
+    }
+    std::unique_ptr<RubberRuler> first;
+    std::unique_ptr<RubberRuler> second;
 };
 
 Session& session() {
@@ -205,6 +281,49 @@ void BM_FullRebuildWithoutUserMap(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FullRebuildWithoutUserMap)->Unit(benchmark::kMillisecond);
+
+// One user map of 10,000 points and 100 lines of 1,000 points painted into
+// the chart image: one single step's work.
+void BM_PaintNextFastMap(benchmark::State& state) {
+    Session& s = session();
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.window->repaintChartBitmap();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(s.window->paintNextFastMap());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PaintNextFastMap)->Unit(benchmark::kMillisecond);
+
+// The navigation layers alone, everything on, into a 1920 x 1080 picture.
+void BM_DynamicLayersEverythingOn(benchmark::State& state) {
+    Session& s = session();
+    EverythingShown shown(s);
+    QImage picture(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::white);
+    for (auto _ : state)
+        s.window->getLayers().paint(ChartLayerSlot::LightSectors, ChartLayerSlot::SafetyNavInfo, picture, *s.window);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DynamicLayersEverythingOn)->Unit(benchmark::kMillisecond);
+
+
+// A great-circle ruler whose end follows the pointer: one move recalculates
+// the line and tells the panel.
+void BM_GreatCircleRulerPointerMove(benchmark::State& state) {
+    Session& s = session();
+    KernalSettings::getInstance()->setRubberRuler1GCMode(true);
+    RubberRuler ruler(s.window.get(), 0);
+    ruler.leftButtonUp(QPoint(100, 100));
+    int x = 0;
+    for (auto _ : state) {
+        ruler.mouseMove(QPoint(1000 + (x * 37) % 900, 500 + (x * 17) % 500));
+        ++x;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GreatCircleRulerPointerMove)->Unit(benchmark::kMicrosecond);
 
 // A client pixel to its position and back through the window.
 void BM_ProjectionRoundTrip(benchmark::State& state) {

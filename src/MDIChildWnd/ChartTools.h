@@ -13,6 +13,12 @@ class MCW;
 class PresLib;
 class QPainter;
 
+// The squared distance of two client points in pixels: the tools' hit tests.
+inline int pixelDistanceSq(const QPoint& a, const QPoint& b) {
+    const QPoint d = a - b;
+    return d.x() * d.x() + d.y() * d.y();
+}
+
 // A user-plot editor drawing its editing state.
 class FastPlotEditor {
 public:

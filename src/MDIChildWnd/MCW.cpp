@@ -7,12 +7,14 @@
 #include "MDIChildWnd/ChartCursors.h"
 #include "MDIChildWnd/ChartTools.h"
 #include "MDIChildWnd/ChartWindowServices.h"
+#include "MDIChildWnd/MCWLayers.h"
 #include "Registry/SettingsPaths.h"
 #include "Vector2D/NavigationMath.h"
 #include "platform/WaitCursor.h"
 #include "platform/dialogs/Dialog.h"
 
 #include <QCloseEvent>
+#include <QCursor>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -50,6 +52,7 @@ MCW::MCW(std::string key, QWidget* parent)
         zelvo::platform::runGuarded([this] { mouseHover(pointer.value_or(QPoint())); });
     });
     registerChartCursors();
+    installNavigationLayers(layers);
 }
 
 MCW::~MCW() {
@@ -291,6 +294,12 @@ void MCW::newHeading(const double& heading) {
         presLib->setUpDir(heading);
         forceRepaintOfAllObjects();
     }
+}
+
+QPoint MCW::cursorPositionAtPaint() const { return cursorSource ? cursorSource() : mapFromGlobal(QCursor::pos()); }
+
+void MCW::addSelectionMarks(const std::vector<GeoPos>& marks) {
+    selectionMarks.insert(selectionMarks.end(), marks.begin(), marks.end());
 }
 
 // --- tool lists -------------------------------------------------------------------------

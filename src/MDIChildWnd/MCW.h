@@ -141,6 +141,16 @@ public:
     QPoint pointerClientPoint() const;
     // The timer that asks for a hover notification (250 ms after the pointer rests).
     const QTimer& getHoverTimer() const { return hoverTimer; }
+    // Where the pointer is as the layers paint, in client pixels: the system
+    // cursor, unless a source was set (a window without a screen cursor).
+    QPoint cursorPositionAtPaint() const;
+    void setCursorPositionSource(std::function<QPoint()> source) { cursorSource = std::move(source); }
+
+    // --- selection marks -----------------------------------------------------------
+    // The user-plot dialogs mark the objects they found; the caller repaints.
+    void addSelectionMarks(const std::vector<GeoPos>& marks);
+    void clearSelectionMarks() { selectionMarks.clear(); }
+    const std::vector<GeoPos>& getSelectionMarks() const { return selectionMarks; }
 
     // --- services of other subsystems ------------------------------------------------------
     void setTidePortSource(TidePortSource* source) { tidePorts = source; }
@@ -302,6 +312,8 @@ private:
     QTimer hoverTimer;
     std::optional<DepthDBEditInfo> activeDepthDBEntry;
     std::optional<QPoint> pointer;
+    std::function<QPoint()> cursorSource;
+    std::vector<GeoPos> selectionMarks;
     struct AnimationFrame {
         QImage picture;
         QRect target;

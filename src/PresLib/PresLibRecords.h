@@ -50,13 +50,19 @@ struct SafetyNavInfo {
     MergedSectorList dangerSectors;
 };
 
-// A sectored light met while the chart was drawn.
+// A sectored light met while the chart was drawn. The sector runs clockwise
+// from the start to the end bearing, as seen from the light.
 struct LightSector {
     GeoPos position;
     double startBearing = 0.0;  // degrees
     double endBearing = 0.0;
     double range = 0.0;         // nautical miles
     int colourCode = 0;
+
+    // Whether an observer there stands in the sector (and, with checkRange,
+    // within the light's range). An all-round light (start and end less than
+    // half a degree apart) is never seen as a sector.
+    bool isVisibleFrom(const GeoPos& observer, bool checkRange) const;
 };
 
 // An editable depth-database sounding in view.
