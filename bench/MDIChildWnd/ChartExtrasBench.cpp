@@ -73,10 +73,12 @@ public:
     std::vector<std::pair<GeoPosRect, std::string>> getCoverageRects() override { return {}; }
 };
 
-struct AllTidalSwitches : TidalLayerSwitches {
+struct TidalArrowSwitches : TidalLayerSwitches {
+    explicit TidalArrowSwitches(bool texts) : texts(texts) {}
     bool getShowPOLHydroTidalCoverage() const override { return false; }
     bool getShowPOLHydroTidalVector() const override { return true; }
-    bool getShowPOLHydroTidalVectorText() const override { return true; }
+    bool getShowPOLHydroTidalVectorText() const override { return texts; }
+    bool texts;
 };
 
 // A chart-like picture: sea, land patches, depth lines and texts.
@@ -197,17 +199,17 @@ void BM_DepthLayerWith40000EditableSoundings(benchmark::State& state) {
 }
 BENCHMARK(BM_DepthLayerWith40000EditableSoundings)->Unit(benchmark::kMillisecond);
 
-// A frame of the dense tidal grid (10 x 6 long arrows) with their texts; the
-// grid itself is kept from frame to frame.
-void BM_DenseTidalGridWithTexts(benchmark::State& state) {
+// A frame of the dense tidal grid (10 x 6 long arrows) with their texts (the
+// argument 1) or without; the grid itself is kept from frame to frame.
+void BM_DenseTidalGrid(benchmark::State& state) {
     Session& s = session();
-    AllTidalSwitches switches;
+    const TidalArrowSwitches switches(state.range(0) != 0);
     TidalInformationLayer layer(switches);
     QImage frame = s.window->getClientBitmap().copy();
     for (auto _ : state) layer.paint(frame, *s.window);
     state.counters["arrows"] = static_cast<double>(s.lib().getTidalStreamGrid().size());
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_DenseTidalGridWithTexts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DenseTidalGrid)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 } // namespace

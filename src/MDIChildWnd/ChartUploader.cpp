@@ -25,6 +25,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The PNG writer's quality for compression level 1 of 9.
+constexpr int kPngQuality = 80;
+
 // The lines of the check are written only while the extra upload logging is on.
 void logStep(const std::string& message) {
     if (Logger::isExtraFTPUploadLoggingEnabled()) ZELVO_LOG("MCW::checkMapUpload", message);
@@ -150,10 +153,16 @@ void ChartUploader::startUpload(MCW& window) {
         return;
     }
     const QImage engineLogo = window.getPresLib() != nullptr ? window.getPresLib()->createLogoBitmap() : QImage();
-    const QImage picture = composeUploadPicture(window.getClientBitmap(), resize, "Zelvo+ " + formatTimeStamp(TimeStamp()),
-                                                engineLogo, loadProgramLogo());
+    composeUploadPicture(picture, window.getClientBitmap(), resize, "Zelvo+ " + formatTimeStamp(TimeStamp()),
+                         engineLogo, loadProgramLogo());
     const fs::path picturePath = folder / PictureFileName;
-    if (picture.isNull() || !APIUtility::writePNGFile(picture, picturePath.string()))
+    // The picture is opaque: its pixels are those of an RGB picture, which is
+    // written without an alpha channel and with zlib's fastest level; that
+    // keeps a full-screen chart well inside one step.
+    if (picture.isNull() ||
+        !APIUtility::writePNGFile(QImage(picture.constBits(), picture.width(), picture.height(),
+                                         picture.bytesPerLine(), QImage::Format_RGB32),
+                                  picturePath.string(), kPngQuality))
         ZELVO_LOG("MCW::checkMapUpload", "error, could not write the upload picture: " + picturePath.string());
     // Only the name of the table goes into the folder, never a path of its own.
     const fs::path tableFile = fs::path(tableName).filename();
@@ -180,11 +189,25 @@ int ChartUploader::captionPointSize(const std::string& caption, int pictureWidth
 
 QImage ChartUploader::composeUploadPicture(const QImage& clientBitmap, int resize, const std::string& caption,
                                            const QImage& engineLogo, const QImage& programLogo) {
+    QImage picture;
+    composeUploadPicture(picture, clientBitmap, resize, caption, engineLogo, programLogo);
+    return picture;
+}
+
+void ChartUploader::composeUploadPicture(QImage& picture, const QImage& clientBitmap, int resize,
+                                         const std::string& caption, const QImage& engineLogo,
+                                         const QImage& programLogo) {
     const int width = clientBitmap.width() * resize / 100;
     const int height = clientBitmap.height() * resize / 100;
-    if (width <= 0 || height <= 0) return {};
-    QImage picture(width, height, QImage::Format_ARGB32);
-    picture.fill(Qt::transparent);
+    if (width <= 0 || height <= 0) {
+        picture = QImage();
+        return;
+    }
+    // A fresh picture of this size costs more than composing it.
+    if (picture.size() != QSize(width, height) || picture.format() != QImage::Format_ARGB32_Premultiplied)
+        picture = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    // Under the chart picture: black, so that the picture is opaque even where the chart is not.
+    picture.fill(Qt::black);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.drawImage(QRect(0, 0, width, height), clientBitmap);
@@ -216,7 +239,6 @@ QImage ChartUploader::composeUploadPicture(const QImage& clientBitmap, int resiz
         painter.drawImage(QRect(width - logoWidth - engineWidth - gap, height - logoHeight, logoWidth, logoHeight),
                           logo);
     }
-    return picture;
 }
 
 std::string ChartUploader::buildARPAAISTable(const std::vector<ArpaTarget*>& list) {

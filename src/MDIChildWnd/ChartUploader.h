@@ -64,6 +64,9 @@ public:
     // image when the reduced picture would be empty.
     static QImage composeUploadPicture(const QImage& clientBitmap, int resize, const std::string& caption,
                                        const QImage& engineLogo, const QImage& programLogo);
+    // The same into `picture`, whose buffer is kept when it has the size already.
+    static void composeUploadPicture(QImage& picture, const QImage& clientBitmap, int resize,
+                                     const std::string& caption, const QImage& engineLogo, const QImage& programLogo);
     // The points size of the caption: the first of 12, 10, 8, 6 and 4 at which
     // it is narrower than the picture, else 4.
     static int captionPointSize(const std::string& caption, int pictureWidth);
@@ -91,5 +94,7 @@ private:
     int resize = 100;
     bool resetFlag = false;
     std::unique_ptr<FtpUploader> uploader;
+    // The last picture; its buffer serves the next upload of the same size.
+    QImage picture;
     ZelvoTimer stopwatch{PerformanceCounter::millisecondClock()};
 };

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -35,6 +36,15 @@ void smoothOnPixelCentres(QPainter& painter) {
 void drawCentredText(QPainter& painter, const QPointF& topCentre, const std::string& text) {
     painter.drawText(QRectF(topCentre.x() - kTextBoxWidth / 2, topCentre.y(), kTextBoxWidth, kTextBoxWidth),
                      Qt::AlignHCenter | Qt::AlignTop, QString::fromStdString(text));
+}
+
+// One line of text with its top centre at the point: placed by its advance
+// and the font's ascent, which spares the layout of a text box per label.
+void drawCentredLine(QPainter& painter, const TidalInformationLayer::TextStyle& style, const QPointF& topCentre,
+                     const std::string& text) {
+    const QString line = QString::fromStdString(text);
+    const double advance = style.metrics.horizontalAdvance(line);
+    painter.drawText(QPointF(topCentre.x() - advance / 2.0, topCentre.y() + style.metrics.ascent()), line);
 }
 
 // The line from `from` to `tip` with a flat start and an arrow head at the tip.
@@ -132,7 +142,7 @@ std::string TidalInformationLayer::speedText(double metresPerSecond) {
 std::string TidalInformationLayer::levelText(double metres) { return formatDouble(metres, 2, 0, 0) + " [m]"; }
 
 void TidalInformationLayer::paintTidalArrow(QPainter& painter, const PresLib& library, int length,
-                                            const TidalStreamGridPoint& point, bool withTexts) {
+                                            const TidalStreamGridPoint& point, const TextStyle* texts) {
     const int h = length / 2;
     const double angle = (point.direction - library.getUpDir() - 90.0) * std::numbers::pi / 180.0;
     const int dx = static_cast<int>(h * std::cos(angle));
@@ -143,14 +153,20 @@ void TidalInformationLayer::paintTidalArrow(QPainter& painter, const PresLib& li
     const COLORREF colour = tidalWaveGradient.getColor(static_cast<float>(knots));
     drawArrow(painter, QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour), 128),
               QPointF(p.x() - dx, p.y() - dy), QPointF(p.x() + dx, p.y() + dy));
-    if (!withTexts) return;
+    if (texts == nullptr) return;
+    painter.setFont(texts->font);
+    painter.setPen(texts->colour);
+    const int f = texts->height;
+    drawCentredLine(painter, *texts, QPointF(p.x(), p.y() - f), speedText(point.speed));
+    drawCentredLine(painter, *texts, QPointF(p.x(), p.y() + f / 2), levelText(point.waterLevel));
+}
+
+TidalInformationLayer::TextStyle TidalInformationLayer::textStyle(const QPainter& painter) {
     UserPlotSettings::getInstance();
     const QFont& font = UserPlotSettings::getPOLHydroGdiFont();
-    painter.setFont(font);
-    painter.setPen(QPen(UserPlotSettings::getPOLHydroBrush().color()));
-    const int f = std::abs(static_cast<int>(QFontMetricsF(font, painter.device()).lineSpacing()));
-    drawCentredText(painter, QPointF(p.x(), p.y() - f), speedText(point.speed));
-    drawCentredText(painter, QPointF(p.x(), p.y() + f / 2), levelText(point.waterLevel));
+    const QFontMetricsF metrics(font, painter.device());
+    return TextStyle{font, UserPlotSettings::getPOLHydroBrush().color(), metrics,
+                     std::abs(static_cast<int>(metrics.lineSpacing()))};
 }
 
 void TidalInformationLayer::paint(QImage& target, MCW& window) {
@@ -158,12 +174,13 @@ void TidalInformationLayer::paint(QImage& target, MCW& window) {
     if (library == nullptr || !switches.getShowPOLHydroTidalVector()) return;
     ZELVO_TRACE("MCW::paintTidalInformation");
     const int length = arrowLength(library->getTidalArrowLength());
-    const bool withTexts = switches.getShowPOLHydroTidalVectorText();
     const std::vector<TidalStreamGridPoint>& grid = library->getTidalStreamGrid();
     QPainter painter(&target);
     smoothOnPixelCentres(painter);
+    std::optional<TextStyle> texts;
+    if (switches.getShowPOLHydroTidalVectorText()) texts = textStyle(painter);
     for (const TidalStreamGridPoint& point : grid)
-        if (point.valid != 0) paintTidalArrow(painter, *library, length, point, withTexts);
+        if (point.valid != 0) paintTidalArrow(painter, *library, length, point, texts ? &*texts : nullptr);
 }
 
 void installTidalLayers(MCW& window, const TidalLayerSwitches& switches, const TidePortSource* ports) {

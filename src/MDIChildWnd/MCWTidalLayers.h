@@ -11,6 +11,10 @@
 // degrees from the x axis, so the arrows stay true in head-up.
 #include "MDIChildWnd/ChartLayers.h"
 
+#include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
+
 #include <string>
 
 class PresLib;
@@ -62,10 +66,19 @@ public:
     // The speed in knots ("1.9 [kn]" for 1 m/s) and the water level ("1.25 [m]").
     static std::string speedText(double metresPerSecond);
     static std::string levelText(double metres);
+    // The font and colour of the texts beside the arrows, taken once a frame.
+    struct TextStyle {
+        QFont font;
+        QColor colour;
+        // The font measured on the surface; height is its line height.
+        QFontMetricsF metrics;
+        int height = 0;
+    };
+    static TextStyle textStyle(const QPainter& painter);
     // One arrow of `length` pixels centred on the point, its head where the
-    // stream sets; with texts, the speed above it and the water level below.
+    // stream sets; with a text style, the speed above it and the water level below.
     static void paintTidalArrow(QPainter& painter, const PresLib& library, int length,
-                                const TidalStreamGridPoint& point, bool withTexts);
+                                const TidalStreamGridPoint& point, const TextStyle* texts);
 
 private:
     const TidalLayerSwitches& switches;

@@ -94,7 +94,8 @@ struct ArrowPicture {
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.translate(0.5, 0.5);
-        TidalInformationLayer::paintTidalArrow(painter, *library, length, point, texts);
+        const TidalInformationLayer::TextStyle style = TidalInformationLayer::textStyle(painter);
+        TidalInformationLayer::paintTidalArrow(painter, *library, length, point, texts ? &style : nullptr);
     }
     bool painted(const QPointF& offset) const {
         const QPoint p = (QPointF(centre) + offset).toPoint();
