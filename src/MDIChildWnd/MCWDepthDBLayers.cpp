@@ -15,21 +15,21 @@
 
 namespace {
 
+// A cross on every sounding from 3 pixels left and above to `reach` right and below.
+void paintCrosses(QPainter& painter, const std::vector<DepthDBEditInfo>& infos, const QPen& pen, int reach) {
+    painter.setPen(pen);
+    for (const DepthDBEditInfo& info : infos) {
+        const int x = info.clientPoint.x();
+        const int y = info.clientPoint.y();
+        painter.drawLine(x - 3, y, x + reach, y);
+        painter.drawLine(x, y - 3, x, y + reach);
+    }
+}
+
+// Blue three pixels wide under cyan one pixel wide.
 void paintEditCrosses(QPainter& painter, const std::vector<DepthDBEditInfo>& infos) {
-    painter.setPen(QPen(QColor(0, 0, 255), 3, Qt::SolidLine, Qt::FlatCap));
-    for (const DepthDBEditInfo& info : infos) {
-        const int x = info.clientPoint.x();
-        const int y = info.clientPoint.y();
-        painter.drawLine(x - 3, y, x + 4, y);
-        painter.drawLine(x, y - 3, x, y + 4);
-    }
-    painter.setPen(QPen(QColor(0, 255, 255), 1, Qt::SolidLine, Qt::FlatCap));
-    for (const DepthDBEditInfo& info : infos) {
-        const int x = info.clientPoint.x();
-        const int y = info.clientPoint.y();
-        painter.drawLine(x - 3, y, x + 3, y);
-        painter.drawLine(x, y - 3, x, y + 3);
-    }
+    paintCrosses(painter, infos, QPen(QColor(0, 0, 255), 3, Qt::SolidLine, Qt::FlatCap), 4);
+    paintCrosses(painter, infos, QPen(QColor(0, 255, 255), 1, Qt::SolidLine, Qt::FlatCap), 3);
 }
 
 std::string languageText(const char* key) {
