@@ -71,3 +71,14 @@ struct DepthDBEditInfo {
     std::int32_t fileOffset = 0;
     double depth = 0.0;
 };
+
+// The editable soundings in view as the presentation library keeps them: the
+// list, whether it is built, and whether it stopped at its cap.
+struct DepthDBEditList {
+    std::vector<DepthDBEditInfo> infos;
+    bool built = false;
+    bool tooMany = false;
+
+    // Forgets the list; the next use builds it again.
+    void clear() { *this = DepthDBEditList(); }
+};
