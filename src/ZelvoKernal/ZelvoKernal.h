@@ -61,6 +61,7 @@ class RubberRulerDialog;
 class SARExpandingSquare;
 class ScaleDialog;
 class TidesDialog;
+class TimeStamp;
 class TrackTimerDialog;
 class Vessel;
 class VesselTracker;
@@ -352,7 +353,7 @@ public:
     ArpaTarget* findArpaTarget(int id) override;
     ArpaTargetTracker* findArpaTargetTracker(int id) override;
 
-    // ===== Manual GPS input and datums ==============================================
+    // ===== Manual GPS input and datums (ZelvoKernalGpsInput.cpp) ======================
     int getActiveGPSPosType() const override;
     void setActiveGPSPosition(const GeoPos& position) override;
     void cmGpsManualCourseSpeed() override;
@@ -360,21 +361,35 @@ public:
     void cmChooseGPSDatum() override;
     void cmChooseSystemDatum() override;
 
-    // ===== Update check ===============================================================
-    // True only when the updater was started and the program told to quit.
+    // ===== Update check (ZelvoKernalUpdateCheck.cpp) ==================================
+    // Arms the check once a run (unless "skip autoupdate" is set) and queues it to
+    // run after the step: downloads and the question never hold the heartbeat up.
+    // The check itself ends the program once the updater runs; this returns false.
     bool checkForAutoUpdate();
 
-    // ===== Position log ===============================================================
+private:
+    // Lives exactly as long as the kernel: a queued check runs only while it does.
+    std::shared_ptr<bool> updateCheckLife = std::make_shared<bool>(true);
+
+public:
+
+    // ===== Position log (ZelvoKernalPositionLog.cpp) ==================================
+    // Appends one line when logging is active and there is a vessel; false when
+    // nothing was written.
     bool makeNewPositionLogEntry();
+    // "d/m-yyyy<TAB>hh:mm:ss<TAB><latitude> <longitude>" and CR LF.
+    static std::string formatPositionLogLine(const TimeStamp& time, const GeoPos& position);
     bool getPositionLoggingStatus() const override;
     void setPositionLoggingStatus(bool on) override;
     void editPositionLoggingSettings() override;
 
-    // ===== Autopilot steering output and 3D mesh refresh ==============================
+    // ===== Autopilot steering output (ZelvoKernalAutopilot.cpp) and 3D mesh refresh ==
+    // An APB for the chosen route or destination; it says "V" while the GPS
+    // position is not current.
     void updateAutoPilotCalculations();
     bool checkTriangleMeshForUpdates();
 
-    // ===== Settings, logging, symbol and upload commands =============================
+    // ===== Settings, logging, symbol and upload commands (ZelvoKernalSettingsCommands.cpp)
     void cmManageRegistryFiles() override;
     void cmActivateLogging() override;
     void cmActivateExtraFTPUploadLogging() override;
@@ -385,7 +400,7 @@ public:
     void setSymbolLogFont(const LogFont& font);
     std::string getRootPath() const;
 
-    // ===== Language, about box and menu adjustments ===================================
+    // ===== Language, about box and menu adjustments (ZelvoKernalMenus.cpp) ============
     void cmChooseLanguage() override;
     void cmAbout() override;
     void cmZelvoOnWWW() override;

@@ -11,30 +11,8 @@
 namespace {
 
 constexpr std::string_view PendingCommands[] = {
-    // Manual GPS input and datums.
-    "cmd_GPS_MANUELPOSITION",
-    "cmd_GPS_MANUELCOURSESPEED",
-    "cmd_CHOOSE_PRIMARY_GPS_DATUM",
-    "cmd_CHOOSE_SECONDARY_GPS_DATUM",
-    "cmd_CHOOSE_SYSTEM_DATUM",
-
-    // Position log.
-    "cmd_POSITION_LOGGING_SETTINGS",
-    "cmd_POSITION_LOGGING_ACTIVATE",
-
-    // Settings, logging, symbol and upload commands.
-    "cmd_MANAGE_REGISTRY",
-    "cmd_ACTIVATE_LOGGING",
-    "cmd_ACTIVATE_EXTRA_FTPUPLOAD_LOGGING",
+    // Settings: the symbol-filter manager.
     "cmd_MANAGE_SYMBOLFILTER",
-    "cmd_CHOOSE_SYMBOL_FONT",
-    "cmd_POSITION_FILTER",
-    "cmd_FTP_UPLOAD_SETTINGS",
-
-    // Language, about box and menu adjustments.
-    "cmd_CHOOSE_LANGUAGE",
-    "cmd_ABOUT",
-    "cmd_PLOTTER_ZELVO",
 
     // View navigation.
     "cmd_MANUEL_CENTER",
@@ -227,49 +205,13 @@ bool ZelvoKernal::hasCommandHandler(const std::string& name) const {
     return pending.find(name) == pending.end();
 }
 
-// --- manual GPS input and datums ---
+// --- 3D mesh refresh ---
 
-int ZelvoKernal::getActiveGPSPosType() const { return 0; }
-void ZelvoKernal::setActiveGPSPosition(const GeoPos&) {}
-void ZelvoKernal::cmGpsManualCourseSpeed() {}
-void ZelvoKernal::cmGpsManualPos() {}
-void ZelvoKernal::cmChooseGPSDatum() {}
-void ZelvoKernal::cmChooseSystemDatum() {}
-
-// --- update check ---
-
-bool ZelvoKernal::checkForAutoUpdate() { return false; }
-
-// --- position log ---
-
-bool ZelvoKernal::makeNewPositionLogEntry() { return false; }
-bool ZelvoKernal::getPositionLoggingStatus() const { return false; }
-void ZelvoKernal::setPositionLoggingStatus(bool) {}
-void ZelvoKernal::editPositionLoggingSettings() {}
-
-// --- autopilot steering output and 3D mesh refresh ---
-
-void ZelvoKernal::updateAutoPilotCalculations() {}
 bool ZelvoKernal::checkTriangleMeshForUpdates() { return false; }
 
-// --- settings, logging, symbol and upload commands ---
+// --- the symbol-filter manager ---
 
-void ZelvoKernal::cmManageRegistryFiles() {}
-void ZelvoKernal::cmActivateLogging() {}
-void ZelvoKernal::cmActivateExtraFTPUploadLogging() {}
 void ZelvoKernal::cmManageSymbolFilter() {}
-void ZelvoKernal::cmChooseSymbolFont() {}
-void ZelvoKernal::cmPositionFilterSettings() {}
-void ZelvoKernal::cmFTPUploadSettings() {}
-void ZelvoKernal::setSymbolLogFont(const LogFont&) {}
-std::string ZelvoKernal::getRootPath() const { return {}; }
-
-// --- language, about box and menu adjustments ---
-
-void ZelvoKernal::cmChooseLanguage() {}
-void ZelvoKernal::cmAbout() {}
-void ZelvoKernal::cmZelvoOnWWW() {}
-void ZelvoKernal::removeCM93e3Menus() {}
 
 // --- view navigation ---
 
