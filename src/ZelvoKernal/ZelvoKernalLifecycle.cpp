@@ -87,10 +87,16 @@ ZelvoKernal::~ZelvoKernal() {
     for (DebugCommPort* monitor : debugCommPortWindows) delete monitor;
     debugCommPortWindows.clear();
 
-    // Every observer of the vessel ends before the vessel.
+    // Every observer of the vessel ends before the vessel. The chart window goes
+    // with the kernel: it and its library call the kernel to the last.
     for (DestinationMarker*& marker : destinationMarkers) deleteAndClear(marker);
     if (arpa) arpa->setVessel(nullptr);
-    if (MCW* chart = getActiveMCW()) chart->setVessel(nullptr);
+    if (MCW* chart = getActiveMCW()) {
+        activeMCW = nullptr;
+        QMainWindow* main = frame.mainWindow();
+        if (main && main->centralWidget() == chart) main->takeCentralWidget();
+        delete chart;
+    }
     deleteAndClear(vessel);
 
     // Every panel and window, before the instruments they observe.
