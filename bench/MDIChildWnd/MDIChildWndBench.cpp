@@ -206,6 +206,20 @@ void BM_FullRebuildWithoutUserMap(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRebuildWithoutUserMap)->Unit(benchmark::kMillisecond);
 
+// One user map of 10,000 points and 100 lines of 1,000 points painted into
+// the chart image: one single step's work.
+void BM_PaintNextFastMap(benchmark::State& state) {
+    Session& s = session();
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.window->repaintChartBitmap();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(s.window->paintNextFastMap());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PaintNextFastMap)->Unit(benchmark::kMillisecond);
+
 // A client pixel to its position and back through the window.
 void BM_ProjectionRoundTrip(benchmark::State& state) {
     Session& s = session();

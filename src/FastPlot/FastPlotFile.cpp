@@ -147,7 +147,13 @@ bool setNeedsCleaningFlag(std::FILE* file, std::uint8_t value) {
     return writeFileHeader(file, header);
 }
 
-RecordWalk::RecordWalk(std::FILE* file) : m_file(file), m_length(fileLength(file)) {}
+RecordWalk::RecordWalk(std::FILE* file) : m_file(file), m_length(fileLength(file)) {
+    // A stream opened and only read from does not know its offset and asks the
+    // system at every position query; one seek to where it stands lets it keep
+    // the offset, so the walk's test before each record costs no system call.
+    const std::int64_t position = filePosition(file);
+    if (position >= 0) seekTo(file, position);
+}
 
 bool RecordWalk::next() {
     if (std::feof(m_file) || std::ferror(m_file)) return false;

@@ -3,6 +3,7 @@
 #include "FastPlot/FastPlotFile.h"
 #include "FastPlot/ClientPoints.h"
 #include "GuiUtility/APIUtility.h"
+#include "FastPlot/PlotTextLayouts.h"
 #include "FastPlot/PlotView.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "FastPlot/UserPlotSettingsAttributes.h"
@@ -10,7 +11,6 @@
 #include "Utility/StringUtility.h"
 #include "Vector2D/Datum.h"
 
-#include <QFontMetrics>
 #include <QPainter>
 
 #include <cmath>
@@ -41,11 +41,6 @@ const QColor kInfoBackground(255, 255, 225);
 const QColor kWindowFrame(0, 0, 0);
 
 bool fits(std::size_t offset, std::size_t width, std::size_t available) { return offset + width <= available; }
-
-void drawTextTopLeft(QPainter& painter, const QPointF& topLeft, const QString& text) {
-    const QFontMetricsF metrics(painter.font());
-    painter.drawText(QPointF(topLeft.x(), topLeft.y() + metrics.ascent()), text);
-}
 
 } // namespace
 
@@ -228,12 +223,14 @@ void FastPoint::paintSymbol(QPainter& painter, const QPoint& point) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.setFont(font);
     painter.setPen(color);
-    // The glyph fills the em square, which starts at the top of the text box.
+    // The glyph fills the em square, which starts at the top of the text box; it
+    // stands centred in the box.
     const QRect box(point.x() + offset.first - half, point.y() - offset.second - half, size, size);
-    painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip,
-                     QString(QChar(static_cast<char16_t>(0xF000 + attributes.symbol))));
+    const QString glyph(QChar(static_cast<char16_t>(0xF000 + attributes.symbol)));
+    PlotTextLayouts::drawTopLeft(painter, font,
+                                 QPointF(box.x() + (box.width() - PlotTextLayouts::width(font, glyph)) / 2.0, box.y()),
+                                 glyph);
     painter.restore();
 }
 
@@ -253,9 +250,7 @@ void FastPoint::paintText(QPainter& painter, const QPoint& point) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.setFont(*font);
-    const QFontMetricsF metrics(*font);
-    const double width = metrics.horizontalAdvance(text);
+    const double width = PlotTextLayouts::width(*font, text);
     double left = point.x();
     if (attributes.horizontalAlignment == 0) left -= width;
     else if (attributes.horizontalAlignment == 1) left -= width / 2.0;
@@ -270,10 +265,10 @@ void FastPoint::paintText(QPainter& painter, const QPoint& point) const {
         frame.setAlpha(boxAlpha);
         painter.setPen(QPen(frame, 1));
         painter.setBrush(background);
-        painter.drawRect(QRectF(left - 2, top - 2, width + 4, metrics.height() + 4));
+        painter.drawRect(QRectF(left - 2, top - 2, width + 4, PlotTextLayouts::height(*font) + 4));
     }
     painter.setPen(QColor(attributes.textColor.red, attributes.textColor.green, attributes.textColor.blue, alpha));
-    drawTextTopLeft(painter, QPointF(left, top), text);
+    PlotTextLayouts::drawTopLeft(painter, *font, QPointF(left, top), text);
     painter.restore();
 }
 
@@ -289,17 +284,16 @@ void paintDepthLabel(QPainter& painter, const QPoint& screenPoint, double depth,
     const std::size_t dot = text.find('.');
     painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.setFont(font);
     painter.setPen(QColor(color.red, color.green, color.blue, alpha));
     const QPointF at(screenPoint);
     if (dot == std::string::npos) {
-        drawTextTopLeft(painter, at, QString::fromStdString(text));
+        PlotTextLayouts::drawTopLeft(painter, font, at, QString::fromStdString(text));
     } else {
         const QString whole = QString::fromStdString(text.substr(0, dot));
         const QString decimals = QString::fromStdString(text.substr(dot + 1));
-        drawTextTopLeft(painter, at, whole);
-        const double width = QFontMetricsF(font).horizontalAdvance(whole);
-        drawTextTopLeft(painter, QPointF(at.x() + width - offset, at.y() + offset), decimals);
+        PlotTextLayouts::drawTopLeft(painter, font, at, whole);
+        const double width = PlotTextLayouts::width(font, whole);
+        PlotTextLayouts::drawTopLeft(painter, font, QPointF(at.x() + width - offset, at.y() + offset), decimals);
     }
     painter.restore();
 }

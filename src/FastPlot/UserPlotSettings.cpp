@@ -1,5 +1,6 @@
 #include "FastPlot/UserPlotSettings.h"
 
+#include "FastPlot/PlotTextLayouts.h"
 #include "FastPlot/SymbolFont.h"
 #include "GuiUtility/APIUtility.h"
 #include "Registry/Registry.h"
@@ -153,6 +154,7 @@ UserPlotSettings* UserPlotSettings::getInstance() {
 
 void UserPlotSettings::releaseAll() {
     cache() = Cache{};
+    PlotTextLayouts::forget();
     values() = Values{};
     if (handle()) {
         setPlotAlphaSource({});

@@ -11,16 +11,26 @@
 //                      double-click actions, cursor choice, the key map.
 //   ChartCommandHost - what the popup menus run: commands by id or name, the
 //                      area operations, depth-database editing.
+//   ChartLayerSource - what the layers draw of the kernel: own vessel, targets,
+//                      ARPA cursor, search pattern, tracks, grid look, the
+//                      switch of the user-map paint queue.
 #include "PresLib/PresLibHost.h"
 #include "platform/WinTypes.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+class ArpaCursor;
 class ArpaTarget;
 class DestinationMarker;
 class GeoPos;
 class MCW;
+class PresLib;
+class QPainter;
+class SARPattern;
+class UserLineAttributes;
+class Vessel;
 
 class ChartWindowHost : public PresLibHost {
 public:
@@ -97,8 +107,36 @@ public:
     virtual bool editNearestDepthDBEntry(const GeoPos& position) = 0;
 };
 
+class ChartLayerSource {
+public:
+    virtual ~ChartLayerSource() = default;
+
+    // The own vessel; null before the kernel made it.
+    virtual Vessel* getVessel() = 0;
+    // Fills the list with the radar and AIS targets; false, leaving the list
+    // untouched, without the ARPA/AIS instrument.
+    virtual bool getArpaTargets(std::vector<ArpaTarget*>& targets) = 0;
+    // The radar's cursor; null when there is none.
+    virtual ArpaCursor* getArpaCursor() = 0;
+    // The active search-and-rescue pattern; null when there is none.
+    virtual SARPattern* getActiveSARPattern() = 0;
+    // Draws the track of the own-ship tracker and of every target tracker.
+    virtual void paintActiveTracks(QPainter& painter, const PresLib& library) = 0;
+
+    // The chart grid: lines, labels, the lines' look, the labels' colour and font.
+    virtual bool getShowGridLines() const = 0;
+    virtual bool getShowGridValues() const = 0;
+    virtual UserLineAttributes getGridLineAttributes() const = 0;
+    virtual COLORREF getGridValueColor() const = 0;
+    virtual LogFont getGridValueFont() const = 0;
+
+    // Whether the names of the user maps still to be painted are shown.
+    virtual bool getShowUserMapProgress() const = 0;
+};
+
 struct ChartKernel {
     ChartWindowHost* window = nullptr;
     ChartInputHost* input = nullptr;
     ChartCommandHost* commands = nullptr;
+    ChartLayerSource* layerSource = nullptr;
 };

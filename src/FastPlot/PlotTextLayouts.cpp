@@ -1,0 +1,125 @@
+#include "FastPlot/PlotTextLayouts.h"
+
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QList>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <array>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// A map this full is dropped and built again: user texts vary without end,
+// the figures and symbols of a chart do not.
+constexpr std::size_t kMaxTextsPerFont = 20000;
+constexpr std::size_t kMaxFonts = 16;
+
+struct TextLayout {
+    // Empty for a text drawn anew each time.
+    QList<QGlyphRun> glyphs;
+    double width = 0.0;
+    bool kept = false;
+};
+
+// The symbols are the characters U+F000..U+F0FF of the symbol font.
+constexpr char16_t kFirstSymbol = 0xF000;
+constexpr std::size_t kSymbolCount = 256;
+
+struct FontLayouts {
+    explicit FontLayouts(const QFont& f) : font(f), metrics(f) {}
+    QFont font;
+    QFontMetricsF metrics;
+    std::unordered_map<QString, TextLayout> texts;
+    // Symbols by code, found without hashing.
+    std::array<std::unique_ptr<TextLayout>, kSymbolCount> symbols;
+};
+
+std::vector<std::unique_ptr<FontLayouts>>& fonts() {
+    static std::vector<std::unique_ptr<FontLayouts>> kept;
+    return kept;
+}
+
+FontLayouts& layoutsOf(const QFont& font) {
+    auto& all = fonts();
+    for (const auto& entry : all)
+        if (entry->font == font) return *entry;
+    if (all.size() >= kMaxFonts) all.clear();
+    all.push_back(std::make_unique<FontLayouts>(font));
+    return *all.back();
+}
+
+// Whether a one-line layout places the text as drawText does.
+bool layoutKeepsPlacement(const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
+        switch (c.direction()) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+        case QChar::DirAN:
+            return false;
+        default: break;
+        }
+    }
+    return true;
+}
+
+TextLayout layOut(const FontLayouts& layouts, const QString& text) {
+    TextLayout made;
+    // A font sized in points depends on the resolution of the device drawn on,
+    // which a layout made apart from the painter does not know.
+    if (layouts.font.pixelSize() > 0 && layoutKeepsPlacement(text)) {
+        QTextLayout layout(text, layouts.font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid()) line.setPosition(QPointF(0.0, 0.0));
+        layout.endLayout();
+        if (line.isValid()) {
+            made.glyphs = layout.glyphRuns();
+            made.width = line.horizontalAdvance();
+            made.kept = true;
+        }
+    }
+    if (!made.kept) made.width = layouts.metrics.horizontalAdvance(text);
+    return made;
+}
+
+const TextLayout& layoutOf(FontLayouts& layouts, const QString& text) {
+    if (text.size() == 1 && text[0].unicode() >= kFirstSymbol && text[0].unicode() < kFirstSymbol + kSymbolCount) {
+        std::unique_ptr<TextLayout>& symbol = layouts.symbols[text[0].unicode() - kFirstSymbol];
+        if (!symbol) symbol = std::make_unique<TextLayout>(layOut(layouts, text));
+        return *symbol;
+    }
+    const auto found = layouts.texts.find(text);
+    if (found != layouts.texts.end()) return found->second;
+    if (layouts.texts.size() >= kMaxTextsPerFont) layouts.texts.clear();
+    return layouts.texts.emplace(text, layOut(layouts, text)).first->second;
+}
+
+} // namespace
+
+double PlotTextLayouts::width(const QFont& font, const QString& text) { return layoutOf(layoutsOf(font), text).width; }
+
+double PlotTextLayouts::height(const QFont& font) { return layoutsOf(font).metrics.height(); }
+
+void PlotTextLayouts::drawTopLeft(QPainter& painter, const QFont& font, const QPointF& topLeft, const QString& text) {
+    FontLayouts& layouts = layoutsOf(font);
+    const TextLayout& layout = layoutOf(layouts, text);
+    if (layout.kept) {
+        for (const QGlyphRun& run : layout.glyphs) painter.drawGlyphRun(topLeft, run);
+        return;
+    }
+    painter.setFont(font);
+    painter.drawText(QPointF(topLeft.x(), topLeft.y() + layouts.metrics.ascent()), text);
+}
+
+void PlotTextLayouts::forget() { fonts().clear(); }
