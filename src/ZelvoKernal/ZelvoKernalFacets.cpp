@@ -2,6 +2,7 @@
 // windows ask of the kernel's state.
 #include "ZelvoKernal/ZelvoKernal.h"
 
+#include "AISReceiver/Arpa.h"
 #include "AISReceiver/ArpaTarget.h"
 #include "MDIChildWnd/MCW.h"
 #include "MDIChildWnd/ZelvoPalette.h"
@@ -9,7 +10,10 @@
 #include "Panels/DestinationDialog.h"
 #include "Panels/ScaleDialog.h"
 #include "Panels/WeatherStationDlg.h"
+#include "PresLib/PresLib.h"
+#include "Sar/SARExpandingSquare.h"
 #include "Tracker/ArpaTargetTracker.h"
+#include "Tracker/VesselTracker.h"
 #include "Vessel/Vessel.h"
 
 #include <limits>
@@ -17,6 +21,17 @@
 // --- chart window ----------------------------------------------------------------------
 
 const MovingObject* ZelvoKernal::getOwnVessel() const { return vessel; }
+
+// --- what the chart layers draw -------------------------------------------------------------
+
+ArpaCursor* ZelvoKernal::getArpaCursor() { return arpa ? arpa->getArpaCursor() : nullptr; }
+
+SARPattern* ZelvoKernal::getActiveSARPattern() { return activeSARPattern; }
+
+void ZelvoKernal::paintActiveTracks(QPainter& painter, const PresLib& library) {
+    if (vesselTracker) vesselTracker->paintTrack(painter, library);
+    for (ArpaTargetTracker* tracker : arpaTargetTrackers) tracker->paintTrack(painter, library);
+}
 
 void ZelvoKernal::mapScaleChanged(double scale) {
     if (scaleDialog) scaleDialog->setMapScale(scale);
