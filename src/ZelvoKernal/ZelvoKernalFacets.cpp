@@ -16,7 +16,6 @@
 #include "Tracker/VesselTracker.h"
 #include "Vessel/Vessel.h"
 
-#include <limits>
 
 // --- chart window ----------------------------------------------------------------------
 
@@ -44,20 +43,7 @@ DestinationMarker* ZelvoKernal::getDestinationMarker(int number) {
 }
 
 ArpaTarget* ZelvoKernal::findNearestArpaTarget(const GeoPos& position) {
-    std::vector<ArpaTarget*> targets;
-    if (!getArpaTargets(targets)) return nullptr;
-    ArpaTarget* nearest = nullptr;
-    double best = std::numeric_limits<double>::max();
-    for (ArpaTarget* target : targets) {
-        double course = 0;
-        double distance = 0;
-        position.rhumbCourseDistanceTo(target->getPosition(), course, distance);
-        if (distance < best) {
-            best = distance;
-            nearest = target;
-        }
-    }
-    return nearest;
+    return arpa ? arpa->findNearestTarget(position) : nullptr;
 }
 
 void ZelvoKernal::updateCursorPos(const GeoPos& position) {
@@ -153,7 +139,6 @@ void ZelvoKernal::refreshWeatherStationMeteorologicalCells() {
 // --- targets --------------------------------------------------------------------------------
 
 bool ZelvoKernal::getArpaTargets(std::vector<ArpaTarget*>& targets) {
-    targets.clear();
     if (!arpa) return false;
     arpa->getTargets(targets);
     return true;

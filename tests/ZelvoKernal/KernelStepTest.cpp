@@ -399,3 +399,22 @@ TEST_F(KernelTest, PositionLogStartsWithAnEntryAndWritesOnceTheIntervalIsExceede
     k.singleStep();
     EXPECT_EQ(lineCount(file), 2);
 }
+
+// --- the alarm window ------------------------------------------------------------------------------
+
+TEST_F(KernelTest, LostGpsInputOpensTheAlarmWindowWhichTheCommandClosesUntilTheNextBlock) {
+    ScopedClockOverride clock(1000);
+    KernalSettings::getInstance()->setIgnoreAlarms(false);
+    ZelvoKernal& k = start();
+    clock.advance(600);
+    k.singleStep();
+    ASSERT_NE(k.getAlarmDialog(), nullptr);
+    EXPECT_FALSE(KernalSettings::getInstance()->getAlarms().empty());
+
+    ASSERT_TRUE(k.doCommandByString("cmd_SHOW_ALARM_WINDOW"));
+    EXPECT_EQ(k.getAlarmDialog(), nullptr);
+    clock.advance(600);
+    k.singleStep();
+    EXPECT_NE(k.getAlarmDialog(), nullptr);
+    EXPECT_EQ(boxes.count(), 0u);
+}
