@@ -127,7 +127,7 @@ std::string XDisplay::run(const std::vector<std::string>& arguments, int* exitCo
 
 std::vector<XWindow> XDisplay::windows() const {
     std::vector<XWindow> result;
-    std::istringstream ids(run({"xdotool", "search", "--onlyvisible", "--maxdepth", "1", "--name", "."}));
+    std::istringstream ids(run({"xdotool", "search", "--onlyvisible", "--maxdepth", "1", "--class", "."}));
     for (std::string id; std::getline(ids, id);) {
         if (id.empty()) continue;
         XWindow window;

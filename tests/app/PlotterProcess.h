@@ -35,7 +35,7 @@ public:
 
     const std::string& name() const { return m_name; }
 
-    // The mapped top-level windows with a name.
+    // The mapped top-level windows (named or not).
     std::vector<XWindow> windows() const;
     // The first mapped window whose name is exactly this (or begins with it).
     std::optional<XWindow> findWindow(const std::string& name, bool prefix = false) const;

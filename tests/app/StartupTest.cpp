@@ -3,6 +3,7 @@
 #include "app/CZelvoCApp.h"
 
 #include "Exceptions/Logger.h"
+#include "Exceptions/ZelvoCException.h"
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
 #include "Settings/RegistrySnapshot.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 using namespace zelvo::platform;
@@ -144,5 +147,33 @@ TEST(StartupTest, ASecondInstanceShowsTheDisclaimerAndItsMessageAndTouchesNoSett
         EXPECT_FALSE(readVersionFromRegistry(version));
         EXPECT_EQ(app.getMainFrame(), nullptr);
         fs::remove(programDir() / NewSettingsSnapshotFile);
+    }
+}
+
+TEST(StartupTest, AFailureDuringStartUpEndsItWithANonZeroExitCode) {
+    struct Case {
+        const char* what;
+        std::function<int(const RecordedMessageBox&)> responder;
+    };
+    const Case cases[] = {
+        {"the program's exception",
+         [](const RecordedMessageBox&) -> int {
+             throw ZelvoCException("CZelvoCApp.cpp", "CZelvoCApp::InitInstance", 1, "settings store gone");
+         }},
+        {"any other exception", [](const RecordedMessageBox&) -> int { throw std::runtime_error("out of memory"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeRegistryInt(ProductRegistryKey, "SkipAnoyingQuestion", 1));
+        // The box that reports the restored snapshot is where this start fails.
+        makeSnapshot(NewSettingsSnapshotFile, "pending");
+        ScriptedMessageBoxes boxes;
+        boxes.setResponder(c.responder);
+
+        CZelvoCApp app(false);
+        EXPECT_FALSE(app.initInstance());
+        EXPECT_NE(app.exitCode(), 0);
+        EXPECT_EQ(app.getMainFrame(), nullptr);
+        EXPECT_EQ(app.getKernel(), nullptr);
     }
 }
