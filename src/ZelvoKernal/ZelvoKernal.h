@@ -73,6 +73,7 @@ class ZelvoKernal : public DisplayCellDialogHost,
                     public ChartWindowHost,
                     public ChartInputHost,
                     public ChartCommandHost,
+                    public ChartLayerSource,
                     public CommandKernel,
                     public TargetWindowsKernel,
                     public ArpaKernel,
@@ -312,6 +313,14 @@ public:
     RUVEK* getRuVek() override;
     Arpa* getArpa() const { return arpa; }
     Vessel* getVessel() const { return vessel; }
+    // ChartLayerSource (the grid and progress switches are CommandKernel's too)
+    Vessel* getVessel() override { return vessel; }
+    ArpaCursor* getArpaCursor() override;
+    SARPattern* getActiveSARPattern() override;
+    void paintActiveTracks(QPainter& painter, const PresLib& library) override;
+    UserLineAttributes getGridLineAttributes() const override { return gridLineAttributes; }
+    COLORREF getGridValueColor() const override { return gridValueColor; }
+    LogFont getGridValueFont() const override { return gridValueFont; }
     bool hasVessel() const override;
     bool hasOwnShipTracker() const override;
     bool hasActiveSARPattern() const override;
@@ -627,6 +636,8 @@ private:
     void releasePanel(DisplayCellDialog* panel);
     // The panel whose own close box is being handled.
     DisplayCellDialog* selfClosingPanel = nullptr;
+    // Whether the missing tidal-stream library was logged in this run.
+    bool tidalStreamsMissingLogged = false;
 
     // ===== Members, in the order the kernel's table gives them =====================
     ZelvoTimer meshCheckTimer{PerformanceCounter::millisecondClock()};

@@ -1,10 +1,14 @@
 // The autopilot output: every half second the chosen navigation target (the
 // active route or one of the destinations) becomes cross-track error, arrival
-// and bearings, which the autopilot instrument sends as an APB sentence.
+// and bearings, which the autopilot instrument sends as an APB sentence. And
+// the refresh of the chart's depth mesh once new soundings came in.
 #include "ZelvoKernal/ZelvoKernal.h"
 
 #include "Instrument/AutoPilot.h"
+#include "Instrument/DepthDBSensor.h"
 #include "Instrument/GPS.h"
+#include "KernalSettings/KernalSettings.h"
+#include "MDIChildWnd/MCW.h"
 #include "RouteManager/RouteManager.h"
 #include "Vessel/DestinationMarker.h"
 #include "Vessel/Vessel.h"
@@ -58,4 +62,16 @@ void ZelvoKernal::updateAutoPilotCalculations() {
     const std::string id = (number < 10 ? "Dest0" : "Dest") + std::to_string(number);
     autoPilot->sendAPB(crossTrackError, arrivalRadius > distanceToDestination, false, legCourse, id,
                        bearingToDestination, bearingToDestination, positionCurrent);
+}
+
+// Without soundings the stopwatch is left running, so the next step looks again
+// at once. The 3D view takes the new mesh from the chart window once it exists.
+bool ZelvoKernal::checkTriangleMeshForUpdates() {
+    if (!depthDBSensor) return false;
+    if (meshCheckTimer.elapsedSeconds() < KernalSettings::getInstance()->get3dAutoUpdateTimeout()) return false;
+    if (depthDBSensor->hasStored() && activeMCW) {
+        activeMCW->resetTriangleAPI();
+        meshCheckTimer.restart();
+    }
+    return true;
 }

@@ -2,6 +2,7 @@
 // windows ask of the kernel's state.
 #include "ZelvoKernal/ZelvoKernal.h"
 
+#include "AISReceiver/Arpa.h"
 #include "AISReceiver/ArpaTarget.h"
 #include "MDIChildWnd/MCW.h"
 #include "MDIChildWnd/ZelvoPalette.h"
@@ -9,14 +10,27 @@
 #include "Panels/DestinationDialog.h"
 #include "Panels/ScaleDialog.h"
 #include "Panels/WeatherStationDlg.h"
+#include "PresLib/PresLib.h"
+#include "Sar/SARExpandingSquare.h"
 #include "Tracker/ArpaTargetTracker.h"
+#include "Tracker/VesselTracker.h"
 #include "Vessel/Vessel.h"
 
-#include <limits>
 
 // --- chart window ----------------------------------------------------------------------
 
 const MovingObject* ZelvoKernal::getOwnVessel() const { return vessel; }
+
+// --- what the chart layers draw -------------------------------------------------------------
+
+ArpaCursor* ZelvoKernal::getArpaCursor() { return arpa ? arpa->getArpaCursor() : nullptr; }
+
+SARPattern* ZelvoKernal::getActiveSARPattern() { return activeSARPattern; }
+
+void ZelvoKernal::paintActiveTracks(QPainter& painter, const PresLib& library) {
+    if (vesselTracker) vesselTracker->paintTrack(painter, library);
+    for (ArpaTargetTracker* tracker : arpaTargetTrackers) tracker->paintTrack(painter, library);
+}
 
 void ZelvoKernal::mapScaleChanged(double scale) {
     if (scaleDialog) scaleDialog->setMapScale(scale);
@@ -29,20 +43,7 @@ DestinationMarker* ZelvoKernal::getDestinationMarker(int number) {
 }
 
 ArpaTarget* ZelvoKernal::findNearestArpaTarget(const GeoPos& position) {
-    std::vector<ArpaTarget*> targets;
-    if (!getArpaTargets(targets)) return nullptr;
-    ArpaTarget* nearest = nullptr;
-    double best = std::numeric_limits<double>::max();
-    for (ArpaTarget* target : targets) {
-        double course = 0;
-        double distance = 0;
-        position.rhumbCourseDistanceTo(target->getPosition(), course, distance);
-        if (distance < best) {
-            best = distance;
-            nearest = target;
-        }
-    }
-    return nearest;
+    return arpa ? arpa->findNearestTarget(position) : nullptr;
 }
 
 void ZelvoKernal::updateCursorPos(const GeoPos& position) {
@@ -138,7 +139,6 @@ void ZelvoKernal::refreshWeatherStationMeteorologicalCells() {
 // --- targets --------------------------------------------------------------------------------
 
 bool ZelvoKernal::getArpaTargets(std::vector<ArpaTarget*>& targets) {
-    targets.clear();
     if (!arpa) return false;
     arpa->getTargets(targets);
     return true;

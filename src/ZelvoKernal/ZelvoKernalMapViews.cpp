@@ -13,6 +13,7 @@
 #include "ZelvoKernal/KernalFrame.h"
 #include "platform/WaitCursor.h"
 
+#include <QLayout>
 #include <QMainWindow>
 
 #include <memory>
@@ -36,7 +37,7 @@ namespace {
 std::unique_ptr<MCW> makeChartWindow(ZelvoKernal& kernel, const std::string& title, int left, int top, int width,
                                      int height) {
     auto window = std::make_unique<MCW>(MapViewKey, kernel.mainWindow());
-    window->setKernal({&kernel, &kernel, &kernel});
+    window->setKernal({&kernel, &kernel, &kernel, &kernel});
     window->setWindowTitle(QString::fromStdString(title));
     window->setGeometry(left, top, width, height);
     return window;
@@ -96,9 +97,8 @@ MCW* ZelvoKernal::createCMNTMaxMCW(const std::string&, int, int, int, int) {
 // The tidal-stream library is not there: no area is added. Saying so once per
 // run is enough; every window and view change would repeat it otherwise.
 void ZelvoKernal::initializeTidalCalculations(PresLib&) {
-    static bool told = false;
-    if (told) return;
-    told = true;
+    if (tidalStreamsMissingLogged) return;
+    tidalStreamsMissingLogged = true;
     ZELVO_LOG("ZelvoKernal::initializeTidalCalculations",
               "the tidal-stream library is not available: no tidal-stream areas");
 }
@@ -164,10 +164,13 @@ int ZelvoKernal::getMapMode() const {
     return 0;
 }
 
-// The chart window is the frame's central widget, so the frame's layout gives it
-// the client area; here it is only repainted.
+// The chart window is the frame's central widget: the frame's layout gives it
+// the client area. The layout is applied at once, not when the event loop runs
+// next, so that whatever is placed after a view change (the panels of the
+// window layout) sees the window where it will be.
 bool ZelvoKernal::autoFitMapViews() {
     if (!activeMCW) return false;
+    if (QMainWindow* main = frame.mainWindow(); main && main->layout()) main->layout()->activate();
     activeMCW->update();
     return true;
 }

@@ -205,10 +205,6 @@ bool ZelvoKernal::hasCommandHandler(const std::string& name) const {
     return pending.find(name) == pending.end();
 }
 
-// --- 3D mesh refresh ---
-
-bool ZelvoKernal::checkTriangleMeshForUpdates() { return false; }
-
 // --- the symbol-filter manager ---
 
 void ZelvoKernal::cmManageSymbolFilter() {}

@@ -5,6 +5,7 @@
 
 #include "AISReceiver/Arpa.h"
 #include "ComPort/ComPort.h"
+#include "DepthLogging/DepthDBLogSink.h"
 #include "Exceptions/Logger.h"
 #include "Exceptions/ZelvoCException.h"
 #include "Instrument/AutoPilot.h"
@@ -232,7 +233,8 @@ void ZelvoKernal::createArpa() {
 bool ZelvoKernal::createDepthDBSensor() {
     if (!echoSounder || !gps) return false;
     delete depthDBSensor;
-    depthDBSensor = new DepthDBSensor(echoSounder, gps);
+    // Soundings go into the depth database.
+    depthDBSensor = new DepthDBSensor(echoSounder, gps, registerDepthDBLogSink());
     return true;
 }
 

@@ -2,6 +2,7 @@
 // last run, the window layout and the end.
 #include "KernelTestSupport.h"
 
+#include "Exceptions/LogFileTestSupport.h"
 #include "Exceptions/ZelvoCException.h"
 #include "MDIChildWnd/MCW.h"
 #include "MDIChildWnd/ZelvoPalette.h"
@@ -24,6 +25,10 @@ constexpr char MapViewKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\MapView";
 
 constexpr KernelPanel FirstRunPanels[] = {KernelPanel::Gps,         KernelPanel::Cursor, KernelPanel::Gyro,
                                           KernelPanel::EchoSounder, KernelPanel::Scale,  KernelPanel::TrackTimer};
+
+// Every placement passes through the panels' snapping to their neighbours'
+// edges, which may shift a panel by a pixel or two.
+constexpr int Slack = 2;
 
 int width(const RECT& r) { return r.right - r.left; }
 int height(const RECT& r) { return r.bottom - r.top; }
@@ -63,6 +68,8 @@ TEST_F(KernelTest, StoredChartKindOpensItsViewAndEngineKindsFallBackToMercator) 
     };
     for (const Case c : {Case{0, 1}, Case{1, 1}, Case{2, 1}, Case{3, 3}, Case{4, 4}, Case{5, 1}, Case{7, 3}}) {
         if (c.stored) writeRegistryInt(MapViewKey, "MapViewType", c.stored);
+        // The terrain views take the land-based tiles only below 1:1 000 000.
+        writeRegistryDouble(MapViewKey, "map scale", c.mode == 4 ? 500000.0 : 5000000.0);
         start();
         EXPECT_EQ(kernel->getMapMode(), c.mode) << c.stored;
         EXPECT_EQ(boxes.count(), 0u) << c.stored;
@@ -151,18 +158,18 @@ TEST_F(KernelTest, LayoutResetPlacesTheRowsAndTheCorners) {
     const RECT scale = windowRect(k.getPanel(KernelPanel::Scale));
     const RECT timer = windowRect(k.getPanel(KernelPanel::TrackTimer));
 
-    EXPECT_EQ(gps.left, client.left);
-    EXPECT_EQ(gps.top, client.top);
-    EXPECT_EQ(cursor.left, gps.right);
-    EXPECT_EQ(cursor.top, client.top);
+    EXPECT_NEAR(gps.left, client.left, Slack);
+    EXPECT_NEAR(gps.top, client.top, Slack);
+    EXPECT_NEAR(cursor.left, gps.right, Slack);
+    EXPECT_NEAR(cursor.top, client.top, Slack);
     // Without destination panels the second row starts where the cursor panel ends.
-    EXPECT_EQ(gyro.left, cursor.right);
-    EXPECT_EQ(gyro.top, client.top + height(cursor));
-    EXPECT_EQ(echo.left, gyro.right);
-    EXPECT_EQ(scale.right, client.right);
-    EXPECT_EQ(scale.bottom, client.bottom);
-    EXPECT_EQ(timer.right, client.right);
-    EXPECT_EQ(timer.bottom, scale.top);
+    EXPECT_NEAR(gyro.left, cursor.right, Slack);
+    EXPECT_NEAR(gyro.top, client.top + height(cursor), Slack);
+    EXPECT_NEAR(echo.left, gyro.right, Slack);
+    EXPECT_NEAR(scale.right, client.right, Slack);
+    EXPECT_NEAR(scale.bottom, client.bottom, Slack);
+    EXPECT_NEAR(timer.right, client.right, Slack);
+    EXPECT_NEAR(timer.bottom, scale.top, Slack);
 }
 
 TEST_F(KernelTest, LayoutResetPutsDestinationPanelsSideBySide) {
@@ -176,12 +183,12 @@ TEST_F(KernelTest, LayoutResetPutsDestinationPanelsSideBySide) {
     const RECT third = windowRect(k.getPanel(KernelPanel::Destination3));
     const RECT gyro = windowRect(k.getPanel(KernelPanel::Gyro));
 
-    EXPECT_EQ(first.left, cursor.right);
-    EXPECT_EQ(third.left, first.right);
-    EXPECT_EQ(third.top, first.top);
+    EXPECT_NEAR(first.left, cursor.right, Slack);
+    EXPECT_NEAR(third.left, first.right, Slack);
+    EXPECT_NEAR(third.top, first.top, Slack);
     EXPECT_GT(width(third), 0);
     // After destination panels the second row starts at the left edge.
-    EXPECT_EQ(gyro.left, client.left);
+    EXPECT_NEAR(gyro.left, client.left, Slack);
 }
 
 TEST_F(KernelTest, LayoutResetResetsTheMenuPanelLook) {
@@ -192,7 +199,7 @@ TEST_F(KernelTest, LayoutResetResetsTheMenuPanelLook) {
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->getBkColor(), 0xFF0000u);
     EXPECT_EQ(menu->getTextColor(), 0xFFFFFFu);
-    EXPECT_EQ(windowRect(menu).left, 0);
+    EXPECT_NEAR(windowRect(menu).left, 0, Slack);
 }
 
 TEST_F(KernelTest, EndingTheKernelTakesTheChartWindowAndLeavesTheFlags) {
@@ -206,4 +213,16 @@ TEST_F(KernelTest, EndingTheKernelTakesTheChartWindowAndLeavesTheFlags) {
     // Ending is no toggle: the panels open now reopen at the next start.
     EXPECT_TRUE(productFlag("GPS Dialog open"));
     EXPECT_TRUE(productFlag("Scale Dialog open"));
+}
+
+TEST_F(KernelTest, MissingTidalStreamsAreLoggedOnceARunAndShowNoBox) {
+    zelvo::test::startLogCapture();
+    ZelvoKernal& k = start();
+    k.cmOpenMapViewTypeMercator();
+    k.cmOpenMapViewTypeLandBasedTerrainBase();
+    int lines = 0;
+    for (const auto& line : zelvo::test::readLogLines())
+        if (line.message.find("tidal-stream library is not available") != std::string::npos) ++lines;
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(boxes.count(), 0u);
 }

@@ -1,6 +1,7 @@
 #include "KernelTestSupport.h"
 
 #include "ComPort/RelayList.h"
+#include "FastPlot/FastPlotDB.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "GuiUtility/APIUtility.h"
 #include "KernalSettings/KernalSettings.h"
@@ -26,6 +27,7 @@ const bool registered = zelvo::test::resetBeforeEachTest([] {
     StaticMovingObjectSettings::destroyInstance();
     UserPlotSettings::releaseAll();
     RouteManager::release();
+    FastPlotDB::release();
     RelayList::getInstance()->clear();
     SystemDatum::setDatum(DatumsManager::findDatumByDescription(""));
 });
