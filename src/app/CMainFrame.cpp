@@ -257,7 +257,6 @@ void CMainFrame::setMenuTree(std::unique_ptr<QMenu> menu) {
     m_menuTree = std::move(menu);
     QMenuBar* bar = new QMenuBar(this);
     bar->addActions(m_menuTree->actions());
-    connect(bar, &QMenuBar::triggered, this, [this](QAction* action) { onMenuCommand(action); });
     watchMenuStates(m_menuTree.get());
     setMenuBar(bar);
 }
@@ -282,8 +281,14 @@ void CMainFrame::rebuildMenuFromFile() {
 
 void CMainFrame::watchMenuStates(QMenu* menu) {
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { updateMenuStates(menu); });
-    for (QAction* action : menu->actions())
-        if (QMenu* submenu = action->menu()) watchMenuStates(submenu);
+    for (QAction* action : menu->actions()) {
+        if (QMenu* submenu = action->menu()) {
+            watchMenuStates(submenu);
+        } else if (isCommandId(zelvo::platform::menuCommandId(action))) {
+            // Each item reports itself, however it was chosen (a click, the keyboard).
+            connect(action, &QAction::triggered, this, [this, action] { onMenuCommand(action); });
+        }
+    }
     updateMenuStates(menu);
 }
 

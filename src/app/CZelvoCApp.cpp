@@ -105,6 +105,9 @@ bool CZelvoCApp::startUp() {
     std::string feedError;
     if (!m_frame->startFeedServer(feedError)) ZELVO_LOG("CZelvoCApp::InitInstance", "error, " + feedError);
     buildMenuBar();
+    // Maximised also where no window manager does it (a bare X server): the
+    // frame first takes the screen's working area itself.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) m_frame->setGeometry(screen->availableGeometry());
     m_frame->showMaximized();
 
     m_kernel = std::make_unique<ZelvoKernal>(*m_frame);

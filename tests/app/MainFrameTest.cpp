@@ -172,7 +172,9 @@ TEST(MainFrameTest, CloseAsksUnlessToldNotToAndWritesTheSettingsOnlyWhenItCloses
         EXPECT_CALL(kernel, writeSettingsToRegistry()).Times(c.closes ? 1 : 0);
         EXPECT_EQ(frame.close(), c.closes);
         EXPECT_EQ(boxes.count(), c.boxes);
-        if (c.boxes) EXPECT_EQ(boxes.boxes()[0].type, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+        if (c.boxes) {
+            EXPECT_EQ(boxes.boxes()[0].type, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+        }
         EXPECT_EQ(frame.isHeartbeatArmed(), !c.closes);
         frame.setKernal(nullptr);
     }

@@ -136,6 +136,7 @@ TEST(PlotterStartTest, AFirstStartShowsOnlyTheDisclaimerThenTheMercatorChartTheP
 TEST(PlotterStartTest, ASecondStartRestoresWhatTheCloseWrote) {
     ScriptedMessageBoxes boxes;
     ASSERT_TRUE(writeRegistryInt(ProductRegistryKey, "SkipAnoyingQuestion", 1));
+    ASSERT_TRUE(writeRegistryString("SOFTWARE\\Zelvo\\Zelvo-C III\\palette", "type", "dark night"));
     double scale = 0.0;
     GeoPos centre;
     std::string palette;
@@ -148,7 +149,6 @@ TEST(PlotterStartTest, ASecondStartRestoresWhatTheCloseWrote) {
         ASSERT_NE(library, nullptr);
         library->setMapCentre(55.25, 10.5, true);
         library->setMapScale(123456.0);
-        ASSERT_TRUE(kernel.doCommandByString("cmd_PALETTE_NIGHT"));
         kernel.cmOpenGpsDialog();  // closes the GPS panel of the first run's layout
         ASSERT_FALSE(kernel.isPanelOpen(KernelPanel::Gps));
         scale = library->getMapScale();
@@ -168,7 +168,7 @@ TEST(PlotterStartTest, ASecondStartRestoresWhatTheCloseWrote) {
     EXPECT_NEAR(library->getMapCentre().getLat(), centre.getLat(), 1e-9);
     EXPECT_NEAR(library->getMapCentre().getLon(), centre.getLon(), 1e-9);
     EXPECT_EQ(kernel.getPalette()->getName(), palette);
-    EXPECT_NE(palette, "");
+    EXPECT_EQ(palette, "dark night");
     EXPECT_FALSE(kernel.isPanelOpen(KernelPanel::Gps));
     EXPECT_TRUE(kernel.isPanelOpen(KernelPanel::Cursor));
     EXPECT_EQ(boxTexts(boxes), std::vector<std::string>{});

@@ -124,7 +124,9 @@ TEST(StartupTest, ASecondInstanceShowsTheDisclaimerAndItsMessageAndTouchesNoSett
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("SkipAnoyingQuestion ") + c.what);
         makeSnapshot(NewSettingsSnapshotFile, "pending");
-        if (c.setSkip) ASSERT_TRUE(writeRegistryInt(ProductRegistryKey, "SkipAnoyingQuestion", c.skip));
+        if (c.setSkip) {
+            ASSERT_TRUE(writeRegistryInt(ProductRegistryKey, "SkipAnoyingQuestion", c.skip));
+        }
         std::string disclaimer;
         ScriptedDialogs dialogs;
         if (c.disclaimers)
@@ -139,7 +141,9 @@ TEST(StartupTest, ASecondInstanceShowsTheDisclaimerAndItsMessageAndTouchesNoSett
         EXPECT_EQ(app.exitCode(), 1);
 
         EXPECT_EQ(dialogs.runs().size(), c.disclaimers);
-        if (c.disclaimers) EXPECT_EQ(disclaimer, std::string(DisclaimerCaption) + "|" + DisclaimerLabel);
+        if (c.disclaimers) {
+            EXPECT_EQ(disclaimer, std::string(DisclaimerCaption) + "|" + DisclaimerLabel);
+        }
         EXPECT_EQ(captions(boxes), std::vector<std::string>{std::string("Error: ") + SecondInstanceMessage});
         EXPECT_TRUE(fs::exists(programDir() / NewSettingsSnapshotFile));
         EXPECT_EQ(marker(), "live");
