@@ -56,7 +56,8 @@ struct LightSector {
     double startBearing = 0.0;  // degrees
     double endBearing = 0.0;
     double range = 0.0;         // nautical miles
-    int colourCode = 0;
+    int colourCode = 0;         // 1 white, 2 green, 3 red
+    std::string label;          // the light's characteristic
 };
 
 // An editable depth-database sounding in view.
