@@ -24,12 +24,14 @@ double intoDay(double hours) {
 }
 
 // The hour angle (radians) at which the sun's centre stands `depression`
-// below the horizon; pi for a sun that never goes that low, 0 for one that
-// never comes that high.
+// below the horizon: pi for a sun that never goes that low, 0 for one that
+// never comes that high. The exact relation of the spherical triangle: the
+// shortcut tan(latitude) x tan(declination + depression) is minutes off for
+// the sunrise and a quarter of an hour off for civil twilight.
 double hourAngle(double latitude, double declination, double depression) {
-    const double k = latitude < 0.0 ? -depression : depression;
-    double f = std::tan(latitude * rads) * std::tan(declination + k);
-    if (f > 0.99999) f = 1.0;
+    const double phi = latitude * rads;
+    double f = (std::sin(phi) * std::sin(declination) + std::sin(depression)) / (std::cos(phi) * std::cos(declination));
+    if (!(f <= 0.99999)) f = 1.0;
     if (f < -0.99999) f = -1.0;
     return std::asin(f) + pi / 2.0;
 }
