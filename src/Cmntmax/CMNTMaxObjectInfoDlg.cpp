@@ -120,8 +120,9 @@ void CMNTMaxObjectInfoDlg::addObjects(const std::vector<Guid>& ids) {
     nodes->setRedraw(false);
     std::shared_ptr<AttributeFormatter> formatter;
     CMapEnvironment::instance().createAttributeFormatter(formatter);
+    // An object already shown below another one is not shown again.
     for (const Guid& id : ids)
-        if (!addObjectNode(nullptr, id, system, formatter.get())) break;
+        if (!isHeld(id) && !addObjectNode(nullptr, id, system, formatter.get())) break;
     if (TreeControl::Handle first = nodes->getFirstVisibleItem()) {
         nodes->selectItem(first);
         lists::resetContent(item(IDC_ATTRIBUTES));
@@ -225,12 +226,19 @@ std::string CMNTMaxObjectInfoDlg::formatDate(double automationDate) {
     const double magnitude = std::fabs(automationDate);
     const double dayFraction = magnitude - std::floor(magnitude);
     const double seconds = dayFraction * 86400.0;
-    long wholeSeconds = static_cast<long>(std::floor(seconds));
-    long milliseconds = std::lround((seconds - wholeSeconds) * 1000.0);
+    long milliseconds = std::lround((seconds - std::floor(seconds)) * 1000.0);
     if (milliseconds == 1000) milliseconds = 0;
     const unsigned mask = static_cast<unsigned>(milliseconds) & 0xFFu;
+    // The clock shows the nearest second (13:44:59.9999 is 13:45); a day's end
+    // rounds into the next day.
+    long wholeSeconds = std::lround(seconds);
+    long carry = 0;
+    if (wholeSeconds >= 86400) {
+        wholeSeconds -= 86400;
+        carry = 1;
+    }
     using namespace std::chrono;
-    const auto days = static_cast<long>(std::trunc(automationDate));
+    const auto days = static_cast<long>(std::trunc(automationDate)) + carry;
     const year_month_day date{sys_days{year{1899} / December / 30} + std::chrono::days{days}};
     if (!date.ok()) return "<unknown>";
     char day[32];

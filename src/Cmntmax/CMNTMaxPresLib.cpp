@@ -4,6 +4,7 @@
 #include "Cmntmax/CMapEnvironment.h"
 #include "DepthDB/DepthRecord.h"
 #include "Exceptions/Logger.h"
+#include "FastPlot/FastPlotFile.h"
 #include "KernalSettings/KernalSettings.h"
 #include "MDIChildWnd/MCW.h"
 #include "Registry/SettingsPaths.h"
@@ -21,6 +22,7 @@
 #include <QString>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -63,15 +65,6 @@ std::string plainFileName(const std::string& name) {
 }
 
 } // namespace
-
-bool isBeforeEndOfFile(std::FILE* file) {
-    if (file == nullptr || std::feof(file) || std::ferror(file)) return false;
-    const long position = std::ftell(file);
-    if (position < 0 || std::fseek(file, 0, SEEK_END) != 0) return false;
-    const long size = std::ftell(file);
-    std::fseek(file, position, SEEK_SET);
-    return position < size;
-}
 
 CMNTMaxPresLib::CMNTMaxPresLib(std::string registryKey, PresLibHost* kernel, int screenWidthMm, int screenHeightMm,
                                std::unique_ptr<TidalStreamManager> tidalStreams)

@@ -12,7 +12,6 @@
 
 #include <QTemporaryDir>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,10 +21,6 @@ class MCW;
 namespace cmap {
 class ChartObject;
 }
-
-// False when the file's end or error flag is set, else whether the read
-// position lies before the end.
-bool isBeforeEndOfFile(std::FILE* file);
 
 class CMNTMaxPresLib : public PresLib, public ICMNTMaxObjectInfoDialogHolder {
 public:

@@ -195,7 +195,7 @@ HRESULT CMNTMaxViewer::draw(QPainter& target, const RECT& clientRect) {
     if (rotation) rotation->unrotateRect(rect);
     ViewState state;
     if (view) view->getState(state);
-    const Palette* palette = CMapEnvironment::instance().getPalette().get();
+    const std::shared_ptr<const Palette>& palette = CMapEnvironment::instance().getPalette();
     bool current = false;
     QImage* image = imageCache.getImage(palette, rect, state, current);
     if (image == nullptr) return E_FAIL;

@@ -2,8 +2,9 @@
 
 #include <QPainter>
 
-QImage* ChartImageCache::getImage(const cmap::Palette* wantedPalette, const cmap::ScreenRect& wantedRect,
-                                  const cmap::ViewState& wantedState, bool& current) {
+QImage* ChartImageCache::getImage(const std::shared_ptr<const cmap::Palette>& wantedPalette,
+                                  const cmap::ScreenRect& wantedRect, const cmap::ViewState& wantedState,
+                                  bool& current) {
     current = false;
     const int width = wantedRect.x2 - wantedRect.x1;
     const int height = wantedRect.y2 - wantedRect.y1;
@@ -37,5 +38,6 @@ void ChartImageCache::blitTo(QPainter& target, int originX, int originY) const {
 
 void ChartImageCache::release() {
     image = QImage();
+    palette.reset();
     valid = false;
 }

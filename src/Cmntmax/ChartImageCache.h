@@ -6,6 +6,8 @@
 
 #include <QImage>
 
+#include <memory>
+
 class QPainter;
 
 class ChartImageCache {
@@ -13,8 +15,10 @@ public:
     // The image for the rectangle (about the client centre, y up), the palette
     // and the view state; `current` tells that it still holds that drawing.
     // Null for an empty rectangle.
-    QImage* getImage(const cmap::Palette* palette, const cmap::ScreenRect& rect, const cmap::ViewState& state,
-                     bool& current);
+    // The palette is held, so that a new palette can never take the address of
+    // the one the picture was drawn with.
+    QImage* getImage(const std::shared_ptr<const cmap::Palette>& palette, const cmap::ScreenRect& rect,
+                     const cmap::ViewState& state, bool& current);
     void markValid() { valid = true; }
     void invalidate() { valid = false; }
     bool isValid() const { return valid; }
@@ -26,7 +30,7 @@ public:
 private:
     QImage image;
     cmap::ScreenRect rect;
-    const cmap::Palette* palette = nullptr;
+    std::shared_ptr<const cmap::Palette> palette;
     cmap::ViewState state;
     bool valid = false;
 };
