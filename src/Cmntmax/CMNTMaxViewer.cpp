@@ -218,22 +218,24 @@ HRESULT CMNTMaxViewer::draw(QPainter& target, const RECT& clientRect) {
                 if (succeeded(environment.getChartDatabase(chartDatabase))) chartDatabase->renderer(renderer);
             }
             if (drawingSupport) drawingSupport->prepare();
-            QPainter painter(image);
-            const zelvo::platform::CentredMapping mapping(painter, -rect.x1, rect.y2);
-            const DrawContext context = makeContext(&painter, rect);
-            Region region = Region::world();
-            view->screenRectToRegion(rect, region);
-            refreshDisplayParameters();
-            std::shared_ptr<Query> query;
-            if (succeeded(result = createQuery(region, query)) && succeeded(query->start())) {
-                result = database->draw(*query, context, parameters);
-                query->end();
+            {
+                // The mapping ends before the painter does, so the painter's state comes back whole.
+                QPainter painter(image);
+                const zelvo::platform::CentredMapping mapping(painter, -rect.x1, rect.y2);
+                const DrawContext context = makeContext(&painter, rect);
+                Region region = Region::world();
+                view->screenRectToRegion(rect, region);
+                refreshDisplayParameters();
+                std::shared_ptr<Query> query;
+                if (succeeded(result = createQuery(region, query)) && succeeded(query->start())) {
+                    result = database->draw(*query, context, parameters);
+                    query->end();
+                }
+                if (renderer) {
+                    renderer->draw(context, parameters);
+                    renderer->finish();
+                }
             }
-            if (renderer) {
-                renderer->draw(context, parameters);
-                renderer->finish();
-            }
-            painter.end();
             if (succeeded(result)) {
                 imageCache.blitTo(target, originX, originY);
                 imageCache.markValid();
