@@ -38,37 +38,45 @@ struct Components {
     ~Components() { CMapEnvironment::instance().release(); }
 };
 
-void BM_RepaintUnchangedView(benchmark::State& state) {
-    zelvo::bench::benchFolder();
-    zelvo::bench::startOffscreenApplication("CmntmaxBench", false);
+// A viewer over the components and the window it paints into.
+struct Window {
     Components world;
     CMNTMaxViewer viewer;
-    viewer.initialize();
-    QImage window(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&window);
-    viewer.draw(painter, kClient);
-    for (auto _ : state) {
-        viewer.draw(painter, kClient);
-        benchmark::DoNotOptimize(window.constBits());
+    QImage image{kWidth, kHeight, QImage::Format_ARGB32_Premultiplied};
+    QPainter painter;
+    Window() {
+        viewer.initialize();
+        painter.begin(&image);
     }
-    if (world.components.drawings != 1) state.SkipWithError("the chart was drawn again");
+};
+
+Window& startWindow() {
+    zelvo::bench::benchFolder();
+    zelvo::bench::startOffscreenApplication("CmntmaxBench", false);
+    static Window window;
+    return window;
+}
+
+void BM_RepaintUnchangedView(benchmark::State& state) {
+    Window& window = startWindow();
+    window.viewer.draw(window.painter, kClient);
+    const int drawings = window.world.components.drawings;
+    for (auto _ : state) {
+        window.viewer.draw(window.painter, kClient);
+        benchmark::DoNotOptimize(window.image.constBits());
+    }
+    if (window.world.components.drawings != drawings) state.SkipWithError("the chart was drawn again");
 }
 BENCHMARK(BM_RepaintUnchangedView)->Unit(benchmark::kMillisecond);
 
 void BM_RepaintAfterACentreChange(benchmark::State& state) {
-    zelvo::bench::benchFolder();
-    zelvo::bench::startOffscreenApplication("CmntmaxBench", false);
-    Components world;
-    CMNTMaxViewer viewer;
-    viewer.initialize();
-    QImage window(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&window);
+    Window& window = startWindow();
     std::int32_t x = 0;
     for (auto _ : state) {
         const cmap::NrmPoint centre{x += 1000, 0};
-        viewer.setScaleAndCentre(nullptr, &centre);
-        viewer.draw(painter, kClient);
-        benchmark::DoNotOptimize(window.constBits());
+        window.viewer.setScaleAndCentre(nullptr, &centre);
+        window.viewer.draw(window.painter, kClient);
+        benchmark::DoNotOptimize(window.image.constBits());
     }
 }
 BENCHMARK(BM_RepaintAfterACentreChange)->Unit(benchmark::kMillisecond);

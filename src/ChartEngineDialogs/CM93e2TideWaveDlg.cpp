@@ -12,7 +12,6 @@
 
 #include <QDialog>
 #include <QMouseEvent>
-#include <QPainter>
 
 #include <cmath>
 
@@ -24,21 +23,12 @@ namespace {
 constexpr char kPlacementKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\CM93e2 TideWave Dialog";
 
 // The curve: drawn by its dialog, reporting the mouse over it to the dialog.
-class TideCurveStatic : public QWidget {
+class TideCurveStatic : public OwnerDrawStatic {
 public:
-    explicit TideCurveStatic(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
+    explicit TideCurveStatic(QWidget* parent) : OwnerDrawStatic(parent) { setMouseTracking(true); }
     std::function<void(const QPoint&)> onMove;
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        DrawItemInfo info;
-        info.controlId = controlId(this);
-        info.painter = &painter;
-        info.rect = rect();
-        info.control = this;
-        requestDrawItem(this, info);
-    }
     void mouseMoveEvent(QMouseEvent* event) override {
         if (onMove) onMove(mapToParent(event->position().toPoint()));
         QWidget::mouseMoveEvent(event);

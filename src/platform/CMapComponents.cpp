@@ -5,8 +5,6 @@
 namespace cmap {
 
 namespace {
-Components* g_installed = nullptr;
-
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -47,11 +45,7 @@ Region Region::world() { return Region{-2147483647, -1073741824, 2147483647, 107
 
 Components& installedComponents() {
     static NoComponents none;
-    return g_installed != nullptr ? *g_installed : none;
+    return ScopedComponents::installedOr(none);
 }
-
-ScopedComponents::ScopedComponents(Components& components) : m_previous(g_installed) { g_installed = &components; }
-
-ScopedComponents::~ScopedComponents() { g_installed = m_previous; }
 
 } // namespace cmap

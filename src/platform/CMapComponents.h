@@ -10,6 +10,8 @@
 // are shared pointers: a copy is a reference. Positions are normalised 32-bit
 // integers (2^32 per 360 degrees); screen points have their origin at the
 // client centre and y upwards.
+#include "platform/InstalledService.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -387,15 +389,6 @@ public:
 Components& installedComponents();
 
 // Puts components in place for its lifetime (tests); scopes nest.
-class ScopedComponents {
-public:
-    explicit ScopedComponents(Components& components);
-    ~ScopedComponents();
-    ScopedComponents(const ScopedComponents&) = delete;
-    ScopedComponents& operator=(const ScopedComponents&) = delete;
-
-private:
-    Components* m_previous;
-};
+using ScopedComponents = zelvo::platform::ScopedInstall<Components>;
 
 } // namespace cmap

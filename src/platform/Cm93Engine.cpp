@@ -6,7 +6,6 @@ namespace cm93 {
 
 namespace {
 constexpr double kUnitsPerDegree = 4294967296.0 / 360.0;
-Engine* g_installed = nullptr;
 } // namespace
 
 std::int32_t deg2nrm(double degrees) {
@@ -39,11 +38,7 @@ std::unique_ptr<TideWave> NoChartEngine::createTideWave(int, int, const std::str
 
 Engine& installedEngine() {
     static NoChartEngine none;
-    return g_installed != nullptr ? *g_installed : none;
+    return ScopedEngine::installedOr(none);
 }
-
-ScopedEngine::ScopedEngine(Engine& engine) : m_previous(g_installed) { g_installed = &engine; }
-
-ScopedEngine::~ScopedEngine() { g_installed = m_previous; }
 
 } // namespace cm93

@@ -7,6 +7,8 @@
 //
 // Angles are normalised 32-bit integers, 2^32 per 360 degrees. Screen points
 // of a map have their origin at the client centre and y upwards.
+#include "platform/InstalledService.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -249,15 +251,6 @@ public:
 Engine& installedEngine();
 
 // Puts an engine in place for its lifetime (tests); scopes nest.
-class ScopedEngine {
-public:
-    explicit ScopedEngine(Engine& engine);
-    ~ScopedEngine();
-    ScopedEngine(const ScopedEngine&) = delete;
-    ScopedEngine& operator=(const ScopedEngine&) = delete;
-
-private:
-    Engine* m_previous;
-};
+using ScopedEngine = zelvo::platform::ScopedInstall<Engine>;
 
 } // namespace cm93

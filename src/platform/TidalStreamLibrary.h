@@ -7,6 +7,8 @@
 //
 // The library keeps one selected area for the whole process; the other calls
 // work on it.
+#include "platform/InstalledService.h"
+
 #include <string>
 
 // One computed stream; the order is the library's.
@@ -49,13 +51,4 @@ public:
 TidalStreamLibrary& installedTidalStreamLibrary();
 
 // Puts a library in place for its lifetime (tests); scopes nest.
-class ScopedTidalStreamLibrary {
-public:
-    explicit ScopedTidalStreamLibrary(TidalStreamLibrary& library);
-    ~ScopedTidalStreamLibrary();
-    ScopedTidalStreamLibrary(const ScopedTidalStreamLibrary&) = delete;
-    ScopedTidalStreamLibrary& operator=(const ScopedTidalStreamLibrary&) = delete;
-
-private:
-    TidalStreamLibrary* m_previous;
-};
+using ScopedTidalStreamLibrary = zelvo::platform::ScopedInstall<TidalStreamLibrary>;

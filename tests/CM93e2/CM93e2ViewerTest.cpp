@@ -51,6 +51,19 @@ TEST(CM93e2ViewerTest, SetUpGivesTheCodeOfTheFirstFailingStep) {
     }
 }
 
+TEST(CM93e2ViewerTest, FoldersOfAnyLengthReachTheEngineWhole) {
+    Cm93World world;
+    const std::string deep = freshDir("deep").string() + "/" + std::string(120, 'a') + "/" + std::string(120, 'b') +
+                             "/" + std::string(120, 'c') + "/";
+    std::filesystem::create_directories(deep + "attr");
+    std::filesystem::create_directories(deep + "maps");
+    CM93e2Viewer viewer(world.engine);
+    ASSERT_GT(deep.size(), 360u);
+    EXPECT_EQ(viewer.createEngine(world.folders.system, deep + "maps/", deep + "attr/"), 0);
+    EXPECT_EQ(world.engine.foldersGiven,
+              (std::vector<std::string>{deep + "attr/", deep + "attr/", deep + "maps/"}));
+}
+
 TEST(CM93e2ViewerTest, TheStandInEngineFailsAtTheDictionary) {
     Cm93Folders folders;
     folders.writePalette(simplePalette());

@@ -150,22 +150,25 @@ void FakeTideWave::calculate(double step, std::uint8_t day, std::uint8_t month, 
     if (calculations != nullptr) calculations->push_back({step, day, month, year});
 }
 
-std::unique_ptr<cm93::Dictionary> FakeCm93Engine::openDictionary(const std::string&, const std::string&) {
+std::unique_ptr<cm93::Dictionary> FakeCm93Engine::openDictionary(const std::string&, const std::string& attrFolder) {
     log.push_back("dictionary");
+    foldersGiven.push_back(attrFolder);
     if (failAt == 5) throw cm93::EngineError("no dictionary");
     return std::make_unique<FakeDictionary>(*this);
 }
 
 std::unique_ptr<cm93::Presentation> FakeCm93Engine::openPresentation(cm93::Dictionary&, const std::string& name,
-                                                                     const std::string&) {
+                                                                     const std::string& attrFolder) {
     log.push_back("presentation " + name);
+    foldersGiven.push_back(attrFolder);
     if (failAt == 6) throw cm93::EngineError("no presentation");
     return std::make_unique<cm93::Presentation>();
 }
 
-std::unique_ptr<cm93::Session> FakeCm93Engine::openDatabase(cm93::Dictionary&, const std::string&,
+std::unique_ptr<cm93::Session> FakeCm93Engine::openDatabase(cm93::Dictionary&, const std::string& mapsFolder,
                                                             std::uint32_t cache, const std::string&) {
     log.push_back("database " + std::to_string(cache));
+    foldersGiven.push_back(mapsFolder);
     if (failAt == 10) throw cm93::EngineError("no database");
     return std::make_unique<FakeSession>(*this);
 }

@@ -98,6 +98,8 @@ public:
     // "open <band>", "draw <class> level <level>" and the like, in order.
     std::vector<std::string> log;
     int mapsMade = 0;
+    // The folders the set-up was given: dictionary attr, presentation attr, database maps.
+    std::vector<std::string> foldersGiven;
     std::uint32_t lastMapScale = 0;
     cm93::GeoPoint lastMapCentre;
     int lastDotsPerMetreX = 0;
