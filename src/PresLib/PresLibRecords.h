@@ -57,7 +57,8 @@ struct LightSector {
     double startBearing = 0.0;  // degrees
     double endBearing = 0.0;
     double range = 0.0;         // nautical miles
-    int colourCode = 0;
+    int colourCode = 0;         // 1 white, 2 green, 3 red
+    std::string label;          // the light's characteristic
 
     // Whether an observer there stands in the sector (and, with checkRange,
     // within the light's range). An all-round light (start and end less than

@@ -88,6 +88,16 @@ void ThreeStateCheckBox::nextCheckState() {
 
 // ---------------------------------------------------------------------------
 
+void OwnerDrawStatic::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    DrawItemInfo info;
+    info.controlId = controlId(this);
+    info.painter = &painter;
+    info.rect = rect();
+    info.control = this;
+    requestDrawItem(this, info);
+}
+
 void OwnerDrawButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     DrawItemInfo info;

@@ -62,6 +62,15 @@ protected:
     void nextCheckState() override;
 };
 
+// A static control the dialog draws (Dialog::onDrawItem), over its whole rectangle.
+class OwnerDrawStatic : public QWidget {
+public:
+    explicit OwnerDrawStatic(QWidget* parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 class OwnerDrawButton : public QPushButton {
 public:
     explicit OwnerDrawButton(QWidget* parent) : QPushButton(parent) {}
