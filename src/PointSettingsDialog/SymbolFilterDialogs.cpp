@@ -16,7 +16,7 @@
 #include "ZelvoDialog/SimpleInputDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/dialogs/CommonDialogs.h"
-#include "platform/dialogs/OwnerDrawStatic.h"
+#include "platform/dialogs/StandardControls.h"
 
 #include <QDialog>
 #include <QPainter>

@@ -5,7 +5,6 @@
 #include "RouteManager/RouteManager.h"
 #include "Utility/StringUtility.h"
 #include "ZelvoDialog/PenSettingsSubDlg.h"
-#include "platform/dialogs/OwnerDrawStatic.h"
 #include "platform/dialogs/StandardControls.h"
 
 #include <QDialog>

@@ -40,6 +40,7 @@ public:
 
     // TidePortSource: the nearest port by great-circle distance, the first of
     // equal ones; -1 without ports.
+    int getTidePortCount() const override { return static_cast<int>(ports.size()); }
     int findNearestTidePort(const GeoPos& position) const override;
     GeoPos getTidePortPosition(int port) const override;
 
