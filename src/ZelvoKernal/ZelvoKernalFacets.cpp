@@ -32,10 +32,6 @@ void ZelvoKernal::paintActiveTracks(QPainter& painter, const PresLib& library) {
     for (ArpaTargetTracker* tracker : arpaTargetTrackers) tracker->paintTrack(painter, library);
 }
 
-void ZelvoKernal::mapScaleChanged(double scale) {
-    if (scaleDialog) scaleDialog->setMapScale(scale);
-}
-
 COLORREF ZelvoKernal::getChartWindowBkColor() const { return mapBkColor; }
 
 DestinationMarker* ZelvoKernal::getDestinationMarker(int number) {

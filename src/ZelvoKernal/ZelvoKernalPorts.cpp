@@ -140,6 +140,7 @@ void ZelvoKernal::createActiveGPS(int& kind, bool keepPort) {
     const bool cursorPanelOpen = cursorDialog != nullptr;
     if (gpsPanelOpen) cmOpenGpsDialog();
     if (cursorPanelOpen) cmOpenCursorDialog();
+    const std::array<bool, 4> destinations = endActiveDestinations();
 
     ComPort* oldPort = gps ? gps->getComPort() : nullptr;
     delete depthDBSensor;
@@ -155,6 +156,7 @@ void ZelvoKernal::createActiveGPS(int& kind, bool keepPort) {
 
     if (gpsPanelOpen) cmOpenGpsDialog();
     if (cursorPanelOpen) cmOpenCursorDialog();
+    restartDestinations(destinations);
     createDepthDBSensor();
 }
 
