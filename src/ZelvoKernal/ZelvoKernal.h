@@ -32,6 +32,7 @@
 #include <vector>
 
 class ARPADialog;
+class AlarmSoundPlayer;
 class AlarmDlg;
 class Arpa;
 class ArpaTargetTracker;
@@ -518,6 +519,14 @@ public:
     void cmModifyArpaTargetName(int id) override;
     bool sendAISMessage(const std::string& text, int destinationMmsi, std::string& errorText) override;
     void updateAisMMSIAlarmState();
+    // The first open details window of the target, or null.
+    TargetInfoDlg* findTargetInfoDialog(int targetId) const;
+    // A place for a new details window (screen pixels): where it is when it
+    // covers no window and lies on one monitor, else right of, below, left of or
+    // above an open details window, else unchanged.
+    RECT suggestTargetInfoDlgPlacement(const RECT& wanted) const;
+    // The watch-list alarm's sound (tests give their own).
+    void setAisAlarmSound(AlarmSoundPlayer& player) { aisAlarmSound = &player; }
 
     // ===== Mouse input and editing state ==============================================
     bool mouseMovingAt(const GeoPos& position, MCW& window) override;
@@ -646,6 +655,9 @@ private:
 
     void paintFinishedTrack(const std::string& mapName, std::int32_t lineId);
     void setTrackColorMode(int mode);
+
+    bool isFreeTargetInfoPlace(const RECT& rect) const;
+    AlarmSoundPlayer* aisAlarmSound = nullptr;
 
     // --- command entry ---
     bool handleKeyDown(int key);

@@ -183,13 +183,6 @@ void ZelvoKernal::cmArpaTargetShipSetup() {}
 void ZelvoKernal::cmChooseVectorLength() {}
 void ZelvoKernal::cmCpaLimitsSetupDlg() {}
 void ZelvoKernal::cmAisAlertsSetup() {}
-void ZelvoKernal::cmOpenArpaTargetDetails(std::int32_t) {}
-void ZelvoKernal::cmModifyArpaTargetName(int) {}
-bool ZelvoKernal::sendAISMessage(const std::string&, int, std::string& errorText) {
-    errorText = "not available";
-    return false;
-}
-void ZelvoKernal::updateAisMMSIAlarmState() {}
 
 // --- mouse input and editing state: no editor and no search pattern take anything ---
 

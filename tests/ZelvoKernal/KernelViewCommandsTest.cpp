@@ -138,7 +138,9 @@ TEST_F(KernelTest, HomeCentresOnTheVesselAndHeadUpIsRefusedByMercator) {
     ScopedClockOverride clock(1000);
     ZelvoKernal& k = start();
     ASSERT_NE(k.getVessel(), nullptr);
+    KernalSettings::getInstance()->setPositionFilterDistance(1);
     k.getVessel()->newPosition(GeoPos(55.5, 10.25));
+    ASSERT_NEAR(k.getVessel()->getPosition().getLat(), 55.5, 1e-9);
     clock.advance(1000);
     EXPECT_TRUE(k.doCommandByString("cmd_HOME"));
     EXPECT_NEAR(library(k).getMapCentre().getLat(), k.getVessel()->getPosition().getLat(), 1e-9);
