@@ -8,7 +8,6 @@
 #include "MDIChildWnd/ZelvoPalette.h"
 #include "Panels/CursorDialog.h"
 #include "Panels/DestinationDialog.h"
-#include "Panels/ScaleDialog.h"
 #include "Panels/WeatherStationDlg.h"
 #include "PresLib/PresLib.h"
 #include "Sar/SARExpandingSquare.h"

@@ -14,12 +14,12 @@ constexpr std::string_view PendingCommands[] = {
     // Settings: the symbol-filter manager.
     "cmd_MANAGE_SYMBOLFILTER",
 
-    // View navigation.
+    // View navigation: the position and mouse-mapping dialogs, and printing.
     "cmd_MANUEL_CENTER",
     "cmd_SETUP_MAP_MOSEMAPPING",
     "cmd_PRINT_CHART",
 
-    // Display settings.
+    // Display settings whose dialogs are still to come.
     "cmd_SAFETY_DEPTHS_SETTINGS",
     "cmd_LIGHT_SECTOR_SETTINGS",
     "cmd_SHOW_USERMAP_PROGRESS",
@@ -27,9 +27,7 @@ constexpr std::string_view PendingCommands[] = {
     "cmd_SHOW_SYMBOLOFFSET_SETUP",
     "cmd_CHOOSE_CONTOUR_COLORGRADES",
 
-    // Keyboard cursor and mouse-button commands.
-
-    // Destination markers and rubber rulers.
+    // The destination set-up dialog and the rubber rulers.
     "cmd_OPEN_DESTINATION_1_SETUPDLG",
     "cmd_OPEN_DESTINATION_2_SETUPDLG",
     "cmd_OPEN_DESTINATION_3_SETUPDLG",
@@ -37,12 +35,12 @@ constexpr std::string_view PendingCommands[] = {
     "cmd_RUBBERRULER1_SWAPPOINTS",
     "cmd_RUBBERRULER2_SWAPPOINTS",
 
-    // Track commands.
+    // The colour-grade dialogs.
     "cmd_SETUP_TRACK_COLOR_BY_SPEED",
     "cmd_SELECT_TRACK_SPEED_COLORGRADES",
     "cmd_SELECT_TRACK_SOUNDING_COLORGRADES",
 
-    // Target, CPA and AIS watch-list commands.
+    // The target, own-ship, CPA and AIS set-up dialogs.
     "cmd_OWN_SHIP_SETUP",
     "cmd_ARPA_TARGET_SHIP_SETUP",
     "cmd_CHOOSE_VECTOR_LENGTH",
@@ -162,9 +160,6 @@ void ZelvoKernal::cmShowUserMapProgress() {}
 void ZelvoKernal::cmSetFastPlotTransparency() {}
 void ZelvoKernal::cmShowPointOffsetDialog() {}
 void ZelvoKernal::cmChooseContourColorGrades() {}
-
-// --- keyboard cursor and mouse-button commands ---
-
 
 // --- destination markers and rubber rulers ---
 

@@ -20,8 +20,12 @@
 #include "platform/dialogs/FontDialog.h"
 #include "platform/dialogs/PopupMenu.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QWidget>
 #include <QMenuBar>
 #include <QPointer>
 
@@ -468,4 +472,37 @@ TEST_F(KernelTest, HeldButtonKeysPressTheirButtonOnceAndReleaseItOnce) {
         const std::vector<std::pair<B, bool>> expected{{button, true}, {button, false}};
         EXPECT_EQ(pointer.sent, expected) << key;
     }
+}
+
+namespace {
+
+// A window that records the mouse presses and releases it is given.
+class ClickRecorder : public QWidget {
+public:
+    std::vector<std::pair<QEvent::Type, Qt::MouseButton>> events;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { events.emplace_back(event->type(), event->button()); }
+    void mouseReleaseEvent(QMouseEvent* event) override { events.emplace_back(event->type(), event->button()); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { events.emplace_back(event->type(), event->button()); }
+};
+
+} // namespace
+
+TEST_F(KernelTest, HeldDeleteReachesTheWindowUnderThePointerAsOneClick) {
+    ZelvoKernal& k = start();
+    ClickRecorder window;
+    window.setGeometry(200, 150, 300, 200);
+    window.show();
+    processEvents();
+    const QPoint inside = window.mapToGlobal(QPoint(150, 100));
+    QCursor::setPos(inside);
+    if (QCursor::pos() != inside || QApplication::widgetAt(inside) != &window)
+        GTEST_SKIP() << "this platform has no pointer to place";
+    for (int repeat = 0; repeat < 3; ++repeat) k.keyDown(VK_DELETE, 1, 0u);
+    k.keyUp(VK_DELETE, 1, 0u);
+    processEvents();
+    const std::vector<std::pair<QEvent::Type, Qt::MouseButton>> expected{
+        {QEvent::MouseButtonPress, Qt::LeftButton}, {QEvent::MouseButtonRelease, Qt::LeftButton}};
+    EXPECT_EQ(window.events, expected);
 }
