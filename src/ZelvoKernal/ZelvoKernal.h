@@ -664,6 +664,9 @@ private:
     bool handleKeyUp(int key);
 
     // --- ports ---
+    template <class Kind>
+    void recreateInstrument(Kind*& instrument, bool panelOpen, void (ZelvoKernal::*togglePanel)(),
+                            void (Vessel::*attach)(Kind*));
     // Whether the port's failure to open was reported in this run already.
     bool portFailureReported(int portNo) const;
     std::vector<int> reportedPortFailures;

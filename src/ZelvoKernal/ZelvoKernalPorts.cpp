@@ -160,14 +160,21 @@ void ZelvoKernal::createActiveGPS(int& kind, bool keepPort) {
     createDepthDBSensor();
 }
 
+// An instrument of the kind is made anew: its panel is closed before and opened
+// again after, so that it observes the new one, and the vessel follows it.
+template <class Kind>
+void ZelvoKernal::recreateInstrument(Kind*& instrument, bool panelOpen, void (ZelvoKernal::*togglePanel)(),
+                                     void (Vessel::*attach)(Kind*)) {
+    if (panelOpen) (this->*togglePanel)();
+    if (vessel) (vessel->*attach)(nullptr);
+    delete instrument;
+    instrument = new Kind();
+    if (vessel) (vessel->*attach)(instrument);
+    if (panelOpen) (this->*togglePanel)();
+}
+
 void ZelvoKernal::createGyro() {
-    const bool panelOpen = gyroDialog != nullptr;
-    if (panelOpen) cmOpenGyroDialog();
-    if (vessel) vessel->setGyro(nullptr);
-    delete gyro;
-    gyro = new Gyro();
-    if (vessel) vessel->setGyro(gyro);
-    if (panelOpen) cmOpenGyroDialog();
+    recreateInstrument(gyro, gyroDialog != nullptr, &ZelvoKernal::cmOpenGyroDialog, &Vessel::setGyro);
 }
 
 void ZelvoKernal::createEchoSounder() {
@@ -184,43 +191,21 @@ void ZelvoKernal::createEchoSounder() {
 }
 
 void ZelvoKernal::createAutoPilot() {
-    const bool panelOpen = autoPilotDialog != nullptr;
-    if (panelOpen) cmShowAutoPilotDialog();
-    if (vessel) vessel->setAutoPilot(nullptr);
-    delete autoPilot;
-    autoPilot = new AutoPilot();
-    if (vessel) vessel->setAutoPilot(autoPilot);
-    if (panelOpen) cmShowAutoPilotDialog();
+    recreateInstrument(autoPilot, autoPilotDialog != nullptr, &ZelvoKernal::cmShowAutoPilotDialog,
+                       &Vessel::setAutoPilot);
 }
 
 void ZelvoKernal::createWeatherStation() {
-    const bool panelOpen = weatherStationDialog != nullptr;
-    if (panelOpen) cmShowWeatherStationDialog();
-    if (vessel) vessel->setWeatherStation(nullptr);
-    delete weatherStation;
-    weatherStation = new WeatherStation();
-    if (vessel) vessel->setWeatherStation(weatherStation);
-    if (panelOpen) cmShowWeatherStationDialog();
+    recreateInstrument(weatherStation, weatherStationDialog != nullptr, &ZelvoKernal::cmShowWeatherStationDialog,
+                       &Vessel::setWeatherStation);
 }
 
 void ZelvoKernal::createPISensor() {
-    const bool panelOpen = piSensorDialog != nullptr;
-    if (panelOpen) cmShowPISensorDialog();
-    if (vessel) vessel->setPISensor(nullptr);
-    delete piSensor;
-    piSensor = new PISensor();
-    if (vessel) vessel->setPISensor(piSensor);
-    if (panelOpen) cmShowPISensorDialog();
+    recreateInstrument(piSensor, piSensorDialog != nullptr, &ZelvoKernal::cmShowPISensorDialog, &Vessel::setPISensor);
 }
 
 void ZelvoKernal::createRuVek() {
-    const bool panelOpen = ruvekDialog != nullptr;
-    if (panelOpen) cmShowRuVekDialog();
-    if (vessel) vessel->setRUVEK(nullptr);
-    delete ruvek;
-    ruvek = new RUVEK();
-    if (vessel) vessel->setRUVEK(ruvek);
-    if (panelOpen) cmShowRuVekDialog();
+    recreateInstrument(ruvek, ruvekDialog != nullptr, &ZelvoKernal::cmShowRuVekDialog, &Vessel::setRUVEK);
 }
 
 void ZelvoKernal::createArpa() {

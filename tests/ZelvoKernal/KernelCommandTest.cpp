@@ -318,3 +318,27 @@ TEST_F(KernelTest, SecondStartRestoresPaletteHeartbeatPanelsAndScale) {
     EXPECT_NEAR(second.getActiveMCW()->getPresLib()->getMapScale(), scale, scale * 1e-6);
     EXPECT_EQ(boxes.count(), 0u);
 }
+
+// --- hit tests over the kernel's windows ------------------------------------------------------------
+
+TEST_F(KernelTest, PointsOverPanelsLieBehindAWindowButNotOverTheMenuPanel) {
+    ZelvoKernal& k = start();
+    k.cmOpenZelvoMenuDialog();
+    const RECT gps = windowRect(k.getPanel(KernelPanel::Gps));
+    const RECT menu = windowRect(k.getZelvoMenuDialog());
+    const QPoint overGps((gps.left + gps.right) / 2, (gps.top + gps.bottom) / 2);
+    EXPECT_TRUE(k.isScreenPtBehindAWindow(overGps));
+    EXPECT_TRUE(k.doesScreenRectOverlapWindow(RECT{gps.right - 1, gps.bottom - 1, gps.right + 5, gps.bottom + 5}));
+
+    // Away from every panel, and over the on-screen menu only.
+    k.cmOpenGpsDialog();
+    k.cmOpenCursorDialog();
+    k.cmOpenGyroDialog();
+    k.cmShowEchoSounderDialog();
+    k.cmShowScaleDialog();
+    k.cmShowTrackTimerDialog();
+    processEvents();
+    EXPECT_FALSE(k.isScreenPtBehindAWindow(overGps));
+    EXPECT_FALSE(k.isScreenPtBehindAWindow(QPoint((menu.left + menu.right) / 2, (menu.top + menu.bottom) / 2)));
+    EXPECT_FALSE(k.doesScreenRectOverlapWindow(menu));
+}

@@ -21,6 +21,8 @@
 #include "Registry/SettingsPaths.h"
 #include "RouteManager/RouteManager.h"
 #include "Utility/TimeStamp.h"
+#include "Vessel/StaticMovingObjectSettings.h"
+#include "Vessel/Vessel.h"
 #include "Vector2D/GeoPos.h"
 #include "platform/Clock.h"
 
@@ -417,4 +419,31 @@ TEST_F(KernelTest, LostGpsInputOpensTheAlarmWindowWhichTheCommandClosesUntilTheN
     k.singleStep();
     EXPECT_NE(k.getAlarmDialog(), nullptr);
     EXPECT_EQ(boxes.count(), 0u);
+}
+
+// --- the history trail -------------------------------------------------------------------------------
+
+TEST_F(KernelTest, HistoryTrailGetsAPointPerIntervalAndNoneWithoutACount) {
+    const struct {
+        int lengthMinutes;
+        int count;
+        int stepsOfTenSeconds;
+        std::size_t points;
+    } cases[] = {
+        {10, 20, 9, 3},   // a point every 30 s
+        {10, 0, 9, 0},    // no count: never
+        {1, 1, 9, 1},     // once a minute
+    };
+    for (const auto& c : cases) {
+        ScopedClockOverride clock(1000);
+        StaticMovingObjectSettings::getInstance()->setPastHistoryLength(c.lengthMinutes);
+        StaticMovingObjectSettings::getInstance()->setPastHistoryIntervalCount(c.count);
+        ZelvoKernal& k = start();
+        for (int i = 0; i < c.stepsOfTenSeconds; ++i) {
+            clock.advance(10000);
+            k.singleStep();
+        }
+        EXPECT_EQ(k.getVessel()->getPastHistory().size(), c.points) << c.lengthMinutes << "/" << c.count;
+        stop();
+    }
 }

@@ -40,8 +40,13 @@ constexpr char MapViewKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\MapView";
 constexpr char PrimaryGpsKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\Primary GPS";
 constexpr char PaletteKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\palette";
 constexpr char Disclaimer[] = "W A R N I N G";
-// The panels of the first run's layout: GPS, cursor, gyro, echo sounder, scale, track timer.
-constexpr std::size_t FirstRunPanels = 6;
+// The panels of the first run's layout.
+const std::vector<std::string> FirstRunPanels = {"Primary GPS", "Cursor", "Gyro", "Echo sounder", "Scale", "Track timer"};
+
+std::vector<std::string> withPanel(std::vector<std::string> panels, const std::string& panel) {
+    panels.push_back(panel);
+    return panels;
+}
 
 // Generous: a loaded machine starts a Qt program slowly; every wait ends as
 // soon as its condition holds.
@@ -56,19 +61,35 @@ std::optional<XWindow> frameOf(const std::vector<XWindow>& windows) {
     return std::nullopt;
 }
 
-// The plotter's windows once there are exactly `count` of them, its frame among
-// them; what there is when that does not happen in time.
-std::vector<XWindow> settledWindows(const XDisplay& display, std::size_t count) {
-    std::vector<XWindow> windows;
-    waitUntil([&] { return (windows = display.windows()).size() == count && frameOf(windows).has_value(); }, StartLimit);
-    return windows;
-}
-
 std::vector<std::string> names(const std::vector<XWindow>& windows) {
     std::vector<std::string> all;
     for (const XWindow& window : windows) all.push_back(window.name);
     return all;
 }
+
+// The names of the windows beside the frame, sorted.
+std::vector<std::string> panelNames(const std::vector<XWindow>& windows) {
+    std::vector<std::string> all;
+    for (const XWindow& window : windows)
+        if (!isFrame(window)) all.push_back(window.name);
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+// The plotter's windows once they are its frame and exactly these panels (the
+// start-up splash gone, no box); what there is when that does not happen in time.
+std::vector<XWindow> settledWindows(const XDisplay& display, std::vector<std::string> panels) {
+    std::sort(panels.begin(), panels.end());
+    std::vector<XWindow> windows;
+    waitUntil(
+        [&] {
+            windows = display.windows();
+            return frameOf(windows).has_value() && panelNames(windows) == panels;
+        },
+        StartLimit);
+    return windows;
+}
+
 
 // Every panel's place on the screen, in a fixed order.
 std::vector<std::array<int, 4>> panelRects(const std::vector<XWindow>& windows) {
@@ -201,14 +222,13 @@ TEST(PlotterProgramTest, AFirstStartShowsTheSelfClosingDisclaimerThenTheFrameWit
 
     ASSERT_TRUE(display.waitForWindow(Disclaimer, StartLimit)) << plotter.output();
     // Nobody answers it: it closes by itself and the start goes on.
-    const std::vector<XWindow> windows = settledWindows(display, 1 + FirstRunPanels);
-    ASSERT_EQ(windows.size(), 1 + FirstRunPanels) << testing::PrintToString(names(windows)) << plotter.output();
+    // No box among them, and the panels lie inside the frame.
+    const std::vector<XWindow> windows = settledWindows(display, FirstRunPanels);
+    ASSERT_EQ(windows.size(), 1 + FirstRunPanels.size()) << testing::PrintToString(names(windows)) << plotter.output();
     const std::optional<XWindow> frame = frameOf(windows);
     ASSERT_TRUE(frame) << testing::PrintToString(names(windows));
-    // No box among them: the panels lie inside the frame.
     for (const XWindow& window : windows) {
         SCOPED_TRACE(window.name);
-        EXPECT_NE(window.name, Disclaimer);
         EXPECT_GE(window.x, frame->x);
         EXPECT_GE(window.y, frame->y);
         EXPECT_LE(window.right(), frame->right());
@@ -220,8 +240,16 @@ TEST(PlotterProgramTest, AFirstStartShowsTheSelfClosingDisclaimerThenTheFrameWit
     const std::optional<XWindow> question = display.waitForWindow("Menu", StartLimit);
     ASSERT_TRUE(question) << testing::PrintToString(names(display.windows()));
     ASSERT_TRUE(display.typeKeys(*question, {"alt+y"}));
-    const std::vector<XWindow> withMenu = settledWindows(display, 2 + FirstRunPanels);
-    EXPECT_EQ(withMenu.size(), 2 + FirstRunPanels) << testing::PrintToString(names(withMenu));
+    // The question goes first (the menu panel has the same caption).
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const XWindow& window : display.windows())
+                if (window.id == question->id) return false;
+            return true;
+        },
+        StartLimit));
+    const std::vector<XWindow> withMenu = settledWindows(display, withPanel(FirstRunPanels, "Menu"));
+    EXPECT_EQ(withMenu.size(), 2 + FirstRunPanels.size()) << testing::PrintToString(names(withMenu));
 
     plotter.signal(SIGTERM);
     ASSERT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
@@ -243,8 +271,8 @@ TEST(PlotterProgramTest, WhatATerminationSignalSavesTheNextStartRestores) {
     double scale = 0.0;
     {
         Plotter first(&display);
-        const std::vector<XWindow> windows = settledWindows(display, 1 + FirstRunPanels);
-        ASSERT_EQ(windows.size(), 1 + FirstRunPanels) << testing::PrintToString(names(windows)) << first.output();
+        const std::vector<XWindow> windows = settledWindows(display, FirstRunPanels);
+        ASSERT_EQ(windows.size(), 1 + FirstRunPanels.size()) << testing::PrintToString(names(windows)) << first.output();
         panels = panelRects(windows);
         // The navigator zooms in before the program is told to end.
         ASSERT_TRUE(display.typeKeys(*frameOf(windows), {"KP_Add"}));
@@ -257,8 +285,8 @@ TEST(PlotterProgramTest, WhatATerminationSignalSavesTheNextStartRestores) {
     {
         // The interrupt key ends it the same way.
         Plotter second(&display);
-        const std::vector<XWindow> windows = settledWindows(display, 1 + FirstRunPanels);
-        ASSERT_EQ(windows.size(), 1 + FirstRunPanels) << testing::PrintToString(names(windows)) << second.output();
+        const std::vector<XWindow> windows = settledWindows(display, FirstRunPanels);
+        ASSERT_EQ(windows.size(), 1 + FirstRunPanels.size()) << testing::PrintToString(names(windows)) << second.output();
         EXPECT_EQ(panelRects(windows), panels);
         second.signal(SIGINT);
         ASSERT_EQ(second.waitForExit(EndLimit), 0) << second.output();
