@@ -11,6 +11,9 @@ if [ ! -x "$exe" ]; then
   echo "The build did not make $exe." >&2
   exit 1
 fi
+# Started in its own folder, as from a desktop shortcut: the folders that default
+# to the working directory (user plots) land beside the program, not here.
+cd "$(dirname "$exe")"
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1920x1080x24" "$exe" "$@"
 fi

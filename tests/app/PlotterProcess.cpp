@@ -118,7 +118,11 @@ XDisplay::~XDisplay() {
 
 std::string XDisplay::run(const std::vector<std::string>& arguments, int* exitCode) const {
     const fs::path output = freshDir("xtool") / "output.txt";
-    const int pid = spawn(arguments, environmentWith({{"DISPLAY", m_name}}), output);
+    // A tool that waits for something that never happens (a focus that is not
+    // given) is ended, so no test waits without end.
+    std::vector<std::string> bounded = {"timeout", "-s", "KILL", "15"};
+    bounded.insert(bounded.end(), arguments.begin(), arguments.end());
+    const int pid = spawn(bounded, environmentWith({{"DISPLAY", m_name}}), output);
     int status = 0;
     ::waitpid(pid, &status, 0);
     if (exitCode) *exitCode = exitCodeOf(status);
@@ -164,10 +168,11 @@ std::optional<XWindow> XDisplay::waitForWindow(const std::string& name, std::chr
 }
 
 bool XDisplay::typeKeys(const XWindow& window, const std::vector<std::string>& keys) const {
+    // One connection for both: the server takes the focus change before the
+    // keys. (Waiting for the focus to show instead can wait for ever when the
+    // toolkit hands it on to a window of its own.)
     int code = 0;
-    run({"xdotool", "windowfocus", "--sync", window.id}, &code);
-    if (code != 0) return false;
-    std::vector<std::string> arguments = {"xdotool", "key", "--delay", "50"};
+    std::vector<std::string> arguments = {"xdotool", "windowfocus", window.id, "key", "--delay", "50"};
     arguments.insert(arguments.end(), keys.begin(), keys.end());
     run(arguments, &code);
     return code == 0;
