@@ -133,8 +133,8 @@ void ZelvoKernal::attachInstrumentToCommPortFromRegistry(Instrument* instrument)
 // --- instruments ---------------------------------------------------------------------------
 
 // The GPS panel and the cursor panel observe the GPS: they are closed before it
-// goes and opened again on the new one. The destination markers follow the same
-// way once the destination commands exist.
+// goes and opened again on the new one; the active destinations are ended and
+// started again the same way.
 void ZelvoKernal::createActiveGPS(int& kind, bool keepPort) {
     const bool gpsPanelOpen = gpsDialog != nullptr;
     const bool cursorPanelOpen = cursorDialog != nullptr;
