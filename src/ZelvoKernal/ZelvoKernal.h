@@ -19,6 +19,7 @@
 #include "Utility/ZelvoTimer.h"
 #include "Vector2D/UserLineAttributes.h"
 #include "Vector2D/UserLineBrushAttributes.h"
+#include "ZelvoKernal/SystemPointer.h"
 #include "ZelvoMenuHandler/CommandKernel.h"
 #include "platform/WinTypes.h"
 
@@ -31,6 +32,7 @@
 #include <vector>
 
 class ARPADialog;
+class AlarmSoundPlayer;
 class AlarmDlg;
 class Arpa;
 class ArpaTargetTracker;
@@ -432,6 +434,12 @@ public:
     void setMapScale(double& scale) override;
     void pauseAutoHome() override;
     void setMapCentre(const GeoPos& position) override;
+    void activateAutoHomeState(bool on);
+    // Puts a fresh scale menu in place of the top-level item "Skala" and of
+    // "Scale" of the menu (a menu or a menu bar).
+    void insertScaleMenu(QWidget& menu);
+    // The scale menu of the menu bar, or else of the open on-screen menu.
+    void insertScaleMenu();
 
     // ===== Display settings ===========================================================
     void cmShowGridLines() override;
@@ -473,8 +481,14 @@ public:
     void cmMiddleMouseButtonUp();
     void cmRightMouseButtonDown();
     void cmRightMouseButtonUp();
+    // The pointer the keys move and click with (tests give their own).
+    void setSystemPointer(SystemPointer& systemPointer) { pointer = &systemPointer; }
 
     // ===== Destination markers and rubber rulers ======================================
+    // Starts destination 1..4 (its start at the own ship when asked), or ends it
+    // when it is active; its panel opens and closes with it.
+    void cmStartDestinationMarker(int number, bool atOwnShip);
+    bool getDestinationActive(int number) const;
     void cmOpenDestinationSetupDlg(int number) override;
     void cmSelectRubberRuler1PenSettings() override;
     void cmSelectRubberRuler2PenSettings() override;
@@ -492,6 +506,8 @@ public:
     void cmStartArpaTargetTrack(std::int32_t id, bool interactive) override;
     void cmStopArpaTargetTrack(std::int32_t id) override;
     void cmArpaTrackSetup(int target) override;
+    // Every running recorder reads its line from its map again.
+    void reloadTrackerLines();
 
     // ===== Target, CPA and AIS watch-list commands ====================================
     void cmOwnShipSetup() override;
@@ -503,6 +519,14 @@ public:
     void cmModifyArpaTargetName(int id) override;
     bool sendAISMessage(const std::string& text, int destinationMmsi, std::string& errorText) override;
     void updateAisMMSIAlarmState();
+    // The first open details window of the target, or null.
+    TargetInfoDlg* findTargetInfoDialog(int targetId) const;
+    // A place for a new details window (screen pixels): where it is when it
+    // covers no window and lies on one monitor, else right of, below, left of or
+    // above an open details window, else unchanged.
+    RECT suggestTargetInfoDlgPlacement(const RECT& wanted) const;
+    // The watch-list alarm's sound (tests give their own).
+    void setAisAlarmSound(AlarmSoundPlayer& player) { aisAlarmSound = &player; }
 
     // ===== Mouse input and editing state ==============================================
     bool mouseMovingAt(const GeoPos& position, MCW& window) override;
@@ -614,6 +638,26 @@ private:
     // True when the manual position advanced.
     bool runHalfSecondBlock();
     const PerformanceCounter* pollingCounter = &PerformanceCounter::system();
+
+    // --- view, display, keyboard mouse ---
+    void changeAutoHomeOffset(bool fore);
+    void selectPalette(int index);
+    void moveCursorBy(int dx, int dy);
+    // button: 0 left, 1 middle, 2 right.
+    void sendMouseButton(int button, bool down);
+    SystemPointer* pointer = &SystemPointer::system();
+    // The buttons the keys hold down, one bit per button.
+    unsigned keyButtonsDown = 0;
+
+    // Ends the active destinations and answers which were active; starts them again.
+    std::array<bool, 4> endActiveDestinations();
+    void restartDestinations(const std::array<bool, 4>& active);
+
+    void paintFinishedTrack(const std::string& mapName, std::int32_t lineId);
+    void setTrackColorMode(int mode);
+
+    bool isFreeTargetInfoPlace(const RECT& rect) const;
+    AlarmSoundPlayer* aisAlarmSound = nullptr;
 
     // --- command entry ---
     bool handleKeyDown(int key);

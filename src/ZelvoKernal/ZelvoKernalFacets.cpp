@@ -8,7 +8,6 @@
 #include "MDIChildWnd/ZelvoPalette.h"
 #include "Panels/CursorDialog.h"
 #include "Panels/DestinationDialog.h"
-#include "Panels/ScaleDialog.h"
 #include "Panels/WeatherStationDlg.h"
 #include "PresLib/PresLib.h"
 #include "Sar/SARExpandingSquare.h"
@@ -30,10 +29,6 @@ SARPattern* ZelvoKernal::getActiveSARPattern() { return activeSARPattern; }
 void ZelvoKernal::paintActiveTracks(QPainter& painter, const PresLib& library) {
     if (vesselTracker) vesselTracker->paintTrack(painter, library);
     for (ArpaTargetTracker* tracker : arpaTargetTrackers) tracker->paintTrack(painter, library);
-}
-
-void ZelvoKernal::mapScaleChanged(double scale) {
-    if (scaleDialog) scaleDialog->setMapScale(scale);
 }
 
 COLORREF ZelvoKernal::getChartWindowBkColor() const { return mapBkColor; }

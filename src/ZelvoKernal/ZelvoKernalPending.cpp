@@ -14,94 +14,33 @@ constexpr std::string_view PendingCommands[] = {
     // Settings: the symbol-filter manager.
     "cmd_MANAGE_SYMBOLFILTER",
 
-    // View navigation.
+    // View navigation: the position and mouse-mapping dialogs, and printing.
     "cmd_MANUEL_CENTER",
-    "cmd_HOME",
-    "cmd_MANUEL_SCALE",
-    "cmd_ZOOM_IN",
-    "cmd_ZOOM_OUT",
-    "cmd_COPY_MAP",
-    "cmd_NORTH_UP",
-    "cmd_HEAD_UP",
-    "cmd_ACTIVATE_AUTOHOME",
-    "cmd_CHANGE_AUTOHOME_FORE_OFFSET",
-    "cmd_CHANGE_AUTOHOME_AFT_OFFSET",
     "cmd_SETUP_MAP_MOSEMAPPING",
     "cmd_PRINT_CHART",
-    "cmd_SCALE_Z",
-    "cmd_SCALE_A",
-    "cmd_SCALE_B",
-    "cmd_SCALE_C",
-    "cmd_SCALE_D",
-    "cmd_SCALE_E",
-    "cmd_SCALE_F",
-    "cmd_SCALE_G",
-    "cmd_SCALE_5000000",
-    "cmd_SCALE_500000",
-    "cmd_SCALE_250000",
-    "cmd_SCALE_25000",
-    "cmd_SCALE_10000",
-    "cmd_SCALE_5000",
-    "cmd_SCALE_2500",
-    "cmd_SCALE_1000",
 
-    // Display settings.
-    "cmd_SHOW_GRID_LINES",
-    "cmd_SETUP_GRIDLINE",
-    "cmd_SHOW_GRID_VALUES",
-    "cmd_CHOOSE_GRID_VALUE_FONT",
+    // Display settings whose dialogs are still to come.
     "cmd_SAFETY_DEPTHS_SETTINGS",
     "cmd_LIGHT_SECTOR_SETTINGS",
-    "cmd_SELECT_CHART_BK_COLOR",
-    "cmd_SHOW_CHART_BOUNDARIES",
-    "cmd_PALETTE_DAY",
-    "cmd_PALETTE_DARK_DAY",
-    "cmd_PALETTE_NIGHT",
-    "cmd_PALETTE_DARK_NIGHT",
-    "cmd_FULLSCREEN",
     "cmd_SHOW_USERMAP_PROGRESS",
     "cmd_SET_USERPLOT_TRANSPARENCY",
-    "cmd_CHOOSE_TEXT_FONT",
     "cmd_SHOW_SYMBOLOFFSET_SETUP",
-    "cmd_DEPTHMODE_METERS",
-    "cmd_DEPTHMODE_FEET",
-    "cmd_DEPTHMODE_FATHOMS",
     "cmd_CHOOSE_CONTOUR_COLORGRADES",
 
-    // Keyboard cursor and mouse-button commands.
-    "cmd_MAPCURSORIKON_SMALL",
-    "cmd_MAPCURSORIKON_LARGE",
-    "cmd_HIDE_MAPCURSORIKON",
-    "cmd_MAPCURSORLINE_SETUP",
-    "cmd_MAPCURSORLINE_CROSS",
-    "cmd_HIDE_MAPCURSORLINE",
-    "cmd_MAPCURSORLINE_EBLVRM_NORMAL",
-    "cmd_MAPCURSORLINE_EBLVRM_GC",
-
-    // Destination markers and rubber rulers.
+    // The destination set-up dialog and the rubber rulers.
     "cmd_OPEN_DESTINATION_1_SETUPDLG",
     "cmd_OPEN_DESTINATION_2_SETUPDLG",
     "cmd_OPEN_DESTINATION_3_SETUPDLG",
     "cmd_OPEN_DESTINATION_4_SETUPDLG",
-    "cmd_RUBBERRULER1_PENSETTINGS",
-    "cmd_RUBBERRULER2_PENSETTINGS",
     "cmd_RUBBERRULER1_SWAPPOINTS",
     "cmd_RUBBERRULER2_SWAPPOINTS",
 
-    // Track commands.
-    "cmd_START_OWNSHIP_TRACK",
-    "cmd_OWNSHIP_TRACK_SETUP",
-    "cmd_TRACK_COLOR_NORMAL",
-    "cmd_TRACK_COLOR_BY_SPEED",
-    "cmd_TRACK_COLOR_BY_SOUNDING",
+    // The colour-grade dialogs.
     "cmd_SETUP_TRACK_COLOR_BY_SPEED",
     "cmd_SELECT_TRACK_SPEED_COLORGRADES",
     "cmd_SELECT_TRACK_SOUNDING_COLORGRADES",
-    "cmd_ALLOW_TRACK_EDITING",
-    "cmd_ALLOW_TRACK_PT_MOVE",
-    "cmd_ARPATARGETS_TRACK_SETUP",
 
-    // Target, CPA and AIS watch-list commands.
+    // The target, own-ship, CPA and AIS set-up dialogs.
     "cmd_OWN_SHIP_SETUP",
     "cmd_ARPA_TARGET_SHIP_SETUP",
     "cmd_CHOOSE_VECTOR_LENGTH",
@@ -178,8 +117,6 @@ constexpr std::string_view PendingCommands[] = {
     "cmd_SHOW_TIDALINFO_VECTORS",
     "cmd_SHOW_TIDALINFO_VECTORTEXT",
     "cmd_SHOW_TIDAL_COVERAGE",
-    "cmd_SELECT_TIDAL_INFO_FONT",
-    "cmd_SELECT_POLHYDRO_FONT",
     "cmd_SHOW_TIDESDIALOG",
     "cmd_SHOW_CM93E2TIDALDIALOG",
     "cmd_SHOW_TIDAL_INFO",
@@ -212,84 +149,27 @@ void ZelvoKernal::cmManageSymbolFilter() {}
 // --- view navigation ---
 
 void ZelvoKernal::cmManuelHome() {}
-void ZelvoKernal::cmHome() {}
-void ZelvoKernal::cmManuelScale() {}
-void ZelvoKernal::cmZoomIn() {}
-void ZelvoKernal::cmZoomOut() {}
-void ZelvoKernal::copyChartToClipboard() {}
-void ZelvoKernal::cmNorthUp() {}
-void ZelvoKernal::cmHeadUp() {}
-void ZelvoKernal::cmActivateAutoHome() {}
-void ZelvoKernal::cmChangeAutoHomeForeOffset() {}
-void ZelvoKernal::cmChangeAutoHomeAftOffset() {}
 void ZelvoKernal::cmSetupMapMouseMapping() {}
 void ZelvoKernal::cmPrintChart() {}
-void ZelvoKernal::setMapScale(double&) {}
-void ZelvoKernal::pauseAutoHome() {}
-void ZelvoKernal::setMapCentre(const GeoPos&) {}
 
 // --- display settings ---
 
-void ZelvoKernal::cmShowGridLines() {}
-void ZelvoKernal::cmSetupGridLine() {}
-void ZelvoKernal::cmShowGridValues() {}
-void ZelvoKernal::cmChooseGridValueFont() {}
 void ZelvoKernal::cmSafetyDepthsSettings() {}
 void ZelvoKernal::cmLightSectorSettings() {}
-void ZelvoKernal::cmChooseChartWindowBkColor() {}
-void ZelvoKernal::cmShowChartBoundaries() {}
-void ZelvoKernal::cmPaletteDay() {}
-void ZelvoKernal::cmPaletteDarkDay() {}
-void ZelvoKernal::cmPaletteNight() {}
-void ZelvoKernal::cmPaletteDarkNight() {}
-void ZelvoKernal::cmFullScreen() {}
 void ZelvoKernal::cmShowUserMapProgress() {}
 void ZelvoKernal::cmSetFastPlotTransparency() {}
-void ZelvoKernal::cmChooseTextFont() {}
 void ZelvoKernal::cmShowPointOffsetDialog() {}
-void ZelvoKernal::cmSetDepthDisplayUnit(int) {}
 void ZelvoKernal::cmChooseContourColorGrades() {}
-
-// --- keyboard cursor and mouse-button commands ---
-
-void ZelvoKernal::cmSelectSmallCursorIkon() {}
-void ZelvoKernal::cmSelectLargeCursorIkon() {}
-void ZelvoKernal::cmHideCursorIcon() {}
-void ZelvoKernal::cmSetupCursorCrossLine() {}
-void ZelvoKernal::cmSelectCursorLineTypeCross() {}
-void ZelvoKernal::cmSelectCursorLineTypeEBLVRM() {}
-void ZelvoKernal::cmHideCursorCrossLine() {}
-void ZelvoKernal::cmMoveCursorLeft() {}
-void ZelvoKernal::cmMoveCursorUp() {}
-void ZelvoKernal::cmMoveCursorRight() {}
-void ZelvoKernal::cmMoveCursorDown() {}
-void ZelvoKernal::cmLeftMouseButtonDown() {}
-void ZelvoKernal::cmLeftMouseButtonUp() {}
-void ZelvoKernal::cmMiddleMouseButtonDown() {}
-void ZelvoKernal::cmMiddleMouseButtonUp() {}
-void ZelvoKernal::cmRightMouseButtonDown() {}
-void ZelvoKernal::cmRightMouseButtonUp() {}
 
 // --- destination markers and rubber rulers ---
 
 void ZelvoKernal::cmOpenDestinationSetupDlg(int) {}
-void ZelvoKernal::cmSelectRubberRuler1PenSettings() {}
-void ZelvoKernal::cmSelectRubberRuler2PenSettings() {}
 void ZelvoKernal::swapRubberRulerPoints(int) {}
 
 // --- track commands ---
 
-void ZelvoKernal::cmStartOwnShipTrack() {}
-void ZelvoKernal::cmOwnShipTrackSetup() {}
-void ZelvoKernal::cmNormalTrackColor() {}
-void ZelvoKernal::cmTrackColorBySpeed() {}
-void ZelvoKernal::cmTrackColorByDepth() {}
 void ZelvoKernal::cmSelectTrackSpeedColorGrade() {}
 void ZelvoKernal::cmSelectTrackSoundingColorGrade() {}
-void ZelvoKernal::cmAllowTrackPointMoving() {}
-void ZelvoKernal::cmStartArpaTargetTrack(std::int32_t, bool) {}
-void ZelvoKernal::cmStopArpaTargetTrack(std::int32_t) {}
-void ZelvoKernal::cmArpaTrackSetup(int) {}
 
 // --- target, CPA and AIS watch-list commands ---
 
@@ -298,13 +178,6 @@ void ZelvoKernal::cmArpaTargetShipSetup() {}
 void ZelvoKernal::cmChooseVectorLength() {}
 void ZelvoKernal::cmCpaLimitsSetupDlg() {}
 void ZelvoKernal::cmAisAlertsSetup() {}
-void ZelvoKernal::cmOpenArpaTargetDetails(std::int32_t) {}
-void ZelvoKernal::cmModifyArpaTargetName(int) {}
-bool ZelvoKernal::sendAISMessage(const std::string&, int, std::string& errorText) {
-    errorText = "not available";
-    return false;
-}
-void ZelvoKernal::updateAisMMSIAlarmState() {}
 
 // --- mouse input and editing state: no editor and no search pattern take anything ---
 
@@ -405,7 +278,6 @@ void ZelvoKernal::cmTidalArrowLengthLong() {}
 void ZelvoKernal::cmShowPOLHydroTidalVector() {}
 void ZelvoKernal::cmShowPOLHydroTidalVectorText() {}
 void ZelvoKernal::cmShowPOLHydroTidalCoverage() {}
-void ZelvoKernal::cmSelectPOLHydroFont() {}
 void ZelvoKernal::cmOpenTidesDialog() {}
 void ZelvoKernal::setCM93e2TidalWaveDlgPortIndex(int) {}
 

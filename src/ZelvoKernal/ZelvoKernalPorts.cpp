@@ -133,13 +133,14 @@ void ZelvoKernal::attachInstrumentToCommPortFromRegistry(Instrument* instrument)
 // --- instruments ---------------------------------------------------------------------------
 
 // The GPS panel and the cursor panel observe the GPS: they are closed before it
-// goes and opened again on the new one. The destination markers follow the same
-// way once the destination commands exist.
+// goes and opened again on the new one; the active destinations are ended and
+// started again the same way.
 void ZelvoKernal::createActiveGPS(int& kind, bool keepPort) {
     const bool gpsPanelOpen = gpsDialog != nullptr;
     const bool cursorPanelOpen = cursorDialog != nullptr;
     if (gpsPanelOpen) cmOpenGpsDialog();
     if (cursorPanelOpen) cmOpenCursorDialog();
+    const std::array<bool, 4> destinations = endActiveDestinations();
 
     ComPort* oldPort = gps ? gps->getComPort() : nullptr;
     delete depthDBSensor;
@@ -155,6 +156,7 @@ void ZelvoKernal::createActiveGPS(int& kind, bool keepPort) {
 
     if (gpsPanelOpen) cmOpenGpsDialog();
     if (cursorPanelOpen) cmOpenCursorDialog();
+    restartDestinations(destinations);
     createDepthDBSensor();
 }
 

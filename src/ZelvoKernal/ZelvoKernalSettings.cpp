@@ -64,8 +64,10 @@ void ZelvoKernal::readSettingsFromRegistry() {
     readProductBool("full screen", fullScreen);
     setFullScreen(fullScreen);
 
-    // The destinations ("destination n active") are restored by the destination
-    // commands, which also write them; until they exist the stored values stay.
+    std::array<bool, 4> destinations{};
+    for (int n = 1; n <= 4; ++n)
+        readRegistryBool(MapViewKey, "destination " + std::to_string(n) + " active", destinations[n - 1]);
+    restartDestinations(destinations);
 
     DWORD background = mapBkColor;
     if (readRegistryDword(MapViewKey, "MapBkColor", background)) mapBkColor = background;
@@ -152,6 +154,8 @@ void ZelvoKernal::writeSettingsToRegistry() {
         activeMCW->writeSettingsToRegistry();
     }
     if (palette) writeRegistryString(PaletteKey, "type", palette->getName());
+    for (int n = 1; n <= 4; ++n)
+        writeRegistryBool(MapViewKey, "destination " + std::to_string(n) + " active", getDestinationActive(n));
     // The target list may have closed itself without its toggle.
     writeProductBool("ARPA Dialog open", arpaDialog != nullptr);
     writeRegistryInt(ProductRegistryKey, "screen height", screenHeightMM);
