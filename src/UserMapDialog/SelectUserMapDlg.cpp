@@ -1,9 +1,8 @@
 #include "UserMapDialog/SelectUserMapDlg.h"
 
-#include "GuiUtility/APIUtility.h"
 #include "KernalSettings/KernalSettings.h"
 #include "LanguageManager/LanguageManager.h"
-#include "UserMapDialog/UserMapFolderTabs.h"
+#include "UserMapDialog/UserMapHosting.h"
 #include "ZelvoDialog/CXTabCtrl.h"
 #include "ZelvoDialog/LanguageTexts.h"
 
@@ -53,14 +52,7 @@ bool SelectUserMapDlg::onInitDialog() {
     CResizingDialog::onInitDialog();
     setUpUserMapFolderTabs(tabs());
     repopulateTabCtrl();
-    UserMapListCtrl* mapList = list();
-    if (mapList) mapList->initColumns(RegistryKey, true);
-    APIUtility::restoreWindowPlacement(window(), RegistryKey, true, true);
-    if (mapList) {
-        mapList->autoSizeColumns();
-        APIUtility::restoreListColumnWidths(mapList, RegistryKey);
-        mapList->rePopulate(false);
-    }
+    openUserMapList(list(), window(), RegistryKey, true);
     repopulateTabCtrl();
     setLanguageTexts(*this, "str_SELECTUSERMAPDLG_TITLE", {});
     setItemText(IDC_PROMPT, m_promptKey.empty() ? std::string() : LanguageManager::getStr(m_promptKey));
@@ -74,8 +66,7 @@ void SelectUserMapDlg::onOK() {
 }
 
 void SelectUserMapDlg::onDestroy() {
-    if (UserMapListCtrl* mapList = list()) mapList->saveSettings();
-    APIUtility::saveWindowPlacement(window(), RegistryKey);
+    closeUserMapList(list(), window(), RegistryKey);
     CResizingDialog::onDestroy();
 }
 

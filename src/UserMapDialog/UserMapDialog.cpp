@@ -1,5 +1,5 @@
 #include "UserMapDialog/UserMapDialog.h"
-#include "UserMapDialog/UserMapFolderTabs.h"
+#include "UserMapDialog/UserMapHosting.h"
 
 #include "DepthDB/DepthDB.h"
 #include "Exceptions/Logger.h"
@@ -201,14 +201,7 @@ CXTabCtrl* UserMapDialog::tabs() const { return itemAs<CXTabCtrl>(IDC_TABS); }
 bool UserMapDialog::onInitDialog() {
     CResizingDialog::onInitDialog();
     setUpUserMapFolderTabs(tabs());
-    UserMapListCtrl* mapList = list();
-    if (mapList) mapList->initColumns(RegistryKey, false);
-    APIUtility::restoreWindowPlacement(window(), RegistryKey, true, true);
-    if (mapList) {
-        mapList->autoSizeColumns();
-        APIUtility::restoreListColumnWidths(mapList, RegistryKey);
-        mapList->rePopulate(false);
-    }
+    openUserMapList(list(), window(), RegistryKey, false);
     repopulateTabCtrl();
     setLanguageTexts(*this, "str_USERMAPDLG_TITLE",
                      {{IDC_OPEN, "str_USERMAPDLG_OPEN"},
@@ -254,8 +247,7 @@ void UserMapDialog::onKickIdle() {
 }
 
 void UserMapDialog::onDestroy() {
-    if (UserMapListCtrl* mapList = list()) mapList->saveSettings();
-    APIUtility::saveWindowPlacement(window(), RegistryKey);
+    closeUserMapList(list(), window(), RegistryKey);
     CResizingDialog::onDestroy();
 }
 

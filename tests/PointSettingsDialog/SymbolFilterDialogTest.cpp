@@ -5,6 +5,7 @@
 #include "PointSettingsTestSupport.h"
 
 #include "FastPlot/SymbolFilter.h"
+#include "FastPlot/SymbolFilterRules.h"
 #include "LanguageManager/LanguageManager.h"
 #include "platform/MessageBox.h"
 
@@ -25,17 +26,7 @@ namespace {
 
 std::string text(const char* key) { return LanguageManager::getStr(key); }
 
-SymbolFilterRule rule(char from, char to, int fromKind = 0, std::uint32_t fromColor = 255, int toKind = 0,
-                      std::uint32_t toColor = 255) {
-    SymbolFilterRule r;
-    r.fromSymbol = static_cast<std::uint8_t>(from);
-    r.toSymbol = static_cast<std::uint8_t>(to);
-    r.fromColorKind = fromKind;
-    r.fromColor = fromColor;
-    r.toColorKind = toKind;
-    r.toColor = toColor;
-    return r;
-}
+using fastplot_test::rule;
 
 SymbolFilter filterOf(std::initializer_list<SymbolFilterRule> rules) {
     SymbolFilter filter("Havn");

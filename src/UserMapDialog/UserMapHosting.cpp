@@ -1,7 +1,8 @@
-#include "UserMapDialog/UserMapFolderTabs.h"
+#include "UserMapDialog/UserMapHosting.h"
 
 #include "Exceptions/Logger.h"
 #include "FastPlot/FastPlotDB.h"
+#include "GuiUtility/APIUtility.h"
 #include "KernalSettings/KernalSettings.h"
 #include "UserMapDialog/UserMapDialog.h"
 #include "ZelvoDialog/CXTabCtrl.h"
@@ -79,4 +80,18 @@ void fillUserMapFolderTabs(CXTabCtrl* tabBar, const char* function) {
     }
     lists::setCurSel(tabBar, KernalSettings::getInstance()->getActiveKDTMapFolder());
     tabBar->update();
+}
+
+void openUserMapList(UserMapListCtrl* list, QWidget* window, const char* registryKey, bool selectOnly) {
+    if (list) list->initColumns(registryKey, selectOnly);
+    APIUtility::restoreWindowPlacement(window, registryKey, true, true);
+    if (!list) return;
+    list->autoSizeColumns();
+    APIUtility::restoreListColumnWidths(list, registryKey);
+    list->rePopulate(false);
+}
+
+void closeUserMapList(UserMapListCtrl* list, QWidget* window, const char* registryKey) {
+    if (list) list->saveSettings();
+    APIUtility::saveWindowPlacement(window, registryKey);
 }
