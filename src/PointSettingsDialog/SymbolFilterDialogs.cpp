@@ -9,6 +9,7 @@
 #include "LanguageManager/LanguageManager.h"
 #include "PointSettingsDialog/DosColorDialog.h"
 #include "PointSettingsDialog/PointOffsetDialog.h"
+#include "PointSettingsDialog/SymbolFilterDialog.h"
 #include "Registry/SettingsPaths.h"
 #include "Utility/FileUtility.h"
 #include "ZelvoDialog/LanguageTexts.h"
@@ -94,6 +95,7 @@ const DialogResource& ManageSymbolFiltersDialog::dialogTemplate() {
 
 ManageSymbolFiltersDialog::ManageSymbolFiltersDialog(SymbolFilterKernel& kernel, QWidget* parent)
     : Dialog(dialogTemplate(), parent), m_kernel(kernel) {
+    connectCommand(IDC_EDIT, Notify::Clicked, [this] { onEdit(); });
     connectCommand(IDC_NEW, Notify::Clicked, [this] { onNew(); });
     connectCommand(IDC_DELETE, Notify::Clicked, [this] { onDelete(); });
     connectCommand(IDC_RUN, Notify::Clicked, [this] { onRun(); });
@@ -130,8 +132,7 @@ std::string ManageSymbolFiltersDialog::selectedName() const {
 
 void ManageSymbolFiltersDialog::onKickIdle() {
     const bool selected = !selectedName().empty();
-    // Editing the rules needs the filter editor, which this build does not have yet.
-    enableItem(IDC_EDIT, false);
+    enableItem(IDC_EDIT, selected);
     enableItem(IDC_DELETE, selected);
     enableItem(IDC_RUN, selected);
 }
@@ -164,6 +165,18 @@ void ManageSymbolFiltersDialog::onNew() {
     if (!createFilterFileExclusively(filterPath(name)))
         ZELVO_LOG("ManageSymbolFiltersDialog::onNew", "error, could not create symbol filter file: " + filterPath(name));
     fillList();
+}
+
+void ManageSymbolFiltersDialog::onEdit() {
+    const std::string name = selectedName();
+    if (name.empty()) return;
+    SymbolFilter filter(name);
+    filter.read(filterPath(name));
+    SymbolFilterDialog editor(name, window());
+    editor.setFilter(filter);
+    if (editor.doModal() != IDOK) return;
+    if (!editor.getFilter().write(filterPath(name)))
+        ZELVO_LOG("ManageSymbolFiltersDialog::onEdit", "error, could not write symbol filter file: " + filterPath(name));
 }
 
 void ManageSymbolFiltersDialog::onDelete() {

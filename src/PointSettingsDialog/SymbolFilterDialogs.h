@@ -1,6 +1,6 @@
 #pragma once
-// The symbol filters: ManageSymbolFiltersDialog lists the filter files, creates
-// and deletes filters and runs one on chosen user maps; ModifySymbolFilterEntryDialog
+// The symbol filters: ManageSymbolFiltersDialog lists the filter files, creates,
+// edits (in SymbolFilterDialog) and deletes filters and runs one on chosen user maps; ModifySymbolFilterEntryDialog
 // edits one rule (from symbol and colour condition, to symbol and colour change).
 #include "platform/dialogs/Dialog.h"
 
@@ -47,6 +47,7 @@ protected:
 private:
     void fillList();
     std::string selectedName() const;
+    void onEdit();
     void onNew();
     void onDelete();
     void onRun();

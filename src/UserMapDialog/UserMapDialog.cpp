@@ -1,4 +1,5 @@
 #include "UserMapDialog/UserMapDialog.h"
+#include "UserMapDialog/UserMapHosting.h"
 
 #include "DepthDB/DepthDB.h"
 #include "Exceptions/Logger.h"
@@ -19,20 +20,15 @@
 #include "ZelvoDialog/PickDialogs.h"
 #include "ZelvoDialog/SimpleInputDialog.h"
 #include "platform/MessageBox.h"
-#include "platform/dialogs/BitmapResources.h"
 
 #include <QDialog>
-#include <QBitmap>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QPainter>
-#include <QPixmap>
 
 #include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <strings.h>
-#include <set>
 #include <sstream>
 
 using namespace zelvo::platform;
@@ -204,24 +200,8 @@ CXTabCtrl* UserMapDialog::tabs() const { return itemAs<CXTabCtrl>(IDC_TABS); }
 
 bool UserMapDialog::onInitDialog() {
     CResizingDialog::onInitDialog();
-    QImage strip = loadBitmapResource(IDB_TAB_IMAGES);
-    if (strip.isNull()) {
-        registerBitmapResource(IDB_TAB_IMAGES, tabImageStrip());
-        strip = loadBitmapResource(IDB_TAB_IMAGES);
-    }
-    if (CXTabCtrl* tabBar = tabs()) {
-        tabBar->setIconSize(QSize(TabImageWidth, strip.height()));
-        tabBar->setExpanding(false);
-        tabBar->setUsesScrollButtons(true);  // one row of tabs
-    }
-    UserMapListCtrl* mapList = list();
-    if (mapList) mapList->initColumns(RegistryKey, false);
-    APIUtility::restoreWindowPlacement(window(), RegistryKey, true, true);
-    if (mapList) {
-        mapList->autoSizeColumns();
-        APIUtility::restoreListColumnWidths(mapList, RegistryKey);
-        mapList->rePopulate(false);
-    }
+    setUpUserMapFolderTabs(tabs());
+    openUserMapList(list(), window(), RegistryKey, false);
     repopulateTabCtrl();
     setLanguageTexts(*this, "str_USERMAPDLG_TITLE",
                      {{IDC_OPEN, "str_USERMAPDLG_OPEN"},
@@ -267,8 +247,7 @@ void UserMapDialog::onKickIdle() {
 }
 
 void UserMapDialog::onDestroy() {
-    if (UserMapListCtrl* mapList = list()) mapList->saveSettings();
-    APIUtility::saveWindowPlacement(window(), RegistryKey);
+    closeUserMapList(list(), window(), RegistryKey);
     CResizingDialog::onDestroy();
 }
 
@@ -291,59 +270,7 @@ bool UserMapDialog::ctrlDown() const { return keyboardModifiers().testFlag(Qt::C
 
 bool UserMapDialog::shiftDown() const { return keyboardModifiers().testFlag(Qt::ShiftModifier); }
 
-void UserMapDialog::repopulateTabCtrl() {
-    const char* const function = "UserMapDialog::repopulateTabCtrl";
-    std::string activeMap;
-    std::string arpaMap;
-    std::vector<std::string> shownMaps;
-    if (!FastPlotDB::getActiveMap(activeMap)) {
-        ZELVO_LOG(function, "error, failed to get active map");
-        activeMap.clear();
-    }
-    if (!FastPlotDB::getARPAMap(arpaMap)) {
-        ZELVO_LOG(function, "error, failed to get arpa map");
-        arpaMap.clear();
-    }
-    if (!FastPlotDB::getShowMaps(shownMaps)) {
-        ZELVO_LOG(function, "error, failed to get show maps");
-        shownMaps.clear();
-    }
-    auto folderOfMap = [function](const std::string& name) {
-        std::int32_t index = -1;
-        if (!FastPlotDB::getMapFolderIndex(name, index)) {
-            ZELVO_LOG(function, "error, failed to get folder index for map: " + name);
-            index = -1;
-        }
-        return index;
-    };
-    const int activeFolder = activeMap.empty() ? -1 : folderOfMap(activeMap);
-    const int arpaFolder = arpaMap.empty() ? -1 : folderOfMap(arpaMap);
-    std::set<int> shownFolders;
-    for (const std::string& name : shownMaps) {
-        const int index = folderOfMap(name);
-        if (index >= 0 && index < UserMapListCtrl::FolderCount) shownFolders.insert(index);
-    }
-
-    CXTabCtrl* tabBar = tabs();
-    if (!tabBar) return;
-    const QImage strip = loadBitmapResource(IDB_TAB_IMAGES);
-    lists::resetContent(tabBar);
-    const std::vector<std::string> names = KernalSettings::getInstance()->getKDTMapFolderNames();
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const int folder = static_cast<int>(i);
-        const int tab = lists::insertString(tabBar, -1, names[i]);
-        const int image = tabImageIndex(folder, folder == activeFolder, folder == arpaFolder, shownFolders.count(folder) > 0);
-        if (!strip.isNull()) {
-            QImage picture = strip.copy(image * TabImageWidth, 0, TabImageWidth, strip.height());
-            QPixmap pixmap = QPixmap::fromImage(picture);
-            pixmap.setMask(pixmap.createMaskFromColor(Qt::black));
-            tabBar->setTabIcon(tab, QIcon(pixmap));
-        }
-        tabBar->setTabData(tab, image);
-    }
-    lists::setCurSel(tabBar, currentFolder());
-    tabBar->update();
-}
+void UserMapDialog::repopulateTabCtrl() { fillUserMapFolderTabs(tabs(), "UserMapDialog::repopulateTabCtrl"); }
 
 void UserMapDialog::onTabChanged() {
     CXTabCtrl* tabBar = tabs();

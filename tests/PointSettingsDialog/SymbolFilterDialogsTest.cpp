@@ -2,6 +2,7 @@
 // maps, and the rule dialog with its colour kinds.
 #include "PointSettingsDialog/DosColorDialog.h"
 #include "PointSettingsDialog/PointOffsetDialog.h"
+#include "PointSettingsDialog/SymbolFilterDialog.h"
 #include "PointSettingsDialog/SymbolFilterDialogs.h"
 #include "PointSettingsTestSupport.h"
 
@@ -128,11 +129,12 @@ TEST_F(SymbolFilterDialogsTest, DeleteAsksAndRemovesTheFile) {
         dialog.kickIdle();
         EXPECT_FALSE(dialog.isItemEnabled(ManageSymbolFiltersDialog::IDC_DELETE));
         EXPECT_FALSE(dialog.isItemEnabled(ManageSymbolFiltersDialog::IDC_RUN));
+        EXPECT_FALSE(dialog.isItemEnabled(ManageSymbolFiltersDialog::IDC_EDIT));
         selectName(dialog, "Havn");
         dialog.kickIdle();
         EXPECT_TRUE(dialog.isItemEnabled(ManageSymbolFiltersDialog::IDC_DELETE));
         EXPECT_TRUE(dialog.isItemEnabled(ManageSymbolFiltersDialog::IDC_RUN));
-        EXPECT_FALSE(dialog.isItemEnabled(ManageSymbolFiltersDialog::IDC_EDIT));  // no editor yet
+        EXPECT_TRUE(dialog.isItemEnabled(ManageSymbolFiltersDialog::IDC_EDIT));
         boxes.push(IDNO);
         dialog.sendCommand(ManageSymbolFiltersDialog::IDC_DELETE, Notify::Clicked);
         EXPECT_TRUE(fs::exists(folder / "Havn.psf"));
@@ -145,6 +147,36 @@ TEST_F(SymbolFilterDialogsTest, DeleteAsksAndRemovesTheFile) {
     ASSERT_EQ(boxes.count(), 2u);
     EXPECT_EQ(boxes.boxes()[0].text, text("str_MANAGESYMBOLFILTERDLG_MSG_1") + " \"Havn\" ?");
     EXPECT_EQ(boxes.boxes()[0].type, MB_YESNO | MB_DEFBUTTON2);
+}
+
+TEST_F(SymbolFilterDialogsTest, EditOpensTheFileInTheEditorAndWritesItBackOnlyOnOK) {
+    for (const int close : {IDCANCEL, IDOK}) {
+        std::ofstream(folder / "Havn.psf") << "65, 66\n";
+        ManageSymbolFiltersDialog dialog(kernel);
+        std::string shownName;
+        std::size_t shownRules = 0;
+        runDialog(
+            dialog,
+            [&] {
+                selectName(dialog, "Havn");
+                dialog.sendCommand(ManageSymbolFiltersDialog::IDC_EDIT, Notify::Clicked);
+                dialog.endDialog(IDOK);
+            },
+            {[&](Dialog& opened) {
+                 ASSERT_EQ(opened.templateId(), SymbolFilterDialog::IDD);
+                 auto& editor = static_cast<SymbolFilterDialog&>(opened);
+                 shownName = editor.itemText(SymbolFilterDialog::IDC_NAME);
+                 shownRules = static_cast<std::size_t>(lists::count(editor.item(SymbolFilterDialog::IDC_LIST)));
+                 lists::setCurSel(editor.item(SymbolFilterDialog::IDC_LIST), 0);
+                 editor.sendCommand(SymbolFilterDialog::IDC_REMOVE, Notify::Clicked);
+                 editor.sendCommand(close, Notify::Clicked);
+             }});
+        EXPECT_EQ(shownName, "Havn");
+        EXPECT_EQ(shownRules, 1u);
+        SymbolFilter stored("Havn");
+        ASSERT_TRUE(stored.read((folder / "Havn.psf").string()));
+        EXPECT_EQ(stored.isEmpty(), close == IDOK) << close;
+    }
 }
 
 TEST_F(SymbolFilterDialogsTest, ARunChangesThePointsOfTheChosenMapsAndRepaints) {
