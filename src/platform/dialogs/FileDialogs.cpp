@@ -89,4 +89,13 @@ std::optional<fs::path> chooseFolder(QWidget* owner, const std::string& title, c
     return chosen;
 }
 
+bool browseForFolder(QWidget* owner, const std::string& title, std::string& folder) {
+    const std::optional<fs::path> chosen = chooseFolder(owner, title, folder);
+    if (!chosen) return false;
+    std::string path = chosen->string();
+    if (path.back() != '/' && path.back() != '\\') path += '/';
+    folder = path;
+    return true;
+}
+
 } // namespace zelvo::platform

@@ -32,6 +32,10 @@ std::optional<std::filesystem::path> chooseSaveFile(QWidget* owner, const SaveFi
 std::optional<std::filesystem::path> chooseFolder(QWidget* owner, const std::string& title,
                                                   const std::filesystem::path& start);
 
+// chooseFolder for a folder kept as text: on OK the chosen folder, ending with a
+// separator, replaces `folder` and the result is true. Cancel changes nothing.
+bool browseForFolder(QWidget* owner, const std::string& title, std::string& folder);
+
 class ScriptedFileDialogs {
 public:
     ScriptedFileDialogs();
