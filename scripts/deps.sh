@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config lld
   qt6-base-dev qt6-multimedia-dev
   libcurl4-openssl-dev zlib1g-dev libminizip-dev
   libcgal-dev libosmesa6-dev libglu1-mesa-dev

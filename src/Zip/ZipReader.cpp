@@ -392,7 +392,7 @@ private:
         uLong crc = crc32(0L, Z_NULL, 0);
         bool ended = !inflating;
         std::uint32_t result = ZIP_SUCCESS;
-        auto emit = [&](const unsigned char* data, std::size_t size) {
+        auto deliver = [&](const unsigned char* data, std::size_t size) {
             crc = crc32(crc, data, static_cast<uInt>(size));
             return writeAll(fd, data, size);
         };
@@ -402,7 +402,7 @@ private:
             if (count <= 0) break;
             for (int i = 0; i < count; ++i) m_buffer[i] = decryption.decrypt(m_buffer[i]);
             if (!inflating) {
-                if (!emit(m_buffer.data(), static_cast<std::size_t>(count))) result = ZIP_WRITE_ERROR;
+                if (!deliver(m_buffer.data(), static_cast<std::size_t>(count))) result = ZIP_WRITE_ERROR;
                 continue;
             }
             stream.next_in = m_buffer.data();
@@ -415,7 +415,7 @@ private:
                     result = ZIP_INFLATE_ERROR;
                     break;
                 }
-                if (!emit(m_output.data(), m_output.size() - stream.avail_out)) {
+                if (!deliver(m_output.data(), m_output.size() - stream.avail_out)) {
                     result = ZIP_WRITE_ERROR;
                     break;
                 }
