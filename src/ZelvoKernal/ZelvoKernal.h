@@ -50,6 +50,7 @@ class EditSARPatternDlg;
 class FastPlotEditManager;
 class GPSDialog;
 class GyroDialog;
+class KernalChartExtras;
 class KernalFrame;
 class OGLDialog;
 class PISensorDlg;
@@ -381,6 +382,27 @@ public:
 private:
     // Lives exactly as long as the kernel: a queued check runs only while it does.
     std::shared_ptr<bool> updateCheckLife = std::make_shared<bool>(true);
+
+public:
+
+    // ===== Rubber rulers (ZelvoKernalRulers.cpp) and chart extras (ZelvoKernalChartExtras.cpp)
+    // Start ruler 1 or 2 on the chart window, opening its panel, or end it and
+    // close the panel (the draw toolbox's ruler buttons).
+    void cmStartRubberRuler1();
+    void cmStartRubberRuler2();
+    bool getRubberRuler1Active() const;
+    bool getRubberRuler2Active() const;
+    // Ruler 1 or 2 while it is started, else null.
+    RubberRuler* getRubberRuler(int number) const;
+    // The depth-database layers, the timed upload and the chart-object
+    // information of the chart window.
+    KernalChartExtras& getChartExtras();
+
+private:
+    void startOrEndRubberRuler(int number);
+    // The active rulers leave their window for this one (null: none).
+    void moveRubberRulersTo(MCW* window);
+    std::unique_ptr<KernalChartExtras> chartExtras;
 
 public:
 

@@ -18,6 +18,7 @@
 #include "Instrument/WeatherStation.h"
 #include "KernalSettings/KernalSettings.h"
 #include "MDIChildWnd/MCW.h"
+#include "MDIChildWnd/RubberRuler.h"
 #include "MDIChildWnd/ZelvoPalette.h"
 #include "Panels/CursorDialog.h"
 #include "Panels/DestinationDialog.h"
@@ -45,6 +46,7 @@
 #include "Vessel/DestinationMarker.h"
 #include "Vessel/StaticMovingObjectSettings.h"
 #include "Vessel/Vessel.h"
+#include "ZelvoKernal/KernalChartExtras.h"
 #include "ZelvoKernal/KernalFrame.h"
 
 #include <QDialog>
@@ -91,6 +93,9 @@ ZelvoKernal::~ZelvoKernal() {
     // with the kernel: it and its library call the kernel to the last.
     for (DestinationMarker*& marker : destinationMarkers) deleteAndClear(marker);
     if (arpa) arpa->setVessel(nullptr);
+    // The rulers and the upload leave the window before it goes.
+    for (RubberRuler*& ruler : rubberRulers) deleteAndClear(ruler);
+    chartExtras.reset();
     if (MCW* chart = getActiveMCW()) {
         activeMCW = nullptr;
         QMainWindow* main = frame.mainWindow();

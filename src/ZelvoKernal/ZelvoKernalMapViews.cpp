@@ -10,6 +10,7 @@
 #include "PresLib/Mercator.h"
 #include "TerrainBase/TerrainBase.h"
 #include "Vessel/Vessel.h"
+#include "ZelvoKernal/KernalChartExtras.h"
 #include "ZelvoKernal/KernalFrame.h"
 #include "platform/WaitCursor.h"
 
@@ -118,6 +119,7 @@ bool ZelvoKernal::changeMapView(MCW* newMapView) {
     if (activeMCW) {
         activeMCW->writeSettingsToRegistry();
         MCW* outgoing = activeMCW;
+        getChartExtras().detach(*outgoing);
         activeMCW = nullptr;
         if (main && main->centralWidget() == outgoing) main->takeCentralWidget();
         delete outgoing;
@@ -127,6 +129,8 @@ bool ZelvoKernal::changeMapView(MCW* newMapView) {
     activeMCW->readSettingsFromRegistry();
     activeMCW->update();
     activeMCW->setVessel(vessel);
+    moveRubberRulersTo(activeMCW);
+    getChartExtras().attach(*activeMCW);
     return autoFitMapViews();
 }
 

@@ -14,10 +14,9 @@ constexpr std::string_view PendingCommands[] = {
     // Settings: the symbol-filter manager.
     "cmd_MANAGE_SYMBOLFILTER",
 
-    // View navigation: the position and mouse-mapping dialogs, and printing.
+    // View navigation: the position and mouse-mapping dialogs.
     "cmd_MANUEL_CENTER",
     "cmd_SETUP_MAP_MOSEMAPPING",
-    "cmd_PRINT_CHART",
 
     // Display settings whose dialogs are still to come.
     "cmd_SAFETY_DEPTHS_SETTINGS",
@@ -27,13 +26,11 @@ constexpr std::string_view PendingCommands[] = {
     "cmd_SHOW_SYMBOLOFFSET_SETUP",
     "cmd_CHOOSE_CONTOUR_COLORGRADES",
 
-    // The destination set-up dialog and the rubber rulers.
+    // The destination set-up dialog.
     "cmd_OPEN_DESTINATION_1_SETUPDLG",
     "cmd_OPEN_DESTINATION_2_SETUPDLG",
     "cmd_OPEN_DESTINATION_3_SETUPDLG",
     "cmd_OPEN_DESTINATION_4_SETUPDLG",
-    "cmd_RUBBERRULER1_SWAPPOINTS",
-    "cmd_RUBBERRULER2_SWAPPOINTS",
 
     // The colour-grade dialogs.
     "cmd_SETUP_TRACK_COLOR_BY_SPEED",
@@ -150,7 +147,6 @@ void ZelvoKernal::cmManageSymbolFilter() {}
 
 void ZelvoKernal::cmManuelHome() {}
 void ZelvoKernal::cmSetupMapMouseMapping() {}
-void ZelvoKernal::cmPrintChart() {}
 
 // --- display settings ---
 
@@ -161,10 +157,9 @@ void ZelvoKernal::cmSetFastPlotTransparency() {}
 void ZelvoKernal::cmShowPointOffsetDialog() {}
 void ZelvoKernal::cmChooseContourColorGrades() {}
 
-// --- destination markers and rubber rulers ---
+// --- destination markers ---
 
 void ZelvoKernal::cmOpenDestinationSetupDlg(int) {}
-void ZelvoKernal::swapRubberRulerPoints(int) {}
 
 // --- track commands ---
 
