@@ -15,23 +15,15 @@ constexpr std::string_view PendingCommands[] = {
     "cmd_MANAGE_SYMBOLFILTER",
 
     // View navigation: the position and mouse-mapping dialogs, and printing.
-    "cmd_MANUEL_CENTER",
-    "cmd_SETUP_MAP_MOSEMAPPING",
     "cmd_PRINT_CHART",
 
     // Display settings whose dialogs are still to come.
-    "cmd_SAFETY_DEPTHS_SETTINGS",
     "cmd_LIGHT_SECTOR_SETTINGS",
     "cmd_SHOW_USERMAP_PROGRESS",
-    "cmd_SET_USERPLOT_TRANSPARENCY",
     "cmd_SHOW_SYMBOLOFFSET_SETUP",
     "cmd_CHOOSE_CONTOUR_COLORGRADES",
 
     // The destination set-up dialog and the rubber rulers.
-    "cmd_OPEN_DESTINATION_1_SETUPDLG",
-    "cmd_OPEN_DESTINATION_2_SETUPDLG",
-    "cmd_OPEN_DESTINATION_3_SETUPDLG",
-    "cmd_OPEN_DESTINATION_4_SETUPDLG",
     "cmd_RUBBERRULER1_SWAPPOINTS",
     "cmd_RUBBERRULER2_SWAPPOINTS",
 
@@ -39,13 +31,6 @@ constexpr std::string_view PendingCommands[] = {
     "cmd_SETUP_TRACK_COLOR_BY_SPEED",
     "cmd_SELECT_TRACK_SPEED_COLORGRADES",
     "cmd_SELECT_TRACK_SOUNDING_COLORGRADES",
-
-    // The target, own-ship, CPA and AIS set-up dialogs.
-    "cmd_OWN_SHIP_SETUP",
-    "cmd_ARPA_TARGET_SHIP_SETUP",
-    "cmd_CHOOSE_VECTOR_LENGTH",
-    "cmd_ARPATARGETS_CPA_LIMITS_SETUP",
-    "cmd_ARPATARGETS_AIS_ALERTS",
 
     // Drawing commands and the draw toolbox.
     "cmd_SHOW_DRAW_TOOLBOX",
@@ -74,7 +59,6 @@ constexpr std::string_view PendingCommands[] = {
     "cmd_DRAW_DELETE_BITMAP",
 
     // Event marks, manual depth and user-map commands.
-    "cmd_EVENTMARK_STEUP",
     "cmd_USERMAP_SETUP",
     "cmd_CHOOSE_FASTPLOT_BACKUPDIR",
 
@@ -117,7 +101,6 @@ constexpr std::string_view PendingCommands[] = {
     "cmd_SHOW_TIDALINFO_VECTORS",
     "cmd_SHOW_TIDALINFO_VECTORTEXT",
     "cmd_SHOW_TIDAL_COVERAGE",
-    "cmd_SHOW_TIDESDIALOG",
     "cmd_SHOW_CM93E2TIDALDIALOG",
     "cmd_SHOW_TIDAL_INFO",
     "cmd_SHOW_CM93E2_TIDAL_INFO",
@@ -148,36 +131,23 @@ void ZelvoKernal::cmManageSymbolFilter() {}
 
 // --- view navigation ---
 
-void ZelvoKernal::cmManuelHome() {}
-void ZelvoKernal::cmSetupMapMouseMapping() {}
 void ZelvoKernal::cmPrintChart() {}
 
 // --- display settings ---
 
-void ZelvoKernal::cmSafetyDepthsSettings() {}
 void ZelvoKernal::cmLightSectorSettings() {}
 void ZelvoKernal::cmShowUserMapProgress() {}
-void ZelvoKernal::cmSetFastPlotTransparency() {}
 void ZelvoKernal::cmShowPointOffsetDialog() {}
 void ZelvoKernal::cmChooseContourColorGrades() {}
 
 // --- destination markers and rubber rulers ---
 
-void ZelvoKernal::cmOpenDestinationSetupDlg(int) {}
 void ZelvoKernal::swapRubberRulerPoints(int) {}
 
 // --- track commands ---
 
 void ZelvoKernal::cmSelectTrackSpeedColorGrade() {}
 void ZelvoKernal::cmSelectTrackSoundingColorGrade() {}
-
-// --- target, CPA and AIS watch-list commands ---
-
-void ZelvoKernal::cmOwnShipSetup() {}
-void ZelvoKernal::cmArpaTargetShipSetup() {}
-void ZelvoKernal::cmChooseVectorLength() {}
-void ZelvoKernal::cmCpaLimitsSetupDlg() {}
-void ZelvoKernal::cmAisAlertsSetup() {}
 
 // --- mouse input and editing state: no editor and no search pattern take anything ---
 
@@ -222,7 +192,6 @@ void ZelvoKernal::cmDeleteBitmap() {}
 
 void ZelvoKernal::cmPutEventMark() {}
 void ZelvoKernal::cmPutManuelDepth() {}
-void ZelvoKernal::cmEventMarkSetup() {}
 void ZelvoKernal::cmUserMapSetup() {}
 void ZelvoKernal::selectFastPlotBackupFolder() {}
 
@@ -278,7 +247,6 @@ void ZelvoKernal::cmTidalArrowLengthLong() {}
 void ZelvoKernal::cmShowPOLHydroTidalVector() {}
 void ZelvoKernal::cmShowPOLHydroTidalVectorText() {}
 void ZelvoKernal::cmShowPOLHydroTidalCoverage() {}
-void ZelvoKernal::cmOpenTidesDialog() {}
 void ZelvoKernal::setCM93e2TidalWaveDlgPortIndex(int) {}
 
 // --- the 3D view ---
