@@ -15,6 +15,8 @@
 #include "MDIChildWnd/ChartKernel.h"
 #include "Panels/DisplayCellDialogHost.h"
 #include "PortDialogs/DebugCommPort.h"
+#include "SetupDialogs/SetupDialogsKernel.h"
+#include "SetupDialogs/TidesDialogManager.h"
 #include "TargetWindows/TargetWindowsKernel.h"
 #include "Utility/ZelvoTimer.h"
 #include "Vector2D/UserLineAttributes.h"
@@ -79,6 +81,7 @@ class ZelvoKernal : public DisplayCellDialogHost,
                     public ChartLayerSource,
                     public CommandKernel,
                     public TargetWindowsKernel,
+                    public SetupDialogsKernel,
                     public ArpaKernel,
                     public DebugCommPortHost {
 public:
@@ -146,7 +149,7 @@ public:
                                        bool& hasCheckBox) override;
     bool hasCommandHandler(const std::string& name) const override;
     // Windows that close themselves: the kernel only forgets them.
-    void tidesDialogCloses();
+    void tidesDialogCloses() override;
     void arpaDialogCloses() override;
     void alarmDialogCloses() override;
     void targetInfoDlgCloses(TargetInfoDlg* dialog) override;
@@ -372,6 +375,20 @@ public:
     void cmGpsManualPos() override;
     void cmChooseGPSDatum() override;
     void cmChooseSystemDatum() override;
+
+    // ===== Set-up dialogs and the tides dialog (ZelvoKernalSetupDialogs.cpp) ============
+    // SetupDialogsKernel: the "Now" switch of the active chart window's library.
+    bool getAutoTidalUpdate() const override;
+    void setAutoTidalUpdate(bool on) override;
+    // Destroys the open tides dialog: before a chart-window change and at the end.
+    void closeTidesDialog();
+    TidesDialog* getTidesDialog() const { return tidesDialog; }
+
+private:
+    // How the open tides dialog reaches its chart window's tidal-stream manager.
+    std::unique_ptr<TidesDialogManager> tidesDialogManager;
+
+public:
 
     // ===== Update check (ZelvoKernalUpdateCheck.cpp) ==================================
     // Arms the check once a run (unless "skip autoupdate" is set) and queues it to

@@ -38,6 +38,7 @@
 #include "RouteManager/RouteManager.h"
 #include "Sar/SARExpandingSquare.h"
 #include "SetupDialogs/DisplaySettingsDialogs.h"
+#include "SetupDialogs/TidesDialog.h"
 #include "TargetWindows/ARPADialog.h"
 #include "TargetWindows/AlarmDlg.h"
 #include "TargetWindows/TargetInfoDlg.h"
@@ -81,6 +82,8 @@ ZelvoKernal::ZelvoKernal(KernalFrame& mainFrame) : frame(mainFrame) {
 
 ZelvoKernal::~ZelvoKernal() {
     ZELVO_TRACE("ZelvoKernal::~ZelvoKernal");
+    // The tides dialog works on the chart window's tidal streams: it goes first.
+    closeTidesDialog();
     deleteAndClear(vesselTracker);
     for (ArpaTargetTracker*& tracker : arpaTargetTrackers) deleteAndClear(tracker);
     arpaTargetTrackers.clear();
@@ -335,8 +338,8 @@ void ZelvoKernal::cmSetScreenDimensions() {
 
 // --- hit tests -----------------------------------------------------------------------------
 
-// The 3D view, the tide dialogs and the draw toolbox join this list when they
-// are built.
+// The 3D view, the tide-wave dialog and the draw toolbox join this list when
+// they are built.
 std::vector<const QWidget*> ZelvoKernal::hitTestWindows() const {
     std::vector<const QWidget*> windows{windowOf(gpsDialog),
                                         windowOf(cursorDialog),
@@ -359,6 +362,7 @@ std::vector<const QWidget*> ZelvoKernal::hitTestWindows() const {
           static_cast<const zelvo::platform::Dialog*>(piSensorDialog),
           static_cast<const zelvo::platform::Dialog*>(ruvekDialog)})
         windows.push_back(windowOf(dialog));
+    windows.push_back(windowOf(tidesDialog));
     std::erase(windows, nullptr);
     return windows;
 }

@@ -116,6 +116,8 @@ bool ZelvoKernal::changeMapView(MCW* newMapView) {
                                   "the Mercator chart window could not be created");
     }
     QMainWindow* main = frame.mainWindow();
+    // The tides dialog works on the outgoing library's tidal streams.
+    closeTidesDialog();
     if (activeMCW) {
         activeMCW->writeSettingsToRegistry();
         MCW* outgoing = activeMCW;

@@ -14,35 +14,18 @@ constexpr std::string_view PendingCommands[] = {
     // Settings: the symbol-filter manager.
     "cmd_MANAGE_SYMBOLFILTER",
 
-    // View navigation: the position and mouse-mapping dialogs.
-    "cmd_MANUEL_CENTER",
-    "cmd_SETUP_MAP_MOSEMAPPING",
 
     // Display settings whose dialogs are still to come.
-    "cmd_SAFETY_DEPTHS_SETTINGS",
     "cmd_LIGHT_SECTOR_SETTINGS",
     "cmd_SHOW_USERMAP_PROGRESS",
-    "cmd_SET_USERPLOT_TRANSPARENCY",
     "cmd_SHOW_SYMBOLOFFSET_SETUP",
     "cmd_CHOOSE_CONTOUR_COLORGRADES",
 
-    // The destination set-up dialog.
-    "cmd_OPEN_DESTINATION_1_SETUPDLG",
-    "cmd_OPEN_DESTINATION_2_SETUPDLG",
-    "cmd_OPEN_DESTINATION_3_SETUPDLG",
-    "cmd_OPEN_DESTINATION_4_SETUPDLG",
 
     // The colour-grade dialogs.
     "cmd_SETUP_TRACK_COLOR_BY_SPEED",
     "cmd_SELECT_TRACK_SPEED_COLORGRADES",
     "cmd_SELECT_TRACK_SOUNDING_COLORGRADES",
-
-    // The target, own-ship, CPA and AIS set-up dialogs.
-    "cmd_OWN_SHIP_SETUP",
-    "cmd_ARPA_TARGET_SHIP_SETUP",
-    "cmd_CHOOSE_VECTOR_LENGTH",
-    "cmd_ARPATARGETS_CPA_LIMITS_SETUP",
-    "cmd_ARPATARGETS_AIS_ALERTS",
 
     // Drawing commands and the draw toolbox.
     "cmd_SHOW_DRAW_TOOLBOX",
@@ -71,7 +54,6 @@ constexpr std::string_view PendingCommands[] = {
     "cmd_DRAW_DELETE_BITMAP",
 
     // Event marks, manual depth and user-map commands.
-    "cmd_EVENTMARK_STEUP",
     "cmd_USERMAP_SETUP",
     "cmd_CHOOSE_FASTPLOT_BACKUPDIR",
 
@@ -114,7 +96,6 @@ constexpr std::string_view PendingCommands[] = {
     "cmd_SHOW_TIDALINFO_VECTORS",
     "cmd_SHOW_TIDALINFO_VECTORTEXT",
     "cmd_SHOW_TIDAL_COVERAGE",
-    "cmd_SHOW_TIDESDIALOG",
     "cmd_SHOW_CM93E2TIDALDIALOG",
     "cmd_SHOW_TIDAL_INFO",
     "cmd_SHOW_CM93E2_TIDAL_INFO",
@@ -145,34 +126,21 @@ void ZelvoKernal::cmManageSymbolFilter() {}
 
 // --- view navigation ---
 
-void ZelvoKernal::cmManuelHome() {}
-void ZelvoKernal::cmSetupMapMouseMapping() {}
 
 // --- display settings ---
 
-void ZelvoKernal::cmSafetyDepthsSettings() {}
 void ZelvoKernal::cmLightSectorSettings() {}
 void ZelvoKernal::cmShowUserMapProgress() {}
-void ZelvoKernal::cmSetFastPlotTransparency() {}
 void ZelvoKernal::cmShowPointOffsetDialog() {}
 void ZelvoKernal::cmChooseContourColorGrades() {}
 
 // --- destination markers ---
 
-void ZelvoKernal::cmOpenDestinationSetupDlg(int) {}
 
 // --- track commands ---
 
 void ZelvoKernal::cmSelectTrackSpeedColorGrade() {}
 void ZelvoKernal::cmSelectTrackSoundingColorGrade() {}
-
-// --- target, CPA and AIS watch-list commands ---
-
-void ZelvoKernal::cmOwnShipSetup() {}
-void ZelvoKernal::cmArpaTargetShipSetup() {}
-void ZelvoKernal::cmChooseVectorLength() {}
-void ZelvoKernal::cmCpaLimitsSetupDlg() {}
-void ZelvoKernal::cmAisAlertsSetup() {}
 
 // --- mouse input and editing state: no editor and no search pattern take anything ---
 
@@ -217,7 +185,6 @@ void ZelvoKernal::cmDeleteBitmap() {}
 
 void ZelvoKernal::cmPutEventMark() {}
 void ZelvoKernal::cmPutManuelDepth() {}
-void ZelvoKernal::cmEventMarkSetup() {}
 void ZelvoKernal::cmUserMapSetup() {}
 void ZelvoKernal::selectFastPlotBackupFolder() {}
 
@@ -273,7 +240,6 @@ void ZelvoKernal::cmTidalArrowLengthLong() {}
 void ZelvoKernal::cmShowPOLHydroTidalVector() {}
 void ZelvoKernal::cmShowPOLHydroTidalVectorText() {}
 void ZelvoKernal::cmShowPOLHydroTidalCoverage() {}
-void ZelvoKernal::cmOpenTidesDialog() {}
 void ZelvoKernal::setCM93e2TidalWaveDlgPortIndex(int) {}
 
 // --- the 3D view ---
