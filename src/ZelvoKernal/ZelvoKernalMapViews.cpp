@@ -127,6 +127,7 @@ bool ZelvoKernal::changeMapView(MCW* newMapView) {
     activeMCW->readSettingsFromRegistry();
     activeMCW->update();
     activeMCW->setVessel(vessel);
+    installDepthViews(*activeMCW);
     return autoFitMapViews();
 }
 

@@ -25,7 +25,6 @@ constexpr std::string_view PendingCommands[] = {
     "cmd_SHOW_USERMAP_PROGRESS",
     "cmd_SET_USERPLOT_TRANSPARENCY",
     "cmd_SHOW_SYMBOLOFFSET_SETUP",
-    "cmd_CHOOSE_CONTOUR_COLORGRADES",
 
     // The destination set-up dialog and the rubber rulers.
     "cmd_OPEN_DESTINATION_1_SETUPDLG",
@@ -34,11 +33,6 @@ constexpr std::string_view PendingCommands[] = {
     "cmd_OPEN_DESTINATION_4_SETUPDLG",
     "cmd_RUBBERRULER1_SWAPPOINTS",
     "cmd_RUBBERRULER2_SWAPPOINTS",
-
-    // The colour-grade dialogs.
-    "cmd_SETUP_TRACK_COLOR_BY_SPEED",
-    "cmd_SELECT_TRACK_SPEED_COLORGRADES",
-    "cmd_SELECT_TRACK_SOUNDING_COLORGRADES",
 
     // The target, own-ship, CPA and AIS set-up dialogs.
     "cmd_OWN_SHIP_SETUP",
@@ -95,8 +89,6 @@ constexpr std::string_view PendingCommands[] = {
     "cmd_REVERSE_ROUTE",
 
     // Depth database commands.
-    "cmd_DEPTHDB_FILTER",
-    "cmd_EXPORT_DEPTHS",
     "cmd_IMPORT_DEPTHS",
     "cmd_IMPORT_COMMON_DEPTH_DB",
     "cmd_EXPORT_COMMON_DEPTH_DB",
@@ -127,10 +119,7 @@ constexpr std::string_view PendingCommands[] = {
     "cmd_MAPVIEW_TYPE_CM93_NT_MAX",
     "cmd_MAX_PRO_SUPPLEMENTARY_SECTIONS_DLG",
 
-    // The 3D view.
-    "cmd_OPEN_3D_WINDOW",
-    "cmd_CHOOSE_OGL_LIGHTING",
-    "cmd_CHOOSE_OGL_TRIANGLE_SURFACE_COLOR",
+    // The 3D view's mesh and sea-surface colours: the view has no setting for them.
     "cmd_CHOOSE_OGL_TRIANGLE_MESH_COLOR",
     "cmd_CHOOSE_OGL_SEA_SURFACE_COLOR",
 };
@@ -159,17 +148,11 @@ void ZelvoKernal::cmLightSectorSettings() {}
 void ZelvoKernal::cmShowUserMapProgress() {}
 void ZelvoKernal::cmSetFastPlotTransparency() {}
 void ZelvoKernal::cmShowPointOffsetDialog() {}
-void ZelvoKernal::cmChooseContourColorGrades() {}
 
 // --- destination markers and rubber rulers ---
 
 void ZelvoKernal::cmOpenDestinationSetupDlg(int) {}
 void ZelvoKernal::swapRubberRulerPoints(int) {}
-
-// --- track commands ---
-
-void ZelvoKernal::cmSelectTrackSpeedColorGrade() {}
-void ZelvoKernal::cmSelectTrackSoundingColorGrade() {}
 
 // --- target, CPA and AIS watch-list commands ---
 
@@ -252,13 +235,9 @@ void ZelvoKernal::moveSelectedAreaObjects(int, bool) {}
 
 // --- depth database commands ---
 
-void ZelvoKernal::cmDepthDBFilter() {}
-void ZelvoKernal::cmExportDepthDBDepths() {}
 void ZelvoKernal::cmImportDepthDBDepths() {}
 void ZelvoKernal::cmImportCommonDepthDBDepths() {}
 void ZelvoKernal::cmExportCommonDepthDBDepths() {}
-bool ZelvoKernal::editDepthDBData(std::int32_t) { return false; }
-bool ZelvoKernal::editNearestDepthDBEntry(const GeoPos&) { return false; }
 
 // --- search-and-rescue commands ---
 
@@ -281,12 +260,8 @@ void ZelvoKernal::cmShowPOLHydroTidalCoverage() {}
 void ZelvoKernal::cmOpenTidesDialog() {}
 void ZelvoKernal::setCM93e2TidalWaveDlgPortIndex(int) {}
 
-// --- the 3D view ---
+// --- the 3D view's mesh and sea-surface colours ---
 
-void ZelvoKernal::cmOpen3DView() {}
-void ZelvoKernal::oglDialogCloses() {}
-void ZelvoKernal::cmChooseOGLLighting() {}
-void ZelvoKernal::cmChooseOGLTriangleSurfaceColor() {}
 void ZelvoKernal::cmChooseOGLTriangleMeshColor() {}
 void ZelvoKernal::cmChooseOGLSeaSurfaceColor() {}
 
