@@ -3,15 +3,18 @@
 #include "KernelTestSupport.h"
 
 #include "ColorGrades/ColorGradesManager.h"
+#include "ComPort/NmeaChecksum.h"
 #include "KernalSettings/KernalSettings.h"
 #include "MDIChildWnd/ChartDepthFixture.h"
 #include "MDIChildWnd/MCW.h"
 #include "MDIChildWnd/MCWDepthLayers.h"
 #include "OGLView/OGLDialog.h"
 #include "OGLView/OGLLightDialogs.h"
+#include "PortDialogs/CommPortAssignDlg.h"
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
 #include "ZelvoMenu/ZelvoMenuCommandManager.h"
+#include "platform/Clock.h"
 #include "platform/dialogs/CommonDialogs.h"
 #include "platform/dialogs/DialogTesting.h"
 
@@ -205,6 +208,34 @@ TEST_F(Kernel3DViewTest, ANewResolutionInTheViewRebuildsTheSurfaceItShows) {
     EXPECT_EQ(k.seabed->collections, collections + 1) << "the soundings were triangulated anew";
     EXPECT_GT(view->getSurface().getTriangulationData().getMesh().getNumberOfTriangles(), 100);
     EXPECT_TRUE(k.getActiveMCW()->isChartDirty());
+}
+
+TEST_F(Kernel3DViewTest, TheMeshCheckHandsTheViewTheSurfaceOnceSoundingsWereRecorded) {
+    ScopedClockOverride clock(1000);
+    // GPS and echo sounder on the simulated port.
+    writeRegistryInt(ProductRegistryKey + std::string("Primary GPS"), "com port no", 0);
+    writeRegistryInt(ProductRegistryKey + std::string("Primary GPS"), "pos type", 2);  // GGA
+    writeRegistryInt(ProductRegistryKey + std::string("EchoSounder"), "com port no", 0);
+    writeRegistryString(CommPortAssignDlg::OpenCommPortsKey, CommPortAssignDlg::OpenCommPortsValue, "0");
+    SoundingsKernel& k = startOnSeabed();
+    k.cmOpen3DView();
+    ASSERT_NE(k.getOGLDialog(), nullptr);
+    const long interval = KernalSettings::getInstance()->get3dAutoUpdateTimeout();
+
+    clock.advance(interval * 1000 + 1);
+    const int before = k.seabed->collections;
+    EXPECT_TRUE(k.checkTriangleMeshForUpdates());
+    EXPECT_EQ(k.seabed->collections, before) << "nothing recorded, nothing rebuilt";
+
+    const auto sentence = [](const std::string& text) { return text + nmeaSentenceEnding(text); };
+    k.simulateReceivedCommString(sentence("$GPGGA,120000,5600.000,N,00800.000,E,1,08,1.0,10.0,M,0.0,M,,") +
+                                 sentence("$SDDBT,39.4,f,12.0,M,6.6,F"));
+    // The port reads at most once a second; the step's mesh check then rebuilds.
+    clock.advance(1100);
+    k.singleStep();
+    EXPECT_EQ(k.seabed->collections, before + 1) << "the surface was triangulated anew for the view";
+    EXPECT_GT(k.getOGLDialog()->getSurface().getTriangulationData().getMesh().getNumberOfTriangles(), 100);
+    EXPECT_FALSE(k.checkTriangleMeshForUpdates()) << "the interval starts again";
 }
 
 TEST_F(Kernel3DViewTest, ContourBandsLinesCursorDepthAndTheSurfaceInTheViewTheKernelOpened) {
