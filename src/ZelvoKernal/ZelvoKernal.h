@@ -54,6 +54,8 @@ class GPSDialog;
 class GyroDialog;
 class KernalChartExtras;
 class KernalFrame;
+class KernelDepthViews;
+class MCWDepthLayers;
 class OGLDialog;
 class PISensorDlg;
 class PolygonalAreaSelector;
@@ -641,6 +643,29 @@ public:
     void cmExportCommonDepthDBDepths() override;
     bool editDepthDBData(std::int32_t fileOffset) override;
     bool editNearestDepthDBEntry(const GeoPos& position) override;
+
+    // ===== 3D view and depth layers (ZelvoKernal3DView.cpp) ===========================
+    // The chart window's depth layers; null before the first chart window.
+    MCWDepthLayers* getDepthLayers() const;
+    OGLDialog* getOGLDialog() const { return oglDialog; }
+
+private:
+    // The new chart window gets its depth layers and filter dialog; an open 3D
+    // view follows it.
+    void installDepthViews(MCW& window);
+    // Half-second step: the own ship into the 3D view.
+    void updateOwnShipIn3DView();
+    // The cursor position into the 3D view as its cursor point.
+    void setChartCursorIn3DView(const GeoPos& position);
+    // The mesh check's new mesh into the 3D view.
+    void handNewMeshTo3DView();
+    // At the kernel's end: the 3D view goes at once.
+    void delete3DView();
+    // The 3D view's window, or null.
+    const QWidget* oglViewWindow() const;
+    std::unique_ptr<KernelDepthViews> depthViews;
+
+public:
 
     // ===== Search-and-rescue commands =================================================
     void cmOpenEditSARPatterDialog() override;

@@ -42,7 +42,9 @@ ArpaTarget* ZelvoKernal::findNearestArpaTarget(const GeoPos& position) {
 }
 
 void ZelvoKernal::updateCursorPos(const GeoPos& position) {
-    if (cursorDialog) cursorDialog->updateCursorPos(position);
+    if (!cursorDialog) return;
+    cursorDialog->updateCursorPos(position);
+    setChartCursorIn3DView(position);
 }
 
 void ZelvoKernal::setDepthAtCursor(double depth) {

@@ -49,6 +49,7 @@
 #include "Vessel/Vessel.h"
 #include "ZelvoKernal/KernalChartExtras.h"
 #include "ZelvoKernal/KernalFrame.h"
+#include "ZelvoKernal/KernelDepthViews.h"
 
 #include <QDialog>
 #include <QMainWindow>
@@ -114,6 +115,7 @@ ZelvoKernal::~ZelvoKernal() {
     deleteAndClear(cursorDialog);
     deleteAndClear(echoSounderDialog);
     deleteAndClear(gyroDialog);
+    delete3DView();
     deleteAndClear(gpsDialog);
     deleteAndClear(zelvoMenuDialog);
     deleteAndClear(arpaDialog);
@@ -150,7 +152,6 @@ void ZelvoKernal::initialize() {
     if (openFlag("PI Sensor Dialog open")) cmShowPISensorDialog();
     if (openFlag("RUVEK Dialog open")) cmShowRuVekDialog();
     const bool targetListOpen = openFlag("ARPA Dialog open");
-    if (openFlag("OpenGL Dialog open") && hasCommandHandler("cmd_OPEN_3D_WINDOW")) cmOpen3DView();
 
     recreateCommPortsAndInstruments();
     // The target list needs its instrument, which exists only from here on.
@@ -176,6 +177,8 @@ void ZelvoKernal::initialize() {
     if (openFlag("TrackTimer Dialog open")) cmShowTrackTimerDialog();
 
     readSettingsFromRegistry();
+    // The 3D view shows the chart window's surface: it reopens once that window exists.
+    if (openFlag("OpenGL Dialog open")) cmOpen3DView();
 
     if (openFlag("GPS Dialog open")) cmOpenGpsDialog();
     if (!isDialogsAutolayoutPerformed()) cmResetWindowsLayout();
@@ -338,10 +341,10 @@ void ZelvoKernal::cmSetScreenDimensions() {
 
 // --- hit tests -----------------------------------------------------------------------------
 
-// The 3D view, the tide-wave dialog and the draw toolbox join this list when
-// they are built.
+// The tide-wave dialog and the draw toolbox join this list when they are built.
 std::vector<const QWidget*> ZelvoKernal::hitTestWindows() const {
     std::vector<const QWidget*> windows{windowOf(gpsDialog),
+                                        oglViewWindow(),
                                         windowOf(cursorDialog),
                                         windowOf(destinationDialogs[0]),
                                         windowOf(destinationDialogs[1]),

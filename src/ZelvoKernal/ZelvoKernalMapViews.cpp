@@ -133,6 +133,7 @@ bool ZelvoKernal::changeMapView(MCW* newMapView) {
     activeMCW->setVessel(vessel);
     moveRubberRulersTo(activeMCW);
     getChartExtras().attach(*activeMCW);
+    installDepthViews(*activeMCW);
     return autoFitMapViews();
 }
 

@@ -19,13 +19,8 @@ constexpr std::string_view PendingCommands[] = {
     "cmd_LIGHT_SECTOR_SETTINGS",
     "cmd_SHOW_USERMAP_PROGRESS",
     "cmd_SHOW_SYMBOLOFFSET_SETUP",
-    "cmd_CHOOSE_CONTOUR_COLORGRADES",
 
 
-    // The colour-grade dialogs.
-    "cmd_SETUP_TRACK_COLOR_BY_SPEED",
-    "cmd_SELECT_TRACK_SPEED_COLORGRADES",
-    "cmd_SELECT_TRACK_SOUNDING_COLORGRADES",
 
     // Drawing commands and the draw toolbox.
     "cmd_SHOW_DRAW_TOOLBOX",
@@ -74,8 +69,6 @@ constexpr std::string_view PendingCommands[] = {
     "cmd_REVERSE_ROUTE",
 
     // Depth database commands.
-    "cmd_DEPTHDB_FILTER",
-    "cmd_EXPORT_DEPTHS",
     "cmd_IMPORT_DEPTHS",
     "cmd_IMPORT_COMMON_DEPTH_DB",
     "cmd_EXPORT_COMMON_DEPTH_DB",
@@ -105,10 +98,7 @@ constexpr std::string_view PendingCommands[] = {
     "cmd_MAPVIEW_TYPE_CM93_NT_MAX",
     "cmd_MAX_PRO_SUPPLEMENTARY_SECTIONS_DLG",
 
-    // The 3D view.
-    "cmd_OPEN_3D_WINDOW",
-    "cmd_CHOOSE_OGL_LIGHTING",
-    "cmd_CHOOSE_OGL_TRIANGLE_SURFACE_COLOR",
+    // The 3D view's mesh and sea-surface colours: the view has no setting for them.
     "cmd_CHOOSE_OGL_TRIANGLE_MESH_COLOR",
     "cmd_CHOOSE_OGL_SEA_SURFACE_COLOR",
 };
@@ -132,15 +122,11 @@ void ZelvoKernal::cmManageSymbolFilter() {}
 void ZelvoKernal::cmLightSectorSettings() {}
 void ZelvoKernal::cmShowUserMapProgress() {}
 void ZelvoKernal::cmShowPointOffsetDialog() {}
-void ZelvoKernal::cmChooseContourColorGrades() {}
 
 // --- destination markers ---
 
 
-// --- track commands ---
 
-void ZelvoKernal::cmSelectTrackSpeedColorGrade() {}
-void ZelvoKernal::cmSelectTrackSoundingColorGrade() {}
 
 // --- mouse input and editing state: no editor and no search pattern take anything ---
 
@@ -214,13 +200,9 @@ void ZelvoKernal::moveSelectedAreaObjects(int, bool) {}
 
 // --- depth database commands ---
 
-void ZelvoKernal::cmDepthDBFilter() {}
-void ZelvoKernal::cmExportDepthDBDepths() {}
 void ZelvoKernal::cmImportDepthDBDepths() {}
 void ZelvoKernal::cmImportCommonDepthDBDepths() {}
 void ZelvoKernal::cmExportCommonDepthDBDepths() {}
-bool ZelvoKernal::editDepthDBData(std::int32_t) { return false; }
-bool ZelvoKernal::editNearestDepthDBEntry(const GeoPos&) { return false; }
 
 // --- search-and-rescue commands ---
 
@@ -242,12 +224,8 @@ void ZelvoKernal::cmShowPOLHydroTidalVectorText() {}
 void ZelvoKernal::cmShowPOLHydroTidalCoverage() {}
 void ZelvoKernal::setCM93e2TidalWaveDlgPortIndex(int) {}
 
-// --- the 3D view ---
+// --- the 3D view's mesh and sea-surface colours ---
 
-void ZelvoKernal::cmOpen3DView() {}
-void ZelvoKernal::oglDialogCloses() {}
-void ZelvoKernal::cmChooseOGLLighting() {}
-void ZelvoKernal::cmChooseOGLTriangleSurfaceColor() {}
 void ZelvoKernal::cmChooseOGLTriangleMeshColor() {}
 void ZelvoKernal::cmChooseOGLSeaSurfaceColor() {}
 
