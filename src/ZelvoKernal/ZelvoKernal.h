@@ -613,6 +613,24 @@ public:
     void selectFastPlotBackupFolder() override;
     void cmQuitApplication() override;
 
+    // ===== User maps, point and picture dialogs, symbol filters (ZelvoKernalUserMaps.cpp)
+    // The stored object an editor of the edit manager works on.
+    struct EditedObject {
+        std::string mapName;
+        std::int32_t id = -1;
+        // A line's selected point; -1 none.
+        int pointIndex = -1;
+    };
+    enum class EditedKind { Line, Point, Bitmap };
+    // False while no editor of the kind works on a stored object.
+    bool getEditedObject(EditedKind kind, EditedObject& object) const;
+    // The settings dialog of one stored point; nothing for id -1 or a point not found.
+    void editFastPointInfo(const std::string& mapName, std::int32_t pointId);
+    // The anchors, scales and note of one stored picture.
+    void editFastBitmapInfo(const std::string& mapName, std::int32_t bitmapId);
+    // The point list of one stored line (pointIndex -1: none selected).
+    void showLinePointsDetails(const std::string& mapName, std::int32_t lineId, int pointIndex);
+
     // ===== Route commands =============================================================
     void cmShowRouteSetupDialog() override;
     void cmShowRouteSettingsDialog() override;
@@ -667,11 +685,26 @@ private:
 
 public:
 
-    // ===== Search-and-rescue commands =================================================
+    // ===== Search-and-rescue commands (ZelvoKernalSar.cpp) =============================
     void cmOpenEditSARPatterDialog() override;
     void cmActivateSAR() override;
     void cmCreateNewSAR() override;
     void cmConvertActiveSARToRoute() override;
+    // A pattern centred on the chart (or on the own ship in view) with a spacing
+    // from the chart's size and the ship's course; not yet active. The caller owns it.
+    SARExpandingSquare* createNewSARExpandingSquare() const;
+    // Replaces the active pattern, keeping whether it is being edited (the
+    // pattern dialog's Apply).
+    void activateSARExpandingSquare(const GeoPos& datum, double approachCourse, double trackSpacing, int loops);
+    // The pattern dialog closes itself: the kernel only forgets it.
+    void editSARPatternDlgCloses(EditSARPatternDlg* dialog);
+    EditSARPatternDlg* getEditSARPatternDialog() const { return editSARPatternDialog; }
+    // The pattern's share of the chart window's mouse road, after the edit
+    // manager: moves reach a pattern only while it is being edited; a drag the
+    // pattern takes refreshes the pattern dialog. True when the pattern took it.
+    enum class SARDrag { From, At, To };
+    bool offerSARPatternMouseMove(const GeoPos& position, MCW& window);
+    bool offerSARPatternDrag(SARDrag step, const GeoPos& position, MCW& window);
 
     // ===== Tide commands ==============================================================
     void cmTidalGridSparse() override;

@@ -134,6 +134,8 @@ ZelvoKernal::~ZelvoKernal() {
     deleteAllInstruments();
 
     deleteAndClear(palette);
+    // The search-pattern dialog goes before its pattern (the toggle closes it).
+    if (editSARPatternDialog) cmOpenEditSARPatterDialog();
     deleteAndClear(activeSARPattern);
     UserPlotSettings::releaseAll();
 }

@@ -11,14 +11,10 @@
 namespace {
 
 constexpr std::string_view PendingCommands[] = {
-    // Settings: the symbol-filter manager.
-    "cmd_MANAGE_SYMBOLFILTER",
-
 
     // Display settings whose dialogs are still to come.
     "cmd_LIGHT_SECTOR_SETTINGS",
     "cmd_SHOW_USERMAP_PROGRESS",
-    "cmd_SHOW_SYMBOLOFFSET_SETUP",
 
 
 
@@ -30,9 +26,6 @@ constexpr std::string_view PendingCommands[] = {
 
     // Object editing commands.
     "cmd_SHOW_CURRENT_DRAW_LINE_SETTINGS",
-    "cmd_SHOW_CURRENT_LINE_POINT_DETAILS",
-    "cmd_SHOW_CURRENT_DRAW_SYMBOL_SETTINGS",
-    "cmd_BITMAP_SETTINGS",
     "cmd_DRAW_SEND_TO_BACK",
     "cmd_DRAW_SEND_BACK",
     "cmd_DRAW_SEND_FORWARD",
@@ -49,7 +42,6 @@ constexpr std::string_view PendingCommands[] = {
     "cmd_DRAW_DELETE_BITMAP",
 
     // Event marks, manual depth and user-map commands.
-    "cmd_USERMAP_SETUP",
     "cmd_CHOOSE_FASTPLOT_BACKUPDIR",
 
     // Route commands.
@@ -72,12 +64,6 @@ constexpr std::string_view PendingCommands[] = {
     "cmd_IMPORT_DEPTHS",
     "cmd_IMPORT_COMMON_DEPTH_DB",
     "cmd_EXPORT_COMMON_DEPTH_DB",
-
-    // Search-and-rescue commands.
-    "cmd_OPEN_EDITSARPATTERDLG",
-    "cmd_ACTIVATE_SAR",
-    "cmd_CREATE_NEW_SAR",
-    "cmd_ACTIVE_SAR_TO_ROUTE",
 
     // Tide commands and the chart engines' tide stations.
     "cmd_TIDAL_GRID_SPARSE",
@@ -110,10 +96,6 @@ bool ZelvoKernal::hasCommandHandler(const std::string& name) const {
     return pending.find(name) == pending.end();
 }
 
-// --- the symbol-filter manager ---
-
-void ZelvoKernal::cmManageSymbolFilter() {}
-
 // --- view navigation ---
 
 
@@ -121,20 +103,31 @@ void ZelvoKernal::cmManageSymbolFilter() {}
 
 void ZelvoKernal::cmLightSectorSettings() {}
 void ZelvoKernal::cmShowUserMapProgress() {}
-void ZelvoKernal::cmShowPointOffsetDialog() {}
 
 // --- destination markers ---
 
 
 
 
-// --- mouse input and editing state: no editor and no search pattern take anything ---
+// --- mouse input and editing state: no editor takes anything; moves and drags
+// reach the search pattern ---
 
-bool ZelvoKernal::mouseMovingAt(const GeoPos&, MCW&) { return false; }
+bool ZelvoKernal::mouseMovingAt(const GeoPos& position, MCW& window) {
+    offerSARPatternMouseMove(position, window);
+    return false;
+}
 bool ZelvoKernal::leftMouseButtonClickedAt(const GeoPos&, MCW&) { return false; }
-bool ZelvoKernal::leftMouseButtonDraggedFrom(const GeoPos&, MCW&) { return false; }
-bool ZelvoKernal::leftMouseButtonDraggingAt(const GeoPos&, MCW&) { return false; }
-bool ZelvoKernal::leftMouseButtonDraggedTo(const GeoPos&, MCW&) { return false; }
+bool ZelvoKernal::leftMouseButtonDraggedFrom(const GeoPos& position, MCW& window) {
+    return offerSARPatternDrag(SARDrag::From, position, window);
+}
+bool ZelvoKernal::leftMouseButtonDraggingAt(const GeoPos& position, MCW& window) {
+    return offerSARPatternDrag(SARDrag::At, position, window);
+}
+bool ZelvoKernal::leftMouseButtonDraggedTo(const GeoPos& position, MCW& window) {
+    if (!offerSARPatternDrag(SARDrag::To, position, window)) return false;
+    forceRepaintOfAllObjects();
+    return true;
+}
 bool ZelvoKernal::getDeleteObjectActive() const { return false; }
 bool ZelvoKernal::trySelectingUserObjectNear(const GeoPos&, MCW&) { return false; }
 int ZelvoKernal::getMCWCursorID(const GeoPos&) { return 0; }
@@ -150,9 +143,6 @@ void ZelvoKernal::cmStartDrawBitmap() {}
 // --- object editing commands ---
 
 void ZelvoKernal::cmShowLineSettingsDialog() {}
-void ZelvoKernal::cmShowLinePointsDetailsDialog() {}
-void ZelvoKernal::cmShowPointSettingsDialog() {}
-void ZelvoKernal::cmShowBitmapSettingsDialog() {}
 void ZelvoKernal::cmSendDrawObjectToBack() {}
 void ZelvoKernal::cmSendDrawObjectBack() {}
 void ZelvoKernal::cmSendDrawObjectForward() {}
@@ -171,7 +161,6 @@ void ZelvoKernal::cmDeleteBitmap() {}
 
 void ZelvoKernal::cmPutEventMark() {}
 void ZelvoKernal::cmPutManuelDepth() {}
-void ZelvoKernal::cmUserMapSetup() {}
 void ZelvoKernal::selectFastPlotBackupFolder() {}
 
 // --- route commands ---
@@ -203,13 +192,6 @@ void ZelvoKernal::moveSelectedAreaObjects(int, bool) {}
 void ZelvoKernal::cmImportDepthDBDepths() {}
 void ZelvoKernal::cmImportCommonDepthDBDepths() {}
 void ZelvoKernal::cmExportCommonDepthDBDepths() {}
-
-// --- search-and-rescue commands ---
-
-void ZelvoKernal::cmOpenEditSARPatterDialog() {}
-void ZelvoKernal::cmActivateSAR() {}
-void ZelvoKernal::cmCreateNewSAR() {}
-void ZelvoKernal::cmConvertActiveSARToRoute() {}
 
 // --- tide commands ---
 

@@ -200,6 +200,7 @@ TEST_F(KernelTest, AutoHomeTogglesAndItsOffsetsTakeWholeNumbersUpToNinety) {
 
 TEST_F(KernelTest, CommandsWhoseDialogsComeLaterStayDisabled) {
     ZelvoKernal& k = start();
+    for (const char* name : {"cmd_LIGHT_SECTOR_SETTINGS"}) {
         EXPECT_FALSE(k.hasCommandHandler(name)) << name;
         EXPECT_FALSE(k.doCommandByString(name)) << name;
     }
