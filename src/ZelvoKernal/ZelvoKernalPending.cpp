@@ -22,7 +22,6 @@ constexpr std::string_view PendingCommands[] = {
     // Display settings whose dialogs are still to come.
     "cmd_SAFETY_DEPTHS_SETTINGS",
     "cmd_LIGHT_SECTOR_SETTINGS",
-    "cmd_SHOW_USERMAP_PROGRESS",
     "cmd_SET_USERPLOT_TRANSPARENCY",
     "cmd_SHOW_SYMBOLOFFSET_SETUP",
     "cmd_CHOOSE_CONTOUR_COLORGRADES",
@@ -76,30 +75,16 @@ constexpr std::string_view PendingCommands[] = {
     // Event marks, manual depth and user-map commands.
     "cmd_EVENTMARK_STEUP",
     "cmd_USERMAP_SETUP",
-    "cmd_CHOOSE_FASTPLOT_BACKUPDIR",
 
     // Route commands.
-    "cmd_SHOW_ROUTESETUPDIALOG",
-    "cmd_SHOW_ROUTESETTINGSDIALOG",
-    "cmd_SHOW_ROUTEINFODIALOG",
-    "cmd_EDIT_ROUTE_DETAILS",
-    "cmd_SHOW_ROUTE_GRAPH",
     "cmd_DRAW_NEW_ROUTE",
     "cmd_EDIT_ACTIVE_ROUTE_WP",
     "cmd_APPEND_ACTIVE_ROUTE_WP",
     "cmd_END_ROUTE_EDITING",
-    "cmd_RESTART_ROUTESAILING",
-    "cmd_SELECT_NEXT_WP",
-    "cmd_SELECT_PREV_WP",
-    "cmd_SAIL_BACKWARDS",
-    "cmd_REVERSE_ROUTE",
 
     // Depth database commands.
     "cmd_DEPTHDB_FILTER",
     "cmd_EXPORT_DEPTHS",
-    "cmd_IMPORT_DEPTHS",
-    "cmd_IMPORT_COMMON_DEPTH_DB",
-    "cmd_EXPORT_COMMON_DEPTH_DB",
 
     // Search-and-rescue commands.
     "cmd_OPEN_EDITSARPATTERDLG",
@@ -108,19 +93,8 @@ constexpr std::string_view PendingCommands[] = {
     "cmd_ACTIVE_SAR_TO_ROUTE",
 
     // Tide commands and the chart engines' tide stations.
-    "cmd_TIDAL_GRID_SPARSE",
-    "cmd_TIDAL_GRID_NORMAL",
-    "cmd_TIDAL_GRID_DENSE",
-    "cmd_TIDAL_ARROWS_SHORT",
-    "cmd_TIDAL_ARROWS_NORMAL",
-    "cmd_TIDAL_ARROWS_LONG",
-    "cmd_SHOW_TIDALINFO_VECTORS",
-    "cmd_SHOW_TIDALINFO_VECTORTEXT",
-    "cmd_SHOW_TIDAL_COVERAGE",
     "cmd_SHOW_TIDESDIALOG",
     "cmd_SHOW_CM93E2TIDALDIALOG",
-    "cmd_SHOW_TIDAL_INFO",
-    "cmd_SHOW_CM93E2_TIDAL_INFO",
 
     // Chart engines: their views and their supplementary sections.
     "cmd_MAPVIEW_TYPE_CM93E2",
@@ -156,7 +130,6 @@ void ZelvoKernal::cmPrintChart() {}
 
 void ZelvoKernal::cmSafetyDepthsSettings() {}
 void ZelvoKernal::cmLightSectorSettings() {}
-void ZelvoKernal::cmShowUserMapProgress() {}
 void ZelvoKernal::cmSetFastPlotTransparency() {}
 void ZelvoKernal::cmShowPointOffsetDialog() {}
 void ZelvoKernal::cmChooseContourColorGrades() {}
@@ -188,7 +161,6 @@ bool ZelvoKernal::leftMouseButtonDraggingAt(const GeoPos&, MCW&) { return false;
 bool ZelvoKernal::leftMouseButtonDraggedTo(const GeoPos&, MCW&) { return false; }
 bool ZelvoKernal::getDeleteObjectActive() const { return false; }
 bool ZelvoKernal::trySelectingUserObjectNear(const GeoPos&, MCW&) { return false; }
-int ZelvoKernal::getMCWCursorID(const GeoPos&) { return 0; }
 
 // --- drawing commands and the draw toolbox ---
 
@@ -220,28 +192,15 @@ void ZelvoKernal::cmDeleteBitmap() {}
 
 // --- event marks, manual depth and user-map commands ---
 
-void ZelvoKernal::cmPutEventMark() {}
-void ZelvoKernal::cmPutManuelDepth() {}
 void ZelvoKernal::cmEventMarkSetup() {}
 void ZelvoKernal::cmUserMapSetup() {}
-void ZelvoKernal::selectFastPlotBackupFolder() {}
 
 // --- route commands ---
 
-void ZelvoKernal::cmShowRouteSetupDialog() {}
-void ZelvoKernal::cmShowRouteSettingsDialog() {}
-void ZelvoKernal::cmShowRouteInfoDialog() {}
-void ZelvoKernal::cmShowEditRouteDetailsDlg() {}
-void ZelvoKernal::cmShowRouteGraph() {}
 void ZelvoKernal::cmStartDrawingNewRoute() {}
 void ZelvoKernal::cmStartEditActiveRouteWP() {}
 void ZelvoKernal::cmStartAppendingActiveRouteWP() {}
 void ZelvoKernal::cmStopEditActiveRoute() {}
-void ZelvoKernal::cmRestartRouteSailing() {}
-void ZelvoKernal::cmSelectNextWP() {}
-void ZelvoKernal::cmSelectPrevWP() {}
-void ZelvoKernal::cmSailBackwards() {}
-void ZelvoKernal::cmReverseRoute() {}
 
 // --- area selection operations ---
 
@@ -254,9 +213,6 @@ void ZelvoKernal::moveSelectedAreaObjects(int, bool) {}
 
 void ZelvoKernal::cmDepthDBFilter() {}
 void ZelvoKernal::cmExportDepthDBDepths() {}
-void ZelvoKernal::cmImportDepthDBDepths() {}
-void ZelvoKernal::cmImportCommonDepthDBDepths() {}
-void ZelvoKernal::cmExportCommonDepthDBDepths() {}
 bool ZelvoKernal::editDepthDBData(std::int32_t) { return false; }
 bool ZelvoKernal::editNearestDepthDBEntry(const GeoPos&) { return false; }
 
@@ -269,15 +225,6 @@ void ZelvoKernal::cmConvertActiveSARToRoute() {}
 
 // --- tide commands ---
 
-void ZelvoKernal::cmTidalGridSparse() {}
-void ZelvoKernal::cmTidalGridNormal() {}
-void ZelvoKernal::cmTidalGridDense() {}
-void ZelvoKernal::cmTidalArrowLengthShort() {}
-void ZelvoKernal::cmTidalArrowLengthNormal() {}
-void ZelvoKernal::cmTidalArrowLengthLong() {}
-void ZelvoKernal::cmShowPOLHydroTidalVector() {}
-void ZelvoKernal::cmShowPOLHydroTidalVectorText() {}
-void ZelvoKernal::cmShowPOLHydroTidalCoverage() {}
 void ZelvoKernal::cmOpenTidesDialog() {}
 void ZelvoKernal::setCM93e2TidalWaveDlgPortIndex(int) {}
 
