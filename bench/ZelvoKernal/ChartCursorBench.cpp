@@ -26,10 +26,16 @@
 
 namespace {
 
-struct KernelWorld {
-    KernelWorld() {
+// The application exists before the frame is made.
+struct OffscreenApplication {
+    OffscreenApplication() {
         zelvo::bench::benchFolder();
         zelvo::bench::startOffscreenApplication("ChartCursorBench", true);
+    }
+};
+
+struct KernelWorld : OffscreenApplication {
+    KernelWorld() {
         writeRegistryInt(ProductRegistryKey, "SkipAnoyingQuestion", 1);
         frame.resize(1600, 1000);
         frame.show();
