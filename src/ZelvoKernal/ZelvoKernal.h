@@ -52,9 +52,11 @@ class EditSARPatternDlg;
 class FastPlotEditManager;
 class GPSDialog;
 class GyroDialog;
+class FastPoint;
 class KernalChartExtras;
 class KernalFrame;
 class KernelDepthViews;
+class KernelTidalSwitches;
 class MCWDepthLayers;
 class OGLDialog;
 class PISensorDlg;
@@ -782,6 +784,24 @@ private:
     DisplayCellDialog* selfClosingPanel = nullptr;
     // Whether the missing tidal-stream library was logged in this run.
     bool tidalStreamsMissingLogged = false;
+
+    // ===== Event marks, route sailing, depth exchange and tides (issue 24) ==========
+public:
+    // Gives every older user-map file a folder of the first twelve (constructor).
+    void validateKDTMapFolder();
+    // The area's error text, empty when it was added.
+    std::string addTidalArea(PresLib& library, const std::string& dataFile, const std::string& areaName);
+    // The tide ports and tidal streams of a new chart window.
+    void installTidalLayers(MCW& window);
+
+private:
+    // Stores the point in the map and draws it; a failure is shown.
+    void storeOwnShipPoint(const std::string& mapName, FastPoint& point);
+    bool routeSailingPossible() const;
+    void restartRouteSailingFromVessel();
+    void setTidalGridDensity(int density);
+    void setTidalArrowLength(int length);
+    std::shared_ptr<KernelTidalSwitches> tidalSwitches;
 
     // ===== Members, in the order the kernel's table gives them =====================
     ZelvoTimer meshCheckTimer{PerformanceCounter::millisecondClock()};

@@ -79,6 +79,7 @@ void deleteAndClear(T*& object) {
 ZelvoKernal::ZelvoKernal(KernalFrame& mainFrame) : frame(mainFrame) {
     ZELVO_TRACE("ZelvoKernal::ZelvoKernal");
     removeCM93e3Menus();
+    validateKDTMapFolder();
 }
 
 ZelvoKernal::~ZelvoKernal() {

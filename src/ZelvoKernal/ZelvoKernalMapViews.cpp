@@ -41,6 +41,7 @@ std::unique_ptr<MCW> makeChartWindow(ZelvoKernal& kernel, const std::string& tit
     window->setKernal({&kernel, &kernel, &kernel, &kernel});
     window->setWindowTitle(QString::fromStdString(title));
     window->setGeometry(left, top, width, height);
+    kernel.installTidalLayers(*window);
     return window;
 }
 
@@ -93,15 +94,6 @@ MCW* ZelvoKernal::createCM93e2MCW(const std::string&, int, int, int, int) { retu
 MCW* ZelvoKernal::createCMNTMaxMCW(const std::string&, int, int, int, int) {
     ZELVO_LOG("ZelvoKernal::createCMNTMaxMCW", "failed to initialize the CM NT MAX library");
     return nullptr;
-}
-
-// The tidal-stream library is not there: no area is added. Saying so once per
-// run is enough; every window and view change would repeat it otherwise.
-void ZelvoKernal::initializeTidalCalculations(PresLib&) {
-    if (tidalStreamsMissingLogged) return;
-    tidalStreamsMissingLogged = true;
-    ZELVO_LOG("ZelvoKernal::initializeTidalCalculations",
-              "the tidal-stream library is not available: no tidal-stream areas");
 }
 
 // --- swapping the window ------------------------------------------------------------------

@@ -318,3 +318,7 @@ void ZelvoKernal::cmSelectScaleTransparency() { chooseLook(scaleDialog, Transpar
 void ZelvoKernal::cmSelectTrackTimerFont() { chooseLook(trackTimerDialog, Font); }
 void ZelvoKernal::cmSelectTrackTimerBkColor() { chooseLook(trackTimerDialog, BkColor); }
 void ZelvoKernal::cmSelectTrackTimerTransparency() { chooseLook(trackTimerDialog, Transparency); }
+
+// The route information panel's toggle lives with the route commands.
+template bool ZelvoKernal::closePanelIfOpen<RouteInfoDlg>(RouteInfoDlg*&, const char*);
+template RouteInfoDlg* ZelvoKernal::showPanel<RouteInfoDlg>(std::unique_ptr<RouteInfoDlg>, const char*);

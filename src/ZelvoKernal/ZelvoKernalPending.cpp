@@ -14,7 +14,6 @@ constexpr std::string_view PendingCommands[] = {
 
     // Display settings whose dialogs are still to come.
     "cmd_LIGHT_SECTOR_SETTINGS",
-    "cmd_SHOW_USERMAP_PROGRESS",
 
 
 
@@ -42,42 +41,17 @@ constexpr std::string_view PendingCommands[] = {
     "cmd_DRAW_DELETE_BITMAP",
 
     // Event marks, manual depth and user-map commands.
-    "cmd_CHOOSE_FASTPLOT_BACKUPDIR",
 
     // Route commands.
-    "cmd_SHOW_ROUTESETUPDIALOG",
-    "cmd_SHOW_ROUTESETTINGSDIALOG",
-    "cmd_SHOW_ROUTEINFODIALOG",
-    "cmd_EDIT_ROUTE_DETAILS",
-    "cmd_SHOW_ROUTE_GRAPH",
     "cmd_DRAW_NEW_ROUTE",
     "cmd_EDIT_ACTIVE_ROUTE_WP",
     "cmd_APPEND_ACTIVE_ROUTE_WP",
     "cmd_END_ROUTE_EDITING",
-    "cmd_RESTART_ROUTESAILING",
-    "cmd_SELECT_NEXT_WP",
-    "cmd_SELECT_PREV_WP",
-    "cmd_SAIL_BACKWARDS",
-    "cmd_REVERSE_ROUTE",
 
     // Depth database commands.
-    "cmd_IMPORT_DEPTHS",
-    "cmd_IMPORT_COMMON_DEPTH_DB",
-    "cmd_EXPORT_COMMON_DEPTH_DB",
 
     // Tide commands and the chart engines' tide stations.
-    "cmd_TIDAL_GRID_SPARSE",
-    "cmd_TIDAL_GRID_NORMAL",
-    "cmd_TIDAL_GRID_DENSE",
-    "cmd_TIDAL_ARROWS_SHORT",
-    "cmd_TIDAL_ARROWS_NORMAL",
-    "cmd_TIDAL_ARROWS_LONG",
-    "cmd_SHOW_TIDALINFO_VECTORS",
-    "cmd_SHOW_TIDALINFO_VECTORTEXT",
-    "cmd_SHOW_TIDAL_COVERAGE",
     "cmd_SHOW_CM93E2TIDALDIALOG",
-    "cmd_SHOW_TIDAL_INFO",
-    "cmd_SHOW_CM93E2_TIDAL_INFO",
 
     // Chart engines: their views and their supplementary sections.
     "cmd_MAPVIEW_TYPE_CM93E2",
@@ -102,7 +76,6 @@ bool ZelvoKernal::hasCommandHandler(const std::string& name) const {
 // --- display settings ---
 
 void ZelvoKernal::cmLightSectorSettings() {}
-void ZelvoKernal::cmShowUserMapProgress() {}
 
 // --- destination markers ---
 
@@ -130,7 +103,6 @@ bool ZelvoKernal::leftMouseButtonDraggedTo(const GeoPos& position, MCW& window) 
 }
 bool ZelvoKernal::getDeleteObjectActive() const { return false; }
 bool ZelvoKernal::trySelectingUserObjectNear(const GeoPos&, MCW&) { return false; }
-int ZelvoKernal::getMCWCursorID(const GeoPos&) { return 0; }
 
 // --- drawing commands and the draw toolbox ---
 
@@ -159,26 +131,13 @@ void ZelvoKernal::cmDeleteBitmap() {}
 
 // --- event marks, manual depth and user-map commands ---
 
-void ZelvoKernal::cmPutEventMark() {}
-void ZelvoKernal::cmPutManuelDepth() {}
-void ZelvoKernal::selectFastPlotBackupFolder() {}
 
 // --- route commands ---
 
-void ZelvoKernal::cmShowRouteSetupDialog() {}
-void ZelvoKernal::cmShowRouteSettingsDialog() {}
-void ZelvoKernal::cmShowRouteInfoDialog() {}
-void ZelvoKernal::cmShowEditRouteDetailsDlg() {}
-void ZelvoKernal::cmShowRouteGraph() {}
 void ZelvoKernal::cmStartDrawingNewRoute() {}
 void ZelvoKernal::cmStartEditActiveRouteWP() {}
 void ZelvoKernal::cmStartAppendingActiveRouteWP() {}
 void ZelvoKernal::cmStopEditActiveRoute() {}
-void ZelvoKernal::cmRestartRouteSailing() {}
-void ZelvoKernal::cmSelectNextWP() {}
-void ZelvoKernal::cmSelectPrevWP() {}
-void ZelvoKernal::cmSailBackwards() {}
-void ZelvoKernal::cmReverseRoute() {}
 
 // --- area selection operations ---
 
@@ -189,21 +148,9 @@ void ZelvoKernal::moveSelectedAreaObjects(int, bool) {}
 
 // --- depth database commands ---
 
-void ZelvoKernal::cmImportDepthDBDepths() {}
-void ZelvoKernal::cmImportCommonDepthDBDepths() {}
-void ZelvoKernal::cmExportCommonDepthDBDepths() {}
 
 // --- tide commands ---
 
-void ZelvoKernal::cmTidalGridSparse() {}
-void ZelvoKernal::cmTidalGridNormal() {}
-void ZelvoKernal::cmTidalGridDense() {}
-void ZelvoKernal::cmTidalArrowLengthShort() {}
-void ZelvoKernal::cmTidalArrowLengthNormal() {}
-void ZelvoKernal::cmTidalArrowLengthLong() {}
-void ZelvoKernal::cmShowPOLHydroTidalVector() {}
-void ZelvoKernal::cmShowPOLHydroTidalVectorText() {}
-void ZelvoKernal::cmShowPOLHydroTidalCoverage() {}
 void ZelvoKernal::setCM93e2TidalWaveDlgPortIndex(int) {}
 
 // --- the 3D view's mesh and sea-surface colours ---

@@ -123,7 +123,9 @@ TEST_F(KernelTest, KeyDownsCountUntilAKeyUpAndUnmappedKeysArePassedOn) {
         EXPECT_TRUE(k.keyUp(key, 1, 0u)) << key;
         EXPECT_EQ(k.getKeyRepeatCount(), 0);
     }
-    EXPECT_EQ(boxes.count(), 0u);
+    // F5 put an event mark, and there is no active user map to put it in.
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, LanguageManager::getStr("str_KERNAL_EVENTMARK_ERROR"));
 }
 
 TEST_F(KernelTest, KeypadPlusAndMinusZoomAboutTheChartCentre) {
