@@ -17,7 +17,6 @@
 #include "Tracker/ArpaTargetTracker.h"
 #include "UserMapDialog/UserMapDialog.h"
 #include "ZelvoKernal/ActiveMapNames.h"
-#include "platform/WinTypes.h"
 
 #include <QPointer>
 
