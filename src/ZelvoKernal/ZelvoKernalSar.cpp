@@ -3,6 +3,7 @@
 // and turned into the active route.
 #include "ZelvoKernal/ZelvoKernal.h"
 
+#include "Exceptions/ZelvoCException.h"
 #include "MDIChildWnd/MCW.h"
 #include "PointSettingsDialog/EditSARPatternDlg.h"
 #include "PresLib/PresLib.h"
@@ -90,11 +91,11 @@ void ZelvoKernal::cmOpenEditSARPatterDialog() {
     if (!activeSARPattern && activeMCW && activeMCW->getPresLib())
         activeSARPattern = createNewSARExpandingSquare();
     auto dialog = std::make_unique<KernelEditSARPatternDlg>(mainWindow(), *this);
-    if (activeSARPattern) {
-        dialog->setSARPattern(*activeSARPattern);
-        activeSARPattern->setBeingEdited(true);
-    }
-    if (!dialog->create(mainWindow())) return;
+    if (activeSARPattern) dialog->setSARPattern(*activeSARPattern);
+    if (!dialog->create(mainWindow()))
+        throw ZelvoCException(__FILE__, "ZelvoKernal::cmOpenEditSARPatterDialog", __LINE__,
+                              "could not create the search pattern dialog");
+    if (activeSARPattern) activeSARPattern->setBeingEdited(true);
     dialog->window()->show();
     editSARPatternDialog = dialog.release();
     updateViews();

@@ -16,25 +16,13 @@
 #include "PointSettingsDialog/SymbolFilterDialogs.h"
 #include "Tracker/ArpaTargetTracker.h"
 #include "UserMapDialog/UserMapDialog.h"
-#include "platform/WinTypes.h"
+#include "ZelvoKernal/ActiveMapNames.h"
 
 #include <QPointer>
 
 #include <filesystem>
 
 namespace {
-
-std::string activeMap() {
-    std::string name;
-    FastPlotDB::getActiveMap(name);
-    return name;
-}
-
-std::string arpaMap() {
-    std::string name;
-    FastPlotDB::getARPAMap(name);
-    return name;
-}
 
 void logStoreFailure(const char* function, const std::string& what, const std::string& mapName,
                      const std::string& idLabel, std::int32_t id) {
@@ -79,8 +67,8 @@ private:
 // --- the user-map manager --------------------------------------------------------------------
 
 void ZelvoKernal::cmUserMapSetup() {
-    const std::string oldActiveMap = activeMap();
-    const std::string oldArpaMap = arpaMap();
+    const std::string oldActiveMap = activeMapName();
+    const std::string oldArpaMap = arpaMapName();
     {
         UserMapDialog dialog(mainWindow());
         dialog.doModal();
@@ -88,11 +76,11 @@ void ZelvoKernal::cmUserMapSetup() {
     forceRepaintOfAllObjects();
 
     // The recorders always write into the maps that are active now.
-    if (activeMap() != oldActiveMap && vesselTracker) {
+    if (activeMapName() != oldActiveMap && vesselTracker) {
         cmStartOwnShipTrack();
         cmStartOwnShipTrack();
     }
-    if (arpaMap() != oldArpaMap && !arpaTargetTrackers.empty()) {
+    if (arpaMapName() != oldArpaMap && !arpaTargetTrackers.empty()) {
         std::vector<std::int32_t> targets;
         for (ArpaTargetTracker* tracker : arpaTargetTrackers) {
             targets.push_back(tracker->getTargetId());
