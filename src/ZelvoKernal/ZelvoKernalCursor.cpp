@@ -6,6 +6,7 @@
 #include "MDIChildWnd/ChartCursors.h"
 #include "MDIChildWnd/MCW.h"
 #include "MDIChildWnd/RubberRuler.h"
+#include "OGLView/OGLDialog.h"
 #include "Panels/CursorDialog.h"
 #include "PresLib/PresLib.h"
 #include "Sar/SARPattern.h"
@@ -144,8 +145,14 @@ int ZelvoKernal::getMCWCursorID(const GeoPos& position) {
     return chooseChartCursor(tools, position);
 }
 
+// The 3D view shows the cursor only while the cursor panel follows it.
 void ZelvoKernal::updateCursorPos(const GeoPos& position) {
-    if (cursorDialog) cursorDialog->updateCursorPos(position);
+    if (!cursorDialog) return;
+    cursorDialog->updateCursorPos(position);
+    if (activeMCW && oglDialog && oglDialog->hasViewWindow()) {
+        const QPoint point = activeMCW->geo2Client(position);
+        oglDialog->setChartCursor(point.x(), point.y());
+    }
 }
 
 void ZelvoKernal::setDepthAtCursor(double depth) {
