@@ -52,24 +52,28 @@ struct KernelWorld : OffscreenApplication {
     std::unique_ptr<ZelvoKernal> kernel;
 };
 
-void placeDestinations(ZelvoKernal& kernel, MCW& window) {
+// The chart window with the kernel's four destinations placed away from the
+// pointer; null (the run skipped) without a chart window.
+MCW* chartWithFourDestinations(ZelvoKernal& kernel, benchmark::State& state) {
+    MCW* window = kernel.getActiveMCW();
+    if (!window) {
+        state.SkipWithError("no chart window");
+        return nullptr;
+    }
     for (int n = 1; n <= 4; ++n) {
         if (!kernel.getDestinationActive(n)) kernel.cmStartDestinationMarker(n, false);
         DestinationMarker* marker = kernel.getDestinationMarker(n);
-        marker->setDestination(window.client2Geo(QPoint(100 * n, 500)));
-        marker->setStartPosition(window.client2Geo(QPoint(100 * n, 600)));
+        marker->setDestination(window->client2Geo(QPoint(100 * n, 500)));
+        marker->setStartPosition(window->client2Geo(QPoint(100 * n, 600)));
         marker->resetEditState();
     }
+    return window;
 }
 
 void BM_KernelCursorWithFourDestinations(benchmark::State& state) {
     KernelWorld world;
-    MCW* window = world.kernel->getActiveMCW();
-    if (!window) {
-        state.SkipWithError("no chart window");
-        return;
-    }
-    placeDestinations(*world.kernel, *window);
+    MCW* window = chartWithFourDestinations(*world.kernel, state);
+    if (!window) return;
     const GeoPos pointer = window->client2Geo(QPoint(700, 200));
     for (auto _ : state) benchmark::DoNotOptimize(world.kernel->getMCWCursorID(pointer));
 }
@@ -77,12 +81,8 @@ BENCHMARK(BM_KernelCursorWithFourDestinations)->Unit(benchmark::kMicrosecond);
 
 void BM_ChartCursorWithEveryTool(benchmark::State& state) {
     KernelWorld world;
-    MCW* window = world.kernel->getActiveMCW();
-    if (!window) {
-        state.SkipWithError("no chart window");
-        return;
-    }
-    placeDestinations(*world.kernel, *window);
+    MCW* window = chartWithFourDestinations(*world.kernel, state);
+    if (!window) return;
     ChartCursorTools tools;
     for (int n = 1; n <= 4; ++n) tools.destinations[n - 1] = world.kernel->getDestinationMarker(n);
     tools.view = window->getPresLib();

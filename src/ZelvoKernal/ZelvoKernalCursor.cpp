@@ -144,8 +144,10 @@ int ZelvoKernal::getMCWCursorID(const GeoPos& position) {
     return chooseChartCursor(tools, position);
 }
 
+// The 3D view shows the cursor only while the cursor panel follows it.
 void ZelvoKernal::updateCursorPos(const GeoPos& position) {
-    if (cursorDialog) cursorDialog->updateCursorPos(position);
+    if (!cursorDialog) return;
+    cursorDialog->updateCursorPos(position);
     setChartCursorIn3DView(position);
 }
 
