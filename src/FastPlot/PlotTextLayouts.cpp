@@ -39,8 +39,10 @@ struct FontLayouts {
 };
 
 std::vector<std::unique_ptr<FontLayouts>>& fonts() {
-    static std::vector<std::unique_ptr<FontLayouts>> kept;
-    return kept;
+    // Never destroyed: UserPlotSettings::releaseAll forgets the layouts at exit,
+    // when a static list made after it was registered would be gone already.
+    static auto* const kept = new std::vector<std::unique_ptr<FontLayouts>>;
+    return *kept;
 }
 
 FontLayouts& layoutsOf(const QFont& font) {
