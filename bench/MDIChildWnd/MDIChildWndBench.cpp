@@ -308,6 +308,21 @@ void BM_DynamicLayersEverythingOn(benchmark::State& state) {
 }
 BENCHMARK(BM_DynamicLayersEverythingOn)->Unit(benchmark::kMillisecond);
 
+// One of those layers alone (the argument is its slot), to see where the time
+// of the whole goes.
+void BM_DynamicLayerAlone(benchmark::State& state) {
+    Session& s = session();
+    EverythingShown shown(s);
+    const auto slot = static_cast<ChartLayerSlot>(state.range(0));
+    QImage picture(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::white);
+    for (auto _ : state) s.window->getLayers().paint(slot, slot, picture, *s.window);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DynamicLayerAlone)
+    ->DenseRange(static_cast<int>(ChartLayerSlot::LightSectors), static_cast<int>(ChartLayerSlot::SafetyNavInfo))
+    ->Unit(benchmark::kMicrosecond);
+
 
 // A great-circle ruler whose end follows the pointer: one move recalculates
 // the line and tells the panel.

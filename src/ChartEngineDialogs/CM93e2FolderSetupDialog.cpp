@@ -1,7 +1,7 @@
 #include "ChartEngineDialogs/CM93e2FolderSetupDialog.h"
 
 #include "ZelvoDialog/LanguageTexts.h"
-#include "platform/dialogs/FolderBrowser.h"
+#include "platform/dialogs/FileDialogs.h"
 
 #include <QDialog>
 

@@ -384,12 +384,7 @@ void APIUtility::saveWindowPlacement(const QWidget* window, const std::string& k
 }
 
 bool APIUtility::browseForFolder(const std::string& title, std::string& folder) {
-    const std::optional<std::filesystem::path> chosen = zelvo::platform::chooseFolder(nullptr, title, folder);
-    if (!chosen) return false;
-    std::string path = chosen->string();
-    if (path.empty() || path.back() != '/') path += '/';
-    folder = path;
-    return true;
+    return zelvo::platform::browseForFolder(nullptr, title, folder);
 }
 
 // --- menus ------------------------------------------------------------------

@@ -15,6 +15,8 @@
 #include "MDIChildWnd/ChartKernel.h"
 #include "Panels/DisplayCellDialogHost.h"
 #include "PortDialogs/DebugCommPort.h"
+#include "SetupDialogs/SetupDialogsKernel.h"
+#include "SetupDialogs/TidesDialogManager.h"
 #include "TargetWindows/TargetWindowsKernel.h"
 #include "Utility/ZelvoTimer.h"
 #include "Vector2D/UserLineAttributes.h"
@@ -50,8 +52,11 @@ class EditSARPatternDlg;
 class FastPlotEditManager;
 class GPSDialog;
 class GyroDialog;
+class FastPoint;
+class KernalChartExtras;
 class KernalFrame;
 class KernelDepthViews;
+class KernelTidalSwitches;
 class MCWDepthLayers;
 class OGLDialog;
 class PISensorDlg;
@@ -80,6 +85,7 @@ class ZelvoKernal : public DisplayCellDialogHost,
                     public ChartLayerSource,
                     public CommandKernel,
                     public TargetWindowsKernel,
+                    public SetupDialogsKernel,
                     public ArpaKernel,
                     public DebugCommPortHost {
 public:
@@ -147,7 +153,7 @@ public:
                                        bool& hasCheckBox) override;
     bool hasCommandHandler(const std::string& name) const override;
     // Windows that close themselves: the kernel only forgets them.
-    void tidesDialogCloses();
+    void tidesDialogCloses() override;
     void arpaDialogCloses() override;
     void alarmDialogCloses() override;
     void targetInfoDlgCloses(TargetInfoDlg* dialog) override;
@@ -374,6 +380,20 @@ public:
     void cmChooseGPSDatum() override;
     void cmChooseSystemDatum() override;
 
+    // ===== Set-up dialogs and the tides dialog (ZelvoKernalSetupDialogs.cpp) ============
+    // SetupDialogsKernel: the "Now" switch of the active chart window's library.
+    bool getAutoTidalUpdate() const override;
+    void setAutoTidalUpdate(bool on) override;
+    // Destroys the open tides dialog: before a chart-window change and at the end.
+    void closeTidesDialog();
+    TidesDialog* getTidesDialog() const { return tidesDialog; }
+
+private:
+    // How the open tides dialog reaches its chart window's tidal-stream manager.
+    std::unique_ptr<TidesDialogManager> tidesDialogManager;
+
+public:
+
     // ===== Update check (ZelvoKernalUpdateCheck.cpp) ==================================
     // Arms the check once a run (unless "skip autoupdate" is set) and queues it to
     // run after the step: downloads and the question never hold the heartbeat up.
@@ -383,6 +403,27 @@ public:
 private:
     // Lives exactly as long as the kernel: a queued check runs only while it does.
     std::shared_ptr<bool> updateCheckLife = std::make_shared<bool>(true);
+
+public:
+
+    // ===== Rubber rulers (ZelvoKernalRulers.cpp) and chart extras (ZelvoKernalChartExtras.cpp)
+    // Start ruler 1 or 2 on the chart window, opening its panel, or end it and
+    // close the panel (the draw toolbox's ruler buttons).
+    void cmStartRubberRuler1();
+    void cmStartRubberRuler2();
+    bool getRubberRuler1Active() const;
+    bool getRubberRuler2Active() const;
+    // Ruler 1 or 2 while it is started, else null.
+    RubberRuler* getRubberRuler(int number) const;
+    // The depth-database layers, the timed upload and the chart-object
+    // information of the chart window.
+    KernalChartExtras& getChartExtras();
+
+private:
+    void startOrEndRubberRuler(int number);
+    // The active rulers leave their window for this one (null: none).
+    void moveRubberRulersTo(MCW* window);
+    std::unique_ptr<KernalChartExtras> chartExtras;
 
 public:
 
@@ -574,6 +615,24 @@ public:
     void selectFastPlotBackupFolder() override;
     void cmQuitApplication() override;
 
+    // ===== User maps, point and picture dialogs, symbol filters (ZelvoKernalUserMaps.cpp)
+    // The stored object an editor of the edit manager works on.
+    struct EditedObject {
+        std::string mapName;
+        std::int32_t id = -1;
+        // A line's selected point; -1 none.
+        int pointIndex = -1;
+    };
+    enum class EditedKind { Line, Point, Bitmap };
+    // False while no editor of the kind works on a stored object.
+    bool getEditedObject(EditedKind kind, EditedObject& object) const;
+    // The settings dialog of one stored point; nothing for id -1 or a point not found.
+    void editFastPointInfo(const std::string& mapName, std::int32_t pointId);
+    // The anchors, scales and note of one stored picture.
+    void editFastBitmapInfo(const std::string& mapName, std::int32_t bitmapId);
+    // The point list of one stored line (pointIndex -1: none selected).
+    void showLinePointsDetails(const std::string& mapName, std::int32_t lineId, int pointIndex);
+
     // ===== Route commands =============================================================
     void cmShowRouteSetupDialog() override;
     void cmShowRouteSettingsDialog() override;
@@ -628,11 +687,26 @@ private:
 
 public:
 
-    // ===== Search-and-rescue commands =================================================
+    // ===== Search-and-rescue commands (ZelvoKernalSar.cpp) =============================
     void cmOpenEditSARPatterDialog() override;
     void cmActivateSAR() override;
     void cmCreateNewSAR() override;
     void cmConvertActiveSARToRoute() override;
+    // A pattern centred on the chart (or on the own ship in view) with a spacing
+    // from the chart's size and the ship's course; not yet active. The caller owns it.
+    SARExpandingSquare* createNewSARExpandingSquare() const;
+    // Replaces the active pattern, keeping whether it is being edited (the
+    // pattern dialog's Apply).
+    void activateSARExpandingSquare(const GeoPos& datum, double approachCourse, double trackSpacing, int loops);
+    // The pattern dialog closes itself: the kernel only forgets it.
+    void editSARPatternDlgCloses(EditSARPatternDlg* dialog);
+    EditSARPatternDlg* getEditSARPatternDialog() const { return editSARPatternDialog; }
+    // The pattern's share of the chart window's mouse road, after the edit
+    // manager: moves reach a pattern only while it is being edited; a drag the
+    // pattern takes refreshes the pattern dialog. True when the pattern took it.
+    enum class SARDrag { From, At, To };
+    bool offerSARPatternMouseMove(const GeoPos& position, MCW& window);
+    bool offerSARPatternDrag(SARDrag step, const GeoPos& position, MCW& window);
 
     // ===== Tide commands ==============================================================
     void cmTidalGridSparse() override;
@@ -710,6 +784,24 @@ private:
     DisplayCellDialog* selfClosingPanel = nullptr;
     // Whether the missing tidal-stream library was logged in this run.
     bool tidalStreamsMissingLogged = false;
+
+    // ===== Event marks, route sailing, depth exchange and tides (issue 24) ==========
+public:
+    // Gives every older user-map file a folder of the first twelve (constructor).
+    void validateKDTMapFolder();
+    // The area's error text, empty when it was added.
+    std::string addTidalArea(PresLib& library, const std::string& dataFile, const std::string& areaName);
+    // The tide ports and tidal streams of a new chart window.
+    void installTidalLayers(MCW& window);
+
+private:
+    // Stores the point in the map and draws it; a failure is shown.
+    void storeOwnShipPoint(const std::string& mapName, FastPoint& point);
+    bool routeSailingPossible() const;
+    void restartRouteSailingFromVessel();
+    void setTidalGridDensity(int density);
+    void setTidalArrowLength(int length);
+    std::shared_ptr<KernelTidalSwitches> tidalSwitches;
 
     // ===== Members, in the order the kernel's table gives them =====================
     ZelvoTimer meshCheckTimer{PerformanceCounter::millisecondClock()};

@@ -6,7 +6,6 @@
 #include "AISReceiver/ArpaTarget.h"
 #include "MDIChildWnd/MCW.h"
 #include "MDIChildWnd/ZelvoPalette.h"
-#include "Panels/CursorDialog.h"
 #include "Panels/DestinationDialog.h"
 #include "Panels/WeatherStationDlg.h"
 #include "PresLib/PresLib.h"
@@ -41,18 +40,7 @@ ArpaTarget* ZelvoKernal::findNearestArpaTarget(const GeoPos& position) {
     return arpa ? arpa->findNearestTarget(position) : nullptr;
 }
 
-void ZelvoKernal::updateCursorPos(const GeoPos& position) {
-    if (!cursorDialog) return;
-    cursorDialog->updateCursorPos(position);
-    setChartCursorIn3DView(position);
-}
-
-void ZelvoKernal::setDepthAtCursor(double depth) {
-    if (cursorDialog) cursorDialog->setDepthAtCursor(depth);
-}
-
 bool ZelvoKernal::getShowCM93e2TidalWaveInfo() const { return showCM93e2TidalWaveInfo; }
-void ZelvoKernal::setShowCM93e2TidalWaveInfo(bool on) { showCM93e2TidalWaveInfo = on; }
 bool ZelvoKernal::isCM93e2TidalWaveDlgOpen() const { return cm93e2TideWaveDialog != nullptr; }
 
 // --- objects the kernel holds ------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "Instrument/WeatherStation.h"
 #include "KernalSettings/KernalSettings.h"
 #include "MDIChildWnd/MCW.h"
+#include "MDIChildWnd/RubberRuler.h"
 #include "MDIChildWnd/ZelvoPalette.h"
 #include "Panels/CursorDialog.h"
 #include "Panels/DestinationDialog.h"
@@ -37,6 +38,7 @@
 #include "RouteManager/RouteManager.h"
 #include "Sar/SARExpandingSquare.h"
 #include "SetupDialogs/DisplaySettingsDialogs.h"
+#include "SetupDialogs/TidesDialog.h"
 #include "TargetWindows/ARPADialog.h"
 #include "TargetWindows/AlarmDlg.h"
 #include "TargetWindows/TargetInfoDlg.h"
@@ -45,6 +47,7 @@
 #include "Vessel/DestinationMarker.h"
 #include "Vessel/StaticMovingObjectSettings.h"
 #include "Vessel/Vessel.h"
+#include "ZelvoKernal/KernalChartExtras.h"
 #include "ZelvoKernal/KernalFrame.h"
 #include "ZelvoKernal/KernelDepthViews.h"
 
@@ -76,10 +79,13 @@ void deleteAndClear(T*& object) {
 ZelvoKernal::ZelvoKernal(KernalFrame& mainFrame) : frame(mainFrame) {
     ZELVO_TRACE("ZelvoKernal::ZelvoKernal");
     removeCM93e3Menus();
+    validateKDTMapFolder();
 }
 
 ZelvoKernal::~ZelvoKernal() {
     ZELVO_TRACE("ZelvoKernal::~ZelvoKernal");
+    // The tides dialog works on the chart window's tidal streams: it goes first.
+    closeTidesDialog();
     deleteAndClear(vesselTracker);
     for (ArpaTargetTracker*& tracker : arpaTargetTrackers) deleteAndClear(tracker);
     arpaTargetTrackers.clear();
@@ -92,6 +98,9 @@ ZelvoKernal::~ZelvoKernal() {
     // with the kernel: it and its library call the kernel to the last.
     for (DestinationMarker*& marker : destinationMarkers) deleteAndClear(marker);
     if (arpa) arpa->setVessel(nullptr);
+    // The rulers and the upload leave the window before it goes.
+    for (RubberRuler*& ruler : rubberRulers) deleteAndClear(ruler);
+    chartExtras.reset();
     if (MCW* chart = getActiveMCW()) {
         activeMCW = nullptr;
         QMainWindow* main = frame.mainWindow();
@@ -126,6 +135,8 @@ ZelvoKernal::~ZelvoKernal() {
     deleteAllInstruments();
 
     deleteAndClear(palette);
+    // The search-pattern dialog goes before its pattern (the toggle closes it).
+    if (editSARPatternDialog) cmOpenEditSARPatterDialog();
     deleteAndClear(activeSARPattern);
     UserPlotSettings::releaseAll();
 }
@@ -333,7 +344,7 @@ void ZelvoKernal::cmSetScreenDimensions() {
 
 // --- hit tests -----------------------------------------------------------------------------
 
-// The tide dialogs and the draw toolbox join this list when they are built.
+// The tide-wave dialog and the draw toolbox join this list when they are built.
 std::vector<const QWidget*> ZelvoKernal::hitTestWindows() const {
     std::vector<const QWidget*> windows{windowOf(gpsDialog),
                                         oglViewWindow(),
@@ -357,6 +368,7 @@ std::vector<const QWidget*> ZelvoKernal::hitTestWindows() const {
           static_cast<const zelvo::platform::Dialog*>(piSensorDialog),
           static_cast<const zelvo::platform::Dialog*>(ruvekDialog)})
         windows.push_back(windowOf(dialog));
+    windows.push_back(windowOf(tidesDialog));
     std::erase(windows, nullptr);
     return windows;
 }

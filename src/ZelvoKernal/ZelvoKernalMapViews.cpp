@@ -10,6 +10,7 @@
 #include "PresLib/Mercator.h"
 #include "TerrainBase/TerrainBase.h"
 #include "Vessel/Vessel.h"
+#include "ZelvoKernal/KernalChartExtras.h"
 #include "ZelvoKernal/KernalFrame.h"
 #include "platform/WaitCursor.h"
 
@@ -40,6 +41,7 @@ std::unique_ptr<MCW> makeChartWindow(ZelvoKernal& kernel, const std::string& tit
     window->setKernal({&kernel, &kernel, &kernel, &kernel});
     window->setWindowTitle(QString::fromStdString(title));
     window->setGeometry(left, top, width, height);
+    kernel.installTidalLayers(*window);
     return window;
 }
 
@@ -94,15 +96,6 @@ MCW* ZelvoKernal::createCMNTMaxMCW(const std::string&, int, int, int, int) {
     return nullptr;
 }
 
-// The tidal-stream library is not there: no area is added. Saying so once per
-// run is enough; every window and view change would repeat it otherwise.
-void ZelvoKernal::initializeTidalCalculations(PresLib&) {
-    if (tidalStreamsMissingLogged) return;
-    tidalStreamsMissingLogged = true;
-    ZELVO_LOG("ZelvoKernal::initializeTidalCalculations",
-              "the tidal-stream library is not available: no tidal-stream areas");
-}
-
 // --- swapping the window ------------------------------------------------------------------
 
 bool ZelvoKernal::changeMapView(MCW* newMapView) {
@@ -115,9 +108,12 @@ bool ZelvoKernal::changeMapView(MCW* newMapView) {
                                   "the Mercator chart window could not be created");
     }
     QMainWindow* main = frame.mainWindow();
+    // The tides dialog works on the outgoing library's tidal streams.
+    closeTidesDialog();
     if (activeMCW) {
         activeMCW->writeSettingsToRegistry();
         MCW* outgoing = activeMCW;
+        getChartExtras().detach(*outgoing);
         activeMCW = nullptr;
         if (main && main->centralWidget() == outgoing) main->takeCentralWidget();
         delete outgoing;
@@ -127,6 +123,8 @@ bool ZelvoKernal::changeMapView(MCW* newMapView) {
     activeMCW->readSettingsFromRegistry();
     activeMCW->update();
     activeMCW->setVessel(vessel);
+    moveRubberRulersTo(activeMCW);
+    getChartExtras().attach(*activeMCW);
     installDepthViews(*activeMCW);
     return autoFitMapViews();
 }

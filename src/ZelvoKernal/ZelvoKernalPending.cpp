@@ -11,35 +11,11 @@
 namespace {
 
 constexpr std::string_view PendingCommands[] = {
-    // Settings: the symbol-filter manager.
-    "cmd_MANAGE_SYMBOLFILTER",
-
-    // View navigation: the position and mouse-mapping dialogs, and printing.
-    "cmd_MANUEL_CENTER",
-    "cmd_SETUP_MAP_MOSEMAPPING",
-    "cmd_PRINT_CHART",
 
     // Display settings whose dialogs are still to come.
-    "cmd_SAFETY_DEPTHS_SETTINGS",
     "cmd_LIGHT_SECTOR_SETTINGS",
-    "cmd_SHOW_USERMAP_PROGRESS",
-    "cmd_SET_USERPLOT_TRANSPARENCY",
-    "cmd_SHOW_SYMBOLOFFSET_SETUP",
 
-    // The destination set-up dialog and the rubber rulers.
-    "cmd_OPEN_DESTINATION_1_SETUPDLG",
-    "cmd_OPEN_DESTINATION_2_SETUPDLG",
-    "cmd_OPEN_DESTINATION_3_SETUPDLG",
-    "cmd_OPEN_DESTINATION_4_SETUPDLG",
-    "cmd_RUBBERRULER1_SWAPPOINTS",
-    "cmd_RUBBERRULER2_SWAPPOINTS",
 
-    // The target, own-ship, CPA and AIS set-up dialogs.
-    "cmd_OWN_SHIP_SETUP",
-    "cmd_ARPA_TARGET_SHIP_SETUP",
-    "cmd_CHOOSE_VECTOR_LENGTH",
-    "cmd_ARPATARGETS_CPA_LIMITS_SETUP",
-    "cmd_ARPATARGETS_AIS_ALERTS",
 
     // Drawing commands and the draw toolbox.
     "cmd_SHOW_DRAW_TOOLBOX",
@@ -49,9 +25,6 @@ constexpr std::string_view PendingCommands[] = {
 
     // Object editing commands.
     "cmd_SHOW_CURRENT_DRAW_LINE_SETTINGS",
-    "cmd_SHOW_CURRENT_LINE_POINT_DETAILS",
-    "cmd_SHOW_CURRENT_DRAW_SYMBOL_SETTINGS",
-    "cmd_BITMAP_SETTINGS",
     "cmd_DRAW_SEND_TO_BACK",
     "cmd_DRAW_SEND_BACK",
     "cmd_DRAW_SEND_FORWARD",
@@ -68,51 +41,17 @@ constexpr std::string_view PendingCommands[] = {
     "cmd_DRAW_DELETE_BITMAP",
 
     // Event marks, manual depth and user-map commands.
-    "cmd_EVENTMARK_STEUP",
-    "cmd_USERMAP_SETUP",
-    "cmd_CHOOSE_FASTPLOT_BACKUPDIR",
 
     // Route commands.
-    "cmd_SHOW_ROUTESETUPDIALOG",
-    "cmd_SHOW_ROUTESETTINGSDIALOG",
-    "cmd_SHOW_ROUTEINFODIALOG",
-    "cmd_EDIT_ROUTE_DETAILS",
-    "cmd_SHOW_ROUTE_GRAPH",
     "cmd_DRAW_NEW_ROUTE",
     "cmd_EDIT_ACTIVE_ROUTE_WP",
     "cmd_APPEND_ACTIVE_ROUTE_WP",
     "cmd_END_ROUTE_EDITING",
-    "cmd_RESTART_ROUTESAILING",
-    "cmd_SELECT_NEXT_WP",
-    "cmd_SELECT_PREV_WP",
-    "cmd_SAIL_BACKWARDS",
-    "cmd_REVERSE_ROUTE",
 
     // Depth database commands.
-    "cmd_IMPORT_DEPTHS",
-    "cmd_IMPORT_COMMON_DEPTH_DB",
-    "cmd_EXPORT_COMMON_DEPTH_DB",
-
-    // Search-and-rescue commands.
-    "cmd_OPEN_EDITSARPATTERDLG",
-    "cmd_ACTIVATE_SAR",
-    "cmd_CREATE_NEW_SAR",
-    "cmd_ACTIVE_SAR_TO_ROUTE",
 
     // Tide commands and the chart engines' tide stations.
-    "cmd_TIDAL_GRID_SPARSE",
-    "cmd_TIDAL_GRID_NORMAL",
-    "cmd_TIDAL_GRID_DENSE",
-    "cmd_TIDAL_ARROWS_SHORT",
-    "cmd_TIDAL_ARROWS_NORMAL",
-    "cmd_TIDAL_ARROWS_LONG",
-    "cmd_SHOW_TIDALINFO_VECTORS",
-    "cmd_SHOW_TIDALINFO_VECTORTEXT",
-    "cmd_SHOW_TIDAL_COVERAGE",
-    "cmd_SHOW_TIDESDIALOG",
     "cmd_SHOW_CM93E2TIDALDIALOG",
-    "cmd_SHOW_TIDAL_INFO",
-    "cmd_SHOW_CM93E2_TIDAL_INFO",
 
     // Chart engines: their views and their supplementary sections.
     "cmd_MAPVIEW_TYPE_CM93E2",
@@ -131,47 +70,39 @@ bool ZelvoKernal::hasCommandHandler(const std::string& name) const {
     return pending.find(name) == pending.end();
 }
 
-// --- the symbol-filter manager ---
-
-void ZelvoKernal::cmManageSymbolFilter() {}
-
 // --- view navigation ---
 
-void ZelvoKernal::cmManuelHome() {}
-void ZelvoKernal::cmSetupMapMouseMapping() {}
-void ZelvoKernal::cmPrintChart() {}
 
 // --- display settings ---
 
-void ZelvoKernal::cmSafetyDepthsSettings() {}
 void ZelvoKernal::cmLightSectorSettings() {}
-void ZelvoKernal::cmShowUserMapProgress() {}
-void ZelvoKernal::cmSetFastPlotTransparency() {}
-void ZelvoKernal::cmShowPointOffsetDialog() {}
 
-// --- destination markers and rubber rulers ---
+// --- destination markers ---
 
-void ZelvoKernal::cmOpenDestinationSetupDlg(int) {}
-void ZelvoKernal::swapRubberRulerPoints(int) {}
 
-// --- target, CPA and AIS watch-list commands ---
 
-void ZelvoKernal::cmOwnShipSetup() {}
-void ZelvoKernal::cmArpaTargetShipSetup() {}
-void ZelvoKernal::cmChooseVectorLength() {}
-void ZelvoKernal::cmCpaLimitsSetupDlg() {}
-void ZelvoKernal::cmAisAlertsSetup() {}
 
-// --- mouse input and editing state: no editor and no search pattern take anything ---
+// --- mouse input and editing state: no editor takes anything; moves and drags
+// reach the search pattern ---
 
-bool ZelvoKernal::mouseMovingAt(const GeoPos&, MCW&) { return false; }
+bool ZelvoKernal::mouseMovingAt(const GeoPos& position, MCW& window) {
+    offerSARPatternMouseMove(position, window);
+    return false;
+}
 bool ZelvoKernal::leftMouseButtonClickedAt(const GeoPos&, MCW&) { return false; }
-bool ZelvoKernal::leftMouseButtonDraggedFrom(const GeoPos&, MCW&) { return false; }
-bool ZelvoKernal::leftMouseButtonDraggingAt(const GeoPos&, MCW&) { return false; }
-bool ZelvoKernal::leftMouseButtonDraggedTo(const GeoPos&, MCW&) { return false; }
+bool ZelvoKernal::leftMouseButtonDraggedFrom(const GeoPos& position, MCW& window) {
+    return offerSARPatternDrag(SARDrag::From, position, window);
+}
+bool ZelvoKernal::leftMouseButtonDraggingAt(const GeoPos& position, MCW& window) {
+    return offerSARPatternDrag(SARDrag::At, position, window);
+}
+bool ZelvoKernal::leftMouseButtonDraggedTo(const GeoPos& position, MCW& window) {
+    if (!offerSARPatternDrag(SARDrag::To, position, window)) return false;
+    forceRepaintOfAllObjects();
+    return true;
+}
 bool ZelvoKernal::getDeleteObjectActive() const { return false; }
 bool ZelvoKernal::trySelectingUserObjectNear(const GeoPos&, MCW&) { return false; }
-int ZelvoKernal::getMCWCursorID(const GeoPos&) { return 0; }
 
 // --- drawing commands and the draw toolbox ---
 
@@ -184,9 +115,6 @@ void ZelvoKernal::cmStartDrawBitmap() {}
 // --- object editing commands ---
 
 void ZelvoKernal::cmShowLineSettingsDialog() {}
-void ZelvoKernal::cmShowLinePointsDetailsDialog() {}
-void ZelvoKernal::cmShowPointSettingsDialog() {}
-void ZelvoKernal::cmShowBitmapSettingsDialog() {}
 void ZelvoKernal::cmSendDrawObjectToBack() {}
 void ZelvoKernal::cmSendDrawObjectBack() {}
 void ZelvoKernal::cmSendDrawObjectForward() {}
@@ -203,28 +131,13 @@ void ZelvoKernal::cmDeleteBitmap() {}
 
 // --- event marks, manual depth and user-map commands ---
 
-void ZelvoKernal::cmPutEventMark() {}
-void ZelvoKernal::cmPutManuelDepth() {}
-void ZelvoKernal::cmEventMarkSetup() {}
-void ZelvoKernal::cmUserMapSetup() {}
-void ZelvoKernal::selectFastPlotBackupFolder() {}
 
 // --- route commands ---
 
-void ZelvoKernal::cmShowRouteSetupDialog() {}
-void ZelvoKernal::cmShowRouteSettingsDialog() {}
-void ZelvoKernal::cmShowRouteInfoDialog() {}
-void ZelvoKernal::cmShowEditRouteDetailsDlg() {}
-void ZelvoKernal::cmShowRouteGraph() {}
 void ZelvoKernal::cmStartDrawingNewRoute() {}
 void ZelvoKernal::cmStartEditActiveRouteWP() {}
 void ZelvoKernal::cmStartAppendingActiveRouteWP() {}
 void ZelvoKernal::cmStopEditActiveRoute() {}
-void ZelvoKernal::cmRestartRouteSailing() {}
-void ZelvoKernal::cmSelectNextWP() {}
-void ZelvoKernal::cmSelectPrevWP() {}
-void ZelvoKernal::cmSailBackwards() {}
-void ZelvoKernal::cmReverseRoute() {}
 
 // --- area selection operations ---
 
@@ -235,29 +148,9 @@ void ZelvoKernal::moveSelectedAreaObjects(int, bool) {}
 
 // --- depth database commands ---
 
-void ZelvoKernal::cmImportDepthDBDepths() {}
-void ZelvoKernal::cmImportCommonDepthDBDepths() {}
-void ZelvoKernal::cmExportCommonDepthDBDepths() {}
-
-// --- search-and-rescue commands ---
-
-void ZelvoKernal::cmOpenEditSARPatterDialog() {}
-void ZelvoKernal::cmActivateSAR() {}
-void ZelvoKernal::cmCreateNewSAR() {}
-void ZelvoKernal::cmConvertActiveSARToRoute() {}
 
 // --- tide commands ---
 
-void ZelvoKernal::cmTidalGridSparse() {}
-void ZelvoKernal::cmTidalGridNormal() {}
-void ZelvoKernal::cmTidalGridDense() {}
-void ZelvoKernal::cmTidalArrowLengthShort() {}
-void ZelvoKernal::cmTidalArrowLengthNormal() {}
-void ZelvoKernal::cmTidalArrowLengthLong() {}
-void ZelvoKernal::cmShowPOLHydroTidalVector() {}
-void ZelvoKernal::cmShowPOLHydroTidalVectorText() {}
-void ZelvoKernal::cmShowPOLHydroTidalCoverage() {}
-void ZelvoKernal::cmOpenTidesDialog() {}
 void ZelvoKernal::setCM93e2TidalWaveDlgPortIndex(int) {}
 
 // --- the 3D view's mesh and sea-surface colours ---

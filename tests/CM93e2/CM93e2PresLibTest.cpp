@@ -8,7 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/dialogs/DialogTesting.h"
-#include "platform/dialogs/FolderBrowser.h"
+#include "platform/dialogs/FileDialogs.h"
 
 #include <QImage>
 #include <QPainter>
@@ -58,7 +58,7 @@ TEST(CM93e2PresLibTest, AMissingAttributeFolderIsFixedThroughTheFolderSetup) {
     const std::string missing = freshDir("gone").string() + "/attr/";
     storeFolders(world.folders.system, world.folders.maps, missing);
     ScriptedMessageBoxes boxes({IDYES, IDYES});
-    ScriptedFolderBrowser browser;
+    ScriptedFileDialogs browser;
     browser.push(world.folders.attr);
     ScriptedDialogs dialogs;
     dialogs.push(CM93e2FolderSetupDialog::IDD, [&](Dialog& dialog) {

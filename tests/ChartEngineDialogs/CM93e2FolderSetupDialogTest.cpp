@@ -1,7 +1,7 @@
 #include "ChartEngineDialogs/CM93e2FolderSetupDialog.h"
 
 #include "ChartViewDialogs/DialogTestSupport.h"
-#include "platform/dialogs/FolderBrowser.h"
+#include "platform/dialogs/FileDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ using zelvo::test::runDialog;
 using D = CM93e2FolderSetupDialog;
 
 TEST(CM93e2FolderSetupDialogTest, FoldersChangeOnlyThroughTheBrowser) {
-    ScriptedFolderBrowser browser;
+    ScriptedFileDialogs browser;
     browser.push(std::string("/charts"));  // system
     browser.push(std::string("/"));        // maps: a root
     browser.push(std::nullopt);            // attribute: cancelled
@@ -34,7 +34,7 @@ TEST(CM93e2FolderSetupDialogTest, FoldersChangeOnlyThroughTheBrowser) {
     EXPECT_EQ(dialog.getAttrPath(), "/old/attr/") << "cancelled browser and typed text leave it";
     ASSERT_EQ(browser.requests().size(), 3u);
     EXPECT_EQ(browser.requests()[0].title, "Select the CM93e2 System Path:");
-    EXPECT_EQ(browser.requests()[0].startFolder, "/old/system/");
+    EXPECT_EQ(browser.requests()[0].initialFile, "/old/system/");
     EXPECT_EQ(browser.requests()[1].title, "Select the CM93e2 Maps Path:");
     EXPECT_EQ(browser.requests()[2].title, "Select the CM93e2 Attr Path:");
 }

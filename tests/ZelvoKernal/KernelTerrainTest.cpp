@@ -124,7 +124,7 @@ TEST_F(KernelTest, TwoDThreeDSettingsRebuildTheTriangulationOnlyWhenItsDataSetti
 // the tile server into the view's tile folder.
 TEST_F(KernelTest, TheTerrainPopupOfTheSrtmViewDownloadsTheTilesOfTheView) {
     zelvo::test::bypassProxies();
-    zelvo::test::LocalServer server("Internet/servers/http_server.py", {zelvo::test::serverRoot().string()});
+    zelvo::test::LocalServer server("http_server.py", {zelvo::test::serverRoot().string()});
     writeRegistryString(TerrainBaseRegistryKey, "server", "http://" + server.address());
     const std::filesystem::path folder = zelvo::test::freshDir("srtm");
     setSrtmTopologyPath(folder.string() + "/");

@@ -15,8 +15,13 @@
 #include "platform/dialogs/DialogTesting.h"
 #include "support/FreshState.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDialog>
+#include <QWidget>
+
+#include <cstdlib>
 
 namespace kerneltest {
 
@@ -64,5 +69,14 @@ bool productFlag(const std::string& name) {
 }
 
 void setProductFlag(const std::string& name, bool value) { writeRegistryBool(ProductRegistryKey, name, value); }
+
+bool placePointerOver(const QWidget& window, const QPoint& clientPoint) {
+    const QPoint global = window.mapToGlobal(clientPoint);
+    QCursor::setPos(global);
+    processEvents();
+    return QCursor::pos() == global && QApplication::widgetAt(global) == &window;
+}
+
+bool pointerRequired() { return std::getenv("ZELVO_REQUIRE_POINTER") != nullptr; }
 
 } // namespace kerneltest

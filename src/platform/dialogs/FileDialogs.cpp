@@ -72,6 +72,26 @@ std::optional<fs::path> chooseSaveFile(QWidget* owner, const SaveFileRequest& re
     return chosen;
 }
 
+std::optional<fs::path> chooseOpenFile(QWidget* owner, const SaveFileRequest& request) {
+    std::optional<fs::path> chosen;
+    if (g_fileScript) {
+        chosen = g_fileScript->answer(request);
+    } else if (hasVisibleGui()) {
+        QFileDialog dialog(owner, QString::fromStdString(request.title),
+                           QString::fromStdString(request.initialFile.string()), qtFilter(request.filter));
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = fs::path(dialog.selectedFiles().front().toStdString());
+    }
+    if (!chosen || chosen->empty()) return std::nullopt;
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(*chosen, ec);
+    if (!ec) chosen = absolute;
+    return chosen;
+}
+
 std::optional<fs::path> chooseFolder(QWidget* owner, const std::string& title, const fs::path& start) {
     std::optional<fs::path> chosen;
     if (g_fileScript) {
@@ -87,6 +107,15 @@ std::optional<fs::path> chooseFolder(QWidget* owner, const std::string& title, c
     }
     if (!chosen || chosen->empty()) return std::nullopt;
     return chosen;
+}
+
+bool browseForFolder(QWidget* owner, const std::string& title, std::string& folder) {
+    const std::optional<fs::path> chosen = chooseFolder(owner, title, folder);
+    if (!chosen) return false;
+    std::string path = chosen->string();
+    if (path.back() != '/' && path.back() != '\\') path += '/';
+    folder = path;
+    return true;
 }
 
 } // namespace zelvo::platform
