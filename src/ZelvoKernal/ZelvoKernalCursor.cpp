@@ -144,8 +144,10 @@ int ZelvoKernal::getMCWCursorID(const GeoPos& position) {
     return chooseChartCursor(tools, position);
 }
 
+// Without the cursor panel no read-out follows the mouse, the 3D view's cursor neither.
 void ZelvoKernal::updateCursorPos(const GeoPos& position) {
-    if (cursorDialog) cursorDialog->updateCursorPos(position);
+    if (!cursorDialog) return;
+    cursorDialog->updateCursorPos(position);
     setChartCursorIn3DView(position);
 }
 
