@@ -210,6 +210,27 @@ TEST_F(Kernel3DViewTest, ANewResolutionInTheViewRebuildsTheSurfaceItShows) {
     EXPECT_TRUE(k.getActiveMCW()->isChartDirty());
 }
 
+TEST_F(Kernel3DViewTest, TheViewFollowsTheChartCursorOnlyWhileTheCursorPanelIsOpen) {
+    ZelvoKernal& k = startOnSeabed();
+    if (k.isPanelOpen(KernelPanel::Cursor)) k.cmOpenCursorDialog();
+    ASSERT_FALSE(k.isPanelOpen(KernelPanel::Cursor));
+    k.cmOpen3DView();
+    OGLDialog& view = *k.getOGLDialog();
+    view.window()->resize(400, 300);
+    processEvents();
+    MCW& chart = *k.getActiveMCW();
+    const GeoPos centre = chart.client2Geo(QPoint(chart.width() / 2, chart.height() / 2));
+    const QPoint middle(200, 150);
+    const QColor without = view.renderPicture().pixelColor(middle);
+
+    k.updateCursorPos(centre);
+    EXPECT_EQ(view.renderPicture().pixelColor(middle), without) << "no cursor panel, no cursor in the view";
+    k.cmOpenCursorDialog();
+    k.updateCursorPos(centre);
+    const QColor with = view.renderPicture().pixelColor(middle);
+    EXPECT_GT(with.green(), with.red() + 50) << "the cursor line stands in the middle";
+}
+
 TEST_F(Kernel3DViewTest, TheMeshCheckHandsTheViewTheSurfaceOnceSoundingsWereRecorded) {
     ScopedClockOverride clock(1000);
     // GPS and echo sounder on the simulated port.
