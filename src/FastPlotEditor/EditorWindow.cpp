@@ -1,0 +1,11 @@
+#include "FastPlotEditor/EditorWindow.h"
+
+#include "MDIChildWnd/MCW.h"
+
+void MCWEditorWindow::attachFastPlotEditor(FastPlotEditor* editor) { window.attachFastPlotEditor(editor); }
+void MCWEditorWindow::detachFastPlotEditor(FastPlotEditor* editor) { window.detachFastPlotEditor(editor); }
+QPoint MCWEditorWindow::geo2Client(const GeoPos& position) const { return window.geo2Client(position); }
+void MCWEditorWindow::paintImmediately(const FastPoint& point) { window.paintImmediately(point); }
+void MCWEditorWindow::paintImmediately(const FastLine& line) { window.paintImmediately(line); }
+void MCWEditorWindow::paintImmediately(const FastBitmap& bitmap) { window.paintImmediately(bitmap); }
+void MCWEditorWindow::forceRepaintOfAllObjects() { window.forceRepaintOfAllObjects(); }
