@@ -2,22 +2,20 @@
 // What an editor needs of the chart window it works in: the projection, the
 // list of editors the window paints, painting a stored object into the chart
 // image at once and the full repaint after an edit. MCWEditorWindow gives the
-// real chart window this face; tests give doubles.
-#include <QPoint>
+// real chart window this face; tests give doubles. The window is the view the
+// editors project and pick in.
+#include "FastPlot/PlotView.h"
 
 class FastBitmap;
 class FastLine;
 class FastPlotEditor;
 class FastPoint;
-class GeoPos;
 class MCW;
 
-class EditorWindow {
+class EditorWindow : public PlotView {
 public:
-    virtual ~EditorWindow() = default;
     virtual void attachFastPlotEditor(FastPlotEditor* editor) = 0;
     virtual void detachFastPlotEditor(FastPlotEditor* editor) = 0;
-    virtual QPoint geo2Client(const GeoPos& position) const = 0;
     virtual void paintImmediately(const FastPoint& point) = 0;
     virtual void paintImmediately(const FastLine& line) = 0;
     virtual void paintImmediately(const FastBitmap& bitmap) = 0;
@@ -31,6 +29,8 @@ public:
     void attachFastPlotEditor(FastPlotEditor* editor) override;
     void detachFastPlotEditor(FastPlotEditor* editor) override;
     QPoint geo2Client(const GeoPos& position) const override;
+    QRect getClientRect() const override;
+    bool intersectsView(const GeoPosRect& rect) const override;
     void paintImmediately(const FastPoint& point) override;
     void paintImmediately(const FastLine& line) override;
     void paintImmediately(const FastBitmap& bitmap) override;

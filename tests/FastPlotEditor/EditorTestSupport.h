@@ -25,6 +25,8 @@ public:
         return QPoint(static_cast<int>(std::lround((p.getLon() - west) * scale)),
                       static_cast<int>(std::lround((north - p.getLat()) * scale)));
     }
+    QRect getClientRect() const override { return QRect(0, 0, 800, 600); }
+    bool intersectsView(const GeoPosRect&) const override { return true; }
     // The position under a client pixel.
     GeoPos at(int x, int y) const { return GeoPos(north - y / scale, west + x / scale); }
 
