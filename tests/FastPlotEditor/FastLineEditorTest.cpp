@@ -6,6 +6,7 @@
 #include "FastPlot/FastLine.h"
 #include "FastPlot/FastPlotDB.h"
 #include "FastPlot/FreshStore.h"
+#include "FastPlot/UserPlotSettings.h"
 #include "FastPlotEditor/FastLineEditor.h"
 #include "FastPlotEditor/LineSettingsDialog.h"
 
@@ -248,6 +249,45 @@ TEST_F(FastLineEditorTest, TheSelectedVertexGetsASmallFrame) {
     // The 12 x 12 outline in the 3-pixel selection pen covers 15 x 15 pixels.
     EXPECT_EQ(frame.size(), QSize(15, 15));
     EXPECT_EQ(frame.center(), QPoint(200, 100));
+}
+
+TEST_F(FastLineEditorTest, NewAttributesAreStoredAndReadBackIntoTheCopy) {
+    const std::int32_t id = storeLine({{100, 100}, {200, 100}, {200, 200}});
+    FastLineEditor editor(nullptr, id, -1, kMap, &window, FastLineEditor::EditVertices);
+    const UserLineAttributes pen(1, 2, ColorRGBA(9, 9, 9, 90));
+    const UserLineBrushAttributes fill(6, ColorRGBA(1, 1, 1, 10), ColorRGBA(2, 2, 2, 20));
+    ASSERT_TRUE(editor.updateFastLineAttributes("Fiskegrund", true, 7.25, true, pen, fill));
+    const FastLineHeader& header = editor.getLine()->getHeader();
+    EXPECT_EQ(header.depthActive, 1);
+    EXPECT_DOUBLE_EQ(header.depth, 7.25);
+    EXPECT_EQ(header.closeLine, 1);
+    EXPECT_EQ(header.lineAttributes, pen);
+    EXPECT_EQ(header.brushAttributes, fill);
+    std::string note;
+    ASSERT_TRUE(FastPlotDB::getNote(kMap, header.noteId, note));
+    EXPECT_EQ(note, "Fiskegrund");
+    EXPECT_EQ(pixelsOf(id), (Pixels{{100, 100}, {200, 100}, {200, 200}}));
+
+    FastLineEditor none(nullptr, -1, -1, kMap, &window, FastLineEditor::EditVertices);
+    EXPECT_FALSE(none.updateFastLineAttributes("", false, 0.0, false, pen, fill));
+}
+
+TEST_F(FastLineEditorTest, SmoothingDropsPointsOnTheChordAndClearsThePicks) {
+    // The points lie about a metre off the straight line from end to end, 62 m apart:
+    // extra smoothing within 20 m keeps the ends; normal smoothing also keeps
+    // every point farther than 20 m from the last kept one.
+    const std::pair<int, int> cases[] = {{1, 2}, {0, 11}};
+    for (const auto& [mode, left] : cases) {
+        SCOPED_TRACE(mode);
+        FastLine line;
+        for (int i = 0; i <= 10; ++i) line.appendPoint(GeoPos(56.0 + (i % 2) * 0.00001, 10.0 + i * 0.001));
+        ASSERT_TRUE(FastPlotDB::addFastLine(kMap, line));
+        UserPlotSettings::setLineSmoothingDistance(20.0);
+        FastLineEditor editor(nullptr, line.getId(), 3, kMap, &window, FastLineEditor::EditVertices);
+        ASSERT_TRUE(editor.smoothenCurrentLine(mode));
+        EXPECT_EQ(editor.getSelectedPointIndex(), -1);
+        EXPECT_EQ(editor.getNLinePoints(), left);
+    }
 }
 
 } // namespace
