@@ -196,8 +196,9 @@ bool FastLineEditor::deleteLine() {
 
 bool FastLineEditor::deleteLinePoint() {
     const char* function = "FastLineEditor::deleteLinePoint";
-    ZELVO_LOG(function, "deleting line point, lineId: " + std::to_string(lineId));
-    ZELVO_LOG(function, aligned("pointIndex: ", 31) + std::to_string(pickedPointIndex));
+    const std::string first = "deleting line point, lineId: ";
+    ZELVO_LOG(function, first + std::to_string(lineId));
+    ZELVO_LOG(function, aligned("pointIndex: ", first.size()) + std::to_string(pickedPointIndex));
     if (lineId == -1 || pickedPointIndex == -1) {
         ZELVO_LOG(function, "invalid lineid or point index, bailing out");
         return false;
