@@ -19,11 +19,14 @@ function(zelvo_add_library NAME)
   target_link_libraries(${NAME} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# zelvo_add_test(NAME SOURCES ... LIBS ... [GUI])
+# zelvo_add_test(NAME SOURCES ... LIBS ... [GUI] [TIMEOUT seconds] [LABELS ...])
 # A GoogleTest program run by CTest, one CTest entry per test case, each in its own
 # process with a temporary settings store, program folder and home (tests/support).
 function(zelvo_add_test NAME)
-  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
   add_executable(${NAME} ${ARG_SOURCES})
   target_include_directories(${NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
   if(ARG_GUI)
@@ -33,9 +36,13 @@ function(zelvo_add_test NAME)
   endif()
   set_target_properties(${NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_dependencies(${NAME} zelvo_data)
+  set(properties TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_LABELS)
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
   gtest_discover_tests(${NAME}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES ${properties})
 endfunction()
 
 # zelvo_add_bench(NAME SOURCES ... LIBS ...)

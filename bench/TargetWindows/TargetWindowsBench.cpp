@@ -73,6 +73,9 @@ struct Scene {
         dialog = std::make_unique<ARPADialog>(kernel.get(), arpa.get());
         dialog->create();
         dialog->window()->resize(900, 4200);
+        // A hidden window hears of its new size only when shown: the list must
+        // really be tall enough for every row.
+        dialog->window()->show();
         arpa->attachObserver(dialog.get());
         dialog->refreshTargets();
     }
@@ -111,7 +114,10 @@ void BM_RepaintOf200Rows(benchmark::State& state) {
         list->viewport()->render(&image);
         benchmark::DoNotOptimize(image.bits());
     }
-    state.counters["rows visible"] = list->indexAt(QPoint(5, list->viewport()->height() - 2)).row() + 1;
+    int visible = 0;
+    for (int row = 0; row < list->getItemCount(); ++row)
+        if (list->viewport()->rect().intersects(list->cellRect(row, 0))) ++visible;
+    state.counters["rows visible"] = visible;
 }
 BENCHMARK(BM_RepaintOf200Rows)->Unit(benchmark::kMillisecond);
 

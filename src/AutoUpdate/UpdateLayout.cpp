@@ -2,6 +2,7 @@
 
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
+#include "platform/ProgramFolder.h"
 
 #include <cctype>
 #include <cerrno>
@@ -75,17 +76,7 @@ bool readUpdateServer(std::string& server, std::string& error) {
     return true;
 }
 
-fs::path updateWorkFolder(const std::string& name) {
-    fs::path base;
-    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/') {
-        base = cache;
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        base = fs::path(home) / ".cache";
-    } else {
-        base = fs::temp_directory_path();
-    }
-    return base / "zelvo" / name;
-}
+fs::path updateWorkFolder(const std::string& name) { return zelvo::platform::cacheFolder() / name; }
 
 bool makeEmptyPrivateFolder(const fs::path& folder, std::string& error) {
     std::error_code ec;

@@ -337,7 +337,7 @@ void ComPort::dispatch(const char* sentence, std::size_t length) {
         while (keep > 0 && sentence[keep - 1] == '\r') --keep;
         std::string relayed(sentence, keep);
         relayed += "\r\n";
-        RelayList::getInstance()->add(relayed);
+        RelayList::getInstance()->add(relayed, comPortSettings.getPortNo());
     }
 }
 

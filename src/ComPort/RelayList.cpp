@@ -5,6 +5,12 @@ RelayList* RelayList::getInstance() {
     return &instance;
 }
 
-void RelayList::add(const std::string& sentence) { sentences.push_back(sentence); }
+void RelayList::add(const std::string& sentence, int sourcePortNo) {
+    sentences.push_back(sentence);
+    sources.push_back(sourcePortNo);
+}
 
-void RelayList::clear() { sentences.clear(); }
+void RelayList::clear() {
+    sentences.clear();
+    sources.clear();
+}

@@ -5,12 +5,12 @@
 #include "Registry/Registry.h"
 #include "Utility/StringUtility.h"
 #include "Vector2D/Vector2D.h"
+#include "platform/dialogs/FileDialogs.h"
 #include "platform/dialogs/ListViewControl.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
@@ -384,11 +384,9 @@ void APIUtility::saveWindowPlacement(const QWidget* window, const std::string& k
 }
 
 bool APIUtility::browseForFolder(const std::string& title, std::string& folder) {
-    const QString chosen = QFileDialog::getExistingDirectory(nullptr, QString::fromStdString(title),
-                                                             QString::fromStdString(folder),
-                                                             QFileDialog::ShowDirsOnly);
-    if (chosen.isEmpty()) return false;
-    std::string path = chosen.toStdString();
+    const std::optional<std::filesystem::path> chosen = zelvo::platform::chooseFolder(nullptr, title, folder);
+    if (!chosen) return false;
+    std::string path = chosen->string();
     if (path.empty() || path.back() != '/') path += '/';
     folder = path;
     return true;

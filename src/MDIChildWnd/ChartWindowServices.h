@@ -17,6 +17,8 @@ class QWidget;
 class TidePortSource {
 public:
     virtual ~TidePortSource() = default;
+    // Ports are numbered 0 .. count - 1.
+    virtual int getTidePortCount() const = 0;
     // The port nearest the position; -1 when there are no ports.
     virtual int findNearestTidePort(const GeoPos& position) const = 0;
     // A port's position (the table holds whole minutes of arc).

@@ -136,6 +136,11 @@ public:
     const QPoint& getHoverPoint() const { return hoverPoint; }
     const HoverImage& getHoverImage() const { return hoverImage; }
     const DepthDBEditInfo* getActiveDepthDBEntry() const { return activeDepthDBEntry ? &*activeDepthDBEntry : nullptr; }
+    // The pointer is over the window (its leave is awaited).
+    bool isPointerInside() const { return leaveTrackingArmed; }
+    // Queues the box that warns of a capped depth-database list: it shows once
+    // the paint or the input that built the list is done, one box at a time.
+    void warnTooManyDepthDBEntries() override;
     // The pointer in client pixels: where the last mouse event was, else where the
     // system cursor is.
     QPoint pointerClientPoint() const;
@@ -311,6 +316,7 @@ private:
     HoverImage hoverImage;
     QTimer hoverTimer;
     std::optional<DepthDBEditInfo> activeDepthDBEntry;
+    bool depthDBWarningQueued = false;
     std::optional<QPoint> pointer;
     std::function<QPoint()> cursorSource;
     std::vector<GeoPos> selectionMarks;

@@ -2,7 +2,7 @@
 
 #include "FastPlot/FastPlotDB.h"
 #include "MaxSeaImporter/MaxSeaMaps.h"
-#include "MaxSeaImporter/Windows1252.h"
+#include "Utility/Windows1252.h"
 #include "Utility/FileUtility.h"
 #include "Utility/NumericHelpers.h"
 #include "Utility/StringUtility.h"

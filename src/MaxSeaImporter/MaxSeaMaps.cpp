@@ -3,7 +3,7 @@
 #include "Exceptions/Logger.h"
 #include "Exceptions/ZelvoCException.h"
 #include "FastPlot/FastPlotDB.h"
-#include "MaxSeaImporter/Windows1252.h"
+#include "Utility/Windows1252.h"
 #include "Utility/ByteValues.h"
 #include "Utility/FileUtility.h"
 #include "Utility/TimeStamp.h"

@@ -1,31 +1,48 @@
 #include "OGLObject/OGLObject.h"
 
+#include "KernalSettings/KernalSettings.h"
+#include "OGLObject/OffscreenGLContext.h"
+
 #include <GL/gl.h>
 
-OGLObject::OGLObject(bool useDisplayLists) : useDisplayList(useDisplayLists) {}
+OGLObject::OGLObject() : useDisplayList(KernalSettings::getInstance()->getUseOpenGLDisplayLists()) {}
 
-OGLObject::~OGLObject() { deleteDisplayList(); }
+OGLObject::~OGLObject() { dropDisplayList(); }
 
-void OGLObject::deleteDisplayList() {
-    if (useDisplayList && displayListId != 0) glDeleteLists(displayListId, 1);
-    displayListId = 0;
+void OGLObject::dropDisplayList() {
+    // A list of another context (or of none) is left alone: its name may stand
+    // for something else where we are now.
+    if (useDisplayList && displayList != 0 && listContext != 0 &&
+        OffscreenGLContext::currentSerial() == listContext && glIsList(displayList))
+        glDeleteLists(displayList, 1);
+    displayList = 0;
+    listContext = 0;
 }
 
-void OGLObject::render() {
-    if (!useDisplayList) {
-        paintGLObject();
-        return;
+void OGLObject::compile(const ChartView* context) {
+    dropDisplayList();
+    if (useDisplayList) {
+        displayList = glGenLists(1);
+        if (displayList == 0) return;
+        listContext = OffscreenGLContext::currentSerial();
+        glNewList(displayList, GL_COMPILE);
     }
-    if (displayListId == 0) {
-        displayListId = glGenLists(1);
-        // No list could be made (no context, out of names): draw directly.
-        if (displayListId == 0) {
-            paintGLObject();
-            return;
-        }
-        glNewList(displayListId, GL_COMPILE);
-        paintGLObject();
-        glEndList();
+    draw(context);
+    if (useDisplayList) glEndList();
+}
+
+void OGLObject::render(const ChartView* context) {
+    const bool setting = KernalSettings::getInstance()->getUseOpenGLDisplayLists();
+    if (setting != useDisplayList) {
+        dropDisplayList();
+        useDisplayList = setting;
     }
-    glCallList(displayListId);
+    prepare();
+    // A list of another context cannot be replayed here: compile anew.
+    if (displayList != 0 && listContext != OffscreenGLContext::currentSerial()) {
+        displayList = 0;
+        listContext = 0;
+    }
+    if (displayList == 0) compile(context);
+    if (useDisplayList && displayList != 0 && glIsList(displayList)) glCallList(displayList);
 }

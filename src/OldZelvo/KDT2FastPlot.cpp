@@ -5,7 +5,7 @@
 #include "Exceptions/KDTReadException.h"
 #include "Exceptions/Logger.h"
 #include "FastPlot/FastPlotDB.h"
-#include "MaxSeaImporter/Windows1252.h"
+#include "Utility/Windows1252.h"
 #include "Utility/FileUtility.h"
 #include "Utility/TimeStamp.h"
 #include "Vector2D/ColorRGBA.h"

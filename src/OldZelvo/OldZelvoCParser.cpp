@@ -6,9 +6,10 @@
 #include "FastPlot/FastPlotDB.h"
 #include "FastPlot/FastPlotFile.h"
 #include "KernalSettings/KernalSettings.h"
-#include "MaxSeaImporter/Windows1252.h"
+#include "Utility/Windows1252.h"
 #include "Utility/ByteValues.h"
 #include "Utility/FileUtility.h"
+#include "Utility/ProfileFile.h"
 #include "Utility/StringUtility.h"
 #include "Utility/TimeStamp.h"
 #include "ZelvoDialog/CProgressWnd.h"
@@ -44,18 +45,6 @@ constexpr std::uint8_t kKlwSymbols[256] = {
     113, 153, 152, 155, 154, 55,  49,  156, 50,  128, 51,  43,  35,  48,  98,  0,   // 240-255
 };
 
-std::string lowerCase(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string trimBlanks(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
 ColorRGBA dosColor(std::uint8_t number, std::uint8_t alpha) {
     ColorRGBA colour;
     colour.setColorRef(dosColorToRgb(number));
@@ -66,33 +55,6 @@ ColorRGBA dosColor(std::uint8_t number, std::uint8_t alpha) {
 } // namespace
 
 std::uint8_t convertKlwSymbol(std::uint8_t code) { return kKlwSymbols[code]; }
-
-std::string readProfileString(const std::string& path, const std::string& section, const std::string& key,
-                              const std::string& defaultValue) {
-    std::ifstream in(toNativePath(path), std::ios::binary);
-    if (!in) return defaultValue;
-    const std::string wantedSection = lowerCase(section);
-    const std::string wantedKey = lowerCase(key);
-    bool inSection = false;
-    std::string line;
-    while (std::getline(in, line)) {
-        const std::string text = trimBlanks(line);
-        if (text.empty() || text[0] == ';') continue;
-        if (text[0] == '[') {
-            const auto close = text.find(']');
-            inSection = close != std::string::npos && lowerCase(trimBlanks(text.substr(1, close - 1))) == wantedSection;
-            continue;
-        }
-        if (!inSection) continue;
-        const auto equals = text.find('=');
-        if (equals == std::string::npos || lowerCase(trimBlanks(text.substr(0, equals))) != wantedKey) continue;
-        std::string value = trimBlanks(text.substr(equals + 1));
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-            value = value.substr(1, value.size() - 2);
-        return value;
-    }
-    return defaultValue;
-}
 
 TimeStamp ChainSegment::getTimeStamp() const {
     TimeStamp stamp(year, month, day);

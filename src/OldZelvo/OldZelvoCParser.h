@@ -133,8 +133,3 @@ private:
 // The symbol of the symbol font for a KLW symbol code.
 std::uint8_t convertKlwSymbol(std::uint8_t code);
 
-// The value of key in [section] of a Windows profile (".ini") file: names match
-// regardless of case, the value is trimmed and one pair of enclosing quotes
-// removed; the default when the file, section or key is missing.
-std::string readProfileString(const std::string& path, const std::string& section, const std::string& key,
-                              const std::string& defaultValue);

@@ -56,6 +56,9 @@ public:
     // next runs: how a host lets go of a panel from inside the panel's own event
     // handling (its close box, a menu, a cell's click).
     static void deleteLater(DisplayCellDialog* panel);
+    // The host ends while the panel's deletion is still pending: the panel no
+    // longer reports to it.
+    void forgetHost() { host = nullptr; }
 
     // --- what each panel adds ----------------------------------------------
     // Appends the panel's items to its right-click menu. The base appends the

@@ -2,6 +2,7 @@
 
 #include "ColorGrades/ColorGradesManager.h"
 #include "DepthDB/DepthCell.h"
+#include "TriangleAPI/TriangleAPI.h"
 #include "Exceptions/Logger.h"
 #include "FastPlot/FastPoint.h"
 #include "PresLib/PresLibHost.h"
@@ -299,7 +300,7 @@ ColorGradeParams& PresLib::getAutoContourColorGradeParams() {
     return autoContourParams;
 }
 
-void PresLib::setTriangulation(std::unique_ptr<DepthTriangulation> value) { triangulation = std::move(value); }
+void PresLib::setTriangulation(std::unique_ptr<TriangleAPI> value) { triangulation = std::move(value); }
 
 void PresLib::setDepthCell(std::unique_ptr<DepthCell> cell) { depthCell = std::move(cell); }
 

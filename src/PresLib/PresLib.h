@@ -34,15 +34,7 @@ class PresLibHost;
 class PresLibWindow;
 class QImage;
 class QPainter;
-
-// The triangulation of the depth points in view (built by the depth layers);
-// the library drops it whenever the view changes.
-class DepthTriangulation {
-public:
-    virtual ~DepthTriangulation() = default;
-    virtual double getMinZ() const = 0;
-    virtual double getMaxZ() const = 0;
-};
+class TriangleAPI;
 
 class PresLib : public ChartView, public DepthChartView {
 public:
@@ -176,14 +168,38 @@ public:
     const std::vector<TidalStreamGridPoint>& getTidalStreamGrid();
     TidalStreamManager& getTidalStreamManager() { return *tidalStreams; }
 
-    // --- depth caches (built by the depth layers, dropped with the view) ------
+    // --- depth caches (dropped with the view) ----------------------------------
     ColorGradeParams& getAutoContourColorGradeParams();
-    void setTriangulation(std::unique_ptr<DepthTriangulation> triangulation);
-    DepthTriangulation* getTriangulation() const { return triangulation.get(); }
+    // The triangulation of the depths in view, built on first use from the
+    // chart's depth points ("use C-Map in 3d") and the depth database's grid
+    // ("use DepthDB in 3d"), averaged into a grid of "Depth Cell Resolution"
+    // bins a side; a point is (column - cx, cy - row, -depth) with (cx, cy)
+    // the client centre. None when there is no depth in view. With "auto
+    // contour colors" on, building it also stores the "contours" grade of its
+    // depth range.
+    TriangleAPI* getTriangleAPI();
+    // The cached triangulation, none before getTriangleAPI built it.
+    TriangleAPI* getTriangulation() const { return triangulation.get(); }
+    void setTriangulation(std::unique_ptr<TriangleAPI> value);
     void setDepthCell(std::unique_ptr<DepthCell> cell);
-    DepthCell* getDepthCell() const { return depthCell.get(); }
-    void setDepthDBEditInfos(std::vector<DepthDBEditInfo> infos) { depthDBEditInfos = std::move(infos); }
-    const std::vector<DepthDBEditInfo>& getDepthDBEditInfos() const { return depthDBEditInfos; }
+    // The depth database's soundings in view averaged into "Depth Cell
+    // Resolution" bins a side, built on first use: from the single records,
+    // or, for views wider than about 140 degrees, from the index's averages at
+    // depthCellQTreeLevel. None while the client area is empty.
+    DepthCell* getDepthCell();
+    // The index level whose averages fill the depth cell of a view that wide;
+    // 7 stands for the single records.
+    static int depthCellQTreeLevel(double viewWidthDegrees);
+    void setDepthDBEditInfos(std::vector<DepthDBEditInfo> infos);
+    // The valid soundings of the depth file inside the view's bounding box, at
+    // most MaxDepthDBEditInfos, built on first use. A capped list at a scale
+    // above 1 : 20,000 has the chart window warn the navigator.
+    const std::vector<DepthDBEditInfo>& getDepthDBEditInfos();
+    // The last list built stopped at MaxDepthDBEditInfos.
+    bool hasTooManyDepthDBEditInfos() const { return depthDBEditInfos.tooMany; }
+    static constexpr std::size_t MaxDepthDBEditInfos = 40000;
+    // The bounding box of the view polygon.
+    GeoPosRect getViewBoundingRect() const;
     void resetTriangulation();
 
     // --- settings ----------------------------------------------------------------
@@ -228,9 +244,9 @@ private:
     mutable GeoPosPolygon viewPolygon;
     mutable bool viewRectValid = false;
     mutable GeoPosRect viewRect;
-    std::unique_ptr<DepthTriangulation> triangulation;
+    std::unique_ptr<TriangleAPI> triangulation;
     std::unique_ptr<DepthCell> depthCell;
-    std::vector<DepthDBEditInfo> depthDBEditInfos;
+    DepthDBEditList depthDBEditInfos;
     ColorGradeParams autoContourParams{0.0f, 10.0f, 2.0f, 5};
     int detailsLevel = 0;
     // The gate counts from the last accepted centre only.

@@ -23,4 +23,8 @@ public:
     // Marks the chart for rebuilding at the next paint.
     virtual void forceRepaintOfAllObjects() = 0;
     virtual QPoint clientToScreen(const QPoint& clientPoint) const = 0;
+    // The editable depth-database soundings in view were more than the list
+    // holds, at a scale where that matters; a window that shows no boxes
+    // ignores it.
+    virtual void warnTooManyDepthDBEntries() {}
 };

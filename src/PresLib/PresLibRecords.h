@@ -57,7 +57,8 @@ struct LightSector {
     double startBearing = 0.0;  // degrees
     double endBearing = 0.0;
     double range = 0.0;         // nautical miles
-    int colourCode = 0;
+    int colourCode = 0;         // 1 white, 2 green, 3 red
+    std::string label;          // the light's characteristic
 
     // Whether an observer there stands in the sector (and, with checkRange,
     // within the light's range). An all-round light (start and end less than
@@ -70,4 +71,15 @@ struct DepthDBEditInfo {
     QPoint clientPoint;
     std::int32_t fileOffset = 0;
     double depth = 0.0;
+};
+
+// The editable soundings in view as the presentation library keeps them: the
+// list, whether it is built, and whether it stopped at its cap.
+struct DepthDBEditList {
+    std::vector<DepthDBEditInfo> infos;
+    bool built = false;
+    bool tooMany = false;
+
+    // Forgets the list; the next use builds it again.
+    void clear() { *this = DepthDBEditList(); }
 };

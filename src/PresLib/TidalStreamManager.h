@@ -36,6 +36,12 @@ public:
     virtual std::vector<std::pair<GeoPosRect, std::string>> getCoverageRects() = 0;
 };
 
+// The grid density and arrow length in force, kept for the next library
+// ("SOFTWARE\Zelvo\Zelvo-C III\POL Hydro Manager"): a missing value reads as 1;
+// 0 and 2 stay, anything else becomes 1.
+int readTidalDisplayChoice(const char* valueName);
+void writeTidalDisplaySettings(int gridDensity, int arrowLength);
+
 // No tidal-stream library: no area can be added and no stream computed. Grid
 // density and arrow length are kept in the settings like the binding's.
 class NoTidalStreams : public TidalStreamManager {

@@ -8,6 +8,9 @@
 inline constexpr char ProductRegistryKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\";
 // The chart engine's folders.
 inline constexpr char Cm93RegistryKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\CM93e2 Library Settings";
+// The settings of the periodic chart upload by FTP (the settings dialog writes
+// them, the chart window's uploader reads them).
+inline constexpr char FtpUploadRegistryKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\FTP Upload";
 // Where the owner and organisation of the installation are kept.
 inline constexpr char WindowsVersionRegistryKey[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 

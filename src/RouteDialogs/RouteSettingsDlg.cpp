@@ -23,23 +23,6 @@ std::string text(const char* key) {
     return LanguageManager::getStr(key);
 }
 
-// A static the dialog draws itself.
-class OwnerDrawStatic : public QWidget {
-public:
-    explicit OwnerDrawStatic(QWidget* parent) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        DrawItemInfo info;
-        info.controlId = controlId(this);
-        info.painter = &painter;
-        info.rect = rect();
-        info.control = this;
-        requestDrawItem(this, info);
-    }
-};
-
 const int kPenPlaceholders[] = {RouteSettingsDlg::IDC_WP_ALARM_PEN, RouteSettingsDlg::IDC_NEXT_WP_PEN,
                                 RouteSettingsDlg::IDC_PORT_XTE_PEN, RouteSettingsDlg::IDC_STB_XTE_PEN};
 

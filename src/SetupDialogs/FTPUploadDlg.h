@@ -1,11 +1,10 @@
 #pragma once
 // The settings of the periodic FTP upload of the chart picture and the target
 // table, with a trial upload. The password is kept sealed in the settings.
+#include "Registry/SettingsPaths.h"
 #include "platform/dialogs/Dialog.h"
 
 #include <string>
-
-inline constexpr char FtpUploadRegistryKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\FTP Upload";
 
 class FTPUploadDlg : public zelvo::platform::Dialog {
 public:

@@ -58,19 +58,11 @@ bool PositionInputDialog::onInitDialog() {
     Dialog::onInitDialog();
     if (auto* lat = itemAs<LatLonEdit>(IDC_LAT)) {
         lat->host = this;
-        lat->positiveLetter = 'N';
-        lat->negativeLetter = 'S';
-        lat->positiveSigns = "nN+";
-        lat->negativeSigns = "sS-";
-        lat->updateAllowedChars();
+        lat->setHemispheres(true);
     }
     if (auto* lon = itemAs<LatLonEdit>(IDC_LON)) {
         lon->host = this;
-        lon->positiveLetter = 'E';
-        lon->negativeLetter = 'W';
-        lon->positiveSigns = "eE\xC3\xB8\xC3\x98+";
-        lon->negativeSigns = "wWvV-";
-        lon->updateAllowedChars();
+        lon->setHemispheres(false);
     }
     setItemText(IDC_LAT, formatLatitude(m_position.getLat(), 8, 'N', 'S'));
     setItemText(IDC_LON, formatLongitude(m_position.getLon(), 8, 'E', 'W'));

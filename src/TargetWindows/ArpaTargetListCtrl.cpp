@@ -3,6 +3,7 @@
 #include "AISReceiver/ArpaTarget.h"
 #include "GuiUtility/APIUtility.h"
 #include "TargetWindows/TargetTexts.h"
+#include "ZelvoDialog/CachedTextDelegate.h"
 #include "ZelvoDialog/LanguageTexts.h"
 #include "TargetWindows/TargetWindowsKernel.h"
 #include "Utility/StringUtility.h"
@@ -14,7 +15,6 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QStyledItemDelegate>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,19 +34,19 @@ const QColor kAlarmRed(255, 0, 0);
 
 // Draws the cells of the drawn columns and the red alarm cells; the rest is
 // drawn as usual.
-class ArpaCellDelegate : public QStyledItemDelegate {
+class ArpaCellDelegate : public CachedTextDelegate {
 public:
-    explicit ArpaCellDelegate(ArpaTargetListCtrl* list) : QStyledItemDelegate(list), m_list(list) {}
+    explicit ArpaCellDelegate(ArpaTargetListCtrl* list) : CachedTextDelegate(list), m_list(list) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         bool red = false;
         if (m_list->paintCell(*painter, option.rect, index.row(), index.column(), red)) return;
-        if (!red) return QStyledItemDelegate::paint(painter, option, index);
+        if (!red) return CachedTextDelegate::paint(painter, option, index);
         painter->fillRect(option.rect, kAlarmRed);
         QStyleOptionViewItem white(option);
         white.state &= ~QStyle::State_Selected;
         white.palette.setColor(QPalette::Text, Qt::white);
-        QStyledItemDelegate::paint(painter, white, index);
+        CachedTextDelegate::paint(painter, white, index);
     }
 
 private:
@@ -54,6 +54,8 @@ private:
 };
 
 int numberOf(const std::string& text) { return std::atoi(text.c_str()); }
+
+qreal pixelRatioOf(const QPainter& painter) { return painter.device() ? painter.device()->devicePixelRatioF() : 1.0; }
 
 Qt::PenStyle penStyleOf(int style) {
     switch (style) {
@@ -174,7 +176,11 @@ QRect ArpaTargetListCtrl::cellRect(int item, int column) const {
 }
 
 bool ArpaTargetListCtrl::paintCell(QPainter& painter, const QRect& rect, int item, int column, bool& redBackground) const {
-    ArpaTarget* target = targetOfItem(item);
+    // Every row carries its target's id; reading it back from the number text
+    // would cost a conversion for every cell of every repaint.
+    ArpaTarget* target = m_kernel && item >= 0 && item < getItemCount()
+                             ? m_kernel->findArpaTarget(static_cast<int>(getItemData(item)))
+                             : nullptr;
     switch (column) {
     case ColNumber:
     case ColName:
@@ -185,25 +191,13 @@ bool ArpaTargetListCtrl::paintCell(QPainter& painter, const QRect& rect, int ite
         redBackground = target && target->collisionAlarm;
         return false;
     case ColHome: {
-        QStyleOptionButton button;
-        button.rect = rect;
-        button.state = QStyle::State_Enabled;
         const bool pushed = m_pressed && rect.contains(viewport()->mapFromGlobal(QCursor::pos()));
-        button.state |= pushed ? QStyle::State_Sunken : QStyle::State_Raised;
-        style()->drawControl(QStyle::CE_PushButtonBevel, &button, &painter, this);
-        const QImage cross = crosshairBitmap();
-        const int shift = pushed ? style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal) : 0;
-        drawBitmapWithTransparentColor(painter, cross, rect.center().x() - cross.width() / 2 + shift,
-                                       rect.center().y() - cross.height() / 2 + shift, RGB(255, 255, 255));
+        painter.drawPixmap(rect.topLeft(), cellPicture(ColHome, rect, pixelRatioOf(painter), pushed));
         return true;
     }
     case ColTracking: {
-        QStyleOptionButton box;
-        box.rect = rect;
-        box.state = QStyle::State_Enabled;
         const bool tracked = target && m_kernel && m_kernel->findArpaTargetTracker(target->getId());
-        box.state |= tracked ? QStyle::State_On : QStyle::State_Off;
-        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter, this);
+        painter.drawPixmap(rect.topLeft(), cellPicture(ColTracking, rect, pixelRatioOf(painter), tracked));
         return true;
     }
     case ColTrackStyle:
@@ -221,6 +215,48 @@ bool ArpaTargetListCtrl::paintCell(QPainter& painter, const QRect& rect, int ite
     default:
         return false;
     }
+}
+
+const QPixmap& ArpaTargetListCtrl::cellPicture(int column, const QRect& cell, qreal pixelRatio, bool state) const {
+    // Column widths change by hand now and then; old sizes are not worth keeping.
+    if (m_cellPictures.size() >= 32) m_cellPictures.clear();
+    auto [entry, added] = m_cellPictures.try_emplace({column, cell.width(), cell.height(), pixelRatio, state});
+    if (added) {
+        QPixmap& picture = entry->second;
+        picture = QPixmap((QSizeF(cell.size()) * pixelRatio).toSize());
+        picture.setDevicePixelRatio(pixelRatio);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        const QRect area(QPoint(0, 0), cell.size());
+        if (column == ColHome) drawCentreButton(painter, area, state);
+        else drawTrackingBox(painter, area, state);
+    }
+    return entry->second;
+}
+
+void ArpaTargetListCtrl::drawCentreButton(QPainter& painter, const QRect& rect, bool pushed) const {
+    QStyleOptionButton button;
+    button.rect = rect;
+    button.state = QStyle::State_Enabled;
+    button.state |= pushed ? QStyle::State_Sunken : QStyle::State_Raised;
+    style()->drawControl(QStyle::CE_PushButtonBevel, &button, &painter, this);
+    const QImage cross = crosshairBitmap();
+    const int shift = pushed ? style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal) : 0;
+    drawBitmapWithTransparentColor(painter, cross, rect.center().x() - cross.width() / 2 + shift,
+                                   rect.center().y() - cross.height() / 2 + shift, RGB(255, 255, 255));
+}
+
+void ArpaTargetListCtrl::drawTrackingBox(QPainter& painter, const QRect& rect, bool checked) const {
+    QStyleOptionButton box;
+    box.rect = rect;
+    box.state = QStyle::State_Enabled;
+    box.state |= checked ? QStyle::State_On : QStyle::State_Off;
+    style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter, this);
+}
+
+void ArpaTargetListCtrl::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) m_cellPictures.clear();
+    CListCtrlEx::changeEvent(event);
 }
 
 QImage ArpaTargetListCtrl::crosshairBitmap() {

@@ -5,8 +5,11 @@
 // button, tracking box and track line sample are drawn in their cells.
 #include "ZelvoDialog/CListCtrlEx.h"
 
+#include <QPixmap>
 #include <QPoint>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 class ArpaTarget;
@@ -77,6 +80,8 @@ public:
     static QImage crosshairBitmap();
 
 protected:
+    // A new style or palette draws the centre buttons and tracking boxes anew.
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -84,9 +89,17 @@ protected:
 
 private:
     int findItemById(int id) const;
+    // The centre button (state: pushed) or the tracking box (state: checked) of a
+    // cell of that size, drawn by the style once and then copied into every row.
+    const QPixmap& cellPicture(int column, const QRect& cell, qreal pixelRatio, bool state) const;
+    void drawCentreButton(QPainter& painter, const QRect& rect, bool pushed) const;
+    void drawTrackingBox(QPainter& painter, const QRect& rect, bool checked) const;
 
     TargetWindowsKernel* m_kernel = nullptr;
     bool m_pressed = false;
     int m_doubleClickColumn = -1;
     std::vector<ArpaTargetListRow> m_rows;
+    // column, width, height, pixel ratio, state
+    using PictureKey = std::tuple<int, int, int, qreal, bool>;
+    mutable std::map<PictureKey, QPixmap> m_cellPictures;
 };

@@ -63,6 +63,15 @@ Vector3D Vector3D::crossProduct(const Vector3D& o) const {
     return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x};
 }
 
+void Vector3D::rotateAbout(const Vector3D& axis, double c, double s) {
+    const double ux = axis.x, uy = axis.y, uz = axis.z;
+    const double t = 1.0 - c;
+    const double rx = (c + ux * ux * t) * x + (ux * uy * t - uz * s) * y + (ux * uz * t + uy * s) * z;
+    const double ry = (uy * ux * t + uz * s) * x + (c + uy * uy * t) * y + (uy * uz * t - ux * s) * z;
+    const double rz = (uz * ux * t - uy * s) * x + (uz * uy * t + ux * s) * y + (c + uz * uz * t) * z;
+    set(rx, ry, rz);
+}
+
 Vector3D Vector3D::operator+(const Vector3D& o) const { return {x + o.x, y + o.y, z + o.z}; }
 
 Vector3D Vector3D::operator*(double factor) const { return {x * factor, y * factor, z * factor}; }

@@ -28,6 +28,10 @@ public:
     double azimuthTo(const Vector3D& other);
 
     Vector3D crossProduct(const Vector3D& other) const;
+    // Turns the vector about the axis by the angle of the cosine and sine
+    // (Rodrigues' rotation matrix, right-handed); the axis is taken as given,
+    // so it should be of unit length.
+    void rotateAbout(const Vector3D& axis, double cosine, double sine);
     Vector3D operator+(const Vector3D& other) const;
     Vector3D operator*(double factor) const;
 

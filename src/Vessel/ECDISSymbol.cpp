@@ -130,13 +130,13 @@ void ECDISSymbol::paintTarget(QPainter& painter, const ChartView& view) const {
     if (info.collisionAlarm) paintCollisionAlarm(painter, p, 1.5 * size);
 }
 
-void ECDISSymbol::paintGLObject() {
-    if (glView == nullptr) return;
-    const QPointF p = glPoint(*glView);
+void ECDISSymbol::draw(const ChartView* view) {
+    if (view == nullptr) return;
+    const QPointF p = glPoint(*view);
     glPushMatrix();
     setMovingObjectMaterial();
     glTranslated(p.x(), p.y(), 0.0);
-    glRotated(-screenAngle(*glView), 0.0, 0.0, 1.0);
+    glRotated(-screenAngle(*view), 0.0, 0.0, 1.0);
     if (symbolKind == OwnShip)
         paintOwnShipGL();
     else

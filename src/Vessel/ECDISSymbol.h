@@ -16,7 +16,7 @@ public:
     int getSize() const { return size; }
 
 protected:
-    void paintGLObject() override;
+    void draw(const ChartView* view) override;
 
 private:
     void paintOwnShip(QPainter& painter, const ChartView& view) const;

@@ -79,10 +79,10 @@ void paintOutlineSolidGL(const Polygon2D& shape, double zTop, double zBottom, CO
     glEnd();
 }
 
-void FixedOutline::paintGLObject() {
-    if (glView == nullptr) return;
-    const QPointF p = glPoint(*glView);
-    const double theta = screenAngle(*glView);
+void FixedOutline::draw(const ChartView* view) {
+    if (view == nullptr) return;
+    const QPointF p = glPoint(*view);
+    const double theta = screenAngle(*view);
     // y negated for the upward 3D axis, then turned by R(-theta).
     Polygon2D shape;
     for (const Vector2D& v : outline.getPoints()) {

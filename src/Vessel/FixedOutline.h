@@ -12,7 +12,7 @@ public:
     const Polygon2D& getOutline() const { return outline; }
 
 protected:
-    void paintGLObject() override;
+    void draw(const ChartView* view) override;
 
 private:
     Polygon2D outline;

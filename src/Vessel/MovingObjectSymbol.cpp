@@ -1,6 +1,6 @@
 #include "Vessel/MovingObjectSymbol.h"
 
-#include "KernalSettings/KernalSettings.h"
+#include "OGLObject/GLMaterial.h"
 #include "Vessel/ChartView.h"
 #include "Vessel/MovingObject.h"
 
@@ -33,15 +33,11 @@ QPolygonF rotatedPolygon(const Polygon2D& polygon, double degrees, const QPointF
 }
 
 void setMovingObjectMaterial() {
-    const GLfloat ambient[] = {0.8f, 0.8f, 0.2f, 1.0f};
-    const GLfloat diffuse[] = {0.1f, 0.5f, 0.8f, 1.0f};
-    const GLfloat specular[] = {0.0f, 0.0f, 0.0f, 1.0f};
-    const GLfloat emission[] = {0.3f, 0.2f, 0.2f, 0.0f};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0.0f);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, emission);
+    GLMaterial material;
+    material.ambient = {0.8f, 0.8f, 0.2f, 1.0f};
+    material.diffuse = {0.1f, 0.5f, 0.8f, 1.0f};
+    material.emission = {0.3f, 0.2f, 0.2f, 0.0f};
+    material.apply();
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
     glEnable(GL_COLOR_MATERIAL);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -49,7 +45,7 @@ void setMovingObjectMaterial() {
 }
 
 MovingObjectSymbol::MovingObjectSymbol(MovingObject* o, const MovingObjectSettings& s)
-    : OGLObject(KernalSettings::getInstance()->getUseOpenGLDisplayLists()), owner(o), settings(s) {}
+    : owner(o), settings(s) {}
 
 MovingObjectSymbol::~MovingObjectSymbol() = default;
 
@@ -83,18 +79,11 @@ QPointF MovingObjectSymbol::glPoint(const ChartView& view) const {
 }
 
 void MovingObjectSymbol::paintGL(const ChartView& view) {
-    deleteDisplayList();
-    glView = &view;
-    render();
-    glView = nullptr;
+    dropDisplayList();
+    render(&view);
 }
 
-void MovingObjectSymbol::paintGLDirect(const ChartView& view) {
-    const ChartView* previous = glView;
-    glView = &view;
-    paintGLObject();
-    glView = previous;
-}
+void MovingObjectSymbol::paintGLDirect(const ChartView& view) { draw(&view); }
 
 void MovingObjectSymbol::addTargetStatusDecoration(QPainterPath& path, const TargetPresentation& info, int size,
                                                    const QPointF& p, const ChartView& view) const {

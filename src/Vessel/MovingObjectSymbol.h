@@ -63,8 +63,6 @@ protected:
 
     MovingObject* owner;
     MovingObjectSettings settings;
-    // The view of the 3D drawing under way (set by paintGL for the compile step).
-    const ChartView* glView = nullptr;
 };
 
 // R(degrees) applied to v: (x cos - y sin, x sin + y cos).

@@ -73,17 +73,17 @@ void ScalableOutline::paint(QPainter& painter, const ChartView& view) {
     painter.restore();
 }
 
-void ScalableOutline::paintGLObject() {
-    if (glView == nullptr) return;
-    if (isTooSmall(*glView)) {
-        fallback->paintGLDirect(*glView);
+void ScalableOutline::draw(const ChartView* view) {
+    if (view == nullptr) return;
+    if (isTooSmall(*view)) {
+        fallback->paintGLDirect(*view);
         return;
     }
     const std::size_t n = hull.size();
     if (n < 3) return;
-    const QPointF p = glPoint(*glView);
-    const double theta = screenAngle(*glView);
-    const double scale = 1.0 / glView->getMetresPerPixel();
+    const QPointF p = glPoint(*view);
+    const double theta = screenAngle(*view);
+    const double scale = 1.0 / view->getMetresPerPixel();
 
     // The deck outline in view coordinates (y negated back, turned, scaled).
     std::vector<QPointF> deck;

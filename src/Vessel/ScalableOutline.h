@@ -23,7 +23,7 @@ public:
     FixedOutline& getFallback() { return *fallback; }
 
 protected:
-    void paintGLObject() override;
+    void draw(const ChartView* view) override;
 
 private:
     int minimumSize;

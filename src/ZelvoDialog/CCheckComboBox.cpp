@@ -76,6 +76,11 @@ int CCheckComboBox::setItemData(int index, std::intptr_t data) {
     return 0;
 }
 
+void CCheckComboBox::setSelectionText(const std::string& text) {
+    m_selectionText = text;
+    update();
+}
+
 std::intptr_t CCheckComboBox::getItemData(int index) const {
     if (index < 0 || index >= count()) return 0;
     return static_cast<std::intptr_t>(itemData(index, Qt::UserRole).toLongLong());

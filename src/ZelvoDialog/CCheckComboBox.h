@@ -22,8 +22,9 @@ public:
 
     // Toggles the item's check state and reports the change to the dialog.
     void toggleItem(int index);
-    // The text of the selection field (nothing fills it: it stays empty).
+    // The text of the selection field: the caption its owner sets (empty at first).
     const std::string& selectionText() const { return m_selectionText; }
+    void setSelectionText(const std::string& text);
 
     std::optional<std::string> accessText() const override { return m_selectionText; }
 

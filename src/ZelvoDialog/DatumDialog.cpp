@@ -47,7 +47,7 @@ DatumDialog::DatumDialog(bool utm, QWidget* parent) : Dialog(dialogTemplate(), p
 bool DatumDialog::onInitDialog() {
     Dialog::onInitDialog();
     LanguageManager::getInstance();
-    setCaption(LanguageManager::getStr("str_DATUMDLG_CAPTION"));
+    setCaption(m_title.empty() ? LanguageManager::getStr("str_DATUMDLG_CAPTION") : m_title);
     DatumsManager::getInstance();
     const std::vector<Datum>& table = DatumsManager::getDatums();
     QWidget* list = item(IDC_DATUMS);

@@ -16,6 +16,8 @@ public:
     DatumDialog(bool utm, QWidget* parent = nullptr);
 
     void setDatum(const Datum& datum) { m_datum = datum; }
+    // A caption of the owner's in place of the plain datum caption.
+    void setTitle(const std::string& title) { m_title = title; }
     Datum getDatum() const { return m_datum; }
 
 protected:
@@ -28,4 +30,5 @@ private:
 
     bool m_utm;
     Datum m_datum;
+    std::string m_title;
 };

@@ -15,6 +15,14 @@ LatLonEdit::LatLonEdit(LatLonEditHost* editHost, QWidget* parent) : QLineEdit(pa
     updateAllowedChars();
 }
 
+void LatLonEdit::setHemispheres(bool latitude) {
+    positiveLetter = latitude ? 'N' : 'E';
+    negativeLetter = latitude ? 'S' : 'W';
+    positiveSigns = latitude ? "nN+" : "eE\xC3\xB8\xC3\x98+";
+    negativeSigns = latitude ? "sS-" : "wWvV-";
+    updateAllowedChars();
+}
+
 void LatLonEdit::updateAllowedChars() {
     allowedKeys = "0123456789";
     allowedKeys += positiveLetter;

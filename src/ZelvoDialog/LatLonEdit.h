@@ -25,6 +25,9 @@ public:
 
     // Digits, the two letters, the signs, then the Left and Right arrow keys.
     void updateAllowedChars();
+    // The program's letters and signs of a latitude ('N'/'S', "nN+"/"sS-") or a
+    // longitude ('E'/'W', "eEøØ+"/"wWvV-"), with the accepted characters rebuilt.
+    void setHemispheres(bool latitude);
     // The text in degrees (negative for the negative letter), DBL_MAX when it is
     // not a coordinate.
     double getValue() const;

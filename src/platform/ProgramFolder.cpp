@@ -26,4 +26,17 @@ fs::path programFolder() {
     return executableFolder();
 }
 
+fs::path cacheFolder() {
+    fs::path base;
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && *cache == '/') {
+        base = cache;
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        base = fs::path(home) / ".cache";
+    } else {
+        std::error_code ec;
+        base = fs::temp_directory_path(ec);
+    }
+    return base / "zelvo";
+}
+
 } // namespace zelvo::platform

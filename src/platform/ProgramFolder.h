@@ -11,4 +11,9 @@ std::filesystem::path programFolder();
 // The folder of the running executable.
 std::filesystem::path executableFolder();
 
+// The program's folder for files it makes again at will (downloads, pictures
+// it sends): $XDG_CACHE_HOME/zelvo when that is an absolute path, else
+// ~/.cache/zelvo, else zelvo in the temporary folder. Not created here.
+std::filesystem::path cacheFolder();
+
 } // namespace zelvo::platform

@@ -2,6 +2,7 @@
 // the pass over a map's points.
 #include "FastPlot/FastPlotDB.h"
 #include "FastPlot/SymbolFilter.h"
+#include "FastPlot/SymbolFilterRules.h"
 #include "FastPlotTestSupport.h"
 #include "support/TestEnv.h"
 
@@ -24,18 +25,6 @@ std::string writeText(const std::string& text) {
 std::string textOf(const std::string& path) {
     const auto bytes = readFile(path);
     return std::string(bytes.begin(), bytes.end());
-}
-
-SymbolFilterRule rule(int from, int to, int fromKind = 0, std::uint32_t fromColor = 0xFF, int toKind = 0,
-                      std::uint32_t toColor = 0xFF) {
-    SymbolFilterRule r;
-    r.fromSymbol = static_cast<std::uint8_t>(from);
-    r.toSymbol = static_cast<std::uint8_t>(to);
-    r.fromColorKind = fromKind;
-    r.fromColor = fromColor;
-    r.toColorKind = toKind;
-    r.toColor = toColor;
-    return r;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "FastPlot/DosColors.h"
 #include "KernalSettings/KernalSettings.h"
 #include "MaxSeaImporter/ImportTestSupport.h"
+#include "Utility/ProfileFile.h"
 #include "ZelvoDialog/CProgressWnd.h"
 #include "platform/Clock.h"
 

@@ -3,6 +3,7 @@
 // caches that follow the view.
 #include "PresLib/PresLibTestSupport.h"
 #include "Registry/Registry.h"
+#include "TriangleAPI/TriangleAPI.h"
 #include "platform/Clock.h"
 
 #include <gtest/gtest.h>
@@ -296,12 +297,10 @@ TEST(PresLibView, LatitudeRowsInterpolateWithinTheStep) {
 }
 
 TEST(PresLibView, ViewChangesDropTheDepthCaches) {
-    struct Flat : DepthTriangulation {
-        double getMinZ() const override { return -12.0; }
-        double getMaxZ() const override { return -2.0; }
-    };
+    auto depths = std::make_unique<Delaunay>();
+    depths->setInputPoints({{0, 0, -12.0}, {10, 0, -2.0}, {0, 10, -7.0}});
     MercatorFixture f;
-    f.library->setTriangulation(std::make_unique<Flat>());
+    f.library->setTriangulation(std::move(depths));
     const ColorGradeParams& params = f.library->getAutoContourColorGradeParams();
     EXPECT_FLOAT_EQ(params.min, 2.0f);
     EXPECT_FLOAT_EQ(params.max, 12.0f);

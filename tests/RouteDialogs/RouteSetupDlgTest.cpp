@@ -8,6 +8,7 @@
 #include "RouteManager/RouteManager.h"
 #include "RouteManager/RouteTestSupport.h"
 #include "platform/MessageBox.h"
+#include "support/ListClicks.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -25,17 +26,7 @@ void select(RouteSetupListCtrl& list, std::initializer_list<int> rows) {
     for (const int row : rows) list.setItemSelected(row, true);
 }
 
-// A left click (press and release) at the centre of a cell.
-void clickCell(RouteSetupListCtrl& list, int row, int column) {
-    QRect cell;
-    ASSERT_TRUE(getListCellRect(list, row, column, LVIR_BOUNDS, cell));
-    const QPointF at = QRectF(cell).center();
-    const QPointF global = QPointF(list.viewport()->mapToGlobal(at.toPoint()));
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(list.viewport(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(list.viewport(), &release);
-}
+using zelvo::test::clickListCell;
 
 std::vector<std::string> names(const RouteSetupListCtrl& list) {
     std::vector<std::string> result;
@@ -153,15 +144,15 @@ TEST_F(RouteSetupDlgTest, ClickingACheckBoxMovesTheActivationAndClickingANameOnl
     runDialog(dialog, [&] {
         RouteSetupListCtrl& list = *dialog.list();
         // The check box of another route moves the activation there.
-        clickCell(list, 2, 0);
+        clickListCell(list, 2, 0);
         EXPECT_EQ(manager->getActiveRoute(), c);
         EXPECT_TRUE(list.isRowChecked(2));
         EXPECT_FALSE(list.isRowChecked(0));
         // The check box of the active route deactivates it.
-        clickCell(list, 2, 0);
+        clickListCell(list, 2, 0);
         EXPECT_EQ(manager->getActiveRoute(), -1);
         // A name only selects.
-        clickCell(list, 1, 1);
+        clickListCell(list, 1, 1);
         EXPECT_EQ(manager->getActiveRoute(), -1);
         EXPECT_EQ(list.selectedRows(), std::vector<int>{1});
         // The cell rectangles: column 0 ends where column 1 begins.

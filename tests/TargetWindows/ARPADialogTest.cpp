@@ -7,9 +7,18 @@
 #include "TargetWindowsTestSupport.h"
 #include "platform/dialogs/DialogTesting.h"
 
+#include "GuiUtility/APIUtility.h"
+
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <set>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +164,112 @@ TEST_F(ARPADialogTest, ClicksCentreTheChartAndToggleTheTrack) {
     EXPECT_CALL(kernel, cmStopArpaTargetTrack(12345678));
     EXPECT_CALL(kernel, cmStartArpaTargetTrack(_, _)).Times(0);
     click(*dialog, 12345678, ArpaTargetListCtrl::ColTracking);
+}
+
+TEST_F(ARPADialogTest, DrawnCellsShowTheStylesControlsInTheStateOfTheirRow) {
+    for (const char* sentence : {"$RATTM,01,2.5,045,T,10.0,090,T,0.5,12.0,N,A,T,,*00",
+                                 "$RATTM,02,2.5,045,T,10.0,090,T,0.5,12.0,N,B,T,,*00",
+                                 "$RATTM,03,2.5,045,T,10.0,090,T,0.5,12.0,N,C,T,,*00"})
+        fixture.feedText(sentence);
+    auto* tracker = reinterpret_cast<ArpaTargetTracker*>(0x10);
+    std::set<int> tracked = {1, 3};
+    ON_CALL(kernel, findArpaTargetTracker(_)).WillByDefault([&](int id) { return tracked.count(id) ? tracker : nullptr; });
+    auto dialog = open();
+    ArpaTargetListCtrl* list = dialog->list();
+    const QSize boxSize = list->cellRect(0, ArpaTargetListCtrl::ColTracking).size();
+    const QSize buttonSize = list->cellRect(0, ArpaTargetListCtrl::ColHome).size();
+    auto blank = [](QSize size) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        return image;
+    };
+    // A cell as the list draws it, on white.
+    auto cell = [&](int id, int column) {
+        const QSize size = column == ArpaTargetListCtrl::ColHome ? buttonSize : boxSize;
+        QImage image = blank(size);
+        QPainter painter(&image);
+        bool red = false;
+        EXPECT_TRUE(list->paintCell(painter, QRect(QPoint(), size), itemOf(*dialog, id), column, red));
+        return image;
+    };
+    // The same controls as the style draws them, on white.
+    auto box = [&](bool checked) {
+        QImage image = blank(boxSize);
+        QPainter painter(&image);
+        QStyleOptionButton option;
+        option.rect = image.rect();
+        option.state = QStyle::State_Enabled | (checked ? QStyle::State_On : QStyle::State_Off);
+        list->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, list);
+        return image;
+    };
+    auto button = [&] {
+        QImage image = blank(buttonSize);
+        QPainter painter(&image);
+        QStyleOptionButton option;
+        option.rect = image.rect();
+        option.state = QStyle::State_Enabled | QStyle::State_Raised;
+        list->style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, list);
+        const QImage cross = ArpaTargetListCtrl::crosshairBitmap();
+        drawBitmapWithTransparentColor(painter, cross, option.rect.center().x() - 5, option.rect.center().y() - 5,
+                                       RGB(255, 255, 255));
+        return image;
+    };
+    for (const int id : {1, 2, 3}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(cell(id, ArpaTargetListCtrl::ColTracking), box(id != 2));
+        EXPECT_EQ(cell(id, ArpaTargetListCtrl::ColHome), button());
+    }
+    EXPECT_NE(box(true), box(false));
+    // A track stopped shows at the row's next drawing.
+    tracked.erase(1);
+    EXPECT_EQ(cell(1, ArpaTargetListCtrl::ColTracking), box(false));
+    EXPECT_EQ(cell(3, ArpaTargetListCtrl::ColTracking), box(true));
+}
+
+TEST_F(ARPADialogTest, AlarmCellsAreRedWithWhiteTextAndTheRestAsUsual) {
+    for (const char* sentence : {"$RATTM,01,2.5,045,T,10.0,090,T,0.5,12.0,N,ALPHA,T,,*00",
+                                 "$RATTM,02,2.5,045,T,10.0,090,T,0.5,12.0,N,BRAVO,T,,*00",
+                                 "$RATTM,03,2.5,045,T,10.0,090,T,0.5,12.0,N,CHARLIE,T,,*00"})
+        fixture.feedText(sentence);
+    auto dialog = open();
+    for (const int id : {1, 2, 3}) {
+        fixture.arpa->findTarget(id)->collisionAlarm = id == 1;
+        fixture.arpa->findTarget(id)->aisWatchState = id == 2 ? 1 : 0;
+    }
+    ArpaTargetListCtrl* list = dialog->list();
+    list->clearSelection();
+    dialog->window()->resize(1600, 300);  // every column in view
+    const QImage picture = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The colours of a cell: mostly red, anything light, anything dark.
+    auto looks = [&](int id, int column) {
+        const QRect cell = list->cellRect(itemOf(*dialog, id), column).adjusted(1, 1, -1, -1);
+        int red = 0, light = 0, dark = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                if (c == QColor(255, 0, 0)) ++red;
+                else if (c.lightness() > 200) ++light;
+                else if (c.lightness() < 100) ++dark;
+            }
+        return std::tuple{red > cell.width() * cell.height() / 2, light > 0, dark > 0};
+    };
+    const auto alarm = std::tuple{true, true, false};
+    const auto plain = std::tuple{false, true, true};
+    const struct {
+        int id;
+        int column;
+        std::tuple<bool, bool, bool> look;
+    } cases[] = {
+        {1, ArpaTargetListCtrl::ColCpa, alarm},     {1, ArpaTargetListCtrl::ColTcpa, alarm},
+        {1, ArpaTargetListCtrl::ColName, plain},    {1, ArpaTargetListCtrl::ColNumber, plain},
+        {2, ArpaTargetListCtrl::ColName, alarm},    {2, ArpaTargetListCtrl::ColNumber, alarm},
+        {2, ArpaTargetListCtrl::ColCpa, plain},     {3, ArpaTargetListCtrl::ColName, plain},
+        {3, ArpaTargetListCtrl::ColDistance, plain}, {3, ArpaTargetListCtrl::ColTcpa, plain},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "target " << c.id << " column " << c.column);
+        EXPECT_EQ(looks(c.id, c.column), c.look);
+    }
 }
 
 TEST_F(ARPADialogTest, AisAlarmAcknowledgesOnlyRaisedAlarms) {

@@ -45,3 +45,26 @@ TEST(ProgramFolderTest, EnvironmentNamesTheFolderElseTheExecutablesFolder) {
     }
     EXPECT_EQ(executableFolder(), exeFolder);
 }
+
+TEST(ProgramFolderTest, CacheFolderFollowsTheCacheVariableElseHome) {
+    EnvGuard cache("XDG_CACHE_HOME");
+    EnvGuard home("HOME");
+    struct Case {
+        const char* cacheHome;  // nullptr: unset
+        const char* homeValue;
+        fs::path expected;
+    } cases[] = {
+        {"/var/cache/skipper", "/home/skipper", "/var/cache/skipper/zelvo"},
+        // A relative cache variable is ignored, as the base directory rules say.
+        {"relative/cache", "/home/skipper", "/home/skipper/.cache/zelvo"},
+        {"", "/home/skipper", "/home/skipper/.cache/zelvo"},
+        {nullptr, "/home/skipper", "/home/skipper/.cache/zelvo"},
+        {nullptr, "", fs::temp_directory_path() / "zelvo"},
+    };
+    for (const Case& c : cases) {
+        if (c.cacheHome) ::setenv("XDG_CACHE_HOME", c.cacheHome, 1);
+        else ::unsetenv("XDG_CACHE_HOME");
+        ::setenv("HOME", c.homeValue, 1);
+        EXPECT_EQ(cacheFolder(), c.expected) << (c.cacheHome ? c.cacheHome : "(unset)") << " " << c.homeValue;
+    }
+}

@@ -41,4 +41,13 @@ bool chooseColor(QWidget* owner, COLORREF& colour) {
     return true;
 }
 
+COLORREF customColor(int index) {
+    const QColor colour = QColorDialog::customColor(index);
+    return RGB(colour.red(), colour.green(), colour.blue());
+}
+
+void setCustomColor(int index, COLORREF colour) {
+    QColorDialog::setCustomColor(index, QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)));
+}
+
 } // namespace zelvo::platform

@@ -19,6 +19,11 @@ bool hasVisibleGui();
 // The colour dialog preset to `colour`; true and the chosen colour on OK.
 bool chooseColor(QWidget* owner, COLORREF& colour);
 
+// The sixteen custom colours every colour dialog of the program shares (index 0..15).
+inline constexpr int CustomColorCount = 16;
+COLORREF customColor(int index);
+void setCustomColor(int index, COLORREF colour);
+
 class ScriptedColorDialogs {
 public:
     ScriptedColorDialogs();

@@ -430,7 +430,7 @@ QWidget* Dialog::createControl(const ControlResource& control, int groupIndex) {
             widget = new QGroupBox(parent);
             break;
         case ControlKind::ListBox:
-            widget = new QListWidget(parent);
+            widget = (style & ControlStyle::OwnerDraw) ? new OwnerDrawListBox(parent) : new QListWidget(parent);
             break;
         case ControlKind::ComboBox:
         case ControlKind::DropDownList:

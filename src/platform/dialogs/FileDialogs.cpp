@@ -72,4 +72,21 @@ std::optional<fs::path> chooseSaveFile(QWidget* owner, const SaveFileRequest& re
     return chosen;
 }
 
+std::optional<fs::path> chooseFolder(QWidget* owner, const std::string& title, const fs::path& start) {
+    std::optional<fs::path> chosen;
+    if (g_fileScript) {
+        SaveFileRequest request;
+        request.title = title;
+        request.initialFile = start;
+        chosen = g_fileScript->answer(request);
+    } else if (hasVisibleGui()) {
+        const QString folder = QFileDialog::getExistingDirectory(owner, QString::fromStdString(title),
+                                                                 QString::fromStdString(start.string()),
+                                                                 QFileDialog::ShowDirsOnly);
+        if (!folder.isEmpty()) chosen = fs::path(folder.toStdString());
+    }
+    if (!chosen || chosen->empty()) return std::nullopt;
+    return chosen;
+}
+
 } // namespace zelvo::platform

@@ -1,5 +1,5 @@
 #pragma once
-// The system's save-file dialog, behind a test hook: tests answer it with
+// The system's save-file and folder dialogs, behind a test hook: tests answer it with
 // ScriptedFileDialogs so that no test waits on a modal dialog; without a script
 // and without a visible GUI (offscreen or minimal platform) it is cancelled.
 #include <deque>
@@ -26,6 +26,11 @@ struct SaveFileRequest {
 
 // The chosen file (absolute) on OK; nullopt on Cancel.
 std::optional<std::filesystem::path> chooseSaveFile(QWidget* owner, const SaveFileRequest& request);
+
+// The folder dialog starting at `start`; the chosen folder on OK. A script
+// answers it like a save-file dialog (the request holds the title and `start`).
+std::optional<std::filesystem::path> chooseFolder(QWidget* owner, const std::string& title,
+                                                  const std::filesystem::path& start);
 
 class ScriptedFileDialogs {
 public:

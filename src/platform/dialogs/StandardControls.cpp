@@ -88,6 +88,16 @@ void ThreeStateCheckBox::nextCheckState() {
 
 // ---------------------------------------------------------------------------
 
+void OwnerDrawStatic::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    DrawItemInfo info;
+    info.controlId = controlId(this);
+    info.painter = &painter;
+    info.rect = rect();
+    info.control = this;
+    requestDrawItem(this, info);
+}
+
 void OwnerDrawButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     DrawItemInfo info;
@@ -100,15 +110,15 @@ void OwnerDrawButton::paintEvent(QPaintEvent*) {
     requestDrawItem(this, info);
 }
 
-namespace {
-
 class OwnerDrawDelegate : public QStyledItemDelegate {
 public:
-    explicit OwnerDrawDelegate(QComboBox* combo) : QStyledItemDelegate(combo), m_combo(combo) {}
+    // itemHeight 0: a line of the control's font.
+    OwnerDrawDelegate(QWidget* control, int itemHeight)
+        : QStyledItemDelegate(control), m_control(control), m_itemHeight(itemHeight) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         DrawItemInfo info;
-        info.controlId = controlId(m_combo);
+        info.controlId = controlId(m_control);
         info.itemId = index.row();
         info.state = ((option.state & QStyle::State_Selected) ? ODS_SELECTED : 0u) |
                      ((option.state & QStyle::State_HasFocus) ? ODS_FOCUS : 0u) |
@@ -116,24 +126,25 @@ public:
         info.painter = painter;
         info.rect = option.rect;
         info.itemData = static_cast<std::intptr_t>(index.data(Qt::UserRole).toLongLong());
-        info.control = m_combo;
+        info.control = m_control;
         painter->save();
-        requestDrawItem(m_combo, info);
+        requestDrawItem(m_control, info);
         painter->restore();
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        return QSize(option.rect.width(), option.fontMetrics.height() + 4);
+        return QSize(option.rect.width(), m_itemHeight > 0 ? m_itemHeight : option.fontMetrics.height() + 4);
     }
 
+    void setItemHeight(int height) { m_itemHeight = height; }
+
 private:
-    QComboBox* m_combo;
+    QWidget* m_control;
+    int m_itemHeight;
 };
 
-} // namespace
-
 OwnerDrawComboBox::OwnerDrawComboBox(QWidget* parent) : QComboBox(parent) {
-    setItemDelegate(new OwnerDrawDelegate(this));
+    setItemDelegate(new OwnerDrawDelegate(this, 0));
 }
 
 void OwnerDrawComboBox::paintEvent(QPaintEvent*) {
@@ -154,6 +165,16 @@ void OwnerDrawComboBox::paintEvent(QPaintEvent*) {
     painter.save();
     requestDrawItem(this, info);
     painter.restore();
+}
+
+OwnerDrawListBox::OwnerDrawListBox(QWidget* parent) : QListWidget(parent), m_delegate(new OwnerDrawDelegate(this, 0)) {
+    setItemDelegate(m_delegate);
+    setUniformItemSizes(true);
+}
+
+void OwnerDrawListBox::setItemHeight(int height) {
+    m_delegate->setItemHeight(height);
+    doItemsLayout();
 }
 
 } // namespace zelvo::platform

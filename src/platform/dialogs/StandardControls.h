@@ -7,12 +7,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <cstdint>
 
 class QPainter;
 
 namespace zelvo::platform {
+
+class OwnerDrawDelegate;
 
 // State bits of an owner-drawn item.
 inline constexpr unsigned ODS_SELECTED = 0x0001;
@@ -62,6 +65,15 @@ protected:
     void nextCheckState() override;
 };
 
+// A static control the dialog draws (Dialog::onDrawItem), over its whole rectangle.
+class OwnerDrawStatic : public QWidget {
+public:
+    explicit OwnerDrawStatic(QWidget* parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 class OwnerDrawButton : public QPushButton {
 public:
     explicit OwnerDrawButton(QWidget* parent) : QPushButton(parent) {}
@@ -77,6 +89,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+};
+
+// A list box whose items the dialog draws, all of one height.
+class OwnerDrawListBox : public QListWidget {
+public:
+    explicit OwnerDrawListBox(QWidget* parent);
+    void setItemHeight(int height);
+
+private:
+    OwnerDrawDelegate* m_delegate;
 };
 
 } // namespace zelvo::platform

@@ -1,0 +1,55 @@
+// The position log: one line with the time and the own ship's position appended
+// to a text file at an interval of whole minutes, for a journal kept outside
+// the program. The file is opened for each line, so others can read it between.
+#include "ZelvoKernal/ZelvoKernal.h"
+
+#include "Exceptions/Logger.h"
+#include "KernalSettings/KernalSettings.h"
+#include "SetupDialogs/PositionDialogs.h"
+#include "Utility/TimeStamp.h"
+#include "Vector2D/LatLonText.h"
+#include "Vessel/Vessel.h"
+#include "platform/WinTypes.h"
+
+#include <cstdio>
+
+namespace {
+// Minutes in thousandths.
+constexpr int kPositionLogPrecision = 8;
+} // namespace
+
+std::string ZelvoKernal::formatPositionLogLine(const TimeStamp& time, const GeoPos& position) {
+    const std::string where =
+        formatLatLon(position.getLat(), position.getLon(), " ", kPositionLogPrecision, 'N', 'S', 'E', 'W');
+    char line[64];
+    std::snprintf(line, sizeof line, "%d/%d-%04d\t%02d:%02d:%02d\t", time.day, time.month, 1900 + time.year,
+                  time.hour, time.minute, time.second);
+    return line + where + "\r\n";
+}
+
+bool ZelvoKernal::makeNewPositionLogEntry() {
+    KernalSettings* settings = KernalSettings::getInstance();
+    if (!settings->getPositionLoggingActive() || vessel == nullptr) return false;
+    const std::string path = positionLogFile(settings->getPositionLoggingFile()).string();
+    std::FILE* file = std::fopen(path.c_str(), "ab");
+    if (file == nullptr) {
+        ZELVO_LOG("ZelvoKernal::makeNewPositionLogEntry", "error, could not open the file: " + path);
+        return false;
+    }
+    const std::string line = formatPositionLogLine(TimeStamp(), vessel->getPosition());
+    const bool written = std::fwrite(line.data(), 1, line.size(), file) == line.size();
+    return std::fclose(file) == 0 && written;
+}
+
+bool ZelvoKernal::getPositionLoggingStatus() const {
+    return KernalSettings::getInstance()->getPositionLoggingActive();
+}
+
+void ZelvoKernal::setPositionLoggingStatus(bool on) { KernalSettings::getInstance()->setPositionLoggingActive(on); }
+
+void ZelvoKernal::editPositionLoggingSettings() {
+    PositionLoggerSetupDlg dialog(mainWindow());
+    if (dialog.doModal() != IDOK || !getPositionLoggingStatus()) return;
+    positionLoggingTimer.restart();
+    makeNewPositionLogEntry();
+}

@@ -1,0 +1,241 @@
+// The heartbeat's work: the backup check, the polling of the chart window, the
+// ports and the relay queue, the track timer, and the half-second block.
+#include "ZelvoKernal/ZelvoKernal.h"
+
+#include "AISReceiver/Arpa.h"
+#include "AISReceiver/ArpaTarget.h"
+#include "ComPort/ComPort.h"
+#include "ComPort/RelayList.h"
+#include "Exceptions/SEHException.h"
+#include "Exceptions/ZelvoCException.h"
+#include "FastPlot/FastPlotBackup.h"
+#include "Instrument/GPS.h"
+#include "Instrument/Gyro.h"
+#include "KernalSettings/KernalSettings.h"
+#include "MDIChildWnd/MCW.h"
+#include "Panels/CursorDialog.h"
+#include "Panels/DestinationDialog.h"
+#include "Panels/EchoSounderDialog.h"
+#include "Panels/GPSDialog.h"
+#include "Panels/GyroDialog.h"
+#include "Panels/InstrumentStatusPanels.h"
+#include "Panels/RouteInfoDlg.h"
+#include "Panels/RubberRulerDialog.h"
+#include "Panels/ScaleDialog.h"
+#include "Panels/TrackTimerDialog.h"
+#include "Panels/WeatherStationDlg.h"
+#include "Panels/ZelvoMenuDialog.h"
+#include "PresLib/PresLibRecords.h"
+#include "RouteManager/RouteManager.h"
+#include "TargetWindows/ARPADialog.h"
+#include "TargetWindows/AlarmDlg.h"
+#include "Vessel/StaticMovingObjectSettings.h"
+#include "Vessel/Vessel.h"
+
+#include <QCursor>
+#include <QDialog>
+
+namespace {
+
+constexpr double BackupIntervalSeconds = 43200.0;
+constexpr double PollingSeconds = 0.1;
+constexpr double TrackTimerSeconds = 0.25;
+constexpr double HalfSecond = 0.5;
+
+void invalidate(DisplayCellDialog* panel) {
+    if (panel) panel->invalidate();
+}
+
+} // namespace
+
+bool ZelvoKernal::singleStep() {
+    if (backupTimer.elapsedSeconds() > BackupIntervalSeconds) {
+        backupTimer.restart();
+        backupUserPlotData();
+    }
+    bool work = false;
+    try {
+        const ZelvoTimer polling(*pollingCounter);
+        do {
+            if (activeMCW && activeMCW->singleStep()) work = true;
+            for (std::size_t i = 0; i < openComPorts.size(); ++i)
+                if (openComPorts[i]->singleStep()) work = true;
+            flushOutgoingSentences();
+        } while (polling.elapsedSeconds() < PollingSeconds && work);
+
+        if (trackTimerDialog && halfSecondTimer.elapsedSeconds() > TrackTimerSeconds) {
+            if (vesselTracker)
+                trackTimerDialog->setElapsedSeconds(ownShipTrackTimer.elapsedSeconds());
+            else if (KernalSettings::getInstance()->getTrackTimerResetElapsedTimeOnStop())
+                trackTimerDialog->setElapsedSeconds(0.0);
+            trackTimerDialog->invalidate();
+        }
+
+        if (halfSecondTimer.elapsedSeconds() > HalfSecond && runHalfSecondBlock()) work = true;
+    } catch (const ZelvoCException&) {
+        throw;
+    } catch (const SEHException&) {
+        throw;
+    } catch (...) {
+        throw ZelvoCException(__FILE__, "ZelvoKernal::singleStep", __LINE__, "unknown exception caught");
+    }
+    return work;
+}
+
+bool ZelvoKernal::runHalfSecondBlock() {
+    // A block that fails before its stopwatch restarts still restarts it: the
+    // failure is then reported at most every half second, not at every tick.
+    struct RestartOnFailure {
+        ZelvoTimer& timer;
+        bool restarted = false;
+        ~RestartOnFailure() {
+            if (!restarted) timer.restart();
+        }
+    } restart{halfSecondTimer};
+
+    bool work = false;
+    updateSafetyNavigation();
+    updatePastHistory();
+    updateAisMMSIAlarmState();
+    updateCPACalculations();
+    halfSecondTimer.restart();
+    restart.restarted = true;
+    checkIfAnyDisplayCellsWantsToClose();
+
+    if (gps) {
+        gps->getPositionStatus();
+        gps->getCourseSpeedStatus();
+    }
+    if (gyro) gyro->getInputStatus();
+
+    KernalSettings* settings = KernalSettings::getInstance();
+    const bool sounding = settings->updateAlarmSound();
+    if (sounding && !alarmDialog)
+        openAlarmDialog();
+    else if (!sounding && alarmDialog && settings->getAlarms().empty())
+        closeAlarmDialog();
+    if (alarmDialog) alarmDialog->refreshAlarms();
+
+    if (gps && gps->advanceManualPosition()) work = true;
+
+    if (activeMCW) activeMCW->update();
+    invalidate(zelvoMenuDialog);
+    invalidate(gpsDialog);
+    invalidate(gyroDialog);
+    if (arpaDialog) arpaDialog->refreshTargets();
+    if (alarmDialog && alarmDialog->window()) alarmDialog->window()->update();
+
+    if (cursorDialog) {
+        if (activeMCW) cursorDialog->updateCursorPos(activeMCW->client2Geo(activeMCW->mapFromGlobal(QCursor::pos())));
+        cursorDialog->invalidate();
+    }
+    for (DestinationDialog* panel : destinationDialogs) invalidate(panel);
+    for (RubberRulerDialog* panel : rubberRulerDialogs) invalidate(panel);
+    invalidate(scaleDialog);
+    invalidate(echoSounderDialog);
+
+    if (vessel) {
+        RouteManager* routes = RouteManager::getInstance();
+        const int nextWaypoint = routes->getNavigationState().nextWp;
+        routes->updateNavigation(vessel->getPosition(), vessel->getHeadingOrCourse(), vessel->getSpeedMadeGood());
+        if (routes->getNavigationState().nextWp != nextWaypoint) forceRepaintOfAllObjects();
+    }
+    if (routeInfoDialog) {
+        routeInfoDialog->update(vessel ? vessel->getHeadingOrCourse() : 0.0);
+        routeInfoDialog->invalidate();
+    }
+
+    invalidate(autoPilotDialog);
+    updateAutoPilotCalculations();
+    invalidate(weatherStationDialog);
+    invalidate(piSensorDialog);
+    invalidate(ruvekDialog);
+
+    if (arpa) arpa->removeExpiredTargets();
+    // The own ship goes to the 3D view here once the 3D view is built.
+
+    updatePositionLogging();
+    checkTriangleMeshForUpdates();
+    if (autoUpdateArmed && checkForAutoUpdate()) cmQuitApplication();
+    return work;
+}
+
+// --- the helpers of the step ------------------------------------------------------------------
+
+void ZelvoKernal::flushOutgoingSentences() {
+    RelayList* relay = RelayList::getInstance();
+    const std::vector<std::string>& sentences = relay->getSentences();
+    if (sentences.empty()) return;
+    std::vector<ComPort*> relaying;
+    for (ComPort* port : openComPorts)
+        if (port->getComPortSettings().getIsRelay()) relaying.push_back(port);
+    for (std::size_t i = 0; i < sentences.size(); ++i) {
+        const int source = relay->getSourcePortNo(i);
+        // Never back out of the port it came in on: two relaying ports would
+        // otherwise echo a sentence between them for ever.
+        for (ComPort* port : relaying)
+            if (port->getComPortSettings().getPortNo() != source) port->addToOutBuffer(sentences[i]);
+    }
+    relay->clear();
+}
+
+void ZelvoKernal::updateCPACalculations() {
+    if (!arpa || !vessel) return;
+    const GeoPos own = vessel->getPosition();
+    const double speed = vessel->getSpeedMadeGood();
+    const double course = vessel->getCourseMadeGood();
+    std::vector<ArpaTarget*> targets;
+    arpa->getTargets(targets);
+    for (ArpaTarget* target : targets) {
+        if (target->getStatus() == ArpaTarget::StatusLost) continue;
+        target->computeCPA(own, course, speed);
+        if (arpaDialog) arpaDialog->targetUpdated(target);
+    }
+}
+
+void ZelvoKernal::updateSafetyNavigation() {
+    if (!activeMCW || !activeMCW->getPresLib()) return;
+    SafetyNavInfo info;
+    activeMCW->getPresLib()->checkAntiGrounding(info);
+    activeMCW->setSafetyNavInfo(info);
+}
+
+void ZelvoKernal::updatePastHistory() {
+    const StaticMovingObjectSettings* settings = StaticMovingObjectSettings::getInstance();
+    const int count = settings->getPastHistoryIntervalCount();
+    if (count == 0) return;
+    const double interval = settings->getPastHistoryLength() * 60.0 / count;
+    if (pastHistoryTimer.elapsedSeconds() < interval) return;
+    pastHistoryTimer.restart();
+    if (vessel) vessel->addPastHistoryPoint();
+    std::vector<ArpaTarget*> targets;
+    if (getArpaTargets(targets))
+        for (ArpaTarget* target : targets) target->addPastHistoryPoint();
+}
+
+void ZelvoKernal::checkIfAnyDisplayCellsWantsToClose() {
+    auto wants = [](const DisplayCellDialog* panel) { return panel && panel->getWantsToClose(); };
+    if (wants(gpsDialog)) cmOpenGpsDialog();
+    if (wants(cursorDialog)) cmOpenCursorDialog();
+    for (int n = 1; n <= 4; ++n)
+        if (wants(destinationDialogs[n - 1])) cmOpenDestinationDialog(n);
+    if (wants(rubberRulerDialogs[0])) cmOpenRubberRuler1Dialog();
+    if (wants(rubberRulerDialogs[1])) cmOpenRubberRuler2Dialog();
+    if (wants(gyroDialog)) cmOpenGyroDialog();
+    if (wants(scaleDialog)) cmShowScaleDialog();
+    if (wants(trackTimerDialog)) cmShowTrackTimerDialog();
+    if (wants(echoSounderDialog)) cmShowEchoSounderDialog();
+    if (wants(routeInfoDialog) && hasCommandHandler("cmd_SHOW_ROUTEINFODIALOG")) cmShowRouteInfoDialog();
+    if (wants(autoPilotDialog)) cmShowAutoPilotDialog();
+    if (wants(weatherStationDialog)) cmShowWeatherStationDialog();
+    if (wants(piSensorDialog)) cmShowPISensorDialog();
+    if (wants(ruvekDialog)) cmShowRuVekDialog();
+}
+
+void ZelvoKernal::updatePositionLogging() {
+    const KernalSettings* settings = KernalSettings::getInstance();
+    if (!settings->getPositionLoggingActive()) return;
+    if (positionLoggingTimer.elapsedSeconds() / 60.0 <= settings->getPositionLoggingInterval()) return;
+    positionLoggingTimer.restart();
+    makeNewPositionLogEntry();
+}

@@ -1,0 +1,230 @@
+#include "app/CZelvoCApp.h"
+
+#include "Exceptions/Logger.h"
+#include "Exceptions/ZelvoCException.h"
+#include "FastPlot/FastPlotBackup.h"
+#include "FastPlot/FastPlotDB.h"
+#include "Registry/Registry.h"
+#include "Registry/SettingsPaths.h"
+#include "Settings/RegistrySnapshot.h"
+#include "ZelvoDialog/PickDialogs.h"
+#include "ZelvoKernal/ZelvoKernal.h"
+#include "ZelvoMenu/ZelvoMenu.h"
+#include "app/CMainFrame.h"
+#include "app/FrameKernel.h"
+#include "app/TerminationSignals.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramFolder.h"
+#include "platform/WaitCursor.h"
+#include "platform/dialogs/Dialog.h"
+
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+
+#include <system_error>
+
+namespace fs = std::filesystem;
+using zelvo::platform::messageBox;
+
+namespace {
+
+// The frame's view of the kernel.
+class KernelLink : public FrameKernel {
+public:
+    explicit KernelLink(ZelvoKernal& kernel) : m_kernel(kernel) {}
+    bool singleStep() override { return m_kernel.singleStep(); }
+    void writeSettingsToRegistry() override { m_kernel.writeSettingsToRegistry(); }
+    void simulateReceivedCommString(const std::string& text) override { m_kernel.simulateReceivedCommString(text); }
+    bool doCommandById(int commandId) override { return m_kernel.doCommandById(commandId); }
+    void getCommandCheckAndEnableFlags(int commandId, bool& checked, bool& enabled, bool& radio) override {
+        m_kernel.getCommandCheckAndEnableFlags(commandId, checked, enabled, radio);
+    }
+    void autoFitMapViews() override { m_kernel.autoFitMapViews(); }
+
+private:
+    ZelvoKernal& m_kernel;
+};
+
+fs::path programFolderPath() {
+    std::string folder;
+    if (getSystemPath(folder)) return fs::path(folder);
+    return zelvo::platform::programFolder();
+}
+
+// Screen bits per pixel below which the navigator is asked whether to go on.
+constexpr int kLeastBitsPerPixel = 16;
+
+} // namespace
+
+CZelvoCApp::CZelvoCApp(bool anotherInstanceRuns) : m_anotherInstanceRuns(anotherInstanceRuns) {}
+
+CZelvoCApp::~CZelvoCApp() { exitInstance(0); }
+
+bool CZelvoCApp::initInstance() {
+    try {
+        return startUp();
+    } catch (const ZelvoCException& e) {
+        ZELVO_LOG_CAUGHT("CZelvoCApp::InitInstance", e);
+    } catch (const std::exception& e) {
+        ZELVO_LOG("CZelvoCApp::InitInstance", std::string("caught an unknown exception: ") + e.what());
+    } catch (...) {
+        ZELVO_LOG("CZelvoCApp::InitInstance", "caught an unknown exception");
+    }
+    // A start that failed must not look like one that ended well.
+    m_exitCode = 1;
+    m_kernel.reset();
+    m_frameLink.reset();
+    m_frame.reset();
+    return false;
+}
+
+bool CZelvoCApp::startUp() {
+    showDisclaimer();
+    // A second instance leaves the settings alone: it neither applies a snapshot
+    // nor writes its version over the running one's.
+    if (m_anotherInstanceRuns) {
+        messageBox(SecondInstanceMessage, "Error", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+        m_exitCode = 1;
+        return false;
+    }
+    applyPendingSettingsFile(QGuiApplication::queryKeyboardModifiers());
+    writeVersionToRegistry();
+    ZELVO_LOG("CZelvoCApp::InitInstance", "application initializing");
+    if (!acceptDisplayDepth()) {
+        m_exitCode = 0;
+        return false;
+    }
+    backupUserPlotData();
+    FastPlotDB::getInstance();
+
+    m_frame = std::make_unique<CMainFrame>();
+    CMainFrame* frame = m_frame.get();
+    zelvo::platform::setUiExceptionReporter(
+        [frame](std::exception_ptr failure) { frame->reportFailure(CMainFrame::failureText(failure)); });
+    std::string feedError;
+    if (!m_frame->startFeedServer(feedError)) ZELVO_LOG("CZelvoCApp::InitInstance", "error, " + feedError);
+    buildMenuBar();
+    // Maximised also where no window manager does it (a bare X server): the
+    // frame first takes the screen's working area itself.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) m_frame->setGeometry(screen->availableGeometry());
+    m_frame->showMaximized();
+
+    m_kernel = std::make_unique<ZelvoKernal>(*m_frame);
+    m_kernel->initialize();
+    m_frameLink = std::make_unique<KernelLink>(*m_kernel);
+    m_frame->setKernal(m_frameLink.get());
+    // From here on a termination signal closes the program the ordinary way, so
+    // the settings are written; before, it ends the process as usual.
+    m_termination = std::make_unique<TerminationSignals>([frame](int) { frame->closeWithoutQuestion(); });
+    return true;
+}
+
+int CZelvoCApp::exitInstance(int result) {
+    m_termination.reset();
+    if (m_frame) {
+        m_frame->setKernal(nullptr);
+        zelvo::platform::setUiExceptionReporter(nullptr);
+    }
+    m_frameLink.reset();
+    m_kernel.reset();
+    m_frame.reset();
+    return result;
+}
+
+void CZelvoCApp::showDisclaimer() {
+    int skip = 0;
+    readRegistryInt(ProductRegistryKey, "SkipAnoyingQuestion", skip);
+    if (skip != 0) return;
+    MultiLineEditDialog dialog;
+    dialog.readOnly = true;
+    dialog.title = DisclaimerCaption;
+    dialog.prompt = DisclaimerLabel;
+    dialog.text = DisclaimerText;
+    dialog.setAutoCloseTimeout(5000);
+    dialog.doModal();
+}
+
+void CZelvoCApp::applyPendingSettingsFile(Qt::KeyboardModifiers modifiers) {
+    const fs::path folder = programFolderPath();
+    if (modifiers & Qt::ShiftModifier) {
+        if (messageBox("Enable Tracing?", "Tracing", MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_TASKMODAL) ==
+            IDYES)
+            Logger::setTraceEnabled(true);
+    }
+    if ((modifiers & Qt::ControlModifier) &&
+        messageBox("Do You want to restore Zelvo+ to the factory settings?", "Restore Zelvo+",
+                   MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES) {
+        // The factory snapshot itself stays: it is read, never consumed.
+        const fs::path factory = folder / FactorySettingsSnapshotFile;
+        std::error_code ec;
+        if (fs::is_regular_file(factory, ec)) {
+            bool restored = false;
+            {
+                zelvo::platform::WaitCursor wait;
+                restored = Registry::restoreRegistry(factory);
+            }
+            if (restored)
+                messageBox("factory settings restored", "Success", MB_OK | MB_ICONINFORMATION);
+            else
+                messageBox("Failed restoring the factory settings", "Error", MB_OK | MB_ICONERROR);
+        }
+        return;
+    }
+    const fs::path pending = folder / NewSettingsSnapshotFile;
+    std::error_code ec;
+    if (!fs::exists(pending, ec)) return;
+    bool restored = false;
+    {
+        zelvo::platform::WaitCursor wait;
+        restored = restoreSettingsFile(pending);
+    }
+    if (restored)
+        messageBox("Zelvo+ settings restored", "Success", MB_OK | MB_ICONINFORMATION);
+    else
+        messageBox("Failed restoring the Zelvo+ settings", "Error", MB_OK | MB_ICONERROR);
+}
+
+bool CZelvoCApp::restoreSettingsFile(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return false;
+    const bool restored = Registry::restoreRegistry(file);
+    if (restored) {
+        fs::remove(file, ec);
+        return true;
+    }
+    // Kept for a look at what went wrong; out of the way of the next start.
+    fs::path failed = file;
+    failed += ".failed";
+    fs::rename(file, failed, ec);
+    if (ec) {
+        ZELVO_LOG("CZelvoCApp::restoreSettingsFile", "error, could not set aside " + file.string() + ": " + ec.message());
+        fs::remove(file, ec);
+    }
+    return false;
+}
+
+bool CZelvoCApp::acceptDisplayDepth() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int bitsPerPixel = screen ? screen->depth() : 32;
+    if (bitsPerPixel >= kLeastBitsPerPixel) return true;
+    const std::string question = "The display can only show " + std::to_string(bitsPerPixel) +
+                                 " bits pr pixel!\nAt least 16 bits pr pixel is required.\nDo you want to run "
+                                 "the Zelvo Plotter anyway?";
+    return messageBox(question, "Error", MB_YESNO | MB_ICONERROR | MB_DEFBUTTON2 | MB_TASKMODAL) == IDYES;
+}
+
+void CZelvoCApp::buildMenuBar() {
+    std::unique_ptr<ZelvoMenu> tree = ZelvoMenu::readMenuFile(ZelvoMenu::mainMenuFilePath());
+    if (!tree) return;
+    std::vector<std::string> unknown;
+    tree->findUnknownCommands(unknown);
+    if (!unknown.empty()) {
+        MultiLineEditDialog dialog;
+        dialog.title = "ERROR";
+        dialog.prompt = std::to_string(unknown.size()) + " unknown commands found in the menu:";
+        for (std::size_t i = 0; i < unknown.size(); ++i) dialog.text += (i ? "\r\n" : "") + unknown[i];
+        dialog.doModal();
+    }
+    m_frame->setMenuTree(tree->createCMenu());
+}

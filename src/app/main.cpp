@@ -1,0 +1,55 @@
+// ZelvoC: the plotter. "ZelvoC --feed TEXT" hands TEXT to the running plotter as
+// if its simulated port had received it, and ends: 0 when it was delivered, 1
+// when no plotter runs, 2 when the text was refused or the call was wrong.
+#include "AutoUpdate/UpdateLayout.h"
+#include "Exceptions/SEHException.h"
+#include "app/CZelvoCApp.h"
+#include "app/FeedChannel.h"
+#include "app/GuardedApplication.h"
+#include "platform/NamedMutex.h"
+
+#include <QCoreApplication>
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int feed(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s --feed TEXT\n", argv[0]);
+        return 2;
+    }
+    QCoreApplication application(argc, argv);
+    std::string error;
+    switch (sendFeedText(feedSocketPath(), argv[2], error)) {
+    case FeedResult::Delivered: return 0;
+    case FeedResult::NoInstance:
+        std::fprintf(stderr, "ZelvoC --feed: %s\n", error.c_str());
+        return 1;
+    case FeedResult::Refused: break;
+    }
+    std::fprintf(stderr, "ZelvoC --feed: %s\n", error.c_str());
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--feed") == 0) return feed(argc, argv);
+
+    // Taken before anything else, and held for the whole run: the updater waits
+    // until it can take it.
+    zelvo::platform::NamedMutex instanceMutex(MainProgramMutexName);
+    installCrashReporting();
+    GuardedApplication qtApplication(argc, argv);
+    // Qt adopts the user's locale; the program's number texts need "C".
+    std::setlocale(LC_NUMERIC, "C");
+
+    CZelvoCApp application(instanceMutex.alreadyExisted());
+    if (!application.initInstance()) return application.exitCode();
+    const int result = qtApplication.exec();
+    return application.exitInstance(result);
+}

@@ -1,0 +1,228 @@
+// Start-up of the kernel: the first start, the chart kind, the panels of the
+// last run, the window layout and the end.
+#include "KernelTestSupport.h"
+
+#include "Exceptions/LogFileTestSupport.h"
+#include "Exceptions/ZelvoCException.h"
+#include "MDIChildWnd/MCW.h"
+#include "MDIChildWnd/ZelvoPalette.h"
+#include "Panels/DisplayCellDialog.h"
+#include "Panels/ZelvoMenuDialog.h"
+#include "ZelvoMenu/ZelvoMenu.h"
+#include "Registry/Registry.h"
+#include "Registry/SettingsPaths.h"
+#include "TargetWindows/ARPADialog.h"
+#include "Vector2D/Datum.h"
+#include "Vector2D/SystemDatum.h"
+
+#include <QMainWindow>
+
+using namespace kerneltest;
+
+namespace {
+
+constexpr char MapViewKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\MapView";
+
+constexpr KernelPanel FirstRunPanels[] = {KernelPanel::Gps,         KernelPanel::Cursor, KernelPanel::Gyro,
+                                          KernelPanel::EchoSounder, KernelPanel::Scale,  KernelPanel::TrackTimer};
+
+// Every placement passes through the panels' snapping to their neighbours'
+// edges, which may shift a panel by a pixel or two.
+constexpr int Slack = 2;
+
+int width(const RECT& r) { return r.right - r.left; }
+int height(const RECT& r) { return r.bottom - r.top; }
+
+// The frame's client area in screen pixels, as the layout takes it.
+RECT clientArea(const QMainWindow& frame) {
+    const QWidget* area = frame.centralWidget();
+    const QPoint topLeft = area->mapToGlobal(QPoint(0, 0));
+    return RECT{topLeft.x(), topLeft.y(), topLeft.x() + area->width(), topLeft.y() + area->height()};
+}
+
+} // namespace
+
+TEST_F(KernelTest, FirstStartOpensMercatorWithTheFirstRunLayoutAndShowsNoBox) {
+    ZelvoKernal& k = start();
+
+    ASSERT_NE(k.getActiveMCW(), nullptr);
+    EXPECT_EQ(k.getMapMode(), 1);
+    EXPECT_EQ(frame.centralWidget(), k.getActiveMCW());
+    EXPECT_EQ(boxes.count(), 0u);
+    for (const KernelPanel panel : FirstRunPanels) EXPECT_TRUE(k.isPanelOpen(panel)) << static_cast<int>(panel);
+    // The ruler panels were opened only to be placed, and no ruler is active.
+    EXPECT_FALSE(k.isPanelOpen(KernelPanel::RubberRuler1));
+    EXPECT_FALSE(k.isPanelOpen(KernelPanel::RubberRuler2));
+    EXPECT_TRUE(isDialogsAutolayoutPerformed());
+    EXPECT_EQ(k.getPaletteIndex(), 0);
+    EXPECT_EQ(SystemDatum::getDatum().getDescription(), DatumsManager::findDatumByDescription("").getDescription());
+    EXPECT_EQ(frame.interval, 100u);
+    EXPECT_NE(k.getActiveGPS(), nullptr);
+    EXPECT_TRUE(k.hasVessel());
+}
+
+TEST_F(KernelTest, StoredChartKindOpensItsViewAndEngineKindsFallBackToMercator) {
+    struct Case {
+        int stored;  // 0: missing
+        int mode;
+    };
+    for (const Case c : {Case{0, 1}, Case{1, 1}, Case{2, 1}, Case{3, 3}, Case{4, 4}, Case{5, 1}, Case{7, 3}}) {
+        if (c.stored) writeRegistryInt(MapViewKey, "MapViewType", c.stored);
+        // The terrain views take the land-based tiles only below 1:1 000 000.
+        writeRegistryDouble(MapViewKey, "map scale", c.mode == 4 ? 500000.0 : 5000000.0);
+        start();
+        EXPECT_EQ(kernel->getMapMode(), c.mode) << c.stored;
+        EXPECT_EQ(boxes.count(), 0u) << c.stored;
+        stop();
+    }
+    // The terrain views took their default tile folders and stored them.
+    std::string folder;
+    EXPECT_TRUE(getTopologyPath(folder));
+    EXPECT_TRUE(getSrtmTopologyPath(folder));
+}
+
+namespace {
+
+// A kernel on which not even the Mercator chart window can be made.
+class KernelWithoutCharts : public ZelvoKernal {
+public:
+    using ZelvoKernal::ZelvoKernal;
+    MCW* createMercatorMCW(const std::string&, int, int, int, int) override { return nullptr; }
+};
+
+} // namespace
+
+TEST_F(KernelTest, StartEndsWithOneErrorBoxWhenNotEvenMercatorCanBeMade) {
+    kernel = std::make_unique<KernelWithoutCharts>(frame);
+    EXPECT_THROW(kernel->initialize(), ZelvoCException);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_NE(boxes.boxes()[0].type & MB_ICONERROR, 0u);
+    EXPECT_EQ(kernel->getActiveMCW(), nullptr);
+}
+
+TEST_F(KernelTest, PanelsOpenAtStartByTheirFlags) {
+    struct Case {
+        const char* flag;
+        KernelPanel panel;
+    };
+    const Case cases[] = {
+        {"GPS Dialog open", KernelPanel::Gps},
+        {"Cursor Dialog open", KernelPanel::Cursor},
+        {"Gyro Dialog open", KernelPanel::Gyro},
+        {"EchoSounder Dialog open", KernelPanel::EchoSounder},
+        {"AutoPilot Dialog open", KernelPanel::AutoPilot},
+        {"Weather Station Dialog open", KernelPanel::WeatherStation},
+        {"PI Sensor Dialog open", KernelPanel::PISensor},
+        {"RUVEK Dialog open", KernelPanel::RuVek},
+        {"Scale Dialog open", KernelPanel::Scale},
+        {"TrackTimer Dialog open", KernelPanel::TrackTimer},
+        {"Destination 2 Dialog open", KernelPanel::Destination2},
+    };
+    setDialogsAutolayoutPerformed(true);
+    for (const Case& c : cases) {
+        setProductFlag(c.flag, true);
+        start();
+        for (const Case& other : cases)
+            EXPECT_EQ(kernel->isPanelOpen(other.panel), &other == &c) << c.flag << " / " << other.flag;
+        // The flag stays as the toggle wrote it.
+        EXPECT_TRUE(productFlag(c.flag)) << c.flag;
+        kernel.reset();
+        processEvents();
+        setProductFlag(c.flag, false);
+    }
+}
+
+TEST_F(KernelTest, OnScreenMenuTargetListAndRulerFlagsAtStart) {
+    setDialogsAutolayoutPerformed(true);
+    setProductFlag("SOFTWARE\\Zelvo\\Zelvo-C III\\Zelvo Menu", true);
+    setProductFlag("ARPA Dialog open", true);
+    setProductFlag("RubberRuler1 Dialog open", true);
+    start();
+    ASSERT_NE(kernel->getZelvoMenuDialog(), nullptr);
+    // The menu panel shows the menu bar's tree, and the bar is gone.
+    EXPECT_GT(kernel->getZelvoMenuDialog()->getCurrentMenu()->getItemCount(), 0);
+    EXPECT_FALSE(frame.hasMenuBar());
+    // The target list reopens once its instrument exists.
+    EXPECT_NE(kernel->getArpaDialog(), nullptr);
+    // Rulers are not kept from one run to the next.
+    EXPECT_FALSE(kernel->isPanelOpen(KernelPanel::RubberRuler1));
+}
+
+TEST_F(KernelTest, LayoutResetPlacesTheRowsAndTheCorners) {
+    ZelvoKernal& k = start();
+    const RECT client = clientArea(frame);
+    const RECT gps = windowRect(k.getPanel(KernelPanel::Gps));
+    const RECT cursor = windowRect(k.getPanel(KernelPanel::Cursor));
+    const RECT gyro = windowRect(k.getPanel(KernelPanel::Gyro));
+    const RECT echo = windowRect(k.getPanel(KernelPanel::EchoSounder));
+    const RECT scale = windowRect(k.getPanel(KernelPanel::Scale));
+    const RECT timer = windowRect(k.getPanel(KernelPanel::TrackTimer));
+
+    EXPECT_NEAR(gps.left, client.left, Slack);
+    EXPECT_NEAR(gps.top, client.top, Slack);
+    EXPECT_NEAR(cursor.left, gps.right, Slack);
+    EXPECT_NEAR(cursor.top, client.top, Slack);
+    // Without destination panels the second row starts where the cursor panel ends.
+    EXPECT_NEAR(gyro.left, cursor.right, Slack);
+    EXPECT_NEAR(gyro.top, client.top + height(cursor), Slack);
+    EXPECT_NEAR(echo.left, gyro.right, Slack);
+    EXPECT_NEAR(scale.right, client.right, Slack);
+    EXPECT_NEAR(scale.bottom, client.bottom, Slack);
+    EXPECT_NEAR(timer.right, client.right, Slack);
+    EXPECT_NEAR(timer.bottom, scale.top, Slack);
+}
+
+TEST_F(KernelTest, LayoutResetPutsDestinationPanelsSideBySide) {
+    ZelvoKernal& k = start();
+    k.cmOpenDestinationDialog(1);
+    k.cmOpenDestinationDialog(3);
+    k.cmResetWindowsLayout();
+    const RECT client = clientArea(frame);
+    const RECT cursor = windowRect(k.getPanel(KernelPanel::Cursor));
+    const RECT first = windowRect(k.getPanel(KernelPanel::Destination1));
+    const RECT third = windowRect(k.getPanel(KernelPanel::Destination3));
+    const RECT gyro = windowRect(k.getPanel(KernelPanel::Gyro));
+
+    EXPECT_NEAR(first.left, cursor.right, Slack);
+    EXPECT_NEAR(third.left, first.right, Slack);
+    EXPECT_NEAR(third.top, first.top, Slack);
+    EXPECT_GT(width(third), 0);
+    // After destination panels the second row starts at the left edge.
+    EXPECT_NEAR(gyro.left, client.left, Slack);
+}
+
+TEST_F(KernelTest, LayoutResetResetsTheMenuPanelLook) {
+    ZelvoKernal& k = start();
+    k.cmOpenZelvoMenuDialog();
+    k.cmResetWindowsLayout();
+    const ZelvoMenuDialog* menu = k.getZelvoMenuDialog();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->getBkColor(), 0xFF0000u);
+    EXPECT_EQ(menu->getTextColor(), 0xFFFFFFu);
+    EXPECT_NEAR(windowRect(menu).left, 0, Slack);
+}
+
+TEST_F(KernelTest, EndingTheKernelTakesTheChartWindowAndLeavesTheFlags) {
+    start();
+    QPointer<MCW> chart = kernel->getActiveMCW();
+    ASSERT_FALSE(chart.isNull());
+    kernel.reset();
+    processEvents();
+    EXPECT_TRUE(chart.isNull());
+    EXPECT_EQ(frame.centralWidget(), nullptr);
+    // Ending is no toggle: the panels open now reopen at the next start.
+    EXPECT_TRUE(productFlag("GPS Dialog open"));
+    EXPECT_TRUE(productFlag("Scale Dialog open"));
+}
+
+TEST_F(KernelTest, MissingTidalStreamsAreLoggedOnceARunAndShowNoBox) {
+    zelvo::test::startLogCapture();
+    ZelvoKernal& k = start();
+    k.cmOpenMapViewTypeMercator();
+    k.cmOpenMapViewTypeLandBasedTerrainBase();
+    int lines = 0;
+    for (const auto& line : zelvo::test::readLogLines())
+        if (line.message.find("tidal-stream library is not available") != std::string::npos) ++lines;
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(boxes.count(), 0u);
+}

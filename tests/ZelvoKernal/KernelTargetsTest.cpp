@@ -1,0 +1,186 @@
+// The AIS watch-list alarm, renaming radar targets, AIS text messages and the
+// places of the target details windows.
+#include "KernelTestSupport.h"
+
+#include "AISReceiver/ArpaTarget.h"
+#include "GuiUtility/APIUtility.h"
+#include "KernalSettings/AlarmSound.h"
+#include "KernalSettings/KernalSettings.h"
+#include "LanguageManager/LanguageManager.h"
+#include "TargetWindows/TargetInfoDlg.h"
+#include "Vessel/Vessel.h"
+#include "TargetWindows/TargetWindowsTestSupport.h"
+#include "Vessel/StaticMovingObjectSettings.h"
+#include "ZelvoDialog/SimpleInputDialog.h"
+#include "platform/dialogs/DialogTesting.h"
+
+#include <QDialog>
+
+using namespace kerneltest;
+using namespace zelvo::platform;
+
+namespace {
+
+const GeoPos OwnShip(55.0, 10.5939);
+
+class CountingSound : public AlarmSoundPlayer {
+public:
+    void play() override { ++plays; }
+    int plays = 0;
+};
+
+// An AIS ship this many nautical miles north of the own ship.
+void aisShipAt(Arpa& arpa, int mmsi, double miles) {
+    arpa.handleSentence(target_test::classAReport(mmsi, OwnShip.getLat() + miles / 60.0, OwnShip.getLon(), 0, 0));
+}
+
+void prepareInstrument(ZelvoKernal& k) {
+    KernalSettings::getInstance()->setArpaTargetMaxDistInfinite(true);
+    KernalSettings::getInstance()->setArpaTargetAutoTrack(false);
+    KernalSettings::getInstance()->setPositionFilterDistance(1);
+    if (k.getVessel()) k.getVessel()->newPosition(OwnShip);
+    k.getArpa()->newPosition(OwnShip);
+}
+
+} // namespace
+
+TEST_F(KernelTest, WatchListAlarmsListedShipsInRangeEveryTwoSecondsUntilAcknowledged) {
+    ScopedClockOverride clock(100000);
+    ZelvoKernal& k = start();
+    prepareInstrument(k);
+    CountingSound sound;
+    k.setAisAlarmSound(sound);
+    StaticMovingObjectSettings& settings = *StaticMovingObjectSettings::getInstance();
+    settings.setAisAlarmActive(true);
+    settings.setAisAlarmDist(2);
+    settings.setAisAlarmMmsi("219000001, 219000002 ,219000003");
+    const struct {
+        int mmsi;
+        double miles;
+        int state;
+    } ships[] = {
+        {219000001, 1.0, 1},   // listed, inside
+        {219000002, 1.5, 1},   // listed with blanks around it
+        {219000003, 2.5, 0},   // listed, beyond the distance
+        {219000004, 0.5, 0},   // not listed
+    };
+    for (const auto& s : ships) aisShipAt(*k.getArpa(), s.mmsi, s.miles);
+    k.getArpa()->handleSentence({"RATTM", "07", "0.1", "045", "T", "10.0", "090", "T", "0.5", "12.0", "N", "RADAR",
+                                 "T", "", ""});
+    if (k.getArpaDialog()) k.cmOpenArpaDialog();
+    processEvents();
+    ASSERT_FALSE(k.isDialogOpen(KernelDialog::TargetList));
+
+    clock.advance(2000);
+    k.updateAisMMSIAlarmState();
+    for (const auto& s : ships) {
+        ArpaTarget* target = k.findArpaTarget(s.mmsi);
+        ASSERT_NE(target, nullptr) << s.mmsi;
+        EXPECT_EQ(target->aisWatchState, s.state) << s.mmsi;
+    }
+    EXPECT_EQ(k.findArpaTarget(7)->aisWatchState, 0);
+    EXPECT_TRUE(k.isDialogOpen(KernelDialog::TargetList));
+    EXPECT_EQ(sound.plays, 1);
+
+    // Half-second steps: the sound comes again once two seconds have passed.
+    const struct {
+        long advanceMs;
+        int plays;
+    } steps[] = {{500, 1}, {500, 1}, {500, 1}, {500, 2}, {1000, 2}, {1000, 3}};
+    for (const auto& s : steps) {
+        clock.advance(s.advanceMs);
+        k.updateAisMMSIAlarmState();
+        EXPECT_EQ(sound.plays, s.plays);
+    }
+
+    // Acknowledged: quiet, and the ship stays acknowledged while in range.
+    for (const auto& s : ships)
+        if (k.findArpaTarget(s.mmsi)->aisWatchState == 1) k.findArpaTarget(s.mmsi)->aisWatchState = 2;
+    clock.advance(3000);
+    k.updateAisMMSIAlarmState();
+    EXPECT_EQ(sound.plays, 3);
+    EXPECT_EQ(k.findArpaTarget(219000001)->aisWatchState, 2);
+
+    // Off: nothing changes and nothing sounds.
+    k.findArpaTarget(219000001)->aisWatchState = 1;
+    settings.setAisAlarmActive(false);
+    clock.advance(3000);
+    k.updateAisMMSIAlarmState();
+    EXPECT_EQ(sound.plays, 3);
+    EXPECT_EQ(k.findArpaTarget(219000001)->aisWatchState, 1);
+}
+
+TEST_F(KernelTest, RadarTargetsAreRenamedAndAnEmptyNameLetsTheRadarNameThrough) {
+    ZelvoKernal& k = start();
+    prepareInstrument(k);
+    Arpa& arpa = *k.getArpa();
+    arpa.handleSentence({"RATTM", "07", "1.0", "045", "T", "10.0", "090", "T", "0.5", "12.0", "N", "HAVFRUE", "T", "", ""});
+    aisShipAt(arpa, 219000009, 1.0);
+    ArpaTarget* radar = k.findArpaTarget(7);
+    ASSERT_NE(radar, nullptr);
+
+    ScriptedDialogs script;
+    std::string shown;
+    script.push(SimpleInputDialog::IDD, [&](Dialog& d) {
+        shown = d.itemText(SimpleInputDialog::IDC_VALUE);
+        d.setItemText(SimpleInputDialog::IDC_VALUE, "PILOT");
+        d.sendCommand(IDOK, Notify::Clicked);
+    });
+    k.cmModifyArpaTargetName(7);
+    EXPECT_EQ(shown, "HAVFRUE");
+    EXPECT_EQ(radar->getName(), "PILOT");
+    radar->setName("FROM RADAR");
+    EXPECT_EQ(radar->getName(), "PILOT");
+
+    script.push(SimpleInputDialog::IDD, [](Dialog& d) {
+        d.setItemText(SimpleInputDialog::IDC_VALUE, "");
+        d.sendCommand(IDOK, Notify::Clicked);
+    });
+    k.cmModifyArpaTargetName(7);
+    radar->setName("FROM RADAR");
+    EXPECT_EQ(radar->getName(), "FROM RADAR");
+
+    // AIS names are the ships' own; an unknown id shows nothing.
+    k.cmModifyArpaTargetName(219000009);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, LanguageManager::getStr("str_AISTARGETNAME_ERROR"));
+    k.cmModifyArpaTargetName(99);
+    EXPECT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(script.runs().size(), 2u);
+}
+
+TEST_F(KernelTest, EmptyAisMessageIsRefusedWithItsReason) {
+    ZelvoKernal& k = start();
+    std::string error;
+    EXPECT_FALSE(k.sendAISMessage("", 219000001, error));
+    EXPECT_EQ(error, "can not send empty message");
+}
+
+TEST_F(KernelTest, DetailsWindowsToggleAndASecondOneIsPlacedBesideTheFirst) {
+    ZelvoKernal& k = start();
+    prepareInstrument(k);
+    aisShipAt(*k.getArpa(), 219000001, 1.0);
+    aisShipAt(*k.getArpa(), 219000002, 1.5);
+    k.cmOpenArpaTargetDetails(219000001);
+    processEvents();
+    TargetInfoDlg* first = k.findTargetInfoDialog(219000001);
+    ASSERT_NE(first, nullptr);
+    const RECT a = APIUtility::windowRect(first->window());
+
+    // Where the first one stands is taken: the second goes right of it (or, when
+    // that is off the screen, to the next free side).
+    const RECT placed = k.suggestTargetInfoDlgPlacement(a);
+    const int width = a.right - a.left, height = a.bottom - a.top;
+    const RECT right{a.left + width, a.top, a.right + width, a.bottom};
+    const RECT below{a.left, a.top + height, a.right, a.bottom + height};
+    const RECT left{a.left - width, a.top, a.right - width, a.bottom};
+    const RECT above{a.left, a.top - height, a.right, a.bottom - height};
+    const bool besideFirst = placed == right || placed == below || placed == left || placed == above;
+    const bool nowhere = placed == a;
+    EXPECT_TRUE(besideFirst || nowhere);
+    EXPECT_FALSE(k.doesScreenRectOverlapWindow(placed) && besideFirst);
+
+    k.cmOpenArpaTargetDetails(219000001);
+    processEvents();
+    EXPECT_EQ(k.findTargetInfoDialog(219000001), nullptr);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// What the kernel tests share: a fake frame, a kernel built on it with every box
+// answered from a script, and small helpers over panels and registry values.
+#include "FakeFrame.h"
+#include "GuiUtility/WinGeometry.h"
+#include "ZelvoKernal/ZelvoKernal.h"
+#include "platform/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+class DisplayCellDialog;
+
+namespace kerneltest {
+
+class KernelTest : public testing::Test {
+protected:
+    void TearDown() override;
+
+    // A kernel on the frame, initialised as the program starts it.
+    ZelvoKernal& start();
+    // Writes the settings as the frame's close does and deletes the kernel.
+    void stop();
+
+    FakeFrame frame;
+    zelvo::platform::ScriptedMessageBoxes boxes;
+    std::unique_ptr<ZelvoKernal> kernel;
+};
+
+// Lets the event loop run (deferred deletions, paints).
+void processEvents();
+// The panel's window rectangle in screen pixels.
+RECT windowRect(const DisplayCellDialog* panel);
+// A boolean directly under the product key; false when missing.
+bool productFlag(const std::string& name);
+void setProductFlag(const std::string& name, bool value);
+
+} // namespace kerneltest

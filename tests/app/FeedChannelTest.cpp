@@ -1,0 +1,101 @@
+// Text fed from another process: the listening side takes whole texts without
+// ever waiting on a sender; the sending side learns whether it was delivered.
+#include "app/FeedChannel.h"
+
+#include "platform/dialogs/DialogTesting.h"
+#include "support/TestEnv.h"
+
+#include <QLocalSocket>
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+using namespace zelvo::platform;
+
+namespace {
+
+std::filesystem::path socketPath() { return zelvo::test::freshDir("run") / "feed"; }
+
+// Runs the blocking sender on another thread while the GUI thread serves.
+template <class Send>
+auto whileServing(Send send) {
+    auto result = std::async(std::launch::async, send);
+    while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) processEventsFor(10);
+    return result.get();
+}
+
+} // namespace
+
+TEST(FeedChannelTest, ATextIsDeliveredWholeAndTheSenderLearnsIt) {
+    std::vector<std::string> received;
+    FeedServer server([&](const std::string& text) { received.push_back(text); });
+    const auto path = socketPath();
+    std::string error;
+    ASSERT_TRUE(server.listen(path, error)) << error;
+
+    const std::string longest(FeedTextLimit, 'x');
+    const std::string sentences = "$GPGGA,120000,5600.000,N,00800.000,E,1,08,0.9,10.0,M,,M,,*44\r\n";
+    for (const std::string& text : {sentences, longest}) {
+        const FeedResult result = whileServing([&] { return sendFeedText(path, text, error); });
+        EXPECT_EQ(result, FeedResult::Delivered) << error;
+    }
+    processEventsUntilIdle();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0], sentences);
+    EXPECT_EQ(received[1], longest);
+}
+
+TEST(FeedChannelTest, WithoutAListeningPlotterNothingIsDelivered) {
+    std::string error;
+    EXPECT_EQ(sendFeedText(socketPath(), "$GPGGA", error), FeedResult::NoInstance);
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(FeedChannelTest, TooLongTextsAreRefusedOnBothSides) {
+    std::vector<std::string> received;
+    FeedServer server([&](const std::string& text) { received.push_back(text); });
+    const auto path = socketPath();
+    std::string error;
+    ASSERT_TRUE(server.listen(path, error)) << error;
+
+    EXPECT_EQ(sendFeedText(path, std::string(FeedTextLimit + 1, 'x'), error), FeedResult::Refused);
+
+    // A sender that does not keep to the limit is cut off.
+    const char answer = whileServing([&] {
+        QLocalSocket socket;
+        socket.connectToServer(QString::fromStdString(path.string()));
+        if (!socket.waitForConnected(5000)) return 'C';
+        socket.write(QByteArray(static_cast<qsizetype>(FeedTextLimit) + 100, 'y'));
+        while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(5000)) {
+        }
+        if (!socket.waitForReadyRead(5000)) return 'T';
+        char byte = 0;
+        socket.read(&byte, 1);
+        return byte;
+    });
+    EXPECT_EQ(answer, 'R');
+    processEventsUntilIdle();
+    EXPECT_TRUE(received.empty());
+}
+
+TEST(FeedChannelTest, ASenderThatStopsHalfWayHoldsNobodyUp) {
+    std::vector<std::string> received;
+    FeedServer server([&](const std::string& text) { received.push_back(text); });
+    const auto path = socketPath();
+    std::string error;
+    ASSERT_TRUE(server.listen(path, error)) << error;
+
+    QLocalSocket silent;
+    silent.connectToServer(QString::fromStdString(path.string()));
+    ASSERT_TRUE(silent.waitForConnected(5000));
+    silent.write("$GPGGA,half");
+    silent.flush();
+    processEventsUntilIdle();
+
+    const FeedResult result = whileServing([&] { return sendFeedText(path, "whole", error); });
+    EXPECT_EQ(result, FeedResult::Delivered) << error;
+    processEventsUntilIdle();
+    EXPECT_EQ(received, std::vector<std::string>{"whole"});
+}

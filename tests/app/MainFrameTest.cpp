@@ -1,0 +1,249 @@
+// The main frame with a double for the kernel: the heartbeat, its failure
+// dialog, the close, fed text, the menu bar and full screen.
+#include "app/CMainFrame.h"
+
+#include "Exceptions/ZelvoCException.h"
+#include "Utility/TimeStamp.h"
+#include "ZelvoMenu/ZelvoMenu.h"
+#include "app/ExceptionDialog.h"
+#include "app/FrameKernel.h"
+#include "platform/MessageBox.h"
+#include "platform/dialogs/DialogTesting.h"
+#include "platform/dialogs/PopupMenu.h"
+
+#include <QMenu>
+#include <QMenuBar>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace zelvo::platform;
+using testing::_;
+using testing::Return;
+
+namespace {
+
+class MockFrameKernel : public FrameKernel {
+public:
+    MOCK_METHOD(bool, singleStep, (), (override));
+    MOCK_METHOD(void, writeSettingsToRegistry, (), (override));
+    MOCK_METHOD(void, simulateReceivedCommString, (const std::string&), (override));
+    MOCK_METHOD(bool, doCommandById, (int), (override));
+    MOCK_METHOD(void, getCommandCheckAndEnableFlags, (int, bool&, bool&, bool&), (override));
+    MOCK_METHOD(void, autoFitMapViews, (), (override));
+};
+
+std::unique_ptr<QMenu> menuOf(const std::string& file) {
+    std::istringstream in(file);
+    ZelvoMenu tree(in, "UK");
+    return tree.createCMenu();
+}
+
+QAction* actionWithId(QMenu* menu, int id) {
+    for (QAction* action : menu->actions()) {
+        if (QMenu* sub = action->menu())
+            if (QAction* found = actionWithId(sub, id)) return found;
+        if (menuCommandId(action) == id) return action;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(MainFrameTest, TitleShowsTheQuotedMapsAndTheClock) {
+    std::tm time = {};
+    time.tm_year = 110;
+    time.tm_mon = 0;
+    time.tm_mday = 5;
+    time.tm_hour = 8;
+    time.tm_min = 3;
+    time.tm_sec = 9;
+    const TimeStamp stamp(time);
+    const std::string clock = std::string(10, ' ') + "05/01-2010 08:03:09";
+    struct Case {
+        const char* active;
+        const char* arpa;
+        std::string title;
+    };
+    const Case cases[] = {
+        {"", "", "Zelvo+ " + clock},
+        {"Fishing", "", "Zelvo+ Aktiv: \"Fishing\" " + clock},
+        {"", "Targets", "Zelvo+ ARPA/AIS: \"Targets\" " + clock},
+        {"Fishing", "Targets", "Zelvo+ Aktiv: \"Fishing\" ARPA/AIS: \"Targets\" " + clock},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CMainFrame::composeTitle(c.active, c.arpa, stamp), c.title);
+}
+
+TEST(MainFrameTest, TicksRunTheStepOneAtATimeAndReArmWithinTheBounds) {
+    CMainFrame frame;
+    testing::NiceMock<MockFrameKernel> kernel;
+    int steps = 0;
+    bool inStep = false;
+    bool nested = false;
+    ON_CALL(kernel, singleStep()).WillByDefault([&] {
+        nested = nested || inStep;
+        inStep = true;
+        ++steps;
+        // A step that pumps events (a box, a progress window) must not start another.
+        if (steps == 1) processEventsFor(400);
+        inStep = false;
+        return false;
+    });
+    EXPECT_FALSE(frame.runKernelTick());  // no kernel yet: nothing runs
+    frame.setKernal(&kernel);
+    processEventsFor(900);
+    EXPECT_GE(steps, 2);
+    EXPECT_FALSE(nested);
+    EXPECT_TRUE(frame.isHeartbeatArmed());
+    EXPECT_LE(frame.heartbeatRemainingMs(), 333);
+    frame.setKernal(nullptr);
+}
+
+TEST(MainFrameTest, AConfiguredIntervalGovernsTheNextWaitUnclamped) {
+    CMainFrame frame;
+    frame.setSingleStepTimerElapse(5000);
+    EXPECT_EQ(frame.getSingleStepTimerElapse(), 5000u);
+    EXPECT_EQ(frame.getSingleStepTimerType(), 5);
+    EXPECT_GT(frame.heartbeatRemainingMs(), 4000);
+}
+
+TEST(MainFrameTest, AFailingStepIsShownAndContinueRunsTheNextStep) {
+    CMainFrame frame;
+    testing::NiceMock<MockFrameKernel> kernel;
+    int steps = 0;
+    ON_CALL(kernel, singleStep()).WillByDefault([&]() -> bool {
+        if (++steps == 1) throw ZelvoCException("ZelvoKernal.cpp", "ZelvoKernal::singleStep", 7, "port exploded");
+        return false;
+    });
+    ScriptedDialogs dialogs;
+    std::string shown;
+    dialogs.push(ExceptionDialog::IDD, [&](Dialog& d) {
+        shown = d.itemText(ExceptionDialog::IDC_ERROR_TEXT);
+        d.endDialog(IDOK);
+    });
+    frame.setKernal(&kernel);
+    processEventsFor(700);
+    EXPECT_NE(shown.find("port exploded"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("ZelvoKernal::singleStep"), std::string::npos) << shown;
+    EXPECT_GE(steps, 2);
+    EXPECT_TRUE(frame.isHeartbeatArmed());
+    frame.setKernal(nullptr);
+}
+
+TEST(MainFrameDeathTest, StopInTheExceptionDialogEndsWithExitCodeMinusOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CMainFrame frame;
+            testing::NiceMock<MockFrameKernel> kernel;
+            ON_CALL(kernel, singleStep()).WillByDefault([]() -> bool { throw std::runtime_error("not ours"); });
+            ScriptedDialogs dialogs;
+            dialogs.push(ExceptionDialog::IDD, [](Dialog& d) { d.endDialog(IDCANCEL); });
+            frame.setKernal(&kernel);
+            processEventsFor(2000);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(255), "");
+}
+
+TEST(MainFrameTest, CloseAsksUnlessToldNotToAndWritesTheSettingsOnlyWhenItCloses) {
+    struct Case {
+        bool confirm;
+        std::vector<int> answers;
+        std::size_t boxes;
+        bool closes;
+    };
+    const Case cases[] = {
+        {true, {IDNO}, 1, false},
+        {true, {IDYES}, 1, true},
+        {false, {}, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "confirm " << c.confirm);
+        CMainFrame frame;
+        testing::NiceMock<MockFrameKernel> kernel;
+        frame.setKernal(&kernel);
+        frame.setConfirmOnClose(c.confirm);
+        frame.show();
+        ScriptedMessageBoxes boxes;
+        for (int answer : c.answers) boxes.push(answer);
+        EXPECT_CALL(kernel, writeSettingsToRegistry()).Times(c.closes ? 1 : 0);
+        EXPECT_EQ(frame.close(), c.closes);
+        EXPECT_EQ(boxes.count(), c.boxes);
+        if (c.boxes) {
+            EXPECT_EQ(boxes.boxes()[0].type, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+        }
+        EXPECT_EQ(frame.isHeartbeatArmed(), !c.closes);
+        frame.setKernal(nullptr);
+    }
+}
+
+TEST(MainFrameTest, FedTextReachesTheKernelUpToItsFirstZeroByte) {
+    CMainFrame frame;
+    testing::StrictMock<MockFrameKernel> kernel;
+    frame.setKernal(&kernel);
+    EXPECT_CALL(kernel, simulateReceivedCommString("$GPGGA,1")).Times(1);
+    frame.receiveFedText(std::string("$GPGGA,1\0tail", 13));
+    frame.receiveFedText("");
+    frame.receiveFedText(std::string("\0ignored", 8));
+    frame.setKernal(nullptr);
+}
+
+TEST(MainFrameTest, MenuCommandsReachTheKernelAndTheirStatesComeFromIt) {
+    CMainFrame frame;
+    testing::NiceMock<MockFrameKernel> kernel;
+    frame.setKernal(&kernel);
+    frame.setMenuTree(menuOf("MENU\nUK=Chart\n"
+                             "COMMAND\nUK=Day\nID=cmd_PALETTE_DAY\nEND\n"
+                             "COMMAND\nUK=Night\nID=cmd_PALETTE_NIGHT\nEND\nEND\n"));
+    auto* bar = qobject_cast<QMenuBar*>(frame.menuWidget());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->actions().size(), 1);
+    QMenu* chart = bar->actions()[0]->menu();
+    ASSERT_NE(chart, nullptr);
+    QAction* day = chart->actions().at(0);
+    QAction* night = chart->actions().at(1);
+    const int dayId = menuCommandId(day);
+    ON_CALL(kernel, getCommandCheckAndEnableFlags(_, _, _, _))
+        .WillByDefault([dayId](int id, bool& checked, bool& enabled, bool&) {
+            checked = id == dayId;
+            enabled = id == dayId;
+        });
+    emit chart->aboutToShow();
+    EXPECT_TRUE(day->isChecked());
+    EXPECT_TRUE(day->isEnabled());
+    EXPECT_FALSE(night->isChecked());
+    EXPECT_FALSE(night->isEnabled());
+
+    // A failing command was reported by the command entry; the handler only returns.
+    EXPECT_CALL(kernel, doCommandById(dayId))
+        .WillOnce([](int) -> bool { throw ZelvoCException("k.cpp", "ZelvoKernal::doCommandByString", 1, "no"); });
+    ScriptedDialogs dialogs;
+    day->trigger();
+    EXPECT_TRUE(dialogs.runs().empty());
+
+    frame.removeMenu();
+    EXPECT_EQ(frame.menuWidget(), nullptr);
+    EXPECT_EQ(frame.getMenuTree(), nullptr);
+    frame.setKernal(nullptr);
+}
+
+TEST(MainFrameTest, LeavingFullScreenRestoresTheGeometryBeforeIt) {
+    CMainFrame frame;
+    frame.setGeometry(40, 50, 640, 480);
+    frame.show();
+    processEventsUntilIdle();
+    const QRect before = frame.geometry();
+    frame.setFullScreen(true);
+    processEventsUntilIdle();
+    EXPECT_TRUE(frame.isFullScreen());
+    EXPECT_NE(frame.geometry(), before);
+    frame.setFullScreen(false);
+    processEventsUntilIdle();
+    EXPECT_FALSE(frame.isFullScreen());
+    EXPECT_EQ(frame.geometry(), before);
+    frame.setFullScreen(false);  // again: nothing changes
+    EXPECT_EQ(frame.geometry(), before);
+}
