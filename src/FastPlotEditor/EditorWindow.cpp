@@ -18,3 +18,7 @@ void MCWEditorWindow::paintImmediately(const FastPoint& point) { window.paintImm
 void MCWEditorWindow::paintImmediately(const FastLine& line) { window.paintImmediately(line); }
 void MCWEditorWindow::paintImmediately(const FastBitmap& bitmap) { window.paintImmediately(bitmap); }
 void MCWEditorWindow::forceRepaintOfAllObjects() { window.forceRepaintOfAllObjects(); }
+GeoPos MCWEditorWindow::getMapCentre() const {
+    const PresLib* library = window.getPresLib();
+    return library ? library->getMapCentre() : GeoPos();
+}

@@ -20,6 +20,8 @@ public:
     virtual void paintImmediately(const FastLine& line) = 0;
     virtual void paintImmediately(const FastBitmap& bitmap) = 0;
     virtual void forceRepaintOfAllObjects() = 0;
+    // The position at the centre of the view.
+    virtual GeoPos getMapCentre() const = 0;
 };
 
 // The chart window itself behind the editors' face.
@@ -35,6 +37,7 @@ public:
     void paintImmediately(const FastLine& line) override;
     void paintImmediately(const FastBitmap& bitmap) override;
     void forceRepaintOfAllObjects() override;
+    GeoPos getMapCentre() const override;
     MCW& getMCW() const { return window; }
 
 private:

@@ -9,15 +9,6 @@
 
 #include <QPainter>
 
-namespace {
-
-// A label padded on the left so that its value lines up under the first line's.
-std::string aligned(const std::string& label, std::size_t width) {
-    return label.size() < width ? std::string(width - label.size(), ' ') + label : label;
-}
-
-} // namespace
-
 FastLineEditor::FastLineEditor(FastPlotEditManager* editManager, std::int32_t lineId, int selectedPointIndex,
                                std::string mapName, EditorWindow* window, int mode)
     : FastPlotEditorBase(editManager, std::move(mapName), window), lineId(lineId),
@@ -32,9 +23,9 @@ FastLineEditor::~FastLineEditor() {
 
 void FastLineEditor::logError(const char* function, const std::string& label, bool withIndex, std::int32_t id) const {
     ZELVO_LOG(function, label + mapName);
-    ZELVO_LOG(function, aligned("lineId: ", label.size()) + std::to_string(id == -2 ? lineId : id));
+    ZELVO_LOG(function, alignedLogLabel("lineId: ", label.size()) + std::to_string(id == -2 ? lineId : id));
     if (withIndex)
-        ZELVO_LOG(function, aligned("dragLinePointIndex: ", label.size()) + std::to_string(pickedPointIndex));
+        ZELVO_LOG(function, alignedLogLabel("dragLinePointIndex: ", label.size()) + std::to_string(pickedPointIndex));
 }
 
 bool FastLineEditor::readLine(const char* function) {
@@ -198,7 +189,7 @@ bool FastLineEditor::deleteLinePoint() {
     const char* function = "FastLineEditor::deleteLinePoint";
     const std::string first = "deleting line point, lineId: ";
     ZELVO_LOG(function, first + std::to_string(lineId));
-    ZELVO_LOG(function, aligned("pointIndex: ", first.size()) + std::to_string(pickedPointIndex));
+    ZELVO_LOG(function, alignedLogLabel("pointIndex: ", first.size()) + std::to_string(pickedPointIndex));
     if (lineId == -1 || pickedPointIndex == -1) {
         ZELVO_LOG(function, "invalid lineid or point index, bailing out");
         return false;

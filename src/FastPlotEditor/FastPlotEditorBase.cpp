@@ -10,3 +10,7 @@ FastPlotEditorBase::FastPlotEditorBase(FastPlotEditManager* editManager, std::st
 FastPlotEditorBase::~FastPlotEditorBase() {
     if (chartWindow != nullptr) chartWindow->detachFastPlotEditor(this);
 }
+
+std::string alignedLogLabel(const std::string& label, std::size_t width) {
+    return label.size() < width ? std::string(width - label.size(), ' ') + label : label;
+}

@@ -13,6 +13,10 @@ class EditorWindow;
 class FastPlotEditManager;
 class GeoPos;
 
+// A second log line's label padded on the left so that its value lines up
+// under the text of a first line whose label is width characters long.
+std::string alignedLogLabel(const std::string& label, std::size_t width);
+
 class FastPlotEditorBase : public FastPlotEditor {
 public:
     // window may be null: the editor then paints nowhere.

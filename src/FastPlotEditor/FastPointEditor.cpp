@@ -18,9 +18,7 @@ void logFailure(const char* function, const std::string& label, const std::strin
                 std::optional<std::int32_t> id) {
     ZELVO_LOG(function, label + mapName);
     if (!id) return;
-    std::string idLabel = "pointId: ";
-    if (idLabel.size() < label.size()) idLabel.insert(0, label.size() - idLabel.size(), ' ');
-    ZELVO_LOG(function, idLabel + std::to_string(*id));
+    ZELVO_LOG(function, alignedLogLabel("pointId: ", label.size()) + std::to_string(*id));
 }
 
 } // namespace

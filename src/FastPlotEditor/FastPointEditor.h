@@ -37,6 +37,8 @@ public:
     const FastPoint* getPoint() const { return point.get(); }
     bool isCursorOverPoint() const { return cursorOverPoint; }
     bool isDragging() const { return dragging; }
+    // Opened on a stored point rather than placing new ones.
+    bool editsStored() const { return editsStoredPoint == 1; }
 
 private:
     // Adds a point without an id, updates one with an id; logs a failure.

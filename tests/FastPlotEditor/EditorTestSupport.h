@@ -27,6 +27,7 @@ public:
     }
     QRect getClientRect() const override { return QRect(0, 0, 800, 600); }
     bool intersectsView(const GeoPosRect&) const override { return true; }
+    GeoPos getMapCentre() const override { return at(400, 300); }
     // The position under a client pixel.
     GeoPos at(int x, int y) const { return GeoPos(north - y / scale, west + x / scale); }
 
