@@ -251,8 +251,8 @@ int FastLineEditor::getNLinePoints() {
     return line->getNumberOfPoints();
 }
 
-bool FastLineEditor::updateFastLineAttributes(const std::string& noteText, bool depthActive, double depth,
-                                              bool closed, const UserLineAttributes& lineAttributes,
+bool FastLineEditor::updateFastLineAttributes(const std::string& noteText, bool depthActive,
+                                              std::optional<double> depth, bool closed, const UserLineAttributes& lineAttributes,
                                               const UserLineBrushAttributes& brushAttributes) {
     const char* function = "FastLineEditor::updateFastLineAttributes";
     if (lineId == -1) return false;

@@ -9,6 +9,7 @@
 #include "FastPlotEditor/FastPlotEditorBase.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class FastLineEditor : public FastPlotEditorBase {
@@ -50,7 +51,9 @@ public:
     bool smoothenCurrentLine(int smoothingMode);
     // Reads the line again: its number of points, 0 without one.
     int getNLinePoints();
-    bool updateFastLineAttributes(const std::string& noteText, bool depthActive, double depth, bool closed,
+    // A depth not given keeps the stored one.
+    bool updateFastLineAttributes(const std::string& noteText, bool depthActive, std::optional<double> depth,
+                                  bool closed,
                                   const UserLineAttributes& lineAttributes,
                                   const UserLineBrushAttributes& brushAttributes);
 

@@ -267,8 +267,8 @@ int FastPlotEditManager::getCursorId() const {
 
 // --- forwarders --------------------------------------------------------------------------------------
 
-bool FastPlotEditManager::updateFastLineAttributes(const std::string& noteText, bool depthActive, double depth,
-                                                   bool closed, const UserLineAttributes& lineAttributes,
+bool FastPlotEditManager::updateFastLineAttributes(const std::string& noteText, bool depthActive,
+                                                   std::optional<double> depth, bool closed, const UserLineAttributes& lineAttributes,
                                                    const UserLineBrushAttributes& brushAttributes) {
     return lineEditor &&
            lineEditor->updateFastLineAttributes(noteText, depthActive, depth, closed, lineAttributes, brushAttributes);

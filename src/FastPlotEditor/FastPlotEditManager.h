@@ -5,6 +5,7 @@
 // the manager hands each event to its editors (line, then point, then picture)
 // and answers whether any took it. It owns the manual position dialog, whose
 // typed positions it converts to WGS 84 and replays as a move and a click.
+#include "FastPlotEditor/EditManagerHost.h"
 #include "FastPlotEditor/ManuelPosDialog.h"
 #include "FastPlot/FastPoint.h"
 #include "Vector2D/UserLineAttributes.h"
@@ -20,17 +21,6 @@ class FastPlotEditorBase;
 class FastLineEditor;
 class FastPointEditor;
 class GeoPos;
-
-// What the manager needs of the kernel.
-class EditManagerHost {
-public:
-    virtual ~EditManagerHost() = default;
-    // The kernel's chart window as the editors see it; null without one.
-    virtual EditorWindow* getEditorWindow() = 0;
-    virtual void updateDrawToolbox() = 0;
-    // The kernel's "Map Cursor Type": 0 plain, 1 small icon, else large icon.
-    virtual int getMapCursorType() const = 0;
-};
 
 class FastPlotEditManager : public ManuelPosDialogHost {
 public:
@@ -89,7 +79,8 @@ public:
     // The chart window's cursor while editing.
     int getCursorId() const;
 
-    bool updateFastLineAttributes(const std::string& noteText, bool depthActive, double depth, bool closed,
+    bool updateFastLineAttributes(const std::string& noteText, bool depthActive, std::optional<double> depth,
+                                  bool closed,
                                   const UserLineAttributes& lineAttributes,
                                   const UserLineBrushAttributes& brushAttributes);
     bool updateFastPointAttributes(const std::string& mapName, const FastPointAttributes& attributes,

@@ -48,30 +48,12 @@ constexpr std::string_view PendingCommands[] = {
     "cmd_ARPATARGETS_AIS_ALERTS",
 
     // Drawing commands and the draw toolbox.
-    "cmd_SHOW_DRAW_TOOLBOX",
-    "cmd_DRAW_NEW_LINE",
-    "cmd_DRAW_NEW_SYMBOL",
     "cmd_DRAW_NEW_BITMAP",
 
     // Object editing commands.
-    "cmd_SHOW_CURRENT_DRAW_LINE_SETTINGS",
     "cmd_SHOW_CURRENT_LINE_POINT_DETAILS",
     "cmd_SHOW_CURRENT_DRAW_SYMBOL_SETTINGS",
     "cmd_BITMAP_SETTINGS",
-    "cmd_DRAW_SEND_TO_BACK",
-    "cmd_DRAW_SEND_BACK",
-    "cmd_DRAW_SEND_FORWARD",
-    "cmd_DRAW_SEND_FRONT",
-    "cmd_DRAW_DELETE_LINE",
-    "cmd_DRAW_DELETE_LINE_POINT",
-    "cmd_DRAW_SPLIT_LINE_AND_KEEP_POINT",
-    "cmd_DRAW_SPLIT_LINE_AT_POINT",
-    "cmd_DRAW_SPLIT_LINE_AND_DELETE_POINT",
-    "cmd_SMOOTHEN_LINE_NORMAL",
-    "cmd_SMOOTHEN_LINE_EXTRA",
-    "cmd_SELECT_LINE_SMOOTHING_DIST",
-    "cmd_DRAW_DELETE_USERPOINT",
-    "cmd_DRAW_DELETE_BITMAP",
 
     // Event marks, manual depth and user-map commands.
     "cmd_EVENTMARK_STEUP",
@@ -84,10 +66,6 @@ constexpr std::string_view PendingCommands[] = {
     "cmd_SHOW_ROUTEINFODIALOG",
     "cmd_EDIT_ROUTE_DETAILS",
     "cmd_SHOW_ROUTE_GRAPH",
-    "cmd_DRAW_NEW_ROUTE",
-    "cmd_EDIT_ACTIVE_ROUTE_WP",
-    "cmd_APPEND_ACTIVE_ROUTE_WP",
-    "cmd_END_ROUTE_EDITING",
     "cmd_RESTART_ROUTESAILING",
     "cmd_SELECT_NEXT_WP",
     "cmd_SELECT_PREV_WP",
@@ -179,44 +157,19 @@ void ZelvoKernal::cmChooseVectorLength() {}
 void ZelvoKernal::cmCpaLimitsSetupDlg() {}
 void ZelvoKernal::cmAisAlertsSetup() {}
 
-// --- mouse input and editing state: no editor and no search pattern take anything ---
+// --- the chart window's cursor ---
 
-bool ZelvoKernal::mouseMovingAt(const GeoPos&, MCW&) { return false; }
-bool ZelvoKernal::leftMouseButtonClickedAt(const GeoPos&, MCW&) { return false; }
-bool ZelvoKernal::leftMouseButtonDraggedFrom(const GeoPos&, MCW&) { return false; }
-bool ZelvoKernal::leftMouseButtonDraggingAt(const GeoPos&, MCW&) { return false; }
-bool ZelvoKernal::leftMouseButtonDraggedTo(const GeoPos&, MCW&) { return false; }
-bool ZelvoKernal::getDeleteObjectActive() const { return false; }
-bool ZelvoKernal::trySelectingUserObjectNear(const GeoPos&, MCW&) { return false; }
 int ZelvoKernal::getMCWCursorID(const GeoPos&) { return 0; }
 
 // --- drawing commands and the draw toolbox ---
 
-void ZelvoKernal::cmShowDrawToolbox() {}
-void ZelvoKernal::drawToolboxButtonPressed(int) {}
-void ZelvoKernal::cmStartDrawingNewLine() {}
-void ZelvoKernal::cmStartDrawingSymbols() {}
 void ZelvoKernal::cmStartDrawBitmap() {}
 
 // --- object editing commands ---
 
-void ZelvoKernal::cmShowLineSettingsDialog() {}
 void ZelvoKernal::cmShowLinePointsDetailsDialog() {}
 void ZelvoKernal::cmShowPointSettingsDialog() {}
 void ZelvoKernal::cmShowBitmapSettingsDialog() {}
-void ZelvoKernal::cmSendDrawObjectToBack() {}
-void ZelvoKernal::cmSendDrawObjectBack() {}
-void ZelvoKernal::cmSendDrawObjectForward() {}
-void ZelvoKernal::cmSendDrawObjectToFront() {}
-void ZelvoKernal::cmDeleteLine() {}
-void ZelvoKernal::cmDeleteLinePoint() {}
-void ZelvoKernal::cmSplitAtLinePoint() {}
-void ZelvoKernal::cmSplitAndDeleteLinePoint() {}
-void ZelvoKernal::cmSmoothenNormalCurrentLine() {}
-void ZelvoKernal::cmSmoothenExtraCurrentLine() {}
-void ZelvoKernal::cmSelectLineSmoothingDist() {}
-void ZelvoKernal::cmDeleteUserPoint() {}
-void ZelvoKernal::cmDeleteBitmap() {}
 
 // --- event marks, manual depth and user-map commands ---
 
@@ -233,10 +186,6 @@ void ZelvoKernal::cmShowRouteSettingsDialog() {}
 void ZelvoKernal::cmShowRouteInfoDialog() {}
 void ZelvoKernal::cmShowEditRouteDetailsDlg() {}
 void ZelvoKernal::cmShowRouteGraph() {}
-void ZelvoKernal::cmStartDrawingNewRoute() {}
-void ZelvoKernal::cmStartEditActiveRouteWP() {}
-void ZelvoKernal::cmStartAppendingActiveRouteWP() {}
-void ZelvoKernal::cmStopEditActiveRoute() {}
 void ZelvoKernal::cmRestartRouteSailing() {}
 void ZelvoKernal::cmSelectNextWP() {}
 void ZelvoKernal::cmSelectPrevWP() {}

@@ -83,7 +83,7 @@ TEST_F(KernelTest, CommandsWithoutTheirHandlerShowDisabledAndAreRefusedSilently)
         const char* name;
         bool built;
     } cases[] = {
-        {"cmd_MANUEL_CENTER", false},     {"cmd_SHOW_DRAW_TOOLBOX", false},  {"cmd_OPEN_3D_WINDOW", false},
+        {"cmd_MANUEL_CENTER", false},     {"cmd_DRAW_NEW_BITMAP", false},    {"cmd_OPEN_3D_WINDOW", false},
         {"cmd_MAPVIEW_TYPE_CM93E2", false}, {"cmd_SELECT_TRACK_SPEED_COLORGRADES", false}, {"cmd_SHOW_GPSDIALOG", true},
         {"cmd_RESET_WINDOWS_LAYOUT", true}, {"cmd_MAPVIEW_TYPE_MERCATOR", true}, {"cmd_ZOOM_IN", true},
     };
