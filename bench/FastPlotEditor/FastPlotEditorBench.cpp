@@ -32,6 +32,7 @@ public:
     void paintImmediately(const FastLine&) override {}
     void paintImmediately(const FastBitmap&) override {}
     void forceRepaintOfAllObjects() override {}
+    GeoPos getMapCentre() const override { return at(960, 540); }
     GeoPos at(double x, double y) const { return GeoPos(north - y / scale, west + x / scale); }
 
 private:

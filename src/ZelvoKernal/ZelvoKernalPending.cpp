@@ -192,13 +192,6 @@ void ZelvoKernal::cmSelectPrevWP() {}
 void ZelvoKernal::cmSailBackwards() {}
 void ZelvoKernal::cmReverseRoute() {}
 
-// --- area selection operations ---
-
-void ZelvoKernal::editSelectedAreaObjects(int, bool) {}
-void ZelvoKernal::deleteSelectedAreaObjects(int, bool) {}
-void ZelvoKernal::copySelectedAreaObjects(int, bool) {}
-void ZelvoKernal::moveSelectedAreaObjects(int, bool) {}
-
 // --- depth database commands ---
 
 void ZelvoKernal::cmDepthDBFilter() {}

@@ -12,7 +12,9 @@
 #include "FastPlotEditor/FastLineEditor.h"
 #include "FastPlotEditor/FastPlotEditManager.h"
 #include "FastPlotEditor/LineSettingsDialog.h"
+#include "MDIChildWnd/AreaSelectors.h"
 #include "MDIChildWnd/MCW.h"
+#include "UserMapDialog/SelectUserMapDlg.h"
 #include "Registry/SettingsPaths.h"
 #include "ZelvoDialog/LanguageTexts.h"
 #include "ZelvoDialog/SimpleInputDialog.h"
@@ -339,6 +341,49 @@ TEST_F(KernelEditingTest, ALineDrawnDraggedSplitSetUpAndDeletedWithTheMouse) {
     EXPECT_EQ(FastPlotDB::getFastLine(kMap, line), nullptr);
     EXPECT_EQ(FastPlotDB::getFastLines(kMap).size(), 1u);
     EXPECT_FALSE(k.hasLineEditor());
+}
+
+TEST_F(KernelEditingTest, AreaOperationsAskFirstActOnShownMapsOnlyAndAMoveWithoutTargetMovesNothing) {
+    ZelvoKernal& k = startWithMap();
+    ASSERT_EQ(FastPlotDB::createNewMap("Skjult", 0), "Skjult");
+    FastPlotDB::setShowMap("Skjult", false);
+    const std::int32_t shown = storeLine({{150, 150}, {250, 250}});
+    const std::int32_t hidden = storeLine({{150, 150}, {250, 250}}, "Skjult");
+    const std::int32_t outside = storeLine({{600, 500}, {700, 550}});
+
+    // Without a selector nothing is asked.
+    k.deleteSelectedAreaObjects(-1, true);
+    EXPECT_EQ(boxes.count(), 0u);
+    k.cmStartSelectArea();
+    RectangularAreaSelector* selector = k.getRectangularAreaSelector();
+    ASSERT_NE(selector, nullptr);
+    selector->leftButtonDown(QPoint(100, 100));
+    selector->mouseMove(QPoint(400, 400));
+    selector->leftButtonUp(QPoint(400, 400));
+    GeoPosPolygon area;
+    ASSERT_TRUE(selector->getArea(area));
+
+    boxes.push(IDNO);
+    k.deleteSelectedAreaObjects(-1, true);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_NE(boxes.boxes()[0].text.find(languageText("str_KERNAL_SELECTAREA_ALL")), std::string::npos);
+    EXPECT_NE(FastPlotDB::getFastLine(kMap, shown), nullptr);
+
+    // OK in the map chooser with no map chosen: a move without a target is cancelled.
+    ScriptedDialogs script;
+    script.push(SelectUserMapDlg::IDD, [](Dialog& d) { d.sendCommand(IDOK, Notify::Clicked); });
+    boxes.push(IDYES);
+    k.moveSelectedAreaObjects(0x002, true);
+    EXPECT_NE(FastPlotDB::getFastLine(kMap, shown), nullptr);
+
+    const std::vector<QPoint> kept = pixelsOf(outside);
+    boxes.push(IDYES);
+    k.deleteSelectedAreaObjects(-1, true);
+    // What lies outside stays (the store numbers the kept lines anew).
+    const std::vector<std::int32_t> left = FastPlotDB::getFastLines(kMap);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(pixelsOf(left[0]), kept);
+    EXPECT_NE(FastPlotDB::getFastLine("Skjult", hidden), nullptr);
 }
 
 } // namespace
