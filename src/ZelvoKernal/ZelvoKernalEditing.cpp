@@ -14,30 +14,18 @@
 #include "MDIChildWnd/AreaSelectors.h"
 #include "MDIChildWnd/MCW.h"
 #include "MDIChildWnd/RubberRuler.h"
+#include "PointSettingsDialog/EditSARPatternDlg.h"
 #include "PresLib/PresLib.h"
 #include "Sar/SARExpandingSquare.h"
 #include "ZelvoKernal/ZelvoKernal.h"
+#include "platform/WaitCursor.h"
 
-#include <QApplication>
 #include <QCursor>
 
 namespace {
 
 // An object is picked within 10 pixels of the click.
 constexpr int PickDistanceSq = 100;
-
-// Shows the wait cursor for its lifetime.
-class WaitCursor {
-public:
-    WaitCursor() {
-        if (qApp) QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor() {
-        if (qApp) QApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 void logPosition(const char* function, const GeoPos& position) {
     ZELVO_LOG(function, "position.lat = " + std::to_string(position.getLat()));
@@ -92,21 +80,31 @@ bool ZelvoKernal::mouseMovingAt(const GeoPos& position, MCW& window) {
     return false;
 }
 
+// A drag the editors leave goes to the search pattern; its edit dialog follows.
+static bool patternTook(bool taken, const SARExpandingSquare* pattern, EditSARPatternDlg* dialog) {
+    if (taken && pattern && dialog) dialog->setSARPattern(*pattern);
+    return taken;
+}
+
 bool ZelvoKernal::leftMouseButtonDraggedFrom(const GeoPos& position, MCW& window) {
     logPosition("ZelvoKernal::leftMouseButtonDraggedFrom", position);
     if (editing->manager().leftMouseButtonDraggedFrom(position, editing->faceOf(&window))) return true;
-    return activeSARPattern && activeSARPattern->leftMouseButtonDraggedFrom(position, window.getPresLib());
+    return patternTook(activeSARPattern && activeSARPattern->leftMouseButtonDraggedFrom(position, window.getPresLib()),
+                       activeSARPattern, editSARPatternDialog);
 }
 
 bool ZelvoKernal::leftMouseButtonDraggingAt(const GeoPos& position, MCW& window) {
     if (editing->manager().leftMouseButtonDraggingAt(position, editing->faceOf(&window))) return true;
-    return activeSARPattern && activeSARPattern->leftMouseButtonDraggingAt(position, window.getPresLib());
+    return patternTook(activeSARPattern && activeSARPattern->leftMouseButtonDraggingAt(position, window.getPresLib()),
+                       activeSARPattern, editSARPatternDialog);
 }
 
 bool ZelvoKernal::leftMouseButtonDraggedTo(const GeoPos& position, MCW& window) {
     logPosition("ZelvoKernal::leftMouseButtonDraggedTo", position);
-    const bool taken = editing->manager().leftMouseButtonDraggedTo(position, editing->faceOf(&window)) ||
-                       (activeSARPattern && activeSARPattern->leftMouseButtonDraggedTo(position, window.getPresLib()));
+    const bool taken =
+        editing->manager().leftMouseButtonDraggedTo(position, editing->faceOf(&window)) ||
+        patternTook(activeSARPattern && activeSARPattern->leftMouseButtonDraggedTo(position, window.getPresLib()),
+                    activeSARPattern, editSARPatternDialog);
     if (taken) forceRepaintOfAllObjects();
     return taken;
 }
@@ -122,7 +120,7 @@ bool ZelvoKernal::leftMouseButtonClickedAt(const GeoPos& position, MCW& window) 
 // Points first, then lines, then pictures: the first kind with an object within
 // 10 pixels wins, however near an object of a later kind is.
 bool ZelvoKernal::trySelectingUserObjectNear(const GeoPos& position, MCW& window) {
-    WaitCursor wait;
+    zelvo::platform::WaitCursor wait;
     const PresLib* library = window.getPresLib();
     if (library == nullptr) return false;
     const QPoint clientPoint = window.geo2Client(position);

@@ -12,27 +12,15 @@
 #include "UserMapDialog/SelectUserMapDlg.h"
 #include "ZelvoDialog/LanguageTexts.h"
 #include "ZelvoKernal/ZelvoKernal.h"
+#include "platform/WaitCursor.h"
 #include "platform/MessageBox.h"
 
-#include <QApplication>
 
 namespace {
 
 constexpr std::int32_t LineKinds = 0x001 | 0x002 | 0x040 | 0x100;
 constexpr std::int32_t PointKinds = 0x004 | 0x008 | 0x010;
 constexpr std::int32_t TextKind = 0x010;
-
-class WaitCursor {
-public:
-    WaitCursor() {
-        if (qApp) QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor() {
-        if (qApp) QApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 bool shownMaps(std::vector<std::string>& maps) {
     if (FastPlotDB::getShowMaps(maps)) return true;
@@ -59,7 +47,7 @@ static bool areaAndConsent(const ZelvoKernal& kernel, int objectTypes, bool with
 void ZelvoKernal::deleteSelectedAreaObjects(int objectTypes, bool withQuestion) {
     GeoPosPolygon area;
     if (!areaAndConsent(*this, objectTypes, withQuestion, "str_KERNAL_SELECTAREA_DELETE_OBJECTS", area)) return;
-    WaitCursor wait;
+    zelvo::platform::WaitCursor wait;
     std::vector<std::string> maps;
     if (!shownMaps(maps)) return;
     for (const std::string& map : maps) FastPlotDB::deleteSelectedAreaObjects(map, objectTypes, area);
@@ -79,29 +67,32 @@ std::optional<std::vector<std::string>> chooseTargetMaps(QWidget* parent, const 
 
 } // namespace
 
-void ZelvoKernal::copySelectedAreaObjects(int objectTypes, bool withQuestion) {
+// Copies or moves: every source is read before any target receives, so
+// nothing is copied twice when a target is shown too.
+static void transferSelectedAreaObjects(ZelvoKernal& kernel, int objectTypes, bool withQuestion, bool move) {
     GeoPosPolygon area;
-    if (!areaAndConsent(*this, objectTypes, withQuestion, "str_KERNAL_SELECTAREA_COPY_OBJECTS", area)) return;
-    const auto targets = chooseTargetMaps(mainWindow(), "str_SELECTUSERMAPDLG_COPY_STATIC");
+    if (!areaAndConsent(kernel, objectTypes, withQuestion,
+                        move ? "str_KERNAL_SELECTAREA_MOVE_OBJECTS" : "str_KERNAL_SELECTAREA_COPY_OBJECTS", area))
+        return;
+    const auto targets = chooseTargetMaps(
+        kernel.mainWindow(), move ? "str_SELECTUSERMAPDLG_MOVE_STATIC" : "str_SELECTUSERMAPDLG_COPY_STATIC");
     if (!targets) return;
-    WaitCursor wait;
+    zelvo::platform::WaitCursor wait;
     std::vector<std::string> maps;
     if (!shownMaps(maps)) return;
-    // Every source is read before any target receives, so nothing is copied twice.
-    FastPlotDB::copySelectedAreaObjectsOfMaps(maps, objectTypes, area, *targets);
-    forceRepaintOfAllObjects();
+    if (move)
+        FastPlotDB::moveSelectedAreaObjectsOfMaps(maps, objectTypes, area, *targets);
+    else
+        FastPlotDB::copySelectedAreaObjectsOfMaps(maps, objectTypes, area, *targets);
+    kernel.forceRepaintOfAllObjects();
+}
+
+void ZelvoKernal::copySelectedAreaObjects(int objectTypes, bool withQuestion) {
+    transferSelectedAreaObjects(*this, objectTypes, withQuestion, false);
 }
 
 void ZelvoKernal::moveSelectedAreaObjects(int objectTypes, bool withQuestion) {
-    GeoPosPolygon area;
-    if (!areaAndConsent(*this, objectTypes, withQuestion, "str_KERNAL_SELECTAREA_MOVE_OBJECTS", area)) return;
-    const auto targets = chooseTargetMaps(mainWindow(), "str_SELECTUSERMAPDLG_MOVE_STATIC");
-    if (!targets) return;
-    WaitCursor wait;
-    std::vector<std::string> maps;
-    if (!shownMaps(maps)) return;
-    FastPlotDB::moveSelectedAreaObjectsOfMaps(maps, objectTypes, area, *targets);
-    forceRepaintOfAllObjects();
+    transferSelectedAreaObjects(*this, objectTypes, withQuestion, true);
 }
 
 void ZelvoKernal::editSelectedAreaObjects(int objectTypes, bool withQuestion) {
@@ -114,7 +105,7 @@ void ZelvoKernal::editSelectedAreaObjects(int objectTypes, bool withQuestion) {
         dialog.closeLineThreeState = true;
         dialog.setCloseLine(2);
         if (dialog.doModal() == IDOK) {
-            WaitCursor wait;
+            zelvo::platform::WaitCursor wait;
             if (shownMaps(maps)) {
                 for (const std::string& map : maps)
                     FastPlotDB::updateSelectedAreaLines(map, objectTypes, area, dialog.lineAttributes,

@@ -19,8 +19,8 @@
 #include "ZelvoDialog/SimpleInputDialog.h"
 #include "ZelvoKernal/ZelvoKernal.h"
 #include "platform/MessageBox.h"
+#include "platform/WaitCursor.h"
 
-#include <QApplication>
 #include <QDialog>
 
 namespace {
@@ -205,10 +205,9 @@ namespace {
 
 void smoothen(ZelvoKernal& kernel, FastPlotEditManager& manager, const char* questionKey, int mode) {
     if (askQuestionBox(kernel.mainWindow(), questionKey) != IDYES) return;
-    if (qApp) QApplication::setOverrideCursor(Qt::WaitCursor);
+    zelvo::platform::WaitCursor wait;
     manager.smoothenCurrentLine(mode);
     kernel.forceRepaintOfAllObjects();
-    if (qApp) QApplication::restoreOverrideCursor();
 }
 
 } // namespace
