@@ -116,13 +116,15 @@ void FastLine::paintWithPen(QPainter& painter, const PlotView& view, const QPen&
 
     int notePoint = -1;
     if (contains(clientRect, client[0])) notePoint = 0;
+    // The arrows of a selected line are drawn in one go: a long line has thousands.
+    std::vector<std::pair<QPointF, QPointF>> arrows;
     for (std::size_t i = 1; i < client.size(); ++i) {
         if (!insideClip(clip, client[i])) continue;
-        if (selected) UserPlotSettings::paintSelectionArrow(painter, QPointF(client[i - 1]), QPointF(client[i]));
+        if (selected) arrows.emplace_back(QPointF(client[i - 1]), QPointF(client[i]));
         if (notePoint < 0 && contains(clientRect, client[i])) notePoint = static_cast<int>(i);
     }
-    if (selected && isClosed() && client.size() > 1)
-        UserPlotSettings::paintSelectionArrow(painter, QPointF(client.back()), QPointF(client.front()));
+    if (selected && isClosed() && client.size() > 1) arrows.emplace_back(QPointF(client.back()), QPointF(client.front()));
+    UserPlotSettings::paintSelectionArrows(painter, arrows);
 
     const bool track = header.lineType == LINE_TYPE_TRACK || header.lineType == LINE_TYPE_ARPA_TRACK ||
                        header.lineType == LINE_TYPE_AIS_TRACK;

@@ -21,6 +21,7 @@
 #include "Utility/ZelvoTimer.h"
 #include "Vector2D/UserLineAttributes.h"
 #include "Vector2D/UserLineBrushAttributes.h"
+#include "ZelvoKernal/KernelEditing.h"
 #include "ZelvoKernal/SystemPointer.h"
 #include "ZelvoMenuHandler/CommandKernel.h"
 #include "platform/WinTypes.h"
@@ -425,6 +426,9 @@ private:
     void moveRubberRulersTo(MCW* window);
     std::unique_ptr<KernalChartExtras> chartExtras;
 
+public:
+
+    // ===== User-plot editing (ZelvoKernalEditing*.cpp) =========================
 public:
 
     // ===== Position log (ZelvoKernalPositionLog.cpp) ==================================
@@ -843,7 +847,6 @@ private:
     PISensorDlg* piSensorDialog = nullptr;
     RUVEK* ruvek = nullptr;
     RUVEKDlg* ruvekDialog = nullptr;
-    FastPlotEditManager* editManager = nullptr;
     COLORREF mapBkColor = 0;
     bool showUserMapProgress = false;
     bool showGridLines = true;

@@ -133,6 +133,8 @@ int chooseChartCursor(const ChartCursorTools& tools, const GeoPos& position) {
 }
 
 int ZelvoKernal::getMCWCursorID(const GeoPos& position) {
+    // An editor at work chooses first.
+    if (const int editorCursor = editingCursorId()) return editorCursor;
     ChartCursorTools tools;
     tools.destinations = destinationMarkers;
     tools.view = activeMCW ? activeMCW->getPresLib() : nullptr;

@@ -77,24 +77,6 @@ bool ZelvoKernal::hasChartWindow() const { return activeMCW != nullptr; }
 PresLib* ZelvoKernal::getChartPresLib() { return activeMCW ? activeMCW->getPresLib() : nullptr; }
 int ZelvoKernal::getPaletteIndex() const { return palette ? palette->getIndex() : 0; }
 
-// --- editing: the edit manager is not there yet, so nothing is being edited ---------------
-
-bool ZelvoKernal::hasEditManager() const { return editManager != nullptr; }
-bool ZelvoKernal::hasLineEditor() const { return false; }
-bool ZelvoKernal::hasPointEditor() const { return false; }
-bool ZelvoKernal::hasBitmapEditor() const { return false; }
-bool ZelvoKernal::readyToReorderObject() const { return false; }
-bool ZelvoKernal::readyToDeleteUserLine() const { return false; }
-bool ZelvoKernal::readyToDeleteUserLinePoint() const { return false; }
-bool ZelvoKernal::readyToSplitUserLinePoint() const { return false; }
-bool ZelvoKernal::readyToDeleteUserPoint() const { return false; }
-bool ZelvoKernal::readyToDeleteBitmap() const { return false; }
-bool ZelvoKernal::getLineEditActive() const { return false; }
-int ZelvoKernal::getLineEditMode() const { return 0; }
-bool ZelvoKernal::getLineAppendActive() const { return false; }
-bool ZelvoKernal::getBitmapDrawingActive() const { return false; }
-bool ZelvoKernal::isRouteBeingEdited() const { return false; }
-
 // --- switches -----------------------------------------------------------------------------
 
 bool ZelvoKernal::getShowUserMapProgress() const { return showUserMapProgress; }

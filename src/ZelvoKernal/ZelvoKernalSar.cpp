@@ -88,6 +88,8 @@ void ZelvoKernal::cmOpenEditSARPatterDialog() {
         updateViews();
         return;
     }
+    // The pattern's drags must not also reach an editor.
+    endObjectState(-1);
     if (!activeSARPattern && activeMCW && activeMCW->getPresLib())
         activeSARPattern = createNewSARExpandingSquare();
     auto dialog = std::make_unique<KernelEditSARPatternDlg>(mainWindow(), *this);

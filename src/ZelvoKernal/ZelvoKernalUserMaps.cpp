@@ -8,6 +8,10 @@
 #include "FastPlot/FastPoint.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "FastPlot/UserPlotSettingsAttributes.h"
+#include "FastPlotEditor/FastBitmapEditor.h"
+#include "FastPlotEditor/FastLineEditor.h"
+#include "FastPlotEditor/FastPlotEditManager.h"
+#include "FastPlotEditor/FastPointEditor.h"
 #include "MDIChildWnd/MCW.h"
 #include "PointSettingsDialog/BitmapAnchorPointsDlg.h"
 #include "PointSettingsDialog/FastLinePointDetailsDlg.h"
@@ -67,6 +71,9 @@ private:
 // --- the user-map manager --------------------------------------------------------------------
 
 void ZelvoKernal::cmUserMapSetup() {
+    // The manager may rename, move or delete the maps the editors hold open.
+    while (getEditManager().stopEditing()) {
+    }
     const std::string oldActiveMap = activeMapName();
     const std::string oldArpaMap = arpaMapName();
     {
@@ -93,9 +100,22 @@ void ZelvoKernal::cmUserMapSetup() {
 
 // --- the edited object -------------------------------------------------------------------------
 
-// Only the edit manager's editors select stored objects; without them nothing
-// is selected, and the commands that need a selection stay disabled.
-bool ZelvoKernal::getEditedObject(EditedKind, EditedObject&) const { return false; }
+// Only the edit manager's editors select stored objects; without one of the
+// kind nothing is selected, and the commands that need a selection stay disabled.
+bool ZelvoKernal::getEditedObject(EditedKind kind, EditedObject& object) const {
+    const FastPlotEditManager& manager = getEditManager();
+    const FastPlotEditorBase* editor = nullptr;
+    switch (kind) {
+    case EditedKind::Line: editor = manager.getLineEditor(); break;
+    case EditedKind::Point: editor = manager.getPointEditor(); break;
+    case EditedKind::Bitmap: editor = manager.getBitmapEditor(); break;
+    }
+    if (!editor) return false;
+    object.mapName = editor->getMapName();
+    object.id = editor->getObjectId();
+    object.pointIndex = kind == EditedKind::Line ? manager.getLineEditor()->getSelectedPointIndex() : -1;
+    return true;
+}
 
 // --- points --------------------------------------------------------------------------------------
 
