@@ -428,7 +428,45 @@ private:
 
 public:
 
-    // ===== User-plot editing (ZelvoKernalEditing*.cpp) =========================
+    // ===== User-plot editing (ZelvoKernalEditing*.cpp) ================================
+    // Ends the states named by the bits: 0x01 line editing, 0x02 point editing,
+    // 0x04 the delete mode, 0x08 the area selectors, 0x10 the rubber rulers, 0x20
+    // picture editing; -1 ends them all.
+    void endObjectState(int flags);
+    // Toolbox buttons 1062 and 1071: each ends every edit and switches its selector.
+    void cmStartSelectArea();
+    void cmStartSelectPolyArea();
+    // Toolbox buttons 1057 and 1049: continue the edited line at its end or start.
+    void cmAppendCurrentLine();
+    void cmPrependCurrentLine();
+    void cmShowObjectInfo();
+    void updateDrawToolbox();
+    void updateDrawingTools();
+    bool getLinePrependActive() const;
+    bool getSymbolDrawingActive() const;
+    bool getEditRouteActive() const;
+    bool getTrackingActive() const;
+    bool getTrackingSettingsDialogActive() const;
+    bool getAreaSelectorActive() const;
+    bool getPolyAreaSelectorActive() const;
+    // The first step of getMCWCursorID: the edit manager's cursor while it has an
+    // editor, else 0.
+    int editingCursorId() const;
+    // Starts editing the route line (-1: a new one) in the mode, or ends route
+    // editing when a route is being edited.
+    void startEditingRoute(std::int32_t routeId, int mode);
+    void editFastLineInfo(const std::string& mapName, std::int32_t lineId, int pointIndex);
+    // The object kinds of an area operation, one line each.
+    std::string getAreaObjectsString(int objectTypes) const;
+    FastPlotEditManager& getEditManager() const { return editing->manager(); }
+    DrawToolboxDialog* getDrawToolbox() const { return drawToolboxDialog; }
+    RectangularAreaSelector* getRectangularAreaSelector() const { return rectangularAreaSelector; }
+    PolygonalAreaSelector* getPolygonalAreaSelector() const { return polygonalAreaSelector; }
+
+private:
+    friend class KernelEditing;
+    std::unique_ptr<KernelEditing> editing = std::make_unique<KernelEditing>(*this);
+
 public:
 
     // ===== Position log (ZelvoKernalPositionLog.cpp) ==================================
