@@ -33,6 +33,7 @@ void ZelvoKernal::startOrEndRubberRuler(int number) {
         delete ruler;
         ruler = nullptr;
         if (panel) (this->*togglePanel)();
+        updateDrawToolbox();
         updateViews();
         return;
     }
@@ -45,6 +46,7 @@ void ZelvoKernal::startOrEndRubberRuler(int number) {
         panel->setRubberRuler(ruler);
         ruler->attachObserver(panel);
     }
+    updateDrawToolbox();
     updateViews();
 }
 

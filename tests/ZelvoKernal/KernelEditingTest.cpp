@@ -387,3 +387,51 @@ TEST_F(KernelEditingTest, AreaOperationsAskFirstActOnShownMapsOnlyAndAMoveWithou
 }
 
 } // namespace
+
+bool lit(DrawToolboxDialog& toolbox, int button) {
+    const QImage image = toolbox.window()->grab().toImage();
+    return image.pixelColor(toolbox.item(button)->geometry().topLeft() + QPoint(2, 2)) == QColor(255, 183, 183);
+}
+
+TEST_F(KernelEditingTest, TheToolboxRulerButtonsStartAndEndTheRulersWithTheirPanels) {
+    ZelvoKernal& k = startWithMap();
+    if (!k.getDrawToolbox()) {
+        ASSERT_TRUE(k.doCommandByString("cmd_SHOW_DRAW_TOOLBOX"));
+    }
+    DrawToolboxDialog* toolbox = k.getDrawToolbox();
+    ASSERT_NE(toolbox, nullptr);
+    const struct {
+        int button;
+        int ruler;
+    } cases[] = {{1063, 1}, {1072, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        toolbox->sendCommand(c.button, Notify::Clicked);
+        EXPECT_NE(k.getRubberRuler(c.ruler), nullptr);
+        EXPECT_TRUE(k.hasRubberRuler(c.ruler));
+        EXPECT_TRUE(lit(*toolbox, c.button));
+    }
+    // Ending every object state ends both rulers through the same commands.
+    k.endObjectState(0x10);
+    for (const auto& c : cases) {
+        EXPECT_EQ(k.getRubberRuler(c.ruler), nullptr) << c.ruler;
+        EXPECT_FALSE(lit(*toolbox, c.button)) << c.button;
+    }
+}
+
+TEST_F(KernelEditingTest, TheEditedLineIsWhatThePointCommandsWorkOnAndItsEditorChoosesTheCursor) {
+    ZelvoKernal& k = startWithMap();
+    const std::int32_t line = storeLine({{100, 100}, {300, 100}});
+    ZelvoKernal::EditedObject object;
+    EXPECT_FALSE(k.getEditedObject(ZelvoKernal::EditedKind::Line, object));
+    k.getEditManager().startEditFastLine(kMap, line, 1, nullptr);
+    ASSERT_TRUE(k.getEditedObject(ZelvoKernal::EditedKind::Line, object));
+    EXPECT_EQ(object.mapName, kMap);
+    EXPECT_EQ(object.id, line);
+    EXPECT_EQ(object.pointIndex, 1);
+    EXPECT_FALSE(k.getEditedObject(ZelvoKernal::EditedKind::Point, object));
+    // Over the edited line's point the editor's cursor wins over every other tool.
+    const int editorCursor = k.editingCursorId();
+    ASSERT_NE(editorCursor, 0);
+    EXPECT_EQ(k.getMCWCursorID(at(300, 100)), editorCursor);
+}
