@@ -2,10 +2,12 @@
 // point or picture, and the editing of routes: each ends the other editing
 // states, starts or stops its tool in the edit manager and refreshes the toolbox.
 #include "Exceptions/Logger.h"
+#include "FastPlot/FastBitmap.h"
 #include "FastPlot/FastLine.h"
 #include "FastPlot/FastPlotDB.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "FastPlotEditor/DrawToolboxDialog.h"
+#include "GuiUtility/APIUtility.h"
 #include "FastPlotEditor/FastLineEditor.h"
 #include "FastPlotEditor/FastPlotEditManager.h"
 #include "FastPlotEditor/LineSettingsDialog.h"
@@ -20,8 +22,13 @@
 #include "ZelvoKernal/ZelvoKernal.h"
 #include "platform/MessageBox.h"
 #include "platform/WaitCursor.h"
+#include "platform/dialogs/FileDialogs.h"
 
 #include <QDialog>
+#include <QImage>
+
+#include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -29,6 +36,8 @@ namespace {
 constexpr int AllButLineAndRulers = -18;
 // ... but point editing (0x02) and the rulers.
 constexpr int AllButPointAndRulers = -19;
+// ... but picture editing (0x20) and the rulers.
+constexpr int AllButPictureAndRulers = -49;
 
 std::string activeMap() {
     std::string name;
@@ -185,6 +194,68 @@ void ZelvoKernal::cmAppendCurrentLine() {
 void ZelvoKernal::cmPrependCurrentLine() {
     endObjectState(AllButLineAndRulers);
     if (continueLine(editing->manager(), editing->getEditorWindow(), FastLineEditor::Prepend)) updateDrawToolbox();
+}
+
+namespace {
+
+// Copies the picture into the map's folder unless it is already there; false
+// when no copy exists afterwards.
+bool copyPictureIntoMap(const std::filesystem::path& picture, const std::filesystem::path& folder) {
+    std::error_code error;
+    const std::filesystem::path copy = folder / picture.filename();
+    if (std::filesystem::equivalent(picture, copy, error)) return true;
+    copyFile(picture.string(), copy.string(), 0);
+    return std::filesystem::exists(copy, error);
+}
+
+} // namespace
+
+// A picture file placed over the middle half of the chart window, stored in the
+// active map and then edited in place so the navigator can drag it into position.
+void ZelvoKernal::cmStartDrawBitmap() {
+    endObjectState(AllButPictureAndRulers);
+    const std::string map = activeMap();
+    FastPlotEditManager& manager = editing->manager();
+    if (manager.getBitmapEditor()) {
+        manager.stopEditFastBitmap();
+        updateDrawToolbox();
+        return;
+    }
+    if (map.empty()) {
+        showErrorBox(mainWindow(), "str_KERNAL_DRAW_BITMAP_ERROR");
+        return;
+    }
+    zelvo::platform::SaveFileRequest request;
+    request.defaultExtension = "GIF";
+    request.filter = "Pictures (*.gif;*.png;*.jpg;*.jpeg;*.bmp;*.tif;*.tiff)|*.gif;*.png;*.jpg;*.jpeg;*.bmp;*.tif;*.tiff||";
+    const std::optional<std::filesystem::path> chosen = zelvo::platform::chooseOpenFile(nullptr, request);
+    MCW* chart = getActiveMCW();
+    if (chosen && chart) {
+        // A file that is not a picture would give a picture of no size: refused before anything is copied.
+        const QImage picture = loadBitmapFile(chosen->string());
+        if (picture.isNull() || picture.width() < 1 || picture.height() < 1) {
+            showErrorBox(mainWindow(), "str_KERNAL_DRAW_BITMAP_NOPICTURE");
+        } else if (!copyPictureIntoMap(*chosen, FastPlotDB::getMapFolderPath(map))) {
+            ZELVO_LOG("ZelvoKernal::cmStartDrawBitmap", "error, failed to copy the picture into the map: " + map);
+            ZELVO_LOG("ZelvoKernal::cmStartDrawBitmap", "                                bitmap: " + chosen->string());
+        } else {
+            const QRect client = chart->rect();
+            const int quarterW = client.width() / 4;
+            const int quarterH = client.height() / 4;
+            FastBitmap bitmap;
+            bitmap.setAnchorPoint1({chart->client2Geo(QPoint(client.left() + quarterW, client.top() + quarterH)), 0, 0});
+            bitmap.setAnchorPoint2({chart->client2Geo(QPoint(client.right() - quarterW, client.bottom() - quarterH)),
+                                    picture.width() - 1, picture.height() - 1});
+            bitmap.setFileName(chosen->filename().string());
+            if (FastPlotDB::addFastBitmap(map, bitmap)) {
+                manager.startEditFastBitmap(map, bitmap.getId(), editing->getEditorWindow());
+            } else {
+                ZELVO_LOG("ZelvoKernal::cmStartDrawBitmap", "error, failed to add FastBitmap to map: " + map);
+                ZELVO_LOG("ZelvoKernal::cmStartDrawBitmap", "                                bitmap: " + chosen->string());
+            }
+        }
+    }
+    updateDrawToolbox();
 }
 
 void ZelvoKernal::cmStartDrawingSymbols() {

@@ -17,8 +17,6 @@ constexpr std::string_view PendingCommands[] = {
 
 
 
-    // Drawing commands and the draw toolbox.
-    "cmd_DRAW_NEW_BITMAP",
 
     // Object editing commands.
 
@@ -66,7 +64,6 @@ void ZelvoKernal::cmLightSectorSettings() {}
 
 // --- drawing commands and the draw toolbox ---
 
-void ZelvoKernal::cmStartDrawBitmap() {}
 
 // --- object editing commands ---
 

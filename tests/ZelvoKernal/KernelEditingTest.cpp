@@ -3,6 +3,7 @@
 // drawing and line commands, route editing, and one whole edit with the mouse.
 #include "KernelTestSupport.h"
 
+#include "FastPlot/FastBitmap.h"
 #include "FastPlot/FastLine.h"
 #include "FastPlot/FastPlotDB.h"
 #include "FastPlot/FastPoint.h"
@@ -12,18 +13,23 @@
 #include "FastPlotEditor/FastLineEditor.h"
 #include "FastPlotEditor/FastPlotEditManager.h"
 #include "FastPlotEditor/LineSettingsDialog.h"
+#include "LanguageManager/LanguageManager.h"
 #include "MDIChildWnd/AreaSelectors.h"
 #include "MDIChildWnd/MCW.h"
 #include "UserMapDialog/SelectUserMapDlg.h"
 #include "Registry/SettingsPaths.h"
 #include "ZelvoDialog/LanguageTexts.h"
 #include "ZelvoDialog/SimpleInputDialog.h"
+#include "platform/MessageBox.h"
 #include "platform/dialogs/DialogTesting.h"
+#include "platform/dialogs/FileDialogs.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
 #include <QMouseEvent>
+
+#include <fstream>
 
 using namespace kerneltest;
 using zelvo::platform::Dialog;
@@ -434,4 +440,45 @@ TEST_F(KernelEditingTest, TheEditedLineIsWhatThePointCommandsWorkOnAndItsEditorC
     const int editorCursor = k.editingCursorId();
     ASSERT_NE(editorCursor, 0);
     EXPECT_EQ(k.getMCWCursorID(at(300, 100)), editorCursor);
+}
+
+TEST_F(KernelEditingTest, APictureFileIsCopiedIntoTheMapStoredOverTheMiddleHalfAndEditedWhileOtherFilesAreRefused) {
+    ZelvoKernal& k = startWithMap();
+    const std::filesystem::path folder = zelvo::test::freshDir("pictures");
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(QString::fromStdString((folder / "chart.png").string())));
+    std::ofstream(folder / "notes.png") << "not a picture";
+    const std::filesystem::path mapFolder = FastPlotDB::getMapFolderPath(kMap);
+
+    zelvo::platform::ScriptedMessageBoxes boxes({IDOK});
+    zelvo::platform::ScriptedFileDialogs files;
+    files.push(folder / "notes.png");
+    ASSERT_TRUE(k.doCommandByString("cmd_DRAW_NEW_BITMAP"));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, LanguageManager::getStr("str_KERNAL_DRAW_BITMAP_NOPICTURE"));
+    EXPECT_FALSE(std::filesystem::exists(mapFolder / "notes.png"));
+    EXPECT_EQ(k.getEditManager().getBitmapEditor(), nullptr);
+
+    files.push(folder / "chart.png");
+    ASSERT_TRUE(k.doCommandByString("cmd_DRAW_NEW_BITMAP"));
+    EXPECT_TRUE(std::filesystem::exists(mapFolder / "chart.png"));
+    std::int32_t id = -1;
+    ASSERT_TRUE(k.getEditManager().getEditedBitmapId(id));
+    const std::unique_ptr<FastBitmap> stored = FastPlotDB::getFastBitmap(kMap, id);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->getFileName(), "chart.png");
+    const QRect client = chart->rect();
+    const QPoint first = chart->geo2Client(stored->getAnchorPoint1().position);
+    const QPoint second = chart->geo2Client(stored->getAnchorPoint2().position);
+    EXPECT_NEAR(first.x(), client.width() / 4, 1);
+    EXPECT_NEAR(first.y(), client.height() / 4, 1);
+    EXPECT_NEAR(second.x(), client.right() - client.width() / 4, 1);
+    EXPECT_NEAR(second.y(), client.bottom() - client.height() / 4, 1);
+    EXPECT_EQ(stored->getAnchorPoint2().x, 39);
+    EXPECT_EQ(stored->getAnchorPoint2().y, 19);
+
+    // The same command again ends the picture's edit.
+    ASSERT_TRUE(k.doCommandByString("cmd_DRAW_NEW_BITMAP"));
+    EXPECT_EQ(k.getEditManager().getBitmapEditor(), nullptr);
 }
