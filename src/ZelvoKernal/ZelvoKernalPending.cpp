@@ -21,7 +21,6 @@ constexpr std::string_view PendingCommands[] = {
 
     // Display settings whose dialogs are still to come.
     "cmd_SAFETY_DEPTHS_SETTINGS",
-    "cmd_LIGHT_SECTOR_SETTINGS",
     "cmd_SHOW_USERMAP_PROGRESS",
     "cmd_SET_USERPLOT_TRANSPARENCY",
     "cmd_SHOW_SYMBOLOFFSET_SETUP",
@@ -107,7 +106,7 @@ constexpr std::string_view PendingCommands[] = {
     "cmd_CREATE_NEW_SAR",
     "cmd_ACTIVE_SAR_TO_ROUTE",
 
-    // Tide commands and the chart engines' tide stations.
+    // Tide commands and the chart engines' tide-station switch.
     "cmd_TIDAL_GRID_SPARSE",
     "cmd_TIDAL_GRID_NORMAL",
     "cmd_TIDAL_GRID_DENSE",
@@ -118,14 +117,8 @@ constexpr std::string_view PendingCommands[] = {
     "cmd_SHOW_TIDALINFO_VECTORTEXT",
     "cmd_SHOW_TIDAL_COVERAGE",
     "cmd_SHOW_TIDESDIALOG",
-    "cmd_SHOW_CM93E2TIDALDIALOG",
     "cmd_SHOW_TIDAL_INFO",
     "cmd_SHOW_CM93E2_TIDAL_INFO",
-
-    // Chart engines: their views and their supplementary sections.
-    "cmd_MAPVIEW_TYPE_CM93E2",
-    "cmd_MAPVIEW_TYPE_CM93_NT_MAX",
-    "cmd_MAX_PRO_SUPPLEMENTARY_SECTIONS_DLG",
 
     // The 3D view.
     "cmd_OPEN_3D_WINDOW",
@@ -155,7 +148,6 @@ void ZelvoKernal::cmPrintChart() {}
 // --- display settings ---
 
 void ZelvoKernal::cmSafetyDepthsSettings() {}
-void ZelvoKernal::cmLightSectorSettings() {}
 void ZelvoKernal::cmShowUserMapProgress() {}
 void ZelvoKernal::cmSetFastPlotTransparency() {}
 void ZelvoKernal::cmShowPointOffsetDialog() {}
@@ -279,7 +271,6 @@ void ZelvoKernal::cmShowPOLHydroTidalVector() {}
 void ZelvoKernal::cmShowPOLHydroTidalVectorText() {}
 void ZelvoKernal::cmShowPOLHydroTidalCoverage() {}
 void ZelvoKernal::cmOpenTidesDialog() {}
-void ZelvoKernal::setCM93e2TidalWaveDlgPortIndex(int) {}
 
 // --- the 3D view ---
 
@@ -289,8 +280,3 @@ void ZelvoKernal::cmChooseOGLLighting() {}
 void ZelvoKernal::cmChooseOGLTriangleSurfaceColor() {}
 void ZelvoKernal::cmChooseOGLTriangleMeshColor() {}
 void ZelvoKernal::cmChooseOGLSeaSurfaceColor() {}
-
-// --- chart engines ---
-
-void ZelvoKernal::cmShowMAXProSupplementarySectionsDlg() {}
-void ZelvoKernal::cmOpenCM93e2TideWaveDialog() {}

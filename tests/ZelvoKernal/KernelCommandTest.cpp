@@ -84,7 +84,7 @@ TEST_F(KernelTest, CommandsWithoutTheirHandlerShowDisabledAndAreRefusedSilently)
         bool built;
     } cases[] = {
         {"cmd_MANUEL_CENTER", false},     {"cmd_SHOW_DRAW_TOOLBOX", false},  {"cmd_OPEN_3D_WINDOW", false},
-        {"cmd_MAPVIEW_TYPE_CM93E2", false}, {"cmd_SELECT_TRACK_SPEED_COLORGRADES", false}, {"cmd_SHOW_GPSDIALOG", true},
+        {"cmd_MAPVIEW_TYPE_CM93E2", true}, {"cmd_SELECT_TRACK_SPEED_COLORGRADES", false}, {"cmd_SHOW_GPSDIALOG", true},
         {"cmd_RESET_WINDOWS_LAYOUT", true}, {"cmd_MAPVIEW_TYPE_MERCATOR", true}, {"cmd_ZOOM_IN", true},
     };
     for (const auto& c : cases) {

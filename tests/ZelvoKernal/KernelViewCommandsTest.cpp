@@ -199,8 +199,7 @@ TEST_F(KernelTest, AutoHomeTogglesAndItsOffsetsTakeWholeNumbersUpToNinety) {
 TEST_F(KernelTest, CommandsWhoseDialogsComeLaterStayDisabled) {
     ZelvoKernal& k = start();
     for (const char* name : {"cmd_MANUEL_CENTER", "cmd_SETUP_MAP_MOSEMAPPING", "cmd_SAFETY_DEPTHS_SETTINGS",
-                             "cmd_LIGHT_SECTOR_SETTINGS", "cmd_SET_USERPLOT_TRANSPARENCY",
-                             "cmd_CHOOSE_CONTOUR_COLORGRADES"}) {
+                             "cmd_SET_USERPLOT_TRANSPARENCY", "cmd_CHOOSE_CONTOUR_COLORGRADES"}) {
         EXPECT_FALSE(k.hasCommandHandler(name)) << name;
         EXPECT_FALSE(k.doCommandByString(name)) << name;
     }
