@@ -28,6 +28,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -399,6 +400,10 @@ private:
     void attachChartWindow(MCW& window);
     MCW* showChartWindow(std::unique_ptr<MCW> window, const std::string& title, int left, int top, int width,
                          int height);
+    // All of it with the library giveLibrary makes; null, with the reason
+    // logged, when any step fails, so the view change can fall back.
+    MCW* buildChartWindow(std::unique_ptr<MCW> window, const std::function<void(MCW&)>& giveLibrary,
+                          const std::string& title, int left, int top, int width, int height);
     // kind: 0 global tiles, 1 SRTM tiles.
     MCW* createTerrainMCW(int kind, const std::string& title, int left, int top, int width, int height);
 

@@ -37,34 +37,23 @@ constexpr int TidalAreaCount = 9;
 // The window asks the navigator itself when the engine cannot be set up, and
 // keeps a library that draws nothing when the navigator declines the fix-up.
 MCW* ZelvoKernal::createCM93e2MCW(const std::string& title, int left, int top, int width, int height) {
-    try {
-        auto window = std::make_unique<CM93e2MCW>(ChartWindowKey, mainWindow());
-        attachChartWindow(*window);
-        window->createPresLib(this, screenWidthMM, screenHeightMM);
-        return showChartWindow(std::move(window), title, left, top, width, height);
-    } catch (const ZelvoCException& e) {
-        ZELVO_LOG_CAUGHT("ZelvoKernal::createCM93e2MCW", e);
-    } catch (const std::exception& e) {
-        ZELVO_LOG("ZelvoKernal::createCM93e2MCW", std::string("could not create the chart window: ") + e.what());
-    }
-    return nullptr;
+    return buildChartWindow(
+        std::make_unique<CM93e2MCW>(ChartWindowKey, mainWindow()),
+        [this](MCW& window) {
+            static_cast<CM93e2MCW&>(window).createPresLib(this, screenWidthMM, screenHeightMM);
+        },
+        title, left, top, width, height);
 }
 
 // Without the components the library has already told the navigator and shows
 // an empty chart; only a library that cannot be made at all ends here.
 MCW* ZelvoKernal::createCMNTMaxMCW(const std::string& title, int left, int top, int width, int height) {
-    try {
-        auto window = std::make_unique<CMNTMaxMCW>(ChartWindowKey, mainWindow());
-        attachChartWindow(*window);
-        window->createPresLib(this, screenWidthMM, screenHeightMM);
-        return showChartWindow(std::move(window), title, left, top, width, height);
-    } catch (const ZelvoCException& e) {
-        ZELVO_LOG_CAUGHT("ZelvoKernal::createCMNTMaxMCW", e);
-    } catch (const std::exception& e) {
-        ZELVO_LOG("ZelvoKernal::createCMNTMaxMCW", e.what());
-    }
-    ZELVO_LOG("ZelvoKernal::createCMNTMaxMCW", "failed to initialize the CM NT MAX library");
-    return nullptr;
+    MCW* window = buildChartWindow(
+        std::make_unique<CMNTMaxMCW>(ChartWindowKey, mainWindow()),
+        [this](MCW& chart) { static_cast<CMNTMaxMCW&>(chart).createPresLib(this, screenWidthMM, screenHeightMM); },
+        title, left, top, width, height);
+    if (!window) ZELVO_LOG("ZelvoKernal::createCMNTMaxMCW", "failed to initialize the CM NT MAX library");
+    return window;
 }
 
 // --- tidal streams and tide ports ------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <QLayout>
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -41,19 +42,28 @@ MCW* ZelvoKernal::showChartWindow(std::unique_ptr<MCW> window, const std::string
     return window.release();
 }
 
-MCW* ZelvoKernal::createMercatorMCW(const std::string& title, int left, int top, int width, int height) {
+MCW* ZelvoKernal::buildChartWindow(std::unique_ptr<MCW> window, const std::function<void(MCW&)>& giveLibrary,
+                                   const std::string& title, int left, int top, int width, int height) {
     try {
-        auto window = std::make_unique<MCW>(ChartWindowKey, mainWindow());
         attachChartWindow(*window);
-        window->setPresLib(std::make_unique<Mercator>(ChartWindowKey, this, screenWidthMM, screenHeightMM,
-                                                      std::make_unique<POLHydroManager>()));
+        giveLibrary(*window);
         return showChartWindow(std::move(window), title, left, top, width, height);
     } catch (const ZelvoCException& e) {
-        ZELVO_LOG_CAUGHT("ZelvoKernal::createMercatorMCW", e);
+        ZELVO_LOG_CAUGHT("ZelvoKernal::buildChartWindow", e);
     } catch (const std::exception& e) {
-        ZELVO_LOG("ZelvoKernal::createMercatorMCW", std::string("could not create the chart window: ") + e.what());
+        ZELVO_LOG("ZelvoKernal::buildChartWindow", std::string("could not create the chart window: ") + e.what());
     }
     return nullptr;
+}
+
+MCW* ZelvoKernal::createMercatorMCW(const std::string& title, int left, int top, int width, int height) {
+    return buildChartWindow(
+        std::make_unique<MCW>(ChartWindowKey, mainWindow()),
+        [this](MCW& window) {
+            window.setPresLib(std::make_unique<Mercator>(ChartWindowKey, this, screenWidthMM, screenHeightMM,
+                                                         std::make_unique<POLHydroManager>()));
+        },
+        title, left, top, width, height);
 }
 
 MCW* ZelvoKernal::createTerrainMCW(int kind, const std::string& title, int left, int top, int width, int height) {

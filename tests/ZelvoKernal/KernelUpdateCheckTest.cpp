@@ -14,14 +14,11 @@
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <sys/prctl.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -36,24 +33,6 @@ class AdoptOrphans {
 public:
     AdoptOrphans() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
     ~AdoptOrphans() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
-};
-
-// Standard error goes to a file while alive; a process started meanwhile keeps
-// writing there (the updater's boxes, offscreen).
-class StandardErrorToFile {
-public:
-    explicit StandardErrorToFile(const fs::path& file) : saved(::dup(STDERR_FILENO)) {
-        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        ::dup2(fd, STDERR_FILENO);
-        ::close(fd);
-    }
-    ~StandardErrorToFile() {
-        ::dup2(saved, STDERR_FILENO);
-        ::close(saved);
-    }
-
-private:
-    int saved;
 };
 
 // A child of this process running the program of that name, or -1.
@@ -74,16 +53,6 @@ pid_t childNamed(const std::string& name) {
         if (parent == ::getpid() && text.substr(open + 1, close - open - 1) == name) return std::stoi(pid);
     }
     return -1;
-}
-
-// Polls until the condition holds or the time is up.
-bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(60)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
 }
 
 } // namespace
