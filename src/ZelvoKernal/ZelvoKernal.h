@@ -11,6 +11,7 @@
 // the program still has to build answer disabled (hasCommandHandler) and are
 // refused; their bodies wait in ZelvoKernalPending.cpp.
 #include "AISReceiver/Arpa.h"
+#include "ChartEngineDialogs/CM93e2TideWaveDlgHost.h"
 #include "GuiUtility/WinGeometry.h"
 #include "MDIChildWnd/ChartKernel.h"
 #include "Panels/DisplayCellDialogHost.h"
@@ -30,6 +31,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,7 +90,8 @@ class ZelvoKernal : public DisplayCellDialogHost,
                     public TargetWindowsKernel,
                     public SetupDialogsKernel,
                     public ArpaKernel,
-                    public DebugCommPortHost {
+                    public DebugCommPortHost,
+                    public CM93e2TideWaveDlgHost {
 public:
     // ===== Life cycle (ZelvoKernalLifecycle.cpp) ===================================
     explicit ZelvoKernal(KernalFrame& frame);
@@ -401,7 +404,32 @@ public:
     // The check itself ends the program once the updater runs; this returns false.
     bool checkForAutoUpdate();
 
+    // ===== Chart engines and tides (ZelvoKernalChartEngines.cpp) =====================
+    // The key every chart window and library shares, so centre, scale, mode and
+    // mouse mapping carry over from one kind to the next.
+    static constexpr char ChartWindowKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\MapView";
+    // A new chart window's tidal-stream areas and tide ports.
+    void setUpTides(MCW& window);
+    // One tidal-stream area for the library: empty when it was added, else the
+    // line that tells the navigator why not.
+    std::string addTidalArea(PresLib& library, const std::string& dataFile, const std::string& areaName);
+    // The tide-wave window's close box: closed through its toggle.
+    void cm93e2TideWaveDialogCloses() override;
+    CM93e2TideWaveDlg* getCM93e2TideWaveDialog() const { return cm93e2TideWaveDialog; }
+
 private:
+    // The steps every chart window takes around its library (ZelvoKernalMapViews.cpp):
+    // the kernel's facets first; then title, place, tides, palette, shown.
+    void attachChartWindow(MCW& window);
+    MCW* showChartWindow(std::unique_ptr<MCW> window, const std::string& title, int left, int top, int width,
+                         int height);
+    // All of it with the library giveLibrary makes; null, with the reason
+    // logged, when any step fails, so the view change can fall back.
+    MCW* buildChartWindow(std::unique_ptr<MCW> window, const std::function<void(MCW&)>& giveLibrary,
+                          const std::string& title, int left, int top, int width, int height);
+    // kind: 0 global tiles, 1 SRTM tiles.
+    MCW* createTerrainMCW(int kind, const std::string& title, int left, int top, int width, int height);
+
     // Lives exactly as long as the kernel: a queued check runs only while it does.
     std::shared_ptr<bool> updateCheckLife = std::make_shared<bool>(true);
 
@@ -824,8 +852,6 @@ private:
     void releasePanel(DisplayCellDialog* panel);
     // The panel whose own close box is being handled.
     DisplayCellDialog* selfClosingPanel = nullptr;
-    // Whether the missing tidal-stream library was logged in this run.
-    bool tidalStreamsMissingLogged = false;
 
     // ===== Event marks, route sailing, depth exchange and tides (issue 24) ==========
 public:

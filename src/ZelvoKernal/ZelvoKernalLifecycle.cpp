@@ -4,6 +4,7 @@
 #include "ZelvoKernal/ZelvoKernal.h"
 
 #include "AISReceiver/Arpa.h"
+#include "ChartEngineDialogs/CM93e2TideWaveDlg.h"
 #include "Exceptions/Logger.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "GuiUtility/APIUtility.h"
@@ -121,6 +122,7 @@ ZelvoKernal::~ZelvoKernal() {
     deleteAndClear(zelvoMenuDialog);
     deleteAndClear(arpaDialog);
     deleteAndClear(alarmDialog);
+    deleteAndClear(cm93e2TideWaveDialog);
     for (TargetInfoDlg* dialog : targetInfoDialogs) delete dialog;
     targetInfoDialogs.clear();
     for (RubberRulerDialog*& panel : rubberRulerDialogs) deleteAndClear(panel);

@@ -13,7 +13,6 @@ namespace {
 constexpr std::string_view PendingCommands[] = {
 
     // Display settings whose dialogs are still to come.
-    "cmd_LIGHT_SECTOR_SETTINGS",
 
 
 
@@ -26,15 +25,8 @@ constexpr std::string_view PendingCommands[] = {
 
     // Depth database commands.
 
-    // Tide commands and the chart engines' tide stations.
-    "cmd_SHOW_CM93E2TIDALDIALOG",
 
-    // Chart engines: their views and their supplementary sections.
-    "cmd_MAPVIEW_TYPE_CM93E2",
-    "cmd_MAPVIEW_TYPE_CM93_NT_MAX",
-    "cmd_MAX_PRO_SUPPLEMENTARY_SECTIONS_DLG",
 
-    // The 3D view's mesh and sea-surface colours: the view has no setting for them.
     "cmd_CHOOSE_OGL_TRIANGLE_MESH_COLOR",
     "cmd_CHOOSE_OGL_SEA_SURFACE_COLOR",
 };
@@ -51,7 +43,6 @@ bool ZelvoKernal::hasCommandHandler(const std::string& name) const {
 
 // --- display settings ---
 
-void ZelvoKernal::cmLightSectorSettings() {}
 
 // --- destination markers ---
 
@@ -79,14 +70,8 @@ void ZelvoKernal::cmLightSectorSettings() {}
 
 // --- tide commands ---
 
-void ZelvoKernal::setCM93e2TidalWaveDlgPortIndex(int) {}
 
 // --- the 3D view's mesh and sea-surface colours ---
 
 void ZelvoKernal::cmChooseOGLTriangleMeshColor() {}
 void ZelvoKernal::cmChooseOGLSeaSurfaceColor() {}
-
-// --- chart engines ---
-
-void ZelvoKernal::cmShowMAXProSupplementarySectionsDlg() {}
-void ZelvoKernal::cmOpenCM93e2TideWaveDialog() {}

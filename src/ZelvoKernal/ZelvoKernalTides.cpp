@@ -12,6 +12,7 @@
 #include "TidalStreams/CM93e2TideWaveManager.h"
 #include "ZelvoKernal/KernelTidalSwitches.h"
 #include "platform/MessageBox.h"
+#include "platform/TidalStreamLibrary.h"
 
 using namespace zelvo::platform;
 
@@ -39,7 +40,8 @@ std::string ZelvoKernal::addTidalArea(PresLib& library, const std::string& dataF
 // Without the tidal-stream library no area can exist: that is said once in the
 // log, not in a box on every chart window.
 void ZelvoKernal::initializeTidalCalculations(PresLib& library) {
-    if (dynamic_cast<const NoTidalStreams*>(&library.getTidalStreamManager())) {
+    if (dynamic_cast<const NoTidalStreams*>(&library.getTidalStreamManager()) ||
+        dynamic_cast<const NoTidalStreamLibrary*>(&installedTidalStreamLibrary())) {
         if (tidalStreamsMissingLogged) return;
         tidalStreamsMissingLogged = true;
         ZELVO_LOG("ZelvoKernal::initializeTidalCalculations",

@@ -84,7 +84,7 @@ TEST_F(KernelTest, CommandsWithoutTheirHandlerShowDisabledAndAreRefusedSilently)
         bool built;
     } cases[] = {
         {"cmd_CHOOSE_OGL_SEA_SURFACE_COLOR", false}, {"cmd_CHOOSE_OGL_TRIANGLE_MESH_COLOR", false},
-        {"cmd_SHOW_GPSDIALOG", true},
+        {"cmd_MAPVIEW_TYPE_CM93E2", true}, {"cmd_SHOW_GPSDIALOG", true},
         {"cmd_RESET_WINDOWS_LAYOUT", true}, {"cmd_MAPVIEW_TYPE_MERCATOR", true}, {"cmd_ZOOM_IN", true},
     };
     for (const auto& c : cases) {

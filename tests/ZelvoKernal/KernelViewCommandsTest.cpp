@@ -198,14 +198,6 @@ TEST_F(KernelTest, AutoHomeTogglesAndItsOffsetsTakeWholeNumbersUpToNinety) {
     EXPECT_EQ(library(k).getAutoHomeForeOffset(), 40);
 }
 
-TEST_F(KernelTest, CommandsWhoseDialogsComeLaterStayDisabled) {
-    ZelvoKernal& k = start();
-    for (const char* name : {"cmd_LIGHT_SECTOR_SETTINGS"}) {
-        EXPECT_FALSE(k.hasCommandHandler(name)) << name;
-        EXPECT_FALSE(k.doCommandByString(name)) << name;
-    }
-}
-
 // --- the scale menu ----------------------------------------------------------------------------------
 
 TEST_F(KernelTest, ScaleChangeReplacesTheMenuBarsScaleMenuAndFreesTheOldOne) {

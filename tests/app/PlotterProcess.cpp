@@ -197,6 +197,10 @@ Plotter::Plotter(const XDisplay* display, const std::vector<std::string>& argume
         changes["DISPLAY"] = "";
         changes["QT_QPA_PLATFORM"] = "offscreen";
     }
+    // Every chart window reads the tidal-stream data file; these tests are about
+    // the start, not about the box that says the file is missing.
+    std::filesystem::create_directories(programDir() / "PolHydro");
+    std::ofstream(programDir() / "PolHydro" / "CS3_10HC.dat", std::ios::app);
     std::vector<std::string> args = {ZELVOC_PATH};
     args.insert(args.end(), arguments.begin(), arguments.end());
     m_pid = spawn(args, environmentWith(changes), m_output);
