@@ -410,9 +410,6 @@ public:
     static constexpr char ChartWindowKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\MapView";
     // A new chart window's tidal-stream areas and tide ports.
     void setUpTides(MCW& window);
-    // One tidal-stream area for the library: empty when it was added, else the
-    // line that tells the navigator why not.
-    std::string addTidalArea(PresLib& library, const std::string& dataFile, const std::string& areaName);
     // The tide-wave window's close box: closed through its toggle.
     void cm93e2TideWaveDialogCloses() override;
     CM93e2TideWaveDlg* getCM93e2TideWaveDialog() const { return cm93e2TideWaveDialog; }
@@ -852,8 +849,10 @@ private:
     void releasePanel(DisplayCellDialog* panel);
     // The panel whose own close box is being handled.
     DisplayCellDialog* selfClosingPanel = nullptr;
+    // Whether the missing tidal-stream library was logged in this run.
+    bool tidalStreamsMissingLogged = false;
 
-    // ===== Event marks, route sailing, depth exchange and tides (issue 24) ==========
+    // ===== Event marks, route sailing, depth exchange and tides (ZelvoKernalEventMarks.cpp and others)
 public:
     // Gives every older user-map file a folder of the first twelve (constructor).
     void validateKDTMapFolder();
