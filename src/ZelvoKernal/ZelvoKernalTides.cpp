@@ -10,6 +10,7 @@
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
 #include "TidalStreams/CM93e2TideWaveManager.h"
+#include "TidalStreams/POLHydroManager.h"
 #include "ZelvoKernal/KernelTidalSwitches.h"
 #include "platform/MessageBox.h"
 #include "platform/TidalStreamLibrary.h"
@@ -40,8 +41,11 @@ std::string ZelvoKernal::addTidalArea(PresLib& library, const std::string& dataF
 // Without the tidal-stream library no area can exist: that is said once in the
 // log, not in a box on every chart window.
 void ZelvoKernal::initializeTidalCalculations(PresLib& library) {
-    if (dynamic_cast<const NoTidalStreams*>(&library.getTidalStreamManager()) ||
-        dynamic_cast<const NoTidalStreamLibrary*>(&installedTidalStreamLibrary())) {
+    const TidalStreamManager& manager = library.getTidalStreamManager();
+    const bool libraryMissing = dynamic_cast<const NoTidalStreams*>(&manager) ||
+                                (dynamic_cast<const POLHydroManager*>(&manager) &&
+                                 dynamic_cast<const NoTidalStreamLibrary*>(&installedTidalStreamLibrary()));
+    if (libraryMissing) {
         if (tidalStreamsMissingLogged) return;
         tidalStreamsMissingLogged = true;
         ZELVO_LOG("ZelvoKernal::initializeTidalCalculations",

@@ -8,6 +8,7 @@
 #include "ChartEngineDialogs/CM93e2TideWaveDlg.h"
 #include "ChartEngineDialogs/LightSectorsDlg.h"
 #include "ChartEngineDialogs/NTMaxSupplementarySectionsDlg.h"
+#include "EngineDoubles/FakeTidalStreamLibrary.h"
 #include "Cmntmax/CMNTMaxPresLib.h"
 #include "CM93e2/Cm93TestWorld.h"
 #include "KernalSettings/KernalSettings.h"
@@ -58,6 +59,9 @@ struct Cm93Installed : zelvo::test::Cm93World {
 // --- views 2 and 5 ---------------------------------------------------------------------
 
 TEST_F(KernelTest, WithoutTheEnginesViewsTwoAndFiveShowTheirOwnFailureBoxesAndStay) {
+    // With a tidal-stream library in place the areas are set up and their failures told.
+    fake::FakeTidalStreamLibrary tideLibrary;
+    ScopedTidalStreamLibrary installedLibrary(tideLibrary);
     ZelvoKernal& k = start();
     const struct {
         const char* command;
@@ -109,6 +113,9 @@ TEST_F(KernelTest, TheCm93ViewKeepsCentreAndScaleAcrossViewChanges) {
 // --- tidal-stream areas ----------------------------------------------------------------
 
 TEST_F(KernelTest, EveryChartKindGetsTheNineTidalAreasInOrder) {
+    // With a tidal-stream library in place the areas are set up and their failures told.
+    fake::FakeTidalStreamLibrary tideLibrary;
+    ScopedTidalStreamLibrary installedLibrary(tideLibrary);
     ZelvoKernal& k = start();
     const std::vector<std::string> expected = {"POL HYDRO 1", "POL HYDRO 2", "POL HYDRO 3", "POL HYDRO 4", "POL HYDRO 5",
                                                "POL HYDRO 6", "POL HYDRO 7", "POL HYDRO 8", "POL HYDRO 9"};
@@ -125,6 +132,9 @@ TEST_F(KernelTest, EveryChartKindGetsTheNineTidalAreasInOrder) {
 }
 
 TEST_F(KernelTest, AMissingTidalDataFileIsReportedInOneBoxWithALinePerArea) {
+    // With a tidal-stream library in place the areas are set up and their failures told.
+    fake::FakeTidalStreamLibrary tideLibrary;
+    ScopedTidalStreamLibrary installedLibrary(tideLibrary);
     std::filesystem::remove_all(zelvo::test::programDir() / "PolHydro");
     ZelvoKernal& k = start();
     const std::string line = "1: The DLL data file: \"" + k.getRootPath() + "PolHydro/CS3_10HC.dat" +

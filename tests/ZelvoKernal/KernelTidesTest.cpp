@@ -6,7 +6,9 @@
 #include "MDIChildWnd/MCW.h"
 #include "PresLib/Mercator.h"
 #include "PresLib/TidalStreamManager.h"
+#include "support/TestEnv.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -67,6 +69,8 @@ TEST_F(KernelTest, NewLibraryGetsTheNineAreasAndAMissingDataFileIsListedOncePerA
 
 // Without the tidal-stream library there is nothing to report in a box.
 TEST_F(KernelTest, WithoutTheTidalStreamLibraryChartWindowsOpenWithoutABox) {
+    // Not even the missing data file is worth a box while no library could use it.
+    std::filesystem::remove_all(zelvo::test::programDir() / "PolHydro");
     ZelvoKernal& k = start();
     k.cmOpenMapViewTypeGlobalTerrainBase();
     k.cmOpenMapViewTypeMercator();
