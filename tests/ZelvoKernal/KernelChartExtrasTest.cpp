@@ -19,14 +19,11 @@
 #include "platform/dialogs/PrintDialog.h"
 #include "support/TestEnv.h"
 
-#include <QDeadlineTimer>
 #include <QPointer>
 #include <QPrinter>
 #include <QTest>
-#include <QThread>
 #include <QTreeWidget>
 
-#include <fstream>
 #include <optional>
 
 using namespace kerneltest;
@@ -141,16 +138,7 @@ protected:
         }
     }
 
-    int openConnectionsOnceItIs(int wanted) const {
-        int open = -1;
-        const QDeadlineTimer deadline(5000);
-        while (!deadline.hasExpired()) {
-            std::ifstream in(status);
-            if (in >> open && open == wanted) break;
-            QThread::msleep(10);
-        }
-        return open;
-    }
+    int openConnectionsOnceItIs(int wanted) const { return zelvo::test::openConnectionsOnceItIs(status, wanted); }
 
     std::optional<std::string> oldCache;
     fs::path root;
