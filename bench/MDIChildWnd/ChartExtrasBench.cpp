@@ -10,6 +10,7 @@
 // depth files, cache folder) that is removed at exit.
 #include "DepthDB/DepthDB.h"
 #include "KernalSettings/KernalSettings.h"
+#include "BenchChartHost.h"
 #include "MDIChildWnd/ChartKernel.h"
 #include "MDIChildWnd/ChartLayers.h"
 #include "MDIChildWnd/ChartUploader.h"
@@ -37,18 +38,6 @@ namespace {
 constexpr char kKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\MapView";
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
-
-class BenchKernel : public ChartWindowHost {
-public:
-    const MovingObject* getOwnVessel() const override { return nullptr; }
-    void mapScaleChanged(double) override {}
-    bool isScreenPtBehindAWindow(const QPoint&) const override { return false; }
-    COLORREF getChartWindowBkColor() const override { return RGB(200, 220, 240); }
-    int getActiveGPSPosType() const override { return 2; }
-    void setActiveGPSPosition(const GeoPos&) override {}
-    DestinationMarker* getDestinationMarker(int) override { return nullptr; }
-    ArpaTarget* findNearestArpaTarget(const GeoPos&) override { return nullptr; }
-};
 
 // Streams everywhere, of a speed that varies over the grid.
 class EverywhereStreams : public TidalStreamManager {
@@ -137,7 +126,7 @@ struct Session {
     PresLib& lib() { return *window->getPresLib(); }
 
     zelvo::platform::ScopedScreenPixelsOverride pixels{kWidth, kHeight};
-    BenchKernel kernel;
+    BenchChartHost kernel;
     std::unique_ptr<MCW> window;
     QImage screen{kWidth, kHeight, QImage::Format_ARGB32_Premultiplied};
 };

@@ -12,6 +12,7 @@
 #include "FastPlot/FastPlotDB.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "KernalSettings/KernalSettings.h"
+#include "BenchChartHost.h"
 #include "MDIChildWnd/ChartKernel.h"
 #include "MDIChildWnd/ChartLayers.h"
 #include "MDIChildWnd/MCW.h"
@@ -52,20 +53,6 @@ public:
         speedOverGround = 8.0;
         createSymbol(StaticMovingObjectSettings::getInstance()->getArpaTargetSettings());
     }
-};
-
-class BenchKernel : public ChartWindowHost {
-public:
-    const MovingObject* getOwnVessel() const override { return vessel; }
-    void mapScaleChanged(double) override {}
-    bool isScreenPtBehindAWindow(const QPoint&) const override { return false; }
-    COLORREF getChartWindowBkColor() const override { return RGB(200, 220, 240); }
-    int getActiveGPSPosType() const override { return 2; }
-    void setActiveGPSPosition(const GeoPos&) override {}
-    DestinationMarker* getDestinationMarker(int) override { return nullptr; }
-    ArpaTarget* findNearestArpaTarget(const GeoPos&) override { return nullptr; }
-
-    Vessel* vessel = nullptr;
 };
 
 // What the layers draw of the kernel: the ship and the targets; the grid
@@ -165,7 +152,7 @@ struct Session {
         vessel = std::make_unique<Vessel>(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
         vessel->createSymbol(StaticMovingObjectSettings::getInstance()->getOwnShipSettings());
         vessel->notifyPosition(GeoPos(57.0, 12.0));
-        kernel.vessel = vessel.get();
+        kernel.ownVessel = vessel.get();
         std::mt19937 random(11);
         std::uniform_real_distribution<double> lat(56.92, 57.08);
         std::uniform_real_distribution<double> lon(11.75, 12.25);
@@ -189,7 +176,7 @@ struct Session {
     void paint() { window->render(&screen); }
 
     zelvo::platform::ScopedScreenPixelsOverride pixels{kWidth, kHeight};
-    BenchKernel kernel;
+    BenchChartHost kernel;
     BenchLayerSource layers;
     LightsLibrary* lights = nullptr;
     QPoint cursor{1400, 300};
@@ -307,6 +294,21 @@ void BM_DynamicLayersEverythingOn(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DynamicLayersEverythingOn)->Unit(benchmark::kMillisecond);
+
+// One of those layers alone (the argument is its slot), to see where the time
+// of the whole goes.
+void BM_DynamicLayerAlone(benchmark::State& state) {
+    Session& s = session();
+    EverythingShown shown(s);
+    const auto slot = static_cast<ChartLayerSlot>(state.range(0));
+    QImage picture(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::white);
+    for (auto _ : state) s.window->getLayers().paint(slot, slot, picture, *s.window);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DynamicLayerAlone)
+    ->DenseRange(static_cast<int>(ChartLayerSlot::LightSectors), static_cast<int>(ChartLayerSlot::SafetyNavInfo))
+    ->Unit(benchmark::kMicrosecond);
 
 
 // A great-circle ruler whose end follows the pointer: one move recalculates

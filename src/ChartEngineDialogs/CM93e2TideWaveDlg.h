@@ -5,6 +5,7 @@
 // modeless window that the kernel opens, switches to another port and closes.
 // Without a tide wave (no tide data, or a port not in the list) every field
 // shows "-" and no curve is drawn.
+#include "ChartEngineDialogs/CM93e2TideWaveDlgHost.h"
 #include "ChartEngineDialogs/SunTimes.h"
 #include "ZelvoDialog/CResizingDialog.h"
 
@@ -17,13 +18,6 @@
 namespace cm93 {
 class TideWave;
 }
-
-// The kernel, told when the dialog asks to be closed.
-class CM93e2TideWaveDlgHost {
-public:
-    virtual ~CM93e2TideWaveDlgHost() = default;
-    virtual void cm93e2TideWaveDialogCloses() = 0;
-};
 
 class CM93e2TideWaveDlg : public CResizingDialog {
 public:

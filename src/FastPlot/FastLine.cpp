@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <numbers>
 
@@ -173,9 +174,10 @@ void FastLine::readPoints(std::FILE* file, std::int32_t count, bool inRouteMap) 
         seekToEnd(file);
         return;
     }
-    std::vector<std::uint8_t> buffer;
+    // Read over at once, so left uninitialised.
+    std::unique_ptr<std::uint8_t[]> buffer;
     try {
-        buffer.resize(static_cast<std::size_t>(needed));
+        buffer = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(needed));
     } catch (const std::bad_alloc&) {
         logLine("error, linePointDataBuffer = new FastLinePointData[nPoints]; threw an exception, lineId: " +
                 std::to_string(header.lineId));
@@ -183,13 +185,13 @@ void FastLine::readPoints(std::FILE* file, std::int32_t count, bool inRouteMap) 
         seekBy(file, needed);
         return;
     }
-    if (!readBytes(file, buffer.data(), buffer.size())) {
+    if (!readBytes(file, buffer.get(), static_cast<std::size_t>(needed))) {
         logLine("error, could not read linepoints, lineId: " + std::to_string(header.lineId));
         logLine(countLine);
         if (std::feof(file)) logLine("error, encountered unexpected eof");
         return;
     }
-    decodePoints(buffer.data(), count, inRouteMap);
+    decodePoints(buffer.get(), count, inRouteMap);
 }
 
 inline void FastLine::clampPoint(FastLinePointData& p, bool inRouteMap) const {

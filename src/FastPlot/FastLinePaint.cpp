@@ -16,7 +16,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QPolygonF>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -46,6 +48,38 @@ bool clipSegment(QPointF& a, QPointF& b, const QRect& rect) {
     a = QPointF(x1, y1);
     b = QPointF(x2, y2);
     return true;
+}
+
+// The runs of a polyline inside the rectangle, as subpaths. A line wholly
+// inside (the usual case: the clip reaches 100 pixels beyond the window) is
+// one run of its points without repeats, which is what clipping gives; it is
+// added without the clipper and in one go, a user map has lines of thousands
+// of points.
+void addVisibleRuns(QPainterPath& path, const std::vector<QPoint>& client, const Rect2D& clip) {
+    const bool inside = std::all_of(client.begin(), client.end(),
+                                    [&](const QPoint& p) { return clip.contains(p.x(), p.y()); });
+    if (inside) {
+        QPolygonF run;
+        run.reserve(static_cast<qsizetype>(client.size()));
+        for (std::size_t i = 0; i < client.size(); ++i)
+            if (i == 0 || client[i] != client[i - 1]) run.append(QPointF(client[i]));
+        if (run.size() > 3) {
+            path.addPolygon(run);
+        } else if (run.size() >= 2) {
+            // Drawn the way the clipped runs are: a path of three points is
+            // marked convex only when made point by point.
+            path.moveTo(run[0]);
+            for (qsizetype i = 1; i < run.size(); ++i) path.lineTo(run[i]);
+        }
+        return;
+    }
+    Polygon2D polyline;
+    for (const QPoint& p : client) polyline.addPoint(p.x(), p.y());
+    for (const auto& piece : polyline.clipPolylineToRect(clip)) {
+        if (piece->size() < 2) continue;
+        path.moveTo((*piece)[0].x, (*piece)[0].y);
+        for (std::size_t i = 1; i < piece->size(); ++i) path.lineTo((*piece)[i].x, (*piece)[i].y);
+    }
 }
 
 int boxAlpha() {
@@ -82,13 +116,15 @@ void FastLine::paintWithPen(QPainter& painter, const PlotView& view, const QPen&
 
     int notePoint = -1;
     if (contains(clientRect, client[0])) notePoint = 0;
+    // The arrows of a selected line are drawn in one go: a long line has thousands.
+    std::vector<std::pair<QPointF, QPointF>> arrows;
     for (std::size_t i = 1; i < client.size(); ++i) {
         if (!insideClip(clip, client[i])) continue;
-        if (selected) UserPlotSettings::paintSelectionArrow(painter, QPointF(client[i - 1]), QPointF(client[i]));
+        if (selected) arrows.emplace_back(QPointF(client[i - 1]), QPointF(client[i]));
         if (notePoint < 0 && contains(clientRect, client[i])) notePoint = static_cast<int>(i);
     }
-    if (selected && isClosed() && client.size() > 1)
-        UserPlotSettings::paintSelectionArrow(painter, QPointF(client.back()), QPointF(client.front()));
+    if (selected && isClosed() && client.size() > 1) arrows.emplace_back(QPointF(client.back()), QPointF(client.front()));
+    UserPlotSettings::paintSelectionArrows(painter, arrows);
 
     const bool track = header.lineType == LINE_TYPE_TRACK || header.lineType == LINE_TYPE_ARPA_TRACK ||
                        header.lineType == LINE_TYPE_AIS_TRACK;
@@ -123,14 +159,8 @@ void FastLine::paintWithPen(QPainter& painter, const PlotView& view, const QPen&
         }
         painter.strokePath(path, pen);
     } else {
-        Polygon2D polyline;
-        for (const QPoint& p : client) polyline.addPoint(p.x(), p.y());
         QPainterPath path;
-        for (const auto& run : polyline.clipPolylineToRect(toRect2D(clip))) {
-            if (run->size() < 2) continue;
-            path.moveTo((*run)[0].x, (*run)[0].y);
-            for (std::size_t i = 1; i < run->size(); ++i) path.lineTo((*run)[i].x, (*run)[i].y);
-        }
+        addVisibleRuns(path, client, toRect2D(clip));
         if (path.isEmpty() && !route) {
             painter.restore();
             return;

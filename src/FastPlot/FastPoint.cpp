@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -95,8 +96,9 @@ void FastPointAttributes::setText(const std::string& newText) { text = record::c
 
 FastPoint::FastPoint() = default;
 
-FastPoint::FastPoint(std::FILE* file) {
-    // A record cut short keeps a zero time stamp where its bytes are missing.
+FastPoint::FastPoint(std::FILE* file) : timeStamp(std::tm{}) {
+    // A record cut short keeps a zero time stamp where its bytes are missing
+    // (and the clock is not read for every point of a painted map).
     timeStamp.hour = timeStamp.minute = timeStamp.second = 0;
     timeStamp.day = timeStamp.month = timeStamp.year = 0;
     std::uint8_t bytes[kPointRecordSize];
@@ -228,9 +230,8 @@ void FastPoint::paintSymbol(QPainter& painter, const QPoint& point) const {
     // stands centred in the box.
     const QRect box(point.x() + offset.first - half, point.y() - offset.second - half, size, size);
     const QString glyph(QChar(static_cast<char16_t>(0xF000 + attributes.symbol)));
-    PlotTextLayouts::drawTopLeft(painter, font,
-                                 QPointF(box.x() + (box.width() - PlotTextLayouts::width(font, glyph)) / 2.0, box.y()),
-                                 glyph);
+    const PlotTextLayouts::Text symbol = PlotTextLayouts::find(font, glyph);
+    symbol.drawTopLeft(painter, QPointF(box.x() + (box.width() - symbol.width()) / 2.0, box.y()));
     painter.restore();
 }
 
@@ -250,14 +251,17 @@ void FastPoint::paintText(QPainter& painter, const QPoint& point) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    const double width = PlotTextLayouts::width(*font, text);
+    const bool box = UserPlotSettings::getShowTextBackgroundBox();
+    const double height = box ? PlotTextLayouts::height(*font) : 0.0;
+    const PlotTextLayouts::Text laidOut = PlotTextLayouts::find(*font, text);
+    const double width = laidOut.width();
     double left = point.x();
     if (attributes.horizontalAlignment == 0) left -= width;
     else if (attributes.horizontalAlignment == 1) left -= width / 2.0;
     double top = point.y();
     if (attributes.verticalAlignment == 1) top -= size / 2;
     else if (attributes.verticalAlignment == 3) top -= size;
-    if (UserPlotSettings::getShowTextBackgroundBox()) {
+    if (box) {
         const int boxAlpha = alpha < 128 ? alpha : 128;
         QColor background = kInfoBackground;
         background.setAlpha(boxAlpha);
@@ -265,10 +269,10 @@ void FastPoint::paintText(QPainter& painter, const QPoint& point) const {
         frame.setAlpha(boxAlpha);
         painter.setPen(QPen(frame, 1));
         painter.setBrush(background);
-        painter.drawRect(QRectF(left - 2, top - 2, width + 4, PlotTextLayouts::height(*font) + 4));
+        painter.drawRect(QRectF(left - 2, top - 2, width + 4, height + 4));
     }
     painter.setPen(QColor(attributes.textColor.red, attributes.textColor.green, attributes.textColor.blue, alpha));
-    PlotTextLayouts::drawTopLeft(painter, *font, QPointF(left, top), text);
+    laidOut.drawTopLeft(painter, QPointF(left, top));
     painter.restore();
 }
 
@@ -291,8 +295,9 @@ void paintDepthLabel(QPainter& painter, const QPoint& screenPoint, double depth,
     } else {
         const QString whole = QString::fromStdString(text.substr(0, dot));
         const QString decimals = QString::fromStdString(text.substr(dot + 1));
-        PlotTextLayouts::drawTopLeft(painter, font, at, whole);
-        const double width = PlotTextLayouts::width(font, whole);
+        const PlotTextLayouts::Text wholePart = PlotTextLayouts::find(font, whole);
+        wholePart.drawTopLeft(painter, at);
+        const double width = wholePart.width();
         PlotTextLayouts::drawTopLeft(painter, font, QPointF(at.x() + width - offset, at.y() + offset), decimals);
     }
     painter.restore();

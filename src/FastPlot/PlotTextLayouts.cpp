@@ -39,8 +39,10 @@ struct FontLayouts {
 };
 
 std::vector<std::unique_ptr<FontLayouts>>& fonts() {
-    static std::vector<std::unique_ptr<FontLayouts>> kept;
-    return kept;
+    // Never destroyed: UserPlotSettings::releaseAll forgets the layouts at exit,
+    // when a static list made after it was registered would be gone already.
+    static auto* const kept = new std::vector<std::unique_ptr<FontLayouts>>;
+    return *kept;
 }
 
 FontLayouts& layoutsOf(const QFont& font) {
@@ -107,19 +109,33 @@ const TextLayout& layoutOf(FontLayouts& layouts, const QString& text) {
 
 } // namespace
 
+PlotTextLayouts::Text PlotTextLayouts::find(const QFont& font, const QString& text) {
+    FontLayouts& layouts = layoutsOf(font);
+    const TextLayout& layout = layoutOf(layouts, text);
+    Text found;
+    found.font = &font;
+    found.text = &text;
+    found.advance = layout.width;
+    if (layout.kept) found.glyphs = &layout.glyphs;
+    else found.ascent = layouts.metrics.ascent();
+    return found;
+}
+
+void PlotTextLayouts::Text::drawTopLeft(QPainter& painter, const QPointF& topLeft) const {
+    if (glyphs) {
+        for (const QGlyphRun& run : *glyphs) painter.drawGlyphRun(topLeft, run);
+        return;
+    }
+    painter.setFont(*font);
+    painter.drawText(QPointF(topLeft.x(), topLeft.y() + ascent), *text);
+}
+
 double PlotTextLayouts::width(const QFont& font, const QString& text) { return layoutOf(layoutsOf(font), text).width; }
 
 double PlotTextLayouts::height(const QFont& font) { return layoutsOf(font).metrics.height(); }
 
 void PlotTextLayouts::drawTopLeft(QPainter& painter, const QFont& font, const QPointF& topLeft, const QString& text) {
-    FontLayouts& layouts = layoutsOf(font);
-    const TextLayout& layout = layoutOf(layouts, text);
-    if (layout.kept) {
-        for (const QGlyphRun& run : layout.glyphs) painter.drawGlyphRun(topLeft, run);
-        return;
-    }
-    painter.setFont(font);
-    painter.drawText(QPointF(topLeft.x(), topLeft.y() + layouts.metrics.ascent()), text);
+    find(font, text).drawTopLeft(painter, topLeft);
 }
 
 void PlotTextLayouts::forget() { fonts().clear(); }

@@ -10,11 +10,34 @@
 #include <QFont>
 #include <QPointF>
 #include <QString>
+#include <QtCore/qcontainerfwd.h>
 
+class QGlyphRun;
 class QPainter;
 
 class PlotTextLayouts {
 public:
+    // A text laid out in a font, measured and drawn after one look-up. It holds
+    // the font and the text it was found with, and lasts until the next look-up
+    // (which may drop kept layouts).
+    class Text {
+    public:
+        // As PlotTextLayouts::width.
+        double width() const { return advance; }
+        // As PlotTextLayouts::drawTopLeft.
+        void drawTopLeft(QPainter& painter, const QPointF& topLeft) const;
+
+    private:
+        friend class PlotTextLayouts;
+        const QFont* font = nullptr;
+        const QString* text = nullptr;
+        // Null for a text drawn anew.
+        const QList<QGlyphRun>* glyphs = nullptr;
+        double advance = 0.0;
+        double ascent = 0.0;
+    };
+    static Text find(const QFont& font, const QString& text);
+
     // The text's advance in the font (QFontMetricsF::horizontalAdvance).
     static double width(const QFont& font, const QString& text);
     // The font's line height (QFontMetricsF::height).

@@ -341,6 +341,19 @@ void UserPlotSettings::paintSelectionArrow(QPainter& painter, const QPointF& fro
     drawArrowHead(painter, getSelectionPen(), from, to);
 }
 
+void UserPlotSettings::paintSelectionArrows(QPainter& painter,
+                                            const std::vector<std::pair<QPointF, QPointF>>& segments) {
+    if (segments.empty()) return;
+    painter.save();
+    painter.setPen(getSelectionPen());
+    for (const auto& [from, to] : segments) {
+        const auto [one, two] = arrowHeadStrokeEnds(from, to);
+        painter.drawLine(to, one);
+        painter.drawLine(to, two);
+    }
+    painter.restore();
+}
+
 void UserPlotSettings::paintNoteMarker(QPainter& painter, const QPoint& point) {
     painter.drawImage(point, getNoteMarkerBitmap());
 }

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 class QPainter;
 
@@ -123,6 +124,9 @@ public:
     static void paintSelectionFrame(QPainter& painter, const QPointF& point, bool small);
     static void paintSelectionFrameAt(QPainter& painter, const QPoint& point, bool small);
     static void paintSelectionArrow(QPainter& painter, const QPointF& from, const QPointF& to);
+    // The arrow of every segment (from, to), in order, as paintSelectionArrow draws
+    // each, with the painter set up once.
+    static void paintSelectionArrows(QPainter& painter, const std::vector<std::pair<QPointF, QPointF>>& segments);
     // The note marker with its top-left corner at the point.
     static void paintNoteMarker(QPainter& painter, const QPoint& point);
 

@@ -29,8 +29,9 @@ double mercatorY(double latitudeDegrees) { return std::log(std::tan((latitudeDeg
 
 } // namespace
 
-TerrainBase::TerrainBase(std::string registryKey, PresLibHost* kernel, int screenWidthMm, int screenHeightMm)
-    : PresLib(std::move(registryKey), kernel, screenWidthMm, screenHeightMm) {
+TerrainBase::TerrainBase(std::string registryKey, PresLibHost* kernel, int screenWidthMm, int screenHeightMm,
+                         std::unique_ptr<TidalStreamManager> tidalStreams)
+    : PresLib(std::move(registryKey), kernel, screenWidthMm, screenHeightMm, std::move(tidalStreams)) {
     const zelvo::platform::ScreenPixels pixels = zelvo::platform::primaryScreenPixels();
     pixelsPerMetreX = pixelsPerMetre(pixels.width, screenWidthMm);
     pixelsPerMetreY = pixelsPerMetre(pixels.height, screenHeightMm);

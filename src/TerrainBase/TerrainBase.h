@@ -25,7 +25,8 @@ public:
     // Mixed into the scramble bytes of the sampled height records.
     static constexpr std::uint8_t SampleScrambleMix = 0x5C;
 
-    TerrainBase(std::string registryKey, PresLibHost* kernel, int screenWidthMm, int screenHeightMm);
+    TerrainBase(std::string registryKey, PresLibHost* kernel, int screenWidthMm, int screenHeightMm,
+                std::unique_ptr<TidalStreamManager> tidalStreams = nullptr);
     ~TerrainBase() override;
 
     // The folder of a tile kind: its setting ("TopologyPath" for the global

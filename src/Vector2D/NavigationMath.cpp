@@ -20,9 +20,21 @@ double degreesMinutesToDegreesTruncated(double value) {
     return value < 0.0 ? -result : result;
 }
 
-void wrapLatitude(double& degrees) { degrees = positiveModulo(degrees + 90.0, 180.0) - 90.0; }
+namespace {
 
-void wrapLongitude(double& degrees) { degrees = positiveModulo(degrees + 180.0, 360.0) - 180.0; }
+// positiveModulo(x, m) - half, with the remainder skipped where it is x itself
+// (most values wrapped are in range already; the bounds of a drawn line wrap
+// every point).
+double wrapped(double x, double m, double half) {
+    if (x >= 0.0 && x < m) return x - half;
+    return positiveModulo(x, m) - half;
+}
+
+} // namespace
+
+void wrapLatitude(double& degrees) { degrees = wrapped(degrees + 90.0, 180.0, 90.0); }
+
+void wrapLongitude(double& degrees) { degrees = wrapped(degrees + 180.0, 360.0, 180.0); }
 
 double angleDifference(double from, double to) {
     double d = positiveModulo(to, 360.0) - positiveModulo(from, 360.0);

@@ -9,6 +9,7 @@
 #include "Vessel/StaticMovingObjectSettings.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -69,6 +70,32 @@ void paintArrowLine(QPainter& painter, const ChartView& view, const GeoPos& from
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.strokePath(cap, capPen);
     painter.restore();
+}
+
+// The box a label takes in its font, as QFontMetricsF lays it out. The labels
+// of the targets come back frame after frame, and laying one out costs about
+// what drawing it does, so the boxes of a pixel-sized font (whose layout the
+// screen resolution does not change) are kept. GUI thread only, as all
+// painting.
+QSizeF labelSize(const QFont& font, const QString& label) {
+    auto measure = [&] {
+        return QFontMetricsF(font).boundingRect(QRectF(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, label).size();
+    };
+    if (font.pixelSize() <= 0) return measure();
+    struct KeptLabels {
+        QFont font;
+        QHash<QString, QSizeF> sizes;
+    };
+    // Never destroyed: a font must not outlive the application at exit.
+    static KeptLabels* const kept = new KeptLabels;
+    constexpr qsizetype kMaxLabels = 4096;
+    if (!(kept->font == font) || kept->sizes.size() >= kMaxLabels) {
+        kept->font = font;
+        kept->sizes.clear();
+    }
+    const auto found = kept->sizes.constFind(label);
+    if (found != kept->sizes.constEnd()) return *found;
+    return *kept->sizes.insert(label, measure());
 }
 
 // The north-based or course-based direction of a label, degrees from north.
@@ -281,8 +308,7 @@ void MovingObject::paintLabel(QPainter& painter, const ChartView& view) const {
     const double phi = radians(90.0 - view.getUpDir() - direction);
     const double c = std::cos(phi);
     const double sn = std::sin(phi);
-    const QFontMetricsF metrics(*font);
-    const QRectF box = metrics.boundingRect(QRectF(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, label);
+    const QSizeF box = labelSize(*font, label);
     const double w = box.width();
     const double t = box.height();
     constexpr double kZero = 1e-9;

@@ -11,14 +11,18 @@
 // the program still has to build answer disabled (hasCommandHandler) and are
 // refused; their bodies wait in ZelvoKernalPending.cpp.
 #include "AISReceiver/Arpa.h"
+#include "ChartEngineDialogs/CM93e2TideWaveDlgHost.h"
 #include "GuiUtility/WinGeometry.h"
 #include "MDIChildWnd/ChartKernel.h"
 #include "Panels/DisplayCellDialogHost.h"
 #include "PortDialogs/DebugCommPort.h"
+#include "SetupDialogs/SetupDialogsKernel.h"
+#include "SetupDialogs/TidesDialogManager.h"
 #include "TargetWindows/TargetWindowsKernel.h"
 #include "Utility/ZelvoTimer.h"
 #include "Vector2D/UserLineAttributes.h"
 #include "Vector2D/UserLineBrushAttributes.h"
+#include "ZelvoKernal/KernelEditing.h"
 #include "ZelvoKernal/SystemPointer.h"
 #include "ZelvoMenuHandler/CommandKernel.h"
 #include "platform/WinTypes.h"
@@ -27,6 +31,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,7 +55,12 @@ class EditSARPatternDlg;
 class FastPlotEditManager;
 class GPSDialog;
 class GyroDialog;
+class FastPoint;
+class KernalChartExtras;
 class KernalFrame;
+class KernelDepthViews;
+class KernelTidalSwitches;
+class MCWDepthLayers;
 class OGLDialog;
 class PISensorDlg;
 class PolygonalAreaSelector;
@@ -78,8 +88,10 @@ class ZelvoKernal : public DisplayCellDialogHost,
                     public ChartLayerSource,
                     public CommandKernel,
                     public TargetWindowsKernel,
+                    public SetupDialogsKernel,
                     public ArpaKernel,
-                    public DebugCommPortHost {
+                    public DebugCommPortHost,
+                    public CM93e2TideWaveDlgHost {
 public:
     // ===== Life cycle (ZelvoKernalLifecycle.cpp) ===================================
     explicit ZelvoKernal(KernalFrame& frame);
@@ -145,7 +157,7 @@ public:
                                        bool& hasCheckBox) override;
     bool hasCommandHandler(const std::string& name) const override;
     // Windows that close themselves: the kernel only forgets them.
-    void tidesDialogCloses();
+    void tidesDialogCloses() override;
     void arpaDialogCloses() override;
     void alarmDialogCloses() override;
     void targetInfoDlgCloses(TargetInfoDlg* dialog) override;
@@ -372,15 +384,113 @@ public:
     void cmChooseGPSDatum() override;
     void cmChooseSystemDatum() override;
 
+    // ===== Set-up dialogs and the tides dialog (ZelvoKernalSetupDialogs.cpp) ============
+    // SetupDialogsKernel: the "Now" switch of the active chart window's library.
+    bool getAutoTidalUpdate() const override;
+    void setAutoTidalUpdate(bool on) override;
+    // Destroys the open tides dialog: before a chart-window change and at the end.
+    void closeTidesDialog();
+    TidesDialog* getTidesDialog() const { return tidesDialog; }
+
+private:
+    // How the open tides dialog reaches its chart window's tidal-stream manager.
+    std::unique_ptr<TidesDialogManager> tidesDialogManager;
+
+public:
+
     // ===== Update check (ZelvoKernalUpdateCheck.cpp) ==================================
     // Arms the check once a run (unless "skip autoupdate" is set) and queues it to
     // run after the step: downloads and the question never hold the heartbeat up.
     // The check itself ends the program once the updater runs; this returns false.
     bool checkForAutoUpdate();
 
+    // ===== Chart engines and tides (ZelvoKernalChartEngines.cpp) =====================
+    // The key every chart window and library shares, so centre, scale, mode and
+    // mouse mapping carry over from one kind to the next.
+    static constexpr char ChartWindowKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\MapView";
+    // A new chart window's tidal-stream areas and tide ports.
+    void setUpTides(MCW& window);
+    // The tide-wave window's close box: closed through its toggle.
+    void cm93e2TideWaveDialogCloses() override;
+    CM93e2TideWaveDlg* getCM93e2TideWaveDialog() const { return cm93e2TideWaveDialog; }
+
 private:
+    // The steps every chart window takes around its library (ZelvoKernalMapViews.cpp):
+    // the kernel's facets first; then title, place, tides, palette, shown.
+    void attachChartWindow(MCW& window);
+    MCW* showChartWindow(std::unique_ptr<MCW> window, const std::string& title, int left, int top, int width,
+                         int height);
+    // All of it with the library giveLibrary makes; null, with the reason
+    // logged, when any step fails, so the view change can fall back.
+    MCW* buildChartWindow(std::unique_ptr<MCW> window, const std::function<void(MCW&)>& giveLibrary,
+                          const std::string& title, int left, int top, int width, int height);
+    // kind: 0 global tiles, 1 SRTM tiles.
+    MCW* createTerrainMCW(int kind, const std::string& title, int left, int top, int width, int height);
+
     // Lives exactly as long as the kernel: a queued check runs only while it does.
     std::shared_ptr<bool> updateCheckLife = std::make_shared<bool>(true);
+
+public:
+
+    // ===== Rubber rulers (ZelvoKernalRulers.cpp) and chart extras (ZelvoKernalChartExtras.cpp)
+    // Start ruler 1 or 2 on the chart window, opening its panel, or end it and
+    // close the panel (the draw toolbox's ruler buttons).
+    void cmStartRubberRuler1();
+    void cmStartRubberRuler2();
+    bool getRubberRuler1Active() const;
+    bool getRubberRuler2Active() const;
+    // Ruler 1 or 2 while it is started, else null.
+    RubberRuler* getRubberRuler(int number) const;
+    // The depth-database layers, the timed upload and the chart-object
+    // information of the chart window.
+    KernalChartExtras& getChartExtras();
+
+private:
+    void startOrEndRubberRuler(int number);
+    // The active rulers leave their window for this one (null: none).
+    void moveRubberRulersTo(MCW* window);
+    std::unique_ptr<KernalChartExtras> chartExtras;
+
+public:
+
+    // ===== User-plot editing (ZelvoKernalEditing*.cpp) ================================
+    // Ends the states named by the bits: 0x01 line editing, 0x02 point editing,
+    // 0x04 the delete mode, 0x08 the area selectors, 0x10 the rubber rulers, 0x20
+    // picture editing; -1 ends them all.
+    void endObjectState(int flags);
+    // Toolbox buttons 1062 and 1071: each ends every edit and switches its selector.
+    void cmStartSelectArea();
+    void cmStartSelectPolyArea();
+    // Toolbox buttons 1057 and 1049: continue the edited line at its end or start.
+    void cmAppendCurrentLine();
+    void cmPrependCurrentLine();
+    void cmShowObjectInfo();
+    void updateDrawToolbox();
+    void updateDrawingTools();
+    bool getLinePrependActive() const;
+    bool getSymbolDrawingActive() const;
+    bool getEditRouteActive() const;
+    bool getTrackingActive() const;
+    bool getTrackingSettingsDialogActive() const;
+    bool getAreaSelectorActive() const;
+    bool getPolyAreaSelectorActive() const;
+    // The first step of getMCWCursorID: the edit manager's cursor while it has an
+    // editor, else 0.
+    int editingCursorId() const;
+    // Starts editing the route line (-1: a new one) in the mode, or ends route
+    // editing when a route is being edited.
+    void startEditingRoute(std::int32_t routeId, int mode);
+    void editFastLineInfo(const std::string& mapName, std::int32_t lineId, int pointIndex);
+    // The object kinds of an area operation, one line each.
+    std::string getAreaObjectsString(int objectTypes) const;
+    FastPlotEditManager& getEditManager() const { return editing->manager(); }
+    DrawToolboxDialog* getDrawToolbox() const { return drawToolboxDialog; }
+    RectangularAreaSelector* getRectangularAreaSelector() const { return rectangularAreaSelector; }
+    PolygonalAreaSelector* getPolygonalAreaSelector() const { return polygonalAreaSelector; }
+
+private:
+    friend class KernelEditing;
+    std::unique_ptr<KernelEditing> editing = std::make_unique<KernelEditing>(*this);
 
 public:
 
@@ -572,6 +682,24 @@ public:
     void selectFastPlotBackupFolder() override;
     void cmQuitApplication() override;
 
+    // ===== User maps, point and picture dialogs, symbol filters (ZelvoKernalUserMaps.cpp)
+    // The stored object an editor of the edit manager works on.
+    struct EditedObject {
+        std::string mapName;
+        std::int32_t id = -1;
+        // A line's selected point; -1 none.
+        int pointIndex = -1;
+    };
+    enum class EditedKind { Line, Point, Bitmap };
+    // False while no editor of the kind works on a stored object.
+    bool getEditedObject(EditedKind kind, EditedObject& object) const;
+    // The settings dialog of one stored point; nothing for id -1 or a point not found.
+    void editFastPointInfo(const std::string& mapName, std::int32_t pointId);
+    // The anchors, scales and note of one stored picture.
+    void editFastBitmapInfo(const std::string& mapName, std::int32_t bitmapId);
+    // The point list of one stored line (pointIndex -1: none selected).
+    void showLinePointsDetails(const std::string& mapName, std::int32_t lineId, int pointIndex);
+
     // ===== Route commands =============================================================
     void cmShowRouteSetupDialog() override;
     void cmShowRouteSettingsDialog() override;
@@ -603,11 +731,49 @@ public:
     bool editDepthDBData(std::int32_t fileOffset) override;
     bool editNearestDepthDBEntry(const GeoPos& position) override;
 
-    // ===== Search-and-rescue commands =================================================
+    // ===== 3D view and depth layers (ZelvoKernal3DView.cpp) ===========================
+    // The chart window's depth layers; null before the first chart window.
+    MCWDepthLayers* getDepthLayers() const;
+    OGLDialog* getOGLDialog() const { return oglDialog; }
+
+private:
+    // The new chart window gets its depth layers and filter dialog; an open 3D
+    // view follows it.
+    void installDepthViews(MCW& window);
+    // Half-second step: the own ship into the 3D view.
+    void updateOwnShipIn3DView();
+    // The cursor position into the 3D view as its cursor point.
+    void setChartCursorIn3DView(const GeoPos& position);
+    // The mesh check's new mesh into the 3D view.
+    void handNewMeshTo3DView();
+    // At the kernel's end: the 3D view goes at once.
+    void delete3DView();
+    // The 3D view's window, or null.
+    const QWidget* oglViewWindow() const;
+    std::unique_ptr<KernelDepthViews> depthViews;
+
+public:
+
+    // ===== Search-and-rescue commands (ZelvoKernalSar.cpp) =============================
     void cmOpenEditSARPatterDialog() override;
     void cmActivateSAR() override;
     void cmCreateNewSAR() override;
     void cmConvertActiveSARToRoute() override;
+    // A pattern centred on the chart (or on the own ship in view) with a spacing
+    // from the chart's size and the ship's course; not yet active. The caller owns it.
+    SARExpandingSquare* createNewSARExpandingSquare() const;
+    // Replaces the active pattern, keeping whether it is being edited (the
+    // pattern dialog's Apply).
+    void activateSARExpandingSquare(const GeoPos& datum, double approachCourse, double trackSpacing, int loops);
+    // The pattern dialog closes itself: the kernel only forgets it.
+    void editSARPatternDlgCloses(EditSARPatternDlg* dialog);
+    EditSARPatternDlg* getEditSARPatternDialog() const { return editSARPatternDialog; }
+    // The pattern's share of the chart window's mouse road, after the edit
+    // manager: moves reach a pattern only while it is being edited; a drag the
+    // pattern takes refreshes the pattern dialog. True when the pattern took it.
+    enum class SARDrag { From, At, To };
+    bool offerSARPatternMouseMove(const GeoPos& position, MCW& window);
+    bool offerSARPatternDrag(SARDrag step, const GeoPos& position, MCW& window);
 
     // ===== Tide commands ==============================================================
     void cmTidalGridSparse() override;
@@ -686,6 +852,24 @@ private:
     // Whether the missing tidal-stream library was logged in this run.
     bool tidalStreamsMissingLogged = false;
 
+    // ===== Event marks, route sailing, depth exchange and tides (ZelvoKernalEventMarks.cpp and others)
+public:
+    // Gives every older user-map file a folder of the first twelve (constructor).
+    void validateKDTMapFolder();
+    // The area's error text, empty when it was added.
+    std::string addTidalArea(PresLib& library, const std::string& dataFile, const std::string& areaName);
+    // The tide ports and tidal streams of a new chart window.
+    void installTidalLayers(MCW& window);
+
+private:
+    // Stores the point in the map and draws it; a failure is shown.
+    void storeOwnShipPoint(const std::string& mapName, FastPoint& point);
+    bool routeSailingPossible() const;
+    void restartRouteSailingFromVessel();
+    void setTidalGridDensity(int density);
+    void setTidalArrowLength(int length);
+    std::shared_ptr<KernelTidalSwitches> tidalSwitches;
+
     // ===== Members, in the order the kernel's table gives them =====================
     ZelvoTimer meshCheckTimer{PerformanceCounter::millisecondClock()};
     ZelvoTimer pastHistoryTimer{PerformanceCounter::millisecondClock()};
@@ -726,7 +910,6 @@ private:
     PISensorDlg* piSensorDialog = nullptr;
     RUVEK* ruvek = nullptr;
     RUVEKDlg* ruvekDialog = nullptr;
-    FastPlotEditManager* editManager = nullptr;
     COLORREF mapBkColor = 0;
     bool showUserMapProgress = false;
     bool showGridLines = true;

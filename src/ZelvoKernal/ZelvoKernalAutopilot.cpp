@@ -65,12 +65,13 @@ void ZelvoKernal::updateAutoPilotCalculations() {
 }
 
 // Without soundings the stopwatch is left running, so the next step looks again
-// at once. The 3D view takes the new mesh from the chart window once it exists.
+// at once.
 bool ZelvoKernal::checkTriangleMeshForUpdates() {
     if (!depthDBSensor) return false;
     if (meshCheckTimer.elapsedSeconds() < KernalSettings::getInstance()->get3dAutoUpdateTimeout()) return false;
     if (depthDBSensor->hasStored() && activeMCW) {
         activeMCW->resetTriangleAPI();
+        handNewMeshTo3DView();
         meshCheckTimer.restart();
     }
     return true;

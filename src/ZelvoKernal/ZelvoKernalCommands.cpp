@@ -13,6 +13,7 @@
 #include "Panels/GPSDialog.h"
 #include "Panels/GyroDialog.h"
 #include "Panels/InstrumentStatusPanels.h"
+#include "Panels/RouteInfoDlg.h"
 #include "Panels/RubberRulerDialog.h"
 #include "Panels/ScaleDialog.h"
 #include "Panels/TrackTimerDialog.h"
@@ -103,6 +104,7 @@ void ZelvoKernal::displayCellDialogCloses(DisplayCellDialog* panel) {
         if (panel == destinationDialogs[n - 1]) return cmOpenDestinationDialog(n);
     if (panel == rubberRulerDialogs[0]) return cmOpenRubberRuler1Dialog();
     if (panel == rubberRulerDialogs[1]) return cmOpenRubberRuler2Dialog();
+    if (panel == routeInfoDialog) return cmShowRouteInfoDialog();
     char address[32];
     std::snprintf(address, sizeof address, "%p", static_cast<void*>(panel));
     ZELVO_LOG("ZelvoKernal::displayCellDialogCloses", std::string("unknown DisplayCellDialog closes, dialog = ") + address);

@@ -1,5 +1,16 @@
 // The keyboard's mouse: the arrow keys move the pointer, Delete, End and Page
 // Down press and release the left, middle and right buttons where it stands.
+// And the chart window's cursor: its shape and the read-outs of its position.
+#include "KernalSettings/KernalSettings.h"
+#include "MDIChildWnd/AreaSelectors.h"
+#include "MDIChildWnd/ChartCursors.h"
+#include "MDIChildWnd/MCW.h"
+#include "MDIChildWnd/RubberRuler.h"
+#include "Panels/CursorDialog.h"
+#include "PresLib/PresLib.h"
+#include "Sar/SARPattern.h"
+#include "Vessel/DestinationMarker.h"
+#include "ZelvoKernal/ChartCursorChoice.h"
 #include "ZelvoKernal/SystemPointer.h"
 #include "ZelvoKernal/ZelvoKernal.h"
 
@@ -93,3 +104,55 @@ void ZelvoKernal::cmMiddleMouseButtonDown() { sendMouseButton(1, true); }
 void ZelvoKernal::cmMiddleMouseButtonUp() { sendMouseButton(1, false); }
 void ZelvoKernal::cmRightMouseButtonDown() { sendMouseButton(2, true); }
 void ZelvoKernal::cmRightMouseButtonUp() { sendMouseButton(2, false); }
+
+// --- the chart window's cursor -------------------------------------------------------------
+
+int chooseChartCursor(const ChartCursorTools& tools, const GeoPos& position) {
+    if (tools.view)
+        for (DestinationMarker* marker : tools.destinations)
+            if (marker && marker->hitTest(position, *tools.view)) return ChartCursor::Grab;
+    if (tools.rectangle) {
+        if (tools.rectangle->getState() != AreaSelector::Complete) return ChartCursor::RectangleDrawing;
+        if (tools.rectangle->isNearVertex(position)) return ChartCursor::Grab;
+    }
+    if (tools.polygon) {
+        if (tools.polygon->isNearVertex(position)) return ChartCursor::Grab;
+        if (tools.polygon->getState() != AreaSelector::Complete) return ChartCursor::PolygonDrawing;
+    }
+    for (RubberRuler* ruler : tools.rulers) {
+        if (!ruler) continue;
+        if (ruler->getState() != RubberRuler::Complete) return ChartCursor::RulerDrawing;
+        if (ruler->isNearEndPoint(position)) return ChartCursor::Grab;
+    }
+    if (tools.pattern && tools.pattern->isBeingEdited()) return tools.pattern->getCursorId();
+    switch (tools.mapCursorType) {
+    case 0: return ChartCursor::Plain;
+    case 1: return ChartCursor::SmallIcon;
+    default: return ChartCursor::LargeIcon;
+    }
+}
+
+int ZelvoKernal::getMCWCursorID(const GeoPos& position) {
+    // An editor at work chooses first.
+    if (const int editorCursor = editingCursorId()) return editorCursor;
+    ChartCursorTools tools;
+    tools.destinations = destinationMarkers;
+    tools.view = activeMCW ? activeMCW->getPresLib() : nullptr;
+    tools.rectangle = rectangularAreaSelector;
+    tools.polygon = polygonalAreaSelector;
+    tools.rulers = rubberRulers;
+    tools.pattern = getActiveSARPattern();
+    tools.mapCursorType = KernalSettings::getInstance()->getMapCursorType();
+    return chooseChartCursor(tools, position);
+}
+
+// The 3D view shows the cursor only while the cursor panel follows it.
+void ZelvoKernal::updateCursorPos(const GeoPos& position) {
+    if (!cursorDialog) return;
+    cursorDialog->updateCursorPos(position);
+    setChartCursorIn3DView(position);
+}
+
+void ZelvoKernal::setDepthAtCursor(double depth) {
+    if (cursorDialog) cursorDialog->setDepthAtCursor(depth);
+}

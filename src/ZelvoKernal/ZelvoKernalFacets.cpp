@@ -6,7 +6,6 @@
 #include "AISReceiver/ArpaTarget.h"
 #include "MDIChildWnd/MCW.h"
 #include "MDIChildWnd/ZelvoPalette.h"
-#include "Panels/CursorDialog.h"
 #include "Panels/DestinationDialog.h"
 #include "Panels/WeatherStationDlg.h"
 #include "PresLib/PresLib.h"
@@ -41,16 +40,7 @@ ArpaTarget* ZelvoKernal::findNearestArpaTarget(const GeoPos& position) {
     return arpa ? arpa->findNearestTarget(position) : nullptr;
 }
 
-void ZelvoKernal::updateCursorPos(const GeoPos& position) {
-    if (cursorDialog) cursorDialog->updateCursorPos(position);
-}
-
-void ZelvoKernal::setDepthAtCursor(double depth) {
-    if (cursorDialog) cursorDialog->setDepthAtCursor(depth);
-}
-
 bool ZelvoKernal::getShowCM93e2TidalWaveInfo() const { return showCM93e2TidalWaveInfo; }
-void ZelvoKernal::setShowCM93e2TidalWaveInfo(bool on) { showCM93e2TidalWaveInfo = on; }
 bool ZelvoKernal::isCM93e2TidalWaveDlgOpen() const { return cm93e2TideWaveDialog != nullptr; }
 
 // --- objects the kernel holds ------------------------------------------------------------
@@ -86,24 +76,6 @@ bool ZelvoKernal::isDialogOpen(KernelDialog dialog) const {
 bool ZelvoKernal::hasChartWindow() const { return activeMCW != nullptr; }
 PresLib* ZelvoKernal::getChartPresLib() { return activeMCW ? activeMCW->getPresLib() : nullptr; }
 int ZelvoKernal::getPaletteIndex() const { return palette ? palette->getIndex() : 0; }
-
-// --- editing: the edit manager is not there yet, so nothing is being edited ---------------
-
-bool ZelvoKernal::hasEditManager() const { return editManager != nullptr; }
-bool ZelvoKernal::hasLineEditor() const { return false; }
-bool ZelvoKernal::hasPointEditor() const { return false; }
-bool ZelvoKernal::hasBitmapEditor() const { return false; }
-bool ZelvoKernal::readyToReorderObject() const { return false; }
-bool ZelvoKernal::readyToDeleteUserLine() const { return false; }
-bool ZelvoKernal::readyToDeleteUserLinePoint() const { return false; }
-bool ZelvoKernal::readyToSplitUserLinePoint() const { return false; }
-bool ZelvoKernal::readyToDeleteUserPoint() const { return false; }
-bool ZelvoKernal::readyToDeleteBitmap() const { return false; }
-bool ZelvoKernal::getLineEditActive() const { return false; }
-int ZelvoKernal::getLineEditMode() const { return 0; }
-bool ZelvoKernal::getLineAppendActive() const { return false; }
-bool ZelvoKernal::getBitmapDrawingActive() const { return false; }
-bool ZelvoKernal::isRouteBeingEdited() const { return false; }
 
 // --- switches -----------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include "ZelvoKernal/ZelvoKernal.h"
 
 #include "AISReceiver/Arpa.h"
+#include "ChartEngineDialogs/CM93e2TideWaveDlg.h"
 #include "Exceptions/Logger.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "GuiUtility/APIUtility.h"
@@ -18,6 +19,7 @@
 #include "Instrument/WeatherStation.h"
 #include "KernalSettings/KernalSettings.h"
 #include "MDIChildWnd/MCW.h"
+#include "MDIChildWnd/RubberRuler.h"
 #include "MDIChildWnd/ZelvoPalette.h"
 #include "Panels/CursorDialog.h"
 #include "Panels/DestinationDialog.h"
@@ -37,6 +39,7 @@
 #include "RouteManager/RouteManager.h"
 #include "Sar/SARExpandingSquare.h"
 #include "SetupDialogs/DisplaySettingsDialogs.h"
+#include "SetupDialogs/TidesDialog.h"
 #include "TargetWindows/ARPADialog.h"
 #include "TargetWindows/AlarmDlg.h"
 #include "TargetWindows/TargetInfoDlg.h"
@@ -45,7 +48,9 @@
 #include "Vessel/DestinationMarker.h"
 #include "Vessel/StaticMovingObjectSettings.h"
 #include "Vessel/Vessel.h"
+#include "ZelvoKernal/KernalChartExtras.h"
 #include "ZelvoKernal/KernalFrame.h"
+#include "ZelvoKernal/KernelDepthViews.h"
 
 #include <QDialog>
 #include <QMainWindow>
@@ -75,10 +80,13 @@ void deleteAndClear(T*& object) {
 ZelvoKernal::ZelvoKernal(KernalFrame& mainFrame) : frame(mainFrame) {
     ZELVO_TRACE("ZelvoKernal::ZelvoKernal");
     removeCM93e3Menus();
+    validateKDTMapFolder();
 }
 
 ZelvoKernal::~ZelvoKernal() {
     ZELVO_TRACE("ZelvoKernal::~ZelvoKernal");
+    // The tides dialog works on the chart window's tidal streams: it goes first.
+    closeTidesDialog();
     deleteAndClear(vesselTracker);
     for (ArpaTargetTracker*& tracker : arpaTargetTrackers) deleteAndClear(tracker);
     arpaTargetTrackers.clear();
@@ -91,6 +99,9 @@ ZelvoKernal::~ZelvoKernal() {
     // with the kernel: it and its library call the kernel to the last.
     for (DestinationMarker*& marker : destinationMarkers) deleteAndClear(marker);
     if (arpa) arpa->setVessel(nullptr);
+    // The rulers and the upload leave the window before it goes.
+    for (RubberRuler*& ruler : rubberRulers) deleteAndClear(ruler);
+    chartExtras.reset();
     if (MCW* chart = getActiveMCW()) {
         activeMCW = nullptr;
         QMainWindow* main = frame.mainWindow();
@@ -106,10 +117,12 @@ ZelvoKernal::~ZelvoKernal() {
     deleteAndClear(cursorDialog);
     deleteAndClear(echoSounderDialog);
     deleteAndClear(gyroDialog);
+    delete3DView();
     deleteAndClear(gpsDialog);
     deleteAndClear(zelvoMenuDialog);
     deleteAndClear(arpaDialog);
     deleteAndClear(alarmDialog);
+    deleteAndClear(cm93e2TideWaveDialog);
     for (TargetInfoDlg* dialog : targetInfoDialogs) delete dialog;
     targetInfoDialogs.clear();
     for (RubberRulerDialog*& panel : rubberRulerDialogs) deleteAndClear(panel);
@@ -124,6 +137,8 @@ ZelvoKernal::~ZelvoKernal() {
     deleteAllInstruments();
 
     deleteAndClear(palette);
+    // The search-pattern dialog goes before its pattern (the toggle closes it).
+    if (editSARPatternDialog) cmOpenEditSARPatterDialog();
     deleteAndClear(activeSARPattern);
     UserPlotSettings::releaseAll();
 }
@@ -142,7 +157,6 @@ void ZelvoKernal::initialize() {
     if (openFlag("PI Sensor Dialog open")) cmShowPISensorDialog();
     if (openFlag("RUVEK Dialog open")) cmShowRuVekDialog();
     const bool targetListOpen = openFlag("ARPA Dialog open");
-    if (openFlag("OpenGL Dialog open") && hasCommandHandler("cmd_OPEN_3D_WINDOW")) cmOpen3DView();
 
     recreateCommPortsAndInstruments();
     // The target list needs its instrument, which exists only from here on.
@@ -168,6 +182,8 @@ void ZelvoKernal::initialize() {
     if (openFlag("TrackTimer Dialog open")) cmShowTrackTimerDialog();
 
     readSettingsFromRegistry();
+    // The 3D view shows the chart window's surface: it reopens once that window exists.
+    if (openFlag("OpenGL Dialog open")) cmOpen3DView();
 
     if (openFlag("GPS Dialog open")) cmOpenGpsDialog();
     if (!isDialogsAutolayoutPerformed()) cmResetWindowsLayout();
@@ -330,10 +346,10 @@ void ZelvoKernal::cmSetScreenDimensions() {
 
 // --- hit tests -----------------------------------------------------------------------------
 
-// The 3D view, the tide dialogs and the draw toolbox join this list when they
-// are built.
+// The tide-wave dialog and the draw toolbox join this list when they are built.
 std::vector<const QWidget*> ZelvoKernal::hitTestWindows() const {
     std::vector<const QWidget*> windows{windowOf(gpsDialog),
+                                        oglViewWindow(),
                                         windowOf(cursorDialog),
                                         windowOf(destinationDialogs[0]),
                                         windowOf(destinationDialogs[1]),
@@ -354,6 +370,7 @@ std::vector<const QWidget*> ZelvoKernal::hitTestWindows() const {
           static_cast<const zelvo::platform::Dialog*>(piSensorDialog),
           static_cast<const zelvo::platform::Dialog*>(ruvekDialog)})
         windows.push_back(windowOf(dialog));
+    windows.push_back(windowOf(tidesDialog));
     std::erase(windows, nullptr);
     return windows;
 }

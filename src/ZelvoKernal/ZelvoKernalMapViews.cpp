@@ -1,7 +1,9 @@
 // The one chart window: building each kind, swapping it, fitting it.
 #include "ZelvoKernal/ZelvoKernal.h"
 
+#include "CM93e2/CM93e2MCW.h"
 #include "ChartViewDialogs/C2D3DSetupDlg.h"
+#include "Cmntmax/CMNTMaxMCW.h"
 #include "Exceptions/Logger.h"
 #include "Exceptions/ZelvoCException.h"
 #include "KernalSettings/KernalSettings.h"
@@ -9,20 +11,19 @@
 #include "MDIChildWnd/ZelvoPalette.h"
 #include "PresLib/Mercator.h"
 #include "TerrainBase/TerrainBase.h"
+#include "TidalStreams/POLHydroManager.h"
 #include "Vessel/Vessel.h"
+#include "ZelvoKernal/KernalChartExtras.h"
 #include "ZelvoKernal/KernalFrame.h"
 #include "platform/WaitCursor.h"
 
 #include <QLayout>
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 
 namespace {
-
-// Every chart window and library shares this key, so centre, scale, mode and
-// mouse mapping carry over from one kind to the next.
-constexpr char MapViewKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\MapView";
 
 constexpr int ViewLeft = 10, ViewTop = 10, ViewWidth = 100, ViewHeight = 100;
 
@@ -30,77 +31,58 @@ constexpr int ViewLeft = 10, ViewTop = 10, ViewWidth = 100, ViewHeight = 100;
 
 // --- building the windows -------------------------------------------------------------
 
-namespace {
+void ZelvoKernal::attachChartWindow(MCW& window) { window.setKernal({this, this, this, this}); }
 
-// The window on the shared key, with the kernel's three facets, as a child of
-// the frame at the given rectangle.
-std::unique_ptr<MCW> makeChartWindow(ZelvoKernal& kernel, const std::string& title, int left, int top, int width,
-                                     int height) {
-    auto window = std::make_unique<MCW>(MapViewKey, kernel.mainWindow());
-    window->setKernal({&kernel, &kernel, &kernel, &kernel});
+MCW* ZelvoKernal::showChartWindow(std::unique_ptr<MCW> window, const std::string& title, int left, int top, int width,
+                                  int height) {
     window->setWindowTitle(QString::fromStdString(title));
     window->setGeometry(left, top, width, height);
-    return window;
-}
-
-} // namespace
-
-MCW* ZelvoKernal::createMercatorMCW(const std::string& title, int left, int top, int width, int height) {
-    try {
-        std::unique_ptr<MCW> window = makeChartWindow(*this, title, left, top, width, height);
-        window->setPresLib(std::make_unique<Mercator>(MapViewKey, this, screenWidthMM, screenHeightMM));
-        initializeTidalCalculations(*window->getPresLib());
-        if (palette) window->setPalette(palette->getIndex());
-        window->show();
-        return window.release();
-    } catch (const ZelvoCException& e) {
-        ZELVO_LOG_CAUGHT("ZelvoKernal::createMercatorMCW", e);
-    } catch (const std::exception& e) {
-        ZELVO_LOG("ZelvoKernal::createMercatorMCW", std::string("could not create the chart window: ") + e.what());
-    }
-    return nullptr;
-}
-
-namespace {
-
-MCW* createTerrainMCW(ZelvoKernal& kernel, int kind, int screenWidthMM, int screenHeightMM, const ZelvoPalette* palette,
-                      const std::string& title, int left, int top, int width, int height) {
-    std::unique_ptr<MCW> window = makeChartWindow(kernel, title, left, top, width, height);
-    auto terrain = std::make_unique<TerrainBase>(MapViewKey, &kernel, screenWidthMM, screenHeightMM);
-    terrain->createDBManager(kind, TerrainBase::tileFolder(kind));
-    window->setPresLib(std::move(terrain));
-    kernel.initializeTidalCalculations(*window->getPresLib());
+    setUpTides(*window);
     if (palette) window->setPalette(palette->getIndex());
     window->show();
     return window.release();
 }
 
-} // namespace
-
-MCW* ZelvoKernal::createGlobalTerrainBaseMCW(const std::string& title, int left, int top, int width, int height) {
-    return createTerrainMCW(*this, 0, screenWidthMM, screenHeightMM, palette, title, left, top, width, height);
-}
-
-MCW* ZelvoKernal::createLandBasedTerrainBaseMCW(const std::string& title, int left, int top, int width, int height) {
-    return createTerrainMCW(*this, 1, screenWidthMM, screenHeightMM, palette, title, left, top, width, height);
-}
-
-// The chart engines are not bound: these kinds cannot be made, and the view
-// change falls back to the Mercator view.
-MCW* ZelvoKernal::createCM93e2MCW(const std::string&, int, int, int, int) { return nullptr; }
-
-MCW* ZelvoKernal::createCMNTMaxMCW(const std::string&, int, int, int, int) {
-    ZELVO_LOG("ZelvoKernal::createCMNTMaxMCW", "failed to initialize the CM NT MAX library");
+MCW* ZelvoKernal::buildChartWindow(std::unique_ptr<MCW> window, const std::function<void(MCW&)>& giveLibrary,
+                                   const std::string& title, int left, int top, int width, int height) {
+    try {
+        attachChartWindow(*window);
+        giveLibrary(*window);
+        return showChartWindow(std::move(window), title, left, top, width, height);
+    } catch (const ZelvoCException& e) {
+        ZELVO_LOG_CAUGHT("ZelvoKernal::buildChartWindow", e);
+    } catch (const std::exception& e) {
+        ZELVO_LOG("ZelvoKernal::buildChartWindow", std::string("could not create the chart window: ") + e.what());
+    }
     return nullptr;
 }
 
-// The tidal-stream library is not there: no area is added. Saying so once per
-// run is enough; every window and view change would repeat it otherwise.
-void ZelvoKernal::initializeTidalCalculations(PresLib&) {
-    if (tidalStreamsMissingLogged) return;
-    tidalStreamsMissingLogged = true;
-    ZELVO_LOG("ZelvoKernal::initializeTidalCalculations",
-              "the tidal-stream library is not available: no tidal-stream areas");
+MCW* ZelvoKernal::createMercatorMCW(const std::string& title, int left, int top, int width, int height) {
+    return buildChartWindow(
+        std::make_unique<MCW>(ChartWindowKey, mainWindow()),
+        [this](MCW& window) {
+            window.setPresLib(std::make_unique<Mercator>(ChartWindowKey, this, screenWidthMM, screenHeightMM,
+                                                         std::make_unique<POLHydroManager>()));
+        },
+        title, left, top, width, height);
+}
+
+MCW* ZelvoKernal::createTerrainMCW(int kind, const std::string& title, int left, int top, int width, int height) {
+    auto window = std::make_unique<MCW>(ChartWindowKey, mainWindow());
+    attachChartWindow(*window);
+    auto terrain = std::make_unique<TerrainBase>(ChartWindowKey, this, screenWidthMM, screenHeightMM,
+                                                 std::make_unique<POLHydroManager>());
+    terrain->createDBManager(kind, TerrainBase::tileFolder(kind));
+    window->setPresLib(std::move(terrain));
+    return showChartWindow(std::move(window), title, left, top, width, height);
+}
+
+MCW* ZelvoKernal::createGlobalTerrainBaseMCW(const std::string& title, int left, int top, int width, int height) {
+    return createTerrainMCW(0, title, left, top, width, height);
+}
+
+MCW* ZelvoKernal::createLandBasedTerrainBaseMCW(const std::string& title, int left, int top, int width, int height) {
+    return createTerrainMCW(1, title, left, top, width, height);
 }
 
 // --- swapping the window ------------------------------------------------------------------
@@ -115,9 +97,12 @@ bool ZelvoKernal::changeMapView(MCW* newMapView) {
                                   "the Mercator chart window could not be created");
     }
     QMainWindow* main = frame.mainWindow();
+    // The tides dialog works on the outgoing library's tidal streams.
+    closeTidesDialog();
     if (activeMCW) {
         activeMCW->writeSettingsToRegistry();
         MCW* outgoing = activeMCW;
+        getChartExtras().detach(*outgoing);
         activeMCW = nullptr;
         if (main && main->centralWidget() == outgoing) main->takeCentralWidget();
         delete outgoing;
@@ -127,6 +112,9 @@ bool ZelvoKernal::changeMapView(MCW* newMapView) {
     activeMCW->readSettingsFromRegistry();
     activeMCW->update();
     activeMCW->setVessel(vessel);
+    moveRubberRulersTo(activeMCW);
+    getChartExtras().attach(*activeMCW);
+    installDepthViews(*activeMCW);
     return autoFitMapViews();
 }
 
@@ -152,6 +140,8 @@ void ZelvoKernal::cmOpenMapViewTypeCMNTMax() {
 
 int ZelvoKernal::getMapMode() const {
     if (!activeMCW) return 0;
+    if (dynamic_cast<const CMNTMaxMCW*>(activeMCW.data())) return 5;
+    if (dynamic_cast<const CM93e2MCW*>(activeMCW.data())) return 2;
     const PresLib* library = activeMCW->getPresLib();
     if (dynamic_cast<const Mercator*>(library)) return 1;
     if (const auto* terrain = dynamic_cast<const TerrainBase*>(library)) {

@@ -80,6 +80,7 @@ void ZelvoKernal::cmChooseLanguage() {
     // Twice: whichever menu shows now is built anew in the new language and shows again.
     cmOpenZelvoMenuDialog();
     cmOpenZelvoMenuDialog();
+    insertScaleMenu();
 }
 
 void ZelvoKernal::cmAbout() {

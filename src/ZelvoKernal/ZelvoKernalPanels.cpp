@@ -11,6 +11,7 @@
 #include "Instrument/RUVEK.h"
 #include "Instrument/WeatherStation.h"
 #include "MDIChildWnd/MCW.h"
+#include "MDIChildWnd/RubberRuler.h"
 #include "Panels/CursorDialog.h"
 #include "Panels/DestinationDialog.h"
 #include "Panels/EchoSounderDialog.h"
@@ -174,18 +175,19 @@ void ZelvoKernal::cmOpenDestinationDialog(int number) {
     if (marker) marker->addObserver(panel);
 }
 
-// The rulers exist only while the ruler commands have started them; until then a
-// ruler panel opens unattached.
+// A ruler panel opens unattached while its ruler is not started.
 void ZelvoKernal::cmOpenRubberRuler1Dialog() {
     if (closePanelIfOpen(rubberRulerDialogs[0], "RubberRuler1 Dialog open")) return;
-    rubberRulerDialogs[0] =
-        showPanel(std::make_unique<RubberRulerDialog>(this, nullptr, mainWindow()), "RubberRuler1 Dialog open");
+    rubberRulerDialogs[0] = showPanel(std::make_unique<RubberRulerDialog>(this, rubberRulers[0], mainWindow()),
+                                      "RubberRuler1 Dialog open");
+    if (rubberRulers[0]) rubberRulers[0]->attachObserver(rubberRulerDialogs[0]);
 }
 
 void ZelvoKernal::cmOpenRubberRuler2Dialog() {
     if (closePanelIfOpen(rubberRulerDialogs[1], "RubberRuler2 Dialog open")) return;
-    rubberRulerDialogs[1] =
-        showPanel(std::make_unique<RubberRulerDialog>(this, nullptr, mainWindow()), "RubberRuler2 Dialog open");
+    rubberRulerDialogs[1] = showPanel(std::make_unique<RubberRulerDialog>(this, rubberRulers[1], mainWindow()),
+                                      "RubberRuler2 Dialog open");
+    if (rubberRulers[1]) rubberRulers[1]->attachObserver(rubberRulerDialogs[1]);
 }
 
 void ZelvoKernal::cmOpenZelvoMenuDialog() {
@@ -316,3 +318,7 @@ void ZelvoKernal::cmSelectScaleTransparency() { chooseLook(scaleDialog, Transpar
 void ZelvoKernal::cmSelectTrackTimerFont() { chooseLook(trackTimerDialog, Font); }
 void ZelvoKernal::cmSelectTrackTimerBkColor() { chooseLook(trackTimerDialog, BkColor); }
 void ZelvoKernal::cmSelectTrackTimerTransparency() { chooseLook(trackTimerDialog, Transparency); }
+
+// The route information panel's toggle lives with the route commands.
+template bool ZelvoKernal::closePanelIfOpen<RouteInfoDlg>(RouteInfoDlg*&, const char*);
+template RouteInfoDlg* ZelvoKernal::showPanel<RouteInfoDlg>(std::unique_ptr<RouteInfoDlg>, const char*);

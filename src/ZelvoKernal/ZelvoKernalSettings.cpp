@@ -5,6 +5,7 @@
 #include "Exceptions/Logger.h"
 #include "Exceptions/ZelvoCException.h"
 #include "FastPlot/UserPlotSettings.h"
+#include "FastPlotEditor/DrawToolboxDialog.h"
 #include "KernalSettings/KernalSettings.h"
 #include "LanguageManager/LanguageManager.h"
 #include "MDIChildWnd/MCW.h"
@@ -173,10 +174,10 @@ void ZelvoKernal::writeSettingsToRegistry() {
 
 bool ZelvoKernal::getIsLargeToolboxIcons() const { return largeToolboxIcons; }
 
-// The draw toolbox rebuilds its buttons at the new size once it is built.
 void ZelvoKernal::setLargeToolboxIcons(bool on) {
     largeToolboxIcons = on;
     writeProductBool("large toolbox icons", on);
+    if (DrawToolboxDialog* toolbox = editing->getToolbox()) toolbox->setLargeIcons(on);
 }
 
 void ZelvoKernal::setMainFrameSingleStepTimerElapse(int milliseconds) {

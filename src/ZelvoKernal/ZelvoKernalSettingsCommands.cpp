@@ -12,6 +12,7 @@
 #include "Registry/SettingsPaths.h"
 #include "SetupDialogs/FTPUploadDlg.h"
 #include "SetupDialogs/PositionDialogs.h"
+#include "ZelvoKernal/KernalChartExtras.h"
 #include "platform/MessageBox.h"
 #include "platform/dialogs/FontDialog.h"
 
@@ -49,9 +50,10 @@ void ZelvoKernal::cmPositionFilterSettings() {
 }
 
 void ZelvoKernal::cmFTPUploadSettings() {
-    // The dialog stores the settings; the chart upload reads them each time it starts.
+    // The dialog stores the settings; the chart window's upload reads them again
+    // and uploads at its next check.
     FTPUploadDlg dialog(mainWindow());
-    dialog.doModal();
+    if (dialog.doModal() == IDOK) getChartExtras().resetFTPUploadSettings();
 }
 
 std::string ZelvoKernal::getRootPath() const {

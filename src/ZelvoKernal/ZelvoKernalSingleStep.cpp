@@ -152,7 +152,7 @@ bool ZelvoKernal::runHalfSecondBlock() {
     invalidate(ruvekDialog);
 
     if (arpa) arpa->removeExpiredTargets();
-    // The own ship goes to the 3D view here once the 3D view is built.
+    updateOwnShipIn3DView();
 
     updatePositionLogging();
     checkTriangleMeshForUpdates();

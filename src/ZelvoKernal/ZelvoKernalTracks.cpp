@@ -16,6 +16,7 @@
 #include "Tracker/VesselTracker.h"
 #include "Vessel/Vessel.h"
 #include "ZelvoDialog/SimpleInputDialog.h"
+#include "ZelvoKernal/ActiveMapNames.h"
 #include "platform/MessageBox.h"
 
 #include <algorithm>
@@ -24,18 +25,6 @@ namespace {
 
 constexpr char OwnShipTrackerKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\Own Ship Tracker";
 constexpr char ArpaTrackerKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\ARPA Tracker";
-
-std::string activeMapName() {
-    std::string name;
-    FastPlotDB::getActiveMap(name);
-    return name;
-}
-
-std::string arpaMapName() {
-    std::string name;
-    FastPlotDB::getARPAMap(name);
-    return name;
-}
 
 void logAttributeFailure(const std::string& mapName, std::int32_t lineId) {
     ZELVO_LOG("ZelvoKernal::updateTrackLineAttributes", "error, could not update line attributes in map: " + mapName);

@@ -10,10 +10,13 @@
 #include "support/TestEnv.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sodium.h>
 #include <stdexcept>
+#include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -129,6 +132,26 @@ std::map<std::string, std::string> snapshotFolder(const fs::path& folder) {
 void writeFileText(const fs::path& file, const std::string& text) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << text;
+}
+
+StandardErrorToFile::StandardErrorToFile(const fs::path& file) : m_saved(::dup(STDERR_FILENO)) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ::dup2(fd, STDERR_FILENO);
+    ::close(fd);
+}
+
+StandardErrorToFile::~StandardErrorToFile() {
+    ::dup2(m_saved, STDERR_FILENO);
+    ::close(m_saved);
+}
+
+bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 void setUpdateSettings(const fs::path& programFolder, const std::string& serverSetting) {

@@ -5,7 +5,9 @@
 // folders to prove that a refused update changed nothing.
 #include "../Internet/LocalServer.h"
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -69,6 +71,22 @@ std::string fileListRequestOf(int version, int release, int build);
 std::map<std::string, std::string> snapshotFolder(const std::filesystem::path& folder);
 
 void writeFileText(const std::filesystem::path& file, const std::string& text);
+
+// Standard error goes to the file while this lives; a process started meanwhile
+// (the updater, detached) keeps writing there: its boxes, offscreen.
+class StandardErrorToFile {
+public:
+    explicit StandardErrorToFile(const std::filesystem::path& file);
+    ~StandardErrorToFile();
+    StandardErrorToFile(const StandardErrorToFile&) = delete;
+    StandardErrorToFile& operator=(const StandardErrorToFile&) = delete;
+
+private:
+    int m_saved;
+};
+
+// Polls until the condition holds; false when the time is up first.
+bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(60));
 
 // Sets the settings a run of either program reads: "SystemPath" (the program
 // folder), the installed version text, and the update server.

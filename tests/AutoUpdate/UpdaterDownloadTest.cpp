@@ -7,11 +7,7 @@
 #include "platform/NamedMutex.h"
 #include "support/TestEnv.h"
 
-#include <chrono>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <thread>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace zelvo::test;
@@ -43,34 +39,6 @@ protected:
     fs::path m_work;
     AutoUpdateInfo m_installed;
 };
-
-// The updater's standard error goes to a file while this lives: a detached
-// process keeps the error channel it was started with.
-class StandardErrorToFile {
-public:
-    explicit StandardErrorToFile(const fs::path& file) : m_saved(::dup(STDERR_FILENO)) {
-        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        ::dup2(fd, STDERR_FILENO);
-        ::close(fd);
-    }
-    ~StandardErrorToFile() {
-        ::dup2(m_saved, STDERR_FILENO);
-        ::close(m_saved);
-    }
-
-private:
-    int m_saved;
-};
-
-// Waits until the condition holds, for a minute at most.
-template <class Condition> bool eventually(Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
 
 } // namespace
 
@@ -111,6 +79,8 @@ TEST_F(UpdaterDownloadTest, OffersOnlyAHigherBuildFromAFreshList) {
 }
 
 TEST_F(UpdaterDownloadTest, CancelledDownloadIsLogged) {
+    // The log keeps the folder of its first use; this test's program folder is a fresh one.
+    Logger::release();
     startLogCapture();
     m_server.put(updateTypeFolder(3, 4, installedTypeFolderName()) + "builds.txt", "1,2,7");
     int latest = 0;

@@ -141,3 +141,26 @@ TEST_F(UserPlotSettingsTest, SelectionFrameAndNoteMarker) {
     EXPECT_EQ(image.pixelColor(5 + marker.width() - 1, 5), QColor(Qt::white));
     EXPECT_NE(image.pixelColor(5, 5 + marker.height() - 1), QColor(Qt::white));
 }
+
+// Drawing the arrows of a long selected line in one go gives the very pixels
+// that drawing them one by one gives, overlaps included.
+TEST(UserPlotSettingsArrows, AllArrowsAtOnceDrawWhatEachArrowAloneDraws) {
+    std::vector<std::pair<QPointF, QPointF>> segments;
+    for (int i = 0; i < 60; ++i)
+        segments.emplace_back(QPointF(10 + i * 3, 20 + (i % 7) * 9), QPointF(14 + i * 3, 30 + ((i + 3) % 5) * 11));
+    segments.emplace_back(QPointF(50, 50), QPointF(50, 50));
+    QImage one(240, 120, QImage::Format_ARGB32_Premultiplied), all(240, 120, QImage::Format_ARGB32_Premultiplied);
+    one.fill(Qt::white);
+    all.fill(Qt::white);
+    {
+        QPainter painter(&one);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        for (const auto& [from, to] : segments) UserPlotSettings::paintSelectionArrow(painter, from, to);
+    }
+    {
+        QPainter painter(&all);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        UserPlotSettings::paintSelectionArrows(painter, segments);
+    }
+    EXPECT_EQ(one, all);
+}

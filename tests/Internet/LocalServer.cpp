@@ -2,13 +2,16 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -78,6 +81,17 @@ int unusedPort() {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
     ::close(fd);
     return ntohs(address.sin_port);
+}
+
+int openConnectionsOnceItIs(const std::filesystem::path& statusFile, int wanted) {
+    int open = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream in(statusFile);
+        if (in >> open && open == wanted) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return open;
 }
 
 } // namespace zelvo::test

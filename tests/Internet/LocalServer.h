@@ -28,4 +28,8 @@ private:
 // A port on 127.0.0.1 that nothing listens on.
 int unusedPort();
 
+// The count of open connections the FTP test server keeps in `statusFile`, once
+// it shows `wanted` (5 s at most); else the last count read (-1: none).
+int openConnectionsOnceItIs(const std::filesystem::path& statusFile, int wanted);
+
 } // namespace zelvo::test

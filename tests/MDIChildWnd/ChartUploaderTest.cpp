@@ -13,8 +13,6 @@
 #include "platform/SealedSecret.h"
 #include "platform/SettingsStore.h"
 
-#include <QDeadlineTimer>
-#include <QThread>
 
 #include <fstream>
 #include <optional>
@@ -185,16 +183,7 @@ protected:
         return steps;
     }
     // The server's count of open connections once it shows the wanted one (5 s at most).
-    int openConnectionsOnceItIs(int wanted) {
-        int open = -1;
-        const QDeadlineTimer deadline(5000);
-        while (!deadline.hasExpired()) {
-            std::ifstream in(status);
-            if (in >> open && open == wanted) break;
-            QThread::msleep(10);
-        }
-        return open;
-    }
+    int openConnectionsOnceItIs(int wanted) const { return zelvo::test::openConnectionsOnceItIs(status, wanted); }
     std::vector<std::string> temporaryFilesOnServer() const {
         std::vector<std::string> left;
         for (const auto& item : fs::recursive_directory_iterator(root))

@@ -141,6 +141,6 @@ TEST(ArpaTargetShipSetupDialogTest, PlacementKeepsOneScreenOrOneShipPosition) {
     D dialog;
     dialog.tgtInfoTxtPlacement = D::Under;
     dialog.doModal();
-    // Placement changes at once, Cancel or not (the kernel reads it after either).
+    // The dialog's field follows every click, Cancel or not; the kernel reads it only after OK.
     EXPECT_EQ(dialog.tgtInfoTxtPlacement, D::Fore);
 }

@@ -83,8 +83,8 @@ TEST_F(KernelTest, CommandsWithoutTheirHandlerShowDisabledAndAreRefusedSilently)
         const char* name;
         bool built;
     } cases[] = {
-        {"cmd_MANUEL_CENTER", false},     {"cmd_SHOW_DRAW_TOOLBOX", false},  {"cmd_OPEN_3D_WINDOW", false},
-        {"cmd_MAPVIEW_TYPE_CM93E2", false}, {"cmd_SELECT_TRACK_SPEED_COLORGRADES", false}, {"cmd_SHOW_GPSDIALOG", true},
+        {"cmd_CHOOSE_OGL_SEA_SURFACE_COLOR", false}, {"cmd_CHOOSE_OGL_TRIANGLE_MESH_COLOR", false},
+        {"cmd_MAPVIEW_TYPE_CM93E2", true}, {"cmd_SHOW_GPSDIALOG", true},
         {"cmd_RESET_WINDOWS_LAYOUT", true}, {"cmd_MAPVIEW_TYPE_MERCATOR", true}, {"cmd_ZOOM_IN", true},
     };
     for (const auto& c : cases) {
@@ -124,7 +124,9 @@ TEST_F(KernelTest, KeyDownsCountUntilAKeyUpAndUnmappedKeysArePassedOn) {
         EXPECT_TRUE(k.keyUp(key, 1, 0u)) << key;
         EXPECT_EQ(k.getKeyRepeatCount(), 0);
     }
-    EXPECT_EQ(boxes.count(), 0u);
+    // F5 put an event mark, and there is no active user map to put it in.
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, LanguageManager::getStr("str_KERNAL_EVENTMARK_ERROR"));
 }
 
 TEST_F(KernelTest, KeypadPlusAndMinusZoomAboutTheChartCentre) {

@@ -61,18 +61,20 @@ TEST_F(KernelTest, FirstStartOpensMercatorWithTheFirstRunLayoutAndShowsNoBox) {
     EXPECT_TRUE(k.hasVessel());
 }
 
-TEST_F(KernelTest, StoredChartKindOpensItsViewAndEngineKindsFallBackToMercator) {
+TEST_F(KernelTest, StoredChartKindOpensItsView) {
     struct Case {
         int stored;  // 0: missing
         int mode;
     };
-    for (const Case c : {Case{0, 1}, Case{1, 1}, Case{2, 1}, Case{3, 3}, Case{4, 4}, Case{5, 1}, Case{7, 3}}) {
+    for (const Case c : {Case{0, 1}, Case{1, 1}, Case{2, 2}, Case{3, 3}, Case{4, 4}, Case{5, 5}, Case{7, 3}}) {
         if (c.stored) writeRegistryInt(MapViewKey, "MapViewType", c.stored);
         // The terrain views take the land-based tiles only below 1:1 000 000.
         writeRegistryDouble(MapViewKey, "map scale", c.mode == 4 ? 500000.0 : 5000000.0);
         start();
         EXPECT_EQ(kernel->getMapMode(), c.mode) << c.stored;
-        EXPECT_EQ(boxes.count(), 0u) << c.stored;
+        // Without their engines the CM93 and NT/MAX views say so in their own box.
+        EXPECT_EQ(boxes.count(), c.mode == 2 || c.mode == 5 ? 1u : 0u) << c.stored;
+        boxes.clear();
         stop();
     }
     // The terrain views took their default tile folders and stored them.
@@ -215,14 +217,3 @@ TEST_F(KernelTest, EndingTheKernelTakesTheChartWindowAndLeavesTheFlags) {
     EXPECT_TRUE(productFlag("Scale Dialog open"));
 }
 
-TEST_F(KernelTest, MissingTidalStreamsAreLoggedOnceARunAndShowNoBox) {
-    zelvo::test::startLogCapture();
-    ZelvoKernal& k = start();
-    k.cmOpenMapViewTypeMercator();
-    k.cmOpenMapViewTypeLandBasedTerrainBase();
-    int lines = 0;
-    for (const auto& line : zelvo::test::readLogLines())
-        if (line.message.find("tidal-stream library is not available") != std::string::npos) ++lines;
-    EXPECT_EQ(lines, 1);
-    EXPECT_EQ(boxes.count(), 0u);
-}

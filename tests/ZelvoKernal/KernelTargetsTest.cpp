@@ -6,6 +6,8 @@
 #include "GuiUtility/APIUtility.h"
 #include "KernalSettings/AlarmSound.h"
 #include "KernalSettings/KernalSettings.h"
+#include "Panels/DisplayCellDialog.h"
+#include "Registry/SettingsPaths.h"
 #include "LanguageManager/LanguageManager.h"
 #include "TargetWindows/TargetInfoDlg.h"
 #include "Vessel/Vessel.h"
@@ -15,6 +17,7 @@
 #include "platform/dialogs/DialogTesting.h"
 
 #include <QDialog>
+#include <QScreen>
 
 using namespace kerneltest;
 using namespace zelvo::platform;
@@ -183,4 +186,78 @@ TEST_F(KernelTest, DetailsWindowsToggleAndASecondOneIsPlacedBesideTheFirst) {
     k.cmOpenArpaTargetDetails(219000001);
     processEvents();
     EXPECT_EQ(k.findTargetInfoDialog(219000001), nullptr);
+}
+
+TEST_F(KernelTest, WatchListAlarmsAShipExactlyAtTheDistanceButNotOneJustBeyond) {
+    ScopedClockOverride clock(100000);
+    ZelvoKernal& k = start();
+    prepareInstrument(k);
+    CountingSound sound;
+    k.setAisAlarmSound(sound);
+    StaticMovingObjectSettings& settings = *StaticMovingObjectSettings::getInstance();
+    settings.setAisAlarmActive(true);
+    settings.setAisAlarmDist(2);
+    settings.setAisAlarmMmsi("219000011,219000012");
+    const std::pair<int, double> ranges[] = {{219000011, 2.0}, {219000012, 2.001}};
+    for (const auto& [mmsi, range] : ranges) {
+        aisShipAt(*k.getArpa(), mmsi, 1.0);
+        ArpaTarget* target = k.findArpaTarget(mmsi);
+        ASSERT_NE(target, nullptr);
+        target->setBearingAndRange(0.0, range);
+        ASSERT_EQ(target->getRange(), range);
+    }
+    clock.advance(2000);
+    k.updateAisMMSIAlarmState();
+    EXPECT_EQ(k.findArpaTarget(219000011)->aisWatchState, 1) << "at the distance";
+    EXPECT_EQ(k.findArpaTarget(219000012)->aisWatchState, 0) << "just beyond it";
+    EXPECT_EQ(sound.plays, 1);
+}
+
+TEST_F(KernelTest, DetailsWindowGoesRightBelowLeftOrAboveTheFirstWhicheverIsFreeElseWhereItWas) {
+    setDialogsAutolayoutPerformed();
+    ZelvoKernal& k = start();
+    prepareInstrument(k);
+    aisShipAt(*k.getArpa(), 219000001, 1.0);
+    k.cmOpenArpaTargetDetails(219000001);
+    processEvents();
+    TargetInfoDlg* first = k.findTargetInfoDialog(219000001);
+    ASSERT_NE(first, nullptr);
+    // The first window in the middle of the screen, with room on every side.
+    const QRect screen = first->window()->screen()->geometry();
+    first->window()->resize(screen.width() / 4, screen.height() / 4);
+    processEvents();
+    const QSize size = first->window()->frameGeometry().size();
+    ASSERT_LE(3 * size.width(), screen.width());
+    ASSERT_LE(3 * size.height(), screen.height());
+    first->window()->move(screen.center() - QPoint(size.width() / 2, size.height() / 2));
+    processEvents();
+    const RECT a = APIUtility::windowRect(first->window());
+    const int width = a.right - a.left, height = a.bottom - a.top;
+    const auto shifted = [&](int dx, int dy) { return RECT{a.left + dx, a.top + dy, a.right + dx, a.bottom + dy}; };
+
+    // One small panel after the other covers the place that would be chosen next.
+    const struct {
+        const char* what;
+        RECT expected;
+        const char* blocker;
+        KernelPanel panel;
+    } steps[] = {
+        {"right", shifted(width, 0), "cmd_SHOW_GPSDIALOG", KernelPanel::Gps},
+        {"below", shifted(0, height), "cmd_SHOW_CURSORDIALOG", KernelPanel::Cursor},
+        {"left", shifted(-width, 0), "cmd_SHOW_GYRODIALOG", KernelPanel::Gyro},
+        {"above", shifted(0, -height), "cmd_SHOW_SCALEDIALOG", KernelPanel::Scale},
+        {"none free: where it was", a, nullptr, KernelPanel::Gps},
+    };
+    for (const auto& step : steps) {
+        EXPECT_EQ(k.suggestTargetInfoDlgPlacement(a), step.expected) << step.what;
+        if (!step.blocker) break;
+        ASSERT_TRUE(k.doCommandByString(step.blocker));
+        processEvents();
+        DisplayCellDialog* panel = k.getPanel(step.panel);
+        ASSERT_NE(panel, nullptr) << step.blocker;
+        const RECT& place = step.expected;
+        const QPoint centre((place.left + place.right) / 2, (place.top + place.bottom) / 2);
+        panel->window()->setGeometry(QRect(centre - QPoint(10, 10), QSize(20, 20)));
+        processEvents();
+    }
 }

@@ -8,15 +8,25 @@
 #include "Panels/DisplayCellDialog.h"
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
+#include "TidalStreams/CM93e2TideWaveManager.h"
 #include "RouteManager/RouteManager.h"
 #include "Vector2D/Datum.h"
 #include "Vector2D/SystemDatum.h"
 #include "Vessel/StaticMovingObjectSettings.h"
 #include "platform/dialogs/DialogTesting.h"
 #include "support/FreshState.h"
+#include "support/TestEnv.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDialog>
+#include <QWidget>
+
+#include <cstdlib>
+
+#include <filesystem>
+#include <fstream>
 
 namespace kerneltest {
 
@@ -30,6 +40,11 @@ const bool registered = zelvo::test::resetBeforeEachTest([] {
     FastPlotDB::release();
     RelayList::getInstance()->clear();
     SystemDatum::setDatum(DatumsManager::findDatumByDescription(""));
+    CM93e2TideWaveManager::releaseTideData();
+    // Every chart window asks for the tidal-stream data file; where it is
+    // missing the navigator is told in a box, which only the tests of that road expect.
+    std::filesystem::create_directories(zelvo::test::programDir() / "PolHydro");
+    std::ofstream(zelvo::test::programDir() / "PolHydro" / "CS3_10HC.dat");
 });
 
 } // namespace
@@ -64,5 +79,14 @@ bool productFlag(const std::string& name) {
 }
 
 void setProductFlag(const std::string& name, bool value) { writeRegistryBool(ProductRegistryKey, name, value); }
+
+bool placePointerOver(const QWidget& window, const QPoint& clientPoint) {
+    const QPoint global = window.mapToGlobal(clientPoint);
+    QCursor::setPos(global);
+    processEvents();
+    return QCursor::pos() == global && QApplication::widgetAt(global) == &window;
+}
+
+bool pointerRequired() { return std::getenv("ZELVO_REQUIRE_POINTER") != nullptr; }
 
 } // namespace kerneltest

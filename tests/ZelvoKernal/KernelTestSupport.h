@@ -12,6 +12,8 @@
 #include <string>
 
 class DisplayCellDialog;
+class QPoint;
+class QWidget;
 
 namespace kerneltest {
 
@@ -36,5 +38,11 @@ RECT windowRect(const DisplayCellDialog* panel);
 // A boolean directly under the product key; false when missing.
 bool productFlag(const std::string& name);
 void setProductFlag(const std::string& name, bool value);
+// Moves the system pointer over the window's client point; false when this
+// platform has no pointer to place there (offscreen) or another window is on top.
+bool placePointerOver(const QWidget& window, const QPoint& clientPoint);
+// Set for the run of the pointer tests on a private X server, where a pointer
+// that cannot be placed is a failure, not a reason to skip.
+bool pointerRequired();
 
 } // namespace kerneltest

@@ -1,5 +1,5 @@
-// Recording the own ship's track, its set-up while recording, and how tracks
-// are shown.
+// Recording the own ship's track and target tracks, their set-up while recording,
+// and how tracks are shown.
 #include "KernelTestSupport.h"
 
 #include "FastPlot/FastLine.h"
@@ -7,8 +7,11 @@
 #include "FastPlot/UserPlotSettings.h"
 #include "KernalSettings/KernalSettings.h"
 #include "LanguageManager/LanguageManager.h"
+#include "TargetWindows/TargetWindowsTestSupport.h"
+#include "Tracker/ArpaTargetTracker.h"
 #include "Tracker/TrackingSetupDialog.h"
 #include "Vessel/Vessel.h"
+#include "platform/Clock.h"
 #include "platform/KeyCodes.h"
 #include "platform/dialogs/DialogTesting.h"
 
@@ -103,4 +106,124 @@ TEST_F(KernelTest, TrackDisplayCommandsAndTrackPointMovingAsksOnlyToAllow) {
     k.cmAllowTrackPointMoving();
     EXPECT_FALSE(UserPlotSettings::getAllowMovingTrackPoints());
     EXPECT_EQ(boxes.count(), 2u);  // switching off never asks
+}
+
+// --- target tracks ------------------------------------------------------------------------------------
+
+namespace {
+
+const GeoPos TargetsOwnShip(55.0, 10.5);
+
+// The own ship placed and every target kept whatever its distance.
+void prepareTargets(ZelvoKernal& k, bool autoTrack) {
+    KernalSettings::getInstance()->setArpaTargetMaxDistInfinite(true);
+    KernalSettings::getInstance()->setArpaTargetAutoTrack(autoTrack);
+    k.getVessel()->newPosition(TargetsOwnShip);
+    k.getArpa()->newPosition(TargetsOwnShip);
+}
+
+// An AIS ship this many nautical miles north of the own ship.
+void aisShipAt(ZelvoKernal& k, int mmsi, double miles) {
+    k.getArpa()->handleSentence(
+        target_test::classAReport(mmsi, TargetsOwnShip.getLat() + miles / 60.0, TargetsOwnShip.getLon(), 0, 0));
+}
+
+std::string makeArpaMap() {
+    const std::string map = FastPlotDB::createNewMap("Targets", 0);
+    if (!map.empty()) FastPlotDB::setARPAMap(map);
+    return map;
+}
+
+} // namespace
+
+TEST_F(KernelTest, TargetTracksStartSilentlyForTheInstrumentAndWithTheirBoxesForTheNavigator) {
+    ZelvoKernal& k = start();
+    prepareTargets(k, true);
+    FastPlotDB::setARPAMap("");
+
+    // No ARPA map: a new target of the instrument starts nothing and says nothing.
+    aisShipAt(k, 219000001, 1.0);
+    ASSERT_NE(k.findArpaTarget(219000001), nullptr);
+    EXPECT_EQ(k.findArpaTargetTracker(219000001), nullptr);
+    EXPECT_EQ(boxes.count(), 0u);
+    k.cmStartArpaTargetTrack(219000001, true);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, LanguageManager::getStr("str_KERNAL_ARPA_START_TRACKING_ERROR"));
+
+    // With the map a new target is recorded, silently.
+    boxes.clear();
+    const std::string map = makeArpaMap();
+    ASSERT_FALSE(map.empty());
+    aisShipAt(k, 219000002, 1.0);
+    ASSERT_NE(k.findArpaTargetTracker(219000002), nullptr);
+    EXPECT_EQ(boxes.count(), 0u);
+
+    // A target the instrument does not hold: a box only when asked interactively.
+    k.cmStartArpaTargetTrack(4711, false);
+    EXPECT_EQ(boxes.count(), 0u);
+    k.cmStartArpaTargetTrack(4711, true);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "arpaTarget eksisterer ikke?");
+    EXPECT_EQ(boxes.boxes()[0].caption, "fejl");
+    EXPECT_EQ(k.findArpaTargetTracker(4711), nullptr);
+
+    // A target recorded already: nothing, not even a box.
+    ArpaTargetTracker* running = k.findArpaTargetTracker(219000002);
+    k.cmStartArpaTargetTrack(219000002, true);
+    EXPECT_EQ(k.findArpaTargetTracker(219000002), running);
+    EXPECT_EQ(boxes.count(), 1u);
+
+    // Without an ARPA map the recorder cannot be stopped; with it, it can.
+    FastPlotDB::setARPAMap("");
+    k.cmStopArpaTargetTrack(219000002);
+    EXPECT_EQ(k.findArpaTargetTracker(219000002), running);
+    FastPlotDB::setARPAMap(map);
+    k.cmStopArpaTargetTrack(219000002);
+    EXPECT_EQ(k.findArpaTargetTracker(219000002), nullptr);
+}
+
+TEST_F(KernelTest, TargetTrackSetUpWhileRecordingBeginsASecondLineWhereTheFirstEndedOnOkOnly) {
+    ScopedClockOverride clock(100000);
+    ZelvoKernal& k = start();
+    prepareTargets(k, false);
+    const std::string map = makeArpaMap();
+    ASSERT_FALSE(map.empty());
+    const int mmsi = 219000005;
+    aisShipAt(k, mmsi, 1.0);
+    k.cmStartArpaTargetTrack(mmsi, true);
+    ASSERT_NE(k.findArpaTargetTracker(mmsi), nullptr);
+    for (const double miles : {1.5, 2.0}) {
+        clock.advance(20000);
+        aisShipAt(k, mmsi, miles);
+    }
+    std::vector<std::int32_t> lines = FastPlotDB::getFastLines(map);
+    ASSERT_EQ(lines.size(), 1u);
+    const std::unique_ptr<FastLine> old = FastPlotDB::getFastLine(map, lines[0]);
+    ASSERT_NE(old, nullptr);
+    ASSERT_EQ(old->getNumberOfPoints(), 2);
+    const GeoPos oldEnd = old->getPointPos(1);
+
+    ScriptedDialogs script;
+    ArpaTargetTracker* running = k.findArpaTargetTracker(mmsi);
+    script.push(TrackingSetupDialog::IDD, [](Dialog& d) { d.sendCommand(IDCANCEL, Notify::Clicked); });
+    k.cmArpaTrackSetup(mmsi);
+    EXPECT_EQ(FastPlotDB::getFastLines(map).size(), 1u);
+    EXPECT_EQ(k.findArpaTargetTracker(mmsi), running) << "Cancel leaves the recorder alone";
+
+    std::string title;
+    script.push(TrackingSetupDialog::IDD, [&](Dialog& d) {
+        title = d.caption();
+        d.sendCommand(IDOK, Notify::Clicked);
+    });
+    k.cmArpaTrackSetup(mmsi);
+    ASSERT_EQ(script.runs().size(), 2u);
+    EXPECT_NE(title.find(std::to_string(mmsi)), std::string::npos) << title;
+    lines = FastPlotDB::getFastLines(map);
+    ASSERT_EQ(lines.size(), 2u);
+    const std::unique_ptr<FastLine> fresh = FastPlotDB::getFastLine(map, lines.back());
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_GE(fresh->getNumberOfPoints(), 1);
+    EXPECT_NEAR(fresh->getPointPos(0).getLat(), oldEnd.getLat(), 1e-6);
+    EXPECT_NEAR(fresh->getPointPos(0).getLon(), oldEnd.getLon(), 1e-6);
+    EXPECT_NE(k.findArpaTargetTracker(mmsi), nullptr);
 }

@@ -10,12 +10,14 @@
 #include "Registry/Registry.h"
 #include "Vessel/Vessel.h"
 #include "ZelvoDialog/PenSettingsSubDlg.h"
+#include "ZelvoDialog/PickDialogs.h"
 #include "ZelvoDialog/SimpleInputDialog.h"
 #include "ZelvoMenu/ZelvoMenu.h"
 #include "ZelvoMenu/ZelvoMenuCommandManager.h"
 #include "platform/Clock.h"
 #include "platform/KeyCodes.h"
 #include "platform/dialogs/CommonDialogs.h"
+#include "platform/dialogs/Controls.h"
 #include "platform/dialogs/DialogTesting.h"
 #include "platform/dialogs/FontDialog.h"
 #include "platform/dialogs/PopupMenu.h"
@@ -196,16 +198,6 @@ TEST_F(KernelTest, AutoHomeTogglesAndItsOffsetsTakeWholeNumbersUpToNinety) {
     EXPECT_EQ(library(k).getAutoHomeForeOffset(), 40);
 }
 
-TEST_F(KernelTest, CommandsWhoseDialogsComeLaterStayDisabled) {
-    ZelvoKernal& k = start();
-    for (const char* name : {"cmd_MANUEL_CENTER", "cmd_SETUP_MAP_MOSEMAPPING", "cmd_SAFETY_DEPTHS_SETTINGS",
-                             "cmd_LIGHT_SECTOR_SETTINGS", "cmd_SET_USERPLOT_TRANSPARENCY",
-                             "cmd_CHOOSE_CONTOUR_COLORGRADES"}) {
-        EXPECT_FALSE(k.hasCommandHandler(name)) << name;
-        EXPECT_FALSE(k.doCommandByString(name)) << name;
-    }
-}
-
 // --- the scale menu ----------------------------------------------------------------------------------
 
 TEST_F(KernelTest, ScaleChangeReplacesTheMenuBarsScaleMenuAndFreesTheOldOne) {
@@ -282,6 +274,50 @@ TEST_F(KernelTest, ScaleChangeKeepsTheOnScreenMenuOnItsPageAndSubmenu) {
     EXPECT_EQ(k.getZelvoMenuDialog(), panel);
     EXPECT_EQ(panel->getOpenMenuPath(), path);
     EXPECT_EQ(panel->getFirstItemIndex(), page);
+}
+
+namespace {
+
+// The scale menu's item of the scale in force, checked, or null.
+QAction* checkedCurrentScale(QMenu* scaleMenu) {
+    if (!scaleMenu) return nullptr;
+    for (QAction* item : scaleMenu->actions())
+        if (menuCommandId(item) == commandIdOf("cmd_SCALE_CURRENT_SCALE") && item->isChecked()) return item;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(KernelTest, LanguageChangeRebuildsTheMenuBarWithTheScaleMenuInPlace) {
+    ZelvoKernal& k = start();
+    library(k).setMapScale(25000);
+    ASSERT_TRUE(frame.hasMenuBar());
+    ASSERT_NE(checkedCurrentScale(barScaleMenu(frame)), nullptr);
+
+    const struct {
+        const char* language;
+        bool onScreenMenu;
+    } cases[] = {{"NO", false}, {"UK", true}};
+    for (const auto& c : cases) {
+        if (c.onScreenMenu != (k.getZelvoMenuDialog() != nullptr)) k.cmOpenZelvoMenuDialog();
+        processEvents();
+        ScriptedDialogs script;
+        script.push(ComboBoxDialog::IDD, [&](Dialog& d) {
+            lists::selectString(d.item(ComboBoxDialog::IDC_COMBO), -1, c.language);
+            d.sendCommand(ComboBoxDialog::IDC_COMBO, Notify::SelChange);
+            d.sendCommand(IDOK, Notify::Clicked);
+        });
+        ASSERT_TRUE(k.doCommandByString("cmd_CHOOSE_LANGUAGE"));
+        processEvents();
+        EXPECT_EQ(KernalSettings::getInstance()->language, c.language);
+        EXPECT_EQ(k.getZelvoMenuDialog() != nullptr, c.onScreenMenu) << c.language;
+        EXPECT_EQ(frame.hasMenuBar(), !c.onScreenMenu) << c.language;
+        if (!c.onScreenMenu) {
+            QAction* current = checkedCurrentScale(barScaleMenu(frame));
+            ASSERT_NE(current, nullptr) << "the scale menu is back after the rebuild";
+            EXPECT_NE(current->text().toStdString().find("25"), std::string::npos) << current->text().toStdString();
+        }
+    }
 }
 
 // --- display settings ----------------------------------------------------------------------------------
@@ -495,10 +531,10 @@ TEST_F(KernelTest, HeldDeleteReachesTheWindowUnderThePointerAsOneClick) {
     window.setGeometry(200, 150, 300, 200);
     window.show();
     processEvents();
-    const QPoint inside = window.mapToGlobal(QPoint(150, 100));
-    QCursor::setPos(inside);
-    if (QCursor::pos() != inside || QApplication::widgetAt(inside) != &window)
+    if (!placePointerOver(window, QPoint(150, 100))) {
+        if (pointerRequired()) FAIL() << "the pointer could not be placed over the window";
         GTEST_SKIP() << "this platform has no pointer to place";
+    }
     for (int repeat = 0; repeat < 3; ++repeat) k.keyDown(VK_DELETE, 1, 0u);
     k.keyUp(VK_DELETE, 1, 0u);
     processEvents();

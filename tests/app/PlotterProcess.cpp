@@ -136,9 +136,15 @@ std::vector<XWindow> XDisplay::windows() const {
         if (id.empty()) continue;
         XWindow window;
         window.id = id;
-        window.name = run({"xdotool", "getwindowname", id});
+        // A window that goes while it is asked about answers with an X error
+        // text instead of its name: it is no longer there, so it is left out.
+        int nameCode = 0;
+        window.name = run({"xdotool", "getwindowname", id}, &nameCode);
         while (!window.name.empty() && window.name.back() == '\n') window.name.pop_back();
-        std::istringstream geometry(run({"xwininfo", "-id", id}));
+        int geometryCode = 0;
+        const std::string info = run({"xwininfo", "-id", id}, &geometryCode);
+        if (nameCode != 0 || geometryCode != 0 || window.name.find("X Error") != std::string::npos) continue;
+        std::istringstream geometry(info);
         for (std::string line; std::getline(geometry, line);) {
             const auto value = [&](const char* label, int& field) {
                 const auto at = line.find(label);
@@ -191,6 +197,10 @@ Plotter::Plotter(const XDisplay* display, const std::vector<std::string>& argume
         changes["DISPLAY"] = "";
         changes["QT_QPA_PLATFORM"] = "offscreen";
     }
+    // Every chart window reads the tidal-stream data file; these tests are about
+    // the start, not about the box that says the file is missing.
+    std::filesystem::create_directories(programDir() / "PolHydro");
+    std::ofstream(programDir() / "PolHydro" / "CS3_10HC.dat", std::ios::app);
     std::vector<std::string> args = {ZELVOC_PATH};
     args.insert(args.end(), arguments.begin(), arguments.end());
     m_pid = spawn(args, environmentWith(changes), m_output);

@@ -41,7 +41,7 @@ constexpr char PrimaryGpsKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\Primary GPS";
 constexpr char PaletteKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\palette";
 constexpr char Disclaimer[] = "W A R N I N G";
 // The panels of the first run's layout.
-const std::vector<std::string> FirstRunPanels = {"Primary GPS", "Cursor", "Gyro", "Echo sounder", "Scale", "Track timer"};
+const std::vector<std::string> FirstRunPanels = {"Primary GPS", "Cursor", "Gyro", "Echo sounder", "Scale", "Track timer", "Draw"};
 
 std::vector<std::string> withPanel(std::vector<std::string> panels, const std::string& panel) {
     panels.push_back(panel);

@@ -15,17 +15,29 @@
 #include "ZelvoMenu/ZelvoMenu.h"
 #include "platform/MessageBox.h"
 #include "platform/dialogs/DialogTesting.h"
+#include "support/FreshState.h"
+#include "support/TestEnv.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 using namespace zelvo::platform;
 
 namespace {
+
+// Every chart window reads the tidal-stream data file; these tests are about
+// the start, not about the box that says the file is missing.
+const bool tidalDataInPlace = zelvo::test::resetBeforeEachTest([] {
+    std::filesystem::create_directories(zelvo::test::programDir() / "PolHydro");
+    std::ofstream(zelvo::test::programDir() / "PolHydro" / "CS3_10HC.dat", std::ios::app);
+});
 
 std::string withoutMnemonics(QString text) { return text.remove('&').toStdString(); }
 

@@ -46,30 +46,47 @@ std::optional<fs::path> ScriptedFileDialogs::answer(const SaveFileRequest& reque
     return next;
 }
 
-std::optional<fs::path> chooseSaveFile(QWidget* owner, const SaveFileRequest& request) {
+namespace {
+
+// The file the script or the navigator chose, made absolute; none on Cancel.
+std::optional<fs::path> askForFile(QWidget* owner, const SaveFileRequest& request, bool save) {
     std::optional<fs::path> chosen;
     if (g_fileScript) {
         chosen = g_fileScript->answer(request);
     } else if (hasVisibleGui()) {
         QFileDialog dialog(owner, QString::fromStdString(request.title),
                            QString::fromStdString(request.initialFile.string()), qtFilter(request.filter));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        if (!save) dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             chosen = fs::path(dialog.selectedFiles().front().toStdString());
     }
     if (!chosen || chosen->empty()) return std::nullopt;
-    if (!request.defaultExtension.empty() && !chosen->has_extension()) chosen->replace_extension(request.defaultExtension);
+    if (save && !request.defaultExtension.empty() && !chosen->has_extension())
+        chosen->replace_extension(request.defaultExtension);
     std::error_code ec;
     const fs::path absolute = fs::absolute(*chosen, ec);
     if (!ec) chosen = absolute;
-    if (request.promptToCreate && !fs::exists(*chosen, ec)) {
+    return chosen;
+}
+
+} // namespace
+
+std::optional<fs::path> chooseSaveFile(QWidget* owner, const SaveFileRequest& request) {
+    std::optional<fs::path> chosen = askForFile(owner, request, true);
+    std::error_code ec;
+    if (chosen && request.promptToCreate && !fs::exists(*chosen, ec)) {
         const std::string question = chosen->string() + "\nThis file does not exist.\nCreate the file?";
         if (messageBox(question, request.title.empty() ? "Save As" : request.title,
                        MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
             return std::nullopt;
     }
     return chosen;
+}
+
+std::optional<fs::path> chooseOpenFile(QWidget* owner, const SaveFileRequest& request) {
+    return askForFile(owner, request, false);
 }
 
 std::optional<fs::path> chooseFolder(QWidget* owner, const std::string& title, const fs::path& start) {

@@ -27,6 +27,10 @@ struct SaveFileRequest {
 // The chosen file (absolute) on OK; nullopt on Cancel.
 std::optional<std::filesystem::path> chooseSaveFile(QWidget* owner, const SaveFileRequest& request);
 
+// The open-file dialog: only an existing file can be chosen (promptToCreate is
+// not used). A script answers it like a save-file dialog.
+std::optional<std::filesystem::path> chooseOpenFile(QWidget* owner, const SaveFileRequest& request);
+
 // The folder dialog starting at `start`; the chosen folder on OK. A script
 // answers it like a save-file dialog (the request holds the title and `start`).
 std::optional<std::filesystem::path> chooseFolder(QWidget* owner, const std::string& title,

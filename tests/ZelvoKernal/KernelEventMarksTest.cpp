@@ -1,0 +1,277 @@
+// Event marks and manually read depths at the own ship, the check of the older
+// user-map folders at start, the task-progress switch and the backup folder.
+#include "KernelTestSupport.h"
+
+#include "FastPlot/FreshStore.h"
+
+#include "FastPlot/FastPlotDB.h"
+#include "FastPlot/FastPoint.h"
+#include "FastPlot/UserPlotSettings.h"
+#include "FastPlot/UserPlotSettingsAttributes.h"
+#include "Instrument/EchoSounder.h"
+#include "KernalSettings/KernalSettings.h"
+#include "LanguageManager/LanguageManager.h"
+#include "Registry/SettingsPaths.h"
+#include "Utility/FileUtility.h"
+#include "Vector2D/Units.h"
+#include "Vessel/Vessel.h"
+#include "ZelvoDialog/SimpleInputDialog.h"
+#include "platform/Clock.h"
+#include "platform/dialogs/DialogTesting.h"
+#include "platform/dialogs/FileDialogs.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+using namespace kerneltest;
+using namespace zelvo::platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+const GeoPos OwnShip(56.5, 10.25);
+
+// The points of the map in the order they were stored.
+std::vector<FastPoint> storedPoints(const std::string& map) {
+    std::vector<FastPoint> points;
+    for (std::int32_t id = 0; id < 16; ++id)
+        if (std::unique_ptr<FastPoint> point = FastPlotDB::getFastPoint(map, id)) points.push_back(*point);
+    return points;
+}
+
+std::string activeMapAtOwnShip(ZelvoKernal& k) {
+    fastplot_test::restartStore();
+    const std::string map = FastPlotDB::createNewMap("Watch", 0);
+    FastPlotDB::setActiveMap(map);
+    KernalSettings::getInstance()->setPositionFilterDistance(1);
+    k.getVessel()->newPosition(OwnShip);
+    return map;
+}
+
+void answerDepth(ScriptedDialogs& script, const std::string& text, std::string* shown = nullptr,
+                 std::string* prompt = nullptr) {
+    script.push(SimpleInputDialog::IDD, [=](Dialog& d) {
+        if (shown) *shown = d.itemText(SimpleInputDialog::IDC_VALUE);
+        if (prompt) *prompt = d.itemText(SimpleInputDialog::IDC_PROMPT);
+        d.setItemText(SimpleInputDialog::IDC_VALUE, text);
+        d.sendCommand(IDOK, Notify::Clicked);
+    });
+}
+
+} // namespace
+
+// --- event marks ----------------------------------------------------------------------
+
+TEST_F(KernelTest, EventMarkCarriesTheSoundingOnlyWhileItIsYoungerThanThirtySeconds) {
+    ScopedClockOverride clock(1000000);
+    ZelvoKernal& k = start();
+    const std::string map = activeMapAtOwnShip(k);
+    k.createEchoSounder();
+    ASSERT_NE(k.getEchoSounder(), nullptr);
+    UserPlotSettings::setEventMarkSymbol(70);
+    UserPlotSettings::setEventMarkColor(0x00302010);
+
+    struct Case {
+        long ageMs;
+        bool withDepth;
+    };
+    for (const Case c : {Case{20000, true}, Case{40000, false}}) {
+        k.getEchoSounder()->setDepth(23.5);
+        clock.advance(c.ageMs);
+        const std::size_t before = storedPoints(map).size();
+        k.cmPutEventMark();
+        const std::vector<FastPoint> points = storedPoints(map);
+        ASSERT_EQ(points.size(), before + 1) << c.ageMs;
+        const FastPoint& mark = points.back();
+        EXPECT_NEAR(mark.getLat(), k.getVessel()->getPosition().getLat(), 1e-6);
+        EXPECT_NEAR(mark.getLon(), k.getVessel()->getPosition().getLon(), 1e-6);
+        EXPECT_TRUE(mark.attributes.eventMark);
+        EXPECT_TRUE(mark.attributes.symbolActive);
+        EXPECT_EQ(mark.attributes.symbol, 70);
+        EXPECT_EQ(mark.attributes.symbolColor.red, 0x10);
+        EXPECT_EQ(mark.attributes.symbolColor.green, 0x20);
+        EXPECT_EQ(mark.attributes.symbolColor.blue, 0x30);
+        EXPECT_EQ(mark.attributes.symbolColor.alpha, 255);
+        EXPECT_FALSE(mark.attributes.textActive);
+        EXPECT_EQ(mark.attributes.depthActive, c.withDepth) << c.ageMs;
+        if (c.withDepth) {
+            EXPECT_DOUBLE_EQ(mark.attributes.depth, 23.5);
+        }
+    }
+    EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST_F(KernelTest, QuickMarksWithoutAnActiveMapSayWhyAndStoreNothing) {
+    ZelvoKernal& k = start();
+    k.getVessel()->newPosition(OwnShip);
+    ScriptedDialogs script;
+    k.cmPutEventMark();
+    k.cmPutManuelDepth();
+    ASSERT_EQ(boxes.count(), 2u);
+    EXPECT_EQ(boxes.boxes()[0].text, LanguageManager::getStr("str_KERNAL_EVENTMARK_ERROR"));
+    EXPECT_EQ(boxes.boxes()[1].text, LanguageManager::getStr("str_KERNAL_MANUEL_DEPTH_ERROR_1"));
+    EXPECT_TRUE(script.runs().empty());
+}
+
+// The navigator's mark must not vanish without a word when the map cannot take it.
+TEST_F(KernelTest, QuickMarkThatCannotBeStoredIsShown) {
+    ZelvoKernal& k = start();
+    const std::string map = activeMapAtOwnShip(k);
+    fs::remove_all(FastPlotDB::getMapFolderPath(map));
+    k.cmPutEventMark();
+    ScriptedDialogs script;
+    answerDepth(script, "7");
+    k.cmPutManuelDepth();
+    ASSERT_EQ(boxes.count(), 2u);
+    for (const auto& box : boxes.boxes())
+        EXPECT_EQ(box.text, LanguageManager::getStr("str_KERNAL_USERPOINT_STORE_ERROR"));
+}
+
+// --- manual depth -----------------------------------------------------------------------------
+
+TEST_F(KernelTest, ManualDepthIsEnteredInTheDisplayUnitAndStoredInMetres) {
+    ZelvoKernal& k = start();
+    const std::string map = activeMapAtOwnShip(k);
+    k.createEchoSounder();
+    k.getEchoSounder()->setDepth(3.048);  // 10 feet, of any age
+    UserPlotSettings::setDepthDisplayUnit(1);
+    UserPlotSettingsAttributes forNewPoints;
+    forNewPoints.depthColor = ColorRGBA(1, 2, 3, 200);
+    forNewPoints.writeToRegistry(UserPlotSettings::registryKey);
+
+    ScriptedDialogs script;
+    std::string shown, prompt;
+    answerDepth(script, "12,5", &shown, &prompt);
+    k.cmPutManuelDepth();
+    EXPECT_EQ(shown, UserPlotSettings::formatDepthText(3.048, false));
+    EXPECT_EQ(prompt, LanguageManager::getStr("str_KERNAL_MANUEL_DEPTH_STATIC") + " [f]:");
+
+    const std::vector<FastPoint> points = storedPoints(map);
+    ASSERT_EQ(points.size(), 1u);
+    const FastPoint& sounding = points[0];
+    EXPECT_TRUE(sounding.attributes.depthActive);
+    EXPECT_NEAR(sounding.attributes.depth, convertDistance(12.5, 1, 0), 1e-9);
+    EXPECT_NEAR(sounding.attributes.depth, 3.81, 1e-9);
+    EXPECT_FALSE(sounding.attributes.symbolActive);
+    EXPECT_FALSE(sounding.attributes.textActive);
+    EXPECT_FALSE(sounding.attributes.eventMark);
+    EXPECT_EQ(sounding.attributes.depthColor, ColorRGBA(1, 2, 3, 200));
+    EXPECT_NEAR(sounding.getLat(), k.getVessel()->getPosition().getLat(), 1e-6);
+    EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST_F(KernelTest, ManualDepthThatIsNotANumberIsRefusedAndCancelStoresNothing) {
+    ZelvoKernal& k = start();
+    const std::string map = activeMapAtOwnShip(k);
+    ScriptedDialogs script;
+    std::string shown;
+    for (const char* text : {"dyb", "", "12 m"}) answerDepth(script, text, &shown);
+    for (int i = 0; i < 3; ++i) k.cmPutManuelDepth();
+    // Without an echo sounder the dialog starts at 0.
+    EXPECT_EQ(shown, UserPlotSettings::formatDepthText(0.0, false));
+    ASSERT_EQ(boxes.count(), 3u);
+    for (const auto& box : boxes.boxes()) EXPECT_EQ(box.text, LanguageManager::getStr("str_KERNAL_MANUEL_DEPTH_ERROR_2"));
+
+    k.cmPutManuelDepth();  // no script: cancelled
+    EXPECT_TRUE(storedPoints(map).empty());
+    EXPECT_EQ(boxes.count(), 3u);
+}
+
+// --- the user-map folders at start -------------------------------------------------------------
+
+namespace {
+
+std::string userMapFolder() {
+    std::string folder;
+    getUserMapPath(folder);
+    createFolderPath(folder);
+    return folder;
+}
+
+void touch(const std::string& path) { std::ofstream(path) << "kdt"; }
+
+} // namespace
+
+TEST_F(KernelTest, FolderCheckAddsFoldersUpToTwelveAndMovesFilesOfUnknownFoldersToTheActiveOne) {
+    struct Case {
+        int storedNames;
+        int active;
+        int activeAfter;
+        std::vector<std::pair<std::string, std::string>> files;  // before, after
+    };
+    const Case cases[] = {
+        {5, 7, 0, {{"7@Harbour.kdt", "0@Harbour.kdt"}, {"3@Reef.kdt", "3@Reef.kdt"}, {"Bay.kdt", "0@Bay.kdt"}}},
+        {12, 11, 11, {{"0@A.kdt", "0@A.kdt"}, {"11@B.kdt", "11@B.kdt"}, {"12@C.kdt", "11@C.kdt"}}},
+        // An unprefixed file whose new name is taken gets the first free number.
+        {12, 2, 2, {{"2@Sound.kdt", "2@Sound.kdt"}, {"2@Sound-1.kdt", "2@Sound-1.kdt"}, {"Sound.kdt", "2@Sound-2.kdt"}}},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = userMapFolder();
+        for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
+        KernalSettings::destroyInstance();
+        KernalSettings* settings = KernalSettings::getInstance();
+        for (int i = 0; i < c.storedNames; ++i) settings->setKDTMapFolderName("Stored " + std::to_string(i), i);
+        settings->setActiveKDTMapFolder(c.active);
+        for (const auto& [before, after] : c.files) touch(folder + before);
+
+        ZelvoKernal k(frame);
+        const std::vector<std::string> after = settings->getKDTMapFolderNames();
+        ASSERT_EQ(after.size(), 12u) << c.storedNames;
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(after[i], i < c.storedNames ? "Stored " + std::to_string(i) : "Folder - " + std::to_string(i));
+        EXPECT_EQ(settings->getActiveKDTMapFolder(), c.activeAfter);
+        for (const auto& [before, afterName] : c.files) {
+            EXPECT_TRUE(fs::exists(folder + afterName)) << before << " -> " << afterName;
+            if (before != afterName) {
+                EXPECT_FALSE(fs::exists(folder + before)) << before;
+            }
+        }
+    }
+}
+
+// A file that cannot be renamed stays as it is; the program still starts.
+TEST_F(KernelTest, FolderCheckLeavesAFileItCannotRenameAndStartGoesOn) {
+    const std::string folder = userMapFolder();
+    // With the folder prefix the name grows beyond what the file system takes.
+    const std::string longName = std::string(251, 'a') + ".kdt";
+    touch(folder + longName);
+    touch(folder + "Bay.kdt");
+    ZelvoKernal& k = start();
+    EXPECT_TRUE(fs::exists(folder + longName));
+    EXPECT_TRUE(fs::exists(folder + "0@Bay.kdt"));
+    EXPECT_TRUE(k.hasChartWindow());
+}
+
+// --- switches and folders -----------------------------------------------------------------------
+
+TEST_F(KernelTest, UserMapProgressSwitchIsWrittenAtOnce) {
+    ZelvoKernal& k = start();
+    EXPECT_FALSE(k.getShowUserMapProgress());
+    for (const bool expected : {true, false}) {
+        ASSERT_TRUE(k.doCommandByString("cmd_SHOW_USERMAP_PROGRESS"));
+        EXPECT_EQ(k.getShowUserMapProgress(), expected);
+        EXPECT_EQ(productFlag("show usermap progress"), expected);
+    }
+}
+
+TEST_F(KernelTest, BackupFolderIsStoredOnlyWhenOneIsChosen) {
+    ZelvoKernal& k = start();
+    std::string before;
+    getBackupPath(before);
+    ScriptedFileDialogs files;
+    files.push(std::nullopt);
+    const fs::path chosen = fs::temp_directory_path() / "zelvo-backup-choice";
+    files.push(chosen);
+    ASSERT_TRUE(k.doCommandByString("cmd_CHOOSE_FASTPLOT_BACKUPDIR"));
+    std::string now;
+    getBackupPath(now);
+    EXPECT_EQ(now, before);
+    ASSERT_TRUE(k.doCommandByString("cmd_CHOOSE_FASTPLOT_BACKUPDIR"));
+    getBackupPath(now);
+    EXPECT_EQ(now, chosen.string() + "/");
+    ASSERT_EQ(files.requests().size(), 2u);
+    EXPECT_EQ(files.requests()[0].title, LanguageManager::getStr("str_SELECT_FASTPLOT_BACKUP_FOLDER"));
+    EXPECT_EQ(files.requests()[0].initialFile.string(), before);
+}
