@@ -10,18 +10,6 @@ function(zelvo_add_subfolders DIR)
   endforeach()
 endfunction()
 
-# zelvo_use_pch(NAME PCH_TARGET): NAME compiles with the precompiled header of
-# PCH_TARGET (see the top-level CMakeLists.txt).
-function(zelvo_use_pch NAME PCH_TARGET)
-  if(ZELVO_PCH)
-    # The header was made with these macros; a target that uses none of Qt must
-    # still define them, or the compiler refuses the header.
-    target_compile_definitions(${NAME} PRIVATE QT_CORE_LIB QT_GUI_LIB QT_WIDGETS_LIB
-                               $<$<NOT:$<CONFIG:Debug>>:QT_NO_DEBUG>)
-    target_precompile_headers(${NAME} REUSE_FROM ${PCH_TARGET})
-  endif()
-endfunction()
-
 # Test code itself needs no heavy optimisation; the libraries it tests keep theirs.
 function(zelvo_test_compile_options NAME)
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
@@ -36,7 +24,6 @@ function(zelvo_add_library NAME)
   add_library(${NAME} STATIC ${ARG_SOURCES})
   target_include_directories(${NAME} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${NAME} PUBLIC ${ARG_LIBS})
-  zelvo_use_pch(${NAME} zelvo_pch)
 endfunction()
 
 # zelvo_add_test(NAME SOURCES ... LIBS ... [GUI] [TIMEOUT seconds] [LABELS ...])
@@ -56,7 +43,6 @@ function(zelvo_add_test NAME)
   endif()
   set_target_properties(${NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   zelvo_test_compile_options(${NAME})
-  zelvo_use_pch(${NAME} zelvo_test_pch)
   add_dependencies(${NAME} zelvo_data)
   set(properties TIMEOUT ${ARG_TIMEOUT})
   if(ARG_LABELS)
@@ -76,5 +62,4 @@ function(zelvo_add_bench NAME)
   target_include_directories(${NAME} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/bench)
   target_link_libraries(${NAME} PRIVATE benchmark::benchmark benchmark::benchmark_main zelvo_bench_support ${ARG_LIBS})
   set_target_properties(${NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
-  zelvo_use_pch(${NAME} zelvo_pch)
 endfunction()

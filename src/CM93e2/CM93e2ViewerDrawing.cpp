@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double kDegreesPerUnit = 360.0 / 4294967296.0;
+constexpr double kDrawDegreesPerUnit = 360.0 / 4294967296.0;
 // Every query of the binding is opened with these.
 constexpr cm93::QueryOptions kQueryOptions{0, -1, -1, 2, 1, 1, 0, 0, 0, 0, 0};
 
@@ -31,7 +31,7 @@ constexpr int kAttrDepth = 113;
 constexpr int kAttrRange = 115;
 
 GeoPos positionOf(const cm93::GeoPoint& point) {
-    return GeoPos(point.y * kDegreesPerUnit, point.x * kDegreesPerUnit, true, 0.0);
+    return GeoPos(point.y * kDrawDegreesPerUnit, point.x * kDrawDegreesPerUnit, true, 0.0);
 }
 
 cm93::GeoRect boundsOf(const std::vector<cm93::GeoPoint>& points, std::size_t first, std::size_t count) {
@@ -398,7 +398,7 @@ void CM93e2Viewer::addDepthPoints(const cm93::Object& object, std::vector<DepthR
         return;
     }
     for (const cm93::GeoPoint& point : geometry.points)
-        points.emplace_back(point.y * kDegreesPerUnit, point.x * kDegreesPerUnit, depth);
+        points.emplace_back(point.y * kDrawDegreesPerUnit, point.x * kDrawDegreesPerUnit, depth);
 }
 
 void CM93e2Viewer::getClassAreaPolygons(std::vector<GeoPosPolygon>& polygons) {

@@ -6,7 +6,6 @@
 #include <QDialog>
 
 using namespace zelvo::platform;
-using D = CM93e2FolderSetupDialog;
 
 const DialogResource& CM93e2FolderSetupDialog::dialogTemplate() {
     static const DialogResource resource = [] {

@@ -16,7 +16,6 @@
 #include <cmath>
 
 using namespace zelvo::platform;
-using D = CM93e2TideWaveDlg;
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "ComPort/SerialLineSetup.h"
 #include "Exceptions/Logger.h"
 #include "Registry/Registry.h"
+#include "Utility/StringUtility.h"
 
 #include <cerrno>
 #include <cstring>
@@ -18,7 +19,6 @@ namespace {
 
 std::string portText(int portNo) { return "Port " + std::to_string(portNo); }
 
-std::string systemText(int error) { return std::strerror(error); }
 
 } // namespace
 
@@ -52,7 +52,7 @@ bool CSerial::Open(const ComPortSettings& settings) {
     m_fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0) {
         const int error = errno;
-        fail(error, "CreateFile failed: ", device + " cannot be opened: " + systemText(error));
+        fail(error, "CreateFile failed: ", device + " cannot be opened: " + systemErrorText(error));
         return false;
     }
     // No sharing: a second opening of the line, by this or another process, fails.

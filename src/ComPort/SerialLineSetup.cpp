@@ -1,6 +1,7 @@
 #include "ComPort/SerialLineSetup.h"
 
 #include "ComPort/ComPortSettings.h"
+#include "Utility/StringUtility.h"
 
 #include <asm/termbits.h>
 #include <cerrno>
@@ -25,8 +26,6 @@ constexpr SpeedCode SpeedCodes[] = {
 };
 
 std::string bps(unsigned rate) { return std::to_string(rate) + " bps"; }
-
-std::string systemText(int error) { return std::strerror(error); }
 
 } // namespace
 
@@ -56,7 +55,7 @@ int applyLineSettings(int fd, const ReducedDCB& dcb, std::string& reason) {
     struct termios2 tio {};
     if (::ioctl(fd, TCGETS2, &tio) != 0) {
         const int error = errno;
-        reason = "The line parameters cannot be set on this port: " + systemText(error);
+        reason = "The line parameters cannot be set on this port: " + systemErrorText(error);
         return error;
     }
 
@@ -99,8 +98,8 @@ int applyLineSettings(int fd, const ReducedDCB& dcb, std::string& reason) {
 
     if (::ioctl(fd, TCSETS2, &tio) != 0) {
         const int error = errno;
-        reason = code == BOTHER ? bps(dcb.baudRate) + " cannot be set on this port: " + systemText(error)
-                                : "The line parameters cannot be set on this port: " + systemText(error);
+        reason = code == BOTHER ? bps(dcb.baudRate) + " cannot be set on this port: " + systemErrorText(error)
+                                : "The line parameters cannot be set on this port: " + systemErrorText(error);
         return error;
     }
 
@@ -108,7 +107,7 @@ int applyLineSettings(int fd, const ReducedDCB& dcb, std::string& reason) {
     // quietly run another rate than the one asked for.
     unsigned rate = 0;
     if (const int error = readBaudRate(fd, rate); error != 0) {
-        reason = "The rate of this port cannot be read back: " + systemText(error);
+        reason = "The rate of this port cannot be read back: " + systemErrorText(error);
         return error;
     }
     reason = baudRateMismatch(dcb.baudRate, rate);

@@ -25,8 +25,8 @@
 namespace {
 
 // The system colours of label boxes (tooltip background, window frame).
-const QColor kInfoBackground(255, 255, 225);
-const QColor kWindowFrame(0, 0, 0);
+const QColor kLineInfoBackground(255, 255, 225);
+const QColor kLineWindowFrame(0, 0, 0);
 
 Rect2D toRect2D(const QRect& r) { return Rect2D(r.x(), r.y(), r.x() + r.width(), r.y() + r.height()); }
 
@@ -271,9 +271,9 @@ void FastLine::paintRouteDecorations(QPainter& painter, const PlotView& view) co
             if (!clientRect.contains(p)) return;
             const double width = metrics.horizontalAdvance(text);
             const QRectF box(p.x() - width / 2.0, p.y() - UserPlotSettings::getTextSize() / 2, width, metrics.height());
-            QColor background = kInfoBackground;
+            QColor background = kLineInfoBackground;
             background.setAlpha(boxAlpha());
-            QColor frame = kWindowFrame;
+            QColor frame = kLineWindowFrame;
             frame.setAlpha(boxAlpha());
             painter.setPen(QPen(frame, 1));
             painter.setBrush(background);

@@ -17,7 +17,7 @@ namespace {
 
 const char* const kFunction = "backupUserPlotData";
 
-std::string withSeparator(std::string folder) {
+std::string backupFolderWithSeparator(std::string folder) {
     if (folder.empty() || (folder.back() != '/' && folder.back() != '\\')) folder += '/';
     return folder;
 }
@@ -58,7 +58,7 @@ std::string makeBackupTimeStamp(int year, int month, int dayOfMonth) {
 
 bool readBackupTimeStamp(const std::string& folder, const std::string& stamp) {
     if (!directoryExists(folder)) return false;
-    std::ifstream in(toNativePath(withSeparator(folder) + "TimeStamp.txt"), std::ios::binary);
+    std::ifstream in(toNativePath(backupFolderWithSeparator(folder) + "TimeStamp.txt"), std::ios::binary);
     if (!in) return false;
     std::string line;
     std::getline(in, line);
@@ -69,7 +69,7 @@ bool readBackupTimeStamp(const std::string& folder, const std::string& stamp) {
 bool backupUserPlotData(int year, int month, int dayOfMonth, int interval) {
     std::string base;
     getBackupPath(base);
-    base = withSeparator(toNativePath(base).string());
+    base = backupFolderWithSeparator(toNativePath(base).string());
     if (!directoryExists(base) && !makeFolder(base)) {
         ZELVO_LOG(kFunction, "error, could not create the backup folder: " + base);
         return false;
@@ -87,7 +87,7 @@ bool backupUserPlotData(int year, int month, int dayOfMonth, int interval) {
 
     std::string plotBase;
     getFastPlotPath(plotBase);
-    plotBase = withSeparator(toNativePath(plotBase).string());
+    plotBase = backupFolderWithSeparator(toNativePath(plotBase).string());
     std::vector<std::string> sources;
     std::vector<std::string> destinations;
     for (const std::string& map : listFolderFolders(plotBase + "*", true, false)) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kFarAway = 2147483647;
+constexpr int kPointFarAway = 2147483647;
 
 // Opens a data file and reads its header; logs the store's texts on failure.
 FilePtr openWithHeader(const char* function, const std::string& path, const char* mode, const char* openMessage) {
@@ -379,7 +379,7 @@ bool FastPlotDB::findNearestFastPoint(const std::string& mapName, const QPoint& 
     const std::string path = getPointsFilePath(mapName);
     FilePtr file = openStoreFile("FastPlotDB::findNearestFastPoint", path, "r+b");
     if (!file) return false;
-    distanceSq = kFarAway;
+    distanceSq = kPointFarAway;
     pointId = -1;
     if (!seekTo(file.get(), kFileHeaderSize)) return true;
     RecordWalk walk(file.get());
@@ -405,7 +405,7 @@ bool FastPlotDB::findNearestFastBitmap(const std::string& mapName, const QPoint&
     const std::string path = getRasterFilePath(mapName);
     FilePtr file = openStoreFile("FastPlotDB::findNearestFastBitmap", path, "r+b");
     if (!file) return false;
-    distanceSq = kFarAway;
+    distanceSq = kPointFarAway;
     bitmapId = -1;
     if (!seekTo(file.get(), kFileHeaderSize)) return true;
     const std::string folder = getMapFolderPath(mapName);

@@ -14,7 +14,7 @@ namespace {
 
 // A failure names the map on its first line; the id follows on a second line whose
 // label ends where the first one's does, so the values line up.
-void logFailure(const char* function, const std::string& label, const std::string& mapName,
+void logPointFailure(const char* function, const std::string& label, const std::string& mapName,
                 std::optional<std::int32_t> id) {
     ZELVO_LOG(function, label + mapName);
     if (!id) return;
@@ -40,11 +40,11 @@ bool FastPointEditor::storePoint(const char* function, const char* addLabel, boo
                                  const char* updateLabel, bool updateLogsId) {
     if (point->getId() == -1) {
         if (FastPlotDB::addFastPoint(mapName, *point)) return true;
-        logFailure(function, addLabel, mapName, addLogsId ? std::optional(point->getId()) : std::nullopt);
+        logPointFailure(function, addLabel, mapName, addLogsId ? std::optional(point->getId()) : std::nullopt);
         return false;
     }
     if (FastPlotDB::updateFastPoint(mapName, *point)) return true;
-    logFailure(function, updateLabel, mapName, updateLogsId ? std::optional(point->getId()) : std::nullopt);
+    logPointFailure(function, updateLabel, mapName, updateLogsId ? std::optional(point->getId()) : std::nullopt);
     return false;
 }
 
@@ -104,7 +104,7 @@ bool FastPointEditor::leftMouseButtonClickedAt(const GeoPos& position, EditorWin
     }
 
     if (!FastPlotDB::addFastPoint(mapName, *point)) {
-        logFailure("FastPointEditor::leftMouseButtonClickedAt", "error, could not add point to map: ", mapName,
+        logPointFailure("FastPointEditor::leftMouseButtonClickedAt", "error, could not add point to map: ", mapName,
                    std::nullopt);
         return false;
     }
@@ -139,7 +139,7 @@ bool FastPointEditor::leftMouseButtonDraggedTo(const GeoPos& position, EditorWin
 bool FastPointEditor::deleteFastPoint() {
     if (!point) return false;
     if (!FastPlotDB::deleteFastPoint(mapName, point->getId())) {
-        logFailure("FastPointEditor::deleteFastPoint", "error, could not delete fastPoint from map: ", mapName,
+        logPointFailure("FastPointEditor::deleteFastPoint", "error, could not delete fastPoint from map: ", mapName,
                    point->getId());
         return false;
     }
@@ -155,7 +155,7 @@ bool FastPointEditor::updateFastPointAttributes(const std::string& targetMap, co
     *point = newPoint;
     point->attributes = attributes;
     if (FastPlotDB::updateFastPoint(targetMap, *point, noteText)) return true;
-    logFailure("FastPointEditor::updateFastPointAttributes", "error, could not update FastPoint in map: ",
+    logPointFailure("FastPointEditor::updateFastPointAttributes", "error, could not update FastPoint in map: ",
                targetMap, std::nullopt);
     return false;
 }

@@ -6,7 +6,7 @@
 
 namespace {
 constexpr const char* Formatters[] = {"DBT", "DBS", "DBK", "DPT"};
-constexpr double FootMetres = 0.3048;
+constexpr double SounderFootMetres = 0.3048;
 } // namespace
 
 EchoSounder::EchoSounder() : Instrument(instrumentRegistryKey("EchoSounder")) {
@@ -68,7 +68,7 @@ bool EchoSounder::readDepthFields(const std::vector<std::string>& fields, double
     } else if (nmeaFieldToDouble(fields, 5, value)) {
         metres = value * NmeaFathomMetres;
     } else if (nmeaFieldToDouble(fields, 1, value)) {
-        metres = value * FootMetres;
+        metres = value * SounderFootMetres;
     } else {
         return false;
     }

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 namespace {
-constexpr std::size_t BlockSize = 1024;
+constexpr std::size_t UploadBlockSize = 1024;
 
 void setCommonOptions(CURL* easy, const std::string& user, const std::string& password) {
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
@@ -65,7 +65,7 @@ public:
 
     static std::size_t onRead(char* buffer, std::size_t size, std::size_t count, void* self) {
         auto* file = static_cast<ServerFile*>(self);
-        const std::size_t n = std::fread(buffer, 1, std::min(size * count, BlockSize), file->m_local);
+        const std::size_t n = std::fread(buffer, 1, std::min(size * count, UploadBlockSize), file->m_local);
         if (n == 0 && std::ferror(file->m_local)) {
             file->m_localReadFailed = true;
             return CURL_READFUNC_ABORT;

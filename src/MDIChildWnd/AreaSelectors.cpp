@@ -11,7 +11,7 @@
 namespace {
 
 // A point is near a corner within 5 pixels (squared distance below 26).
-constexpr int NearDistanceSq = 26;
+constexpr int SelectorNearDistanceSq = 26;
 // Freehand vertices lie at least 15 pixels apart.
 constexpr int VertexSpacingSq = 225;
 
@@ -42,7 +42,7 @@ bool PolygonalAreaSelector::isNearVertex(const GeoPos& position) const {
     if (state != Complete || window == nullptr) return false;
     const QPoint p = window->geo2Client(position);
     return std::ranges::any_of(polygon.getPoints(), [&](const GeoPos& vertex) {
-        return pixelDistanceSq(p, window->geo2Client(vertex)) < NearDistanceSq;
+        return pixelDistanceSq(p, window->geo2Client(vertex)) < SelectorNearDistanceSq;
     });
 }
 
@@ -77,7 +77,7 @@ bool PolygonalAreaSelector::leftButtonDown(const QPoint& point) {
     if (state != Complete || window == nullptr) return false;
     const std::vector<GeoPos>& vertices = polygon.getPoints();
     for (std::size_t i = 0; i < vertices.size(); ++i) {
-        if (pixelDistanceSq(point, window->geo2Client(vertices[i])) < NearDistanceSq) {
+        if (pixelDistanceSq(point, window->geo2Client(vertices[i])) < SelectorNearDistanceSq) {
             movingVertex = static_cast<int>(i);
             state = MovingVertex;
             return true;
@@ -104,7 +104,7 @@ bool RectangularAreaSelector::getArea(GeoPosPolygon& area) const {
 }
 
 bool RectangularAreaSelector::isNear(const QPoint& point, const GeoPos& corner) const {
-    return pixelDistanceSq(point, window->geo2Client(corner)) < NearDistanceSq;
+    return pixelDistanceSq(point, window->geo2Client(corner)) < SelectorNearDistanceSq;
 }
 
 bool RectangularAreaSelector::isNearVertex(const GeoPos& position) const {

@@ -50,9 +50,9 @@ QImage drawLostPositionPicture() {
 
 const PresLib* libraryOf(const MCW& window) { return window.getPresLib(); }
 
-ChartLayerSource* sourceOf(const MCW& window) { return window.getKernal().layerSource; }
+ChartLayerSource* vesselSourceOf(const MCW& window) { return window.getKernal().layerSource; }
 
-POINT toPOINT(const QPoint& p) { return POINT{p.x(), p.y()}; }
+POINT vesselPOINT(const QPoint& p) { return POINT{p.x(), p.y()}; }
 
 } // namespace
 
@@ -72,7 +72,7 @@ void paintCornerMark(QPainter& painter, const QPoint& p) {
 void VesselsLayer::paint(QImage& target, MCW& window) {
     ZELVO_TRACE("MCW::paintVessels");
     // The window checks autohome right after this layer.
-    if (ChartLayerSource* source = sourceOf(window)) paintVessel(target, window, source->getVessel());
+    if (ChartLayerSource* source = vesselSourceOf(window)) paintVessel(target, window, source->getVessel());
 }
 
 void VesselsLayer::paintVessel(QImage& target, MCW& window, Vessel* vessel) {
@@ -98,7 +98,7 @@ void VesselsLayer::paintVessel(QImage& target, MCW& window, Vessel* vessel) {
 
 void ArpaTargetsLayer::paint(QImage& target, MCW& window) {
     ZELVO_TRACE("MCW::paintArpaTargets");
-    ChartLayerSource* source = sourceOf(window);
+    ChartLayerSource* source = vesselSourceOf(window);
     const PresLib* library = libraryOf(window);
     if (source == nullptr || library == nullptr) return;
     std::vector<ArpaTarget*> targets;
@@ -113,7 +113,7 @@ void ArpaTargetsLayer::paint(QImage& target, MCW& window) {
         const QPoint p = library->geo2Client(t->getPosition());
         if (!MCW::isPointOfInterestNearCursor(p, hover)) continue;
         // The earlier target keeps a tie.
-        const int d = APIUtility::pointDistanceSq(toPOINT(p), toPOINT(hover));
+        const int d = APIUtility::pointDistanceSq(vesselPOINT(p), vesselPOINT(hover));
         if (d < best) {
             best = d;
             nearest = t;
@@ -127,7 +127,7 @@ void ArpaTargetsLayer::paint(QImage& target, MCW& window) {
 
 void ArpaCursorLayer::paint(QImage& target, MCW& window) {
     ZELVO_TRACE("MCW::paintArpaCursor");
-    ChartLayerSource* source = sourceOf(window);
+    ChartLayerSource* source = vesselSourceOf(window);
     if (source == nullptr || libraryOf(window) == nullptr) return;
     const ArpaCursor* cursor = source->getArpaCursor();
     if (cursor == nullptr) return;
@@ -159,7 +159,7 @@ void CursorLinesLayer::paintCursor(QImage& target, MCW& window) {
 
 void CursorLinesLayer::paintEblVrm(QImage& target, MCW& window) {
     ZELVO_TRACE("MCW::paintEblVrm");
-    ChartLayerSource* source = sourceOf(window);
+    ChartLayerSource* source = vesselSourceOf(window);
     const PresLib* library = libraryOf(window);
     if (source == nullptr || library == nullptr) return;
     const Vessel* vessel = source->getVessel();

@@ -17,7 +17,7 @@ namespace {
 
 constexpr unsigned QuestionBox = MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION | MB_TASKMODAL;
 
-QColor colorOf(std::uint32_t value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
+QColor filterColorOf(std::uint32_t value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
 
 QString symbolText(std::uint8_t symbol) { return QString(QChar(static_cast<char16_t>(0xF000 + symbol))); }
 
@@ -200,7 +200,7 @@ void SymbolFilterDialog::drawRule(DrawItemInfo& info) {
 
     auto colourBox = [&](int left, int right, std::uint32_t value) {
         const QRect box(QPoint(left, centre.y() - 5), QPoint(right - 1, centre.y() + 5 - 1));
-        painter.fillRect(box, colorOf(value));
+        painter.fillRect(box, filterColorOf(value));
         painter.setPen(Qt::black);
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(box.adjusted(0, 0, -1, -1));

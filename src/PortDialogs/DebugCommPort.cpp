@@ -15,7 +15,7 @@ using namespace zelvo::platform;
 
 namespace {
 
-const DialogResource& dialogTemplate() {
+const DialogResource& debugDialogTemplate() {
     static const DialogResource resource = [] {
         DialogResource r;
         r.id = DebugCommPort::IDD;
@@ -58,7 +58,7 @@ private:
 };
 
 DebugCommPort::DebugCommPort(DebugCommPortHost* kernal, ComPort* comPort, QWidget* parent)
-    : CResizingDialog(dialogTemplate(), parent), kernal(kernal), comPort(comPort) {
+    : CResizingDialog(debugDialogTemplate(), parent), kernal(kernal), comPort(comPort) {
     anchorControl(IDC_EDIT_TRAFFIC, GrowWidth | GrowHeight);
     anchorControl(IDC_BUTTON_CLEAR, MoveDown);
     anchorControl(IDC_BUTTON_FREEZE, MoveDown);

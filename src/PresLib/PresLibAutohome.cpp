@@ -8,7 +8,7 @@
 #include <cmath>
 
 namespace {
-constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
+constexpr double kAutohomeDegreesToRadians = 3.14159265358979323846 / 180.0;
 constexpr double kAutohomePeriodSeconds = 1.0;
 
 bool isInside(const RECT& r, const QPoint& p) {
@@ -47,7 +47,7 @@ bool PresLib::isOwnShipInHomeArea() const {
     const int centreY = (clientRect.top + clientRect.bottom) / 2;
     const double half = 0.5 * std::min(clientRect.right - clientRect.left, clientRect.bottom - clientRect.top);
     const double ahead = autoHomeForeOffset * 0.01 * half;
-    const double theta = (direction - upDir - 90.0) * kDegreesToRadians;
+    const double theta = (direction - upDir - 90.0) * kAutohomeDegreesToRadians;
     const QPoint homePoint(centreX + static_cast<int>(ahead * std::cos(theta)),
                            centreY + static_cast<int>(ahead * std::sin(theta)));
     double course = 0.0;

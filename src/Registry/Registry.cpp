@@ -2,12 +2,12 @@
 
 #include "platform/ScreenMetrics.h"
 #include "platform/SettingsStore.h"
+#include "Utility/CLocale.h"
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 
 using zelvo::platform::SettingsStore;
 using zelvo::platform::ValueKind;
@@ -15,16 +15,11 @@ using zelvo::platform::ValueKind;
 namespace {
 SettingsStore& store() { return SettingsStore::instance(); }
 
-// Doubles are stored and read with '.' whatever locale the process runs in.
-locale_t cLocale() {
-    static const locale_t locale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return locale;
-}
-
 // "%f" in the C locale. The text is as long as it needs to be: a fixed buffer
 // would cut (or overrun with) huge magnitudes, which then could not be read back.
 std::string formatFixed(double value) {
-    const locale_t previous = ::uselocale(cLocale());
+    // Doubles are stored and read with '.' whatever locale the process runs in.
+    CLocaleScope scope;
     char buffer[64];
     const int n = std::snprintf(buffer, sizeof buffer, "%f", value);
     std::string text;
@@ -35,7 +30,6 @@ std::string formatFixed(double value) {
         std::snprintf(text.data(), text.size(), "%f", value);
         text.resize(static_cast<std::size_t>(n));
     }
-    ::uselocale(previous);
     return text;
 }
 

@@ -18,7 +18,7 @@ using namespace zelvo::platform;
 
 namespace {
 
-std::string text(const char* key) {
+std::string settingsText(const char* key) {
     LanguageManager::getInstance();
     return LanguageManager::getStr(key);
 }
@@ -97,8 +97,8 @@ bool RouteSettingsDlg::onInitDialog() {
         {IDC_PORT_STATIC, "str_ROUTESETTINGSDLG_PORT_XTE_LIMIT"},
         {IDC_STB_STATIC, "str_ROUTESETTINGSDLG_STB_XTE_LIMIT"},
     };
-    setCaption(text("str_ROUTESETTINGSDLG_TITLE"));
-    for (const auto& t : texts) setItemText(t.id, text(t.key));
+    setCaption(settingsText("str_ROUTESETTINGSDLG_TITLE"));
+    for (const auto& t : texts) setItemText(t.id, settingsText(t.key));
 
     RouteManager* manager = RouteManager::getInstance();
     setButtonCheck(IDC_SHOW_WP_NO, manager->getShowWpNumber() ? 1 : 0);

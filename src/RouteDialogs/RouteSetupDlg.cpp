@@ -13,7 +13,7 @@ using namespace zelvo::platform;
 
 namespace {
 
-std::string text(const char* key) {
+std::string setupText(const char* key) {
     LanguageManager::getInstance();
     return LanguageManager::getStr(key);
 }
@@ -58,16 +58,16 @@ RouteSetupListCtrl* RouteSetupDlg::list() const { return itemAs<RouteSetupListCt
 
 bool RouteSetupDlg::onInitDialog() {
     CResizingDialog::onInitDialog();
-    setCaption(text("str_ROUTESETUPDLG_TITLE"));
-    setItemText(IDC_ACTIVATE, text("str_ROUTESETUPDLG_BUT_ACTIVATE"));
-    setItemText(IDC_REVERSE, text("str_ROUTESETUPDLG_BUT_REVERSE"));
-    setItemText(IDC_RENAME, text("str_ROUTESETUPDLG_BUT_RENAME"));
-    setItemText(IDC_DELETE, text("str_ROUTESETUPDLG_BUT_DELETE"));
-    setItemText(IDC_DETAILS, text("str_ROUTESETUPDLG_BUT_DETAILS"));
-    setItemText(IDCANCEL, text("str_ROUTESETUPDLG_BUT_CLOSE"));
+    setCaption(setupText("str_ROUTESETUPDLG_TITLE"));
+    setItemText(IDC_ACTIVATE, setupText("str_ROUTESETUPDLG_BUT_ACTIVATE"));
+    setItemText(IDC_REVERSE, setupText("str_ROUTESETUPDLG_BUT_REVERSE"));
+    setItemText(IDC_RENAME, setupText("str_ROUTESETUPDLG_BUT_RENAME"));
+    setItemText(IDC_DELETE, setupText("str_ROUTESETUPDLG_BUT_DELETE"));
+    setItemText(IDC_DETAILS, setupText("str_ROUTESETUPDLG_BUT_DETAILS"));
+    setItemText(IDCANCEL, setupText("str_ROUTESETUPDLG_BUT_CLOSE"));
     if (RouteSetupListCtrl* routes = list()) {
-        routes->insertColumn(0, text("str_ROUTESETUPDLG_ACTIVE_COL"), 40, Qt::AlignHCenter);
-        routes->insertColumn(1, text("str_ROUTESETUPDLG_NAME_COL"));
+        routes->insertColumn(0, setupText("str_ROUTESETUPDLG_ACTIVE_COL"), 40, Qt::AlignHCenter);
+        routes->insertColumn(1, setupText("str_ROUTESETUPDLG_NAME_COL"));
     }
     fillList();
     return true;
@@ -116,8 +116,8 @@ void RouteSetupDlg::OnBnClickedButRename() {
     const std::vector<RouteEntry> selected = routes->getSelectedRoutes();
     if (selected.size() != 1) return;
     SimpleInputDialog input(window());
-    input.setTitle(text("str_ROUTESETUPDLG_RENAME_TITLE"));
-    input.setPrompt(text("str_ROUTESETUPDLG_RENAME_STATIC"));
+    input.setTitle(setupText("str_ROUTESETUPDLG_RENAME_TITLE"));
+    input.setPrompt(setupText("str_ROUTESETUPDLG_RENAME_STATIC"));
     input.setValue(selected[0].routeName);
     if (input.doModal() == IDOK && !RouteManager::getInstance()->setRouteName(selected[0].routeId, input.getValue()))
         ZELVO_LOG("RouteSetupDlg::OnBnClickedButRename",

@@ -8,10 +8,10 @@
 #include "ZelvoDialog/LanguageTexts.h"
 #include "platform/MessageBox.h"
 #include "platform/SealedSecret.h"
+#include "platform/WaitCursor.h"
 #include "platform/dialogs/Controls.h"
 
 #include <QDialog>
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -26,7 +26,7 @@ using namespace zelvo::platform;
 
 namespace {
 
-const unsigned kEdit = ControlStyle::Border | ControlStyle::AutoHScroll | ControlStyle::TabStop;
+const unsigned kUploadEdit = ControlStyle::Border | ControlStyle::AutoHScroll | ControlStyle::TabStop;
 
 // A text value; its default when it is missing or empty.
 std::string readText(const char* name, const std::string& fallback) {
@@ -56,12 +56,6 @@ private:
     fs::path m_path;
 };
 
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 } // namespace
 
 const DialogResource& FTPUploadDlg::dialogTemplate() {
@@ -75,17 +69,17 @@ const DialogResource& FTPUploadDlg::dialogTemplate() {
         r.controls = {
             {IDC_ACTIVE, ControlKind::CheckBox, 6, 6, 196, 10, "Active", ControlStyle::TabStop},
             {IDC_SERVER_STATIC, ControlKind::Static, 6, 24, 70, 8, "Server:"},
-            {IDC_SERVER, ControlKind::Edit, 78, 22, 124, 12, "", kEdit},
+            {IDC_SERVER, ControlKind::Edit, 78, 22, 124, 12, "", kUploadEdit},
             {IDC_FILE_STATIC, ControlKind::Static, 6, 40, 70, 8, "Picture file:"},
-            {IDC_FILE, ControlKind::Edit, 78, 38, 124, 12, "", kEdit},
+            {IDC_FILE, ControlKind::Edit, 78, 38, 124, 12, "", kUploadEdit},
             {IDC_TABLE_FILE_STATIC, ControlKind::Static, 6, 56, 70, 8, "Table file:"},
-            {IDC_TABLE_FILE, ControlKind::Edit, 78, 54, 124, 12, "", kEdit},
+            {IDC_TABLE_FILE, ControlKind::Edit, 78, 54, 124, 12, "", kUploadEdit},
             {IDC_USER_STATIC, ControlKind::Static, 6, 72, 70, 8, "User:"},
-            {IDC_USER, ControlKind::Edit, 78, 70, 124, 12, "", kEdit},
+            {IDC_USER, ControlKind::Edit, 78, 70, 124, 12, "", kUploadEdit},
             {IDC_PASSWORD_STATIC, ControlKind::Static, 6, 88, 70, 8, "Password:"},
-            {IDC_PASSWORD, ControlKind::Edit, 78, 86, 124, 12, "", kEdit | ControlStyle::Password},
+            {IDC_PASSWORD, ControlKind::Edit, 78, 86, 124, 12, "", kUploadEdit | ControlStyle::Password},
             {IDC_INTERVAL_STATIC, ControlKind::Static, 6, 104, 70, 8, "Interval:"},
-            {IDC_INTERVAL, ControlKind::Edit, 78, 102, 40, 12, "", kEdit | ControlStyle::Number},
+            {IDC_INTERVAL, ControlKind::Edit, 78, 102, 40, 12, "", kUploadEdit | ControlStyle::Number},
             {IDC_STATIC, ControlKind::Static, 122, 104, 20, 8, "[s]"},
             {IDC_RESIZE_STATIC, ControlKind::Static, 6, 120, 70, 8, "Size:"},
             {IDC_RESIZE, ControlKind::ComboBox, 78, 118, 40, 120, "", ControlStyle::TabStop},

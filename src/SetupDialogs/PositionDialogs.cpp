@@ -21,8 +21,8 @@ using namespace zelvo::platform;
 
 namespace {
 
-const unsigned kEdit = ControlStyle::Border | ControlStyle::AutoHScroll | ControlStyle::TabStop;
-const unsigned kSpin = ControlStyle::AutoBuddy | ControlStyle::SetBuddyInt;
+const unsigned kPositionEdit = ControlStyle::Border | ControlStyle::AutoHScroll | ControlStyle::TabStop;
+const unsigned kPositionSpin = ControlStyle::AutoBuddy | ControlStyle::SetBuddyInt;
 
 
 } // namespace
@@ -38,9 +38,9 @@ const DialogResource& PositionInputDialog::dialogTemplate() {
         r.cy = 41;
         r.controls = {
             {IDC_LAT_STATIC, ControlKind::Static, 6, 8, 40, 8, "Latitude:"},
-            {IDC_LAT, ControlKind::Edit, 48, 6, 84, 12, "", kEdit},
+            {IDC_LAT, ControlKind::Edit, 48, 6, 84, 12, "", kPositionEdit},
             {IDC_LON_STATIC, ControlKind::Static, 6, 24, 40, 8, "Longitude:"},
-            {IDC_LON, ControlKind::Edit, 48, 22, 84, 12, "", kEdit},
+            {IDC_LON, ControlKind::Edit, 48, 22, 84, 12, "", kPositionEdit},
             {IDOK, ControlKind::DefPushButton, 140, 6, 50, 14, "OK"},
             {IDCANCEL, ControlKind::PushButton, 140, 22, 50, 14, "Cancel"},
         };
@@ -110,11 +110,11 @@ const DialogResource& PositionFilter::dialogTemplate() {
         r.cy = 59;
         r.controls = {
             {IDC_BUFFER_STATIC, ControlKind::Static, 6, 8, 60, 8, "Buffer size:"},
-            {IDC_BUFFER, ControlKind::Edit, 70, 6, 40, 14, "", kEdit | ControlStyle::Number},
-            {IDC_BUFFER_SPIN, ControlKind::UpDown, 110, 6, 10, 14, "", kSpin},
+            {IDC_BUFFER, ControlKind::Edit, 70, 6, 40, 14, "", kPositionEdit | ControlStyle::Number},
+            {IDC_BUFFER_SPIN, ControlKind::UpDown, 110, 6, 10, 14, "", kPositionSpin},
             {IDC_DISTANCE_STATIC, ControlKind::Static, 6, 26, 60, 8, "Distance:"},
-            {IDC_DISTANCE, ControlKind::Edit, 70, 24, 40, 14, "", kEdit | ControlStyle::Number},
-            {IDC_DISTANCE_SPIN, ControlKind::UpDown, 110, 24, 10, 14, "", kSpin},
+            {IDC_DISTANCE, ControlKind::Edit, 70, 24, 40, 14, "", kPositionEdit | ControlStyle::Number},
+            {IDC_DISTANCE_SPIN, ControlKind::UpDown, 110, 24, 10, 14, "", kPositionSpin},
             {IDC_STATIC, ControlKind::Static, 124, 26, 18, 8, "[m]"},
             {IDOK, ControlKind::DefPushButton, 38, 41, 50, 14, "OK"},
             {IDCANCEL, ControlKind::PushButton, 92, 41, 50, 14, "Cancel"},
@@ -165,11 +165,11 @@ const DialogResource& PositionLoggerSetupDlg::dialogTemplate() {
         r.cy = 71;
         r.controls = {
             {IDC_FILE_STATIC, ControlKind::Static, 6, 8, 50, 8, "File:"},
-            {IDC_FILE, ControlKind::Edit, 58, 6, 148, 12, "", kEdit | ControlStyle::ReadOnly},
+            {IDC_FILE, ControlKind::Edit, 58, 6, 148, 12, "", kPositionEdit | ControlStyle::ReadOnly},
             {IDC_BROWSE, ControlKind::PushButton, 210, 6, 16, 12, "..."},
             {IDC_INTERVAL_STATIC, ControlKind::Static, 6, 26, 50, 8, "Interval:"},
-            {IDC_INTERVAL, ControlKind::Edit, 58, 24, 24, 12, "", kEdit | ControlStyle::Number},
-            {IDC_INTERVAL_SPIN, ControlKind::UpDown, 82, 24, 10, 12, "", kSpin},
+            {IDC_INTERVAL, ControlKind::Edit, 58, 24, 24, 12, "", kPositionEdit | ControlStyle::Number},
+            {IDC_INTERVAL_SPIN, ControlKind::UpDown, 82, 24, 10, 12, "", kPositionSpin},
             {IDC_MINUTES_STATIC, ControlKind::Static, 96, 26, 40, 8, "minutes"},
             {IDC_ACTIVE, ControlKind::CheckBox, 6, 42, 120, 10, "Activated", ControlStyle::TabStop},
             {IDOK, ControlKind::DefPushButton, 122, 53, 50, 14, "OK"},

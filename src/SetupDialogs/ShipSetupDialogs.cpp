@@ -27,17 +27,17 @@ using namespace zelvo::platform;
 
 namespace {
 
-const unsigned kEdit = ControlStyle::Border | ControlStyle::AutoHScroll | ControlStyle::TabStop;
-const unsigned kSpin = ControlStyle::AutoBuddy | ControlStyle::SetBuddyInt;
-const unsigned kCheck = ControlStyle::TabStop;
+const unsigned kShipEdit = ControlStyle::Border | ControlStyle::AutoHScroll | ControlStyle::TabStop;
+const unsigned kShipSpin = ControlStyle::AutoBuddy | ControlStyle::SetBuddyInt;
+const unsigned kShipCheck = ControlStyle::TabStop;
 
 // A label, an edit and its up-down arrows in one row.
 void addField(std::vector<ControlResource>& controls, int labelId, int editId, int spinId, int x, int y,
               const char* label, bool wholeNumber = false) {
     controls.push_back({labelId, ControlKind::Static, x, y + 2, 86, 8, label});
-    controls.push_back({editId, ControlKind::Edit, x + 88, y, 40, 12, "", kEdit | (wholeNumber ? ControlStyle::Number : 0u)});
+    controls.push_back({editId, ControlKind::Edit, x + 88, y, 40, 12, "", kShipEdit | (wholeNumber ? ControlStyle::Number : 0u)});
     // Whole numbers step in the arrows themselves; the others in their numeric edit.
-    controls.push_back({spinId, ControlKind::UpDown, x + 128, y, 10, 12, "", wholeNumber ? kSpin : 0u});
+    controls.push_back({spinId, ControlKind::UpDown, x + 128, y, 10, 12, "", wholeNumber ? kShipSpin : 0u});
 }
 
 PenSettingsSubDlg* embedPen(ZelvoDialog& dialog, int placeholder, const UserLineAttributes& attributes) {
@@ -118,21 +118,21 @@ const DialogResource& OwnShipSetupDialog::dialogTemplate() {
         auto& c = r.controls;
         // Symbol.
         c.push_back({IDC_SYMBOL_GROUP, ControlKind::GroupBox, 6, 4, 178, 136, "Symbol"});
-        c.push_back({IDC_BLINK, ControlKind::CheckBox, 12, 16, 160, 10, "Blink", kCheck});
+        c.push_back({IDC_BLINK, ControlKind::CheckBox, 12, 16, 160, 10, "Blink", kShipCheck});
         c.push_back({IDC_MINSZ_STATIC, ControlKind::Static, 12, 32, 70, 8, "Minimum size:"});
-        c.push_back({IDC_SIZE, ControlKind::Edit, 86, 30, 40, 12, "", kEdit | ControlStyle::Number});
-        c.push_back({IDC_SIZE_SPIN, ControlKind::UpDown, 126, 30, 10, 12, "", kSpin});
+        c.push_back({IDC_SIZE, ControlKind::Edit, 86, 30, 40, 12, "", kShipEdit | ControlStyle::Number});
+        c.push_back({IDC_SIZE_SPIN, ControlKind::UpDown, 126, 30, 10, 12, "", kShipSpin});
         c.push_back({IDC_PXL_STATIC, ControlKind::Static, 140, 32, 40, 8, "pixels"});
-        c.push_back({IDC_ECDIS, ControlKind::RadioButton, 12, 48, 160, 10, "ECDIS symbol", ControlStyle::Group | kCheck});
+        c.push_back({IDC_ECDIS, ControlKind::RadioButton, 12, 48, 160, 10, "ECDIS symbol", ControlStyle::Group | kShipCheck});
         c.push_back({IDC_FIXED, ControlKind::RadioButton, 12, 60, 160, 10, "Fixed symbol"});
         c.push_back({IDC_SCALABLE, ControlKind::RadioButton, 12, 72, 160, 10, "Scalable symbol"});
         c.push_back({IDC_BRUSH_STATIC, ControlKind::Static, 12, 90, 70, 8, "Fill colour:"});
-        c.push_back({IDC_BRUSH, ControlKind::PushButton, 86, 88, 40, 12, "", ControlStyle::OwnerDraw | kCheck});
+        c.push_back({IDC_BRUSH, ControlKind::PushButton, 86, 88, 40, 12, "", ControlStyle::OwnerDraw | kShipCheck});
         c.push_back({IDC_PEN_STATIC, ControlKind::Static, 12, 106, 70, 8, "Outline colour:"});
-        c.push_back({IDC_PEN, ControlKind::PushButton, 86, 104, 40, 12, "", ControlStyle::OwnerDraw | kCheck});
+        c.push_back({IDC_PEN, ControlKind::PushButton, 86, 104, 40, 12, "", ControlStyle::OwnerDraw | kShipCheck});
         c.push_back({IDC_TRANSPARENCY_STATIC, ControlKind::Static, 12, 122, 70, 8, "Transparency:"});
-        c.push_back({IDC_TRANSPARENCY, ControlKind::Edit, 86, 120, 40, 12, "", kEdit | ControlStyle::Number});
-        c.push_back({IDC_TRANSPARENCY_SPIN, ControlKind::UpDown, 126, 120, 10, 12, "", kSpin});
+        c.push_back({IDC_TRANSPARENCY, ControlKind::Edit, 86, 120, 40, 12, "", kShipEdit | ControlStyle::Number});
+        c.push_back({IDC_TRANSPARENCY_SPIN, ControlKind::UpDown, 126, 120, 10, 12, "", kShipSpin});
         // Dimensions, antenna, echo sounder.
         c.push_back({IDC_DIM_GROUP, ControlKind::GroupBox, 190, 4, 178, 84, "Dimensions"});
         addField(c, IDC_FREEBOARD_STATIC, IDC_FREEBOARD, IDC_FREEBOARD_SPIN, 196, 16, "Freeboard [m]:");
@@ -149,15 +149,15 @@ const DialogResource& OwnShipSetupDialog::dialogTemplate() {
         addField(c, IDC_DRAFT_TD_STATIC, IDC_DRAFT_TD, IDC_DRAFT_TD_SPIN, 196, 186, "Draught at transducer [m]:");
         // Lines.
         c.push_back({IDC_VECTOR_GROUP, ControlKind::GroupBox, 374, 4, 176, 60, "Course vector"});
-        c.push_back({IDC_SHOW_VECTORS, ControlKind::CheckBox, 380, 14, 160, 10, "Show vectors", kCheck});
+        c.push_back({IDC_SHOW_VECTORS, ControlKind::CheckBox, 380, 14, 160, 10, "Show vectors", kShipCheck});
         c.push_back({IDC_VECTOR_PEN, ControlKind::Frame, 380, 26, 164, 34, ""});
         c.push_back({IDC_HL_GROUP, ControlKind::GroupBox, 374, 66, 176, 60, "Heading line"});
-        c.push_back({IDC_SHOW_HEADINGLINE, ControlKind::CheckBox, 380, 76, 160, 10, "Show heading line", kCheck});
+        c.push_back({IDC_SHOW_HEADINGLINE, ControlKind::CheckBox, 380, 76, 160, 10, "Show heading line", kShipCheck});
         c.push_back({IDC_HL_PEN, ControlKind::Frame, 380, 88, 164, 34, ""});
         c.push_back({IDC_WIND_GROUP, ControlKind::GroupBox, 374, 128, 176, 84, "Wind vectors"});
-        c.push_back({IDC_TRUE_WIND, ControlKind::CheckBox, 380, 138, 160, 10, "True wind", kCheck});
+        c.push_back({IDC_TRUE_WIND, ControlKind::CheckBox, 380, 138, 160, 10, "True wind", kShipCheck});
         c.push_back({IDC_TRUE_WIND_PEN, ControlKind::Frame, 380, 150, 164, 20, ""});
-        c.push_back({IDC_RELATIVE_WIND, ControlKind::CheckBox, 380, 174, 160, 10, "Relative wind", kCheck});
+        c.push_back({IDC_RELATIVE_WIND, ControlKind::CheckBox, 380, 174, 160, 10, "Relative wind", kShipCheck});
         c.push_back({IDC_RELATIVE_WIND_PEN, ControlKind::Frame, 380, 186, 164, 22, ""});
         c.push_back({IDOK, ControlKind::DefPushButton, 446, 216, 50, 14, "OK"});
         c.push_back({IDCANCEL, ControlKind::PushButton, 500, 216, 50, 14, "Cancel"});
@@ -329,40 +329,40 @@ const DialogResource& ArpaTargetShipSetupDialog::dialogTemplate() {
         r.cy = 276;
         auto& c = r.controls;
         c.push_back({IDC_SYMBOL_GROUP, ControlKind::GroupBox, 6, 4, 166, 120, "Symbol"});
-        c.push_back({IDC_BLINK, ControlKind::CheckBox, 12, 14, 150, 10, "Blink", kCheck});
+        c.push_back({IDC_BLINK, ControlKind::CheckBox, 12, 14, 150, 10, "Blink", kShipCheck});
         addField(c, IDC_SIZE_STATIC, IDC_SIZE, IDC_SIZE_SPIN, 12, 26, "Size:", true);
-        c.push_back({IDC_ECDIS, ControlKind::RadioButton, 12, 42, 150, 10, "ECDIS symbol", ControlStyle::Group | kCheck});
+        c.push_back({IDC_ECDIS, ControlKind::RadioButton, 12, 42, 150, 10, "ECDIS symbol", ControlStyle::Group | kShipCheck});
         c.push_back({IDC_FIXED, ControlKind::RadioButton, 12, 54, 150, 10, "Fixed symbol"});
         c.push_back({IDC_SCALABLE, ControlKind::RadioButton, 12, 66, 150, 10, "Scalable symbol"});
         c.push_back({IDC_BRUSH_STATIC, ControlKind::Static, 12, 82, 70, 8, "Fill colour:"});
-        c.push_back({IDC_BRUSH, ControlKind::PushButton, 100, 80, 40, 12, "", ControlStyle::OwnerDraw | kCheck});
+        c.push_back({IDC_BRUSH, ControlKind::PushButton, 100, 80, 40, 12, "", ControlStyle::OwnerDraw | kShipCheck});
         c.push_back({IDC_PEN_STATIC, ControlKind::Static, 12, 96, 70, 8, "Outline colour:"});
-        c.push_back({IDC_PEN, ControlKind::PushButton, 100, 94, 40, 12, "", ControlStyle::OwnerDraw | kCheck});
+        c.push_back({IDC_PEN, ControlKind::PushButton, 100, 94, 40, 12, "", ControlStyle::OwnerDraw | kShipCheck});
         addField(c, IDC_TRANSPARENCY_STATIC, IDC_TRANSPARENCY, IDC_TRANSPARENCY_SPIN, 12, 108, "Transparency:", true);
         c.push_back({IDC_ETC_GROUP, ControlKind::GroupBox, 6, 128, 166, 74, "Tracking"});
-        c.push_back({IDC_AUTO_TRACK, ControlKind::CheckBox, 12, 138, 150, 10, "Track new targets", kCheck});
-        c.push_back({IDC_IGNORE_NAME, ControlKind::CheckBox, 12, 150, 150, 10, "Ignore radar names", kCheck});
+        c.push_back({IDC_AUTO_TRACK, ControlKind::CheckBox, 12, 138, 150, 10, "Track new targets", kShipCheck});
+        c.push_back({IDC_IGNORE_NAME, ControlKind::CheckBox, 12, 150, 150, 10, "Ignore radar names", kShipCheck});
         addField(c, IDC_ARPA_TIMEOUT_STATIC, IDC_ARPA_TIMEOUT, IDC_ARPA_TIMEOUT_SPIN, 12, 164, "ARPA time-out [s]:", true);
         addField(c, IDC_AIS_TIMEOUT_STATIC, IDC_AIS_TIMEOUT, IDC_AIS_TIMEOUT_SPIN, 12, 180, "AIS time-out [s]:", true);
         c.push_back({IDC_DIST_GROUP, ControlKind::GroupBox, 6, 206, 166, 44, "Distance filter"});
-        c.push_back({IDC_INFINITE, ControlKind::CheckBox, 12, 216, 150, 10, "No limit", kCheck});
+        c.push_back({IDC_INFINITE, ControlKind::CheckBox, 12, 216, 150, 10, "No limit", kShipCheck});
         c.push_back({IDC_MAXDIST_STATIC, ControlKind::Static, 12, 232, 86, 8, "Maximum distance [nm]:"});
-        c.push_back({IDC_MAXDIST, ControlKind::Edit, 100, 230, 40, 12, "", kEdit | ControlStyle::Number});
+        c.push_back({IDC_MAXDIST, ControlKind::Edit, 100, 230, 40, 12, "", kShipEdit | ControlStyle::Number});
         c.push_back({IDC_CURSOR_GROUP, ControlKind::GroupBox, 178, 4, 168, 64, "ARPA cursor"});
         addField(c, IDC_CURSOR_SIZE_STATIC, IDC_CURSOR_SIZE, IDC_CURSOR_SIZE_SPIN, 184, 14, "Size:", true);
         c.push_back({IDC_CURSOR_PEN, ControlKind::Frame, 184, 28, 156, 36, ""});
         c.push_back({IDC_VECTOR_GROUP, ControlKind::GroupBox, 178, 70, 168, 60, "Vectors"});
-        c.push_back({IDC_SHOW_VECTORS, ControlKind::CheckBox, 184, 80, 150, 10, "Show vectors", kCheck});
+        c.push_back({IDC_SHOW_VECTORS, ControlKind::CheckBox, 184, 80, 150, 10, "Show vectors", kShipCheck});
         c.push_back({IDC_VECTOR_PEN, ControlKind::Frame, 184, 92, 156, 34, ""});
         c.push_back({IDC_INFO_GROUP, ControlKind::GroupBox, 178, 132, 168, 118, "Labels"});
-        c.push_back({IDC_SHOW_NO, ControlKind::CheckBox, 184, 142, 150, 10, "Show number", kCheck});
-        c.push_back({IDC_SHOW_NAME, ControlKind::CheckBox, 184, 154, 150, 10, "Show name", kCheck});
+        c.push_back({IDC_SHOW_NO, ControlKind::CheckBox, 184, 142, 150, 10, "Show number", kShipCheck});
+        c.push_back({IDC_SHOW_NAME, ControlKind::CheckBox, 184, 154, 150, 10, "Show name", kShipCheck});
         c.push_back({IDC_FONT, ControlKind::PushButton, 184, 166, 70, 14, "Font"});
         c.push_back({IDC_TEXTPOS_STATIC, ControlKind::Static, 184, 184, 150, 8, "Placement:"});
         const char* names[8] = {"Above", "Under", "Right", "Left", "Fore", "Aft", "Starboard", "Port"};
         for (int i = 0; i < 8; ++i)
             c.push_back({kPlacementBoxes[i][0], ControlKind::CheckBox, 184 + (i / 4) * 78, 196 + (i % 4) * 12, 74, 10,
-                         names[i], kCheck});
+                         names[i], kShipCheck});
         c.push_back({IDOK, ControlKind::DefPushButton, 242, 256, 50, 14, "OK"});
         c.push_back({IDCANCEL, ControlKind::PushButton, 296, 256, 50, 14, "Cancel"});
         return r;

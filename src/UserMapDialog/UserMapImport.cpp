@@ -31,7 +31,7 @@ using namespace zelvo::platform;
 
 namespace {
 
-std::string str(const char* key) { return LanguageManager::getStr(key); }
+std::string importStr(const char* key) { return LanguageManager::getStr(key); }
 
 std::string extensionOf(const std::string& path) { return std::filesystem::path(toNativePath(path)).extension().string(); }
 
@@ -49,7 +49,7 @@ std::uint64_t sizeOfPath(const std::string& path) {
     return fileExists(path) ? getFileSize(path) : 0;
 }
 
-int currentFolder() { return KernalSettings::getInstance()->getActiveKDTMapFolder(); }
+int importFolder() { return KernalSettings::getInstance()->getActiveKDTMapFolder(); }
 
 // What the importers of one file throw when they cannot make a map of it.
 [[noreturn]] void importFailed(const char* function, const std::string& path, const std::string& reason) {
@@ -110,7 +110,7 @@ void UserMapDialog::importMaps(const std::vector<std::string>& paths) {
             }
         }
         if (skipXyz)
-            messageBox(str("str_USERMAPDLG_SKIPPING_XYZ_IMPORT"), "UTM XYZ Import", MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
+            messageBox(importStr("str_USERMAPDLG_SKIPPING_XYZ_IMPORT"), "UTM XYZ Import", MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
     }
 
     std::vector<NotImported> notImported;
@@ -122,17 +122,17 @@ void UserMapDialog::importMaps(const std::vector<std::string>& paths) {
         for (long long i = 1; i <= n; ++i) {
             const std::string& path = paths[static_cast<std::size_t>(i - 1)];
             if (progress.peekAndPump()) {
-                messageBox(str("str_USERMAPDLG_IMPORT_TERMINATED"), str("str_USERMAPDLG_IMPORT_TERMINATED_TITLE"),
+                messageBox(importStr("str_USERMAPDLG_IMPORT_TERMINATED"), importStr("str_USERMAPDLG_IMPORT_TERMINATED_TITLE"),
                            MB_OK | MB_ICONERROR | MB_TASKMODAL);
                 break;
             }
-            const std::string text = fillNumber(fillNumber(str("str_USERMAPDLG_IMPORT_PROGRESS"), i), n);
+            const std::string text = fillNumber(fillNumber(importStr("str_USERMAPDLG_IMPORT_PROGRESS"), i), n);
             progress.setText("%s", text.c_str());
             if (total != 0) progress.setPos(static_cast<int>(done * 100 / total));
             try {
                 if (isFolder(path)) {
                     if (!isFastPlotMapFolder(path)) {
-                        notImported.push_back({path, str("str_USERMAPDLG_IMPORT_NOT_A_MAP")});
+                        notImported.push_back({path, importStr("str_USERMAPDLG_IMPORT_NOT_A_MAP")});
                         continue;
                     }
                     done += getMapFolderDataSize(path);
@@ -141,17 +141,17 @@ void UserMapDialog::importMaps(const std::vector<std::string>& paths) {
                     const std::string mapName = folderPath.filename().string();
                     std::string newMapName;
                     if (FastPlotDB::importMap(path, mapName, newMapName)) {
-                        if (!FastPlotDB::setMapFolderIndex(newMapName, currentFolder())) {
+                        if (!FastPlotDB::setMapFolderIndex(newMapName, importFolder())) {
                             const char* const function = "UserMapDialog::importMaps";
                             ZELVO_LOG(function, "error, failed to set folder index for imported map");
                             ZELVO_LOG(function, "          mapName: " + mapName);
                             ZELVO_LOG(function, "       newMapName: " + newMapName);
-                            ZELVO_LOG(function, "      folderIndex: " + std::to_string(currentFolder()));
+                            ZELVO_LOG(function, "      folderIndex: " + std::to_string(importFolder()));
                         }
                     } else {
                         ZELVO_LOG("UserMapDialog::importMaps", "error, failed to import map from sourcePath: " + path);
                         ZELVO_LOG("UserMapDialog::importMaps", "          mapName: " + mapName);
-                        notImported.push_back({path, str("str_USERMAPDLG_IMPORT_MAP_FAILED")});
+                        notImported.push_back({path, importStr("str_USERMAPDLG_IMPORT_MAP_FAILED")});
                     }
                     continue;
                 }
@@ -163,7 +163,7 @@ void UserMapDialog::importMaps(const std::vector<std::string>& paths) {
                     importKLWFile(path, &progress, share, text);
                 } else if (hasExtension(path, ".txt")) {
                     importTextFile(path);
-                    notImported.push_back({path, str("str_USERMAPDLG_IMPORT_TXT_NOT_SUPPORTED")});
+                    notImported.push_back({path, importStr("str_USERMAPDLG_IMPORT_TXT_NOT_SUPPORTED")});
                 } else if (hasExtension(path, ".obj")) {
                     importMaxSeaASCIIFile(path);
                 } else if (hasExtension(path, ".ptf")) {
@@ -172,14 +172,14 @@ void UserMapDialog::importMaps(const std::vector<std::string>& paths) {
                     importRS2800File(path);
                 } else if (hasExtension(path, ".xyz")) {
                     if (skipXyz || xyzFileFormat == 0) {
-                        notImported.push_back({path, str("str_USERMAPDLG_IMPORT_XYZ_SKIPPED")});
+                        notImported.push_back({path, importStr("str_USERMAPDLG_IMPORT_XYZ_SKIPPED")});
                     } else if (xyzFileFormat == 1) {
                         importUTMXyzFile(path);
                     } else {
                         importXyzFile(path);
                     }
                 } else {
-                    notImported.push_back({path, str("str_USERMAPDLG_IMPORT_UNKNOWN_KIND")});
+                    notImported.push_back({path, importStr("str_USERMAPDLG_IMPORT_UNKNOWN_KIND")});
                 }
                 done += size;
             } catch (const ZelvoCException& e) {
@@ -192,9 +192,9 @@ void UserMapDialog::importMaps(const std::vector<std::string>& paths) {
         }
     }
     if (notImported.empty()) return;
-    std::string text = str("str_USERMAPDLG_IMPORT_NOT_IMPORTED") + "\n";
+    std::string text = importStr("str_USERMAPDLG_IMPORT_NOT_IMPORTED") + "\n";
     for (const NotImported& entry : notImported) text += "\n\"" + entry.path + "\"\n\t" + entry.reason + "\n";
-    messageBox(text, str("str_USERMAPDLG_IMPORT_NOT_IMPORTED_TITLE"), MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    messageBox(text, importStr("str_USERMAPDLG_IMPORT_NOT_IMPORTED_TITLE"), MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 
 std::string UserMapDialog::importKDTFile(const std::string& path, CProgressWnd* progress, int share,
@@ -203,7 +203,7 @@ std::string UserMapDialog::importKDTFile(const std::string& path, CProgressWnd* 
     const int prefixFolder = KernalSettings::getKDTMapFolderIndexOfFile(path);
     const std::string plainPath = KernalSettings::stripKDTMapFolderIndex(path);
     const std::string mapName = fileTitleOf(plainPath);
-    const int folder = prefixFolder >= 0 ? prefixFolder : currentFolder();
+    const int folder = prefixFolder >= 0 ? prefixFolder : importFolder();
     std::string reason;
     try {
         KDT2FastPlot converter(path, mapName, folder);
@@ -239,7 +239,7 @@ std::string UserMapDialog::importMaxSeaASCIIFile(const std::string& path) {
     MaxSeaASCIIParser parser;
     if (!parser.readObjects(path) || !parser.readPoints(pointFile))
         importFailed("UserMapDialog::importMaxSeaASCIIFile", path, "the .obj or .pts file cannot be read");
-    return createdOrFail("UserMapDialog::importMaxSeaASCIIFile", path, parser.createFastPlotMap(currentFolder()));
+    return createdOrFail("UserMapDialog::importMaxSeaASCIIFile", path, parser.createFastPlotMap(importFolder()));
 }
 
 std::string UserMapDialog::importMaxSeaPTFFile(const std::string& path, CProgressWnd* progress, int share,
@@ -248,7 +248,7 @@ std::string UserMapDialog::importMaxSeaPTFFile(const std::string& path, CProgres
     std::string reason;
     try {
         return createdOrFail("UserMapDialog::importMaxSeaPTFFile", path,
-                             MaxSeaMaps::importPlotFile(path, currentFolder(), progress, share, text));
+                             MaxSeaMaps::importPlotFile(path, importFolder(), progress, share, text));
     } catch (const ZelvoCException& e) {
         reason = e.getReport();
     } catch (...) {
@@ -261,18 +261,18 @@ std::string UserMapDialog::importRS2800File(const std::string& path) {
     WaitCursor wait;
     RS2800Ascii reader(fileTitleOf(path));
     if (!reader.readFile(path)) importFailed("UserMapDialog::importRS2800File", path, "the file cannot be read");
-    return createdOrFail("UserMapDialog::importRS2800File", path, reader.createFastPlotMap(currentFolder()));
+    return createdOrFail("UserMapDialog::importRS2800File", path, reader.createFastPlotMap(importFolder()));
 }
 
 std::string UserMapDialog::importXyzFile(const std::string& path) {
     WaitCursor wait;
-    if (!FastPlotDB::importXyzDepthData(path)) importFailed("UserMapDialog::importXyzFile", path, str("str_USERMAPDLG_IMPORT_XYZ_FAILED"));
+    if (!FastPlotDB::importXyzDepthData(path)) importFailed("UserMapDialog::importXyzFile", path, importStr("str_USERMAPDLG_IMPORT_XYZ_FAILED"));
     return "<to depth db>";
 }
 
 std::string UserMapDialog::importUTMXyzFile(const std::string& path) {
     WaitCursor wait;
     if (!FastPlotDB::importUTMXyzDepthData(path, utmZoneNumber, utmZoneDesignator))
-        importFailed("UserMapDialog::importUTMXyzFile", path, str("str_USERMAPDLG_IMPORT_XYZ_FAILED"));
+        importFailed("UserMapDialog::importUTMXyzFile", path, importStr("str_USERMAPDLG_IMPORT_XYZ_FAILED"));
     return "<to depth db>";
 }

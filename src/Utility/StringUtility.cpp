@@ -1,5 +1,6 @@
 #include "Utility/StringUtility.h"
 
+#include "Utility/CLocale.h"
 #include "Utility/NumericHelpers.h"
 
 #include <algorithm>
@@ -8,28 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 #include <stdexcept>
 
 namespace {
-
-// The "C" numeric conventions, independent of whatever locale the process or a
-// library has set.
-locale_t cLocale() {
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return locale;
-}
-
-class CLocaleScope {
-public:
-    CLocaleScope() : m_previous(uselocale(cLocale())) {}
-    ~CLocaleScope() { uselocale(m_previous); }
-    CLocaleScope(const CLocaleScope&) = delete;
-    CLocaleScope& operator=(const CLocaleScope&) = delete;
-
-private:
-    locale_t m_previous;
-};
 
 // printf into a std::string, with '.' as the decimal point.
 __attribute__((format(printf, 1, 2))) std::string printC(const char* format, ...) {

@@ -16,7 +16,7 @@ double interpolate(double x1, double y1, double x2, double y2, double x) {
     return y1 + (x - x1) / divisor * (y2 - y1);
 }
 
-double wrapped(double longitude) {
+double wrappedLongitude(double longitude) {
     wrapLongitude(longitude);
     return longitude;
 }
@@ -59,12 +59,12 @@ GeoQuad::GeoQuad(const GeoPos& c1, const GeoPos& c2, const GeoPos& c3, const Geo
     baseLat = std::floor(centre.getLat() / step) * step;
     baseLon = std::floor(centre.getLon() / step) * step;
 
-    double m = wrapped(baseLon);
+    double m = wrappedLongitude(baseLon);
     bool crosses = testMeridian(m);
-    for (int k = 0; crosses && k < lineCount; ++k) crosses = testMeridian(m = wrapped(m - step));
-    m = wrapped(baseLon + step);
+    for (int k = 0; crosses && k < lineCount; ++k) crosses = testMeridian(m = wrappedLongitude(m - step));
+    m = wrappedLongitude(baseLon + step);
     crosses = testMeridian(m);
-    for (int k = 0; crosses && k < lineCount; ++k) crosses = testMeridian(m = wrapped(m + step));
+    for (int k = 0; crosses && k < lineCount; ++k) crosses = testMeridian(m = wrappedLongitude(m + step));
 
     double n = baseLat;
     crosses = testParallel(n);
@@ -100,7 +100,7 @@ bool GeoQuad::testParallel(double latitude) {
     }
     for (std::size_t i = 1; i < values.size(); ++i)
         if (values[i] != values[0]) {
-            parallels.push_back({latitude, wrapped(values[0]), wrapped(values[i])});
+            parallels.push_back({latitude, wrappedLongitude(values[0]), wrappedLongitude(values[i])});
             return true;
         }
     return false;

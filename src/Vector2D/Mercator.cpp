@@ -4,24 +4,24 @@
 #include <numbers>
 
 namespace {
-constexpr double kDegToRad = std::numbers::pi / 180.0;
-constexpr double kRadToDeg = 180.0 / std::numbers::pi;
+constexpr double kMercatorDegToRad = std::numbers::pi / 180.0;
+constexpr double kMercatorRadToDeg = 180.0 / std::numbers::pi;
 } // namespace
 
 double mercatorY(double latitudeDegrees) {
-    return kEarthRadius * std::log(std::tan((latitudeDegrees * kDegToRad + std::numbers::pi / 2.0) / 2.0));
+    return kEarthRadius * std::log(std::tan((latitudeDegrees * kMercatorDegToRad + std::numbers::pi / 2.0) / 2.0));
 }
 
 double latitudeFromMercatorY(double y) {
-    return (2.0 * std::atan(std::exp(y / kEarthRadius)) - std::numbers::pi / 2.0) * kRadToDeg;
+    return (2.0 * std::atan(std::exp(y / kEarthRadius)) - std::numbers::pi / 2.0) * kMercatorRadToDeg;
 }
 
-double mercatorX(double longitudeDegrees) { return longitudeDegrees * kDegToRad * kEarthRadius; }
+double mercatorX(double longitudeDegrees) { return longitudeDegrees * kMercatorDegToRad * kEarthRadius; }
 
 double meridionalParts(double latitudeDegrees) {
     constexpr double e = 0.08169683;
     constexpr double halfE = 0.040848415;
-    const double phi = latitudeDegrees * kDegToRad;
+    const double phi = latitudeDegrees * kMercatorDegToRad;
     const double es = e * std::sin(phi);
     return 3437.8 * std::log(std::fabs(std::tan(std::numbers::pi / 4.0 + phi / 2.0) * std::pow((1.0 - es) / (1.0 + es), halfE)));
 }

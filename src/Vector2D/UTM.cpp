@@ -7,8 +7,8 @@
 namespace {
 
 // The conversion keeps its own rounded pi (3.14159265).
-constexpr double kDegToRad = 0.0174532925;
-constexpr double kRadToDeg = 57.29577957855229;
+constexpr double kUtmDegToRad = 0.0174532925;
+constexpr double kUtmRadToDeg = 57.29577957855229;
 constexpr double k0 = 0.9996;
 constexpr double kFalseEasting = 500000.0;
 constexpr double kFalseNorthingSouth = 10000000.0;
@@ -81,9 +81,9 @@ void latLonToUTM(int ellipsoidIndex, double lat, double lon, double& northing, d
     std::snprintf(text, sizeof text, "%d%c", zoneNumber, utmLatitudeBand(lat));
     zone = text;
 
-    const double latRad = lat * kDegToRad;
-    const double lonRad = lonTemp * kDegToRad;
-    const double lonOriginRad = lonOrigin * kDegToRad;
+    const double latRad = lat * kUtmDegToRad;
+    const double lonRad = lonTemp * kUtmDegToRad;
+    const double lonOriginRad = lonOrigin * kUtmDegToRad;
     const double eccPrimeSq = eccSq / (1.0 - eccSq);
     const double sinLat = std::sin(latRad);
     const double cosLat = std::cos(latRad);
@@ -155,11 +155,11 @@ void utmToLatLon(int ellipsoidIndex, double northing, double easting, const std:
                       (5.0 + 3.0 * t1 + 10.0 * c1 - 4.0 * c1 * c1 - 9.0 * eccPrimeSq) * d * d * d * d / 24.0 +
                       (61.0 + 90.0 * t1 + 298.0 * c1 + 45.0 * t1 * t1 - 252.0 * eccPrimeSq - 3.0 * c1 * c1) * d * d * d *
                           d * d * d / 720.0);
-    lat *= kRadToDeg;
+    lat *= kUtmRadToDeg;
     lon = (d - (1.0 + 2.0 * t1 + c1) * d * d * d / 6.0 +
            (5.0 - 2.0 * c1 + 28.0 * t1 - 3.0 * c1 * c1 + 8.0 * eccPrimeSq + 24.0 * t1 * t1) * d * d * d * d * d / 120.0) /
           cosPhi1;
-    lon = lonOrigin + lon * kRadToDeg;
+    lon = lonOrigin + lon * kUtmRadToDeg;
 }
 
 void utmToLatLonWGS84(const std::string& zone, double easting, double northing, double& lat, double& lon) {

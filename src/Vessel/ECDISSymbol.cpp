@@ -18,7 +18,7 @@ namespace {
 // The walls of the 3D symbols are this many pixels high.
 constexpr double kHeight = 4.0;
 
-void glColorOf(COLORREF colour) {
+void ecdisGlColor(COLORREF colour) {
     glColor4f(colorByteToFloat(GetRValue(colour)), colorByteToFloat(GetGValue(colour)),
               colorByteToFloat(GetBValue(colour)), 1.0f);
 }
@@ -36,12 +36,12 @@ void ring(double outer, double inner, COLORREF pen, COLORREF brush) {
     if (!q) return;
     gluQuadricDrawStyle(q.get(), GLU_FILL);
     gluQuadricNormals(q.get(), GLU_SMOOTH);
-    glColorOf(pen);
+    ecdisGlColor(pen);
     gluQuadricOrientation(q.get(), GLU_OUTSIDE);
     gluCylinder(q.get(), outer, outer, kHeight, 36, 1);
     gluQuadricOrientation(q.get(), GLU_INSIDE);
     gluCylinder(q.get(), inner, inner, kHeight, 36, 1);
-    glColorOf(brush);
+    ecdisGlColor(brush);
     gluQuadricOrientation(q.get(), GLU_INSIDE);
     gluDisk(q.get(), inner, outer, 36, 1);
     glPushMatrix();
@@ -153,7 +153,7 @@ void ECDISSymbol::paintOwnShipGL() const {
 
     // The beam box across the heading.
     const double x0 = -t / 2.0, x1 = t / 2.0, y0 = -2.0 * s / 3.0, y1 = 2.0 * s / 3.0;
-    glColorOf(settings.penColor);
+    ecdisGlColor(settings.penColor);
     glBegin(GL_QUADS);
     glNormal3d(-1, 0, 0);
     glVertex3d(x0, y0, 0); glVertex3d(x0, y1, 0); glVertex3d(x0, y1, kHeight); glVertex3d(x0, y0, kHeight);
@@ -164,7 +164,7 @@ void ECDISSymbol::paintOwnShipGL() const {
     glNormal3d(0, 1, 0);
     glVertex3d(x0, y1, 0); glVertex3d(x1, y1, 0); glVertex3d(x1, y1, kHeight); glVertex3d(x0, y1, kHeight);
     glEnd();
-    glColorOf(settings.brushColor);
+    ecdisGlColor(settings.brushColor);
     glBegin(GL_QUADS);
     glNormal3d(0, 0, -1);
     glVertex3d(x0, y0, 0); glVertex3d(x1, y0, 0); glVertex3d(x1, y1, 0); glVertex3d(x0, y1, 0);
@@ -181,7 +181,7 @@ void ECDISSymbol::paintTargetGL() const {
     // Edge normals of (-1, 1)-(-1, -1), (-1, -1)-(2, 0), (2, 0)-(-1, 1).
     const double normals[3][2] = {{-1.0, 0.0}, {0.316, 0.949}, {0.316, -0.949}};
 
-    glColorOf(settings.penColor);
+    ecdisGlColor(settings.penColor);
     glBegin(GL_QUADS);
     for (int side = 0; side < 2; ++side) {
         const Polygon2D& t = side == 0 ? outer : inner;
@@ -199,7 +199,7 @@ void ECDISSymbol::paintTargetGL() const {
     glEnd();
 
     // The band between the triangles, bottom and top.
-    glColorOf(settings.brushColor);
+    ecdisGlColor(settings.brushColor);
     for (double z : {0.0, kHeight}) {
         glBegin(GL_QUAD_STRIP);
         glNormal3d(0.0, 0.0, 1.0);

@@ -13,7 +13,7 @@
 
 namespace {
 
-void glColorOf(COLORREF colour) {
+void fixedGlColor(COLORREF colour) {
     glColor4f(colorByteToFloat(GetRValue(colour)), colorByteToFloat(GetGValue(colour)),
               colorByteToFloat(GetBValue(colour)), 1.0f);
 }
@@ -58,7 +58,7 @@ void FixedOutline::paint(QPainter& painter, const ChartView& view) {
 void paintOutlineSolidGL(const Polygon2D& shape, double zTop, double zBottom, COLORREF pen, COLORREF brush) {
     const std::size_t n = shape.size();
     if (n == 0) return;
-    glColorOf(pen);
+    fixedGlColor(pen);
     glBegin(GL_QUAD_STRIP);
     for (std::size_t i = 0; i <= n; ++i) {
         const Vector2D& a = shape[i % n];
@@ -68,7 +68,7 @@ void paintOutlineSolidGL(const Polygon2D& shape, double zTop, double zBottom, CO
         glVertex3d(a.x, a.y, zBottom);
     }
     glEnd();
-    glColorOf(brush);
+    fixedGlColor(brush);
     glBegin(GL_POLYGON);
     glNormal3d(0.0, 0.0, -1.0);
     for (const Vector2D& v : shape.getPoints()) glVertex3d(v.x, v.y, zTop);

@@ -14,13 +14,13 @@
 
 namespace {
 
-double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
+double symbolRadians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
 } // namespace
 
 QPointF rotatePoint(const QPointF& v, double degrees) {
-    const double c = std::cos(radians(degrees));
-    const double s = std::sin(radians(degrees));
+    const double c = std::cos(symbolRadians(degrees));
+    const double s = std::sin(symbolRadians(degrees));
     return {v.x() * c - v.y() * s, v.x() * s + v.y() * c};
 }
 

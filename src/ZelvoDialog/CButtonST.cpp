@@ -11,8 +11,8 @@
 
 namespace {
 
-QColor toQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-COLORREF toColorRef(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+QColor buttonQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+COLORREF buttonColorRef(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 
 bool isTransparent(QRgb pixel, COLORREF key) {
     return qRed(pixel) == GetRValue(key) && qGreen(pixel) == GetGValue(key) && qBlue(pixel) == GetBValue(key);
@@ -68,7 +68,7 @@ void CButtonST::resetColors() {
     const QPalette palette = QApplication::palette();
     for (int i = 0; i < 6; ++i)
         m_colors[static_cast<std::size_t>(i)] =
-            toColorRef(palette.color(i % 2 == 0 ? QPalette::Button : QPalette::ButtonText));
+            buttonColorRef(palette.color(i % 2 == 0 ? QPalette::Button : QPalette::ButtonText));
 }
 
 int CButtonST::setColor(int index, COLORREF color, bool repaint) {
@@ -209,7 +209,7 @@ void CButtonST::paintEvent(QPaintEvent*) {
     const COLORREF background = (m_mouseOver || pressed) ? m_colors[BTNST_COLOR_BK_IN]
                                 : focused                 ? m_colors[BTNST_COLOR_BK_FOCUS]
                                                           : m_colors[BTNST_COLOR_BK_OUT];
-    painter.fillRect(item, toQColor(background));
+    painter.fillRect(item, buttonQColor(background));
 
     const QPalette palette = QApplication::palette();
     const QColor shadow = palette.color(QPalette::Dark);
@@ -261,7 +261,7 @@ void CButtonST::paintEvent(QPaintEvent*) {
             const COLORREF colour = (m_mouseOver || pressed) ? m_colors[BTNST_COLOR_FG_IN]
                                     : focused                 ? m_colors[BTNST_COLOR_FG_FOCUS]
                                                               : m_colors[BTNST_COLOR_FG_OUT];
-            painter.setPen(toQColor(colour));
+            painter.setPen(buttonQColor(colour));
             painter.drawText(captionRect, flags, caption);
         }
     }

@@ -3,7 +3,7 @@
 #include <QPainter>
 
 namespace {
-QColor toQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+QColor gradientQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 } // namespace
 
 CGradientProgressCtrl::CGradientProgressCtrl(QWidget* parent) : QProgressBar(parent) { setTextVisible(false); }
@@ -28,7 +28,7 @@ void CGradientProgressCtrl::paintBar(QPainter& painter) {
         const QRect block(x, client.top(), BlockWidth, client.height());
         const double at = static_cast<double>(x - client.left()) / width * span + lower;
         const COLORREF c = m_gradient.getColor(static_cast<float>(at));
-        const QColor colour = toQColor(c);
+        const QColor colour = gradientQColor(c);
         const QColor dim(GetRValue(c) / 3, GetGValue(c) / 3, GetBValue(c) / 3);
         painter.fillRect(block, dim);
         painter.setPen(frame);

@@ -1,8 +1,8 @@
 #include "ZelvoDialog/PenSettingsSubDlg.h"
 
 #include "GuiUtility/APIUtility.h"
-#include "LanguageManager/LanguageManager.h"
 #include "ZelvoDialog/AutoPen.h"
+#include "ZelvoDialog/LanguageTexts.h"
 #include "platform/dialogs/CommonDialogs.h"
 
 #include <QApplication>
@@ -12,11 +12,6 @@
 using namespace zelvo::platform;
 
 namespace {
-
-std::string languageText(const std::string& key) {
-    LanguageManager::getInstance();
-    return LanguageManager::getStr(key);
-}
 
 COLORREF colorRefOf(const ColorRGBA& c) { return RGB(c.red, c.green, c.blue); }
 

@@ -1,6 +1,6 @@
 #include "ZelvoDialog/SimpleInputDialog.h"
 
-#include "LanguageManager/LanguageManager.h"
+#include "ZelvoDialog/LanguageTexts.h"
 #include "Utility/StringUtility.h"
 #include "platform/MessageBox.h"
 
@@ -56,11 +56,6 @@ void SimpleInputDialog::onValueChanged() { m_value = itemText(IDC_VALUE); }
 void SimpleInputDialog::onOK() { onOkClicked(); }
 
 namespace {
-
-std::string languageText(const std::string& key) {
-    LanguageManager::getInstance();
-    return LanguageManager::getStr(key);
-}
 
 void showError(const std::string& text) {
     messageBox(text, languageText("str_ERROR_MSG_TITLE"), MB_ICONERROR | MB_TASKMODAL);

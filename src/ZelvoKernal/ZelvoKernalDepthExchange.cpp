@@ -15,7 +15,7 @@ using namespace zelvo::platform;
 
 namespace {
 
-constexpr char DepthFileFilter[] = "Zelvo+ Depths (*.pdt)|*.pdt||";
+constexpr char ExchangeDepthFileFilter[] = "Zelvo+ Depths (*.pdt)|*.pdt||";
 constexpr char DepthFileExtension[] = "pdt";
 
 struct CommonDepthDBTexts {
@@ -54,7 +54,7 @@ void ZelvoKernal::cmImportDepthDBDepths() {
     SaveFileRequest request;
     request.initialFile = DepthDB::getImportFileName();
     request.defaultExtension = DepthFileExtension;
-    request.filter = DepthFileFilter;
+    request.filter = ExchangeDepthFileFilter;
     const std::optional<std::filesystem::path> chosen = chooseOpenFile(mainWindow(), request);
     if (!chosen) return;
     DepthDB::setImportFileName(chosen->filename().string());

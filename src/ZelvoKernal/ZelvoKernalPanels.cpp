@@ -40,7 +40,7 @@ namespace {
 // The on-screen menu's open flag is named by the whole key path of its panel.
 constexpr char ZelvoMenuOpenFlag[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\Zelvo Menu";
 
-constexpr const char* DestinationOpenFlags[4] = {"Destination 1 Dialog open", "Destination 2 Dialog open",
+constexpr const char* PanelDestinationOpenFlags[4] = {"Destination 1 Dialog open", "Destination 2 Dialog open",
                                                  "Destination 3 Dialog open", "Destination 4 Dialog open"};
 
 void writeOpenFlag(const char* name, bool open) { writeRegistryBool(ProductRegistryKey, name, open); }
@@ -168,7 +168,7 @@ void ZelvoKernal::cmShowTrackTimerDialog() {
 void ZelvoKernal::cmOpenDestinationDialog(int number) {
     if (!validDestination(number)) return;
     DestinationDialog*& panel = destinationDialogs[number - 1];
-    const char* flag = DestinationOpenFlags[number - 1];
+    const char* flag = PanelDestinationOpenFlags[number - 1];
     if (closePanelIfOpen(panel, flag)) return;
     DestinationMarker* marker = destinationMarkers[number - 1];
     panel = showPanel(std::make_unique<DestinationDialog>(number, this, marker, mainWindow()), flag);

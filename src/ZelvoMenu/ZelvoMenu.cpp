@@ -15,7 +15,7 @@
 #include <fstream>
 
 namespace {
-constexpr char ReaderFunction[] = "ZelvoMenu::ZelvoMenu";
+constexpr char MenuReaderFunction[] = "ZelvoMenu::ZelvoMenu";
 }
 
 ZelvoMenu::ZelvoMenu() : ZelvoMenuItem(MenuItemSubmenu, {}) {}
@@ -47,9 +47,9 @@ std::filesystem::path ZelvoMenu::mainMenuFilePath() {
 void ZelvoMenu::read(std::istream& in, const std::string& language) {
     bool textSet = false;
     zelvo::menu::MenuFileLine line;
-    while (zelvo::menu::readMenuFileLine(in, line, ReaderFunction)) {
+    while (zelvo::menu::readMenuFileLine(in, line, MenuReaderFunction)) {
         if (startsWith(line.text, "END")) {
-            if (!textSet) ZELVO_LOG(ReaderFunction, "error, no text set for menu");
+            if (!textSet) ZELVO_LOG(MenuReaderFunction, "error, no text set for menu");
             return;
         }
         if (line.keyed && startsWith(line.key, language)) {
@@ -66,7 +66,7 @@ void ZelvoMenu::read(std::istream& in, const std::string& language) {
         } else if (startsWith(line.text, ";") || line.text.empty()) {
             // a comment or nothing
         } else {
-            ZELVO_LOG(ReaderFunction, "error, do not understand this line: " + line.text);
+            ZELVO_LOG(MenuReaderFunction, "error, do not understand this line: " + line.text);
         }
     }
 }

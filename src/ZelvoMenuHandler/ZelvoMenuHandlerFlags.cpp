@@ -22,7 +22,7 @@
 
 namespace {
 
-using K = CommandKernel;
+using FK = CommandKernel;
 
 struct Flags {
     bool checked = false;
@@ -30,67 +30,67 @@ struct Flags {
     bool hasCheckBox = false;
 };
 
-using FlagRow = void (*)(K&, Flags&);
-using IntReader = int (*)(K&);
-using BoolReader = bool (*)(K&);
+using FlagRow = void (*)(FK&, Flags&);
+using IntReader = int (*)(FK&);
+using BoolReader = bool (*)(FK&);
 
 // --- what the rows read -------------------------------------------------------
 
-const KernalSettings& kernalSettings() { return *KernalSettings::getInstance(); }
+const KernalSettings& readSettings() { return *KernalSettings::getInstance(); }
 
-int mapCursorType(K&) { return kernalSettings().getMapCursorType(); }
-int mapCursorLineType(K&) { return kernalSettings().getMapCursorLineType(); }
-int trackColorMode(K&) { return UserPlotSettings::getTrackColorMode(); }
-int distanceDecimals(K&) { return kernalSettings().getMapCursorDistanceDecimals(); }
-int distanceUnit(K&) { return kernalSettings().getMapCursorDistanceUnit(); }
-int ownShipToCursor(K&) { return kernalSettings().getMapCursorOwnshipToCursor() ? 1 : 0; }
-int scalePanelShowsScale(K&) { return kernalSettings().getScaleDialogShowScale() ? 1 : 0; }
-int paletteIndex(K& kernel) { return kernel.getPaletteIndex(); }
-int symbolSize(K&) { return UserPlotSettings::getSymbolSize(); }
-int heartbeatType(K& kernel) { return kernel.getMainFrameSingleStepTimerType(); }
-int mapMode(K& kernel) { return kernel.getMapMode(); }
-int depthDisplayUnit(K&) { return UserPlotSettings::getDepthDisplayUnit(); }
-int windSpeedUnit(K&) { return kernalSettings().getWeatherStationSpeedUnit(); }
-int temperatureUnit(K&) { return kernalSettings().getAirAndWaterTemperatureUnit(); }
-int pressureUnit(K&) { return kernalSettings().getAirPressureUnit(); }
-int autoPilotSource(K&) { return RouteManager::getInstance()->getAutoPilotSource(); }
-int backupInterval(K&) { return kernalSettings().getAutoBackupInterval(); }
+int mapCursorType(FK&) { return readSettings().getMapCursorType(); }
+int mapCursorLineType(FK&) { return readSettings().getMapCursorLineType(); }
+int trackColorMode(FK&) { return UserPlotSettings::getTrackColorMode(); }
+int distanceDecimals(FK&) { return readSettings().getMapCursorDistanceDecimals(); }
+int distanceUnit(FK&) { return readSettings().getMapCursorDistanceUnit(); }
+int ownShipToCursor(FK&) { return readSettings().getMapCursorOwnshipToCursor() ? 1 : 0; }
+int scalePanelShowsScale(FK&) { return readSettings().getScaleDialogShowScale() ? 1 : 0; }
+int paletteIndex(FK& kernel) { return kernel.getPaletteIndex(); }
+int symbolSize(FK&) { return UserPlotSettings::getSymbolSize(); }
+int heartbeatType(FK& kernel) { return kernel.getMainFrameSingleStepTimerType(); }
+int mapMode(FK& kernel) { return kernel.getMapMode(); }
+int depthDisplayUnit(FK&) { return UserPlotSettings::getDepthDisplayUnit(); }
+int windSpeedUnit(FK&) { return readSettings().getWeatherStationSpeedUnit(); }
+int temperatureUnit(FK&) { return readSettings().getAirAndWaterTemperatureUnit(); }
+int pressureUnit(FK&) { return readSettings().getAirPressureUnit(); }
+int autoPilotSource(FK&) { return RouteManager::getInstance()->getAutoPilotSource(); }
+int backupInterval(FK&) { return readSettings().getAutoBackupInterval(); }
 
 // The chart window's library; null without a chart window.
-const PresLib* chartLibrary(K& kernel) { return kernel.hasChartWindow() ? kernel.getChartPresLib() : nullptr; }
+const PresLib* chartLibrary(FK& kernel) { return kernel.hasChartWindow() ? kernel.getChartPresLib() : nullptr; }
 
 int tidalGridDensity(const PresLib& library) { return library.getTidalGridDensity(); }
 int tidalArrowLength(const PresLib& library) { return library.getTidalArrowLength(); }
 
-bool ignoreAlarms(K&) { return kernalSettings().getIgnoreAlarms(); }
-bool allowMovingTrackPoints(K&) { return UserPlotSettings::getAllowMovingTrackPoints(); }
-bool positionLogging(K& kernel) { return kernel.getPositionLoggingStatus(); }
-bool textBackgroundBox(K&) { return UserPlotSettings::getShowTextBackgroundBox(); }
-bool userMapProgress(K& kernel) { return kernel.getShowUserMapProgress(); }
-bool depthDBActive(K&) { return DepthDB::getActive(); }
-bool depthDBEditing(K&) { return DepthDB::getEditDepthDB(); }
-bool depthValues(K&) { return DepthDB::getShowDepthValues(); }
-bool depthCircles(K&) { return DepthDB::getShowDepthCircles(); }
-bool depthMarks(K&) { return DepthDB::getShowDepthMarks(); }
-bool depthCoverage(K&) { return DepthDB::getShowCoverage(); }
-bool fullScreen(K& kernel) { return kernel.isFullScreen(); }
-bool gridLines(K& kernel) { return kernel.getShowGridLines(); }
-bool gridValues(K& kernel) { return kernel.getShowGridValues(); }
-bool ruler1GreatCircle(K&) { return kernalSettings().getRubberRuler1GCMode(); }
-bool ruler2GreatCircle(K&) { return kernalSettings().getRubberRuler2GCMode(); }
-bool timeToCursor(K&) { return kernalSettings().getMapCursorShowTime(); }
-bool etaAtCursor(K&) { return kernalSettings().getMapCursorShowETA(); }
-bool depthAtCursor(K&) { return kernalSettings().getMapCursorShowDepth(); }
-bool largeToolboxIcons(K& kernel) { return kernel.getIsLargeToolboxIcons(); }
-bool tideStationInfo(K& kernel) { return kernel.getShowCM93e2TidalWaveInfo(); }
-bool tidalVectors(K& kernel) { return kernel.getShowPOLHydroTidalVector(); }
-bool tidalCoverage(K& kernel) { return kernel.getShowPOLHydroTidalCoverage(); }
-bool resetTrackTimerOnStop(K&) { return kernalSettings().getTrackTimerResetElapsedTimeOnStop(); }
-bool weatherShowsTempAtmHum(K&) { return kernalSettings().getWeatherStationShowTempAtmHum(); }
-bool logging(K&) { return Logger::isLoggingEnabled(); }
-bool loggingWindow(K&) { return Logger::isLoggingWindowOpen(); }
-bool tracing(K&) { return Logger::isTraceEnabled(); }
-bool extraFtpLogging(K&) { return Logger::isExtraFTPUploadLoggingEnabled(); }
+bool ignoreAlarms(FK&) { return readSettings().getIgnoreAlarms(); }
+bool allowMovingTrackPoints(FK&) { return UserPlotSettings::getAllowMovingTrackPoints(); }
+bool positionLogging(FK& kernel) { return kernel.getPositionLoggingStatus(); }
+bool textBackgroundBox(FK&) { return UserPlotSettings::getShowTextBackgroundBox(); }
+bool userMapProgress(FK& kernel) { return kernel.getShowUserMapProgress(); }
+bool depthDBActive(FK&) { return DepthDB::getActive(); }
+bool depthDBEditing(FK&) { return DepthDB::getEditDepthDB(); }
+bool depthValues(FK&) { return DepthDB::getShowDepthValues(); }
+bool depthCircles(FK&) { return DepthDB::getShowDepthCircles(); }
+bool depthMarks(FK&) { return DepthDB::getShowDepthMarks(); }
+bool depthCoverage(FK&) { return DepthDB::getShowCoverage(); }
+bool fullScreen(FK& kernel) { return kernel.isFullScreen(); }
+bool gridLines(FK& kernel) { return kernel.getShowGridLines(); }
+bool gridValues(FK& kernel) { return kernel.getShowGridValues(); }
+bool ruler1GreatCircle(FK&) { return readSettings().getRubberRuler1GCMode(); }
+bool ruler2GreatCircle(FK&) { return readSettings().getRubberRuler2GCMode(); }
+bool timeToCursor(FK&) { return readSettings().getMapCursorShowTime(); }
+bool etaAtCursor(FK&) { return readSettings().getMapCursorShowETA(); }
+bool depthAtCursor(FK&) { return readSettings().getMapCursorShowDepth(); }
+bool largeToolboxIcons(FK& kernel) { return kernel.getIsLargeToolboxIcons(); }
+bool tideStationInfo(FK& kernel) { return kernel.getShowCM93e2TidalWaveInfo(); }
+bool tidalVectors(FK& kernel) { return kernel.getShowPOLHydroTidalVector(); }
+bool tidalCoverage(FK& kernel) { return kernel.getShowPOLHydroTidalCoverage(); }
+bool resetTrackTimerOnStop(FK&) { return readSettings().getTrackTimerResetElapsedTimeOnStop(); }
+bool weatherShowsTempAtmHum(FK&) { return readSettings().getWeatherStationShowTempAtmHum(); }
+bool logging(FK&) { return Logger::isLoggingEnabled(); }
+bool loggingWindow(FK&) { return Logger::isLoggingWindowOpen(); }
+bool tracing(FK&) { return Logger::isTraceEnabled(); }
+bool extraFtpLogging(FK&) { return Logger::isExtraFTPUploadLoggingEnabled(); }
 
 bool hasActiveRoute() { return RouteManager::getInstance()->getActiveRoute() != -1; }
 
@@ -100,7 +100,7 @@ bool hasActiveUserMap() {
     return !map.empty();
 }
 
-constexpr KernelPanel destinationPanel(int number) {
+constexpr KernelPanel flagDestinationPanel(int number) {
     return number == 1 ? KernelPanel::Destination1
          : number == 2 ? KernelPanel::Destination2
          : number == 3 ? KernelPanel::Destination3
@@ -109,23 +109,23 @@ constexpr KernelPanel destinationPanel(int number) {
 
 // --- kinds of row --------------------------------------------------------------------
 
-void defaults(K&, Flags&) {}
+void defaults(FK&, Flags&) {}
 
 // One of n choices: checked when the setting has the row's value.
 template <IntReader Read, int Value, bool CheckBox = true>
-void choice(K& kernel, Flags& flags) {
+void choice(FK& kernel, Flags& flags) {
     flags.checked = Read(kernel) == Value;
     flags.hasCheckBox = CheckBox;
 }
 
 template <bool GreatCircle>
-void eblVrmChoice(K&, Flags& flags) {
-    flags.checked = kernalSettings().getMapCursorLineType() == 2 &&
-                    kernalSettings().getEblVrmGreatCircleMode() == GreatCircle;
+void eblVrmChoice(FK&, Flags& flags) {
+    flags.checked = readSettings().getMapCursorLineType() == 2 &&
+                    readSettings().getEblVrmGreatCircleMode() == GreatCircle;
     flags.hasCheckBox = true;
 }
 
-void globalTerrainChoice(K& kernel, Flags& flags) {
+void globalTerrainChoice(FK& kernel, Flags& flags) {
     const int mode = kernel.getMapMode();
     flags.checked = mode == 3 || mode == 4;
     flags.hasCheckBox = true;
@@ -134,7 +134,7 @@ void globalTerrainChoice(K& kernel, Flags& flags) {
 // A choice the chart window's library holds; without a library it can be
 // neither shown nor made.
 template <int (*Read)(const PresLib&), int Value>
-void libraryChoice(K& kernel, Flags& flags) {
+void libraryChoice(FK& kernel, Flags& flags) {
     flags.hasCheckBox = true;
     const PresLib* library = chartLibrary(kernel);
     flags.enabled = library != nullptr;
@@ -142,7 +142,7 @@ void libraryChoice(K& kernel, Flags& flags) {
 }
 
 template <int Mode>
-void presentationMode(K& kernel, Flags& flags) {
+void presentationMode(FK& kernel, Flags& flags) {
     flags.hasCheckBox = true;
     const PresLib* library = chartLibrary(kernel);
     flags.checked = library && library->getPresentationMode() == Mode;
@@ -150,14 +150,14 @@ void presentationMode(K& kernel, Flags& flags) {
 }
 
 template <int Level>
-void detailsLevel(K& kernel, Flags& flags) {
+void detailsLevel(FK& kernel, Flags& flags) {
     flags.hasCheckBox = true;
     const PresLib* library = chartLibrary(kernel);
     flags.checked = library && library->getDetailsLevel() == Level;
     flags.enabled = library && library->isDetailsLevelSupported(Level);
 }
 
-void autoHome(K& kernel, Flags& flags) {
+void autoHome(FK& kernel, Flags& flags) {
     flags.hasCheckBox = true;
     const PresLib* library = chartLibrary(kernel);
     flags.checked = library && library->getAutoHome();
@@ -165,14 +165,14 @@ void autoHome(K& kernel, Flags& flags) {
 }
 
 template <int DepthType>
-void depthSentence(K& kernel, Flags& flags) {
+void depthSentence(FK& kernel, Flags& flags) {
     const EchoSounder* echoSounder = kernel.getEchoSounder();
     flags.checked = echoSounder && echoSounder->getDepthType() == DepthType;
     flags.hasCheckBox = true;
 }
 
 template <int HeadingType>
-void headingSentence(K& kernel, Flags& flags) {
+void headingSentence(FK& kernel, Flags& flags) {
     const Gyro* gyro = kernel.getGyro();
     flags.checked = gyro && gyro->getHeadingType() == HeadingType;
     flags.enabled = gyro != nullptr;
@@ -180,14 +180,14 @@ void headingSentence(K& kernel, Flags& flags) {
 }
 
 template <int Kind>
-void activeGpsKind(K& kernel, Flags& flags) {
+void activeGpsKind(FK& kernel, Flags& flags) {
     const GPS* gps = kernel.getActiveGPS();
     flags.checked = gps && gps->getGpsNo() == Kind;
     flags.hasCheckBox = true;
 }
 
 template <int Kind, int PosType>
-void positionSentence(K& kernel, Flags& flags) {
+void positionSentence(FK& kernel, Flags& flags) {
     const GPS* gps = kernel.getActiveGPS();
     const bool ofKind = gps && gps->getGpsNo() == Kind;
     flags.checked = ofKind && gps->getPosType() == PosType;
@@ -195,144 +195,144 @@ void positionSentence(K& kernel, Flags& flags) {
     flags.hasCheckBox = true;
 }
 
-void manualPosition(K& kernel, Flags& flags) {
+void manualPosition(FK& kernel, Flags& flags) {
     const GPS* gps = kernel.getActiveGPS();
     flags.enabled = !gps || gps->getPosType() == 4;
 }
 
 template <int Kind>
-void gpsDatum(K& kernel, Flags& flags) {
+void gpsDatum(FK& kernel, Flags& flags) {
     const GPS* gps = kernel.getActiveGPS();
     flags.enabled = !gps || gps->getGpsNo() == Kind;
 }
 
 template <int Number, bool ShowEta>
-void destinationShowsEta(K& kernel, Flags& flags) {
-    const bool open = kernel.isPanelOpen(destinationPanel(Number));
+void destinationShowsEta(FK& kernel, Flags& flags) {
+    const bool open = kernel.isPanelOpen(flagDestinationPanel(Number));
     flags.checked = open && kernel.getDestinationPanelShowETA(Number) == ShowEta;
     flags.enabled = open;
     flags.hasCheckBox = true;
 }
 
 template <bool ShowEta>
-void routeShowsEta(K& kernel, Flags& flags) {
+void routeShowsEta(FK& kernel, Flags& flags) {
     flags.checked = RouteManager::getInstance()->getShowEta() == ShowEta;
     flags.enabled = kernel.isPanelOpen(KernelPanel::RouteInfo);
     flags.hasCheckBox = true;
 }
 
 template <BoolReader Read, bool CheckBox = true>
-void onOff(K& kernel, Flags& flags) {
+void onOff(FK& kernel, Flags& flags) {
     flags.checked = Read(kernel);
     flags.hasCheckBox = CheckBox;
 }
 
 template <std::uint32_t Mask>
-void userPlotKind(K&, Flags& flags) {
+void userPlotKind(FK&, Flags& flags) {
     flags.checked = UserPlotSettings::isUserPlotTypeShown(Mask);
     flags.hasCheckBox = true;
 }
 
-void tidalVectorText(K& kernel, Flags& flags) {
+void tidalVectorText(FK& kernel, Flags& flags) {
     flags.checked = kernel.getShowPOLHydroTidalVectorText();
     flags.enabled = kernel.getShowPOLHydroTidalVector();
     flags.hasCheckBox = true;
 }
 
-void chartBoundaries(K& kernel, Flags& flags) {
-    flags.checked = kernalSettings().getShowMapBoundaries();
+void chartBoundaries(FK& kernel, Flags& flags) {
+    flags.checked = readSettings().getShowMapBoundaries();
     flags.enabled = kernel.getMapMode() == 5;
 }
 
 // A logging switch that only means something while logging is on.
 template <BoolReader Read>
-void loggingSwitch(K& kernel, Flags& flags) {
+void loggingSwitch(FK& kernel, Flags& flags) {
     flags.checked = Read(kernel);
     flags.enabled = Logger::isLoggingEnabled();
     flags.hasCheckBox = true;
 }
 
-void sailBackwards(K&, Flags& flags) {
+void sailBackwards(FK&, Flags& flags) {
     flags.checked = RouteManager::getInstance()->getSailBackwards();
     flags.enabled = hasActiveRoute();
 }
 
 template <KernelPanel Panel>
-void panelOpen(K& kernel, Flags& flags) {
+void panelOpen(FK& kernel, Flags& flags) {
     flags.checked = kernel.isPanelOpen(Panel);
     flags.hasCheckBox = true;
 }
 
 template <KernelDialog Dialog>
-void dialogOpen(K& kernel, Flags& flags) {
+void dialogOpen(FK& kernel, Flags& flags) {
     flags.checked = kernel.isDialogOpen(Dialog);
     flags.hasCheckBox = true;
 }
 
-void sarActive(K& kernel, Flags& flags) {
+void sarActive(FK& kernel, Flags& flags) {
     flags.checked = kernel.hasActiveSARPattern();
     flags.hasCheckBox = true;
 }
 
-void routeInfoPanel(K& kernel, Flags& flags) {
+void routeInfoPanel(FK& kernel, Flags& flags) {
     flags.checked = kernel.isPanelOpen(KernelPanel::RouteInfo);
     flags.enabled = hasActiveRoute();
     flags.hasCheckBox = true;
 }
 
-void gpsPanel(K& kernel, Flags& flags) {
+void gpsPanel(FK& kernel, Flags& flags) {
     flags.checked = kernel.getActiveGPS() && kernel.isPanelOpen(KernelPanel::Gps);
     flags.hasCheckBox = true;
 }
 
-template <typename Instrument, Instrument* (K::*Get)(), KernelPanel Panel>
-void instrumentPanel(K& kernel, Flags& flags) {
+template <typename Instrument, Instrument* (FK::*Get)(), KernelPanel Panel>
+void instrumentPanel(FK& kernel, Flags& flags) {
     const bool exists = (kernel.*Get)() != nullptr;
     flags.checked = exists && kernel.isPanelOpen(Panel);
     flags.enabled = exists;
     flags.hasCheckBox = true;
 }
 
-void alarmWindow(K& kernel, Flags& flags) {
+void alarmWindow(FK& kernel, Flags& flags) {
     flags.checked = kernel.isDialogOpen(KernelDialog::Alarms);
-    flags.enabled = !kernalSettings().getAlarms().empty();
+    flags.enabled = !readSettings().getAlarms().empty();
 }
 
-void ownShipTrack(K& kernel, Flags& flags) {
+void ownShipTrack(FK& kernel, Flags& flags) {
     flags.checked = kernel.hasOwnShipTracker();
     flags.enabled = kernel.hasVessel() && hasActiveUserMap();
     flags.hasCheckBox = true;
 }
 
-template <bool (K::*HasEditor)() const>
-void startDrawing(K& kernel, Flags& flags) {
+template <bool (FK::*HasEditor)() const>
+void startDrawing(FK& kernel, Flags& flags) {
     flags.checked = (kernel.*HasEditor)();
     flags.enabled = hasActiveUserMap();
     flags.hasCheckBox = true;
 }
 
-void editRouteWaypoints(K& kernel, Flags& flags) {
+void editRouteWaypoints(FK& kernel, Flags& flags) {
     const bool route = hasActiveRoute();
     flags.checked = route && kernel.getLineEditMode() == 1;
     flags.enabled = route;
     flags.hasCheckBox = true;
 }
 
-void appendRouteWaypoints(K& kernel, Flags& flags) {
+void appendRouteWaypoints(FK& kernel, Flags& flags) {
     const bool route = hasActiveRoute();
     flags.checked = route && kernel.getLineAppendActive();
     flags.enabled = route;
     flags.hasCheckBox = true;
 }
 
-void routeGraph(K& kernel, Flags& flags) {
+void routeGraph(FK& kernel, Flags& flags) {
     flags.checked = RouteManager::getInstance()->getShowRouteGraph();
     flags.enabled = kernel.isPanelOpen(KernelPanel::RouteInfo);
     flags.hasCheckBox = true;
 }
 
 template <int Number>
-void followOwnShip(K& kernel, Flags& flags) {
+void followOwnShip(FK& kernel, Flags& flags) {
     const DestinationMarker* marker = kernel.getDestinationMarker(Number);
     flags.checked = marker && marker->getFollowVessel();
     flags.enabled = marker != nullptr;
@@ -340,31 +340,31 @@ void followOwnShip(K& kernel, Flags& flags) {
 }
 
 template <KernelPanel Panel>
-void panelLook(K& kernel, Flags& flags) {
+void panelLook(FK& kernel, Flags& flags) {
     flags.enabled = kernel.isPanelOpen(Panel);
 }
 
-template <bool (K::*Ready)() const>
-void enabledWhen(K& kernel, Flags& flags) {
+template <bool (FK::*Ready)() const>
+void enabledWhen(FK& kernel, Flags& flags) {
     flags.enabled = (kernel.*Ready)();
 }
 
-void withActiveRoute(K&, Flags& flags) { flags.enabled = hasActiveRoute(); }
-void withActiveUserMap(K&, Flags& flags) { flags.enabled = hasActiveUserMap(); }
+void withActiveRoute(FK&, Flags& flags) { flags.enabled = hasActiveRoute(); }
+void withActiveUserMap(FK&, Flags& flags) { flags.enabled = hasActiveUserMap(); }
 
-void linePointDetails(K& kernel, Flags& flags) { flags.enabled = kernel.hasEditManager() && kernel.hasLineEditor(); }
+void linePointDetails(FK& kernel, Flags& flags) { flags.enabled = kernel.hasEditManager() && kernel.hasLineEditor(); }
 
-void withActiveSAR(K& kernel, Flags& flags) { flags.enabled = kernel.hasActiveSARPattern(); }
+void withActiveSAR(FK& kernel, Flags& flags) { flags.enabled = kernel.hasActiveSARPattern(); }
 
 template <int Ruler>
-void withRubberRuler(K& kernel, Flags& flags) {
+void withRubberRuler(FK& kernel, Flags& flags) {
     flags.enabled = kernel.hasRubberRuler(Ruler);
 }
 
-void with3DView(K& kernel, Flags& flags) { flags.enabled = kernel.isDialogOpen(KernelDialog::View3D); }
+void with3DView(FK& kernel, Flags& flags) { flags.enabled = kernel.isDialogOpen(KernelDialog::View3D); }
 
 template <int Port>
-void portSetup(K& kernel, Flags& flags) {
+void portSetup(FK& kernel, Flags& flags) {
     bool open = false;
     bool debugWindow = false;
     kernel.getEnableAndCheckForDebugCommPort(Port, open, debugWindow);
@@ -372,7 +372,7 @@ void portSetup(K& kernel, Flags& flags) {
 }
 
 template <int Port>
-void portDebugWindow(K& kernel, Flags& flags) {
+void portDebugWindow(FK& kernel, Flags& flags) {
     bool open = false;
     bool debugWindow = false;
     kernel.getEnableAndCheckForDebugCommPort(Port, open, debugWindow);
@@ -382,7 +382,7 @@ void portDebugWindow(K& kernel, Flags& flags) {
 
 // --- the table ------------------------------------------------------------------------
 
-struct Row {
+struct FlagTableRow {
     std::string_view name;
     FlagRow row;
 };
@@ -390,7 +390,7 @@ struct Row {
 using P = KernelPanel;
 using D = KernelDialog;
 
-constexpr Row Rows[] = {
+constexpr FlagTableRow FlagRows[] = {
     // One of n choices.
     {"cmd_HIDE_MAPCURSORIKON", choice<mapCursorType, 0>},
     {"cmd_MAPCURSORIKON_SMALL", choice<mapCursorType, 1>},
@@ -563,17 +563,17 @@ constexpr Row Rows[] = {
     {"cmd_ACTIVATE_SAR", sarActive},
     {"cmd_SHOW_ROUTEINFODIALOG", routeInfoPanel},
     {"cmd_SHOW_GPSDIALOG", gpsPanel},
-    {"cmd_SHOW_GYRODIALOG", instrumentPanel<Gyro, &K::getGyro, P::Gyro>},
-    {"cmd_SHOW_ECHOSNDRDIALOG", instrumentPanel<EchoSounder, &K::getEchoSounder, P::EchoSounder>},
-    {"cmd_SHOW_AUTOPILOTDIALOG", instrumentPanel<AutoPilot, &K::getAutoPilot, P::AutoPilot>},
-    {"cmd_SHOW_WEATHERSTATIONDIALOG", instrumentPanel<WeatherStation, &K::getWeatherStation, P::WeatherStation>},
-    {"cmd_SHOW_PISENSORDIALOG", instrumentPanel<PISensor, &K::getPISensor, P::PISensor>},
-    {"cmd_SHOW_RUVEKDIALOG", instrumentPanel<RUVEK, &K::getRuVek, P::RuVek>},
+    {"cmd_SHOW_GYRODIALOG", instrumentPanel<Gyro, &FK::getGyro, P::Gyro>},
+    {"cmd_SHOW_ECHOSNDRDIALOG", instrumentPanel<EchoSounder, &FK::getEchoSounder, P::EchoSounder>},
+    {"cmd_SHOW_AUTOPILOTDIALOG", instrumentPanel<AutoPilot, &FK::getAutoPilot, P::AutoPilot>},
+    {"cmd_SHOW_WEATHERSTATIONDIALOG", instrumentPanel<WeatherStation, &FK::getWeatherStation, P::WeatherStation>},
+    {"cmd_SHOW_PISENSORDIALOG", instrumentPanel<PISensor, &FK::getPISensor, P::PISensor>},
+    {"cmd_SHOW_RUVEKDIALOG", instrumentPanel<RUVEK, &FK::getRuVek, P::RuVek>},
     {"cmd_SHOW_ALARM_WINDOW", alarmWindow},
     {"cmd_START_OWNSHIP_TRACK", ownShipTrack},
-    {"cmd_DRAW_NEW_LINE", startDrawing<&K::hasLineEditor>},
-    {"cmd_DRAW_NEW_SYMBOL", startDrawing<&K::hasPointEditor>},
-    {"cmd_DRAW_NEW_BITMAP", startDrawing<&K::hasBitmapEditor>},
+    {"cmd_DRAW_NEW_LINE", startDrawing<&FK::hasLineEditor>},
+    {"cmd_DRAW_NEW_SYMBOL", startDrawing<&FK::hasPointEditor>},
+    {"cmd_DRAW_NEW_BITMAP", startDrawing<&FK::hasBitmapEditor>},
     {"cmd_EDIT_ACTIVE_ROUTE_WP", editRouteWaypoints},
     {"cmd_APPEND_ACTIVE_ROUTE_WP", appendRouteWaypoints},
     {"cmd_SHOW_ROUTE_GRAPH", routeGraph},
@@ -628,24 +628,24 @@ constexpr Row Rows[] = {
     {"cmd_SELECT_RUBBERRULER2_TRANSPARENCY", panelLook<P::RubberRuler2>},
 
     // Editing, route and device commands.
-    {"cmd_DRAW_SEND_TO_BACK", enabledWhen<&K::readyToReorderObject>},
-    {"cmd_DRAW_SEND_BACK", enabledWhen<&K::readyToReorderObject>},
-    {"cmd_DRAW_SEND_FORWARD", enabledWhen<&K::readyToReorderObject>},
-    {"cmd_DRAW_SEND_FRONT", enabledWhen<&K::readyToReorderObject>},
-    {"cmd_DRAW_DELETE_LINE", enabledWhen<&K::readyToDeleteUserLine>},
-    {"cmd_DRAW_DELETE_LINE_POINT", enabledWhen<&K::readyToDeleteUserLinePoint>},
-    {"cmd_DRAW_SPLIT_LINE_AND_KEEP_POINT", enabledWhen<&K::readyToSplitUserLinePoint>},
-    {"cmd_DRAW_SPLIT_LINE_AND_DELETE_POINT", enabledWhen<&K::readyToSplitUserLinePoint>},
-    {"cmd_DRAW_SPLIT_LINE_AT_POINT", enabledWhen<&K::readyToSplitUserLinePoint>},
-    {"cmd_SMOOTHEN_LINE_NORMAL", enabledWhen<&K::getLineEditActive>},
-    {"cmd_SMOOTHEN_LINE_EXTRA", enabledWhen<&K::getLineEditActive>},
-    {"cmd_DRAW_DELETE_USERPOINT", enabledWhen<&K::readyToDeleteUserPoint>},
-    {"cmd_DRAW_DELETE_BITMAP", enabledWhen<&K::readyToDeleteBitmap>},
-    {"cmd_BITMAP_SETTINGS", enabledWhen<&K::getBitmapDrawingActive>},
+    {"cmd_DRAW_SEND_TO_BACK", enabledWhen<&FK::readyToReorderObject>},
+    {"cmd_DRAW_SEND_BACK", enabledWhen<&FK::readyToReorderObject>},
+    {"cmd_DRAW_SEND_FORWARD", enabledWhen<&FK::readyToReorderObject>},
+    {"cmd_DRAW_SEND_FRONT", enabledWhen<&FK::readyToReorderObject>},
+    {"cmd_DRAW_DELETE_LINE", enabledWhen<&FK::readyToDeleteUserLine>},
+    {"cmd_DRAW_DELETE_LINE_POINT", enabledWhen<&FK::readyToDeleteUserLinePoint>},
+    {"cmd_DRAW_SPLIT_LINE_AND_KEEP_POINT", enabledWhen<&FK::readyToSplitUserLinePoint>},
+    {"cmd_DRAW_SPLIT_LINE_AND_DELETE_POINT", enabledWhen<&FK::readyToSplitUserLinePoint>},
+    {"cmd_DRAW_SPLIT_LINE_AT_POINT", enabledWhen<&FK::readyToSplitUserLinePoint>},
+    {"cmd_SMOOTHEN_LINE_NORMAL", enabledWhen<&FK::getLineEditActive>},
+    {"cmd_SMOOTHEN_LINE_EXTRA", enabledWhen<&FK::getLineEditActive>},
+    {"cmd_DRAW_DELETE_USERPOINT", enabledWhen<&FK::readyToDeleteUserPoint>},
+    {"cmd_DRAW_DELETE_BITMAP", enabledWhen<&FK::readyToDeleteBitmap>},
+    {"cmd_BITMAP_SETTINGS", enabledWhen<&FK::getBitmapDrawingActive>},
     {"cmd_SHOW_CURRENT_DRAW_LINE_SETTINGS", withActiveUserMap},
     {"cmd_SHOW_CURRENT_DRAW_SYMBOL_SETTINGS", withActiveUserMap},
     {"cmd_SHOW_CURRENT_LINE_POINT_DETAILS", linePointDetails},
-    {"cmd_END_ROUTE_EDITING", enabledWhen<&K::isRouteBeingEdited>},
+    {"cmd_END_ROUTE_EDITING", enabledWhen<&FK::isRouteBeingEdited>},
     {"cmd_EDIT_ROUTE_DETAILS", withActiveRoute},
     {"cmd_RESTART_ROUTESAILING", withActiveRoute},
     {"cmd_SELECT_NEXT_WP", withActiveRoute},
@@ -740,7 +740,7 @@ constexpr Row Rows[] = {
 const std::unordered_map<std::string_view, FlagRow>& flagRows() {
     static const std::unordered_map<std::string_view, FlagRow> table = [] {
         std::unordered_map<std::string_view, FlagRow> map;
-        for (const Row& row : Rows) map.emplace(row.name, row.row);
+        for (const FlagTableRow& row : FlagRows) map.emplace(row.name, row.row);
         return map;
     }();
     return table;

@@ -93,7 +93,7 @@ void applyExtendedTimestamp(const std::vector<unsigned char>& extra, ZipEntry& e
     }
 }
 
-bool isSeparator(char c) { return c == '/' || c == '\\'; }
+bool isZipSeparator(char c) { return c == '/' || c == '\\'; }
 
 std::string withSlashes(std::string path) {
     for (char& c : path)
@@ -141,7 +141,7 @@ public:
         std::array<char, PATH_MAX> cwd{};
         if (!::getcwd(cwd.data(), cwd.size())) return ZIP_CANNOT_OPEN_FILE;
         m_baseFolder = cwd.data();
-        if (m_baseFolder.empty() || !isSeparator(m_baseFolder.back())) m_baseFolder += '/';
+        if (m_baseFolder.empty() || !isZipSeparator(m_baseFolder.back())) m_baseFolder += '/';
         struct stat status {};
         if (::stat(archive.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return ZIP_CANNOT_OPEN_FILE;
         m_archiveSize = static_cast<std::uint64_t>(status.st_size);
@@ -575,7 +575,7 @@ std::string cutZipEntryName(const std::string& stored) {
             i += 2;
             continue;
         }
-        if (i < n && isSeparator(stored[i])) {
+        if (i < n && isZipSeparator(stored[i])) {
             ++i;
             continue;
         }

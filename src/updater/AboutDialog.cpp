@@ -13,7 +13,7 @@ using zelvo::platform::DialogResource;
 using zelvo::platform::DialogStyle;
 using zelvo::platform::IDC_STATIC;
 
-const DialogResource kTemplate = {
+const DialogResource kAboutTemplate = {
     AboutDialog::IDD,
     "About Varnok",
     235,
@@ -29,7 +29,7 @@ const DialogResource kTemplate = {
 };
 } // namespace
 
-AboutDialog::AboutDialog(QWidget* parent) : Dialog(kTemplate, parent) {}
+AboutDialog::AboutDialog(QWidget* parent) : Dialog(kAboutTemplate, parent) {}
 
 bool AboutDialog::onInitDialog() {
     Dialog::onInitDialog();

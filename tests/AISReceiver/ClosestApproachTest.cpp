@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double Eps = 1e-9;
+constexpr double ApproachEps = 1e-9;
 
 struct ApproachCase {
     const char* name;

@@ -8,7 +8,7 @@
 
 using namespace zelvo::platform;
 using zelvo::test::runDialog;
-using D = LightSectorsDlg;
+using SectorsDlg = LightSectorsDlg;
 
 namespace {
 void type(Dialog& dialog, int id, const std::string& text) {
@@ -19,19 +19,19 @@ void type(Dialog& dialog, int id, const std::string& text) {
 TEST(LightSectorsDlgTest, ChangesTakeEffectAtOnceAndOkStoresAllThree) {
     KernalSettings* settings = KernalSettings::getInstance();
     settings->setShowLightSectors(true);
-    D dialog;
+    SectorsDlg dialog;
     const int result = runDialog(dialog, [&] {
         EXPECT_EQ(dialog.caption(), "Light Sectors");
-        EXPECT_EQ(dialog.buttonCheck(D::IDC_SHOW), 1);
-        EXPECT_EQ(dialog.itemText(D::IDC_RADIUS), "100");
-        EXPECT_EQ(dialog.itemText(D::IDC_TRANSPARENCY), "50");
-        type(dialog, D::IDC_RADIUS, "250");
+        EXPECT_EQ(dialog.buttonCheck(SectorsDlg::IDC_SHOW), 1);
+        EXPECT_EQ(dialog.itemText(SectorsDlg::IDC_RADIUS), "100");
+        EXPECT_EQ(dialog.itemText(SectorsDlg::IDC_TRANSPARENCY), "50");
+        type(dialog, SectorsDlg::IDC_RADIUS, "250");
         EXPECT_EQ(settings->getPixelRadiusLightSectors(), 250) << "stored while the dialog is open";
-        dialog.itemAs<UpDownControl>(D::IDC_TRANSPARENCY_SPIN)->clickArrow(true);
+        dialog.itemAs<UpDownControl>(SectorsDlg::IDC_TRANSPARENCY_SPIN)->clickArrow(true);
         EXPECT_EQ(settings->getTransparencyLightSectors(), 51);
-        type(dialog, D::IDC_RADIUS, "9000");
+        type(dialog, SectorsDlg::IDC_RADIUS, "9000");
         EXPECT_EQ(settings->getPixelRadiusLightSectors(), 500) << "kept within 10..500";
-        type(dialog, D::IDC_RADIUS, "abc");
+        type(dialog, SectorsDlg::IDC_RADIUS, "abc");
         EXPECT_EQ(settings->getPixelRadiusLightSectors(), 500) << "no number: the last position";
         settings->setPixelRadiusLightSectors(123);  // changed behind the dialog's back
         dialog.sendCommand(IDOK, Notify::Clicked);
@@ -45,13 +45,13 @@ TEST(LightSectorsDlgTest, ChangesTakeEffectAtOnceAndOkStoresAllThree) {
 TEST(LightSectorsDlgTest, UncheckingTurnsTheSectorsOffAndGreysTheValues) {
     KernalSettings* settings = KernalSettings::getInstance();
     settings->setShowLightSectors(true);
-    D dialog;
+    SectorsDlg dialog;
     runDialog(dialog, [&] {
-        dialog.setButtonCheck(D::IDC_SHOW, 0);
-        dialog.sendCommand(D::IDC_SHOW, Notify::Clicked);
+        dialog.setButtonCheck(SectorsDlg::IDC_SHOW, 0);
+        dialog.sendCommand(SectorsDlg::IDC_SHOW, Notify::Clicked);
         EXPECT_FALSE(settings->getShowLightSectors());
         dialog.kickIdle();
-        for (int id : {D::IDC_RADIUS, D::IDC_RADIUS_SPIN, D::IDC_TRANSPARENCY, D::IDC_TRANSPARENCY_SPIN})
+        for (int id : {SectorsDlg::IDC_RADIUS, SectorsDlg::IDC_RADIUS_SPIN, SectorsDlg::IDC_TRANSPARENCY, SectorsDlg::IDC_TRANSPARENCY_SPIN})
             EXPECT_FALSE(dialog.isItemEnabled(id)) << id;
         dialog.sendCommand(IDOK, Notify::Clicked);
     });
@@ -63,12 +63,12 @@ TEST(LightSectorsDlgTest, CancelPutsBackWhatWasThereWhenTheDialogOpened) {
     settings->setShowLightSectors(false);
     settings->setPixelRadiusLightSectors(200);
     settings->setTransparencyLightSectors(30);
-    D dialog;
+    SectorsDlg dialog;
     const int result = runDialog(dialog, [&] {
-        dialog.setButtonCheck(D::IDC_SHOW, 1);
-        dialog.sendCommand(D::IDC_SHOW, Notify::Clicked);
-        type(dialog, D::IDC_RADIUS, "400");
-        type(dialog, D::IDC_TRANSPARENCY, "80");
+        dialog.setButtonCheck(SectorsDlg::IDC_SHOW, 1);
+        dialog.sendCommand(SectorsDlg::IDC_SHOW, Notify::Clicked);
+        type(dialog, SectorsDlg::IDC_RADIUS, "400");
+        type(dialog, SectorsDlg::IDC_TRANSPARENCY, "80");
         EXPECT_EQ(settings->getPixelRadiusLightSectors(), 400);
         dialog.sendCommand(IDCANCEL, Notify::Clicked);
     });

@@ -7,15 +7,15 @@
 
 using namespace zelvo::platform;
 using zelvo::test::runDialog;
-using D = NTMaxSupplementarySectionsDlg;
+using SectionsDlg = NTMaxSupplementarySectionsDlg;
 
 TEST(NTMaxSupplementarySectionsDlgTest, ChecksShowAndSetTheSections) {
     const std::vector<SupplementarySection> sections{{"Harbour details", 11, true}, {"Fishing areas", 22, false},
                                                      {"Wrecks", 33, true}};
-    D dialog(sections);
+    SectionsDlg dialog(sections);
     const int result = runDialog(dialog, [&] {
         EXPECT_EQ(dialog.caption(), "MAX Pro Supplementary Datasets");
-        auto* list = dialog.itemAs<CheckListBox>(D::IDC_SECTIONS);
+        auto* list = dialog.itemAs<CheckListBox>(SectionsDlg::IDC_SECTIONS);
         ASSERT_NE(list, nullptr);
         ASSERT_EQ(lists::count(list), 3);
         EXPECT_EQ(lists::itemText(list, 1), "Fishing areas");
@@ -32,16 +32,16 @@ TEST(NTMaxSupplementarySectionsDlgTest, ChecksShowAndSetTheSections) {
 }
 
 TEST(NTMaxSupplementarySectionsDlgTest, CancelKeepsTheListAndAnEmptyListIsAnEmptyDialog) {
-    D cancelled({{"Wrecks", 33, true}});
+    SectionsDlg cancelled({{"Wrecks", 33, true}});
     runDialog(cancelled, [&] {
-        cancelled.itemAs<CheckListBox>(D::IDC_SECTIONS)->setCheck(0, false);
+        cancelled.itemAs<CheckListBox>(SectionsDlg::IDC_SECTIONS)->setCheck(0, false);
         cancelled.sendCommand(IDCANCEL, Notify::Clicked);
     });
     EXPECT_TRUE(cancelled.getSections().front().enabled);
 
-    D empty({});
+    SectionsDlg empty({});
     EXPECT_EQ(runDialog(empty, [&] {
-                  EXPECT_EQ(lists::count(empty.item(D::IDC_SECTIONS)), 0);
+                  EXPECT_EQ(lists::count(empty.item(SectionsDlg::IDC_SECTIONS)), 0);
                   empty.sendCommand(IDOK, Notify::Clicked);
               }),
               IDOK);

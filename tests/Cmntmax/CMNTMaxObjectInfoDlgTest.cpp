@@ -20,7 +20,7 @@ using D = CMNTMaxObjectInfoDlg;
 
 namespace {
 
-constexpr RECT kClient{0, 0, 400, 300};
+constexpr RECT kInfoClient{0, 0, 400, 300};
 
 std::vector<std::string> listLines(D& dialog) {
     std::vector<std::string> lines;
@@ -116,7 +116,7 @@ TEST(CMNTMaxObjectInfoDlgTest, TheTreeShowsEachObjectOnceAndTheSelectedObjectsAt
     world.components.marinerObjects = {mark};
 
     CMNTMaxPresLib library("SOFTWARE\\Zelvo\\Zelvo-C III\\MapView", nullptr, 300, 300);
-    D dialog(&library, kClient, QPoint(200, 150));
+    D dialog(&library, kInfoClient, QPoint(200, 150));
     runDialog(dialog, [&] {
         EXPECT_EQ(dialog.caption(), "Object info");
         TreeControl* tree = dialog.tree();
@@ -143,7 +143,7 @@ TEST(CMNTMaxObjectInfoDlgTest, TheTreeShowsEachObjectOnceAndTheSelectedObjectsAt
 TEST(CMNTMaxObjectInfoDlgTest, EmptySeaShowsAnEmptyTreeAndList) {
     CMapWorld world;
     CMNTMaxPresLib library("SOFTWARE\\Zelvo\\Zelvo-C III\\MapView", nullptr, 300, 300);
-    D dialog(&library, kClient, QPoint(20, 20));
+    D dialog(&library, kInfoClient, QPoint(20, 20));
     runDialog(dialog, [&] {
         EXPECT_EQ(dialog.tree()->getCount(), 0);
         EXPECT_TRUE(listLines(dialog).empty());
@@ -152,7 +152,7 @@ TEST(CMNTMaxObjectInfoDlgTest, EmptySeaShowsAnEmptyTreeAndList) {
 }
 
 TEST(CMNTMaxObjectInfoDlgTest, TheListSitsAboveTheTreeEachHalfTheHeight) {
-    D dialog(nullptr, kClient, QPoint());
+    D dialog(nullptr, kInfoClient, QPoint());
     runDialog(dialog, [&] {
         dialog.window()->resize(412, 424);
         const QRect list = dialog.item(D::IDC_ATTRIBUTES)->geometry();

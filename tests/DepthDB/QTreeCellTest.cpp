@@ -1,6 +1,7 @@
 #include "DepthDB/QTreeCell.h"
 
 #include "DepthDB/DepthCell.h"
+#include "DepthDBFixture.h"
 #include "Exceptions/ZelvoCException.h"
 #include "support/TestEnv.h"
 
@@ -16,9 +17,7 @@ namespace {
 
 std::unique_ptr<QTreeCell> newRoot() { return std::make_unique<QTreeCell>(0, -90.0, -180.0, 90.0, 180.0); }
 
-GeoPosRect rectOf(double south, double west, double north, double east) {
-    return GeoPosRect(GeoPos(north, west), GeoPos(south, east));
-}
+using depthtest::rectOf;
 
 // The path from the root to the leaf of a position.
 std::vector<const QTreeCell*> pathTo(const QTreeCell& root, double lat, double lon) {

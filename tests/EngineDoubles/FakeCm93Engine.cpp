@@ -7,9 +7,9 @@ namespace fake {
 
 namespace {
 
-class FakeDictionary : public cm93::Dictionary {
+class FakeCm93Dictionary : public cm93::Dictionary {
 public:
-    explicit FakeDictionary(FakeCm93Engine& e) : engine(e) {}
+    explicit FakeCm93Dictionary(FakeCm93Engine& e) : engine(e) {}
     void setPresentation(cm93::Presentation&) override {
         if (engine.failAt == 9) throw cm93::EngineError("presentation not accepted");
     }
@@ -38,9 +38,9 @@ private:
     cm93::GeoPoint centre;
 };
 
-class FakeQuery : public cm93::Query {
+class FakeCm93Query : public cm93::Query {
 public:
-    explicit FakeQuery(FakeCm93Engine& e) : engine(e) {}
+    explicit FakeCm93Query(FakeCm93Engine& e) : engine(e) {}
     bool open(const cm93::GeoRect&, std::uint32_t band, const cm93::QueryOptions&) override {
         engine.log.push_back("open " + std::to_string(band));
         if (engine.closedBands.count(band) != 0) return false;
@@ -60,7 +60,7 @@ private:
 class FakeSession : public cm93::Session {
 public:
     explicit FakeSession(FakeCm93Engine& e) : engine(e) {}
-    std::unique_ptr<cm93::Query> createQuery() override { return std::make_unique<FakeQuery>(engine); }
+    std::unique_ptr<cm93::Query> createQuery() override { return std::make_unique<FakeCm93Query>(engine); }
 
 private:
     FakeCm93Engine& engine;
@@ -154,7 +154,7 @@ std::unique_ptr<cm93::Dictionary> FakeCm93Engine::openDictionary(const std::stri
     log.push_back("dictionary");
     foldersGiven.push_back(attrFolder);
     if (failAt == 5) throw cm93::EngineError("no dictionary");
-    return std::make_unique<FakeDictionary>(*this);
+    return std::make_unique<FakeCm93Dictionary>(*this);
 }
 
 std::unique_ptr<cm93::Presentation> FakeCm93Engine::openPresentation(cm93::Dictionary&, const std::string& name,

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFar = 2147483647;
+constexpr int kLineFar = 2147483647;
 
 class FastPlotDBLines : public ::testing::Test {
 protected:
@@ -213,7 +213,7 @@ TEST_F(FastPlotDBLines, NearestLineFollowsTheMaskAndTheView) {
     ASSERT_TRUE(FastPlotDB::findNearestFastLine(map, view.geo2Client(GeoPos(56.5, 10.5)), view, found, segment, vertex,
                                                 distance, UPT_SYMBOLS));
     EXPECT_EQ(found, -1);
-    EXPECT_EQ(distance, kFar);
+    EXPECT_EQ(distance, kLineFar);
     ASSERT_TRUE(FastPlotDB::findNearestFastLine(map, view.geo2Client(GeoPos(56.02, 10.5)), view, found, segment, vertex,
                                                 distance, UPT_LINES));
     EXPECT_EQ(found, id);

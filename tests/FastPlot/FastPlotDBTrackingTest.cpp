@@ -29,7 +29,7 @@ protected:
     std::string map;
 };
 
-FastLinePointData trackPoint(double lat, double lon, double depth = 0.0) {
+FastLinePointData trackingPoint(double lat, double lon, double depth = 0.0) {
     FastLinePointData p{GeoPos(lat, lon)};
     p.setDepth(depth);
     return p;
@@ -42,7 +42,7 @@ ino_t inodeOf(const std::string& path) {
 }
 
 // The points of a line as latitudes.
-std::vector<double> latitudes(const FastLine& line) {
+std::vector<double> trackLatitudes(const FastLine& line) {
     std::vector<double> out;
     for (int i = 0; i < line.getNumberOfPoints(); ++i) out.push_back(line.getPointPos(i).getLat());
     return out;
@@ -51,13 +51,13 @@ std::vector<double> latitudes(const FastLine& line) {
 } // namespace
 
 TEST_F(FastPlotDBTracking, APointIsAppendedToTheFileItself) {
-    const std::int32_t id = FastPlotDB::startOwnShipTracking(map, trackPoint(56.0, 10));
+    const std::int32_t id = FastPlotDB::startOwnShipTracking(map, trackingPoint(56.0, 10));
     ASSERT_GT(id, 0);
     const std::string path = file("vessel.trk");
     for (int i = 1; i <= 3; ++i) {
         const auto before = readFile(path);
         const ino_t inode = inodeOf(path);
-        ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(map, trackPoint(56.0 + i * 0.01, 10, 20.0 + i)));
+        ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(map, trackingPoint(56.0 + i * 0.01, 10, 20.0 + i)));
         const auto after = readFile(path);
         ASSERT_EQ(after.size(), before.size() + 56u);
         // Same file, same bytes, only the point count in front of the points grew.
@@ -68,7 +68,7 @@ TEST_F(FastPlotDBTracking, APointIsAppendedToTheFileItself) {
     }
     auto recorded = FastPlotDB::getFastLine(map, id);
     ASSERT_TRUE(recorded);
-    EXPECT_EQ(latitudes(*recorded), (std::vector<double>{56.0, 56.01, 56.02, 56.03}));
+    EXPECT_EQ(trackLatitudes(*recorded), (std::vector<double>{56.0, 56.01, 56.02, 56.03}));
     EXPECT_DOUBLE_EQ(recorded->getPointData(3).getDepth(), 23.0);
 }
 
@@ -86,21 +86,21 @@ TEST_F(FastPlotDBTracking, WhatAnInterruptedAppendLeftIsCutOffAtTheNextPoint) {
     for (const Damage& d : cases) {
         SCOPED_TRACE(d.what);
         FastPlotDB::endAllTracking(map);
-        const std::int32_t id = FastPlotDB::startOwnShipTracking(map, trackPoint(56.0, 10));
-        ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(map, trackPoint(56.1, 10)));
-        ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(map, trackPoint(56.2, 10)));
+        const std::int32_t id = FastPlotDB::startOwnShipTracking(map, trackingPoint(56.0, 10));
+        ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(map, trackingPoint(56.1, 10)));
+        ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(map, trackingPoint(56.2, 10)));
         auto bytes = readFile(file("vessel.trk"));
         ASSERT_EQ(bytes.size(), 84u + 3 * 56u);
         bytes.insert(bytes.end(), d.trailingBytes, 0x5A);
         if (d.storedCount) std::memcpy(bytes.data() + 80, &d.storedCount, 4);
         writeFile(file("vessel.trk"), bytes);
 
-        ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(map, trackPoint(56.3, 10)));
+        ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(map, trackingPoint(56.3, 10)));
         EXPECT_EQ(readFile(file("vessel.trk")).size(), 84u + 4 * 56u);
         ASSERT_TRUE(FastPlotDB::endOwnShipTracking(map));
         auto line = FastPlotDB::getFastLine(map, id);
         ASSERT_TRUE(line);
-        EXPECT_EQ(latitudes(*line), (std::vector<double>{56.0, 56.1, 56.2, 56.3}));
+        EXPECT_EQ(trackLatitudes(*line), (std::vector<double>{56.0, 56.1, 56.2, 56.3}));
     }
 }
 
@@ -129,42 +129,42 @@ TEST_F(FastPlotDBTracking, ANewTrackNeverReplacesOneThatCouldNotEnd) {
             FastLine filler = makeLine({{50, 1}, {50, 2}, {50, 3}});
             ASSERT_TRUE(FastPlotDB::addFastLine(map, filler));
         }
-        const std::int32_t first = r.start(map, trackPoint(56.0, 10));
-        ASSERT_TRUE(r.add(map, trackPoint(56.1, 10)));
+        const std::int32_t first = r.start(map, trackingPoint(56.0, 10));
+        ASSERT_TRUE(r.add(map, trackingPoint(56.1, 10)));
         std::int32_t second = -1;
         {
             // The disk is full: the first track cannot move into "lines.dat".
             ScopedFileSizeLimit full(readFile(file("lines.dat")).size());
-            second = r.start(map, trackPoint(57.0, 11));
+            second = r.start(map, trackingPoint(57.0, 11));
         }
         ASSERT_GT(second, first);
-        ASSERT_TRUE(r.add(map, trackPoint(57.1, 11)));
+        ASSERT_TRUE(r.add(map, trackingPoint(57.1, 11)));
         ASSERT_TRUE(r.end(map));
         EXPECT_FALSE(fs::exists(file(r.fileName)));
         auto old = FastPlotDB::getFastLine(map, first);
         auto current = FastPlotDB::getFastLine(map, second);
         ASSERT_TRUE(old && current);
-        EXPECT_EQ(latitudes(*old), (std::vector<double>{56.0, 56.1}));
-        EXPECT_EQ(latitudes(*current), (std::vector<double>{57.0, 57.1}));
+        EXPECT_EQ(trackLatitudes(*old), (std::vector<double>{56.0, 56.1}));
+        EXPECT_EQ(trackLatitudes(*current), (std::vector<double>{57.0, 57.1}));
     }
 }
 
 TEST_F(FastPlotDBTracking, TracksAcrossRestartsKeepTheirPointsAndIds) {
-    const std::int32_t first = FastPlotDB::startOwnShipTracking(map, trackPoint(56.0, 10));
-    ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(map, trackPoint(56.1, 10)));
-    const std::int32_t target = FastPlotDB::startArpaTracking(map, 12, trackPoint(55.0, 9), LINE_TYPE_ARPA_TRACK);
+    const std::int32_t first = FastPlotDB::startOwnShipTracking(map, trackingPoint(56.0, 10));
+    ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(map, trackingPoint(56.1, 10)));
+    const std::int32_t target = FastPlotDB::startArpaTracking(map, 12, trackingPoint(55.0, 9), LINE_TYPE_ARPA_TRACK);
     reopenStore();
     // The program ended while recording: start-up finishes both tracks.
     EXPECT_TRUE(FastPlotDB::getTrackFilePaths(map).empty());
-    EXPECT_FALSE(FastPlotDB::addOwnShipTrackPoint(map, trackPoint(56.2, 10)));
-    const std::int32_t second = FastPlotDB::startOwnShipTracking(map, trackPoint(56.2, 10));
+    EXPECT_FALSE(FastPlotDB::addOwnShipTrackPoint(map, trackingPoint(56.2, 10)));
+    const std::int32_t second = FastPlotDB::startOwnShipTracking(map, trackingPoint(56.2, 10));
     EXPECT_GT(second, target);
-    ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(map, trackPoint(56.3, 10)));
+    ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(map, trackingPoint(56.3, 10)));
     reopenStore();
     // Track files end in name order: "arpa012.trk" before "vessel.trk".
     EXPECT_EQ(FastPlotDB::getFastLines(map), (std::vector<std::int32_t>{target, first, second}));
-    EXPECT_EQ(latitudes(*FastPlotDB::getFastLine(map, first)), (std::vector<double>{56.0, 56.1}));
-    EXPECT_EQ(latitudes(*FastPlotDB::getFastLine(map, second)), (std::vector<double>{56.2, 56.3}));
+    EXPECT_EQ(trackLatitudes(*FastPlotDB::getFastLine(map, first)), (std::vector<double>{56.0, 56.1}));
+    EXPECT_EQ(trackLatitudes(*FastPlotDB::getFastLine(map, second)), (std::vector<double>{56.2, 56.3}));
     EXPECT_EQ(FastPlotDB::getFastLine(map, target)->getLineType(), LINE_TYPE_ARPA_TRACK);
 }
 
@@ -176,8 +176,8 @@ TEST_F(FastPlotDBTracking, ADamagedLinesFileMakesRoomForANewOne) {
         const std::string folder = (base / name).string() + "/";
         FastLine kept = makeLine({{56, 10}, {56, 11}});
         ASSERT_TRUE(FastPlotDB::addFastLine(name, kept));
-        const std::int32_t track = FastPlotDB::startOwnShipTracking(name, trackPoint(56.0, 10));
-        ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(name, trackPoint(56.1, 10)));
+        const std::int32_t track = FastPlotDB::startOwnShipTracking(name, trackingPoint(56.0, 10));
+        ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(name, trackingPoint(56.1, 10)));
         writeFile(folder + "lines.dat", bytes);
 
         std::string errors;
@@ -192,7 +192,7 @@ TEST_F(FastPlotDBTracking, ADamagedLinesFileMakesRoomForANewOne) {
         FastLine later = makeLine({{57, 10}, {57, 11}});
         ASSERT_TRUE(FastPlotDB::addFastLine(name, later));
         EXPECT_EQ(later.getId(), track + 1);
-        EXPECT_GT(FastPlotDB::startOwnShipTracking(name, trackPoint(58, 10)), later.getId());
+        EXPECT_GT(FastPlotDB::startOwnShipTracking(name, trackingPoint(58, 10)), later.getId());
         EXPECT_TRUE(FastPlotDB::cleanMap(name, errors, false, nullptr));
         EXPECT_EQ(FastPlotDB::getFastLines(name).size(), 3u);
         EXPECT_EQ(errors, "");

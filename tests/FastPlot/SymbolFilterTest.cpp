@@ -22,7 +22,7 @@ std::string writeText(const std::string& text) {
     return path.string();
 }
 
-std::string textOf(const std::string& path) {
+std::string filterTextOf(const std::string& path) {
     const auto bytes = readFile(path);
     return std::string(bytes.begin(), bytes.end());
 }
@@ -57,7 +57,7 @@ TEST(SymbolFilterFile, WritesOneLinePerRuleInSymbolOrderAndReadsItBack) {
     EXPECT_FALSE(filter.addRule(rule(12, 13)));
     const std::string path = (zelvo::test::freshDir("psf") / "skriv.psf").string();
     ASSERT_TRUE(filter.write(path));
-    EXPECT_EQ(textOf(path), "12, 200, 0, 0, 0000ff, 0000ff\n"
+    EXPECT_EQ(filterTextOf(path), "12, 200, 0, 0, 0000ff, 0000ff\n"
                             "70, 71, 1, 2, 123456, abcdef\n");
     SymbolFilter back("skriv");
     back.addRule(rule(1, 2));

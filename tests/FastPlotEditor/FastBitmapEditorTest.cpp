@@ -18,13 +18,13 @@ using ::testing::NiceMock;
 
 namespace {
 
-constexpr const char* kMap = "Billeder";
+constexpr const char* kPictureMap = "Billeder";
 
 class FastBitmapEditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fastplot_test::restartStore();
-        ASSERT_EQ(FastPlotDB::createNewMap(kMap, 0), kMap);
+        ASSERT_EQ(FastPlotDB::createNewMap(kPictureMap, 0), kPictureMap);
     }
     // A w x h picture stored with its corners at the client pixels tl and br.
     std::int32_t storePicture(int w, int h, QPoint tl, QPoint br) {
@@ -32,18 +32,18 @@ protected:
         image.fill(Qt::white);
         const std::string name = "p" + std::to_string(w) + ".png";
         EXPECT_TRUE(image.save(QString::fromStdString(
-            (std::filesystem::path(FastPlotDB::getMapFolderPath(kMap)) / name).string())));
+            (std::filesystem::path(FastPlotDB::getMapFolderPath(kPictureMap)) / name).string())));
         FastBitmap bitmap;
         bitmap.setFileName(name);
         bitmap.setAnchorPoint1({window.at(tl.x(), tl.y()), 0, 0});
         bitmap.setAnchorPoint2({window.at(br.x(), br.y()), w - 1, h - 1});
-        EXPECT_TRUE(FastPlotDB::addFastBitmap(kMap, bitmap));
+        EXPECT_TRUE(FastPlotDB::addFastBitmap(kPictureMap, bitmap));
         return bitmap.getId();
     }
     std::unique_ptr<FastBitmapEditor> editorOn(std::int32_t id) {
-        return std::make_unique<FastBitmapEditor>(nullptr, FastPlotDB::getFastBitmap(kMap, id), kMap, &window);
+        return std::make_unique<FastBitmapEditor>(nullptr, FastPlotDB::getFastBitmap(kPictureMap, id), kPictureMap, &window);
     }
-    static std::unique_ptr<FastBitmap> stored(std::int32_t id) { return FastPlotDB::getFastBitmap(kMap, id); }
+    static std::unique_ptr<FastBitmap> stored(std::int32_t id) { return FastPlotDB::getFastBitmap(kPictureMap, id); }
     QPoint pixelOf(const GeoPos& p) const { return window.geo2Client(p); }
 
     NiceMock<MockEditorWindow> window{10.0, 56.0, 1000.0};
@@ -93,7 +93,7 @@ TEST_F(FastBitmapEditorTest, ADragAwayFromTheHandlesIsNotTakenButItsEndStillStor
     // The store's record is rewritten: a change behind the editor's back is undone.
     auto changed = stored(id);
     changed->setAnchorPoint1({window.at(10, 10), 0, 0});
-    ASSERT_TRUE(FastPlotDB::updateFastBitmap(kMap, *changed));
+    ASSERT_TRUE(FastPlotDB::updateFastBitmap(kPictureMap, *changed));
     EXPECT_FALSE(editor->leftMouseButtonDraggedTo(window.at(230, 200), window));
     const auto after = stored(id);
     ASSERT_TRUE(after);
@@ -139,7 +139,7 @@ TEST_F(FastBitmapEditorTest, ADeletedPictureIsGoneAndNothingBringsItBack) {
 }
 
 TEST_F(FastBitmapEditorTest, AnEditorWithoutAPictureTakesNothing) {
-    FastBitmapEditor editor(nullptr, nullptr, kMap, &window);
+    FastBitmapEditor editor(nullptr, nullptr, kPictureMap, &window);
     EXPECT_EQ(editor.getObjectId(), -1);
     for (bool taken : {editor.mouseMovingAt(window.at(0, 0), window),
                        editor.leftMouseButtonClickedAt(window.at(0, 0), window),

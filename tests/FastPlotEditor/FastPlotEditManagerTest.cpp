@@ -27,7 +27,7 @@ using ::testing::Return;
 
 namespace {
 
-constexpr const char* kMap = "Kort";
+constexpr const char* kManagerMap = "Kort";
 
 class MockEditManagerHost : public EditManagerHost {
 public:
@@ -40,7 +40,7 @@ class FastPlotEditManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fastplot_test::restartStore();
-        ASSERT_EQ(FastPlotDB::createNewMap(kMap, 0), kMap);
+        ASSERT_EQ(FastPlotDB::createNewMap(kManagerMap, 0), kManagerMap);
         UserPlotSettings::setSymbolSize(20);
         UserPlotSettings::setNewPointText("");
         UserPlotSettingsAttributes symbolOnly;
@@ -90,22 +90,22 @@ TEST_F(FastPlotEditManagerTest, WithoutEditorsNothingIsTakenAndTheCursorIsTheMap
 }
 
 TEST_F(FastPlotEditManagerTest, AClickReachesTheAppendingLineAndThePlacingPointEditorAlike) {
-    const std::int32_t line = storeLine(kMap, {{100, 100}, {200, 100}});
-    ASSERT_TRUE(manager->startEditFastLine(kMap, line, -1, &window));
+    const std::int32_t line = storeLine(kManagerMap, {{100, 100}, {200, 100}});
+    ASSERT_TRUE(manager->startEditFastLine(kManagerMap, line, -1, &window));
     manager->setLineEditMode(FastLineEditor::Append);
-    ASSERT_TRUE(manager->startEditFastPoint(kMap, -1, &window));
+    ASSERT_TRUE(manager->startEditFastPoint(kManagerMap, -1, &window));
     EXPECT_TRUE(click(300, 150));
-    EXPECT_EQ(FastPlotDB::getFastLine(kMap, line)->getNumberOfPoints(), 3);
+    EXPECT_EQ(FastPlotDB::getFastLine(kManagerMap, line)->getNumberOfPoints(), 3);
     std::int32_t point = -1;
     ASSERT_TRUE(manager->getEditedPointId(point));
     ASSERT_NE(point, -1);
-    EXPECT_EQ(window.geo2Client(FastPlotDB::getFastPoint(kMap, point)->getPosition()), QPoint(300, 150));
+    EXPECT_EQ(window.geo2Client(FastPlotDB::getFastPoint(kManagerMap, point)->getPosition()), QPoint(300, 150));
 }
 
 TEST_F(FastPlotEditManagerTest, StopEditingEndsOneKindPerCallLineFirstAndRefreshesTheToolbox) {
-    const std::int32_t line = storeLine(kMap, {{100, 100}, {200, 100}});
-    ASSERT_TRUE(manager->startEditFastLine(kMap, line, -1, &window));
-    ASSERT_TRUE(manager->startEditFastPoint(kMap, -1, &window));
+    const std::int32_t line = storeLine(kManagerMap, {{100, 100}, {200, 100}});
+    ASSERT_TRUE(manager->startEditFastLine(kManagerMap, line, -1, &window));
+    ASSERT_TRUE(manager->startEditFastPoint(kManagerMap, -1, &window));
     EXPECT_CALL(host, updateDrawToolbox()).Times(3);
     EXPECT_TRUE(manager->stopEditing());
     EXPECT_EQ(manager->getLineEditor(), nullptr);
@@ -116,8 +116,8 @@ TEST_F(FastPlotEditManagerTest, StopEditingEndsOneKindPerCallLineFirstAndRefresh
 }
 
 TEST_F(FastPlotEditManagerTest, TheCursorFollowsDeleteModeThenLineThenPointThenPicture) {
-    const std::int32_t line = storeLine(kMap, {{100, 100}, {200, 100}});
-    ASSERT_TRUE(manager->startEditFastLine(kMap, line, -1, &window));
+    const std::int32_t line = storeLine(kManagerMap, {{100, 100}, {200, 100}});
+    ASSERT_TRUE(manager->startEditFastLine(kManagerMap, line, -1, &window));
     ASSERT_TRUE(move(100, 100));
     EXPECT_EQ(manager->getCursorId(), 181);
     manager->setDeleteObjectActive(true);
@@ -129,7 +129,7 @@ TEST_F(FastPlotEditManagerTest, TheCursorFollowsDeleteModeThenLineThenPointThenP
     manager->setLineEditMode(FastLineEditor::EditVertices);
 
     // Not over a vertex and in mode 1: the point editor decides.
-    ASSERT_TRUE(manager->startEditFastPoint(kMap, -1, &window));
+    ASSERT_TRUE(manager->startEditFastPoint(kManagerMap, -1, &window));
     EXPECT_EQ(manager->getCursorId(), 168);
     ASSERT_TRUE(click(300, 300));
     EXPECT_TRUE(move(303, 300));
@@ -137,15 +137,15 @@ TEST_F(FastPlotEditManagerTest, TheCursorFollowsDeleteModeThenLineThenPointThenP
 }
 
 TEST_F(FastPlotEditManagerTest, AStoredPointThatIsNotThereStartsNoEditor) {
-    EXPECT_FALSE(manager->startEditFastPoint(kMap, 42, &window));
+    EXPECT_FALSE(manager->startEditFastPoint(kManagerMap, 42, &window));
     EXPECT_EQ(manager->getPointEditor(), nullptr);
-    EXPECT_FALSE(manager->startEditFastBitmap(kMap, 42, &window));
+    EXPECT_FALSE(manager->startEditFastBitmap(kManagerMap, 42, &window));
     EXPECT_EQ(manager->getBitmapEditor(), nullptr);
     EXPECT_FALSE(manager->isPointReadyToDelete());
 }
 
 TEST_F(FastPlotEditManagerTest, VertexOperationsEndTheLineEditorOnceFewerThanTwoPointsRemain) {
-    ASSERT_TRUE(manager->startEditFastLine(kMap, -1, -1, &window));
+    ASSERT_TRUE(manager->startEditFastLine(kManagerMap, -1, -1, &window));
     ASSERT_NE(manager->getManuelPosDialog(), nullptr);
     ASSERT_TRUE(click(100, 100));
     ASSERT_TRUE(click(200, 100));
@@ -158,7 +158,7 @@ TEST_F(FastPlotEditManagerTest, VertexOperationsEndTheLineEditorOnceFewerThanTwo
     EXPECT_EQ(manager->getLineEditMode(), 0);
     EXPECT_EQ(manager->getLineEditor(), nullptr);
     EXPECT_NE(manager->getManuelPosDialog(), nullptr);
-    EXPECT_EQ(FastPlotDB::getFastLine(kMap, line)->getNumberOfPoints(), 1);
+    EXPECT_EQ(FastPlotDB::getFastLine(kManagerMap, line)->getNumberOfPoints(), 1);
 }
 
 TEST_F(FastPlotEditManagerTest, SplitsLeaveTwoLinesAndEditingGoesOnWhileTheEditedPartHasTwoPoints) {
@@ -169,13 +169,13 @@ TEST_F(FastPlotEditManagerTest, SplitsLeaveTwoLinesAndEditingGoesOnWhileTheEdite
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keep);
         fastplot_test::restartStore();
-        ASSERT_EQ(FastPlotDB::createNewMap(kMap, 0), kMap);
-        const std::int32_t line = storeLine(kMap, {{100, 100}, {200, 100}, {300, 100}, {400, 100}});
-        ASSERT_TRUE(manager->startEditFastLine(kMap, line, -1, &window));
+        ASSERT_EQ(FastPlotDB::createNewMap(kManagerMap, 0), kManagerMap);
+        const std::int32_t line = storeLine(kManagerMap, {{100, 100}, {200, 100}, {300, 100}, {400, 100}});
+        ASSERT_TRUE(manager->startEditFastLine(kManagerMap, line, -1, &window));
         ASSERT_TRUE(move(200, 100));
         EXPECT_TRUE(c.keep ? manager->splitAtLinePoint() : manager->splitAndDeleteLinePoint());
-        EXPECT_EQ(linesIn(kMap), c.lines);
-        EXPECT_EQ(FastPlotDB::getFastLine(kMap, line)->getNumberOfPoints(), c.pointsLeft);
+        EXPECT_EQ(linesIn(kManagerMap), c.lines);
+        EXPECT_EQ(FastPlotDB::getFastLine(kManagerMap, line)->getNumberOfPoints(), c.pointsLeft);
         EXPECT_NE(manager->getLineEditor(), nullptr);
         manager->stopEditFastLine();
     }
@@ -190,7 +190,7 @@ TEST_F(FastPlotEditManagerTest, ANewRoutesNameBecomesItsLinesNoteOnlyOnceTheLine
     EXPECT_EQ(linesIn(FastPlotDB::routeMapName), 0);
 
     // In an ordinary map the name stays.
-    ASSERT_TRUE(manager->startEditFastLine(kMap, -1, -1, &window));
+    ASSERT_TRUE(manager->startEditFastLine(kManagerMap, -1, -1, &window));
     manager->newRouteName = "Hjem";
     ASSERT_TRUE(click(100, 100));
     ASSERT_TRUE(manager->stopEditFastLine());
@@ -232,7 +232,7 @@ protected:
     GeoPos placedPoint() {
         std::int32_t id = -1;
         EXPECT_TRUE(manager->getEditedPointId(id));
-        const auto point = FastPlotDB::getFastPoint(kMap, id);
+        const auto point = FastPlotDB::getFastPoint(kManagerMap, id);
         return point ? point->getPosition() : GeoPos();
     }
 };
@@ -246,7 +246,7 @@ TEST_F(ManualPositionTest, APositionTypedInAnotherDatumIsShiftedToWGS84BeforeThe
             break;
         }
     ASSERT_NE(other, nullptr);
-    ASSERT_TRUE(manager->startEditFastPoint(kMap, -1, &window));
+    ASSERT_TRUE(manager->startEditFastPoint(kManagerMap, -1, &window));
     typeAndSet(55.5, 10.25, other->getDescription());
     DatumTransform shift;
     ASSERT_EQ(shift.setFromTo(*other, defaultWGS84Datum()), DatumTransform::Ok);
@@ -259,43 +259,43 @@ TEST_F(ManualPositionTest, APositionTypedInAnotherDatumIsShiftedToWGS84BeforeThe
     typeAndSet(55.5, 10.25, defaultWGS84Datum().getDescription());
     EXPECT_NEAR(placedPoint().getLat(), 55.5, 1e-9);
     EXPECT_NEAR(placedPoint().getLon(), 10.25, 1e-9);
-    EXPECT_EQ(pointsIn(kMap), 2);
+    EXPECT_EQ(pointsIn(kManagerMap), 2);
 }
 
 TEST_F(ManualPositionTest, ATextThatIsNoCoordinatePlacesNothing) {
     zelvo::platform::ScriptedMessageBoxes boxes{IDOK};
-    ASSERT_TRUE(manager->startEditFastPoint(kMap, -1, &window));
+    ASSERT_TRUE(manager->startEditFastPoint(kManagerMap, -1, &window));
     ManuelPosDialog* dialog = manager->getManuelPosDialog();
     dialog->setItemText(ManuelPosDialog::IDC_LAT, "xx");
     dialog->setItemText(ManuelPosDialog::IDC_LON, formatLongitude(10.0, 8));
     dialog->sendCommand(ManuelPosDialog::IDC_SET, zelvo::platform::Notify::Clicked);
-    EXPECT_EQ(pointsIn(kMap), 0);
+    EXPECT_EQ(pointsIn(kManagerMap), 0);
     EXPECT_EQ(boxes.count(), 1u);
 }
 
 TEST_F(ManualPositionTest, ASetFromAForeignDialogDoesNothing) {
-    ASSERT_TRUE(manager->startEditFastPoint(kMap, -1, &window));
+    ASSERT_TRUE(manager->startEditFastPoint(kManagerMap, -1, &window));
     ManuelPosDialog stranger(manager.get(), ManuelPosDialog::PointMode);
     stranger.position = GeoPos(55.9, 10.1);
     EXPECT_FALSE(manager->manuelPosSet(&stranger));
-    EXPECT_EQ(pointsIn(kMap), 0);
+    EXPECT_EQ(pointsIn(kManagerMap), 0);
 }
 
 TEST_F(ManualPositionTest, TheDialogOpensAtTheMapCentreAndClosesWithItsEditOrItsCloseBox) {
-    ASSERT_TRUE(manager->startEditFastLine(kMap, -1, -1, &window));
+    ASSERT_TRUE(manager->startEditFastLine(kManagerMap, -1, -1, &window));
     ManuelPosDialog* dialog = manager->getManuelPosDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->getMode(), ManuelPosDialog::LineMode);
     EXPECT_EQ(window.geo2Client(dialog->position), QPoint(400, 300));
     // Starting points keeps the open line dialog and its mode.
-    ASSERT_TRUE(manager->startEditFastPoint(kMap, -1, &window));
+    ASSERT_TRUE(manager->startEditFastPoint(kManagerMap, -1, &window));
     EXPECT_EQ(manager->getManuelPosDialog(), dialog);
     // The close box: forgotten at once, freed later.
     dialog->sendCommand(IDCANCEL, zelvo::platform::Notify::Clicked);
     EXPECT_EQ(manager->getManuelPosDialog(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(manager->stopEditFastLine());
-    ASSERT_TRUE(manager->startEditFastLine(kMap, -1, -1, &window));
+    ASSERT_TRUE(manager->startEditFastLine(kManagerMap, -1, -1, &window));
     ASSERT_NE(manager->getManuelPosDialog(), nullptr);
     ASSERT_TRUE(manager->stopEditFastLine());
     EXPECT_EQ(manager->getManuelPosDialog(), nullptr);

@@ -19,13 +19,13 @@ using ::testing::NiceMock;
 
 namespace {
 
-constexpr const char* kMap = "Kort";
+constexpr const char* kPointMap = "Kort";
 
 class FastPointEditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fastplot_test::restartStore();
-        ASSERT_EQ(FastPlotDB::createNewMap(kMap, 0), kMap);
+        ASSERT_EQ(FastPlotDB::createNewMap(kPointMap, 0), kPointMap);
         UserPlotSettings::setSymbolSize(20); // half a symbol: 10 pixels
         UserPlotSettings::setNewPointText("");
         writeAttributes(UserPlotSettingsAttributes());
@@ -33,13 +33,13 @@ protected:
     static void writeAttributes(const UserPlotSettingsAttributes& attributes) {
         ASSERT_TRUE(attributes.writeToRegistry(UserPlotSettings::registryKey));
     }
-    static std::unique_ptr<FastPoint> stored(std::int32_t id) { return FastPlotDB::getFastPoint(kMap, id); }
+    static std::unique_ptr<FastPoint> stored(std::int32_t id) { return FastPlotDB::getFastPoint(kPointMap, id); }
     // A point stored at a client pixel; the editor's own copy of it.
     std::unique_ptr<FastPoint> storedPointAt(int x, int y) {
         FastPoint p;
         p.attributes.symbolActive = true;
         p.setPosition(window.at(x, y));
-        EXPECT_TRUE(FastPlotDB::addFastPoint(kMap, p));
+        EXPECT_TRUE(FastPlotDB::addFastPoint(kPointMap, p));
         return std::make_unique<FastPoint>(p);
     }
 
@@ -50,7 +50,7 @@ TEST_F(FastPointEditorTest, AttachesToItsWindowAndDetachesWithARepaintWhenItGoes
     MockEditorWindow strict(10.0, 56.0, 1000.0);
     FastPlotEditor* attached = nullptr;
     EXPECT_CALL(strict, attachFastPlotEditor(_)).WillOnce(::testing::SaveArg<0>(&attached));
-    auto editor = std::make_unique<FastPointEditor>(nullptr, nullptr, kMap, &strict, 0);
+    auto editor = std::make_unique<FastPointEditor>(nullptr, nullptr, kPointMap, &strict, 0);
     EXPECT_EQ(attached, editor.get());
     EXPECT_CALL(strict, forceRepaintOfAllObjects());
     EXPECT_CALL(strict, detachFastPlotEditor(attached));
@@ -59,7 +59,7 @@ TEST_F(FastPointEditorTest, AttachesToItsWindowAndDetachesWithARepaintWhenItGoes
 
 TEST_F(FastPointEditorTest, PlacingStoresEachPointOnTheNextClickAndPaintsItAtOnce) {
     EXPECT_CALL(window, paintImmediately(::testing::An<const FastPoint&>())).Times(2);
-    FastPointEditor editor(nullptr, nullptr, kMap, &window, 0);
+    FastPointEditor editor(nullptr, nullptr, kPointMap, &window, 0);
     EXPECT_EQ(editor.getObjectId(), -1);
 
     // The first click has nothing before it to store: exactly one point exists.
@@ -85,7 +85,7 @@ TEST_F(FastPointEditorTest, PlacingStoresEachPointOnTheNextClickAndPaintsItAtOnc
 TEST_F(FastPointEditorTest, AClickOnAStoredPointsEditorIsNotTaken) {
     auto point = storedPointAt(50, 50);
     const std::int32_t id = point->getId();
-    FastPointEditor editor(nullptr, std::move(point), kMap, &window, 1);
+    FastPointEditor editor(nullptr, std::move(point), kPointMap, &window, 1);
     EXPECT_FALSE(editor.leftMouseButtonClickedAt(window.at(200, 200), window));
     EXPECT_EQ(editor.getObjectId(), id);
     EXPECT_EQ(stored(id + 1), nullptr);
@@ -105,7 +105,7 @@ TEST_F(FastPointEditorTest, ADragIsTakenOnlyWithinHalfASymbolAndStoresThePointWh
         SCOPED_TRACE(testing::Message() << c.start.x() << "," << c.start.y());
         auto point = storedPointAt(50, 50);
         const std::int32_t id = point->getId();
-        FastPointEditor editor(nullptr, std::move(point), kMap, &window, 1);
+        FastPointEditor editor(nullptr, std::move(point), kPointMap, &window, 1);
         EXPECT_EQ(editor.mouseMovingAt(window.at(c.start.x(), c.start.y()), window), c.taken);
         EXPECT_EQ(editor.leftMouseButtonDraggedFrom(window.at(c.start.x(), c.start.y()), window), c.taken);
         EXPECT_EQ(editor.leftMouseButtonDraggingAt(window.at(200, 210), window), c.taken);
@@ -148,7 +148,7 @@ TEST_F(FastPointEditorTest, NewPointsTakeTheNextPointAttributes) {
         next.depthColor = ColorRGBA(9, 10, 11, 12);
         writeAttributes(next);
 
-        FastPointEditor editor(nullptr, nullptr, kMap, &window, 0);
+        FastPointEditor editor(nullptr, nullptr, kPointMap, &window, 0);
         ASSERT_TRUE(editor.leftMouseButtonClickedAt(window.at(10, 10), window));
         const auto p = stored(editor.getObjectId());
         ASSERT_NE(p, nullptr);
@@ -178,7 +178,7 @@ TEST_F(FastPointEditorTest, TheNextPointTextBecomesANoteOnlyWhenThereIsOne) {
     for (const std::string text : {"", "Vrag 1944"}) {
         SCOPED_TRACE(text);
         UserPlotSettings::setNewPointText(text);
-        FastPointEditor editor(nullptr, nullptr, kMap, &window, 0);
+        FastPointEditor editor(nullptr, nullptr, kPointMap, &window, 0);
         ASSERT_TRUE(editor.leftMouseButtonClickedAt(window.at(10, 10), window));
         const std::int32_t noteId = stored(editor.getObjectId())->attributes.noteId;
         if (text.empty()) {
@@ -186,7 +186,7 @@ TEST_F(FastPointEditorTest, TheNextPointTextBecomesANoteOnlyWhenThereIsOne) {
         } else {
             ASSERT_NE(noteId, -1);
             std::string noteText;
-            ASSERT_TRUE(FastPlotDB::getNote(kMap, noteId, noteText));
+            ASSERT_TRUE(FastPlotDB::getNote(kPointMap, noteId, noteText));
             EXPECT_EQ(noteText, text);
         }
     }
@@ -196,7 +196,7 @@ TEST_F(FastPointEditorTest, APointDeletedIsGoneAndNotStoredAgainWhenTheEditorGoe
     auto point = storedPointAt(50, 50);
     const std::int32_t id = point->getId();
     {
-        FastPointEditor editor(nullptr, std::move(point), kMap, &window, 1);
+        FastPointEditor editor(nullptr, std::move(point), kPointMap, &window, 1);
         ASSERT_TRUE(editor.deleteFastPoint());
         EXPECT_EQ(editor.getObjectId(), -1);
         EXPECT_FALSE(editor.deleteFastPoint());
@@ -207,24 +207,24 @@ TEST_F(FastPointEditorTest, APointDeletedIsGoneAndNotStoredAgainWhenTheEditorGoe
 }
 
 TEST_F(FastPointEditorTest, NewAttributesReplaceTheHeldPointAndAreStoredWithTheNote) {
-    FastPointEditor empty(nullptr, nullptr, kMap, &window, 0);
-    EXPECT_FALSE(empty.updateFastPointAttributes(kMap, FastPointAttributes(), FastPoint(), std::nullopt));
+    FastPointEditor empty(nullptr, nullptr, kPointMap, &window, 0);
+    EXPECT_FALSE(empty.updateFastPointAttributes(kPointMap, FastPointAttributes(), FastPoint(), std::nullopt));
 
     auto point = storedPointAt(50, 50);
     const std::int32_t id = point->getId();
-    FastPointEditor editor(nullptr, std::make_unique<FastPoint>(*point), kMap, &window, 1);
+    FastPointEditor editor(nullptr, std::make_unique<FastPoint>(*point), kPointMap, &window, 1);
     FastPoint changed = *point;
     changed.setPosition(window.at(70, 80));
     FastPointAttributes attributes;
     attributes.textActive = true;
     attributes.setText("Ny");
-    ASSERT_TRUE(editor.updateFastPointAttributes(kMap, attributes, changed, std::string("Note")));
+    ASSERT_TRUE(editor.updateFastPointAttributes(kPointMap, attributes, changed, std::string("Note")));
     const auto p = stored(id);
     EXPECT_EQ(window.geo2Client(p->getPosition()), QPoint(70, 80));
     EXPECT_TRUE(p->attributes.textActive);
     EXPECT_EQ(p->attributes.getText(), "Ny");
     std::string noteText;
-    ASSERT_TRUE(FastPlotDB::getNote(kMap, p->attributes.noteId, noteText));
+    ASSERT_TRUE(FastPlotDB::getNote(kPointMap, p->attributes.noteId, noteText));
     EXPECT_EQ(noteText, "Note");
 }
 
@@ -242,7 +242,7 @@ TEST_F(FastPointEditorTest, TheEditorStoresTheHeldPointWhenItGoes) {
     auto point = storedPointAt(50, 50);
     const std::int32_t id = point->getId();
     {
-        FastPointEditor editor(nullptr, std::move(point), kMap, &window, 1);
+        FastPointEditor editor(nullptr, std::move(point), kPointMap, &window, 1);
         ASSERT_TRUE(editor.mouseMovingAt(window.at(50, 50), window));
         ASSERT_TRUE(editor.leftMouseButtonDraggedFrom(window.at(50, 50), window));
         ASSERT_TRUE(editor.leftMouseButtonDraggingAt(window.at(90, 95), window));

@@ -19,13 +19,13 @@ using namespace zelvo::platform;
 
 namespace {
 
-constexpr const char* kMap = "Kort";
+constexpr const char* kSettingsMap = "Kort";
 
 class LineSettingsDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fastplot_test::restartStore();
-        ASSERT_EQ(FastPlotDB::createNewMap(kMap, 0), kMap);
+        ASSERT_EQ(FastPlotDB::createNewMap(kSettingsMap, 0), kSettingsMap);
     }
     static std::int32_t storeLine(std::int32_t type, bool closed, const std::string& note = "",
                                   bool depthActive = false, double depth = 0.0) {
@@ -40,10 +40,10 @@ protected:
         line.getHeader().brushAttributes = UserLineBrushAttributes(5, ColorRGBA(1, 2, 3, 4), ColorRGBA(5, 6, 7, 8));
         if (!note.empty()) {
             FastNote n(-1, note);
-            EXPECT_TRUE(FastPlotDB::addFastNote(kMap, n));
+            EXPECT_TRUE(FastPlotDB::addFastNote(kSettingsMap, n));
             line.setNoteId(n.getId());
         }
-        EXPECT_TRUE(FastPlotDB::addFastLine(kMap, line));
+        EXPECT_TRUE(FastPlotDB::addFastLine(kSettingsMap, line));
         return line.getId();
     }
     static LineSettingsDialog& of(Dialog& d) { return static_cast<LineSettingsDialog&>(d); }
@@ -68,7 +68,7 @@ TEST_F(LineSettingsDialogTest, AClosedLineShowsItsFillWhichTheCloseBoxSwitches) 
         EXPECT_FALSE(brush->isItemEnabled(BrushSettingsSubDlg::IDC_PATTERN));
         d.sendCommand(IDOK, Notify::Clicked);
     });
-    LineSettingsDialog dialog(false, id, 0, kMap, nullptr, false);
+    LineSettingsDialog dialog(false, id, 0, kSettingsMap, nullptr, false);
     ASSERT_EQ(dialog.doModal(), IDOK);
     EXPECT_EQ(dialog.closeLine, 0);
     EXPECT_EQ(dialog.lineAttributes, UserLineAttributes(2, 1, ColorRGBA(0, 0, 255, 99)));
@@ -93,7 +93,7 @@ TEST_F(LineSettingsDialogTest, TheInformationSectionShowsMapTypeDepthAndNote) {
             ASSERT_NE(info, nullptr);
             EXPECT_EQ(d.buttonCheck(LineSettingsDialog::IDC_IS_TRACK), c.track ? 1 : 0);
             EXPECT_FALSE(d.isItemEnabled(LineSettingsDialog::IDC_IS_TRACK));
-            EXPECT_EQ(info->itemText(UserPolyLineInfoDialog::IDC_MAP), kMap);
+            EXPECT_EQ(info->itemText(UserPolyLineInfoDialog::IDC_MAP), kSettingsMap);
             EXPECT_EQ(info->itemText(UserPolyLineInfoDialog::IDC_TYPE), c.typeText);
             EXPECT_EQ(info->buttonCheck(UserPolyLineInfoDialog::IDC_DEPTH_ACTIVE), 1);
             EXPECT_TRUE(info->isItemEnabled(UserPolyLineInfoDialog::IDC_DEPTH));
@@ -105,7 +105,7 @@ TEST_F(LineSettingsDialogTest, TheInformationSectionShowsMapTypeDepthAndNote) {
             EXPECT_FALSE(info->isItemEnabled(UserPolyLineInfoDialog::IDC_DEPTH));
             d.sendCommand(IDOK, Notify::Clicked);
         });
-        LineSettingsDialog dialog(false, id, 0, kMap, nullptr, false);
+        LineSettingsDialog dialog(false, id, 0, kSettingsMap, nullptr, false);
         ASSERT_EQ(dialog.doModal(), IDOK);
         EXPECT_EQ(dialog.noteText, "Ny note");
         EXPECT_EQ(dialog.depthText, "4.50");
@@ -129,7 +129,7 @@ TEST_F(LineSettingsDialogTest, ADepthLeftIsShownWithTwoDecimalsOrAsZero) {
             EXPECT_EQ(info->getDepthText(), shown);
             d.sendCommand(IDOK, Notify::Clicked);
         });
-        LineSettingsDialog dialog(false, id, 0, kMap, nullptr, false);
+        LineSettingsDialog dialog(false, id, 0, kSettingsMap, nullptr, false);
         ASSERT_EQ(dialog.doModal(), IDOK);
         EXPECT_EQ(dialog.depthText, shown);
     }
@@ -146,7 +146,7 @@ TEST_F(LineSettingsDialogTest, ANewPenColourBecomesBothFillColours) {
         pen->sendCommand(PenSettingsSubDlg::IDC_COLOR, Notify::Clicked);
         d.sendCommand(IDOK, Notify::Clicked);
     });
-    LineSettingsDialog dialog(false, id, 0, kMap, nullptr, false);
+    LineSettingsDialog dialog(false, id, 0, kSettingsMap, nullptr, false);
     ASSERT_EQ(dialog.doModal(), IDOK);
     const ColorRGBA& pen = dialog.lineAttributes.getColour();
     EXPECT_EQ(pen.red, 0x99);
@@ -175,9 +175,9 @@ TEST_F(LineSettingsDialogTest, WithoutTheInformationSectionTheDialogIsShorterWit
         }
         d.sendCommand(IDOK, Notify::Clicked);
     });
-    LineSettingsDialog full(false, -1, 0, kMap, nullptr, false);
+    LineSettingsDialog full(false, -1, 0, kSettingsMap, nullptr, false);
     EXPECT_EQ(full.doModal(), IDCANCEL);
-    LineSettingsDialog shortForm(true, -1, 0, kMap, nullptr, false);
+    LineSettingsDialog shortForm(true, -1, 0, kSettingsMap, nullptr, false);
     EXPECT_EQ(shortForm.doModal(), IDOK);
     EXPECT_GT(shortHeight, 0);
     EXPECT_LT(shortHeight, fullHeight - 100);

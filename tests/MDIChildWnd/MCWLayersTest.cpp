@@ -41,9 +41,9 @@ public:
     }
 };
 
-class PlacedTarget : public ArpaTarget {
+class LayerTarget : public ArpaTarget {
 public:
-    PlacedTarget(std::int32_t id, const GeoPos& at) : ArpaTarget(id, nullptr) { position.set(at); }
+    LayerTarget(std::int32_t id, const GeoPos& at) : ArpaTarget(id, nullptr) { position.set(at); }
 };
 
 // A north-up view that can also turn, with the light sectors a test gives it.
@@ -173,8 +173,8 @@ TEST_P(TargetLabel, NearestTargetIsLabelledBelowRightOfTheHoverPoint) {
     const HoverCase& c = GetParam();
     const QPoint hover(400, 300);
     // Short and long descriptions tell the labels apart by their widths.
-    PlacedTarget first(7, placedAt(hover + c.first));
-    PlacedTarget second(777777, placedAt(hover + c.second));
+    LayerTarget first(7, placedAt(hover + c.first));
+    LayerTarget second(777777, placedAt(hover + c.second));
     ASSERT_EQ(window->geo2Client(first.getPosition()), hover + c.first);
     ASSERT_EQ(window->geo2Client(second.getPosition()), hover + c.second);
     showTargets({&first, &second});
@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChartLayerPictures, TargetsWithoutTheInstrumentDrawNothing) {
-    PlacedTarget target(7, window->client2Geo(QPoint(400, 300)));
+    LayerTarget target(7, window->client2Geo(QPoint(400, 300)));
     const QImage without = frame();
     EXPECT_CALL(source, getArpaTargets(_))
         .WillRepeatedly(DoAll(SetArgReferee<0>(std::vector<ArpaTarget*>{&target}), Return(false)));

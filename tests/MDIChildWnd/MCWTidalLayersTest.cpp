@@ -15,7 +15,7 @@ using ::testing::Return;
 namespace {
 
 const QColor kGrey(128, 128, 128);
-const QColor kBackground(200, 220, 240);
+const QColor kTidalBackground(200, 220, 240);
 
 // Plainly made-up streams: every grid point the predicate accepts gets one
 // speed, direction and level; the areas are whatever the test lists.
@@ -208,10 +208,10 @@ TEST_F(TidalLayers, ArrowsOnlyWhereAStreamWasComputedAndOnlyWhileShown) {
     switches.coverage = false;
     const QImage shown = frame();
     // Density 0: a step of a third of the width, columns at 0, 333 and 666.
-    EXPECT_GT(pixelsOtherThan(shown, QRect(333 - 20, 333 - 5, 40, 10), kBackground), 50);
-    EXPECT_EQ(pixelsOtherThan(shown, QRect(666 - 20, 333 - 5, 40, 10), kBackground), 0);
+    EXPECT_GT(pixelsOtherThan(shown, QRect(333 - 20, 333 - 5, 40, 10), kTidalBackground), 50);
+    EXPECT_EQ(pixelsOtherThan(shown, QRect(666 - 20, 333 - 5, 40, 10), kTidalBackground), 0);
     switches.vectors = false;
-    EXPECT_EQ(pixelsOtherThan(frame(), QRect(333 - 20, 333 - 5, 40, 10), kBackground), 0);
+    EXPECT_EQ(pixelsOtherThan(frame(), QRect(333 - 20, 333 - 5, 40, 10), kTidalBackground), 0);
 }
 
 TEST_F(TidalLayers, CoverageHasSixLinesAndItsLabelAtTheCentreInEitherOrientation) {
@@ -243,12 +243,12 @@ TEST_F(TidalLayers, CoverageHasSixLinesAndItsLabelAtTheCentreInEitherOrientation
         }
         // The label hangs below the centre; above it only the diagonals cross.
         const QPoint centre = ((nw + se) / 2).toPoint();
-        const int below = pixelsOtherThan(shown, QRect(centre.x() - 60, centre.y() + 1, 121, 30), kBackground);
-        const int above = pixelsOtherThan(shown, QRect(centre.x() - 60, centre.y() - 31, 121, 30), kBackground);
+        const int below = pixelsOtherThan(shown, QRect(centre.x() - 60, centre.y() + 1, 121, 30), kTidalBackground);
+        const int above = pixelsOtherThan(shown, QRect(centre.x() - 60, centre.y() - 31, 121, 30), kTidalBackground);
         EXPECT_GT(below, above + 100) << "up " << up;
     }
     switches.coverage = false;
-    EXPECT_EQ(pixelsOtherThan(frame(), QRect(300, 250, 401, 301), kBackground), 0);
+    EXPECT_EQ(pixelsOtherThan(frame(), QRect(300, 250, 401, 301), kTidalBackground), 0);
 }
 
 TEST_F(TidalLayers, CoverageReachingOutOfTheWindowIsStillDrawn) {
@@ -257,7 +257,7 @@ TEST_F(TidalLayers, CoverageReachingOutOfTheWindowIsStillDrawn) {
                        "Synthetic area B"}};
     const QImage shown = frame();
     EXPECT_GT(pixelsOf(shown, QRect(390, 100, 20, 20), QColor(255, 0, 0), 40), 5) << "the east side";
-    EXPECT_GT(pixelsOtherThan(shown, QRect(40, 100, 140, 40), kBackground), 100) << "the label about the centre";
+    EXPECT_GT(pixelsOtherThan(shown, QRect(40, 100, 140, 40), kTidalBackground), 100) << "the label about the centre";
 }
 
 TEST_F(TidalLayers, TidePortsInsideTheWindowGetADiamondWithAT) {
@@ -270,12 +270,12 @@ TEST_F(TidalLayers, TidePortsInsideTheWindowGetADiamondWithAT) {
     EXPECT_TRUE(sameColour(chart.pixelColor(p + QPoint(-4, 2)), QColor(235, 242, 250), 4)) << "white veil";
     EXPECT_EQ(chart.pixelColor(p + QPoint(0, 4)), QColor(0, 0, 0)) << "the T's stem";
     EXPECT_EQ(chart.pixelColor(p + QPoint(4, -2)), QColor(0, 0, 0)) << "the T's bar";
-    EXPECT_EQ(chart.pixelColor(QPoint(1, 400)), kBackground) << "a port outside is not drawn";
+    EXPECT_EQ(chart.pixelColor(QPoint(1, 400)), kTidalBackground) << "a port outside is not drawn";
 
     ON_CALL(input, getShowCM93e2TidalWaveInfo()).WillByDefault(Return(false));
     window->forceRepaintOfAllObjects();
     frame();
-    EXPECT_EQ(window->getChartBitmap().pixelColor(p + QPoint(5, -5)), kBackground);
+    EXPECT_EQ(window->getChartBitmap().pixelColor(p + QPoint(5, -5)), kTidalBackground);
 }
 
 } // namespace

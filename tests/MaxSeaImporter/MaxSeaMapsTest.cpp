@@ -20,7 +20,7 @@ std::filesystem::path makePlotFile(const std::string& name = "Fangst.ptf") {
     return path;
 }
 
-ColorRGBA rgba(int r, int g, int b, int a = 255) {
+ColorRGBA mapRgba(int r, int g, int b, int a = 255) {
     return ColorRGBA(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b),
                      static_cast<std::uint8_t>(a));
 }
@@ -43,15 +43,15 @@ TEST(MaxSeaTablesTest, PaletteIsTheColourCubeWithRampsAndClampsOutsideNumbers) {
         int number;
         ColorRGBA colour;
     } cases[] = {
-        {0, rgba(255, 255, 255)},   {1, rgba(255, 255, 206)},   {5, rgba(255, 255, 0)},
-        {35, rgba(255, 0, 0)},      {36, rgba(206, 255, 255)},  {47, rgba(206, 207, 0)},
-        {48, rgba(206, 156, 255)},  {53, rgba(206, 156, 0)},    {54, rgba(206, 101, 255)},
-        {107, rgba(156, 0, 0)},     {214, rgba(0, 0, 49)},      {215, rgba(239, 0, 0)},
-        {224, rgba(16, 0, 0)},      {225, rgba(0, 239, 0)},     {234, rgba(0, 16, 0)},
-        {235, rgba(0, 0, 239)},     {244, rgba(0, 0, 16)},      {245, rgba(239, 239, 239)},
-        {246, rgba(222, 223, 222)}, {254, rgba(16, 16, 16)},    {255, rgba(0, 0, 0)},
-        {-1, rgba(255, 255, 255)},  {-1000, rgba(255, 255, 255)}, {256, rgba(0, 0, 0)},
-        {99999, rgba(0, 0, 0)},
+        {0, mapRgba(255, 255, 255)},   {1, mapRgba(255, 255, 206)},   {5, mapRgba(255, 255, 0)},
+        {35, mapRgba(255, 0, 0)},      {36, mapRgba(206, 255, 255)},  {47, mapRgba(206, 207, 0)},
+        {48, mapRgba(206, 156, 255)},  {53, mapRgba(206, 156, 0)},    {54, mapRgba(206, 101, 255)},
+        {107, mapRgba(156, 0, 0)},     {214, mapRgba(0, 0, 49)},      {215, mapRgba(239, 0, 0)},
+        {224, mapRgba(16, 0, 0)},      {225, mapRgba(0, 239, 0)},     {234, mapRgba(0, 16, 0)},
+        {235, mapRgba(0, 0, 239)},     {244, mapRgba(0, 0, 16)},      {245, mapRgba(239, 239, 239)},
+        {246, mapRgba(222, 223, 222)}, {254, mapRgba(16, 16, 16)},    {255, mapRgba(0, 0, 0)},
+        {-1, mapRgba(255, 255, 255)},  {-1000, mapRgba(255, 255, 255)}, {256, mapRgba(0, 0, 0)},
+        {99999, mapRgba(0, 0, 0)},
     };
     for (const auto& c : cases) EXPECT_EQ(MaxSeaMaps::getPaletteColor(c.number), c.colour) << c.number;
     EXPECT_EQ(MaxSeaMaps::getPaletteColorRef(1), 0xCEFFFFu);
@@ -68,11 +68,11 @@ TEST(MaxSeaTablesTest, LineTypesGiveTheirPens) {
         PointSpec spec;
         spec.lineType = c.lineType;
         spec.colour = 35;
-        UserLineAttributes attributes(UserLineAttributes::Dash, UserLineAttributes::Thin, rgba(1, 2, 3, 4));
+        UserLineAttributes attributes(UserLineAttributes::Dash, UserLineAttributes::Thin, mapRgba(1, 2, 3, 4));
         MaxSeaMaps::lineTypeToPen(makePoint(spec), attributes);
         EXPECT_EQ(attributes.getLineStyle(), c.style) << c.lineType;
         EXPECT_EQ(attributes.getWidthCode(), c.width) << c.lineType;
-        EXPECT_EQ(attributes.getColour(), rgba(255, 0, 0, 255)) << c.lineType;
+        EXPECT_EQ(attributes.getColour(), mapRgba(255, 0, 0, 255)) << c.lineType;
     }
 }
 
@@ -162,8 +162,8 @@ TEST_F(MaxSeaMapsTest, LineIsSplitWhereItsColourChangesAndCarriesSpeedsDepthsAnd
     ASSERT_EQ(lines[0].getNumberOfPoints(), 4);
     ASSERT_EQ(lines[1].getNumberOfPoints(), 7);
     EXPECT_DOUBLE_EQ(lines[0].getPointData(3).lat, lines[1].getPointData(0).lat);
-    EXPECT_EQ(lines[0].getHeader().lineAttributes.getColour(), rgba(255, 0, 0));
-    EXPECT_EQ(lines[1].getHeader().lineAttributes.getColour(), rgba(239, 0, 0));
+    EXPECT_EQ(lines[0].getHeader().lineAttributes.getColour(), mapRgba(255, 0, 0));
+    EXPECT_EQ(lines[1].getHeader().lineAttributes.getColour(), mapRgba(239, 0, 0));
     EXPECT_EQ(lines[0].getHeader().lineAttributes.getWidthCode(), 2);
     EXPECT_EQ(lines[0].getLineType(), 0);
 
@@ -216,10 +216,10 @@ TEST_F(MaxSeaMapsTest, PointAndTextObjectsBecomeUserPoints) {
         int expectedAlignment;
         ColorRGBA expectedColour;
     } texts[] = {
-        {0, 35, "Net", "", " - Net", 0, rgba(255, 0, 0)},
-        {1, 999, "Line", "AB", "AB - Line", 1, rgba(0, 0, 0)},
+        {0, 35, "Net", "", " - Net", 0, mapRgba(255, 0, 0)},
+        {1, 999, "Line", "AB", "AB - Line", 1, mapRgba(0, 0, 0)},
         {7, -4, "A very long object text of more than thirty-two", "12345678",
-         "12345678 - A very long object te", 2, rgba(255, 255, 255)},
+         "12345678 - A very long object te", 2, mapRgba(255, 255, 255)},
     };
     for (const auto& t : texts) {
         PointSpec s;
@@ -258,7 +258,7 @@ TEST_F(MaxSeaMapsTest, PointAndTextObjectsBecomeUserPoints) {
     EXPECT_FLOAT_EQ(static_cast<float>(p.getLon()), -3.25f);
     EXPECT_TRUE(p.attributes.symbolActive);
     EXPECT_EQ(p.attributes.symbol, 61);
-    EXPECT_EQ(p.attributes.symbolColor, rgba(206, 255, 255));
+    EXPECT_EQ(p.attributes.symbolColor, mapRgba(206, 255, 255));
     EXPECT_FALSE(p.attributes.textActive);
     EXPECT_EQ(noteText(map, p.attributes.noteId), "Vrag");
     EXPECT_EQ(p.getTimeStamp().year, 103);

@@ -15,7 +15,7 @@ using namespace import_test;
 
 namespace {
 
-ColorRGBA rgba(int r, int g, int b, int a) {
+ColorRGBA parserRgba(int r, int g, int b, int a) {
     return ColorRGBA(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b),
                      static_cast<std::uint8_t>(a));
 }
@@ -144,7 +144,7 @@ TEST_F(OldZelvoCParserTest, SegmentsOfAChainAreJoinedEndToEnd) {
     // Pen and colour come from the tail segment.
     EXPECT_EQ(abcd.getHeader().lineAttributes.getLineStyle(), 1);
     EXPECT_EQ(abcd.getHeader().lineAttributes.getWidthCode(), 2);
-    EXPECT_EQ(abcd.getHeader().lineAttributes.getColour(), rgba(0, 0, 112, 127));
+    EXPECT_EQ(abcd.getHeader().lineAttributes.getColour(), parserRgba(0, 0, 112, 127));
     EXPECT_FALSE(abcd.isClosed());
     EXPECT_EQ(abcd.getLineType(), 0);
 
@@ -153,7 +153,7 @@ TEST_F(OldZelvoCParserTest, SegmentsOfAChainAreJoinedEndToEnd) {
     EXPECT_EQ(lines[2].getNumberOfPoints(), 2);
     EXPECT_EQ(lines[1].getHeader().lineAttributes.getLineStyle(), 0);
     EXPECT_EQ(lines[1].getHeader().lineAttributes.getWidthCode(), 0);
-    EXPECT_EQ(lines[1].getHeader().lineAttributes.getColour(), rgba(252, 20, 20, 127));
+    EXPECT_EQ(lines[1].getHeader().lineAttributes.getColour(), parserRgba(252, 20, 20, 127));
 }
 
 TEST_F(OldZelvoCParserTest, AnAreaSegmentClosesItsLineAndPolarRecordsAreDropped) {
@@ -194,7 +194,7 @@ TEST_F(OldZelvoCParserTest, PointRecordsBecomeSymbolDepthAndTextPoints) {
     ASSERT_EQ(p.size(), 9u);
     EXPECT_TRUE(p[0].attributes.symbolActive);
     EXPECT_EQ(p[0].attributes.symbol, 97);
-    EXPECT_EQ(p[0].attributes.symbolColor, rgba(36, 252, 36, 255));
+    EXPECT_EQ(p[0].attributes.symbolColor, parserRgba(36, 252, 36, 255));
     EXPECT_EQ(p[0].getTimeStamp().day, 1);
     EXPECT_EQ(p[0].getTimeStamp().month, 1);
     EXPECT_EQ(p[0].getTimeStamp().year, 99);
@@ -206,11 +206,11 @@ TEST_F(OldZelvoCParserTest, PointRecordsBecomeSymbolDepthAndTextPoints) {
 
     EXPECT_TRUE(p[2].attributes.depthActive);
     EXPECT_NEAR(p[2].attributes.depth, 22.86, 1e-5);
-    EXPECT_EQ(p[2].attributes.depthColor, rgba(252, 20, 20, 255));
+    EXPECT_EQ(p[2].attributes.depthColor, parserRgba(252, 20, 20, 255));
     EXPECT_FALSE(p[2].attributes.textActive);
     EXPECT_TRUE(p[3].attributes.textActive);
     EXPECT_EQ(p[3].getText(), "7 x");
-    EXPECT_EQ(p[3].attributes.textColor, rgba(0, 252, 252, 255));
+    EXPECT_EQ(p[3].attributes.textColor, parserRgba(0, 252, 252, 255));
     EXPECT_EQ(p[4].getText(), "Bøje 12");
     EXPECT_NEAR(p[5].attributes.depth, 7.0, 1e-9);
     EXPECT_NEAR(p[6].attributes.depth, 0.9144, 1e-6);

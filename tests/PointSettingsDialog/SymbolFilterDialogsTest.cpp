@@ -37,7 +37,7 @@ public:
     MOCK_METHOD(void, updateViews, (), (override));
 };
 
-std::string text(const char* key) { return LanguageManager::getStr(key); }
+std::string filterText(const char* key) { return LanguageManager::getStr(key); }
 
 std::string fileText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -111,10 +111,10 @@ TEST_F(SymbolFilterDialogsTest, NewRefusesANameEqualButForCaseAndNeverEmptiesAFi
     EXPECT_EQ(offeredAgain, "HAVN");  // asked again holding the name just entered
     EXPECT_EQ(offeredThird, "a/b");
     ASSERT_EQ(boxes.count(), 2u);
-    EXPECT_EQ(boxes.boxes()[0].text, text("str_MANAGESYMBOLFILTERDLG_MSG_2") + " \"HAVN\"\n");
+    EXPECT_EQ(boxes.boxes()[0].text, filterText("str_MANAGESYMBOLFILTERDLG_MSG_2") + " \"HAVN\"\n");
     EXPECT_EQ(boxes.boxes()[0].caption, "Fejl");
     EXPECT_EQ(boxes.boxes()[0].type, MB_OK | MB_ICONEXCLAMATION);
-    EXPECT_EQ(boxes.boxes()[1].text, text("str_MANAGESYMBOLFILTERDLG_BAD_NAME") + " \"a/b\"");
+    EXPECT_EQ(boxes.boxes()[1].text, filterText("str_MANAGESYMBOLFILTERDLG_BAD_NAME") + " \"a/b\"");
     EXPECT_EQ(fileText(folder / "Havn.psf"), "65, 66\n");
     EXPECT_TRUE(fs::exists(folder / "Sten.psf"));
     EXPECT_EQ(fs::file_size(folder / "Sten.psf"), 0u);
@@ -145,7 +145,7 @@ TEST_F(SymbolFilterDialogsTest, DeleteAsksAndRemovesTheFile) {
         dialog.endDialog(IDOK);
     });
     ASSERT_EQ(boxes.count(), 2u);
-    EXPECT_EQ(boxes.boxes()[0].text, text("str_MANAGESYMBOLFILTERDLG_MSG_1") + " \"Havn\" ?");
+    EXPECT_EQ(boxes.boxes()[0].text, filterText("str_MANAGESYMBOLFILTERDLG_MSG_1") + " \"Havn\" ?");
     EXPECT_EQ(boxes.boxes()[0].type, MB_YESNO | MB_DEFBUTTON2);
 }
 
@@ -226,8 +226,8 @@ TEST_F(SymbolFilterDialogsTest, ARunChangesThePointsOfTheChosenMapsAndRepaints) 
     std::sort(offeredMaps.begin(), offeredMaps.end());
     EXPECT_EQ(offeredMaps, (std::vector<std::string>{"Alfa", "Bravo", "Charlie"}));
     ASSERT_EQ(boxes.count(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, text("str_MANAGESYMBOLFILTERDLG_MSG_3_1") + " \"Bøjer\" " +
-                                         text("str_MANAGESYMBOLFILTERDLG_MSG_3_2"));
+    EXPECT_EQ(boxes.boxes()[0].text, filterText("str_MANAGESYMBOLFILTERDLG_MSG_3_1") + " \"Bøjer\" " +
+                                         filterText("str_MANAGESYMBOLFILTERDLG_MSG_3_2"));
     const int expectedSymbol[] = {66, 65, 66};
     for (std::size_t i = 0; i < points.size(); ++i) {
         const std::unique_ptr<FastPoint> stored = FastPlotDB::getFastPoint(points[i].first, points[i].second);

@@ -27,7 +27,7 @@ constexpr char Product[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\";
 
 std::string key(const std::string& name) { return std::string(Product) + name; }
 
-int run(CommPortAssignDlg& dialog, const std::function<void(CommPortAssignDlg&)>& action) {
+int runAssign(CommPortAssignDlg& dialog, const std::function<void(CommPortAssignDlg&)>& action) {
     ScriptedDialogs script;
     script.push(A::IDD, [&](Dialog&) { action(dialog); });
     const int result = dialog.doModal();
@@ -132,7 +132,7 @@ TEST_F(CommPortAssignDlgTest, OpensWithTheStoredPortMarkedAndTheListedPortsSelec
     for (int row = 0; row < A::RowCount; ++row) dialog.enableInstrumentRow(row, row != A::RowRUVEK);
     dialog.readFromRegistry();
 
-    run(dialog, [](CommPortAssignDlg& d) {
+    runAssign(dialog, [](CommPortAssignDlg& d) {
         EXPECT_EQ(d.caption(), "Comm Port Assignment");
         EXPECT_EQ(d.itemText(A::IDC_LABEL_FIRST + A::RowGyro), "Gyro");
         EXPECT_EQ(d.itemText(A::IDC_LABEL_FIRST + A::RowPrimaryGPS), "GPS 1");
@@ -172,7 +172,7 @@ TEST_F(CommPortAssignDlgTest, ChoicesAreStoredWithTheListOfPortsToOpen) {
         SettingsStore::instance().deleteKey("SOFTWARE\\Zelvo");
         CommPortAssignDlg dialog;
         prepare(dialog, allSerialPorts());
-        ASSERT_EQ(run(dialog,
+        ASSERT_EQ(runAssign(dialog,
                       [&](CommPortAssignDlg& d) {
                           for (const auto& [row, columns] : c.clicks)
                               for (const int column : columns) mark(d, row, column);
@@ -196,7 +196,7 @@ TEST_F(CommPortAssignDlgTest, RowsWithoutAValueOpenUnmarkedAndNoneStoresMinusOne
     ASSERT_TRUE(writeRegistryInt(key("RUVEK"), "com port no", 9));
     CommPortAssignDlg dialog;
     prepare(dialog, {6, 9});
-    run(dialog, [](CommPortAssignDlg& d) {
+    runAssign(dialog, [](CommPortAssignDlg& d) {
         EXPECT_TRUE(marked(d, A::RowPrimaryGPS).empty());
         EXPECT_EQ(marked(d, A::RowEchoSounder), std::vector<int> {6});
         EXPECT_EQ(marked(d, A::RowAIS), std::vector<int> {17});
@@ -221,7 +221,7 @@ TEST_F(CommPortAssignDlgTest, CancelWritesNothing) {
     ASSERT_TRUE(writeRegistryInt(key("Gyro"), "com port no", 2));
     CommPortAssignDlg dialog;
     prepare(dialog, allSerialPorts());
-    EXPECT_EQ(run(dialog,
+    EXPECT_EQ(runAssign(dialog,
                   [](CommPortAssignDlg& d) {
                       mark(d, A::RowGyro, 5);
                       d.sendCommand(IDCANCEL, Notify::Clicked);
@@ -314,7 +314,7 @@ TEST_F(CommPortAssignDlgTest, InstrumentsMadeAgainFromTheStoredAssignmentReadThe
 
     CommPortAssignDlg dialog;
     prepare(dialog, {4});
-    run(dialog, [](CommPortAssignDlg& d) {
+    runAssign(dialog, [](CommPortAssignDlg& d) {
         mark(d, A::RowGyro, 4);
         mark(d, A::RowPrimaryGPS, 17);
         d.sendCommand(IDOK, Notify::Clicked);

@@ -35,7 +35,7 @@ private:
 
 std::string shown(const DebugCommPort& monitor) { return monitor.itemText(DebugCommPort::IDC_EDIT_TRAFFIC); }
 
-void click(DebugCommPort& monitor, int id) {
+void clickMonitor(DebugCommPort& monitor, int id) {
     auto* button = monitor.itemAs<QAbstractButton>(id);
     ASSERT_NE(button, nullptr);
     button->click();
@@ -138,25 +138,25 @@ TEST_F(DebugCommPortTest, FreezeHoldsTextBackAndClearDiscardsIt) {
     ASSERT_TRUE(monitor.create());
     monitor.appendText("one\r\n");
 
-    click(monitor, DebugCommPort::IDC_BUTTON_FREEZE);
+    clickMonitor(monitor, DebugCommPort::IDC_BUTTON_FREEZE);
     EXPECT_EQ(monitor.buttonCheck(DebugCommPort::IDC_BUTTON_FREEZE), 1) << "stays down";
     monitor.appendText("two\r\n");
     monitor.appendText("three\r\n");
     EXPECT_EQ(shown(monitor), "one\n");
     EXPECT_EQ(monitor.getFrozenText(), "two\r\nthree\r\n");
 
-    click(monitor, DebugCommPort::IDC_BUTTON_FREEZE);
+    clickMonitor(monitor, DebugCommPort::IDC_BUTTON_FREEZE);
     EXPECT_EQ(monitor.buttonCheck(DebugCommPort::IDC_BUTTON_FREEZE), 0);
     EXPECT_EQ(shown(monitor), "one\ntwo\nthree\n");
     EXPECT_EQ(monitor.getFrozenText(), "");
 
     // Cleared while frozen: the held-back text goes too, and nothing shows at release.
-    click(monitor, DebugCommPort::IDC_BUTTON_FREEZE);
+    clickMonitor(monitor, DebugCommPort::IDC_BUTTON_FREEZE);
     monitor.appendText("four\r\n");
-    click(monitor, DebugCommPort::IDC_BUTTON_CLEAR);
+    clickMonitor(monitor, DebugCommPort::IDC_BUTTON_CLEAR);
     EXPECT_EQ(shown(monitor), "");
     EXPECT_EQ(monitor.getFrozenText(), "");
-    click(monitor, DebugCommPort::IDC_BUTTON_FREEZE);
+    clickMonitor(monitor, DebugCommPort::IDC_BUTTON_FREEZE);
     EXPECT_EQ(shown(monitor), "");
     monitor.appendText("five");
     EXPECT_EQ(shown(monitor), "five");
@@ -165,7 +165,7 @@ TEST_F(DebugCommPortTest, FreezeHoldsTextBackAndClearDiscardsIt) {
 TEST_F(DebugCommPortTest, HeldBackTextIsBounded) {
     DebugCommPort monitor(nullptr, nullptr);
     ASSERT_TRUE(monitor.create());
-    click(monitor, DebugCommPort::IDC_BUTTON_FREEZE);
+    clickMonitor(monitor, DebugCommPort::IDC_BUTTON_FREEZE);
     const std::string chunk(64 * 1024, 'x');
     for (int i = 0; i < 40; ++i) monitor.appendText(chunk);
     monitor.appendText("newest");

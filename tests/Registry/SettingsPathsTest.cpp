@@ -13,14 +13,14 @@ namespace fs = std::filesystem;
 using zelvo::platform::SettingsStore;
 
 namespace {
-SettingsStore& store() { return SettingsStore::instance(); }
+SettingsStore& pathStore() { return SettingsStore::instance(); }
 
-std::string stored(const char* name) { return store().readString(ProductRegistryKey, name).value_or("<missing>"); }
+std::string stored(const char* name) { return pathStore().readString(ProductRegistryKey, name).value_or("<missing>"); }
 
 class SettingsPathsTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(store().deleteKey("SOFTWARE"));
+        ASSERT_TRUE(pathStore().deleteKey("SOFTWARE"));
         m_oldCwd = fs::current_path();
     }
     void TearDown() override { fs::current_path(m_oldCwd); }
@@ -132,7 +132,7 @@ TEST_F(SettingsPathsTest, ValuesWithoutDefaultsFailUntilSetAndKeepTheOutText) {
             EXPECT_EQ(value, "untouched") << c.what;
         }
         EXPECT_TRUE(c.set("/charts/" + std::string(c.what) + "/")) << c.what;
-        EXPECT_EQ(store().readString(c.key, c.name), "/charts/" + std::string(c.what) + "/") << c.what;
+        EXPECT_EQ(pathStore().readString(c.key, c.name), "/charts/" + std::string(c.what) + "/") << c.what;
         if (c.get) {
             EXPECT_TRUE(c.get(value)) << c.what;
             EXPECT_EQ(value, "/charts/" + std::string(c.what) + "/") << c.what;
@@ -167,7 +167,7 @@ TEST_F(SettingsPathsTest, VersionAndAutolayoutFlag) {
     EXPECT_FALSE(isDialogsAutolayoutPerformed());  // unreadable counts as not done
     EXPECT_TRUE(setDialogsAutolayoutPerformed());
     EXPECT_TRUE(isDialogsAutolayoutPerformed());
-    EXPECT_EQ(store().readDword(ProductRegistryKey, "dialogs autolayout performed"), 1u);
+    EXPECT_EQ(pathStore().readDword(ProductRegistryKey, "dialogs autolayout performed"), 1u);
     EXPECT_TRUE(setDialogsAutolayoutPerformed(false));
     EXPECT_FALSE(isDialogsAutolayoutPerformed());
 }

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace zelvo::platform;
-using D = ArpaTargetShipSetupDialog;
+using ShipDlg = ArpaTargetShipSetupDialog;
 
 TEST(OwnShipSetupDialogTest, EachAntennaFieldEditsTheOffsetItsLabelNames) {
     MovingObjectSettings record;
@@ -66,9 +66,9 @@ TEST(ArpaTargetShipSetupDialogTest, AMaximumDistanceBelowFiveIsRefusedEvenWithou
     KernalSettings::getInstance()->setArpaTargetMaxDistInfinite(true);
     ScriptedMessageBoxes boxes;
     ScriptedDialogs script;
-    script.push(D::IDD, [&boxes](Dialog& d) {
-        d.setItemText(D::IDC_MAXDIST, "4");
-        d.setButtonCheck(D::IDC_AUTO_TRACK, 0);
+    script.push(ShipDlg::IDD, [&boxes](Dialog& d) {
+        d.setItemText(ShipDlg::IDC_MAXDIST, "4");
+        d.setButtonCheck(ShipDlg::IDC_AUTO_TRACK, 0);
         d.sendCommand(IDOK, Notify::Clicked);
         EXPECT_TRUE(d.isModalRunning());
         ASSERT_EQ(boxes.count(), 1u);
@@ -76,20 +76,20 @@ TEST(ArpaTargetShipSetupDialogTest, AMaximumDistanceBelowFiveIsRefusedEvenWithou
         EXPECT_EQ(boxes.boxes()[0].caption, "Error");
         d.sendCommand(IDCANCEL, Notify::Clicked);
     });
-    D dialog;
+    ShipDlg dialog;
     dialog.setSettings(StaticMovingObjectSettings::getInstance()->getArpaTargetSettings());
     EXPECT_EQ(dialog.doModal(), IDCANCEL);
     // Nothing of the refused OK stays, also not the tracking switch.
     EXPECT_TRUE(KernalSettings::getInstance()->getArpaTargetAutoTrack());
 
-    script.push(D::IDD, [](Dialog& d) {
-        d.setItemText(D::IDC_MAXDIST, "5");
-        d.setButtonCheck(D::IDC_AUTO_TRACK, 0);
-        d.setButtonCheck(D::IDC_IGNORE_NAME, 1);
-        d.setItemText(D::IDC_ARPA_TIMEOUT, "300");
+    script.push(ShipDlg::IDD, [](Dialog& d) {
+        d.setItemText(ShipDlg::IDC_MAXDIST, "5");
+        d.setButtonCheck(ShipDlg::IDC_AUTO_TRACK, 0);
+        d.setButtonCheck(ShipDlg::IDC_IGNORE_NAME, 1);
+        d.setItemText(ShipDlg::IDC_ARPA_TIMEOUT, "300");
         d.sendCommand(IDOK, Notify::Clicked);
     });
-    D accepted;
+    ShipDlg accepted;
     accepted.setSettings(StaticMovingObjectSettings::getInstance()->getArpaTargetSettings());
     EXPECT_EQ(accepted.doModal(), IDOK);
     accepted.getSettings();
@@ -102,14 +102,14 @@ TEST(ArpaTargetShipSetupDialogTest, AMaximumDistanceBelowFiveIsRefusedEvenWithou
 TEST(ArpaTargetShipSetupDialogTest, ATimeOutBeyond600IsRefusedAndNothingIsStored) {
     ScriptedMessageBoxes boxes;
     ScriptedDialogs script;
-    script.push(D::IDD, [](Dialog& d) {
-        d.setItemText(D::IDC_ARPA_TIMEOUT, "601");
-        d.setItemText(D::IDC_AIS_TIMEOUT, "300");
+    script.push(ShipDlg::IDD, [](Dialog& d) {
+        d.setItemText(ShipDlg::IDC_ARPA_TIMEOUT, "601");
+        d.setItemText(ShipDlg::IDC_AIS_TIMEOUT, "300");
         d.sendCommand(IDOK, Notify::Clicked);
         EXPECT_TRUE(d.isModalRunning());
         d.sendCommand(IDCANCEL, Notify::Clicked);
     });
-    D dialog;
+    ShipDlg dialog;
     dialog.setSettings(StaticMovingObjectSettings::getInstance()->getArpaTargetSettings());
     dialog.doModal();
     ASSERT_EQ(boxes.count(), 1u);
@@ -122,25 +122,25 @@ TEST(ArpaTargetShipSetupDialogTest, PlacementKeepsOneScreenOrOneShipPosition) {
     const struct {
         int before, bit, after;
     } cases[] = {
-        {D::Above | D::Right, D::Fore, D::Fore},
-        {D::Fore, D::Fore, 0},
-        {D::Above, D::Under, D::Under},
-        {D::Above, D::Left, D::Above | D::Left},
-        {D::Fore | D::Port, D::Starboard, D::Fore | D::Starboard},
-        {D::Aft | D::Starboard, D::Right, D::Right},
+        {ShipDlg::Above | ShipDlg::Right, ShipDlg::Fore, ShipDlg::Fore},
+        {ShipDlg::Fore, ShipDlg::Fore, 0},
+        {ShipDlg::Above, ShipDlg::Under, ShipDlg::Under},
+        {ShipDlg::Above, ShipDlg::Left, ShipDlg::Above | ShipDlg::Left},
+        {ShipDlg::Fore | ShipDlg::Port, ShipDlg::Starboard, ShipDlg::Fore | ShipDlg::Starboard},
+        {ShipDlg::Aft | ShipDlg::Starboard, ShipDlg::Right, ShipDlg::Right},
     };
-    for (const auto& c : cases) EXPECT_EQ(D::togglePlacement(c.before, c.bit), c.after) << c.before << " " << c.bit;
+    for (const auto& c : cases) EXPECT_EQ(ShipDlg::togglePlacement(c.before, c.bit), c.after) << c.before << " " << c.bit;
 
     ScriptedDialogs script;
-    script.push(D::IDD, [](Dialog& d) {
-        d.sendCommand(D::IDC_FORE, Notify::Clicked);
-        EXPECT_EQ(d.buttonCheck(D::IDC_UNDER), 0);
-        EXPECT_EQ(d.buttonCheck(D::IDC_FORE), 1);
+    script.push(ShipDlg::IDD, [](Dialog& d) {
+        d.sendCommand(ShipDlg::IDC_FORE, Notify::Clicked);
+        EXPECT_EQ(d.buttonCheck(ShipDlg::IDC_UNDER), 0);
+        EXPECT_EQ(d.buttonCheck(ShipDlg::IDC_FORE), 1);
         d.sendCommand(IDCANCEL, Notify::Clicked);
     });
-    D dialog;
-    dialog.tgtInfoTxtPlacement = D::Under;
+    ShipDlg dialog;
+    dialog.tgtInfoTxtPlacement = ShipDlg::Under;
     dialog.doModal();
     // The dialog's field follows every click, Cancel or not; the kernel reads it only after OK.
-    EXPECT_EQ(dialog.tgtInfoTxtPlacement, D::Fore);
+    EXPECT_EQ(dialog.tgtInfoTxtPlacement, ShipDlg::Fore);
 }

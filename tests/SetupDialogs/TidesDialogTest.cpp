@@ -21,7 +21,7 @@
 #include <vector>
 
 using namespace zelvo::platform;
-using D = TidesDialog;
+using TidesDlg = TidesDialog;
 
 namespace {
 
@@ -92,15 +92,15 @@ public:
 };
 
 // What the dialog shows: the picker's date, the two fields and the arrows' positions.
-Moment shown(const D& dialog) {
-    const auto date = pickerDateTime(dialog.item(D::IDC_DATE));
+Moment shown(const TidesDlg& dialog) {
+    const auto date = pickerDateTime(dialog.item(TidesDlg::IDC_DATE));
     EXPECT_TRUE(date.has_value());
-    const auto* hours = dialog.itemAs<UpDownControl>(D::IDC_HOUR_SPIN);
-    const auto* minutes = dialog.itemAs<UpDownControl>(D::IDC_MINUTE_SPIN);
-    EXPECT_EQ(hours->pos(), std::stoi(dialog.itemText(D::IDC_HOUR)));
-    EXPECT_EQ(minutes->pos(), std::stoi(dialog.itemText(D::IDC_MINUTE)));
-    return {date->year, date->month, date->day, std::stoi(dialog.itemText(D::IDC_HOUR)),
-            std::stoi(dialog.itemText(D::IDC_MINUTE)), 0};
+    const auto* hours = dialog.itemAs<UpDownControl>(TidesDlg::IDC_HOUR_SPIN);
+    const auto* minutes = dialog.itemAs<UpDownControl>(TidesDlg::IDC_MINUTE_SPIN);
+    EXPECT_EQ(hours->pos(), std::stoi(dialog.itemText(TidesDlg::IDC_HOUR)));
+    EXPECT_EQ(minutes->pos(), std::stoi(dialog.itemText(TidesDlg::IDC_MINUTE)));
+    return {date->year, date->month, date->day, std::stoi(dialog.itemText(TidesDlg::IDC_HOUR)),
+            std::stoi(dialog.itemText(TidesDlg::IDC_MINUTE)), 0};
 }
 
 } // namespace
@@ -109,22 +109,22 @@ TEST(TidesDialogTest, OpensOnTheManagersMomentWithThePickerInPlaceOfItsPlacehold
     ManagerDouble manager({2000, 7, 4, 6, 5, 42});
     KernelDouble kernel;
     {
-        D dialog(nullptr, &manager, &kernel);
+        TidesDlg dialog(nullptr, &manager, &kernel);
         EXPECT_EQ(manager.attached, &dialog);
         ASSERT_TRUE(dialog.create());
         EXPECT_TRUE(dialog.window()->isVisible());
         EXPECT_EQ(dialog.caption(), "Tidal streams");
-        EXPECT_EQ(dialog.itemText(D::IDC_NOW), "Now");
-        EXPECT_EQ(dialog.item(D::IDC_DATE_PLACEHOLDER), nullptr);
-        ASSERT_NE(dialog.item(D::IDC_DATE), nullptr);
-        EXPECT_EQ(dialog.item(D::IDC_DATE)->geometry(), dialog.mapDialogRect(7, 7, 78, 14));
-        EXPECT_EQ(dialog.itemText(D::IDC_HOUR), "06");
-        EXPECT_EQ(dialog.itemText(D::IDC_MINUTE), "05");
+        EXPECT_EQ(dialog.itemText(TidesDlg::IDC_NOW), "Now");
+        EXPECT_EQ(dialog.item(TidesDlg::IDC_DATE_PLACEHOLDER), nullptr);
+        ASSERT_NE(dialog.item(TidesDlg::IDC_DATE), nullptr);
+        EXPECT_EQ(dialog.item(TidesDlg::IDC_DATE)->geometry(), dialog.mapDialogRect(7, 7, 78, 14));
+        EXPECT_EQ(dialog.itemText(TidesDlg::IDC_HOUR), "06");
+        EXPECT_EQ(dialog.itemText(TidesDlg::IDC_MINUTE), "05");
         EXPECT_EQ(shown(dialog), (Moment{2000, 7, 4, 6, 5, 0}));
-        EXPECT_EQ(dialog.itemAs<UpDownControl>(D::IDC_HOUR_SPIN)->upper(), 23);
-        EXPECT_EQ(dialog.itemAs<UpDownControl>(D::IDC_MINUTE_SPIN)->upper(), 59);
+        EXPECT_EQ(dialog.itemAs<UpDownControl>(TidesDlg::IDC_HOUR_SPIN)->upper(), 23);
+        EXPECT_EQ(dialog.itemAs<UpDownControl>(TidesDlg::IDC_MINUTE_SPIN)->upper(), 59);
         EXPECT_EQ(manager.writesWithoutRefresh, 0) << "opening writes nothing back";
-        EXPECT_TRUE(dialog.isItemEnabled(D::IDC_HOUR_SPIN));
+        EXPECT_TRUE(dialog.isItemEnabled(TidesDlg::IDC_HOUR_SPIN));
     }
     EXPECT_EQ(manager.attached, nullptr);
     EXPECT_EQ(manager.detachCount, 1);
@@ -138,19 +138,19 @@ TEST(TidesDialogTest, AStepCarriesOverMidnightAndIsAppliedAtOnce) {
         bool up;
         Moment result;
     } cases[] = {
-        {"minute past midnight", {2001, 2, 28, 23, 59, 30}, D::IDC_MINUTE_SPIN, true, {2001, 3, 1, 0, 0, 0}},
-        {"into a leap day", {2000, 2, 28, 23, 59, 0}, D::IDC_MINUTE_SPIN, true, {2000, 2, 29, 0, 0, 0}},
-        {"hour past the new year", {1999, 12, 31, 23, 30, 0}, D::IDC_HOUR_SPIN, true, {2000, 1, 1, 0, 30, 0}},
-        {"hour back before midnight", {2000, 1, 1, 0, 0, 0}, D::IDC_HOUR_SPIN, false, {1999, 12, 31, 23, 0, 0}},
-        {"minute back before midnight", {2000, 3, 1, 0, 0, 0}, D::IDC_MINUTE_SPIN, false, {2000, 2, 29, 23, 59, 0}},
-        {"minute back within the hour", {2000, 6, 15, 10, 20, 5}, D::IDC_MINUTE_SPIN, false, {2000, 6, 15, 10, 19, 0}},
-        {"hour within the day", {2000, 6, 15, 10, 20, 5}, D::IDC_HOUR_SPIN, true, {2000, 6, 15, 11, 20, 0}},
+        {"minute past midnight", {2001, 2, 28, 23, 59, 30}, TidesDlg::IDC_MINUTE_SPIN, true, {2001, 3, 1, 0, 0, 0}},
+        {"into a leap day", {2000, 2, 28, 23, 59, 0}, TidesDlg::IDC_MINUTE_SPIN, true, {2000, 2, 29, 0, 0, 0}},
+        {"hour past the new year", {1999, 12, 31, 23, 30, 0}, TidesDlg::IDC_HOUR_SPIN, true, {2000, 1, 1, 0, 30, 0}},
+        {"hour back before midnight", {2000, 1, 1, 0, 0, 0}, TidesDlg::IDC_HOUR_SPIN, false, {1999, 12, 31, 23, 0, 0}},
+        {"minute back before midnight", {2000, 3, 1, 0, 0, 0}, TidesDlg::IDC_MINUTE_SPIN, false, {2000, 2, 29, 23, 59, 0}},
+        {"minute back within the hour", {2000, 6, 15, 10, 20, 5}, TidesDlg::IDC_MINUTE_SPIN, false, {2000, 6, 15, 10, 19, 0}},
+        {"hour within the day", {2000, 6, 15, 10, 20, 5}, TidesDlg::IDC_HOUR_SPIN, true, {2000, 6, 15, 11, 20, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ManagerDouble manager(c.manager);
         KernelDouble kernel;
-        D dialog(nullptr, &manager, &kernel);
+        TidesDlg dialog(nullptr, &manager, &kernel);
         ASSERT_TRUE(dialog.create());
         auto* arrows = dialog.itemAs<UpDownControl>(c.spin);
         arrows->clickArrow(c.up);
@@ -158,7 +158,7 @@ TEST(TidesDialogTest, AStepCarriesOverMidnightAndIsAppliedAtOnce) {
         EXPECT_EQ(manager.now, c.result) << "the stepped moment is the manager's, second 0";
         EXPECT_EQ(manager.writesWithoutRefresh, 2);
         // The step is the manager's moment plus one: the arrow did not move on its own as well.
-        EXPECT_EQ(arrows->pos(), c.spin == D::IDC_HOUR_SPIN ? c.result.hour : c.result.minute);
+        EXPECT_EQ(arrows->pos(), c.spin == TidesDlg::IDC_HOUR_SPIN ? c.result.hour : c.result.minute);
     }
 }
 
@@ -177,7 +177,7 @@ TEST(TidesDialogTest, MinutesAndHoursOutOfRangeCarryByWholeUnits) {
     };
     ManagerDouble manager({2000, 1, 1, 0, 0, 0});
     KernelDouble kernel;
-    D dialog(nullptr, &manager, &kernel);
+    TidesDlg dialog(nullptr, &manager, &kernel);
     ASSERT_TRUE(dialog.create());
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.given));
@@ -193,13 +193,13 @@ TEST(TidesDialogTest, NowDisablesTheFieldsAndStopsEveryWrite) {
     ManagerDouble manager({2000, 4, 1, 8, 0, 0});
     KernelDouble kernel;
     kernel.autoUpdate = true;
-    D dialog(nullptr, &manager, &kernel);
+    TidesDlg dialog(nullptr, &manager, &kernel);
     ASSERT_TRUE(dialog.create());
-    const int fields[] = {D::IDC_DATE, D::IDC_HOUR, D::IDC_HOUR_SPIN, D::IDC_MINUTE, D::IDC_MINUTE_SPIN};
-    EXPECT_EQ(dialog.buttonCheck(D::IDC_NOW), 1);
+    const int fields[] = {TidesDlg::IDC_DATE, TidesDlg::IDC_HOUR, TidesDlg::IDC_HOUR_SPIN, TidesDlg::IDC_MINUTE, TidesDlg::IDC_MINUTE_SPIN};
+    EXPECT_EQ(dialog.buttonCheck(TidesDlg::IDC_NOW), 1);
     for (const int id : fields) EXPECT_FALSE(dialog.isItemEnabled(id)) << id;
 
-    auto* date = qobject_cast<QDateEdit*>(dialog.item(D::IDC_DATE));
+    auto* date = qobject_cast<QDateEdit*>(dialog.item(TidesDlg::IDC_DATE));
     ASSERT_NE(date, nullptr);
     date->setDate(QDate(2000, 4, 2));
     dialog.setDateTime(2000, 4, 3, 9, 0, 0, true);
@@ -208,16 +208,16 @@ TEST(TidesDialogTest, NowDisablesTheFieldsAndStopsEveryWrite) {
     EXPECT_EQ(manager.now, (Moment{2000, 4, 1, 8, 0, 0}));
 
     // Off: the fields open and a date picked by hand is the manager's at once.
-    dialog.setButtonCheck(D::IDC_NOW, 0);
-    dialog.sendCommand(D::IDC_NOW, Notify::Clicked);
+    dialog.setButtonCheck(TidesDlg::IDC_NOW, 0);
+    dialog.sendCommand(TidesDlg::IDC_NOW, Notify::Clicked);
     EXPECT_FALSE(kernel.autoUpdate);
     for (const int id : fields) EXPECT_TRUE(dialog.isItemEnabled(id)) << id;
     date->setDate(QDate(2000, 4, 20));
     EXPECT_EQ(manager.now, (Moment{2000, 4, 20, 9, 0, 0}));
 
     // On again: the kernel follows the box, the fields close.
-    dialog.setButtonCheck(D::IDC_NOW, 1);
-    dialog.sendCommand(D::IDC_NOW, Notify::Clicked);
+    dialog.setButtonCheck(TidesDlg::IDC_NOW, 1);
+    dialog.sendCommand(TidesDlg::IDC_NOW, Notify::Clicked);
     EXPECT_TRUE(kernel.autoUpdate);
     for (const int id : fields) EXPECT_FALSE(dialog.isItemEnabled(id)) << id;
 }
@@ -226,7 +226,7 @@ TEST(TidesDialogTest, TheManagersOwnChangeIsShownWithoutWritingBack) {
     ManagerDouble manager({2000, 4, 1, 8, 0, 0});
     KernelDouble kernel;
     kernel.autoUpdate = true;
-    D dialog(nullptr, &manager, &kernel);
+    TidesDlg dialog(nullptr, &manager, &kernel);
     ASSERT_TRUE(dialog.create());
     kernel.autoUpdate = false;  // a write back would go through now
     manager.setTime(23, 45, 17, true);
@@ -237,8 +237,8 @@ TEST(TidesDialogTest, TheManagersOwnChangeIsShownWithoutWritingBack) {
 }
 
 TEST(TidesDialogTest, EscapeAndTheCloseBoxTellTheKernelOnceAndDeleteTheWindow) {
-    struct Probe : D {
-        using D::D;
+    struct Probe : TidesDlg {
+        using TidesDlg::TidesDlg;
         ~Probe() override { *deleted = true; }
         bool* deleted = nullptr;
     };
@@ -274,7 +274,7 @@ TEST(TidesDialogTest, EscapeAndTheCloseBoxTellTheKernelOnceAndDeleteTheWindow) {
 TEST(TidesDialogTest, TheKernelDestroyingTheWindowHearsOfItAndTheManagerIsLeft) {
     ManagerDouble manager({2000, 4, 1, 8, 0, 0});
     KernelDouble kernel;
-    D dialog(nullptr, &manager, &kernel);
+    TidesDlg dialog(nullptr, &manager, &kernel);
     ASSERT_TRUE(dialog.create());
     dialog.destroyWindow();
     EXPECT_EQ(kernel.closes, 1);
@@ -288,9 +288,9 @@ TEST(TidesDialogTest, TheLegendEditsTheStreamColourGradeAndRepaintsTheChart) {
     setTidalWaveColorGrade({0.0f, 3.0f, 1.0f, 1});
     ManagerDouble manager({2000, 4, 1, 8, 0, 0});
     KernelDouble kernel;
-    D dialog(nullptr, &manager, &kernel);
+    TidesDlg dialog(nullptr, &manager, &kernel);
     ASSERT_TRUE(dialog.create());
-    QWidget* legend = dialog.item(D::IDC_LEGEND);
+    QWidget* legend = dialog.item(TidesDlg::IDC_LEGEND);
     const QImage before = legend->grab().toImage();
     std::set<QRgb> colours;
     for (int y = 0; y < before.height(); ++y) colours.insert(before.pixel(before.width() / 2, y));
@@ -312,7 +312,7 @@ TEST(TidesDialogTest, TheLegendEditsTheStreamColourGradeAndRepaintsTheChart) {
             editor.sendCommand(ColorGradeCreatorDlg::IDC_THEME, Notify::SelChange);
             editor.sendCommand(answer.ok ? IDOK : IDCANCEL, Notify::Clicked);
         });
-        dialog.sendCommand(D::IDC_LEGEND, Notify::Clicked);
+        dialog.sendCommand(TidesDlg::IDC_LEGEND, Notify::Clicked);
         EXPECT_EQ(script.pending(), 0u);
         EXPECT_FLOAT_EQ(getTidalWaveColorGrade().max, answer.storedMax);
         EXPECT_FLOAT_EQ(tidalWaveGradient.getMaxValue(), answer.storedMax) << "the streams' gradient follows";

@@ -21,7 +21,7 @@ using namespace zelvo::test;
 
 namespace {
 
-std::string folderText(const std::filesystem::path& folder) { return folder.string() + "/"; }
+std::string managerFolderText(const std::filesystem::path& folder) { return folder.string() + "/"; }
 
 std::string bytesOf(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -49,13 +49,13 @@ TEST(TerrainDBManagerTest, CacheVersionClearsPicturesAndIndexOnce) {
         SCOPED_TRACE(c.name);
         zelvo::platform::SettingsStore::instance().deleteKey("");
         const std::filesystem::path global = freshDir("global"), srtm = freshDir("srtm");
-        setTopologyPath(folderText(global));
-        setSrtmTopologyPath(folderText(srtm));
+        setTopologyPath(managerFolderText(global));
+        setSrtmTopologyPath(managerFolderText(srtm));
         if (c.version >= 0) writeRegistryDword(TerrainBaseRegistryKey, "version", static_cast<DWORD>(c.version));
         touch(global / "N6E9T5Ea-4.png");
         touch(srtm / "N55E008-16.png");
         touch(srtm / "fileIndex.dat");
-        TerrainDBManager manager(SrtmTileKind, folderText(srtm));
+        TerrainDBManager manager(SrtmTileKind, managerFolderText(srtm));
         EXPECT_EQ(std::filesystem::exists(global / "N6E9T5Ea-4.png"), c.picturesKept);
         EXPECT_EQ(std::filesystem::exists(srtm / "N55E008-16.png"), c.picturesKept);
         EXPECT_EQ(std::filesystem::exists(srtm / "fileIndex.dat"), c.indexKept);
@@ -106,7 +106,7 @@ TEST(TerrainDBManagerTest, FoldersAreIndexedByKind) {
     // Water bodies present, so nothing is fetched.
     for (const char* name : {"N55E008.hgt", "s12w077.hgt", "X1.hgt", "readme.txt", "e008n55a.shp", "w077s12e.shp"})
         touch(srtm / name);
-    TerrainDBManager tiles(SrtmTileKind, folderText(srtm));
+    TerrainDBManager tiles(SrtmTileKind, managerFolderText(srtm));
     ASSERT_EQ(tiles.getTileMap().size(), 2u);
     const TerrainLimit& n55 = *tiles.getTileMap().at("N55E008.hgt");
     EXPECT_EQ(std::vector<double>({n55.north, n55.west, n55.south, n55.east}), std::vector<double>({56, 8, 55, 9}));
@@ -115,10 +115,10 @@ TEST(TerrainDBManagerTest, FoldersAreIndexedByKind) {
 
     const std::filesystem::path global = freshDir("global");
     std::filesystem::copy_file(fixture("terrain/N6E9T5Ea.daz"), global / "N6E9T5Ea.daz");
-    TerrainDBManager world(GlobalTileKind, folderText(global));
+    TerrainDBManager world(GlobalTileKind, managerFolderText(global));
     ASSERT_EQ(world.getTileMap().size(), 1u);
     const TerrainLimit& cell = *world.getTileMap().begin()->second;
-    EXPECT_EQ(world.getTileMap().begin()->first, folderText(global) + "N6E9T5Ea.daz");
+    EXPECT_EQ(world.getTileMap().begin()->first, managerFolderText(global) + "N6E9T5Ea.daz");
     EXPECT_EQ(std::vector<double>({cell.north, cell.west, cell.south, cell.east}), std::vector<double>({60, 0, 50, 10}));
     EXPECT_EQ(world.getElevation(59.5, 0.5), 135);
     EXPECT_EQ(world.getElevation(45, 5), 0) << "outside every tile";
@@ -133,7 +133,7 @@ TEST(TerrainDBManagerTest, SharedEdgeIsAnsweredByTheTileThatSortsFirst) {
     writeHgt(srtm / "N55E009.hgt", constant(200));
     touch(srtm / "e008n55a.shp");
     touch(srtm / "e009n55a.shp");
-    TerrainDBManager manager(SrtmTileKind, folderText(srtm));
+    TerrainDBManager manager(SrtmTileKind, managerFolderText(srtm));
     EXPECT_EQ(manager.getElevation(55.5, 9.0), 100);
     EXPECT_EQ(manager.getElevation(55.5, 9.001), 200);
 }
@@ -143,7 +143,7 @@ TEST(TerrainDBManagerTest, TilesUnusedByADrawAreFreedOnlyFromTenTilesOn) {
         SCOPED_TRACE(std::to_string(count) + " tiles");
         const std::filesystem::path global = freshDir("global");
         for (int i = 0; i < count; ++i) writeDaz(global / TerrainDBManager::globalTileName(60, i * 10), constant(5));
-        TerrainDBManager manager(GlobalTileKind, folderText(global));
+        TerrainDBManager manager(GlobalTileKind, managerFolderText(global));
         ASSERT_EQ(manager.getTileMap().size(), static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) EXPECT_EQ(manager.getElevation(55, i * 10 + 5), 5);
         // A draw of a view far away from every tile uses none of them.
@@ -160,7 +160,7 @@ TEST(TerrainDBManagerTest, AreaAsksForItsCellsTilesAndWaterBodies) {
     const std::filesystem::path srtm = freshDir("srtm");
     touch(srtm / "N55E008.hgt");
     touch(srtm / "e008n55a.shp");
-    TerrainDBManager manager(SrtmTileKind, folderText(srtm));
+    TerrainDBManager manager(SrtmTileKind, managerFolderText(srtm));
     const std::vector<std::string> names = manager.namesForArea(GeoPosRect(GeoPos(55.5, 7.5), GeoPos(54.5, 8.5)));
     std::vector<std::string> expected;
     for (const auto& [lat, lon] : std::vector<std::pair<int, int>>{{54, 7}, {54, 8}, {55, 7}, {55, 8}}) {

@@ -32,7 +32,7 @@ using namespace zelvo::platform;
 
 namespace {
 
-std::string text(const char* key) { return LanguageManager::getStr(key); }
+std::string dialogText(const char* key) { return LanguageManager::getStr(key); }
 
 void select(UserMapListCtrl& list, std::initializer_list<const char*> names) {
     for (int row = 0; row < list.getItemCount(); ++row) list.setItemSelected(row, false);
@@ -193,10 +193,10 @@ TEST_F(UserMapDialogTest, ClicksPerColumnChangeTheStoreAndAskBeforeReplacingTheA
         boxes.push(IDNO);
         clickListCell(list, rowOf(list, "B"), UserMapListCtrl::ColActive);
         ASSERT_EQ(boxes.count(), 1u);
-        EXPECT_EQ(boxes.boxes()[0].caption, text("str_USERMAPLISTCTRL_CHANGE_ACTIVE_MAP"));
-        EXPECT_EQ(boxes.boxes()[0].text, text("str_USERMAPLISTCTRL_CHANGE_ACTIVE_MAP_1") + "\n" +
-                                             text("str_USERMAPLISTCTRL_CHANGE_ACTIVE_MAP_2") + " \"A\"\n\n" +
-                                             text("str_USERMAPLISTCTRL_CHANGE_ACTIVE_MAP_3"));
+        EXPECT_EQ(boxes.boxes()[0].caption, dialogText("str_USERMAPLISTCTRL_CHANGE_ACTIVE_MAP"));
+        EXPECT_EQ(boxes.boxes()[0].text, dialogText("str_USERMAPLISTCTRL_CHANGE_ACTIVE_MAP_1") + "\n" +
+                                             dialogText("str_USERMAPLISTCTRL_CHANGE_ACTIVE_MAP_2") + " \"A\"\n\n" +
+                                             dialogText("str_USERMAPLISTCTRL_CHANGE_ACTIVE_MAP_3"));
         EXPECT_EQ(boxes.boxes()[0].type, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_TASKMODAL);
         EXPECT_EQ(activeMap(), "A");
         EXPECT_FALSE(isShown("B"));
@@ -218,7 +218,7 @@ TEST_F(UserMapDialogTest, ClicksPerColumnChangeTheStoreAndAskBeforeReplacingTheA
         boxes.push(IDYES);
         clickListCell(list, rowOf(list, "B"), UserMapListCtrl::ColArpa);
         ASSERT_EQ(boxes.count(), 3u);
-        EXPECT_NE(boxes.boxes()[2].text.find(text("str_USERMAPLISTCTRL_CHANGE_ACTIVE_ARPA_MAP_2") + " \"A\""),
+        EXPECT_NE(boxes.boxes()[2].text.find(dialogText("str_USERMAPLISTCTRL_CHANGE_ACTIVE_ARPA_MAP_2") + " \"A\""),
                   std::string::npos);
         EXPECT_EQ(arpaMap(), "B");
         // The tabs follow: folder 0 holds the ARPA map and shown maps (image 6).
@@ -343,11 +343,11 @@ TEST_F(UserMapDialogTest, NewMapWithATakenNameShowsBothNames) {
             dialog.endDialog(IDOK);
         },
         {inputAnswer("Havn", &offered), inputAnswer("Ny")});
-    EXPECT_EQ(offered, text("str_USERMAPDLG_NEWMAP"));
+    EXPECT_EQ(offered, dialogText("str_USERMAPDLG_NEWMAP"));
     ASSERT_EQ(boxes.count(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].caption, text("str_USERMAPDLG_DUPLICATE_MAPNAME_TITLE"));
-    EXPECT_EQ(boxes.boxes()[0].text, text("str_USERMAPDLG_DUPLICATE_MAPNAME_1") + " \"Havn\"!\n" +
-                                         text("str_USERMAPDLG_DUPLICATE_MAPNAME_2") + " \"Havn-1\".");
+    EXPECT_EQ(boxes.boxes()[0].caption, dialogText("str_USERMAPDLG_DUPLICATE_MAPNAME_TITLE"));
+    EXPECT_EQ(boxes.boxes()[0].text, dialogText("str_USERMAPDLG_DUPLICATE_MAPNAME_1") + " \"Havn\"!\n" +
+                                         dialogText("str_USERMAPDLG_DUPLICATE_MAPNAME_2") + " \"Havn-1\".");
     EXPECT_EQ(boxes.boxes()[0].type, MB_OK | MB_ICONERROR | MB_TASKMODAL);
     EXPECT_TRUE(FastPlotDB::mapExists("Havn-1"));
     EXPECT_TRUE(FastPlotDB::mapExists("Ny"));
@@ -378,8 +378,8 @@ TEST_F(UserMapDialogTest, SelectedMapsQuestionListsTenNamesAndThenTheMoreLine) {
         boxes.push(IDNO);
         dialog.sendCommand(UserMapDialog::IDC_DELETE, Notify::Clicked);
         ASSERT_EQ(boxes.count(), 1u);
-        EXPECT_EQ(boxes.boxes()[0].caption, text("str_USERMAPDLG_DELETE_MAP_TITLE"));
-        EXPECT_NE(boxes.boxes()[0].text.find("\t... " + text("str_USERMAPDLG_DELETE_MAP_3") + "\n"), std::string::npos);
+        EXPECT_EQ(boxes.boxes()[0].caption, dialogText("str_USERMAPDLG_DELETE_MAP_TITLE"));
+        EXPECT_NE(boxes.boxes()[0].text.find("\t... " + dialogText("str_USERMAPDLG_DELETE_MAP_3") + "\n"), std::string::npos);
         EXPECT_EQ(FastPlotDB::getMapNames(0).size(), 11u);
         select(list, {"KortA", "KortB"});
         boxes.push(IDYES);
@@ -407,19 +407,19 @@ TEST_F(UserMapDialogTest, ExportIntoTheUserPlotFolderIsRefusedAndFailedExportsAr
         select(*dialog.list(), {"Havn"});
         dialog.sendCommand(UserMapDialog::IDC_EXPORT, Notify::Clicked);
         ASSERT_EQ(boxes.count(), 1u);
-        EXPECT_EQ(boxes.boxes()[0].text, text("str_USERMAPDLG_EXPORT_FOLDER_ERROR"));
+        EXPECT_EQ(boxes.boxes()[0].text, dialogText("str_USERMAPDLG_EXPORT_FOLDER_ERROR"));
         EXPECT_EQ(FastPlotDB::getMapNames(-1).size(), 1u);
 
         dialog.sendCommand(UserMapDialog::IDC_EXPORT, Notify::Clicked);
         ASSERT_EQ(boxes.count(), 2u);
-        EXPECT_EQ(boxes.boxes()[1].text, text("str_USERMAPDLG_EXPORT_MAP_ERROR") + "\n\t\"Havn\"\n");
+        EXPECT_EQ(boxes.boxes()[1].text, dialogText("str_USERMAPDLG_EXPORT_MAP_ERROR") + "\n\t\"Havn\"\n");
 
         dialog.sendCommand(UserMapDialog::IDC_EXPORT, Notify::Clicked);
         EXPECT_EQ(boxes.count(), 2u);
         EXPECT_TRUE(isFastPlotMapFolder((target / "Havn").string()));
         dialog.endDialog(IDOK);
     });
-    EXPECT_EQ(folders.requests()[0].title, text("str_USERMAPDLG_EXPORT_FOLDER"));
+    EXPECT_EQ(folders.requests()[0].title, dialogText("str_USERMAPDLG_EXPORT_FOLDER"));
 }
 
 TEST_F(UserMapDialogTest, CtrlRepairOnlyShowsTheDetails) {
@@ -484,11 +484,11 @@ TEST_F(UserMapDialogTest, ShiftRepairAsksForBothDatumsAndShiftsThePositions) {
         },
         {datumAnswer(IDCANCEL), datumAnswer(IDOK), datumAnswer(IDOK)});
     ASSERT_EQ(captions.size(), 3u);
-    EXPECT_EQ(captions[0], text("str_DATUMDLG_FROM_DATUM_CAPTION"));
-    EXPECT_EQ(captions[2], text("str_DATUMDLG_TO_DATUM_CAPTION"));
+    EXPECT_EQ(captions[0], dialogText("str_DATUMDLG_FROM_DATUM_CAPTION"));
+    EXPECT_EQ(captions[2], dialogText("str_DATUMDLG_TO_DATUM_CAPTION"));
     ASSERT_GE(boxes.count(), 5u);
-    EXPECT_EQ(boxes.boxes()[1].text, text("str_USERMAPDLG_REPAIR_AND_TRANSFORM_DATUM_MAPS_WARNING"));
-    EXPECT_EQ(boxes.boxes().back().text, text("str_USERMAPDLG_REPAIR_MAP_RESULT") + "\nGammel");
+    EXPECT_EQ(boxes.boxes()[1].text, dialogText("str_USERMAPDLG_REPAIR_AND_TRANSFORM_DATUM_MAPS_WARNING"));
+    EXPECT_EQ(boxes.boxes().back().text, dialogText("str_USERMAPDLG_REPAIR_MAP_RESULT") + "\nGammel");
     const std::unique_ptr<FastPoint> moved = FastPlotDB::getFastPoint("Gammel", point.getId());
     ASSERT_TRUE(moved);
     // European 1950 lies some 100 m off WGS 84 in Denmark.
@@ -542,9 +542,9 @@ TEST_F(UserMapDialogTest, MoveRenameAndDescribeChangeTheStoreAndRefreshTheList) 
     ASSERT_TRUE(FastPlotDB::getMapDescription("Sten", description));
     EXPECT_EQ(description, "Stenrev ved Anholt");
     ASSERT_EQ(boxes.count(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].caption, text("str_USERMAPDLG_RENAME_MAP_ERROR_TITLE"));
-    EXPECT_EQ(boxes.boxes()[0].text.find(text("str_USERMAPDLG_RENAME_MAP_ERROR_1") + " \"A\" " +
-                                         text("str_USERMAPDLG_RENAME_MAP_ERROR_2") + " \"B\".\n\n"),
+    EXPECT_EQ(boxes.boxes()[0].caption, dialogText("str_USERMAPDLG_RENAME_MAP_ERROR_TITLE"));
+    EXPECT_EQ(boxes.boxes()[0].text.find(dialogText("str_USERMAPDLG_RENAME_MAP_ERROR_1") + " \"A\" " +
+                                         dialogText("str_USERMAPDLG_RENAME_MAP_ERROR_2") + " \"B\".\n\n"),
               0u);
 }
 
@@ -579,9 +579,9 @@ TEST_F(UserMapDialogTest, SmoothingAsksFirstAndCtrlOffersEveryMap) {
         dialog.endDialog(IDOK);
     });
     ASSERT_EQ(boxes.count(), 5u);
-    EXPECT_EQ(boxes.boxes()[0].text, text("str_SMOOTHLINENORMAL_IN_MAP_WARNING"));
-    EXPECT_EQ(boxes.boxes()[2].text, text("str_SMOOTHLINEEXTRA_ALL_MAPS_WARNING"));
-    EXPECT_EQ(boxes.boxes()[2].caption, text("str_SMOOTHLINENORMAL_IN_MAP_WARNING"));
+    EXPECT_EQ(boxes.boxes()[0].text, dialogText("str_SMOOTHLINENORMAL_IN_MAP_WARNING"));
+    EXPECT_EQ(boxes.boxes()[2].text, dialogText("str_SMOOTHLINEEXTRA_ALL_MAPS_WARNING"));
+    EXPECT_EQ(boxes.boxes()[2].caption, dialogText("str_SMOOTHLINENORMAL_IN_MAP_WARNING"));
     EXPECT_EQ(boxes.boxes()[2].type, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_TASKMODAL);
 }
 
@@ -611,8 +611,8 @@ TEST_F(UserMapDialogTest, TextExportWritesAFilePerMapAndTellsHowManyAndDepthsRea
     EXPECT_TRUE(std::filesystem::exists(target / "Havn-1.txt"));
     EXPECT_EQ(KernalSettings::getInstance()->getTextExportFolder(), target.string() + "/");
     ASSERT_EQ(boxes.count(), 2u);
-    EXPECT_EQ(boxes.boxes()[0].text, fillNumber(text("str_TEXT_EXPORT_DONE"), 1));
-    EXPECT_EQ(boxes.boxes()[1].text, text("str_USERMAPDLG_EXPORT_TO_DEPTH_DB"));
+    EXPECT_EQ(boxes.boxes()[0].text, fillNumber(dialogText("str_TEXT_EXPORT_DONE"), 1));
+    EXPECT_EQ(boxes.boxes()[1].text, dialogText("str_USERMAPDLG_EXPORT_TO_DEPTH_DB"));
     EXPECT_GT(std::filesystem::file_size(depths / "depths.dat"), 4u);
     DepthDB::nukeInstance();
 }

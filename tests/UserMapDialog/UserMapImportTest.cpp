@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string text(const char* key) { return LanguageManager::getStr(key); }
+std::string importText(const char* key) { return LanguageManager::getStr(key); }
 
 void writeFile(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
@@ -191,8 +191,8 @@ TEST_F(UserMapImportTest, EveryKindLandsInItsPlaceAndTheClosingBoxNamesWhatWasNo
     // One closing box names the text file and the folder that is no map, nothing else.
     ASSERT_EQ(boxes.count(), 1u);
     const RecordedMessageBox& box = boxes.boxes()[0];
-    EXPECT_EQ(box.caption, text("str_USERMAPDLG_IMPORT_NOT_IMPORTED_TITLE"));
-    EXPECT_NE(box.text.find("\"" + f.txt.string() + "\"\n\t" + text("str_USERMAPDLG_IMPORT_TXT_NOT_SUPPORTED")),
+    EXPECT_EQ(box.caption, importText("str_USERMAPDLG_IMPORT_NOT_IMPORTED_TITLE"));
+    EXPECT_NE(box.text.find("\"" + f.txt.string() + "\"\n\t" + importText("str_USERMAPDLG_IMPORT_TXT_NOT_SUPPORTED")),
               std::string::npos);
     EXPECT_NE(box.text.find("\"" + f.unknownFolder.string() + "\""), std::string::npos);
     EXPECT_EQ(box.text.find("Havnen"), std::string::npos);
@@ -205,7 +205,7 @@ TEST_F(UserMapImportTest, ACancelledLayoutQuestionSkipsOnlyTheXyzFiles) {
     EXPECT_EQ(storedSoundings(depths), 0u);
     ASSERT_EQ(boxes.count(), 2u);
     EXPECT_EQ(boxes.boxes()[0].caption, "UTM XYZ Import");
-    EXPECT_EQ(boxes.boxes()[0].text, text("str_USERMAPDLG_SKIPPING_XYZ_IMPORT"));
+    EXPECT_EQ(boxes.boxes()[0].text, importText("str_USERMAPDLG_SKIPPING_XYZ_IMPORT"));
     EXPECT_EQ(boxes.boxes()[0].type, MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
     const std::string& closing = boxes.boxes()[1].text;
     EXPECT_NE(closing.find(f.geoXyz.string()), std::string::npos);
@@ -217,7 +217,7 @@ TEST_F(UserMapImportTest, ACancelledLayoutQuestionSkipsOnlyTheXyzFiles) {
     importInManager({f.utmXyz.string()}, {xyzLayout(ImportXYZFileFormatTypeDlg::IDC_UTM),
                                           [](Dialog& zone) { zone.sendCommand(IDCANCEL, Notify::Clicked); }});
     EXPECT_EQ(storedSoundings(depths), 0u);
-    EXPECT_EQ(boxes.boxes().front().text, text("str_USERMAPDLG_SKIPPING_XYZ_IMPORT"));
+    EXPECT_EQ(boxes.boxes().front().text, importText("str_USERMAPDLG_SKIPPING_XYZ_IMPORT"));
     boxes.clear();
     importInManager({f.geoXyz.string()}, {xyzLayout(ImportXYZFileFormatTypeDlg::IDC_POSITION)});
     EXPECT_EQ(xyzFormat, 2);
@@ -294,7 +294,7 @@ TEST_F(UserMapImportTest, TheXyzLayoutDialogReportsWhatWasChosen) {
     for (const auto& c : cases) {
         ImportXYZFileFormatTypeDlg dialog;
         runDialog(dialog, [&] {
-            EXPECT_EQ(dialog.caption(), text("str_IMPORT_XYZ_FILE_FORMAT_CAPTION"));
+            EXPECT_EQ(dialog.caption(), importText("str_IMPORT_XYZ_FILE_FORMAT_CAPTION"));
             EXPECT_EQ(dialog.buttonCheck(ImportXYZFileFormatTypeDlg::IDC_UTM), 0);
             EXPECT_EQ(dialog.buttonCheck(ImportXYZFileFormatTypeDlg::IDC_POSITION), 0);
             if (c.radio) dialog.setButtonCheck(c.radio, 1);
@@ -324,6 +324,6 @@ TEST_F(UserMapImportTest, BrowsingToAnotherFolderListsItsFilesAndAnEmptyFolderLe
         EXPECT_EQ(list.getItemText(0, 0), "Rute");
         dialog.sendCommand(IDCANCEL, Notify::Clicked);
     });
-    EXPECT_EQ(folders.requests().at(0).title, text("str_IMPORTMAPDLG_SELECT_FOLDER"));
+    EXPECT_EQ(folders.requests().at(0).title, importText("str_IMPORTMAPDLG_SELECT_FOLDER"));
     EXPECT_EQ(folders.requests().at(0).initialFile, fs::path(empty.string() + "/"));
 }

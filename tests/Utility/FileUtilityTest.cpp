@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Strings = std::vector<std::string>;
+using Names = std::vector<std::string>;
 
 void touch(const fs::path& path, const std::string& content = "x") {
     std::ofstream(path, std::ios::binary) << content;
@@ -197,7 +197,7 @@ TEST(FileUtility, ListFolder) {
     const struct {
         std::string pattern;
         bool files, namesOnly, withoutExtension;
-        Strings expected;
+        Names expected;
     } cases[] = {
         {d + "/*.dat", true, true, false, {"a.dat", "B.DAT", "x.dat"}},    // case does not count
         {d + "/*.*", true, true, false, {"a.dat", "B.DAT", "readme", "x.dat", "y.tar.gz"}},
@@ -212,15 +212,15 @@ TEST(FileUtility, ListFolder) {
         {d + "/readme", true, true, false, {"readme"}},
     };
     for (const auto& c : cases) {
-        const Strings listed = c.files ? listFolderFiles(c.pattern, c.namesOnly, c.withoutExtension)
+        const Names listed = c.files ? listFolderFiles(c.pattern, c.namesOnly, c.withoutExtension)
                                        : listFolderFolders(c.pattern, c.namesOnly, c.withoutExtension);
         EXPECT_EQ(listed, c.expected) << c.pattern << (c.files ? " files" : " folders");
     }
 
     // Relative patterns name the entries relative to the current folder.
     CurrentFolder here(dir);
-    EXPECT_EQ(listFolderFiles("*.gz", false, false), Strings{"y.tar.gz"});
-    EXPECT_EQ(listFolderFolders("m*", false, false), Strings{"maps"});
+    EXPECT_EQ(listFolderFiles("*.gz", false, false), Names{"y.tar.gz"});
+    EXPECT_EQ(listFolderFolders("m*", false, false), Names{"maps"});
 }
 
 TEST(FileUtility, MakeTempFilePath) {

@@ -12,7 +12,7 @@
 namespace {
 
 const char* const kE50Short = "MEAN FOR Austria, Denmark, France, W Germany, Netherlands, Switzerland";
-const char* const kE50Long =
+const char* const kDatumE50Long =
     "MEAN FOR Austria, Belgium, Denmark, Finland, France, W Germany, Gibraltar, Greece, Italy, Luxembourg, "
     "Netherlands, Norway, Portugal, Spain, Sweden, Switzerland";
 
@@ -34,7 +34,7 @@ TEST(DatumTest, TablesHoldTheirRowsInOrder) {
 
     EXPECT_EQ(datums[0].getDescription(), "WGS 1984 - WGS 84 - Global Definition");
     EXPECT_EQ(datums[1].region, kE50Short);
-    EXPECT_EQ(datums[2].region, kE50Long);
+    EXPECT_EQ(datums[2].region, kDatumE50Long);
     EXPECT_EQ(datums[3].name, "European 1979");
     EXPECT_EQ(datums[4].getDescription(), "Adindan - Clarke 1880 - Burkina Faso");
     EXPECT_EQ(datums[4].dX, -118);
@@ -154,7 +154,7 @@ TEST(DatumTransformTest, ResultCodesFollowTheLookupOrder) {
         {"WGS 1984", "WGS 84", "Global Definition", "WGS 1984", "Nope", "Global Definition", 4},
         {"WGS 1984", "WGS 84", "Somewhere", "WGS 1984", "WGS 84", "Global Definition", 5},
         {"WGS 1984", "WGS 84", "Global Definition", "European 1950", "International 1924", "Nowhere", 5},
-        {"European 1950", "WGS 84", kE50Long, "WGS 1984", "WGS 84", "Global Definition", 5}, // wrong ellipsoid
+        {"European 1950", "WGS 84", kDatumE50Long, "WGS 1984", "WGS 84", "Global Definition", 5}, // wrong ellipsoid
     };
     const GeoPos p(55, 12);
     for (const Case& c : cases) {
@@ -187,7 +187,7 @@ TEST(DatumTransformTest, MolodenskyAgreesWithTheGeocentricShift) {
         double lat, lon, height;
         double wgsLat, wgsLon, wgsHeight;
     } cases[] = {
-        {"European 1950", "International 1924", kE50Long, 55, 12, 0, 54.999380545, 11.998784754, 30.144698312},
+        {"European 1950", "International 1924", kDatumE50Long, 55, 12, 0, 54.999380545, 11.998784754, 30.144698312},
         {"Ordnance Survey Great Britain 1936", "Airy 1830",
          "MEAN FOR England, Isle of Man, Scotland, Shetland Islands, Wales", 51.5, -0.1, 0, 51.500457714, -0.101589067,
          45.097929763},
@@ -212,7 +212,7 @@ TEST(DatumTransformTest, MolodenskyAgreesWithTheGeocentricShift) {
 }
 
 TEST(DatumTransformTest, European1950WorkedExampleAndItsReverse) {
-    const Datum e50 = datum("European 1950", "International 1924", kE50Long);
+    const Datum e50 = datum("European 1950", "International 1924", kDatumE50Long);
     DatumTransform toWgs, fromWgs;
     ASSERT_EQ(toWgs.setFromTo(e50, defaultWGS84Datum()), 0);
     ASSERT_EQ(fromWgs.setFromTo(defaultWGS84Datum(), e50), 0);
@@ -229,7 +229,7 @@ TEST(DatumTransformTest, European1950WorkedExampleAndItsReverse) {
 
 TEST(DatumTransformTest, PolesAreClampedWithoutFailure) {
     DatumTransform t;
-    ASSERT_EQ(t.setFromTo(datum("European 1950", "International 1924", kE50Long), defaultWGS84Datum()), 0);
+    ASSERT_EQ(t.setFromTo(datum("European 1950", "International 1924", kDatumE50Long), defaultWGS84Datum()), 0);
     for (double lat : {90.0, -90.0}) {
         const GeoPos q = t.transform(GeoPos(lat, 0));
         EXPECT_LE(std::fabs(q.getLat()), 90.0);

@@ -18,7 +18,7 @@ using namespace zelvo::platform;
 namespace {
 
 // A host that embeds both pieces, as the user-plot editor's line dialog does.
-DialogResource hostTemplate() {
+DialogResource penHostTemplate() {
     DialogResource r;
     r.id = 950;
     r.cx = 200;
@@ -31,7 +31,7 @@ DialogResource hostTemplate() {
 
 class LineHost : public ZelvoDialog, public PenSettingsDialogHost {
 public:
-    LineHost() : ZelvoDialog(hostTemplate()) {}
+    LineHost() : ZelvoDialog(penHostTemplate()) {}
     PenSettingsSubDlg* pen = nullptr;
     BrushSettingsSubDlg* brush = nullptr;
     int colourChanges = 0;

@@ -184,9 +184,9 @@ protected:
     }
 };
 
-class HostDialog : public ZelvoDialog {
+class ZelvoHostDialog : public ZelvoDialog {
 public:
-    explicit HostDialog(int placeholder = IDC_PLACE) : ZelvoDialog(hostTemplate()), m_placeholder(placeholder) {}
+    explicit ZelvoHostDialog(int placeholder = IDC_PLACE) : ZelvoDialog(hostTemplate()), m_placeholder(placeholder) {}
     bool embedded = false;
     std::unique_ptr<ZelvoSubDialog> leftOver;
 
@@ -209,7 +209,7 @@ private:
 } // namespace
 
 TEST(ZelvoDialog, EmbedsTheSubDialogOnThePlaceholderAndInItsTabPlace) {
-    HostDialog host;
+    ZelvoHostDialog host;
     ASSERT_TRUE(host.create());
     ASSERT_TRUE(host.embedded);
     auto* sub = host.findSubDialogAs<CountingSub>(IDC_PLACE);
@@ -224,7 +224,7 @@ TEST(ZelvoDialog, EmbedsTheSubDialogOnThePlaceholderAndInItsTabPlace) {
 }
 
 TEST(ZelvoDialog, EmbeddingOnAMissingPlaceholderCreatesAndRegistersNothing) {
-    HostDialog host(4242);
+    ZelvoHostDialog host(4242);
     ASSERT_TRUE(host.create());
     EXPECT_FALSE(host.embedded);
     ASSERT_NE(host.leftOver, nullptr);  // still the caller's
@@ -235,7 +235,7 @@ TEST(ZelvoDialog, EmbeddingOnAMissingPlaceholderCreatesAndRegistersNothing) {
 TEST(ZelvoDialog, EnterAndEscapeInsideASubDialogDoNotCloseIt) {
     ScriptedDialogs script;
     script.push([](Dialog& d) {
-        auto& host = static_cast<HostDialog&>(d);
+        auto& host = static_cast<ZelvoHostDialog&>(d);
         ZelvoSubDialog* sub = host.findSubDialog(IDC_PLACE);
         QWidget* edit = sub->item(IDC_SUBEDIT);
         QTest::keyClick(edit, Qt::Key_Escape);
@@ -247,7 +247,7 @@ TEST(ZelvoDialog, EnterAndEscapeInsideASubDialogDoNotCloseIt) {
         // Escape in a control of the host itself cancels the host.
         QTest::keyClick(d.item(IDC_FIRST), Qt::Key_Escape);
     });
-    HostDialog host;
+    ZelvoHostDialog host;
     EXPECT_EQ(host.doModal(), IDCANCEL);
     auto* sub = host.findSubDialogAs<CountingSub>(IDC_PLACE);
     ASSERT_NE(sub, nullptr);
@@ -262,13 +262,13 @@ TEST(ZelvoDialog, DestroyingTheHostDeletesEachSubDialogOnce) {
     {
         ScriptedDialogs script;
         script.push([](Dialog& d) { d.endDialog(IDOK); });
-        HostDialog host;
+        ZelvoHostDialog host;
         EXPECT_EQ(host.doModal(), IDOK);
         EXPECT_EQ(g_subDestructions, 0);
     }
     EXPECT_EQ(g_subDestructions, 1);
     {
-        HostDialog host;  // a host destroyed while its window is open
+        ZelvoHostDialog host;  // a host destroyed while its window is open
         ASSERT_TRUE(host.create());
     }
     EXPECT_EQ(g_subDestructions, 2);

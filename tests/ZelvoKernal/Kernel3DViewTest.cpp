@@ -31,7 +31,7 @@ using chartdepthtest::SoundingsMercator;
 
 namespace {
 
-constexpr char MapViewKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\MapView";
+constexpr char ViewMapViewKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\MapView";
 
 // The kernel whose Mercator windows draw the synthetic seabed (10 m in the west
 // of the view to 30 m in the east); it records the depth it is told is under
@@ -41,11 +41,11 @@ public:
     using ZelvoKernal::ZelvoKernal;
 
     MCW* createMercatorMCW(const std::string& title, int left, int top, int width, int height) override {
-        auto window = std::make_unique<MCW>(MapViewKey, mainWindow());
+        auto window = std::make_unique<MCW>(ViewMapViewKey, mainWindow());
         window->setKernal({this, this, this, this});
         window->setWindowTitle(QString::fromStdString(title));
         window->setGeometry(left, top, width, height);
-        auto library = std::make_unique<SoundingsMercator>(MapViewKey, this, 520, 320);
+        auto library = std::make_unique<SoundingsMercator>(ViewMapViewKey, this, 520, 320);
         seabed = library.get();
         window->setPresLib(std::move(library));
         window->show();
@@ -63,8 +63,8 @@ public:
 class Kernel3DViewTest : public KernelTest {
 protected:
     void SetUp() override {
-        writeRegistryInt(MapViewKey, "MapViewType", 1);
-        writeRegistryDword(MapViewKey, "MapBkColor", RGB(200, 220, 240));
+        writeRegistryInt(ViewMapViewKey, "MapViewType", 1);
+        writeRegistryDword(ViewMapViewKey, "MapBkColor", RGB(200, 220, 240));
         KernalSettings* settings = KernalSettings::getInstance();
         settings->setUseCMapIn3d(true);
         settings->setUseDepthDBIn3d(false);

@@ -30,9 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char MapViewKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\MapView";
+constexpr char DepthMapViewKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\MapView";
 
-void click(Dialog& dialog, int id) { dialog.sendCommand(id, Notify::Clicked); }
+void clickDialog(Dialog& dialog, int id) { dialog.sendCommand(id, Notify::Clicked); }
 
 class KernelDepthDialogsTest : public KernelTest {
 protected:
@@ -42,7 +42,7 @@ protected:
         folder = zelvo::test::freshDir("depths");
         setDepthPath(folder.string() + "/");
         DepthDB::setProgressFactory([](const std::string&) { return std::unique_ptr<DepthDBProgress>(); });
-        writeRegistryInt(MapViewKey, "MapViewType", 1);
+        writeRegistryInt(DepthMapViewKey, "MapViewType", 1);
         UserPlotSettings::setDepthDisplayUnit(0);
     }
     void TearDown() override {
@@ -77,12 +77,12 @@ TEST_F(KernelDepthDialogsTest, ASoundingIsChangedInItsDialogAndOnlyOKCounts) {
     dialogs.push(DepthDBDataDlg::IDD, [](Dialog& d) {
         EXPECT_EQ(d.itemText(DepthDBDataDlg::IDC_DEPTH), "7.00");
         d.setItemText(DepthDBDataDlg::IDC_DEPTH, "12,5");
-        click(d, IDOK);
+        clickDialog(d, IDOK);
     });
     EXPECT_TRUE(k.editDepthDBData(offsetOf(1)));
     EXPECT_NEAR(readDepthFile(folder / "depths.dat").at(1).depth, 12.5, 1e-9);
 
-    dialogs.push(DepthDBDataDlg::IDD, [](Dialog& d) { click(d, IDCANCEL); });
+    dialogs.push(DepthDBDataDlg::IDD, [](Dialog& d) { clickDialog(d, IDCANCEL); });
     EXPECT_FALSE(k.editDepthDBData(offsetOf(0)));
     EXPECT_EQ(readDepthFile(folder / "depths.dat").at(0).depth, 20.0);
 
@@ -103,7 +103,7 @@ TEST_F(KernelDepthDialogsTest, TheNearestBinIsShownOnlyWithinTenPixelsWhileTheMa
     int samples = 0;
     dialogs.push(DepthCellDataInfoDlg::IDD, [&](Dialog& d) {
         samples = d.itemInt(DepthCellDataInfoDlg::IDC_SAMPLES);
-        click(d, IDOK);
+        clickDialog(d, IDOK);
     });
     EXPECT_TRUE(k.editNearestDepthDBEntry(chart.client2Geo(at + QPoint(6, 6))));
     EXPECT_EQ(samples, 1);
@@ -122,7 +122,7 @@ TEST_F(KernelDepthDialogsTest, TheFilterCommandShowsTheLoggingFilterOverTheChart
     dialogs.push(DepthDBFilter::IDD, [&](Dialog& d) {
         EXPECT_EQ(d.window()->parentWidget(), k.getActiveMCW());
         d.setItemText(DepthDBFilter::IDC_MIN, "3");
-        click(d, IDOK);
+        clickDialog(d, IDOK);
     });
     ASSERT_TRUE(k.doCommandByString("cmd_DEPTHDB_FILTER"));
     ASSERT_EQ(dialogs.runs().size(), 1u);
@@ -156,7 +156,7 @@ TEST_F(KernelDepthDialogsTest, TheExportWritesTheSoundingsOfTheChosenScope) {
         dialogs.push(ExportDepthDBDlg::IDD, [&](Dialog& d) {
             EXPECT_FALSE(d.isItemEnabled(ExportDepthDBDlg::IDC_AREA)) << "no area is selected";
             d.checkRadioButton(ExportDepthDBDlg::IDC_VISIBLE, ExportDepthDBDlg::IDC_LIMITS, c.scope);
-            click(d, IDOK);
+            clickDialog(d, IDOK);
         });
         files.push(target);
         ASSERT_TRUE(k.doCommandByString("cmd_EXPORT_DEPTHS"));
@@ -172,9 +172,9 @@ TEST_F(KernelDepthDialogsTest, TheExportWritesTheSoundingsOfTheChosenScope) {
 
     // Cancelling either dialog writes nothing and keeps the remembered name.
     const std::string remembered = DepthDB::getExportFileName();
-    dialogs.push(ExportDepthDBDlg::IDD, [](Dialog& d) { click(d, IDCANCEL); });
+    dialogs.push(ExportDepthDBDlg::IDD, [](Dialog& d) { clickDialog(d, IDCANCEL); });
     k.doCommandByString("cmd_EXPORT_DEPTHS");
-    dialogs.push(ExportDepthDBDlg::IDD, [](Dialog& d) { click(d, IDOK); });
+    dialogs.push(ExportDepthDBDlg::IDD, [](Dialog& d) { clickDialog(d, IDOK); });
     files.push(std::nullopt);
     k.doCommandByString("cmd_EXPORT_DEPTHS");
     EXPECT_EQ(files.requests().size(), 4u) << "no file asked for after Cancel";

@@ -21,7 +21,7 @@ using namespace kerneltest;
 
 namespace {
 
-constexpr char MapViewKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\MapView";
+constexpr char LifecycleMapViewKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\MapView";
 
 constexpr KernelPanel FirstRunPanels[] = {KernelPanel::Gps,         KernelPanel::Cursor, KernelPanel::Gyro,
                                           KernelPanel::EchoSounder, KernelPanel::Scale,  KernelPanel::TrackTimer};
@@ -67,9 +67,9 @@ TEST_F(KernelTest, StoredChartKindOpensItsView) {
         int mode;
     };
     for (const Case c : {Case{0, 1}, Case{1, 1}, Case{2, 2}, Case{3, 3}, Case{4, 4}, Case{5, 5}, Case{7, 3}}) {
-        if (c.stored) writeRegistryInt(MapViewKey, "MapViewType", c.stored);
+        if (c.stored) writeRegistryInt(LifecycleMapViewKey, "MapViewType", c.stored);
         // The terrain views take the land-based tiles only below 1:1 000 000.
-        writeRegistryDouble(MapViewKey, "map scale", c.mode == 4 ? 500000.0 : 5000000.0);
+        writeRegistryDouble(LifecycleMapViewKey, "map scale", c.mode == 4 ? 500000.0 : 5000000.0);
         start();
         EXPECT_EQ(kernel->getMapMode(), c.mode) << c.stored;
         // Without their engines the CM93 and NT/MAX views say so in their own box.

@@ -18,10 +18,10 @@ using namespace kerneltest;
 
 namespace {
 
-constexpr char PrimaryGpsKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\Primary GPS";
+constexpr char PortsPrimaryGpsKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\Primary GPS";
 constexpr char SecondaryGpsKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\Secondary GPS";
 
-void storePort(int portNo, const std::string& device) {
+void storePortDevice(int portNo, const std::string& device) {
     ComPortSettings settings;
     settings.setPortNo(portNo);
     ASSERT_TRUE(settings.writeToRegistry(ComPort::createComPortRegId(portNo)));
@@ -46,8 +46,8 @@ TEST_F(KernelTest, PortListedTwiceIsOpenedAgainAndEndsLast) {
     porttest::PtyPair three;
     porttest::PtyPair five;
     ASSERT_TRUE(three.ok() && five.ok());
-    storePort(3, three.slaveName);
-    storePort(5, five.slaveName);
+    storePortDevice(3, three.slaveName);
+    storePortDevice(5, five.slaveName);
     writeRegistryString(CommPortAssignDlg::OpenCommPortsKey, CommPortAssignDlg::OpenCommPortsValue, "3,5,3");
     ZelvoKernal& k = start();
     EXPECT_EQ(openPortNumbers(k), (std::vector<int>{5, 3}));
@@ -59,8 +59,8 @@ TEST_F(KernelTest, ActiveGpsIsTheSecondaryOnlyWhenItsKeyIsStored) {
         const char* stored;  // null: missing
         const char* active;
     } cases[] = {
-        {nullptr, PrimaryGpsKey},
-        {"anything else", PrimaryGpsKey},
+        {nullptr, PortsPrimaryGpsKey},
+        {"anything else", PortsPrimaryGpsKey},
         {SecondaryGpsKey, SecondaryGpsKey},
     };
     for (const auto& c : cases) {
@@ -86,7 +86,7 @@ TEST_F(KernelTest, SwitchingTheGpsKeepsItsPanelsOnTheNewOne) {
     EXPECT_NEAR(k.getVessel()->getPosition().getLat(), 55.5, 1e-6);
     EXPECT_NEAR(k.getVessel()->getPosition().getLon(), 12.25, 1e-6);
     ASSERT_TRUE(k.doCommandByString("cmd_GPS_PRIMARY"));
-    EXPECT_EQ(activeGps(), PrimaryGpsKey);
+    EXPECT_EQ(activeGps(), PortsPrimaryGpsKey);
     EXPECT_EQ(boxes.count(), 0u);
 }
 

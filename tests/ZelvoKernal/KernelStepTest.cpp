@@ -44,7 +44,7 @@ using zelvo::platform::ScopedClockOverride;
 
 namespace {
 
-constexpr char MapViewKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\MapView";
+constexpr char StepMapViewKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\MapView";
 
 void setOpenPorts(const std::string& list) {
     writeRegistryString(CommPortAssignDlg::OpenCommPortsKey, CommPortAssignDlg::OpenCommPortsValue, list);
@@ -68,7 +68,7 @@ ComPort* openPort(ZelvoKernal& kernel, int portNo) {
     return found == kernel.getOpenComPorts().end() ? nullptr : *found;
 }
 
-std::string sentence(const std::string& text) { return text + nmeaSentenceEnding(text); }
+std::string stepSentence(const std::string& text) { return text + nmeaSentenceEnding(text); }
 
 } // namespace
 
@@ -89,7 +89,7 @@ TEST_F(KernelTest, RelayedSentenceGoesToTheOtherRelayingPortsButNeverBackToItsOw
     ASSERT_NE(openPort(k, 3), nullptr);
     ASSERT_NE(openPort(k, 5), nullptr);
 
-    const std::string gga = sentence("$GPGGA,120000,5700.000,N,01100.000,E,1,08,1.0,10.0,M,0.0,M,,");
+    const std::string gga = stepSentence("$GPGGA,120000,5700.000,N,01100.000,E,1,08,1.0,10.0,M,0.0,M,,");
     k.simulateReceivedCommString(gga);
     // A port reads at most once a second.
     clock.advance(1100);
@@ -156,7 +156,7 @@ namespace {
 class FailingMercator : public Mercator {
 public:
     FailingMercator(PresLibHost* host, bool& failing, int& calls)
-        : Mercator(MapViewKey, host, 386, 289), failing(failing), calls(calls) {}
+        : Mercator(StepMapViewKey, host, 386, 289), failing(failing), calls(calls) {}
     void checkAntiGrounding(SafetyNavInfo&) override {
         ++calls;
         if (failing) throw std::runtime_error("anti-grounding check failed");
@@ -171,7 +171,7 @@ class KernelWithFailingChart : public ZelvoKernal {
 public:
     using ZelvoKernal::ZelvoKernal;
     MCW* createMercatorMCW(const std::string&, int, int, int, int) override {
-        auto window = std::make_unique<MCW>(MapViewKey, mainWindow());
+        auto window = std::make_unique<MCW>(StepMapViewKey, mainWindow());
         window->setKernal({this, this, this, this});
         window->setPresLib(std::make_unique<FailingMercator>(this, failing, calls));
         return window.release();
@@ -247,7 +247,7 @@ TEST_F(KernelTest, RouteApbSaysVoidWhileTheGpsPositionIsNotCurrent) {
     k.singleStep();
     EXPECT_EQ(lastApb(*port).rfind("$GPAPB,V,V,", 0), 0u) << lastApb(*port);
 
-    k.simulateReceivedCommString(sentence("$GPGGA,120000,5705.000,N,01100.000,E,1,08,1.0,10.0,M,0.0,M,,"));
+    k.simulateReceivedCommString(stepSentence("$GPGGA,120000,5705.000,N,01100.000,E,1,08,1.0,10.0,M,0.0,M,,"));
     clock.advance(1100);
     k.singleStep();
     EXPECT_EQ(lastApb(*port).rfind("$GPAPB,A,A,", 0), 0u) << lastApb(*port);

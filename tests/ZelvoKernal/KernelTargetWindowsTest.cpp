@@ -47,9 +47,9 @@ constexpr int SerialPort = 3;
 constexpr int Watched = 219000001;
 constexpr int Stranger = 219000002;
 
-class CountingSound : public AlarmSoundPlayer {
+class WindowCountingSound : public AlarmSoundPlayer {
 public:
-    explicit CountingSound(int& plays) : plays(plays) {}
+    explicit WindowCountingSound(int& plays) : plays(plays) {}
     void play() override { ++plays; }
     int& plays;
 };
@@ -107,7 +107,7 @@ protected:
         kernel->setArpaTargetMaxDistInfinite(true);
         kernel->setArpaTargetAutoTrack(false);
         kernel->setPositionFilterDistance(1);
-        kernel->setAlarmSoundPlayer(std::make_unique<CountingSound>(alarmPlays));
+        kernel->setAlarmSoundPlayer(std::make_unique<WindowCountingSound>(alarmPlays));
         StaticMovingObjectSettings* watch = StaticMovingObjectSettings::getInstance();
         watch->setAisAlarmActive(true);
         watch->setAisAlarmDist(5);
@@ -138,7 +138,7 @@ TEST_F(KernelTargetWindowsTest, WatchedShipOpensTheListACollisionCourseTheAlarmW
     ZelvoKernal& k = start();
     if (k.getArpaDialog()) k.cmOpenArpaDialog();
     int aisPlays = 0;
-    CountingSound aisSound(aisPlays);
+    WindowCountingSound aisSound(aisPlays);
     k.setAisAlarmSound(aisSound);
     heartbeat();
     ASSERT_NEAR(k.getVessel()->getPosition().getLat(), 55.0, 1e-6);

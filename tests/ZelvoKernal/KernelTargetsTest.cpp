@@ -24,7 +24,7 @@ using namespace zelvo::platform;
 
 namespace {
 
-const GeoPos OwnShip(55.0, 10.5939);
+const GeoPos ArpaOwnShip(55.0, 10.5939);
 
 class CountingSound : public AlarmSoundPlayer {
 public:
@@ -33,16 +33,16 @@ public:
 };
 
 // An AIS ship this many nautical miles north of the own ship.
-void aisShipAt(Arpa& arpa, int mmsi, double miles) {
-    arpa.handleSentence(target_test::classAReport(mmsi, OwnShip.getLat() + miles / 60.0, OwnShip.getLon(), 0, 0));
+void arpaShipAt(Arpa& arpa, int mmsi, double miles) {
+    arpa.handleSentence(target_test::classAReport(mmsi, ArpaOwnShip.getLat() + miles / 60.0, ArpaOwnShip.getLon(), 0, 0));
 }
 
 void prepareInstrument(ZelvoKernal& k) {
     KernalSettings::getInstance()->setArpaTargetMaxDistInfinite(true);
     KernalSettings::getInstance()->setArpaTargetAutoTrack(false);
     KernalSettings::getInstance()->setPositionFilterDistance(1);
-    if (k.getVessel()) k.getVessel()->newPosition(OwnShip);
-    k.getArpa()->newPosition(OwnShip);
+    if (k.getVessel()) k.getVessel()->newPosition(ArpaOwnShip);
+    k.getArpa()->newPosition(ArpaOwnShip);
 }
 
 } // namespace
@@ -67,7 +67,7 @@ TEST_F(KernelTest, WatchListAlarmsListedShipsInRangeEveryTwoSecondsUntilAcknowle
         {219000003, 2.5, 0},   // listed, beyond the distance
         {219000004, 0.5, 0},   // not listed
     };
-    for (const auto& s : ships) aisShipAt(*k.getArpa(), s.mmsi, s.miles);
+    for (const auto& s : ships) arpaShipAt(*k.getArpa(), s.mmsi, s.miles);
     k.getArpa()->handleSentence({"RATTM", "07", "0.1", "045", "T", "10.0", "090", "T", "0.5", "12.0", "N", "RADAR",
                                  "T", "", ""});
     if (k.getArpaDialog()) k.cmOpenArpaDialog();
@@ -118,7 +118,7 @@ TEST_F(KernelTest, RadarTargetsAreRenamedAndAnEmptyNameLetsTheRadarNameThrough) 
     prepareInstrument(k);
     Arpa& arpa = *k.getArpa();
     arpa.handleSentence({"RATTM", "07", "1.0", "045", "T", "10.0", "090", "T", "0.5", "12.0", "N", "HAVFRUE", "T", "", ""});
-    aisShipAt(arpa, 219000009, 1.0);
+    arpaShipAt(arpa, 219000009, 1.0);
     ArpaTarget* radar = k.findArpaTarget(7);
     ASSERT_NE(radar, nullptr);
 
@@ -162,8 +162,8 @@ TEST_F(KernelTest, EmptyAisMessageIsRefusedWithItsReason) {
 TEST_F(KernelTest, DetailsWindowsToggleAndASecondOneIsPlacedBesideTheFirst) {
     ZelvoKernal& k = start();
     prepareInstrument(k);
-    aisShipAt(*k.getArpa(), 219000001, 1.0);
-    aisShipAt(*k.getArpa(), 219000002, 1.5);
+    arpaShipAt(*k.getArpa(), 219000001, 1.0);
+    arpaShipAt(*k.getArpa(), 219000002, 1.5);
     k.cmOpenArpaTargetDetails(219000001);
     processEvents();
     TargetInfoDlg* first = k.findTargetInfoDialog(219000001);
@@ -200,7 +200,7 @@ TEST_F(KernelTest, WatchListAlarmsAShipExactlyAtTheDistanceButNotOneJustBeyond) 
     settings.setAisAlarmMmsi("219000011,219000012");
     const std::pair<int, double> ranges[] = {{219000011, 2.0}, {219000012, 2.001}};
     for (const auto& [mmsi, range] : ranges) {
-        aisShipAt(*k.getArpa(), mmsi, 1.0);
+        arpaShipAt(*k.getArpa(), mmsi, 1.0);
         ArpaTarget* target = k.findArpaTarget(mmsi);
         ASSERT_NE(target, nullptr);
         target->setBearingAndRange(0.0, range);
@@ -217,7 +217,7 @@ TEST_F(KernelTest, DetailsWindowGoesRightBelowLeftOrAboveTheFirstWhicheverIsFree
     setDialogsAutolayoutPerformed();
     ZelvoKernal& k = start();
     prepareInstrument(k);
-    aisShipAt(*k.getArpa(), 219000001, 1.0);
+    arpaShipAt(*k.getArpa(), 219000001, 1.0);
     k.cmOpenArpaTargetDetails(219000001);
     processEvents();
     TargetInfoDlg* first = k.findTargetInfoDialog(219000001);

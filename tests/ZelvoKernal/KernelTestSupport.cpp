@@ -32,7 +32,7 @@ namespace kerneltest {
 
 namespace {
 
-const bool registered = zelvo::test::resetBeforeEachTest([] {
+const bool kernelRegistered = zelvo::test::resetBeforeEachTest([] {
     KernalSettings::destroyInstance();
     StaticMovingObjectSettings::destroyInstance();
     UserPlotSettings::releaseAll();

@@ -42,7 +42,7 @@ namespace {
 
 constexpr char GridKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\grid settings";
 
-PresLib& library(ZelvoKernal& k) { return *k.getActiveMCW()->getPresLib(); }
+PresLib& viewLibrary(ZelvoKernal& k) { return *k.getActiveMCW()->getPresLib(); }
 
 ScriptedDialogs::Action enter(std::string text) {
     return [text](Dialog& input) {
@@ -88,14 +88,14 @@ public:
 
 TEST_F(KernelTest, ZoomStepsScaleByOneAndAHalfAroundTheSameCentre) {
     ZelvoKernal& k = start();
-    library(k).setMapScale(30000);
-    const GeoPos centre = library(k).getMapCentre();
+    viewLibrary(k).setMapScale(30000);
+    const GeoPos centre = viewLibrary(k).getMapCentre();
     ASSERT_TRUE(k.doCommandByString("cmd_ZOOM_IN"));
-    EXPECT_NEAR(library(k).getMapScale(), 20000, 1e-6);
-    EXPECT_NEAR(library(k).getMapCentre().getLat(), centre.getLat(), 1e-9);
-    EXPECT_NEAR(library(k).getMapCentre().getLon(), centre.getLon(), 1e-9);
+    EXPECT_NEAR(viewLibrary(k).getMapScale(), 20000, 1e-6);
+    EXPECT_NEAR(viewLibrary(k).getMapCentre().getLat(), centre.getLat(), 1e-9);
+    EXPECT_NEAR(viewLibrary(k).getMapCentre().getLon(), centre.getLon(), 1e-9);
     ASSERT_TRUE(k.doCommandByString("cmd_ZOOM_OUT"));
-    EXPECT_NEAR(library(k).getMapScale(), 30000, 1e-6);
+    EXPECT_NEAR(viewLibrary(k).getMapScale(), 30000, 1e-6);
 }
 
 TEST_F(KernelTest, ManualScaleReadsNumbersWithCommaOrPointAndIgnoresTheRest) {
@@ -108,7 +108,7 @@ TEST_F(KernelTest, ManualScaleReadsNumbersWithCommaOrPointAndIgnoresTheRest) {
         {"10", PresLib::MinimumScale}, {nullptr, 25000},
     };
     for (const auto& c : cases) {
-        library(k).setMapScale(25000);
+        viewLibrary(k).setMapScale(25000);
         ScriptedDialogs script;
         std::string prompt, value;
         script.push(SimpleInputDialog::IDD, [&](Dialog& d) {
@@ -123,7 +123,7 @@ TEST_F(KernelTest, ManualScaleReadsNumbersWithCommaOrPointAndIgnoresTheRest) {
         ASSERT_EQ(script.runs().size(), 1u);
         EXPECT_EQ(prompt, "Skala:  1 : ");
         EXPECT_EQ(value, "25000");
-        EXPECT_NEAR(library(k).getMapScale(), c.expected, 1e-6) << (c.entry ? c.entry : "cancel");
+        EXPECT_NEAR(viewLibrary(k).getMapScale(), c.expected, 1e-6) << (c.entry ? c.entry : "cancel");
     }
     EXPECT_EQ(boxes.count(), 0u);
 }
@@ -136,7 +136,7 @@ TEST_F(KernelTest, ScaleCommandsSetTheirScale) {
     };
     for (const auto& [command, scale] : cases) {
         EXPECT_TRUE(k.doCommandByString(command)) << command;
-        EXPECT_NEAR(library(k).getMapScale(), scale, 1e-6) << command;
+        EXPECT_NEAR(viewLibrary(k).getMapScale(), scale, 1e-6) << command;
     }
 }
 
@@ -149,28 +149,28 @@ TEST_F(KernelTest, HomeCentresOnTheVesselAndHeadUpIsRefusedByMercator) {
     ASSERT_NEAR(k.getVessel()->getPosition().getLat(), 55.5, 1e-9);
     clock.advance(1000);
     EXPECT_TRUE(k.doCommandByString("cmd_HOME"));
-    EXPECT_NEAR(library(k).getMapCentre().getLat(), k.getVessel()->getPosition().getLat(), 1e-9);
-    EXPECT_NEAR(library(k).getMapCentre().getLon(), k.getVessel()->getPosition().getLon(), 1e-9);
+    EXPECT_NEAR(viewLibrary(k).getMapCentre().getLat(), k.getVessel()->getPosition().getLat(), 1e-9);
+    EXPECT_NEAR(viewLibrary(k).getMapCentre().getLon(), k.getVessel()->getPosition().getLon(), 1e-9);
 
     // The command is offered only where head up exists; the library refuses it too.
     k.doCommandByString("cmd_HEAD_UP");
-    EXPECT_EQ(library(k).getPresentationMode(), 0);
+    EXPECT_EQ(viewLibrary(k).getPresentationMode(), 0);
     k.cmHeadUp();
-    EXPECT_EQ(library(k).getPresentationMode(), 0);
+    EXPECT_EQ(viewLibrary(k).getPresentationMode(), 0);
     EXPECT_TRUE(k.doCommandByString("cmd_NORTH_UP"));
-    EXPECT_EQ(library(k).getPresentationMode(), 0);
+    EXPECT_EQ(viewLibrary(k).getPresentationMode(), 0);
 }
 
 TEST_F(KernelTest, AutoHomeTogglesAndItsOffsetsTakeWholeNumbersUpToNinety) {
     ZelvoKernal& k = start();
-    const bool before = library(k).getAutoHome();
+    const bool before = viewLibrary(k).getAutoHome();
     k.doCommandByString("cmd_ACTIVATE_AUTOHOME");
-    EXPECT_NE(library(k).getAutoHome(), before);
+    EXPECT_NE(viewLibrary(k).getAutoHome(), before);
     k.doCommandByString("cmd_ACTIVATE_AUTOHOME");
-    EXPECT_EQ(library(k).getAutoHome(), before);
+    EXPECT_EQ(viewLibrary(k).getAutoHome(), before);
 
-    library(k).setAutoHomeForeOffset(50);
-    library(k).setAutoHomeAftOffset(60);
+    viewLibrary(k).setAutoHomeForeOffset(50);
+    viewLibrary(k).setAutoHomeAftOffset(60);
     {
         ScriptedDialogs script;
         std::string shown;
@@ -186,7 +186,7 @@ TEST_F(KernelTest, AutoHomeTogglesAndItsOffsetsTakeWholeNumbersUpToNinety) {
         EXPECT_TRUE(stillOpenAfter95);
         boxes.clear();  // the dialog's own refusal
     }
-    EXPECT_EQ(library(k).getAutoHomeForeOffset(), 40);
+    EXPECT_EQ(viewLibrary(k).getAutoHomeForeOffset(), 40);
     {
         ScriptedDialogs script;
         script.push(SimpleInputDialog::IDD, cancel());
@@ -194,8 +194,8 @@ TEST_F(KernelTest, AutoHomeTogglesAndItsOffsetsTakeWholeNumbersUpToNinety) {
         script.push(SimpleInputDialog::IDD, enter("0"));
         k.doCommandByString("cmd_CHANGE_AUTOHOME_AFT_OFFSET");
     }
-    EXPECT_EQ(library(k).getAutoHomeAftOffset(), 0);
-    EXPECT_EQ(library(k).getAutoHomeForeOffset(), 40);
+    EXPECT_EQ(viewLibrary(k).getAutoHomeAftOffset(), 0);
+    EXPECT_EQ(viewLibrary(k).getAutoHomeForeOffset(), 40);
 }
 
 // --- the scale menu ----------------------------------------------------------------------------------
@@ -203,7 +203,7 @@ TEST_F(KernelTest, AutoHomeTogglesAndItsOffsetsTakeWholeNumbersUpToNinety) {
 TEST_F(KernelTest, ScaleChangeReplacesTheMenuBarsScaleMenuAndFreesTheOldOne) {
     ZelvoKernal& k = start();
     ASSERT_TRUE(frame.hasMenuBar());
-    library(k).setMapScale(12345);
+    viewLibrary(k).setMapScale(12345);
     QPointer<QMenu> first = barScaleMenu(frame);
     ASSERT_FALSE(first.isNull());
     // The scale in force shows checked.
@@ -213,7 +213,7 @@ TEST_F(KernelTest, ScaleChangeReplacesTheMenuBarsScaleMenuAndFreesTheOldOne) {
     EXPECT_TRUE(currentChecked);
     const int itemsInBar = static_cast<int>(frame.menuWidget()->actions().size());
 
-    library(k).setMapScale(23456);
+    viewLibrary(k).setMapScale(23456);
     processEvents();
     QPointer<QMenu> second = barScaleMenu(frame);
     ASSERT_FALSE(second.isNull());
@@ -223,7 +223,7 @@ TEST_F(KernelTest, ScaleChangeReplacesTheMenuBarsScaleMenuAndFreesTheOldOne) {
     // Its items run the commands.
     for (QAction* item : second->actions())
         if (menuCommandId(item) == commandIdOf("cmd_SCALE_B")) item->trigger();
-    EXPECT_NEAR(library(k).getMapScale(), 1000000, 1e-6);
+    EXPECT_NEAR(viewLibrary(k).getMapScale(), 1000000, 1e-6);
 }
 
 TEST_F(KernelTest, MenuWithoutAScaleItemIsLeftAlone) {
@@ -269,7 +269,7 @@ TEST_F(KernelTest, ScaleChangeKeepsTheOnScreenMenuOnItsPageAndSubmenu) {
     const int page = panel->getFirstItemIndex();
     ASSERT_EQ(panel->getOpenMenuPath(), path);
 
-    library(k).setMapScale(54321);
+    viewLibrary(k).setMapScale(54321);
     processEvents();
     EXPECT_EQ(k.getZelvoMenuDialog(), panel);
     EXPECT_EQ(panel->getOpenMenuPath(), path);
@@ -290,7 +290,7 @@ QAction* checkedCurrentScale(QMenu* scaleMenu) {
 
 TEST_F(KernelTest, LanguageChangeRebuildsTheMenuBarWithTheScaleMenuInPlace) {
     ZelvoKernal& k = start();
-    library(k).setMapScale(25000);
+    viewLibrary(k).setMapScale(25000);
     ASSERT_TRUE(frame.hasMenuBar());
     ASSERT_NE(checkedCurrentScale(barScaleMenu(frame)), nullptr);
 

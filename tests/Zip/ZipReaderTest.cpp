@@ -22,7 +22,7 @@ constexpr FileTime fileTime(std::int64_t unixSeconds) {
 // 2021-06-15 10:20:30 as the archives' DOS time, read in UTC below.
 constexpr std::int64_t DosSeconds = 1623752430;
 
-std::string readFile(const fs::path& path) {
+std::string readZipFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -217,22 +217,22 @@ TEST_F(ZipReaderTest, UnpacksEveryEntryByItsOwnNameWithTimesAndPermissions) {
     ASSERT_EQ(::stat((m_base / "ro.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0222, 0u);
 
-    EXPECT_EQ(readFile(m_base / "tiles/t1.hgt").size(), 2560u);
-    EXPECT_EQ(readFile(m_base / "tools/run.sh"), "#!/bin/sh\necho ok\n");
-    EXPECT_EQ(readFile(m_base / "abs/inside.txt"), "abs");
-    EXPECT_EQ(readFile(m_base / "win/x.txt"), "win");
-    EXPECT_EQ(readFile(m_base / "new.txt"), "new");
+    EXPECT_EQ(readZipFile(m_base / "tiles/t1.hgt").size(), 2560u);
+    EXPECT_EQ(readZipFile(m_base / "tools/run.sh"), "#!/bin/sh\necho ok\n");
+    EXPECT_EQ(readZipFile(m_base / "abs/inside.txt"), "abs");
+    EXPECT_EQ(readZipFile(m_base / "win/x.txt"), "win");
+    EXPECT_EQ(readZipFile(m_base / "new.txt"), "new");
     EXPECT_TRUE(fs::is_directory(m_base / "unixdir"));
     std::string readme;
     for (int i = 0; i < 100; ++i) readme += "hello chart\n";
-    EXPECT_EQ(readFile(m_base / "readme.txt"), readme);
+    EXPECT_EQ(readZipFile(m_base / "readme.txt"), readme);
 
     // An existing read-only file is not replaced; a writable one is.
     EXPECT_EQ(unzipItemToFile(zip, 0, "readme.txt"), ZIP_CANNOT_OPEN_FILE);
     EXPECT_EQ(lastZipResult, ZIP_CANNOT_OPEN_FILE);
     std::ofstream(m_base / "new.txt") << "older and longer content";
     EXPECT_EQ(unzipItemToFile(zip, 6, "new.txt"), ZIP_SUCCESS);
-    EXPECT_EQ(readFile(m_base / "new.txt"), "new");
+    EXPECT_EQ(readZipFile(m_base / "new.txt"), "new");
     EXPECT_EQ(closeZip(zip), ZIP_SUCCESS);
 }
 
@@ -249,10 +249,10 @@ TEST_F(ZipReaderTest, TargetsOtherThanTheEntryName) {
 
     // Windows separators in a target, and an absolute target outside the base folder.
     EXPECT_EQ(unzipItemToFile(zip, 6, "deep\\er\\renamed.txt"), ZIP_SUCCESS);
-    EXPECT_EQ(readFile(m_base / "deep/er/renamed.txt"), "new");
+    EXPECT_EQ(readZipFile(m_base / "deep/er/renamed.txt"), "new");
     const fs::path elsewhere = m_dir / "elsewhere" / "copy.txt";
     EXPECT_EQ(unzipItemToFile(zip, 6, elsewhere.string()), ZIP_SUCCESS);
-    EXPECT_EQ(readFile(elsewhere), "new");
+    EXPECT_EQ(readZipFile(elsewhere), "new");
 
     // A target that is a folder, or has no file name, cannot be created.
     EXPECT_EQ(unzipItemToFile(zip, 6, "tiles"), ZIP_CANNOT_OPEN_FILE);
@@ -296,7 +296,7 @@ add('safe.txt', b'safe')
     for (const auto& item : fs::recursive_directory_iterator(m_dir))
         if (item.path().filename().string().find("evil") != std::string::npos) outside.push_back(item.path());
     EXPECT_TRUE(outside.empty()) << outside.front();
-    EXPECT_EQ(readFile(m_base / "safe.txt"), "safe");
+    EXPECT_EQ(readZipFile(m_base / "safe.txt"), "safe");
 }
 
 TEST_F(ZipReaderTest, PasswordProtectedEntries) {
@@ -318,7 +318,7 @@ TEST_F(ZipReaderTest, PasswordProtectedEntries) {
             ASSERT_NE(zip, nullptr);
             EXPECT_EQ(unzipItemToFile(zip, 0, "secret.txt"), result);
             if (result == ZIP_SUCCESS) {
-                EXPECT_EQ(readFile(m_base / "secret.txt"), "waypoint list, waypoint list, waypoint list");
+                EXPECT_EQ(readZipFile(m_base / "secret.txt"), "waypoint list, waypoint list, waypoint list");
             }
             EXPECT_EQ(closeZip(zip), ZIP_SUCCESS);
         }
@@ -356,7 +356,7 @@ TEST_F(ZipReaderTest, DamagedArchives) {
     EXPECT_FALSE(fs::exists(m_base / "a.txt"));
     // The handle stays usable.
     EXPECT_EQ(unzipItemToFile(zip, 1, "b.txt"), ZIP_SUCCESS);
-    EXPECT_EQ(readFile(m_base / "b.txt"), "bbb");
+    EXPECT_EQ(readZipFile(m_base / "b.txt"), "bbb");
     EXPECT_EQ(closeZip(zip), ZIP_SUCCESS);
 }
 
@@ -405,7 +405,7 @@ TEST_F(ZipReaderTest, ADirectoryThatCannotBeWalkedIsRefusedAtOnce) {
     EXPECT_EQ(getZipItem(zip, 2, entry), ZIP_CORRUPT);
     EXPECT_EQ(unzipItemToFile(zip, 2, "c.txt"), ZIP_CORRUPT);
     EXPECT_EQ(unzipItemToFile(zip, 0, "a.txt"), ZIP_SUCCESS);
-    EXPECT_EQ(readFile(m_base / "a.txt"), "aaa");
+    EXPECT_EQ(readZipFile(m_base / "a.txt"), "aaa");
     EXPECT_EQ(closeZip(zip), ZIP_SUCCESS);
 }
 

@@ -18,7 +18,7 @@ using namespace zelvo::platform;
 namespace {
 std::vector<std::uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
 
-std::string readAll(const fs::path& file) {
+std::string readStoreFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
@@ -288,7 +288,7 @@ TEST_F(SettingsStoreTest, SaveRefusesAnExistingFileUnlessToldAndNeverLeavesHalfF
     }
     EXPECT_FALSE(store->saveKey("K", target));
     EXPECT_NE(store->lastError().find("exists"), std::string::npos);
-    EXPECT_EQ(readAll(target), "precious");
+    EXPECT_EQ(readStoreFile(target), "precious");
 
     ASSERT_TRUE(store->saveKey("K", target, SettingsStore::SaveMode::Replace));
     SettingsStore other(dir / "other.db");
@@ -348,7 +348,7 @@ TEST_F(SettingsStoreTest, FailedRestoreChangesNothing) {
         EXPECT_EQ(store->readString("K\\Kernal Settings", "language"), "UK") << snapshot;
         EXPECT_TRUE(store->keyExists("K\\Empty Key")) << snapshot;
     }
-    EXPECT_EQ(readAll(garbage).substr(0, 7), "this is");
+    EXPECT_EQ(readStoreFile(garbage).substr(0, 7), "this is");
 }
 
 TEST_F(SettingsStoreTest, ASnapshotIsReadOnlyAsPlainTablesOfBoundedSize) {
@@ -443,7 +443,7 @@ TEST_F(SettingsStoreTest, UnreadableStoreFileIsLeftAloneAndEveryCallFails) {
     EXPECT_FALSE(s.createKey("K"));
     EXPECT_FALSE(s.saveKey("K", dir / "out.zrg"));
     EXPECT_FALSE(fs::exists(dir / "out.zrg"));
-    EXPECT_EQ(readAll(bad), contents);
+    EXPECT_EQ(readStoreFile(bad), contents);
 }
 
 TEST_F(SettingsStoreTest, LocationComesFromTheEnvironment) {

@@ -18,7 +18,7 @@ using namespace zelvo::platform;
 
 namespace {
 
-enum : int { IDC_LIST = 10, IDC_SORTED, IDC_COMBO, IDC_EDITCOMBO, IDC_MULTI, IDC_PASSWORD, IDC_DIGITS, IDC_UPPER,
+enum : int { IDC_LISTBOX = 10, IDC_SORTED, IDC_COMBOBOX, IDC_EDITCOMBO, IDC_MULTI, IDC_PASSWORD, IDC_DIGITS, IDC_UPPER,
              IDC_THREE, IDC_BUDDY, IDC_SPIN, IDC_VIEW, IDC_NOTE };
 
 DialogResource controlsTemplate() {
@@ -27,9 +27,9 @@ DialogResource controlsTemplate() {
     r.cx = 300;
     r.cy = 200;
     r.controls = {
-        {IDC_LIST, ControlKind::ListBox, 0, 0, 60, 60, ""},
+        {IDC_LISTBOX, ControlKind::ListBox, 0, 0, 60, 60, ""},
         {IDC_SORTED, ControlKind::ListBox, 60, 0, 60, 60, "", ControlStyle::Sort},
-        {IDC_COMBO, ControlKind::DropDownList, 120, 0, 60, 60, ""},
+        {IDC_COMBOBOX, ControlKind::DropDownList, 120, 0, 60, 60, ""},
         {IDC_EDITCOMBO, ControlKind::ComboBox, 180, 0, 60, 60, ""},
         {IDC_MULTI, ControlKind::ListBox, 0, 60, 60, 60, "", ControlStyle::ExtendedSel},
         {IDC_PASSWORD, ControlKind::Edit, 60, 60, 60, 14, "", ControlStyle::Password},
@@ -52,7 +52,7 @@ struct DialogControls : ::testing::Test {
 } // namespace
 
 TEST_F(DialogControls, ListsAddFindSelectAndKeepItemData) {
-    for (int id : {IDC_LIST, IDC_COMBO}) {
+    for (int id : {IDC_LISTBOX, IDC_COMBOBOX}) {
         QWidget* list = dlg.item(id);
         EXPECT_EQ(lists::addString(list, "Alpha"), 0);
         EXPECT_EQ(lists::addString(list, "beta"), 1);
@@ -91,7 +91,7 @@ TEST_F(DialogControls, SortedListsInsertAtTheirPlaceIgnoringCase) {
 }
 
 TEST_F(DialogControls, DropDownListTextIsTheSelectedItemEditableComboTextIsItsEdit) {
-    QWidget* combo = dlg.item(IDC_COMBO);
+    QWidget* combo = dlg.item(IDC_COMBOBOX);
     lists::addString(combo, "one");
     lists::addString(combo, "two");
     EXPECT_EQ(windowText(combo), "");

@@ -1,6 +1,7 @@
 #include "platform/dialogs/FileDialogs.h"
 
 #include "platform/MessageBox.h"
+#include "platform/dialogs/CommonDialogs.h"
 
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -12,12 +13,6 @@ namespace zelvo::platform {
 namespace {
 
 ScriptedFileDialogs* g_fileScript = nullptr;
-
-bool hasVisibleGui() {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
-    const QString platform = QGuiApplication::platformName();
-    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
-}
 
 // "Pos Log (*.txt)|*.txt||" -> "Pos Log (*.txt)"; the patterns go in brackets.
 QString qtFilter(const std::string& classic) {

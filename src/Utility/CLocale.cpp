@@ -1,0 +1,6 @@
+#include "Utility/CLocale.h"
+
+locale_t cLocale() {
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return locale;
+}
