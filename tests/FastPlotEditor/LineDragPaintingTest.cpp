@@ -8,6 +8,7 @@
 #include "FastPlot/FreshStore.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "FastPlotEditor/FastLineEditor.h"
+#include "PresLib/PresLibTestSupport.h"
 
 #include <QImage>
 #include <QPainter>
@@ -186,6 +187,66 @@ TEST_F(LineDragPaintingTest, APanOrZoomOrANewChartDuringOrAfterADragShowsTheLine
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(window.geo2Client(stored->getPointPos(600)), window.geo2Client(moved));
     expectFresh(chart(2), *stored);
+}
+
+// The editors' face of a chart view: the view itself.
+class LibraryWindow : public EditorWindow {
+public:
+    explicit LibraryWindow(const PresLib& library) : library(library) {}
+    QPoint geo2Client(const GeoPos& p) const override { return library.geo2Client(p); }
+    QRect getClientRect() const override { return library.getClientRect(); }
+    bool intersectsView(const GeoPosRect& r) const override { return library.intersectsView(r); }
+    void attachFastPlotEditor(FastPlotEditor*) override {}
+    void detachFastPlotEditor(FastPlotEditor*) override {}
+    void paintImmediately(const FastPoint&) override {}
+    void paintImmediately(const FastLine&) override {}
+    void paintImmediately(const FastBitmap&) override {}
+    void forceRepaintOfAllObjects() override {}
+    GeoPos getMapCentre() const override { return library.getMapCentre(); }
+
+private:
+    const PresLib& library;
+};
+
+TEST_F(LineDragPaintingTest, APanOfLessThanAPixelDuringADragInTheChartViewShowsTheLineAtItsNewPlace) {
+    preslibtest::MercatorFixture view(800, 600);
+    Mercator& library = *view.library;
+    library.setMapScaleAndCentre(35000.0, GeoPos(56.0, 8.0));
+    LibraryWindow face(library);
+    const double degreesPerPixel = library.client2Geo(QPoint(1, 0)).getLon() - library.client2Geo(QPoint(0, 0)).getLon();
+    // Points between pixels, each a different fraction east of one: a small
+    // pan moves some of them a pixel and leaves others.
+    FastLine stored;
+    int i = 0;
+    for (const QPoint& p : zigzag(1200)) {
+        const GeoPos at = library.client2Geo(p);
+        stored.appendPoint(GeoPos(at.getLat(), at.getLon() + (i++ % 10) * 0.1 * degreesPerPixel));
+    }
+    ASSERT_TRUE(FastPlotDB::addFastLine(kMap, stored));
+    FastLineEditor editor(nullptr, stored.getId(), -1, kMap, nullptr, FastLineEditor::EditVertices);
+    const GeoPos grabbed = stored.getPointPos(600);
+    ASSERT_TRUE(editor.mouseMovingAt(grabbed, face));
+    ASSERT_TRUE(editor.leftMouseButtonDraggedFrom(grabbed, face));
+
+    const GeoPos centre = library.getMapCentre();
+    for (int step = 0; step < 6; ++step) {
+        SCOPED_TRACE(step);
+        // Each step pans the chart by 0.3 pixels and moves the vertex.
+        library.setMapScaleAndCentre(35000.0, GeoPos(centre.getLat(), centre.getLon() + 0.3 * step * degreesPerPixel));
+        ASSERT_TRUE(editor.leftMouseButtonDraggingAt(library.client2Geo(QPoint(380 + 5 * step, 140)), face));
+        const QImage beneath = chart(0);
+        QImage image = beneath.copy();
+        {
+            QPainter painter(&image);
+            editor.paint(painter, library, grabbed);
+        }
+        QImage fresh = beneath.copy();
+        {
+            QPainter painter(&fresh);
+            editor.getLine()->paint(painter, library, true, true);
+        }
+        EXPECT_EQ(differingPixels(image, fresh), 0);
+    }
 }
 
 } // namespace
