@@ -1,11 +1,10 @@
 // The line editor on a real store: new lines click by click, picking vertices
 // within 10 pixels, inserting from a segment, dropping onto a neighbour, vertex
 // and line deletion, splits, and the rubber band and selection frame it paints.
-#include "EditorTestSupport.h"
+#include "LineMapFixture.h"
 #include "Exceptions/LogFileTestSupport.h"
 #include "FastPlot/FastLine.h"
 #include "FastPlot/FastPlotDB.h"
-#include "FastPlot/FreshStore.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "FastPlotEditor/FastLineEditor.h"
 #include "FastPlotEditor/LineSettingsDialog.h"
@@ -20,21 +19,8 @@ using ::testing::NiceMock;
 
 namespace {
 
-constexpr const char* kMap = "Kort";
-using Pixels = std::vector<QPoint>;
-
-class FastLineEditorTest : public ::testing::Test {
+class FastLineEditorTest : public LineMapFixture {
 protected:
-    void SetUp() override {
-        fastplot_test::restartStore();
-        ASSERT_EQ(FastPlotDB::createNewMap(kMap, 0), kMap);
-    }
-    std::int32_t storeLine(const Pixels& pixels) {
-        FastLine line;
-        for (const QPoint& p : pixels) line.appendPoint(window.at(p.x(), p.y()));
-        EXPECT_TRUE(FastPlotDB::addFastLine(kMap, line));
-        return line.getId();
-    }
     Pixels pixelsOf(std::int32_t id) const {
         Pixels out;
         const auto line = FastPlotDB::getFastLine(kMap, id);
@@ -49,9 +35,6 @@ protected:
             if (other != id && FastPlotDB::getFastLine(kMap, other)) out.push_back(pixelsOf(other));
         return out;
     }
-    GeoPos at(int x, int y) const { return window.at(x, y); }
-
-    NiceMock<MockEditorWindow> window{10.0, 56.0, 1000.0};
 };
 
 TEST_F(FastLineEditorTest, ANewLineIsStoredAtItsFirstClickWithTheNewLineDefaultsAndGrowsAtEitherEnd) {

@@ -2,10 +2,9 @@
 // picture after the release, is pixel for pixel the picture of the moved line
 // painted from scratch over the chart, whatever changed beneath it or in the
 // view between steps.
-#include "EditorTestSupport.h"
+#include "LineMapFixture.h"
 #include "FastPlot/FastLine.h"
 #include "FastPlot/FastPlotDB.h"
-#include "FastPlot/FreshStore.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "FastPlotEditor/FastLineEditor.h"
 #include "PresLib/PresLibTestSupport.h"
@@ -24,14 +23,10 @@ using ::testing::NiceMock;
 
 namespace {
 
-constexpr const char* kMap = "Kort";
-using Pixels = std::vector<QPoint>;
-
-class LineDragPaintingTest : public ::testing::Test {
+class LineDragPaintingTest : public LineMapFixture {
 protected:
     void SetUp() override {
-        fastplot_test::restartStore();
-        ASSERT_EQ(FastPlotDB::createNewMap(kMap, 0), kMap);
+        LineMapFixture::SetUp();
         transparency = UserPlotSettings::getTransparencyPercent();
         notesShown = UserPlotSettings::isUserPlotTypeShown(UPT_NOTE_MARKERS);
         UserPlotSettings::setUserPlotTypeShown(UPT_NOTE_MARKERS, true);
@@ -39,14 +34,6 @@ protected:
     void TearDown() override {
         UserPlotSettings::setTransparencyPercent(transparency);
         UserPlotSettings::setUserPlotTypeShown(UPT_NOTE_MARKERS, notesShown);
-    }
-
-    std::int32_t storeLine(const Pixels& pixels, const std::function<void(FastLine&)>& dress = {}) {
-        FastLine line;
-        for (const QPoint& p : pixels) line.appendPoint(window.at(p.x(), p.y()));
-        if (dress) dress(line);
-        EXPECT_TRUE(FastPlotDB::addFastLine(kMap, line));
-        return line.getId();
     }
 
     // A chart with a different colour in every pixel, so that every blend
@@ -88,7 +75,6 @@ protected:
         return count;
     }
 
-    NiceMock<MockEditorWindow> window{10.0, 56.0, 1000.0};
     int transparency = 0;
     bool notesShown = true;
 };
@@ -190,18 +176,12 @@ TEST_F(LineDragPaintingTest, APanOrZoomOrANewChartDuringOrAfterADragShowsTheLine
 }
 
 // The editors' face of a chart view: the view itself.
-class LibraryWindow : public EditorWindow {
+class LibraryWindow : public NiceMock<MockEditorWindow> {
 public:
-    explicit LibraryWindow(const PresLib& library) : library(library) {}
+    explicit LibraryWindow(const PresLib& library) : NiceMock<MockEditorWindow>(0.0, 0.0, 1.0), library(library) {}
     QPoint geo2Client(const GeoPos& p) const override { return library.geo2Client(p); }
     QRect getClientRect() const override { return library.getClientRect(); }
     bool intersectsView(const GeoPosRect& r) const override { return library.intersectsView(r); }
-    void attachFastPlotEditor(FastPlotEditor*) override {}
-    void detachFastPlotEditor(FastPlotEditor*) override {}
-    void paintImmediately(const FastPoint&) override {}
-    void paintImmediately(const FastLine&) override {}
-    void paintImmediately(const FastBitmap&) override {}
-    void forceRepaintOfAllObjects() override {}
     GeoPos getMapCentre() const override { return library.getMapCentre(); }
 
 private:
