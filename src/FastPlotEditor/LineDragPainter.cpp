@@ -131,7 +131,8 @@ bool LineDragPainter::usable(QPainter& painter, const PlotView& view, const Fast
     if (device == nullptr || device->devType() != QInternal::Image) return false;
     const QImage& target = *static_cast<const QImage*>(device);
     if (target.depth() != 32 || target.isNull() || painter.hasClipping() || !painter.combinedTransform().isIdentity() ||
-        !painter.deviceTransform().isIdentity())
+        !painter.deviceTransform().isIdentity() || painter.opacity() != 1.0 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver)
         return false;
     // A closed line fills its whole area, a dashed one shifts its dashes
     // along the rest of the line and a route labels its legs: a moved vertex
