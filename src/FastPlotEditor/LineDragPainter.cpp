@@ -11,6 +11,7 @@
 #include <QPen>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -31,44 +32,9 @@ const std::uint32_t* row(const QImage& image, int y) {
 }
 std::uint32_t* row(QImage& image, int y) { return reinterpret_cast<std::uint32_t*>(image.scanLine(y)); }
 
-// The smallest rectangle holding every pixel in which two images of one size differ.
-QRect differingPixels(const QImage& a, const QImage& b) {
-    const int width = a.width();
-    int left = width, right = -1, top = -1, bottom = -1;
-    for (int y = 0; y < a.height(); ++y) {
-        const std::uint32_t* p = row(a, y);
-        const std::uint32_t* q = row(b, y);
-        if (std::memcmp(p, q, static_cast<std::size_t>(width) * 4) == 0) continue;
-        if (top < 0) top = y;
-        bottom = y;
-        int l = 0;
-        while (p[l] == q[l]) ++l;
-        int r = width - 1;
-        while (p[r] == q[r]) --r;
-        left = std::min(left, l);
-        right = std::max(right, r);
-    }
-    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
-void copyInside(const QImage& from, QImage& to, const QRect& rect) {
-    const std::size_t bytes = static_cast<std::size_t>(rect.width()) * 4;
-    for (int y = rect.top(); y <= rect.bottom(); ++y) std::memcpy(row(to, y) + rect.left(), row(from, y) + rect.left(), bytes);
-}
-
-void copyOutside(const QImage& from, QImage& to, const QRect& rect) {
-    const int width = from.width();
-    for (int y = 0; y < from.height(); ++y) {
-        const std::uint32_t* source = row(from, y);
-        std::uint32_t* target = row(to, y);
-        if (rect.isEmpty() || y < rect.top() || y > rect.bottom()) {
-            std::memcpy(target, source, static_cast<std::size_t>(width) * 4);
-            continue;
-        }
-        std::memcpy(target, source, static_cast<std::size_t>(rect.left()) * 4);
-        std::memcpy(target + rect.right() + 1, source + rect.right() + 1,
-                    static_cast<std::size_t>(width - rect.right() - 1) * 4);
-    }
+void copyRow(const QImage& from, QImage& to, int y, int left, int right) {
+    if (left <= right)
+        std::memcpy(row(to, y) + left, row(from, y) + left, static_cast<std::size_t>(right - left + 1) * 4);
 }
 
 bool isTrack(std::int32_t lineType) {
@@ -76,6 +42,84 @@ bool isTrack(std::int32_t lineType) {
 }
 
 } // namespace
+
+// The pixels a step repaints: per row of the image one run of columns, wide
+// enough for every changed pixel of that row. Runs follow the moved segments
+// closely, so a steep segment does not repaint the whole rectangle around it.
+class LineDragPainter::Rows {
+public:
+    explicit Rows(const QImage& image)
+        : width(image.width()), runs(static_cast<std::size_t>(image.height()), {image.width(), -1}) {}
+
+    void add(int y, int left, int right) {
+        if (y < 0 || y >= static_cast<int>(runs.size())) return;
+        auto& run = runs[static_cast<std::size_t>(y)];
+        run.first = std::min(run.first, std::max(left, 0));
+        run.second = std::max(run.second, std::min(right, width - 1));
+    }
+    // Every pixel within kReach of the segment, both ways.
+    void addSegment(QPoint a, QPoint b) {
+        if (a.y() > b.y()) std::swap(a, b);
+        const bool level = a.y() == b.y();
+        const auto xAt = [&](int y) {
+            return a.x() + static_cast<double>(b.x() - a.x()) * (y - a.y()) / (b.y() - a.y());
+        };
+        for (int y = std::max(a.y() - kReach, 0); y <= b.y() + kReach && y < static_cast<int>(runs.size()); ++y) {
+            // The piece of the segment within kReach rows of this one.
+            const int from = std::max(a.y(), y - kReach);
+            const int to = std::min(b.y(), y + kReach);
+            const double left = level ? std::min(a.x(), b.x()) : std::min(xAt(from), xAt(to));
+            const double right = level ? std::max(a.x(), b.x()) : std::max(xAt(from), xAt(to));
+            add(y, static_cast<int>(std::floor(left)) - kReach, static_cast<int>(std::ceil(right)) + kReach);
+        }
+    }
+    // Adds the pixels in which the image differs from the one kept beneath
+    // the line, and keeps them there.
+    void takeChangesBeneath(const QImage& image, QImage& beneath) {
+        for (int y = 0; y < static_cast<int>(runs.size()); ++y) {
+            const std::uint32_t* p = row(image, y);
+            const std::uint32_t* q = row(beneath, y);
+            if (std::memcmp(p, q, static_cast<std::size_t>(width) * 4) == 0) continue;
+            int l = 0;
+            while (p[l] == q[l]) ++l;
+            int r = width - 1;
+            while (p[r] == q[r]) --r;
+            copyRow(image, beneath, y, l, r);
+            add(y, l, r);
+        }
+    }
+    bool meets(const QRect& rect) const {
+        for (int y = std::max(rect.top(), 0); y <= rect.bottom() && y < static_cast<int>(runs.size()); ++y) {
+            const auto& run = runs[static_cast<std::size_t>(y)];
+            if (run.first <= run.second && run.first <= rect.right() && run.second >= rect.left()) return true;
+        }
+        return false;
+    }
+    long long area() const {
+        long long sum = 0;
+        for (const auto& run : runs) sum += std::max(run.second - run.first + 1, 0);
+        return sum;
+    }
+    // Copies the runs from one image into another, or everything but them.
+    void copyInside(const QImage& from, QImage& to) const {
+        for (int y = 0; y < static_cast<int>(runs.size()); ++y) copyRow(from, to, y, runs[y].first, runs[y].second);
+    }
+    void copyOutside(const QImage& from, QImage& to) const {
+        for (int y = 0; y < static_cast<int>(runs.size()); ++y) {
+            const auto& run = runs[static_cast<std::size_t>(y)];
+            if (run.first > run.second) {
+                copyRow(from, to, y, 0, width - 1);
+                continue;
+            }
+            copyRow(from, to, y, 0, run.first - 1);
+            copyRow(from, to, y, run.second + 1, width - 1);
+        }
+    }
+
+private:
+    int width;
+    std::vector<std::pair<int, int>> runs;
+};
 
 void paintEditedLine(QPainter& painter, const PlotView& view, const FastLine& shown, const GeoPos* framePosition) {
     shown.paint(painter, view, true, true);
@@ -103,24 +147,26 @@ bool LineDragPainter::paint(QPainter& painter, const PlotView& view, const FastL
     }
     const std::size_t d = static_cast<std::size_t>(draggedIndex);
     const QPoint now = view.geo2Client(line.getPointPos(draggedIndex));
-    QRect changed = around(client[d], now);
-    if (d > 0) changed |= around(client[d - 1], now) | around(client[d - 1], client[d]);
-    if (d + 1 < client.size()) changed |= around(client[d + 1], now) | around(client[d + 1], client[d]);
+    Rows part(target);
+    part.addSegment(client[d], now);
+    for (const std::size_t neighbour : {d - 1, d + 1}) {
+        if (neighbour >= client.size()) continue;  // d - 1 of the first vertex wraps round
+        part.addSegment(client[neighbour], client[d]);
+        part.addSegment(client[neighbour], now);
+    }
     client[d] = now;
-
     // The chart beneath the line may have changed since the last step too.
-    const QRect beneathChanged = differingPixels(target, beneath);
-    const QRect part = (changed | beneathChanged) & target.rect();
+    part.takeChangesBeneath(target, beneath);
+
     const QRect marker = noteMarkerRect(clientRect);
-    if (marker != noteMarker || (!marker.isEmpty() && marker.intersects(part)) ||
-        static_cast<long long>(part.width()) * part.height() > static_cast<long long>(target.width()) * target.height() / 2) {
+    if (marker != noteMarker || (!marker.isEmpty() && part.meets(marker)) ||
+        part.area() > static_cast<long long>(target.width()) * target.height() / 2) {
         paintWhole(painter, target, view, line, draggedIndex, selectedIndex);
         return true;
     }
-    if (!beneathChanged.isEmpty()) copyInside(target, beneath, beneathChanged);
-    if (!part.isEmpty()) paintPart(painter, view, line, selectedIndex, part);
-    copyOutside(painted, target, part);
-    if (!part.isEmpty()) copyInside(target, painted, part);
+    paintPart(painter, view, line, selectedIndex, part);
+    part.copyOutside(painted, target);
+    part.copyInside(target, painted);
     return true;
 }
 
@@ -187,11 +233,11 @@ QRect LineDragPainter::noteMarkerRect(const QRect& rect) const {
 }
 
 void LineDragPainter::paintPart(QPainter& painter, const PlotView& view, const FastLine& line, int selectedIndex,
-                                const QRect& part) const {
+                                const Rows& part) const {
     const std::size_t n = client.size();
     std::size_t first = 0, last = 0;
     for (std::size_t k = 1; k < n; ++k) {
-        if (!around(client[k - 1], client[k]).intersects(part)) continue;
+        if (!part.meets(around(client[k - 1], client[k]))) continue;
         if (first == 0) first = k;
         last = k;
     }
@@ -209,6 +255,6 @@ void LineDragPainter::paintPart(QPainter& painter, const PlotView& view, const F
     }
     if (selectedIndex < 0 || static_cast<std::size_t>(selectedIndex) >= n) return;
     const QPoint pixel = client[static_cast<std::size_t>(selectedIndex)];
-    if (clientRect.contains(pixel) && around(pixel, pixel).intersects(part))
+    if (clientRect.contains(pixel) && part.meets(around(pixel, pixel)))
         UserPlotSettings::paintSelectionFrameAt(painter, pixel, true);
 }

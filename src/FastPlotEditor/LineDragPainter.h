@@ -4,11 +4,11 @@
 // the selection frame) change from step to step, so the first step paints the
 // whole line and keeps the chart image beneath it and the image with it; each
 // later step takes the kept image, paints again only the part of the line that
-// meets the changed rectangle, and so gives the very pixels that painting the
-// whole line would. Parts of the chart that changed beneath the line since the
-// last step (a vessel, a blink) are treated as changed rectangles too. Where
-// that cannot hold (a closed, dashed or route line, a painter that is not on a
-// plain image, a changed view) it declines and the editor paints as usual.
+// meets the changed pixels, and so gives the very pixels that painting the
+// whole line would. Pixels of the chart that changed beneath the line since
+// the last step (a vessel, a blink) count as changed too. Where that cannot
+// hold (a closed, dashed or route line, a painter that is not on a plain
+// image, a changed view) it declines and the editor paints as usual.
 #include "Vector2D/GeoPos.h"
 
 #include <QImage>
@@ -35,6 +35,8 @@ public:
     void drop();
 
 private:
+    class Rows;
+
     bool usable(QPainter& painter, const PlotView& view, const FastLine& line, int draggedIndex) const;
     bool keptFor(const QImage& target, const PlotView& view, const FastLine& line, int draggedIndex,
                  int selectedIndex) const;
@@ -43,7 +45,7 @@ private:
     // The pixel rectangle of the note marker the line shows; empty without one.
     QRect noteMarkerRect(const QRect& clientRect) const;
     void paintPart(QPainter& painter, const PlotView& view, const FastLine& line, int selectedIndex,
-                   const QRect& part) const;
+                   const Rows& part) const;
 
     QImage beneath;
     QImage painted;
