@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -66,12 +67,16 @@ void BM_DragStepOnLongLinePainted(benchmark::State& state) {
     const GeoPos vertex = editor.getLine()->getPointPos(5000);
     editor.mouseMovingAt(vertex, window);
     editor.leftMouseButtonDraggedFrom(vertex, window);
-    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    // The window starts every paint from its chart image.
+    QImage chart(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    chart.fill(QColor(250, 240, 200));
+    QImage image(chart.size(), chart.format());
     int step = 0;
     for (auto _ : state) {
         const GeoPos to = window.at(900 + step % 40, 500 + step % 30);
         ++step;
         editor.leftMouseButtonDraggingAt(to, window);
+        std::copy_n(chart.constBits(), chart.sizeInBytes(), image.bits());
         QPainter painter(&image);
         editor.paintOn(painter, window, &to);
     }

@@ -4,6 +4,7 @@
 #include "FastPlot/FastPlotDB.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "FastPlotEditor/EditorWindow.h"
+#include "FastPlotEditor/LineDragPainter.h"
 #include "FastPlotEditor/LineSettingsDialog.h"
 #include "PresLib/PresLib.h"
 
@@ -29,6 +30,7 @@ void FastLineEditor::logError(const char* function, const std::string& label, bo
 }
 
 bool FastLineEditor::readLine(const char* function) {
+    endDragPainting();
     line = FastPlotDB::getFastLine(mapName, lineId);
     if (line) return true;
     logError(function, "error, could not read line from map: ");
@@ -42,22 +44,35 @@ bool FastLineEditor::writeLine(const char* function) {
 }
 
 void FastLineEditor::paint(QPainter& painter, const PresLib& library, const GeoPos& cursorPosition) {
+    // A pan or zoom too small to move a pixel of the drag painter's reference
+    // positions still moves others.
+    const GeoPos centre = library.getMapCentre();
+    const std::array<double, 5> view{library.getMapScale(), centre.getLat(), centre.getLon(), library.getUpDir(),
+                                     static_cast<double>(library.getPresentationMode())};
+    if (dragPainter && view != paintedView) dragPainter->drop();
+    paintedView = view;
     paintOn(painter, library, &cursorPosition);
 }
 
-void FastLineEditor::paintOn(QPainter& painter, const PlotView& view, const GeoPos* cursorPosition) const {
+void FastLineEditor::paintOn(QPainter& painter, const PlotView& view, const GeoPos* cursorPosition) {
     if (!line) return;
+    const bool rubberBand = cursorPosition != nullptr && (mode == Append || mode == Prepend);
+    if (dragPainter && !rubberBand &&
+        dragPainter->paint(painter, view, *line, pickedPointIndex, selectedPointIndex))
+        return;
+    const bool framed = selectedPointIndex >= 0 && selectedPointIndex < line->getNumberOfPoints();
+    const GeoPos frame = framed ? line->getPointPos(selectedPointIndex) : GeoPos();
+    if (!rubberBand) {
+        paintEditedLine(painter, view, *line, framed ? &frame : nullptr);
+        return;
+    }
     std::unique_ptr<FastLine> shown = line->clone();
-    if (cursorPosition != nullptr) {
-        if (mode == Append) shown->appendPoint(*cursorPosition);
-        else if (mode == Prepend) shown->prependPoint(*cursorPosition);
-    }
-    shown->paint(painter, view, true, true);
-    if (selectedPointIndex >= 0 && selectedPointIndex < line->getNumberOfPoints()) {
-        const QPoint pixel = view.geo2Client(line->getPointPos(selectedPointIndex));
-        if (view.getClientRect().contains(pixel)) UserPlotSettings::paintSelectionFrameAt(painter, pixel, true);
-    }
+    if (mode == Append) shown->appendPoint(*cursorPosition);
+    else shown->prependPoint(*cursorPosition);
+    paintEditedLine(painter, view, *shown, framed ? &frame : nullptr);
 }
+
+void FastLineEditor::endDragPainting() { dragPainter.reset(); }
 
 bool FastLineEditor::findDragPoint(const GeoPos& position, const PlotView& view) {
     if (lineId == -1 || !line) return false;
@@ -89,6 +104,7 @@ bool FastLineEditor::mouseMovingAt(const GeoPos& position, EditorWindow& window)
 
 bool FastLineEditor::leftMouseButtonClickedAt(const GeoPos& position, EditorWindow& window) {
     const char* function = "FastLineEditor::leftMouseButtonClickedAt";
+    endDragPainting();
     if (lineId == -1) {
         line = std::make_unique<FastLine>();
         mode = Append;
@@ -125,6 +141,7 @@ bool FastLineEditor::leftMouseButtonDraggedFrom(const GeoPos& position, EditorWi
     if (lineId == -1 || !line) return false;
     if (pickedPointIndex != -1 && pickedPointIndex < line->getNumberOfPoints()) {
         line->setPointPos(pickedPointIndex, position);
+        dragPainter = std::make_unique<LineDragPainter>();
         return true;
     }
     int distanceSq = 0, segment = 0, vertex = 0;
@@ -136,7 +153,9 @@ bool FastLineEditor::leftMouseButtonDraggedFrom(const GeoPos& position, EditorWi
     // The new vertex goes after the segment's first point.
     if (!line->insertPoint(segment, position)) return false;
     pickedPointIndex = segment + 1;
-    return writeLine(function);
+    if (!writeLine(function)) return false;
+    dragPainter = std::make_unique<LineDragPainter>();
+    return true;
 }
 
 bool FastLineEditor::leftMouseButtonDraggingAt(const GeoPos& position, EditorWindow&) {
@@ -149,6 +168,7 @@ bool FastLineEditor::leftMouseButtonDraggingAt(const GeoPos& position, EditorWin
 
 bool FastLineEditor::leftMouseButtonDraggedTo(const GeoPos& position, EditorWindow& window) {
     const char* function = "FastLineEditor::leftMouseButtonDraggedTo";
+    endDragPainting();
     if (lineId == -1 || !line || pickedPointIndex == -1) return false;
     if (!readLine(function)) return false;
     const int n = line->getNumberOfPoints();
@@ -181,6 +201,7 @@ bool FastLineEditor::deleteLine() {
     }
     lineId = -1;
     pickedPointIndex = -1;
+    endDragPainting();
     line.reset();
     return result;
 }

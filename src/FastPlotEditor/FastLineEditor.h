@@ -8,9 +8,12 @@
 #include "FastPlot/FastLine.h"
 #include "FastPlotEditor/FastPlotEditorBase.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
+
+class LineDragPainter;
 
 class FastLineEditor : public FastPlotEditorBase {
 public:
@@ -26,7 +29,8 @@ public:
 
     void paint(QPainter& painter, const PresLib& library, const GeoPos& cursorPosition) override;
     // The rubber band follows cursorPosition when there is one (modes 2 and 3).
-    void paintOn(QPainter& painter, const PlotView& view, const GeoPos* cursorPosition) const;
+    // While a vertex is dragged, each step repaints only what moved.
+    void paintOn(QPainter& painter, const PlotView& view, const GeoPos* cursorPosition);
     std::int32_t getObjectId() const override { return lineId; }
     bool mouseMovingAt(const GeoPos& position, EditorWindow& window) override;
     bool leftMouseButtonClickedAt(const GeoPos& position, EditorWindow& window) override;
@@ -61,6 +65,8 @@ private:
     bool readLine(const char* function);
     bool writeLine(const char* function);
     bool split(bool keepVertex);
+    // Ends the quick painting of a vertex drag: the next paint is a whole one.
+    void endDragPainting();
     void logError(const char* function, const std::string& label, bool withIndex = false,
                   std::int32_t id = -2) const;
 
@@ -69,4 +75,8 @@ private:
     int pickedPointIndex = -1;
     int mode;
     std::unique_ptr<FastLine> line;
+    // Present from the start of a vertex drag to its end.
+    std::unique_ptr<LineDragPainter> dragPainter;
+    // The chart view of the last paint: scale, centre, up direction, presentation mode.
+    std::array<double, 5> paintedView{};
 };

@@ -30,6 +30,12 @@ public:
     GeoPos getMapCentre() const override { return at(400, 300); }
     // The position under a client pixel.
     GeoPos at(int x, int y) const { return GeoPos(north - y / scale, west + x / scale); }
+    // A pan or zoom of the chart.
+    void setView(double westLon, double northLat, double pixelsPerDegree) {
+        west = westLon;
+        north = northLat;
+        scale = pixelsPerDegree;
+    }
 
 private:
     double west, north, scale;

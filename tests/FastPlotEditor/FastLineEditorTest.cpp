@@ -1,11 +1,10 @@
 // The line editor on a real store: new lines click by click, picking vertices
 // within 10 pixels, inserting from a segment, dropping onto a neighbour, vertex
 // and line deletion, splits, and the rubber band and selection frame it paints.
-#include "EditorTestSupport.h"
+#include "LineMapFixture.h"
 #include "Exceptions/LogFileTestSupport.h"
 #include "FastPlot/FastLine.h"
 #include "FastPlot/FastPlotDB.h"
-#include "FastPlot/FreshStore.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "FastPlotEditor/FastLineEditor.h"
 #include "FastPlotEditor/LineSettingsDialog.h"
@@ -20,24 +19,11 @@ using ::testing::NiceMock;
 
 namespace {
 
-constexpr const char* kLineMap = "Kort";
-using Pixels = std::vector<QPoint>;
-
-class FastLineEditorTest : public ::testing::Test {
+class FastLineEditorTest : public LineMapFixture {
 protected:
-    void SetUp() override {
-        fastplot_test::restartStore();
-        ASSERT_EQ(FastPlotDB::createNewMap(kLineMap, 0), kLineMap);
-    }
-    std::int32_t storeLine(const Pixels& pixels) {
-        FastLine line;
-        for (const QPoint& p : pixels) line.appendPoint(window.at(p.x(), p.y()));
-        EXPECT_TRUE(FastPlotDB::addFastLine(kLineMap, line));
-        return line.getId();
-    }
     Pixels pixelsOf(std::int32_t id) const {
         Pixels out;
-        const auto line = FastPlotDB::getFastLine(kLineMap, id);
+        const auto line = FastPlotDB::getFastLine(kMap, id);
         if (!line) return out;
         for (int i = 0; i < line->getNumberOfPoints(); ++i) out.push_back(window.geo2Client(line->getPointPos(i)));
         return out;
@@ -46,12 +32,9 @@ protected:
     std::vector<Pixels> otherLines(std::int32_t id) const {
         std::vector<Pixels> out;
         for (std::int32_t other = 0; other < 32; ++other)
-            if (other != id && FastPlotDB::getFastLine(kLineMap, other)) out.push_back(pixelsOf(other));
+            if (other != id && FastPlotDB::getFastLine(kMap, other)) out.push_back(pixelsOf(other));
         return out;
     }
-    GeoPos at(int x, int y) const { return window.at(x, y); }
-
-    NiceMock<MockEditorWindow> window{10.0, 56.0, 1000.0};
 };
 
 TEST_F(FastLineEditorTest, ANewLineIsStoredAtItsFirstClickWithTheNewLineDefaultsAndGrowsAtEitherEnd) {
@@ -61,7 +44,7 @@ TEST_F(FastLineEditorTest, ANewLineIsStoredAtItsFirstClickWithTheNewLineDefaults
     defaults.brushAttributes = UserLineBrushAttributes(4, ColorRGBA(1, 2, 3, 4), ColorRGBA(5, 6, 7, 8));
     ASSERT_TRUE(defaults.writeToRegistry(LineSettingsDialog::UserLineSettingsKey));
 
-    FastLineEditor editor(nullptr, -1, -1, kLineMap, &window, FastLineEditor::EditVertices);
+    FastLineEditor editor(nullptr, -1, -1, kMap, &window, FastLineEditor::EditVertices);
     EXPECT_FALSE(editor.mouseMovingAt(at(10, 10), window));
     EXPECT_FALSE(editor.leftMouseButtonDraggedFrom(at(10, 10), window));
     EXPECT_FALSE(editor.leftMouseButtonDraggingAt(at(10, 10), window));
@@ -72,7 +55,7 @@ TEST_F(FastLineEditorTest, ANewLineIsStoredAtItsFirstClickWithTheNewLineDefaults
     ASSERT_NE(id, -1);
     EXPECT_EQ(editor.getMode(), FastLineEditor::Append);
     EXPECT_EQ(pixelsOf(id), (Pixels{{100, 100}}));
-    const auto stored = FastPlotDB::getFastLine(kLineMap, id);
+    const auto stored = FastPlotDB::getFastLine(kMap, id);
     EXPECT_EQ(stored->getLineType(), LINE_TYPE_LINE);
     EXPECT_TRUE(stored->isClosed());
     EXPECT_EQ(stored->getHeader().lineAttributes, defaults.lineAttributes);
@@ -97,7 +80,7 @@ TEST_F(FastLineEditorTest, AVertexIsPickedWithinTenPixelsTheLowerIndexOnATie) {
     const std::int32_t id = storeLine({{100, 100}, {110, 100}, {300, 100}});
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mouse.x() << "," << c.mouse.y());
-        FastLineEditor editor(nullptr, id, -1, kLineMap, &window, FastLineEditor::EditVertices);
+        FastLineEditor editor(nullptr, id, -1, kMap, &window, FastLineEditor::EditVertices);
         EXPECT_EQ(editor.mouseMovingAt(at(c.mouse.x(), c.mouse.y()), window), c.picked != -1);
         EXPECT_EQ(editor.getPickedPointIndex(), c.picked);
         EXPECT_EQ(editor.leftMouseButtonClickedAt(at(c.mouse.x(), c.mouse.y()), window), c.picked != -1);
@@ -125,7 +108,7 @@ TEST_F(FastLineEditorTest, ADroppedVertexMergesIntoANeighbourWithinTenPixels) {
         SCOPED_TRACE(testing::Message() << c.vertex << " to " << c.drop.x() << "," << c.drop.y());
         const Pixels line{{100, 100}, {200, 100}, {300, 100}};
         const std::int32_t id = storeLine(line);
-        FastLineEditor editor(nullptr, id, -1, kLineMap, &window, FastLineEditor::EditVertices);
+        FastLineEditor editor(nullptr, id, -1, kMap, &window, FastLineEditor::EditVertices);
         const QPoint& from = line[static_cast<std::size_t>(c.vertex)];
         ASSERT_TRUE(editor.mouseMovingAt(at(from.x(), from.y()), window));
         ASSERT_TRUE(editor.leftMouseButtonDraggedFrom(at(from.x(), from.y()), window));
@@ -139,7 +122,7 @@ TEST_F(FastLineEditorTest, ADroppedVertexMergesIntoANeighbourWithinTenPixels) {
 
 TEST_F(FastLineEditorTest, ADragNearASegmentInsertsAVertexStoredAtOnce) {
     const std::int32_t id = storeLine({{100, 100}, {200, 100}, {300, 100}});
-    FastLineEditor editor(nullptr, id, -1, kLineMap, &window, FastLineEditor::EditVertices);
+    FastLineEditor editor(nullptr, id, -1, kMap, &window, FastLineEditor::EditVertices);
     EXPECT_FALSE(editor.mouseMovingAt(at(250, 105), window));
     ASSERT_TRUE(editor.leftMouseButtonDraggedFrom(at(250, 105), window));
     EXPECT_EQ(editor.getPickedPointIndex(), 2);
@@ -148,7 +131,7 @@ TEST_F(FastLineEditorTest, ADragNearASegmentInsertsAVertexStoredAtOnce) {
     ASSERT_TRUE(editor.leftMouseButtonDraggedTo(at(250, 200), window));
     EXPECT_EQ(pixelsOf(id), (Pixels{{100, 100}, {200, 100}, {250, 200}, {300, 100}}));
 
-    FastLineEditor far(nullptr, id, -1, kLineMap, &window, FastLineEditor::EditVertices);
+    FastLineEditor far(nullptr, id, -1, kMap, &window, FastLineEditor::EditVertices);
     EXPECT_FALSE(far.leftMouseButtonDraggedFrom(at(150, 111), window));
     EXPECT_EQ(pixelsOf(id).size(), 4u);
 }
@@ -172,9 +155,9 @@ TEST_F(FastLineEditorTest, SplitsKeepOrDropThePickedVertexAndRefuseTheEnds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.keep << " at " << c.vertex);
         fastplot_test::restartStore();
-        ASSERT_EQ(FastPlotDB::createNewMap(kLineMap, 0), kLineMap);
+        ASSERT_EQ(FastPlotDB::createNewMap(kMap, 0), kMap);
         const std::int32_t id = storeLine(six);
-        FastLineEditor editor(nullptr, id, -1, kLineMap, &window, FastLineEditor::EditVertices);
+        FastLineEditor editor(nullptr, id, -1, kMap, &window, FastLineEditor::EditVertices);
         const QPoint& v = six[static_cast<std::size_t>(c.vertex)];
         ASSERT_TRUE(editor.mouseMovingAt(at(v.x(), v.y()), window));
         EXPECT_EQ(c.keep ? editor.splitAtLinePoint() : editor.splitAndDeleteLinePoint(), c.done);
@@ -188,7 +171,7 @@ TEST_F(FastLineEditorTest, SplitsKeepOrDropThePickedVertexAndRefuseTheEnds) {
 TEST_F(FastLineEditorTest, DeletingAVertexNeedsAPickedOneAndDeletingTheLineLeavesNoCopy) {
     zelvo::test::startLogCapture();
     const std::int32_t id = storeLine({{100, 100}, {200, 100}, {300, 100}});
-    FastLineEditor editor(nullptr, id, -1, kLineMap, &window, FastLineEditor::EditVertices);
+    FastLineEditor editor(nullptr, id, -1, kMap, &window, FastLineEditor::EditVertices);
     EXPECT_FALSE(editor.deleteLinePoint());
     EXPECT_NE(zelvo::test::readLogFile().find("invalid lineid or point index, bailing out"), std::string::npos);
     ASSERT_TRUE(editor.mouseMovingAt(at(200, 100), window));
@@ -197,7 +180,7 @@ TEST_F(FastLineEditorTest, DeletingAVertexNeedsAPickedOneAndDeletingTheLineLeave
     EXPECT_EQ(editor.getPickedPointIndex(), -1);
 
     ASSERT_TRUE(editor.deleteLine());
-    EXPECT_EQ(FastPlotDB::getFastLine(kLineMap, id), nullptr);
+    EXPECT_EQ(FastPlotDB::getFastLine(kMap, id), nullptr);
     EXPECT_EQ(editor.getObjectId(), -1);
     EXPECT_EQ(editor.getLine(), nullptr);
     EXPECT_FALSE(editor.deleteLine());
@@ -215,7 +198,7 @@ TEST_F(FastLineEditorTest, TheRubberBandRunsToThePointerOnlyWhileAppendingOrPrep
                           {FastLineEditor::Prepend, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        FastLineEditor editor(nullptr, id, -1, kLineMap, &window, c.mode);
+        FastLineEditor editor(nullptr, id, -1, kMap, &window, c.mode);
         QImage image(800, 600, QImage::Format_ARGB32);
         image.fill(Qt::white);
         const GeoPos pointer = at(400, 300);
@@ -233,7 +216,7 @@ TEST_F(FastLineEditorTest, TheRubberBandRunsToThePointerOnlyWhileAppendingOrPrep
 TEST_F(FastLineEditorTest, TheSelectedVertexGetsASmallFrame) {
     const std::int32_t id = storeLine({{100, 100}, {200, 100}});
     auto paintWith = [&](int selected) {
-        FastLineEditor editor(nullptr, id, selected, kLineMap, &window, FastLineEditor::EditVertices);
+        FastLineEditor editor(nullptr, id, selected, kMap, &window, FastLineEditor::EditVertices);
         QImage image(800, 600, QImage::Format_ARGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
@@ -253,7 +236,7 @@ TEST_F(FastLineEditorTest, TheSelectedVertexGetsASmallFrame) {
 
 TEST_F(FastLineEditorTest, NewAttributesAreStoredAndReadBackIntoTheCopy) {
     const std::int32_t id = storeLine({{100, 100}, {200, 100}, {200, 200}});
-    FastLineEditor editor(nullptr, id, -1, kLineMap, &window, FastLineEditor::EditVertices);
+    FastLineEditor editor(nullptr, id, -1, kMap, &window, FastLineEditor::EditVertices);
     const UserLineAttributes pen(1, 2, ColorRGBA(9, 9, 9, 90));
     const UserLineBrushAttributes fill(6, ColorRGBA(1, 1, 1, 10), ColorRGBA(2, 2, 2, 20));
     ASSERT_TRUE(editor.updateFastLineAttributes("Fiskegrund", true, 7.25, true, pen, fill));
@@ -264,11 +247,11 @@ TEST_F(FastLineEditorTest, NewAttributesAreStoredAndReadBackIntoTheCopy) {
     EXPECT_EQ(header.lineAttributes, pen);
     EXPECT_EQ(header.brushAttributes, fill);
     std::string note;
-    ASSERT_TRUE(FastPlotDB::getNote(kLineMap, header.noteId, note));
+    ASSERT_TRUE(FastPlotDB::getNote(kMap, header.noteId, note));
     EXPECT_EQ(note, "Fiskegrund");
     EXPECT_EQ(pixelsOf(id), (Pixels{{100, 100}, {200, 100}, {200, 200}}));
 
-    FastLineEditor none(nullptr, -1, -1, kLineMap, &window, FastLineEditor::EditVertices);
+    FastLineEditor none(nullptr, -1, -1, kMap, &window, FastLineEditor::EditVertices);
     EXPECT_FALSE(none.updateFastLineAttributes("", false, 0.0, false, pen, fill));
 }
 
@@ -281,9 +264,9 @@ TEST_F(FastLineEditorTest, SmoothingDropsPointsOnTheChordAndClearsThePicks) {
         SCOPED_TRACE(mode);
         FastLine line;
         for (int i = 0; i <= 10; ++i) line.appendPoint(GeoPos(56.0 + (i % 2) * 0.00001, 10.0 + i * 0.001));
-        ASSERT_TRUE(FastPlotDB::addFastLine(kLineMap, line));
+        ASSERT_TRUE(FastPlotDB::addFastLine(kMap, line));
         UserPlotSettings::setLineSmoothingDistance(20.0);
-        FastLineEditor editor(nullptr, line.getId(), 3, kLineMap, &window, FastLineEditor::EditVertices);
+        FastLineEditor editor(nullptr, line.getId(), 3, kMap, &window, FastLineEditor::EditVertices);
         ASSERT_TRUE(editor.smoothenCurrentLine(mode));
         EXPECT_EQ(editor.getSelectedPointIndex(), -1);
         EXPECT_EQ(editor.getNLinePoints(), left);
