@@ -69,8 +69,8 @@ const GLLibraries& processGLLibraries() {
 
 GLLibraries loadGLLibraries(const char* osmesaLibrary, const char* gluLibrary) {
     std::string error;
-    // OSMesa first: libGLU finds its OpenGL functions among what is open
-    // already.
+    // OSMesa first, as when both were linked in that order; libGLU's own
+    // OpenGL calls reach it through the functions at the end of this file.
     void* osmesa = openGLLibrary(osmesaLibrary, error);
     void* glu = osmesa != nullptr ? openGLLibrary(gluLibrary, error) : nullptr;
     if (glu == nullptr) return standInLibraries(error);
