@@ -1,5 +1,7 @@
 #include "FastPlot/PlotTextLayouts.h"
 
+#include "FastPlot/GlyphSprites.h"
+
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QList>
@@ -123,7 +125,7 @@ PlotTextLayouts::Text PlotTextLayouts::find(const QFont& font, const QString& te
 
 void PlotTextLayouts::Text::drawTopLeft(QPainter& painter, const QPointF& topLeft) const {
     if (glyphs) {
-        for (const QGlyphRun& run : *glyphs) painter.drawGlyphRun(topLeft, run);
+        for (const QGlyphRun& run : *glyphs) GlyphSprites::draw(painter, topLeft, run);
         return;
     }
     painter.setFont(*font);
@@ -138,4 +140,7 @@ void PlotTextLayouts::drawTopLeft(QPainter& painter, const QFont& font, const QP
     find(font, text).drawTopLeft(painter, topLeft);
 }
 
-void PlotTextLayouts::forget() { fonts().clear(); }
+void PlotTextLayouts::forget() {
+    fonts().clear();
+    GlyphSprites::forget();
+}
