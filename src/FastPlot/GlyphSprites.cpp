@@ -17,6 +17,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -39,12 +42,18 @@ inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
 
 // Source-over of premultiplied pixels. A transparent source pixel leaves the
 // destination as it is and an opaque one replaces it, as the formula gives.
-void blendRow(std::uint32_t* d, const std::uint32_t* s, int n) {
-    int i = 0;
+void blendRowScalar(std::uint32_t* d, const std::uint32_t* s, int n) {
+    for (int i = 0; i < n; ++i)
+        if (s[i] != 0) d[i] = s[i] + byteMul(d[i], 255 - (s[i] >> 24));
+}
+
 #ifdef __SSE2__
+// The same four pixels at a time, each channel rounded as byteMul rounds it.
+void blendRowSse2(std::uint32_t* d, const std::uint32_t* s, int n) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i half = _mm_set1_epi16(0x80);
     const __m128i full = _mm_set1_epi32(0xff);
+    int i = 0;
     for (; i + 4 <= n; i += 4) {
         const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(src, zero)) == 0xffff) continue;
@@ -57,9 +66,51 @@ void blendRow(std::uint32_t* d, const std::uint32_t* s, int n) {
         hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), half), 8);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_add_epi8(_mm_packus_epi16(lo, hi), src));
     }
+    blendRowScalar(d + i, s + i, n - i);
+}
 #endif
-    for (; i < n; ++i)
-        if (s[i] != 0) d[i] = s[i] + byteMul(d[i], 255 - (s[i] >> 24));
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZELVO_GLYPH_BLEND_AVX2 1
+// Eight pixels at a time where the processor has the instructions (the
+// unpacking and packing keep to each half, so the pixels keep their order).
+__attribute__((target("avx2"))) void blendRowAvx2(std::uint32_t* d, const std::uint32_t* s, int n) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i half = _mm256_set1_epi16(0x80);
+    const __m256i full = _mm256_set1_epi32(0xff);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        if (_mm256_testz_si256(src, src)) continue;
+        const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        __m256i rest = _mm256_xor_si256(_mm256_srli_epi32(src, 24), full);
+        rest = _mm256_or_si256(rest, _mm256_slli_epi32(rest, 16));
+        __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(dst, zero), _mm256_unpacklo_epi32(rest, rest));
+        __m256i hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(dst, zero), _mm256_unpackhi_epi32(rest, rest));
+        lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), half), 8);
+        hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), half), 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_add_epi8(_mm256_packus_epi16(lo, hi), src));
+    }
+    blendRowSse2(d + i, s + i, n - i);
+}
+#endif
+
+using BlendRow = void (*)(std::uint32_t*, const std::uint32_t*, int);
+
+BlendRow chooseBlendRow() {
+#ifdef ZELVO_GLYPH_BLEND_AVX2
+    if (__builtin_cpu_supports("avx2")) return blendRowAvx2;
+#endif
+#ifdef __SSE2__
+    return blendRowSse2;
+#else
+    return blendRowScalar;
+#endif
+}
+
+void blendRow(std::uint32_t* d, const std::uint32_t* s, int n) {
+    static const BlendRow chosen = chooseBlendRow();
+    chosen(d, s, n);
 }
 
 // A glyph in one colour and phase, as the painter puts it, cut to its
@@ -233,12 +284,14 @@ Sprite makeSprite(const QRawFont& font, std::uint32_t glyph, double phaseX, doub
 
     sprite.left = left + minX;
     sprite.top = top + minY;
-    sprite.width = maxX - minX + 1;
+    // Clear pixels widen the rows to whole groups of four, which blend in one go.
+    const int covered = maxX - minX + 1;
+    sprite.width = (covered + 3) / 4 * 4;
     sprite.height = maxY - minY + 1;
-    sprite.pixels.resize(static_cast<std::size_t>(sprite.width) * sprite.height);
+    sprite.pixels.assign(static_cast<std::size_t>(sprite.width) * sprite.height, 0u);
     for (int y = 0; y < sprite.height; ++y) {
         const auto* line = reinterpret_cast<const std::uint32_t*>(canvas.constScanLine(minY + y)) + minX;
-        std::copy_n(line, sprite.width, sprite.pixels.data() + static_cast<std::size_t>(y) * sprite.width);
+        std::copy_n(line, covered, sprite.pixels.data() + static_cast<std::size_t>(y) * sprite.width);
     }
     blend(probe, minX, minY, sprite);
     sprite.usable = probe == expected;
