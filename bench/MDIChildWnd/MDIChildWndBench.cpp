@@ -10,6 +10,7 @@
 // folder of the maps) that is removed at exit.
 #include "AISReceiver/ArpaTarget.h"
 #include "FastPlot/FastPlotDB.h"
+#include "FastPlot/GlyphSprites.h"
 #include "FastPlot/PlotTextLayouts.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "KernalSettings/KernalSettings.h"
@@ -281,6 +282,7 @@ void BM_PaintNextFastMap(benchmark::State& state) {
         benchmark::DoNotOptimize(s.window->paintNextFastMap());
     }
     state.SetItemsProcessed(state.iterations());
+    state.counters["glyph_pictures"] = static_cast<double>(GlyphSprites::kept());
 }
 BENCHMARK(BM_PaintNextFastMap)->Unit(benchmark::kMillisecond);
 

@@ -25,7 +25,7 @@ namespace {
 
 // A map this full is dropped and built again; the glyphs of a chart's plots in
 // their colours and phases stay far below it.
-constexpr std::size_t kMaxSprites = 16384;
+constexpr std::size_t kMaxSprites = 8192;
 constexpr std::size_t kMaxFonts = 32;
 // Positions beyond this are drawn by the painter: the phase of a glyph is
 // taken from the fraction of its position, which needs a few bits to spare.
@@ -113,10 +113,12 @@ void blendRow(std::uint32_t* d, const std::uint32_t* s, int n) {
     chosen(d, s, n);
 }
 
+} // namespace
+
 // A glyph in one colour and phase, as the painter puts it, cut to its
 // coverage. Its pixels stand at left/top from the whole pixel where the
 // glyph's position falls.
-struct Sprite {
+struct GlyphPicture {
     int left = 0;
     int top = 0;
     int width = 0;
@@ -124,6 +126,10 @@ struct Sprite {
     std::vector<std::uint32_t> pixels;
     bool usable = false;
 };
+
+namespace {
+
+using Sprite = GlyphPicture;
 
 void blend(unsigned char* bits, qsizetype bytesPerLine, int imageWidth, int imageHeight, int x, int y, const Sprite& sprite) {
     const int left = std::max(x, 0);
@@ -161,18 +167,22 @@ struct SpriteKeyHash {
     }
 };
 
-struct Placed {
-    const Sprite* sprite;
-    int x;
-    int y;
-};
-
 struct Cache {
     std::vector<QRawFont> fonts;
     std::unordered_map<SpriteKey, Sprite, SpriteKeyHash> sprites;
-    // The glyphs of the run being drawn, kept to spare an allocation per run.
-    std::vector<Placed> placed;
+    // Counts the times the pictures were dropped, which ends every recall.
+    std::uint64_t generation = 1;
+    // The run being drawn, kept to spare allocations per run.
+    std::vector<double> phases;
+    std::vector<int> wholes;
+    std::vector<const Sprite*> found;
 };
+
+void dropAll(Cache& c) {
+    c.sprites.clear();
+    c.fonts.clear();
+    ++c.generation;
+}
 
 Cache& cache() {
     // Never destroyed: the kept pictures are forgotten at exit through
@@ -313,7 +323,7 @@ const Sprite& spriteFor(Cache& c, const QRawFont& font, std::uint32_t fontIndexV
 
 } // namespace
 
-void GlyphSprites::draw(QPainter& painter, const QPointF& at, const QGlyphRun& run) {
+void GlyphSprites::draw(QPainter& painter, const QPointF& at, const QGlyphRun& run, GlyphRecall* recall) {
     QImage* target = blendTarget(painter);
     if (!target || run.overline() || run.underline() || run.strikeOut()) {
         painter.drawGlyphRun(at, run);
@@ -321,45 +331,68 @@ void GlyphSprites::draw(QPainter& painter, const QPointF& at, const QGlyphRun& r
     }
     Cache& c = cache();
     // Dropped only here, between runs: the pictures found below stay put.
-    if (c.sprites.size() >= kMaxSprites || c.fonts.size() >= kMaxFonts) {
-        c.sprites.clear();
-        c.fonts.clear();
-    }
-    const QRawFont font = run.rawFont();
-    const std::uint32_t index = fontIndex(c, font);
-    const QColor colour = painter.pen().color();
-    const QPainter::RenderHints hints = painter.renderHints();
-    const QList<quint32> glyphs = run.glyphIndexes();
-    const QList<QPointF> positions = run.positions();
-    if (glyphs.size() != positions.size()) {
-        painter.drawGlyphRun(at, run);
-        return;
-    }
+    if (c.sprites.size() >= kMaxSprites || c.fonts.size() >= kMaxFonts) dropAll(c);
 
-    std::vector<Placed>& placed = c.placed;
-    placed.clear();
-    for (qsizetype i = 0; i < glyphs.size(); ++i) {
-        // The position the painter gives the glyph, and its whole pixel and phase.
-        const QPointF p = at + positions[i];
+    // The position the painter gives each glyph, its whole pixel and phase.
+    const QList<QPointF> positions = run.positions();
+    const std::size_t count = static_cast<std::size_t>(positions.size());
+    c.phases.resize(2 * count);
+    c.wholes.resize(2 * count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const QPointF p = at + positions[static_cast<qsizetype>(i)];
         if (!(p.x() >= 0.0 && p.y() >= 0.0 && p.x() < kMaxPosition && p.y() < kMaxPosition)) {
             painter.drawGlyphRun(at, run);
             return;
         }
         const double wholeX = std::floor(p.x());
         const double wholeY = std::floor(p.y());
-        const Sprite& sprite = spriteFor(c, font, index, glyphs[i], p.x() - wholeX, p.y() - wholeY, colour, hints);
-        if (!sprite.usable) {
+        c.phases[2 * i] = p.x() - wholeX;
+        c.phases[2 * i + 1] = p.y() - wholeY;
+        c.wholes[2 * i] = static_cast<int>(wholeX);
+        c.wholes[2 * i + 1] = static_cast<int>(wholeY);
+    }
+
+    const QColor colour = painter.pen().color();
+    const auto colourKey = static_cast<std::uint64_t>(colour.rgba64());
+    const QPainter::RenderHints hints = painter.renderHints();
+    const bool recalled = recall && recall->generation == c.generation && recall->colour == colourKey &&
+                          recall->hints == hints.toInt() && recall->pictures.size() == count && recall->phases == c.phases;
+    const std::vector<const Sprite*>* pictures = recalled ? &recall->pictures : &c.found;
+    if (!recalled) {
+        const QList<quint32> glyphs = run.glyphIndexes();
+        if (static_cast<std::size_t>(glyphs.size()) != count) {
             painter.drawGlyphRun(at, run);
             return;
         }
-        if (!sprite.pixels.empty())
-            placed.push_back({&sprite, static_cast<int>(wholeX) + sprite.left, static_cast<int>(wholeY) + sprite.top});
+        const QRawFont font = run.rawFont();
+        const std::uint32_t index = fontIndex(c, font);
+        c.found.clear();
+        for (std::size_t i = 0; i < count; ++i) {
+            const Sprite& sprite = spriteFor(c, font, index, glyphs[static_cast<qsizetype>(i)], c.phases[2 * i],
+                                             c.phases[2 * i + 1], colour, hints);
+            if (!sprite.usable) {
+                painter.drawGlyphRun(at, run);
+                return;
+            }
+            c.found.push_back(&sprite);
+        }
+        if (recall) {
+            recall->generation = c.generation;
+            recall->colour = colourKey;
+            recall->hints = hints.toInt();
+            recall->phases = c.phases;
+            recall->pictures = c.found;
+        }
     }
-    if (placed.empty()) return;
-    unsigned char* bits = target->bits();
-    const qsizetype bytesPerLine = target->bytesPerLine();
-    for (const Placed& glyph : placed)
-        blend(bits, bytesPerLine, target->width(), target->height(), glyph.x, glyph.y, *glyph.sprite);
+
+    unsigned char* bits = nullptr;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Sprite& sprite = *(*pictures)[i];
+        if (sprite.pixels.empty()) continue;
+        if (!bits) bits = target->bits();
+        blend(bits, target->bytesPerLine(), target->width(), target->height(), c.wholes[2 * i] + sprite.left,
+              c.wholes[2 * i + 1] + sprite.top, sprite);
+    }
 }
 
 std::size_t GlyphSprites::kept() {
@@ -367,7 +400,4 @@ std::size_t GlyphSprites::kept() {
                                                   [](const auto& entry) { return entry.second.usable; }));
 }
 
-void GlyphSprites::forget() {
-    cache().sprites.clear();
-    cache().fonts.clear();
-}
+void GlyphSprites::forget() { dropAll(cache()); }

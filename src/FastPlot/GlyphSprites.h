@@ -12,15 +12,30 @@
 //
 // GUI thread only, as all painting.
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 class QGlyphRun;
 class QPainter;
 class QPointF;
 
+struct GlyphPicture;
+
+// The pictures a run was last drawn with, kept beside the run by the caller
+// so that drawing it again in the same colour and phases skips looking each
+// glyph up.
+struct GlyphRecall {
+    std::uint64_t generation = 0;
+    std::uint64_t colour = 0;
+    unsigned hints = 0;
+    std::vector<double> phases;
+    std::vector<const GlyphPicture*> pictures;
+};
+
 class GlyphSprites {
 public:
     // Draws the glyphs as QPainter::drawGlyphRun(at, run) does, with the same pixels.
-    static void draw(QPainter& painter, const QPointF& at, const QGlyphRun& run);
+    static void draw(QPainter& painter, const QPointF& at, const QGlyphRun& run, GlyphRecall* recall = nullptr);
     // How many glyph pictures are kept and in use.
     static std::size_t kept();
     // Forgets every kept glyph picture.

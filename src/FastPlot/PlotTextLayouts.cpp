@@ -23,6 +23,8 @@ constexpr std::size_t kMaxFonts = 16;
 struct TextLayout {
     // Empty for a text drawn anew each time.
     QList<QGlyphRun> glyphs;
+    // The glyph pictures each run was last drawn with.
+    std::vector<GlyphRecall> recalls;
     double width = 0.0;
     bool kept = false;
 };
@@ -89,6 +91,7 @@ TextLayout layOut(const FontLayouts& layouts, const QString& text) {
         layout.endLayout();
         if (line.isValid()) {
             made.glyphs = layout.glyphRuns();
+            made.recalls.resize(static_cast<std::size_t>(made.glyphs.size()));
             made.width = line.horizontalAdvance();
             made.kept = true;
         }
@@ -97,7 +100,7 @@ TextLayout layOut(const FontLayouts& layouts, const QString& text) {
     return made;
 }
 
-const TextLayout& layoutOf(FontLayouts& layouts, const QString& text) {
+TextLayout& layoutOf(FontLayouts& layouts, const QString& text) {
     if (text.size() == 1 && text[0].unicode() >= kFirstSymbol && text[0].unicode() < kFirstSymbol + kSymbolCount) {
         std::unique_ptr<TextLayout>& symbol = layouts.symbols[text[0].unicode() - kFirstSymbol];
         if (!symbol) symbol = std::make_unique<TextLayout>(layOut(layouts, text));
@@ -113,19 +116,22 @@ const TextLayout& layoutOf(FontLayouts& layouts, const QString& text) {
 
 PlotTextLayouts::Text PlotTextLayouts::find(const QFont& font, const QString& text) {
     FontLayouts& layouts = layoutsOf(font);
-    const TextLayout& layout = layoutOf(layouts, text);
+    TextLayout& layout = layoutOf(layouts, text);
     Text found;
     found.font = &font;
     found.text = &text;
     found.advance = layout.width;
-    if (layout.kept) found.glyphs = &layout.glyphs;
+    if (layout.kept) {
+        found.glyphs = &layout.glyphs;
+        found.recalls = layout.recalls.data();
+    }
     else found.ascent = layouts.metrics.ascent();
     return found;
 }
 
 void PlotTextLayouts::Text::drawTopLeft(QPainter& painter, const QPointF& topLeft) const {
     if (glyphs) {
-        for (const QGlyphRun& run : *glyphs) GlyphSprites::draw(painter, topLeft, run);
+        for (qsizetype i = 0; i < glyphs->size(); ++i) GlyphSprites::draw(painter, topLeft, (*glyphs)[i], recalls + i);
         return;
     }
     painter.setFont(*font);

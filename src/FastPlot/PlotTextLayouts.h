@@ -13,6 +13,7 @@
 #include <QtCore/qcontainerfwd.h>
 
 class QGlyphRun;
+struct GlyphRecall;
 class QPainter;
 
 class PlotTextLayouts {
@@ -33,6 +34,8 @@ public:
         const QString* text = nullptr;
         // Null for a text drawn anew.
         const QList<QGlyphRun>* glyphs = nullptr;
+        // One per glyph run.
+        GlyphRecall* recalls = nullptr;
         double advance = 0.0;
         double ascent = 0.0;
     };

@@ -141,6 +141,44 @@ TEST_F(GlyphSpritesTest, EveryTranslucencyBlendsAsThePainterDoes) {
     EXPECT_GT(GlyphSprites::kept(), 200u);
 }
 
+// A run drawn again with what it was last drawn with kept beside it: a new
+// phase, colour, pen translucency or painter hints takes new pictures, and so
+// does a run drawn after the pictures were forgotten.
+TEST_F(GlyphSpritesTest, RecalledRunsFollowTheirPhaseColourAndHints) {
+    const QList<QGlyphRun> runs = runsOf(pixelFont("Liberation Sans", 16), QStringLiteral("Garn 1234"));
+    std::vector<GlyphRecall> recalls(static_cast<std::size_t>(runs.size()));
+    struct Step {
+        QPointF at;
+        QColor colour;
+        bool textAntialiasing;
+        bool forgetFirst;
+    };
+    const Step steps[] = {
+        {{10.0, 12.0}, QColor(0, 0, 0), true, false},        {{30.0, 20.0}, QColor(0, 0, 0), true, false},
+        {{10.5, 12.0}, QColor(0, 0, 0), true, false},        {{10.5, 12.25}, QColor(0, 0, 0), true, false},
+        {{10.5, 12.25}, QColor(0, 0, 0, 128), true, false},  {{10.5, 12.25}, QColor(200, 0, 0, 128), true, false},
+        {{10.5, 12.25}, QColor(200, 0, 0, 128), false, false}, {{10.5, 12.25}, QColor(200, 0, 0, 128), true, true},
+    };
+    for (const Step& step : steps) {
+        if (step.forgetFirst) GlyphSprites::forget();
+        auto hinted = [&](QPainter& p) { p.setRenderHint(QPainter::TextAntialiasing, step.textAntialiasing); };
+        const QImage expected = drawn(QImage::Format_ARGB32_Premultiplied, step.colour,
+                                      [&](QPainter& p) {
+                                          hinted(p);
+                                          clippedToImage(p);
+                                      },
+                                      [&](QPainter& p) {
+                                          for (const QGlyphRun& run : runs) p.drawGlyphRun(step.at, run);
+                                      });
+        const QImage actual = drawn(QImage::Format_ARGB32_Premultiplied, step.colour, hinted, [&](QPainter& p) {
+            for (qsizetype i = 0; i < runs.size(); ++i)
+                GlyphSprites::draw(p, step.at, runs[i], &recalls[static_cast<std::size_t>(i)]);
+        });
+        EXPECT_TRUE(actual == expected) << step.at.x() << ", " << step.at.y() << " " << step.colour.name(QColor::HexArgb).toStdString()
+                                        << (step.textAntialiasing ? "" : " aliased") << (step.forgetFirst ? " forgotten" : "");
+    }
+}
+
 // Glyphs that the kept pictures could not match draw through the painter.
 TEST_F(GlyphSpritesTest, PaintersTheyCannotStandInForDrawAsBefore) {
     const QList<QGlyphRun> runs = runsOf(pixelFont("Liberation Sans", 16), QStringLiteral("Garn 1234"));
