@@ -268,7 +268,9 @@ Sprite makeSprite(const QRawFont& font, std::uint32_t glyph, double phaseX, doub
     QImage expected = probe.copy();
     for (QImage* image : {&canvas, &expected}) {
         QPainter painter(image);
-        painter.setRenderHints(hints);
+        // Exactly the hints drawn with: a new painter has some on already.
+        painter.setRenderHints(painter.renderHints(), false);
+        painter.setRenderHints(hints, true);
         painter.setPen(colour);
         painter.drawGlyphRun(origin, run);
     }
