@@ -131,7 +131,8 @@ namespace {
 
 using Sprite = GlyphPicture;
 
-void blend(unsigned char* bits, qsizetype bytesPerLine, int imageWidth, int imageHeight, int x, int y, const Sprite& sprite) {
+void blendPicture(unsigned char* bits, qsizetype bytesPerLine, int imageWidth, int imageHeight, int x, int y,
+                  const Sprite& sprite) {
     const int left = std::max(x, 0);
     const int right = std::min(x + sprite.width, imageWidth);
     const int top = std::max(y, 0);
@@ -144,8 +145,8 @@ void blend(unsigned char* bits, qsizetype bytesPerLine, int imageWidth, int imag
     }
 }
 
-void blend(QImage& image, int x, int y, const Sprite& sprite) {
-    blend(image.bits(), image.bytesPerLine(), image.width(), image.height(), x, y, sprite);
+void blendPicture(QImage& image, int x, int y, const Sprite& sprite) {
+    blendPicture(image.bits(), image.bytesPerLine(), image.width(), image.height(), x, y, sprite);
 }
 
 struct SpriteKey {
@@ -200,8 +201,7 @@ std::uint32_t fontIndex(Cache& c, const QRawFont& font) {
 
 // The image the painter draws on, when its glyphs can be blended by hand there
 // with the pixels the painter would put: a premultiplied image of its own,
-// drawn on untransformed and unclipped, source-over at full opacity, with a
-// solid pen.
+// drawn on untransformed and unclipped, source-over at full opacity.
 QImage* blendTarget(QPainter& painter) {
     QPaintDevice* device = painter.device();
     if (!device || device->devType() != QInternal::Image) return nullptr;
@@ -212,8 +212,6 @@ QImage* blendTarget(QPainter& painter) {
     if (!painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster) return nullptr;
     if (painter.hasClipping() || painter.deviceTransform().type() != QTransform::TxNone) return nullptr;
     if (painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1.0) return nullptr;
-    const QPen& pen = painter.pen();
-    if (pen.style() == Qt::NoPen || pen.brush().style() != Qt::SolidPattern) return nullptr;
     return image;
 }
 
@@ -305,7 +303,7 @@ Sprite makeSprite(const QRawFont& font, std::uint32_t glyph, double phaseX, doub
         const auto* line = reinterpret_cast<const std::uint32_t*>(canvas.constScanLine(minY + y)) + minX;
         std::copy_n(line, covered, sprite.pixels.data() + static_cast<std::size_t>(y) * sprite.width);
     }
-    blend(probe, minX, minY, sprite);
+    blendPicture(probe, minX, minY, sprite);
     sprite.usable = probe == expected;
     return sprite;
 }
@@ -326,11 +324,16 @@ const Sprite& spriteFor(Cache& c, const QRawFont& font, std::uint32_t fontIndexV
 } // namespace
 
 void GlyphSprites::draw(QPainter& painter, const QPointF& at, const QGlyphRun& run, GlyphRecall* recall) {
-    QImage* target = blendTarget(painter);
-    if (!target || run.overline() || run.underline() || run.strikeOut()) {
+    const QPen& pen = painter.pen();
+    if (pen.style() == Qt::NoPen || pen.brush().style() != Qt::SolidPattern ||
+        !blend(painter, at, run, pen.color(), painter.renderHints().toInt(), recall))
         painter.drawGlyphRun(at, run);
-        return;
-    }
+}
+
+bool GlyphSprites::blend(QPainter& painter, const QPointF& at, const QGlyphRun& run, const QColor& colour,
+                         unsigned hintBits, GlyphRecall* recall) {
+    QImage* target = blendTarget(painter);
+    if (!target || run.overline() || run.underline() || run.strikeOut()) return false;
     Cache& c = cache();
     // Dropped only here, between runs: the pictures found below stay put.
     if (c.sprites.size() >= kMaxSprites || c.fonts.size() >= kMaxFonts) dropAll(c);
@@ -343,8 +346,7 @@ void GlyphSprites::draw(QPainter& painter, const QPointF& at, const QGlyphRun& r
     for (std::size_t i = 0; i < count; ++i) {
         const QPointF p = at + positions[static_cast<qsizetype>(i)];
         if (!(p.x() >= 0.0 && p.y() >= 0.0 && p.x() < kMaxPosition && p.y() < kMaxPosition)) {
-            painter.drawGlyphRun(at, run);
-            return;
+            return false;
         }
         const double wholeX = std::floor(p.x());
         const double wholeY = std::floor(p.y());
@@ -354,17 +356,15 @@ void GlyphSprites::draw(QPainter& painter, const QPointF& at, const QGlyphRun& r
         c.wholes[2 * i + 1] = static_cast<int>(wholeY);
     }
 
-    const QColor colour = painter.pen().color();
     const auto colourKey = static_cast<std::uint64_t>(colour.rgba64());
-    const QPainter::RenderHints hints = painter.renderHints();
+    const auto hints = QPainter::RenderHints::fromInt(hintBits);
     const bool recalled = recall && recall->generation == c.generation && recall->colour == colourKey &&
                           recall->hints == hints.toInt() && recall->pictures.size() == count && recall->phases == c.phases;
     const std::vector<const Sprite*>* pictures = recalled ? &recall->pictures : &c.found;
     if (!recalled) {
         const QList<quint32> glyphs = run.glyphIndexes();
         if (static_cast<std::size_t>(glyphs.size()) != count) {
-            painter.drawGlyphRun(at, run);
-            return;
+            return false;
         }
         const QRawFont font = run.rawFont();
         const std::uint32_t index = fontIndex(c, font);
@@ -373,8 +373,7 @@ void GlyphSprites::draw(QPainter& painter, const QPointF& at, const QGlyphRun& r
             const Sprite& sprite = spriteFor(c, font, index, glyphs[static_cast<qsizetype>(i)], c.phases[2 * i],
                                              c.phases[2 * i + 1], colour, hints);
             if (!sprite.usable) {
-                painter.drawGlyphRun(at, run);
-                return;
+                return false;
             }
             c.found.push_back(&sprite);
         }
@@ -392,9 +391,10 @@ void GlyphSprites::draw(QPainter& painter, const QPointF& at, const QGlyphRun& r
         const Sprite& sprite = *(*pictures)[i];
         if (sprite.pixels.empty()) continue;
         if (!bits) bits = target->bits();
-        blend(bits, target->bytesPerLine(), target->width(), target->height(), c.wholes[2 * i] + sprite.left,
-              c.wholes[2 * i + 1] + sprite.top, sprite);
+        blendPicture(bits, target->bytesPerLine(), target->width(), target->height(), c.wholes[2 * i] + sprite.left,
+                     c.wholes[2 * i + 1] + sprite.top, sprite);
     }
+    return true;
 }
 
 std::size_t GlyphSprites::kept() {

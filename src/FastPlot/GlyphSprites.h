@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+class QColor;
 class QGlyphRun;
 class QPainter;
 class QPointF;
@@ -36,6 +37,11 @@ class GlyphSprites {
 public:
     // Draws the glyphs as QPainter::drawGlyphRun(at, run) does, with the same pixels.
     static void draw(QPainter& painter, const QPointF& at, const QGlyphRun& run, GlyphRecall* recall = nullptr);
+    // Blends the glyphs as drawGlyphRun would draw them with a pen of the
+    // colour and with the hints, the painter left as it is; false, with
+    // nothing drawn, where the painter has to draw them itself.
+    static bool blend(QPainter& painter, const QPointF& at, const QGlyphRun& run, const QColor& colour,
+                      unsigned hints, GlyphRecall* recall = nullptr);
     // How many glyph pictures are kept and in use.
     static std::size_t kept();
     // Forgets every kept glyph picture.

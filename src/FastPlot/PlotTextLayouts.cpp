@@ -138,12 +138,40 @@ void PlotTextLayouts::Text::drawTopLeft(QPainter& painter, const QPointF& topLef
     painter.drawText(QPointF(topLeft.x(), topLeft.y() + ascent), *text);
 }
 
+void PlotTextLayouts::Text::drawTopLeft(QPainter& painter, const QPointF& topLeft, const QColor& colour,
+                                        unsigned hints) const {
+    // Kept glyphs are blended without touching the painter where they can be;
+    // the painter then draws the runs left, as it would have drawn them all.
+    qsizetype blended = 0;
+    if (glyphs) {
+        const unsigned drawnWith = painter.renderHints().toInt() | hints;
+        while (blended < glyphs->size() &&
+               GlyphSprites::blend(painter, topLeft, (*glyphs)[blended], colour, drawnWith, recalls + blended))
+            ++blended;
+        if (blended == glyphs->size()) return;
+    }
+    painter.save();
+    painter.setRenderHints(QPainter::RenderHints::fromInt(hints), true);
+    painter.setPen(colour);
+    if (glyphs) {
+        for (qsizetype i = blended; i < glyphs->size(); ++i) painter.drawGlyphRun(topLeft, (*glyphs)[i]);
+    } else {
+        drawTopLeft(painter, topLeft);
+    }
+    painter.restore();
+}
+
 double PlotTextLayouts::width(const QFont& font, const QString& text) { return layoutOf(layoutsOf(font), text).width; }
 
 double PlotTextLayouts::height(const QFont& font) { return layoutsOf(font).metrics.height(); }
 
 void PlotTextLayouts::drawTopLeft(QPainter& painter, const QFont& font, const QPointF& topLeft, const QString& text) {
     find(font, text).drawTopLeft(painter, topLeft);
+}
+
+void PlotTextLayouts::drawTopLeft(QPainter& painter, const QFont& font, const QPointF& topLeft, const QString& text,
+                                  const QColor& colour, unsigned hints) {
+    find(font, text).drawTopLeft(painter, topLeft, colour, hints);
 }
 
 void PlotTextLayouts::forget() {
