@@ -10,6 +10,8 @@
 // folder of the maps) that is removed at exit.
 #include "AISReceiver/ArpaTarget.h"
 #include "FastPlot/FastPlotDB.h"
+#include "FastPlot/GlyphSprites.h"
+#include "FastPlot/PlotTextLayouts.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "KernalSettings/KernalSettings.h"
 #include "BenchChartHost.h"
@@ -280,8 +282,24 @@ void BM_PaintNextFastMap(benchmark::State& state) {
         benchmark::DoNotOptimize(s.window->paintNextFastMap());
     }
     state.SetItemsProcessed(state.iterations());
+    state.counters["glyph_pictures"] = static_cast<double>(GlyphSprites::kept());
 }
 BENCHMARK(BM_PaintNextFastMap)->Unit(benchmark::kMillisecond);
+
+// The same with nothing kept from earlier paints (text layouts, glyph
+// pictures): the first paint of a map after the program starts.
+void BM_PaintNextFastMapFirstTime(benchmark::State& state) {
+    Session& s = session();
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.window->repaintChartBitmap();
+        PlotTextLayouts::forget();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(s.window->paintNextFastMap());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PaintNextFastMapFirstTime)->Unit(benchmark::kMillisecond);
 
 // The navigation layers alone, everything on, into a 1920 x 1080 picture.
 void BM_DynamicLayersEverythingOn(benchmark::State& state) {

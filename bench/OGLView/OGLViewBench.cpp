@@ -7,14 +7,12 @@
 //    vertex array (glDrawArrays) into a context of the same size;
 //  - the depth picture of such a seabed at 1920 x 1080.
 #include "KernalSettings/KernalSettings.h"
+#include "OGLObject/GL.h"
 #include "OGLObject/OGLZBuffer.h"
 #include "OGLObject/OffscreenGLContext.h"
 #include "OGLView/OGLDialog.h"
 #include "TriangleAPI/TriangleAPI.h"
 #include "support/BenchEnv.h"
-
-#include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <QDialog>
 #include <QPainter>

@@ -19,9 +19,14 @@ void FastPlotFileHeader::decode(const std::uint8_t* in) {
 }
 
 FilePtr openFile(const std::string& path, const char* mode) {
-    FilePtr file(std::fopen(path.c_str(), mode));
-    if (file) std::setvbuf(file.get(), nullptr, _IOFBF, 64 * 1024);
-    return file;
+    std::FILE* opened = std::fopen(path.c_str(), mode);
+    if (!opened) return nullptr;
+    // A buffer of the size asked for has to be given: without one the C library
+    // may keep to the block size (4 KB) and read a map in thousands of calls.
+    constexpr std::size_t kBufferSize = 64 * 1024;
+    FileCloser closer{std::make_unique_for_overwrite<char[]>(kBufferSize)};
+    if (std::setvbuf(opened, closer.buffer.get(), _IOFBF, kBufferSize) != 0) closer.buffer.reset();
+    return FilePtr(opened, std::move(closer));
 }
 
 bool finishWriting(FilePtr& file) {

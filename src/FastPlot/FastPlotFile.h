@@ -46,7 +46,10 @@ struct FastPlotFileHeader {
 };
 
 // Closes with fclose; the result of a close that matters is taken by finishWriting.
+// It holds the stream's buffer where openFile gave it one, freed only after
+// the stream is closed.
 struct FileCloser {
+    std::unique_ptr<char[]> buffer;
     void operator()(std::FILE* file) const {
         if (file) std::fclose(file);
     }

@@ -222,17 +222,13 @@ void FastPoint::paintSymbol(QPainter& painter, const QPoint& point) const {
     const SymbolOffset offset = UserPlotSettings::getSymbolOffset(attributes.symbol);
     const QColor color(attributes.symbolColor.red, attributes.symbolColor.green, attributes.symbolColor.blue,
                        UserPlotSettings::getPlotAlpha());
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.setPen(color);
     // The glyph fills the em square, which starts at the top of the text box; it
     // stands centred in the box.
     const QRect box(point.x() + offset.first - half, point.y() - offset.second - half, size, size);
     const QString glyph(QChar(static_cast<char16_t>(0xF000 + attributes.symbol)));
     const PlotTextLayouts::Text symbol = PlotTextLayouts::find(font, glyph);
-    symbol.drawTopLeft(painter, QPointF(box.x() + (box.width() - symbol.width()) / 2.0, box.y()));
-    painter.restore();
+    symbol.drawTopLeft(painter, QPointF(box.x() + (box.width() - symbol.width()) / 2.0, box.y()), color,
+                       QPainter::Antialiasing | QPainter::TextAntialiasing);
 }
 
 void FastPoint::paintText(QPainter& painter, const QPoint& point) const {
@@ -248,9 +244,6 @@ void FastPoint::paintText(QPainter& painter, const QPoint& point) const {
     }
     const int alpha = UserPlotSettings::getPlotAlpha();
     const QString text = QString::fromStdString(getText());
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
     const bool box = UserPlotSettings::getShowTextBackgroundBox();
     const double height = box ? PlotTextLayouts::height(*font) : 0.0;
     const PlotTextLayouts::Text laidOut = PlotTextLayouts::find(*font, text);
@@ -261,19 +254,22 @@ void FastPoint::paintText(QPainter& painter, const QPoint& point) const {
     double top = point.y();
     if (attributes.verticalAlignment == 1) top -= size / 2;
     else if (attributes.verticalAlignment == 3) top -= size;
+    constexpr unsigned hints = QPainter::Antialiasing | QPainter::TextAntialiasing;
     if (box) {
         const int boxAlpha = alpha < 128 ? alpha : 128;
         QColor background = kInfoBackground;
         background.setAlpha(boxAlpha);
         QColor frame = kWindowFrame;
         frame.setAlpha(boxAlpha);
+        painter.save();
+        painter.setRenderHints(QPainter::RenderHints::fromInt(hints), true);
         painter.setPen(QPen(frame, 1));
         painter.setBrush(background);
         painter.drawRect(QRectF(left - 2, top - 2, width + 4, height + 4));
+        painter.restore();
     }
-    painter.setPen(QColor(attributes.textColor.red, attributes.textColor.green, attributes.textColor.blue, alpha));
-    laidOut.drawTopLeft(painter, QPointF(left, top));
-    painter.restore();
+    laidOut.drawTopLeft(painter, QPointF(left, top),
+                        QColor(attributes.textColor.red, attributes.textColor.green, attributes.textColor.blue, alpha), hints);
 }
 
 void FastPoint::paintDepth(QPainter& painter, const QPoint& point) const {
@@ -286,19 +282,17 @@ void paintDepthLabel(QPainter& painter, const QPoint& screenPoint, double depth,
                      const QFont& font, int offset) {
     const std::string text = UserPlotSettings::formatDepthText(depth, false);
     const std::size_t dot = text.find('.');
-    painter.save();
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.setPen(QColor(color.red, color.green, color.blue, alpha));
+    const QColor pen(color.red, color.green, color.blue, alpha);
+    constexpr unsigned hints = QPainter::TextAntialiasing;
     const QPointF at(screenPoint);
     if (dot == std::string::npos) {
-        PlotTextLayouts::drawTopLeft(painter, font, at, QString::fromStdString(text));
+        PlotTextLayouts::drawTopLeft(painter, font, at, QString::fromStdString(text), pen, hints);
     } else {
         const QString whole = QString::fromStdString(text.substr(0, dot));
         const QString decimals = QString::fromStdString(text.substr(dot + 1));
         const PlotTextLayouts::Text wholePart = PlotTextLayouts::find(font, whole);
-        wholePart.drawTopLeft(painter, at);
+        wholePart.drawTopLeft(painter, at, pen, hints);
         const double width = wholePart.width();
-        PlotTextLayouts::drawTopLeft(painter, font, QPointF(at.x() + width - offset, at.y() + offset), decimals);
+        PlotTextLayouts::drawTopLeft(painter, font, QPointF(at.x() + width - offset, at.y() + offset), decimals, pen, hints);
     }
-    painter.restore();
 }

@@ -1,5 +1,7 @@
 #include "FastPlot/PlotTextLayouts.h"
 
+#include "FastPlot/GlyphSprites.h"
+
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QList>
@@ -21,6 +23,8 @@ constexpr std::size_t kMaxFonts = 16;
 struct TextLayout {
     // Empty for a text drawn anew each time.
     QList<QGlyphRun> glyphs;
+    // The glyph pictures each run was last drawn with.
+    std::vector<GlyphRecall> recalls;
     double width = 0.0;
     bool kept = false;
 };
@@ -87,6 +91,7 @@ TextLayout layOut(const FontLayouts& layouts, const QString& text) {
         layout.endLayout();
         if (line.isValid()) {
             made.glyphs = layout.glyphRuns();
+            made.recalls.resize(static_cast<std::size_t>(made.glyphs.size()));
             made.width = line.horizontalAdvance();
             made.kept = true;
         }
@@ -95,7 +100,7 @@ TextLayout layOut(const FontLayouts& layouts, const QString& text) {
     return made;
 }
 
-const TextLayout& layoutOf(FontLayouts& layouts, const QString& text) {
+TextLayout& layoutOf(FontLayouts& layouts, const QString& text) {
     if (text.size() == 1 && text[0].unicode() >= kFirstSymbol && text[0].unicode() < kFirstSymbol + kSymbolCount) {
         std::unique_ptr<TextLayout>& symbol = layouts.symbols[text[0].unicode() - kFirstSymbol];
         if (!symbol) symbol = std::make_unique<TextLayout>(layOut(layouts, text));
@@ -111,23 +116,49 @@ const TextLayout& layoutOf(FontLayouts& layouts, const QString& text) {
 
 PlotTextLayouts::Text PlotTextLayouts::find(const QFont& font, const QString& text) {
     FontLayouts& layouts = layoutsOf(font);
-    const TextLayout& layout = layoutOf(layouts, text);
+    TextLayout& layout = layoutOf(layouts, text);
     Text found;
     found.font = &font;
     found.text = &text;
     found.advance = layout.width;
-    if (layout.kept) found.glyphs = &layout.glyphs;
+    if (layout.kept) {
+        found.glyphs = &layout.glyphs;
+        found.recalls = layout.recalls.data();
+    }
     else found.ascent = layouts.metrics.ascent();
     return found;
 }
 
 void PlotTextLayouts::Text::drawTopLeft(QPainter& painter, const QPointF& topLeft) const {
     if (glyphs) {
-        for (const QGlyphRun& run : *glyphs) painter.drawGlyphRun(topLeft, run);
+        for (qsizetype i = 0; i < glyphs->size(); ++i) GlyphSprites::draw(painter, topLeft, (*glyphs)[i], recalls + i);
         return;
     }
     painter.setFont(*font);
     painter.drawText(QPointF(topLeft.x(), topLeft.y() + ascent), *text);
+}
+
+void PlotTextLayouts::Text::drawTopLeft(QPainter& painter, const QPointF& topLeft, const QColor& colour,
+                                        unsigned hints) const {
+    // Kept glyphs are blended without touching the painter where they can be;
+    // the painter then draws the runs left, as it would have drawn them all.
+    qsizetype blended = 0;
+    if (glyphs) {
+        const unsigned drawnWith = painter.renderHints().toInt() | hints;
+        while (blended < glyphs->size() &&
+               GlyphSprites::blend(painter, topLeft, (*glyphs)[blended], colour, drawnWith, recalls + blended))
+            ++blended;
+        if (blended == glyphs->size()) return;
+    }
+    painter.save();
+    painter.setRenderHints(QPainter::RenderHints::fromInt(hints), true);
+    painter.setPen(colour);
+    if (glyphs) {
+        for (qsizetype i = blended; i < glyphs->size(); ++i) painter.drawGlyphRun(topLeft, (*glyphs)[i]);
+    } else {
+        drawTopLeft(painter, topLeft);
+    }
+    painter.restore();
 }
 
 double PlotTextLayouts::width(const QFont& font, const QString& text) { return layoutOf(layoutsOf(font), text).width; }
@@ -138,4 +169,12 @@ void PlotTextLayouts::drawTopLeft(QPainter& painter, const QFont& font, const QP
     find(font, text).drawTopLeft(painter, topLeft);
 }
 
-void PlotTextLayouts::forget() { fonts().clear(); }
+void PlotTextLayouts::drawTopLeft(QPainter& painter, const QFont& font, const QPointF& topLeft, const QString& text,
+                                  const QColor& colour, unsigned hints) {
+    find(font, text).drawTopLeft(painter, topLeft, colour, hints);
+}
+
+void PlotTextLayouts::forget() {
+    fonts().clear();
+    GlyphSprites::forget();
+}

@@ -12,7 +12,9 @@
 #include <QString>
 #include <QtCore/qcontainerfwd.h>
 
+class QColor;
 class QGlyphRun;
+struct GlyphRecall;
 class QPainter;
 
 class PlotTextLayouts {
@@ -26,6 +28,9 @@ public:
         double width() const { return advance; }
         // As PlotTextLayouts::drawTopLeft.
         void drawTopLeft(QPainter& painter, const QPointF& topLeft) const;
+        // As drawing it with the painter saved, the render hints (QPainter::RenderHint
+        // bits) turned on and a pen of the colour set, then restored.
+        void drawTopLeft(QPainter& painter, const QPointF& topLeft, const QColor& colour, unsigned hints) const;
 
     private:
         friend class PlotTextLayouts;
@@ -33,6 +38,8 @@ public:
         const QString* text = nullptr;
         // Null for a text drawn anew.
         const QList<QGlyphRun>* glyphs = nullptr;
+        // One per glyph run.
+        GlyphRecall* recalls = nullptr;
         double advance = 0.0;
         double ascent = 0.0;
     };
@@ -45,6 +52,9 @@ public:
     // Draws the text on one line in the font and the painter's pen with the top
     // of its line at the point: what drawText puts at (x, y + ascent).
     static void drawTopLeft(QPainter& painter, const QFont& font, const QPointF& topLeft, const QString& text);
+    // As Text::drawTopLeft in the colour with the hints.
+    static void drawTopLeft(QPainter& painter, const QFont& font, const QPointF& topLeft, const QString& text,
+                            const QColor& colour, unsigned hints);
     // Forgets every layout (UserPlotSettings::releaseAll).
     static void forget();
 };

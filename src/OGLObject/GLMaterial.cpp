@@ -1,6 +1,6 @@
 #include "OGLObject/GLMaterial.h"
 
-#include <GL/gl.h>
+#include "OGLObject/GL.h"
 
 void GLMaterial::apply() const {
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient.data());

@@ -1,8 +1,7 @@
+#include "OGLObject/GL.h"
 #include "OGLObject/OGLContourRender.h"
 
 #include "ColorGrades/ColorGradesManager.h"
-
-#include <GL/gl.h>
 
 void OGLContourRender::setup(int width, int height, float nearDepth, float farDepth) {
     ColorGradesManager::getInstance();

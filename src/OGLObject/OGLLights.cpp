@@ -3,10 +3,9 @@
 #include "BinaryStream/BinaryInStream.h"
 #include "BinaryStream/BinaryOutStream.h"
 #include "Exceptions/BinaryStreamException.h"
+#include "OGLObject/GL.h"
 #include "OGLObject/OffscreenGLContext.h"
 #include "Utility/Windows1252.h"
-
-#include <GL/gl.h>
 
 #include <cstdint>
 #include <utility>

@@ -1,9 +1,8 @@
 #include "OGLObject/OGLObject.h"
 
 #include "KernalSettings/KernalSettings.h"
+#include "OGLObject/GL.h"
 #include "OGLObject/OffscreenGLContext.h"
-
-#include <GL/gl.h>
 
 OGLObject::OGLObject() : useDisplayList(KernalSettings::getInstance()->getUseOpenGLDisplayLists()) {}
 

@@ -1,7 +1,6 @@
 #include "OGLObject/OGLShapes.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "OGLObject/GL.h"
 
 // --- OGLBox ------------------------------------------------------------------------
 

@@ -1,9 +1,8 @@
 #include "OGLObject/OGLTexture.h"
 
 #include "Exceptions/Logger.h"
+#include "OGLObject/GL.h"
 #include "OGLObject/OffscreenGLContext.h"
-
-#include <GL/gl.h>
 
 #include <utility>
 

@@ -1,8 +1,7 @@
+#include "OGLObject/GL.h"
 #include "OGLObject/OGLTriangleMesh.h"
 
 #include "OGLObject/GLMaterial.h"
-
-#include <GL/gl.h>
 
 void OGLTriangleMesh::setTriangulationData(const TriangulationData& data) {
     triangulationData = data;

@@ -1,9 +1,8 @@
 #include "OGLObject/OGLZBuffer.h"
 
+#include "OGLObject/GL.h"
 #include "OGLObject/OffscreenGLContext.h"
 #include "Utility/NumericHelpers.h"
-
-#include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "OGLObject/OffscreenGLContext.h"
 
-#include <GL/osmesa.h>
+#include "OGLObject/GL.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,7 +11,11 @@ thread_local OffscreenGLContext* currentContext = nullptr;
 std::atomic<std::uint64_t> lastSerial{0};
 std::atomic<bool> refusing{false};
 
-OSMesaContext createHandle() { return refusing ? nullptr : OSMesaCreateContextExt(OSMESA_RGBA, 24, 8, 0, nullptr); }
+// Null, as on a machine without OpenGL, when the libraries cannot be opened.
+OSMesaContext createHandle() {
+    if (refusing || !openGLAvailable()) return nullptr;
+    return OSMesaCreateContextExt(OSMESA_RGBA, 24, 8, 0, nullptr);
+}
 
 int atLeastOne(int value) { return value > 0 ? value : 1; }
 

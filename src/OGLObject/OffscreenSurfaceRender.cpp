@@ -1,10 +1,9 @@
 #include "OGLObject/OffscreenSurfaceRender.h"
 
+#include "OGLObject/GL.h"
 #include "OGLObject/GLMaterial.h"
 #include "OGLObject/OffscreenGLContext.h"
 #include "TriangleAPI/TriangleAPI.h"
-
-#include <GL/gl.h>
 
 OffscreenSurfaceRender::OffscreenSurfaceRender() = default;
 

@@ -6,6 +6,7 @@
 #include "LanguageManager/LanguageManager.h"
 #include "MDIChildWnd/MCW.h"
 #include "MDIChildWnd/MCWDepthLayers.h"
+#include "OGLObject/GL.h"
 #include "OGLObject/GLMaterial.h"
 #include "OGLObject/OffscreenGLContext.h"
 #include "Registry/Registry.h"
@@ -15,9 +16,6 @@
 #include "platform/MessageBox.h"
 #include "platform/dialogs/BitmapResources.h"
 #include "platform/dialogs/CursorResources.h"
-
-#include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <QApplication>
 #include <QDialog>

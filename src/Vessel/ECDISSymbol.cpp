@@ -1,13 +1,11 @@
 #include "Vessel/ECDISSymbol.h"
 
+#include "OGLObject/GL.h"
 #include "Vessel/ChartView.h"
 #include "Vessel/MovingObject.h"
 
 #include <QPainter>
 #include <QPainterPath>
-
-#include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,11 @@
 #include "Vessel/FixedOutline.h"
 
+#include "OGLObject/GL.h"
 #include "Vessel/ChartView.h"
 #include "Vessel/MovingObject.h"
 
 #include <QPainter>
 #include <QPainterPath>
-
-#include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>

@@ -4,6 +4,7 @@
 #include "FastPlot/FastLine.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "KernalSettings/KernalSettings.h"
+#include "OGLObject/GL.h"
 #include "Vessel/ChartView.h"
 #include "Vessel/MovingObjectSymbol.h"
 #include "Vessel/StaticMovingObjectSettings.h"
@@ -12,9 +13,6 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
-
-#include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,13 +1,12 @@
 #include "Vessel/MovingObjectSymbol.h"
 
+#include "OGLObject/GL.h"
 #include "OGLObject/GLMaterial.h"
 #include "Vessel/ChartView.h"
 #include "Vessel/MovingObject.h"
 
 #include <QPainter>
 #include <QPainterPath>
-
-#include <GL/gl.h>
 
 #include <cmath>
 #include <numbers>

@@ -1,11 +1,10 @@
 #include "Vessel/ScalableOutline.h"
 
+#include "OGLObject/GL.h"
 #include "Vessel/ChartView.h"
 #include "Vessel/MovingObject.h"
 
 #include <QPainter>
-
-#include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>

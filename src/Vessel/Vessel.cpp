@@ -9,6 +9,7 @@
 #include "Instrument/RUVEK.h"
 #include "Instrument/WeatherStation.h"
 #include "KernalSettings/KernalSettings.h"
+#include "OGLObject/GL.h"
 #include "Registry/SettingsPaths.h"
 #include "Utility/FileUtility.h"
 #include "Utility/TimeStamp.h"
@@ -18,8 +19,6 @@
 #include "Vessel/VesselObserver.h"
 
 #include <QPainter>
-
-#include <GL/gl.h>
 
 #include <algorithm>
 #include <cstdio>

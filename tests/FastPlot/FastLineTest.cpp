@@ -2,6 +2,7 @@
 #include "FastPlot/FastLine.h"
 #include "FastPlotTestSupport.h"
 #include "Vector2D/GeoPosPolygon.h"
+#include "Vector2D/NavigationMath.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,39 @@ TEST(FastLineMeasures, BoundingRectangle) {
     EXPECT_EQ(rect.getTopLeft().getLon(), 5);
     EXPECT_EQ(rect.getBottomRight().getLat(), 0);
     EXPECT_EQ(rect.getBottomRight().getLon(), 15);
+}
+
+// The bounds are those of every point wrapped into range, bit for bit, with
+// points on the poles and the date line (which wrap to the other end) and
+// values that wrapping rounds.
+TEST(FastLineMeasures, BoundingRectangleOfEveryPointWrapped) {
+    const std::vector<std::vector<std::pair<double, double>>> cases = {
+        {{56.9000001, 11.8000000003}, {57.1000000007, 12.2}, {-0.0, -179.99999999999}},
+        {{-89.99999999999, 0.1}, {0.3, 179.9999999999}, {12.345678901234, -12.345678901234}},
+        {{90.0, 10.0}, {45.0, 20.0}, {60.0, 15.0}},
+        {{10.0, 180.0}, {20.0, 170.0}, {15.0, 175.0}},
+        {{-90.0, -180.0}, {-45.5, -90.25}, {-60.0, -100.0}},
+        {{0.1, 0.2}},
+    };
+    for (const auto& points : cases) {
+        const FastLine line = makeLine(points);
+        double minLat = 0, maxLat = 0, minLon = 0, maxLon = 0;
+        for (std::size_t i = 0; i < line.getPoints().size(); ++i) {
+            double lat = line.getPoints()[i].lat;
+            double lon = line.getPoints()[i].lon;
+            wrapLatitude(lat);
+            wrapLongitude(lon);
+            minLat = i == 0 ? lat : std::min(minLat, lat);
+            maxLat = i == 0 ? lat : std::max(maxLat, lat);
+            minLon = i == 0 ? lon : std::min(minLon, lon);
+            maxLon = i == 0 ? lon : std::max(maxLon, lon);
+        }
+        const GeoPosRect rect = line.getBoundingRect();
+        EXPECT_EQ(rect.getTopLeft().getLat(), maxLat) << points.front().first;
+        EXPECT_EQ(rect.getTopLeft().getLon(), minLon) << points.front().first;
+        EXPECT_EQ(rect.getBottomRight().getLat(), minLat) << points.front().first;
+        EXPECT_EQ(rect.getBottomRight().getLon(), maxLon) << points.front().first;
+    }
 }
 
 TEST(FastLineSearch, NearestPointAndLegAhead) {

@@ -267,3 +267,47 @@ TEST_F(PaintTest, RoutesAreDrawnWhenActiveOrForced) {
     // Waypoint numbers on their boxes.
     EXPECT_FALSE(extentOf(image, [](QColor c) { return c.red() > 200 && c.green() < 80 && c.blue() < 80; }).isNull());
 }
+
+// Points drawn by the painter itself (clipped to the whole picture, which
+// changes no pixel) and through the blended glyph pictures put the same pixels:
+// every alignment and size of text, depths with decimals, symbols of many
+// kinds and colours, opaque and translucent, over a varied chart, across the
+// picture's edges.
+TEST_F(PaintTest, PointsPaintTheSamePixelsWhicheverWayTheirGlyphsAreDrawn) {
+    std::vector<FastPoint> points;
+    for (int i = 0; i < 120; ++i) {
+        FastPoint p;
+        p.setId(i + 1);
+        // From just outside the top left to just outside the bottom right, off the grid of whole pixels.
+        p.setPosition(view.at(-6 + (i * 37) % 412, -6 + (i * 53) % 412));
+        p.attributes.symbolActive = i % 2 == 0;
+        p.attributes.symbol = static_cast<std::uint8_t>((i * 29) % 256);
+        p.attributes.symbolColor = ColorRGBA(static_cast<std::uint8_t>(i * 40), 30, static_cast<std::uint8_t>(255 - i), 255);
+        p.attributes.textActive = i % 3 != 2;
+        p.setText("Garn " + std::to_string(i * 7));
+        p.attributes.textSize = i % 3;
+        p.attributes.horizontalAlignment = i % 3;
+        p.attributes.verticalAlignment = i % 4;
+        p.attributes.textColor = ColorRGBA(0, static_cast<std::uint8_t>(i * 2), 0, 255);
+        p.attributes.depthActive = i % 4 == 1;
+        p.attributes.depth = 3.0 + i * 0.7;
+        points.push_back(p);
+    }
+    auto chart = [&](bool painterDrawsGlyphs) {
+        QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb((x * 7 + y) % 256, (y * 3) % 256, (x + y * 5) % 256));
+        QPainter painter(&image);
+        if (painterDrawsGlyphs) painter.setClipRect(image.rect());
+        for (const FastPoint& p : points) p.paint(painter, view, false);
+        painter.end();
+        return image;
+    };
+    for (int transparency : {0, 40}) {
+        UserPlotSettings::setTransparencyPercent(transparency);
+        const QImage expected = chart(true);
+        EXPECT_TRUE(chart(false) == expected) << transparency << "% transparent";
+        EXPECT_TRUE(chart(false) == expected) << transparency << "% transparent, glyphs kept";
+    }
+}

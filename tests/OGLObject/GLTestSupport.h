@@ -2,14 +2,12 @@
 // A current in-memory OpenGL context per test, a host with the two quadrics,
 // triangulations of given points, and fresh kernel settings for every test.
 #include "KernalSettings/KernalSettings.h"
+#include "OGLObject/GL.h"
 #include "OGLObject/OGLLightManager.h"
 #include "OGLObject/OGLObject.h"
 #include "OGLObject/OffscreenGLContext.h"
 #include "TriangleAPI/TriangleAPI.h"
 #include "support/FreshState.h"
-
-#include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <QColor>
 #include <QImage>

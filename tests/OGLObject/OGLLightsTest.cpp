@@ -2,9 +2,8 @@
 #include "GLTestSupport.h"
 #include "Exceptions/LogFileTestSupport.h"
 #include "Exceptions/Logger.h"
+#include "OGLObject/GL.h"
 #include "support/TestEnv.h"
-
-#include <GL/gl.h>
 
 #include <cstring>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "GLTestSupport.h"
 
-#include <GL/gl.h>
+#include "OGLObject/GL.h"
 
 using namespace ogltest;
 

@@ -1,6 +1,7 @@
 // The 3D view driven by control id and by mouse events sent to its window.
 #include "OGLView/OGLDialog.h"
 
+#include "OGLObject/GLLibraries.h"
 #include "OGLObject/OffscreenGLContext.h"
 #include "OGLViewTestSupport.h"
 #include "Registry/Registry.h"
@@ -230,6 +231,24 @@ TEST_F(OGLDialogTest, WithoutAContextTheViewSaysSoAndPaintsNothing) {
     view->setTriangulationData(d->getTriangulationData());
     QImage chart(10, 10, QImage::Format_RGB32);
     view->setMapTexture(&chart, RECT{0, 0, 10, 10});
+    view->destroyWindow();
+}
+
+TEST_F(OGLDialogTest, WithoutTheOpenGLLibrariesTheViewSaysSoAndDrawsNothing) {
+    const GLLibraries missing = loadGLLibraries("libZelvoNoSuchOSMesa.so.8", "libZelvoNoSuchGLU.so.1");
+    const ScopedGLLibraries inPlace(missing);
+    ScriptedMessageBoxes boxes;
+    auto view = open();
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "ChoosePixelFormat failed");
+    EXPECT_EQ(boxes.boxes()[0].caption, "OGL error");
+    EXPECT_FALSE(view->hasContext());
+    EXPECT_TRUE(view->renderPicture().isNull());
+    auto d = std::make_unique<Delaunay>();
+    d->setInputPoints({{0, 0, -1}, {10, 0, -2}, {0, 10, -3}});
+    view->setTriangulationData(d->getTriangulationData());
+    view->window()->resize(300, 200);
+    view->window()->repaint();
     view->destroyWindow();
 }
 

@@ -1,13 +1,12 @@
 // The 3D drawing of symbols, trails and the stern marker, rendered in memory and
 // looked at from above.
 #include "KernalSettings/KernalSettings.h"
+#include "OGLObject/GL.h"
 #include "OGLObject/OffscreenGLContext.h"
 #include "Vessel/MovingObjectSymbol.h"
 #include "Vessel/StaticMovingObjectSettings.h"
 #include "Vessel/Vessel.h"
 #include "VesselTestSupport.h"
-
-#include <GL/gl.h>
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,405 @@
+#include "FastPlot/GlyphSprites.h"
+
+#include <QGlyphRun>
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QRawFont>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+// A map this full is dropped and built again; the glyphs of a chart's plots in
+// their colours and phases stay far below it.
+constexpr std::size_t kMaxSprites = 8192;
+constexpr std::size_t kMaxFonts = 32;
+// Positions beyond this are drawn by the painter: the phase of a glyph is
+// taken from the fraction of its position, which needs a few bits to spare.
+constexpr double kMaxPosition = 1 << 20;
+
+// x * a / 255 per channel, rounded as the painter rounds it.
+inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
+    std::uint32_t t = (x & 0xff00ffu) * a;
+    t = ((t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a;
+    x = (x + ((x >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+    return x | t;
+}
+
+// Source-over of premultiplied pixels. A transparent source pixel leaves the
+// destination as it is and an opaque one replaces it, as the formula gives.
+void blendRowScalar(std::uint32_t* d, const std::uint32_t* s, int n) {
+    for (int i = 0; i < n; ++i)
+        if (s[i] != 0) d[i] = s[i] + byteMul(d[i], 255 - (s[i] >> 24));
+}
+
+#ifdef __SSE2__
+// The same four pixels at a time, each channel rounded as byteMul rounds it.
+void blendRowSse2(std::uint32_t* d, const std::uint32_t* s, int n) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i full = _mm_set1_epi32(0xff);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(src, zero)) == 0xffff) continue;
+        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        __m128i rest = _mm_xor_si128(_mm_srli_epi32(src, 24), full);
+        rest = _mm_or_si128(rest, _mm_slli_epi32(rest, 16));
+        __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(dst, zero), _mm_unpacklo_epi32(rest, rest));
+        __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(dst, zero), _mm_unpackhi_epi32(rest, rest));
+        lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), half), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), half), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_add_epi8(_mm_packus_epi16(lo, hi), src));
+    }
+    blendRowScalar(d + i, s + i, n - i);
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZELVO_GLYPH_BLEND_AVX2 1
+// Eight pixels at a time where the processor has the instructions (the
+// unpacking and packing keep to each half, so the pixels keep their order).
+__attribute__((target("avx2"))) void blendRowAvx2(std::uint32_t* d, const std::uint32_t* s, int n) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i half = _mm256_set1_epi16(0x80);
+    const __m256i full = _mm256_set1_epi32(0xff);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        if (_mm256_testz_si256(src, src)) continue;
+        const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        __m256i rest = _mm256_xor_si256(_mm256_srli_epi32(src, 24), full);
+        rest = _mm256_or_si256(rest, _mm256_slli_epi32(rest, 16));
+        __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(dst, zero), _mm256_unpacklo_epi32(rest, rest));
+        __m256i hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(dst, zero), _mm256_unpackhi_epi32(rest, rest));
+        lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), half), 8);
+        hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), half), 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_add_epi8(_mm256_packus_epi16(lo, hi), src));
+    }
+    blendRowSse2(d + i, s + i, n - i);
+}
+#endif
+
+using BlendRow = void (*)(std::uint32_t*, const std::uint32_t*, int);
+
+BlendRow chooseBlendRow() {
+#ifdef ZELVO_GLYPH_BLEND_AVX2
+    if (__builtin_cpu_supports("avx2")) return blendRowAvx2;
+#endif
+#ifdef __SSE2__
+    return blendRowSse2;
+#else
+    return blendRowScalar;
+#endif
+}
+
+void blendRow(std::uint32_t* d, const std::uint32_t* s, int n) {
+    static const BlendRow chosen = chooseBlendRow();
+    chosen(d, s, n);
+}
+
+} // namespace
+
+// A glyph in one colour and phase, as the painter puts it, cut to its
+// coverage. Its pixels stand at left/top from the whole pixel where the
+// glyph's position falls.
+struct GlyphPicture {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    bool usable = false;
+};
+
+namespace {
+
+using Sprite = GlyphPicture;
+
+void blendPicture(unsigned char* bits, qsizetype bytesPerLine, int imageWidth, int imageHeight, int x, int y,
+                  const Sprite& sprite) {
+    const int left = std::max(x, 0);
+    const int right = std::min(x + sprite.width, imageWidth);
+    const int top = std::max(y, 0);
+    const int bottom = std::min(y + sprite.height, imageHeight);
+    if (left >= right || top >= bottom) return;
+    for (int row = top; row < bottom; ++row) {
+        auto* d = reinterpret_cast<std::uint32_t*>(bits + row * bytesPerLine) + left;
+        const std::uint32_t* s = sprite.pixels.data() + static_cast<std::size_t>(row - y) * sprite.width + (left - x);
+        blendRow(d, s, right - left);
+    }
+}
+
+void blendPicture(QImage& image, int x, int y, const Sprite& sprite) {
+    blendPicture(image.bits(), image.bytesPerLine(), image.width(), image.height(), x, y, sprite);
+}
+
+struct SpriteKey {
+    std::uint64_t phaseX = 0;
+    std::uint64_t phaseY = 0;
+    std::uint64_t colour = 0;
+    std::uint32_t glyph = 0;
+    std::uint32_t fontAndHints = 0;
+    bool operator==(const SpriteKey&) const = default;
+};
+
+struct SpriteKeyHash {
+    std::size_t operator()(const SpriteKey& k) const {
+        std::uint64_t h = k.phaseX * 0x9e3779b97f4a7c15ull;
+        h = (h ^ (h >> 29) ^ k.phaseY) * 0xbf58476d1ce4e5b9ull;
+        h = (h ^ (h >> 31) ^ k.colour) * 0x94d049bb133111ebull;
+        h = (h ^ (h >> 29) ^ (static_cast<std::uint64_t>(k.glyph) << 32 | k.fontAndHints)) * 0x9e3779b97f4a7c15ull;
+        return static_cast<std::size_t>(h ^ (h >> 32));
+    }
+};
+
+struct Cache {
+    std::vector<QRawFont> fonts;
+    std::unordered_map<SpriteKey, Sprite, SpriteKeyHash> sprites;
+    // Counts the times the pictures were dropped, which ends every recall.
+    std::uint64_t generation = 1;
+    // The run being drawn, kept to spare allocations per run.
+    std::vector<double> phases;
+    std::vector<int> wholes;
+    std::vector<const Sprite*> found;
+};
+
+void dropAll(Cache& c) {
+    c.sprites.clear();
+    c.fonts.clear();
+    ++c.generation;
+}
+
+Cache& cache() {
+    // Never destroyed: the kept pictures are forgotten at exit through
+    // PlotTextLayouts, when a static made after that was registered is gone.
+    static auto* const kept = new Cache;
+    return *kept;
+}
+
+std::uint32_t fontIndex(Cache& c, const QRawFont& font) {
+    for (std::size_t i = 0; i < c.fonts.size(); ++i)
+        if (c.fonts[i] == font) return static_cast<std::uint32_t>(i);
+    c.fonts.push_back(font);
+    return static_cast<std::uint32_t>(c.fonts.size() - 1);
+}
+
+// The image the painter draws on, when its glyphs can be blended by hand there
+// with the pixels the painter would put: a premultiplied image of its own,
+// drawn on untransformed and unclipped, source-over at full opacity.
+QImage* blendTarget(QPainter& painter) {
+    QPaintDevice* device = painter.device();
+    if (!device || device->devType() != QInternal::Image) return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    if (image->format() != QImage::Format_ARGB32_Premultiplied || !image->isDetached() ||
+        image->devicePixelRatio() != 1.0)
+        return nullptr;
+    if (!painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster) return nullptr;
+    if (painter.hasClipping() || painter.deviceTransform().type() != QTransform::TxNone) return nullptr;
+    if (painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1.0) return nullptr;
+    return image;
+}
+
+QGlyphRun singleGlyph(const QRawFont& font, std::uint32_t glyph) {
+    QGlyphRun run;
+    run.setRawFont(font);
+    run.setGlyphIndexes({glyph});
+    run.setPositions({QPointF(0.0, 0.0)});
+    return run;
+}
+
+// A varied background, on which any blending other than plain source-over of
+// the glyph's picture shows: opaque colours across the range, some
+// translucent and some clear pixels.
+void fillProbe(QImage& probe) {
+    std::uint32_t state = 0x2545f491u;
+    for (int y = 0; y < probe.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(probe.scanLine(y));
+        for (int x = 0; x < probe.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            const std::uint32_t r = state >> 8;
+            const int kind = static_cast<int>(state >> 28);
+            const int alpha = kind == 0 ? 0 : kind < 3 ? 40 + static_cast<int>(r % 200) : 255;
+            line[x] = qPremultiply(qRgba(static_cast<int>(r & 0xff), static_cast<int>((r >> 8) & 0xff),
+                                         static_cast<int>((r >> 16) & 0xff), alpha));
+        }
+    }
+}
+
+Sprite makeSprite(const QRawFont& font, std::uint32_t glyph, double phaseX, double phaseY, const QColor& colour,
+                  QPainter::RenderHints hints) {
+    Sprite sprite;
+    // Room round the glyph's outline for antialiasing and hinting; a picture
+    // with coverage on its border may have lost some, and is not used.
+    constexpr int margin = 4;
+    constexpr int largest = 1024;
+    const QRectF bounds = font.boundingRect(glyph);
+    if (!(std::fabs(bounds.left()) < largest && std::fabs(bounds.top()) < largest && bounds.width() < largest &&
+          bounds.height() < largest))
+        return sprite;
+    const int left = static_cast<int>(std::floor(bounds.left())) - margin;
+    const int top = static_cast<int>(std::floor(bounds.top())) - margin;
+    const int width = static_cast<int>(std::ceil(bounds.right())) + margin + 1 - left;
+    const int height = static_cast<int>(std::ceil(bounds.bottom())) + margin + 1 - top;
+    const QPointF origin(-left + phaseX, -top + phaseY);
+    const QGlyphRun run = singleGlyph(font, glyph);
+
+    QImage canvas(width, height, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QImage probe(width, height, QImage::Format_ARGB32_Premultiplied);
+    fillProbe(probe);
+    QImage expected = probe.copy();
+    for (QImage* image : {&canvas, &expected}) {
+        QPainter painter(image);
+        // Exactly the hints drawn with: a new painter has some on already.
+        painter.setRenderHints(painter.renderHints(), false);
+        painter.setRenderHints(hints, true);
+        painter.setPen(colour);
+        painter.drawGlyphRun(origin, run);
+    }
+
+    int minX = width, maxX = -1, minY = height, maxY = -1;
+    for (int y = 0; y < height; ++y) {
+        const auto* line = reinterpret_cast<const std::uint32_t*>(canvas.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            if (line[x] == 0) continue;
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+    }
+    if (maxX < 0) {
+        // Nothing to draw (a space, or a clear pen); the probe still has to
+        // agree that nothing is drawn.
+        sprite.usable = probe == expected;
+        return sprite;
+    }
+    if (minX == 0 || minY == 0 || maxX == width - 1 || maxY == height - 1) return sprite;
+
+    sprite.left = left + minX;
+    sprite.top = top + minY;
+    // Clear pixels widen the rows to whole groups of four, which blend in one go.
+    const int covered = maxX - minX + 1;
+    sprite.width = (covered + 3) / 4 * 4;
+    sprite.height = maxY - minY + 1;
+    sprite.pixels.assign(static_cast<std::size_t>(sprite.width) * sprite.height, 0u);
+    for (int y = 0; y < sprite.height; ++y) {
+        const auto* line = reinterpret_cast<const std::uint32_t*>(canvas.constScanLine(minY + y)) + minX;
+        std::copy_n(line, covered, sprite.pixels.data() + static_cast<std::size_t>(y) * sprite.width);
+    }
+    blendPicture(probe, minX, minY, sprite);
+    sprite.usable = probe == expected;
+    return sprite;
+}
+
+const Sprite& spriteFor(Cache& c, const QRawFont& font, std::uint32_t fontIndexValue, std::uint32_t glyph, double phaseX,
+                        double phaseY, const QColor& colour, QPainter::RenderHints hints) {
+    SpriteKey key;
+    key.phaseX = std::bit_cast<std::uint64_t>(phaseX);
+    key.phaseY = std::bit_cast<std::uint64_t>(phaseY);
+    key.colour = static_cast<std::uint64_t>(colour.rgba64());
+    key.glyph = glyph;
+    key.fontAndHints = fontIndexValue << 16 | static_cast<std::uint32_t>(hints.toInt() & 0xffff);
+    const auto found = c.sprites.find(key);
+    if (found != c.sprites.end()) return found->second;
+    return c.sprites.emplace(key, makeSprite(font, glyph, phaseX, phaseY, colour, hints)).first->second;
+}
+
+} // namespace
+
+void GlyphSprites::draw(QPainter& painter, const QPointF& at, const QGlyphRun& run, GlyphRecall* recall) {
+    const QPen& pen = painter.pen();
+    if (pen.style() == Qt::NoPen || pen.brush().style() != Qt::SolidPattern ||
+        !blend(painter, at, run, pen.color(), painter.renderHints().toInt(), recall))
+        painter.drawGlyphRun(at, run);
+}
+
+bool GlyphSprites::blend(QPainter& painter, const QPointF& at, const QGlyphRun& run, const QColor& colour,
+                         unsigned hintBits, GlyphRecall* recall) {
+    QImage* target = blendTarget(painter);
+    if (!target || run.overline() || run.underline() || run.strikeOut()) return false;
+    Cache& c = cache();
+    // Dropped only here, between runs: the pictures found below stay put.
+    if (c.sprites.size() >= kMaxSprites || c.fonts.size() >= kMaxFonts) dropAll(c);
+
+    // The position the painter gives each glyph, its whole pixel and phase.
+    const QList<QPointF> positions = run.positions();
+    const std::size_t count = static_cast<std::size_t>(positions.size());
+    c.phases.resize(2 * count);
+    c.wholes.resize(2 * count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const QPointF p = at + positions[static_cast<qsizetype>(i)];
+        if (!(p.x() >= 0.0 && p.y() >= 0.0 && p.x() < kMaxPosition && p.y() < kMaxPosition)) {
+            return false;
+        }
+        const double wholeX = std::floor(p.x());
+        const double wholeY = std::floor(p.y());
+        c.phases[2 * i] = p.x() - wholeX;
+        c.phases[2 * i + 1] = p.y() - wholeY;
+        c.wholes[2 * i] = static_cast<int>(wholeX);
+        c.wholes[2 * i + 1] = static_cast<int>(wholeY);
+    }
+
+    const auto colourKey = static_cast<std::uint64_t>(colour.rgba64());
+    const auto hints = QPainter::RenderHints::fromInt(hintBits);
+    const bool recalled = recall && recall->generation == c.generation && recall->colour == colourKey &&
+                          recall->hints == hints.toInt() && recall->pictures.size() == count && recall->phases == c.phases;
+    const std::vector<const Sprite*>* pictures = recalled ? &recall->pictures : &c.found;
+    if (!recalled) {
+        const QList<quint32> glyphs = run.glyphIndexes();
+        if (static_cast<std::size_t>(glyphs.size()) != count) {
+            return false;
+        }
+        const QRawFont font = run.rawFont();
+        const std::uint32_t index = fontIndex(c, font);
+        c.found.clear();
+        for (std::size_t i = 0; i < count; ++i) {
+            const Sprite& sprite = spriteFor(c, font, index, glyphs[static_cast<qsizetype>(i)], c.phases[2 * i],
+                                             c.phases[2 * i + 1], colour, hints);
+            if (!sprite.usable) {
+                return false;
+            }
+            c.found.push_back(&sprite);
+        }
+        if (recall) {
+            recall->generation = c.generation;
+            recall->colour = colourKey;
+            recall->hints = hints.toInt();
+            recall->phases = c.phases;
+            recall->pictures = c.found;
+        }
+    }
+
+    unsigned char* bits = nullptr;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Sprite& sprite = *(*pictures)[i];
+        if (sprite.pixels.empty()) continue;
+        if (!bits) bits = target->bits();
+        blendPicture(bits, target->bytesPerLine(), target->width(), target->height(), c.wholes[2 * i] + sprite.left,
+                     c.wholes[2 * i + 1] + sprite.top, sprite);
+    }
+    return true;
+}
+
+std::size_t GlyphSprites::kept() {
+    return static_cast<std::size_t>(std::count_if(cache().sprites.begin(), cache().sprites.end(),
+                                                  [](const auto& entry) { return entry.second.usable; }));
+}
+
+void GlyphSprites::forget() { dropAll(cache()); }
