@@ -26,7 +26,7 @@ namespace {
 // A map this full is dropped and built again; the glyphs of a chart's plots in
 // their colours and phases stay far below it.
 constexpr std::size_t kMaxSprites = 8192;
-constexpr std::size_t kMaxFonts = 32;
+constexpr std::size_t kMaxSpriteFonts = 32;
 // Positions beyond this are drawn by the painter: the phase of a glyph is
 // taken from the fraction of its position, which needs a few bits to spare.
 constexpr double kMaxPosition = 1 << 20;
@@ -168,7 +168,7 @@ struct SpriteKeyHash {
     }
 };
 
-struct Cache {
+struct SpriteCache {
     std::vector<QRawFont> fonts;
     std::unordered_map<SpriteKey, Sprite, SpriteKeyHash> sprites;
     // Counts the times the pictures were dropped, which ends every recall.
@@ -179,20 +179,20 @@ struct Cache {
     std::vector<const Sprite*> found;
 };
 
-void dropAll(Cache& c) {
+void dropAll(SpriteCache& c) {
     c.sprites.clear();
     c.fonts.clear();
     ++c.generation;
 }
 
-Cache& cache() {
+SpriteCache& spriteCache() {
     // Never destroyed: the kept pictures are forgotten at exit through
     // PlotTextLayouts, when a static made after that was registered is gone.
-    static auto* const kept = new Cache;
+    static auto* const kept = new SpriteCache;
     return *kept;
 }
 
-std::uint32_t fontIndex(Cache& c, const QRawFont& font) {
+std::uint32_t fontIndex(SpriteCache& c, const QRawFont& font) {
     for (std::size_t i = 0; i < c.fonts.size(); ++i)
         if (c.fonts[i] == font) return static_cast<std::uint32_t>(i);
     c.fonts.push_back(font);
@@ -308,7 +308,7 @@ Sprite makeSprite(const QRawFont& font, std::uint32_t glyph, double phaseX, doub
     return sprite;
 }
 
-const Sprite& spriteFor(Cache& c, const QRawFont& font, std::uint32_t fontIndexValue, std::uint32_t glyph, double phaseX,
+const Sprite& spriteFor(SpriteCache& c, const QRawFont& font, std::uint32_t fontIndexValue, std::uint32_t glyph, double phaseX,
                         double phaseY, const QColor& colour, QPainter::RenderHints hints) {
     SpriteKey key;
     key.phaseX = std::bit_cast<std::uint64_t>(phaseX);
@@ -334,9 +334,9 @@ bool GlyphSprites::blend(QPainter& painter, const QPointF& at, const QGlyphRun& 
                          unsigned hintBits, GlyphRecall* recall) {
     QImage* target = blendTarget(painter);
     if (!target || run.overline() || run.underline() || run.strikeOut()) return false;
-    Cache& c = cache();
+    SpriteCache& c = spriteCache();
     // Dropped only here, between runs: the pictures found below stay put.
-    if (c.sprites.size() >= kMaxSprites || c.fonts.size() >= kMaxFonts) dropAll(c);
+    if (c.sprites.size() >= kMaxSprites || c.fonts.size() >= kMaxSpriteFonts) dropAll(c);
 
     // The position the painter gives each glyph, its whole pixel and phase.
     const QList<QPointF> positions = run.positions();
@@ -398,8 +398,8 @@ bool GlyphSprites::blend(QPainter& painter, const QPointF& at, const QGlyphRun& 
 }
 
 std::size_t GlyphSprites::kept() {
-    return static_cast<std::size_t>(std::count_if(cache().sprites.begin(), cache().sprites.end(),
+    return static_cast<std::size_t>(std::count_if(spriteCache().sprites.begin(), spriteCache().sprites.end(),
                                                   [](const auto& entry) { return entry.second.usable; }));
 }
 
-void GlyphSprites::forget() { dropAll(cache()); }
+void GlyphSprites::forget() { dropAll(spriteCache()); }

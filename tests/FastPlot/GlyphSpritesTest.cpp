@@ -40,7 +40,7 @@ QList<QGlyphRun> runsOf(const QFont& font, const QString& text) {
     return layout.glyphRuns();
 }
 
-QImage drawn(QImage::Format format, const QColor& colour, const std::function<void(QPainter&)>& setUp,
+QImage drawnByQt(QImage::Format format, const QColor& colour, const std::function<void(QPainter&)>& setUp,
              const std::function<void(QPainter&)>& draw) {
     QImage image = background(format);
     QPainter painter(&image);
@@ -52,7 +52,7 @@ QImage drawn(QImage::Format format, const QColor& colour, const std::function<vo
     return image;
 }
 
-QFont pixelFont(const char* family, int pixels) {
+QFont antialiasedPixelFont(const char* family, int pixels) {
     QFont font(family);
     font.setPixelSize(pixels);
     font.setStyleStrategy(QFont::PreferAntialias);
@@ -91,15 +91,15 @@ TEST_F(GlyphSpritesTest, BlendedGlyphsMatchThePainter) {
         {"Liberation Sans", 16, "clear", {10.0, 10.0}, QColor(0, 0, 0, 0)},
     };
     for (const GlyphCase& c : cases) {
-        const QList<QGlyphRun> runs = runsOf(pixelFont(c.family, c.pixels), QString::fromUtf8(c.text));
+        const QList<QGlyphRun> runs = runsOf(antialiasedPixelFont(c.family, c.pixels), QString::fromUtf8(c.text));
         auto draw = [&](QPainter& painter) {
             for (const QGlyphRun& run : runs) GlyphSprites::draw(painter, c.at, run);
         };
-        const QImage expected = drawn(QImage::Format_ARGB32_Premultiplied, c.colour, clippedToImage, [&](QPainter& p) {
+        const QImage expected = drawnByQt(QImage::Format_ARGB32_Premultiplied, c.colour, clippedToImage, [&](QPainter& p) {
             for (const QGlyphRun& run : runs) p.drawGlyphRun(c.at, run);
         });
         for (int pass = 0; pass < 2; ++pass) {  // pictures made, then taken from the kept ones
-            const QImage actual = drawn(QImage::Format_ARGB32_Premultiplied, c.colour, asItIs, draw);
+            const QImage actual = drawnByQt(QImage::Format_ARGB32_Premultiplied, c.colour, asItIs, draw);
             EXPECT_TRUE(actual == expected) << c.text << " at " << c.at.x() << ", " << c.at.y() << " pass " << pass;
         }
     }
@@ -109,7 +109,7 @@ TEST_F(GlyphSpritesTest, BlendedGlyphsMatchThePainter) {
 // The solid stems of large glyphs in every translucency of the pen, over
 // channels of every value: the blending rounds as the painter rounds.
 TEST_F(GlyphSpritesTest, EveryTranslucencyBlendsAsThePainterDoes) {
-    const QList<QGlyphRun> runs = runsOf(pixelFont("Liberation Sans", 44), QStringLiteral("IIIIIIIII"));
+    const QList<QGlyphRun> runs = runsOf(antialiasedPixelFont("Liberation Sans", 44), QStringLiteral("IIIIIIIII"));
     auto under = [] {
         QImage image(120, 48, QImage::Format_ARGB32_Premultiplied);
         for (int y = 0; y < image.height(); ++y)
@@ -145,7 +145,7 @@ TEST_F(GlyphSpritesTest, EveryTranslucencyBlendsAsThePainterDoes) {
 // phase, colour, pen translucency or painter hints takes new pictures, and so
 // does a run drawn after the pictures were forgotten.
 TEST_F(GlyphSpritesTest, RecalledRunsFollowTheirPhaseColourAndHints) {
-    const QList<QGlyphRun> runs = runsOf(pixelFont("Liberation Sans", 16), QStringLiteral("Garn 1234"));
+    const QList<QGlyphRun> runs = runsOf(antialiasedPixelFont("Liberation Sans", 16), QStringLiteral("Garn 1234"));
     std::vector<GlyphRecall> recalls(static_cast<std::size_t>(runs.size()));
     struct Step {
         QPointF at;
@@ -162,7 +162,7 @@ TEST_F(GlyphSpritesTest, RecalledRunsFollowTheirPhaseColourAndHints) {
     for (const Step& step : steps) {
         if (step.forgetFirst) GlyphSprites::forget();
         auto hinted = [&](QPainter& p) { p.setRenderHint(QPainter::TextAntialiasing, step.textAntialiasing); };
-        const QImage expected = drawn(QImage::Format_ARGB32_Premultiplied, step.colour,
+        const QImage expected = drawnByQt(QImage::Format_ARGB32_Premultiplied, step.colour,
                                       [&](QPainter& p) {
                                           hinted(p);
                                           clippedToImage(p);
@@ -170,7 +170,7 @@ TEST_F(GlyphSpritesTest, RecalledRunsFollowTheirPhaseColourAndHints) {
                                       [&](QPainter& p) {
                                           for (const QGlyphRun& run : runs) p.drawGlyphRun(step.at, run);
                                       });
-        const QImage actual = drawn(QImage::Format_ARGB32_Premultiplied, step.colour, hinted, [&](QPainter& p) {
+        const QImage actual = drawnByQt(QImage::Format_ARGB32_Premultiplied, step.colour, hinted, [&](QPainter& p) {
             for (qsizetype i = 0; i < runs.size(); ++i)
                 GlyphSprites::draw(p, step.at, runs[i], &recalls[static_cast<std::size_t>(i)]);
         });
@@ -181,7 +181,7 @@ TEST_F(GlyphSpritesTest, RecalledRunsFollowTheirPhaseColourAndHints) {
 
 // Glyphs that the kept pictures could not match draw through the painter.
 TEST_F(GlyphSpritesTest, PaintersTheyCannotStandInForDrawAsBefore) {
-    const QList<QGlyphRun> runs = runsOf(pixelFont("Liberation Sans", 16), QStringLiteral("Garn 1234"));
+    const QList<QGlyphRun> runs = runsOf(antialiasedPixelFont("Liberation Sans", 16), QStringLiteral("Garn 1234"));
     const QPointF at(7.25, 9.0);
     const QColor colour(160, 20, 40, 190);
     struct PainterCase {
@@ -208,10 +208,10 @@ TEST_F(GlyphSpritesTest, PaintersTheyCannotStandInForDrawAsBefore) {
         {"no pen", QImage::Format_ARGB32_Premultiplied, [](QPainter& p) { p.setPen(Qt::NoPen); }},
     };
     for (const PainterCase& c : cases) {
-        const QImage expected = drawn(c.format, colour, c.setUp, [&](QPainter& p) {
+        const QImage expected = drawnByQt(c.format, colour, c.setUp, [&](QPainter& p) {
             for (const QGlyphRun& run : runs) p.drawGlyphRun(at, run);
         });
-        const QImage actual = drawn(c.format, colour, c.setUp, [&](QPainter& p) {
+        const QImage actual = drawnByQt(c.format, colour, c.setUp, [&](QPainter& p) {
             for (const QGlyphRun& run : runs) GlyphSprites::draw(p, at, run);
         });
         EXPECT_TRUE(actual == expected) << c.name;
@@ -221,7 +221,7 @@ TEST_F(GlyphSpritesTest, PaintersTheyCannotStandInForDrawAsBefore) {
 // An image shared with a copy while painted on ends as the painter leaves it,
 // and so does the copy.
 TEST_F(GlyphSpritesTest, SharedImagesDrawThroughThePainter) {
-    const QList<QGlyphRun> runs = runsOf(pixelFont("Liberation Sans", 16), QStringLiteral("Garn"));
+    const QList<QGlyphRun> runs = runsOf(antialiasedPixelFont("Liberation Sans", 16), QStringLiteral("Garn"));
     auto paintShared = [&](bool sprites) {
         QImage image = background(QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&image);
