@@ -1,10 +1,14 @@
 // The Delaunay triangulation on CGAL. Each vertex carries the index of the input
-// point it was made from, so the mesh can keep the input order. Points are
+// point it was made from, so the mesh can keep the input order, and that
+// point's height, so a face gives its normal without a look-up. Points are
 // inserted in spatial order (as CGAL's own range insertion does); an exact
 // duplicate lands on the existing vertex, which keeps the smallest input index,
 // so the first of equal points is the one in the mesh and the others join no
 // triangle, whatever the insertion order.
 #include "TriangleAPI/TriangleAPI.h"
+
+#include "TriangleAPI/HugePages.h"
+#include "TriangleAPI/VertexNormalSum.h"
 
 #include <CGAL/Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
@@ -19,27 +23,34 @@
 namespace {
 
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-using VertexBase = CGAL::Triangulation_vertex_base_with_info_2<int, Kernel>;
+struct Sounding {
+    int index = 0;
+    float z = 0.0f;
+};
+
+using VertexBase = CGAL::Triangulation_vertex_base_with_info_2<Sounding, Kernel>;
 using FaceBase = CGAL::Triangulation_face_base_2<Kernel>;
 using DataStructure = CGAL::Triangulation_data_structure_2<VertexBase, FaceBase>;
 using Triangulation = CGAL::Delaunay_triangulation_2<Kernel, DataStructure>;
 using Point = Kernel::Point_2;
 
 void insertInSpatialOrder(Triangulation& dt, const std::vector<Point3D>& input) {
-    // The points are sorted together with their indices, so the sort moves
-    // whole records through memory as CGAL's own range insertion does.
-    using Indexed = std::pair<Point, int>;
+    // The points are sorted together with their indices and heights, so the
+    // sort moves whole records through memory as CGAL's own range insertion
+    // does (a pair of a point and 8 bytes is no larger than one with an int).
+    using Indexed = std::pair<Point, Sounding>;
     std::vector<Indexed> points;
-    points.reserve(input.size());
-    for (std::size_t i = 0; i < input.size(); ++i) points.emplace_back(Point(input[i].x, input[i].y), static_cast<int>(i));
+    reserveInHugePages(points, input.size());
+    for (std::size_t i = 0; i < input.size(); ++i)
+        points.emplace_back(Point(input[i].x, input[i].y), Sounding{static_cast<int>(i), static_cast<float>(input[i].z)});
     using SortTraits = CGAL::Spatial_sort_traits_adapter_2<Kernel, CGAL::First_of_pair_property_map<Indexed>>;
     CGAL::spatial_sort(points.begin(), points.end(), SortTraits());
 
     Triangulation::Face_handle hint;
-    for (const auto& [point, index] : points) {
+    for (const auto& [point, sounding] : points) {
         const auto before = dt.number_of_vertices();
         const Triangulation::Vertex_handle v = dt.insert(point, hint);
-        if (dt.number_of_vertices() > before || index < v->info()) v->info() = index;
+        if (dt.number_of_vertices() > before || sounding.index < v->info().index) v->info() = sounding;
         hint = v->face();
     }
 }
@@ -53,8 +64,8 @@ std::vector<int> hullRing(const Triangulation& dt) {
     auto face = dt.incident_faces(infinite), end = face;
     do {
         const int i = face->index(infinite);
-        const int from = face->vertex(Triangulation::cw(i))->info();
-        const int to = face->vertex(Triangulation::ccw(i))->info();
+        const int from = face->vertex(Triangulation::cw(i))->info().index;
+        const int to = face->vertex(Triangulation::ccw(i))->info().index;
         next.emplace(from, to);
         if (start < 0 || from < start) start = from;
     } while (++face != end);
@@ -87,26 +98,38 @@ void Delaunay::triangulate() {
     }
 
     std::vector<float> points;
-    points.reserve(input.size() * 3);
+    reserveInHugePages(points, input.size() * 3);
     for (const Point3D& p : input) {
         points.push_back(static_cast<float>(p.x));
         points.push_back(static_cast<float>(p.y));
         points.push_back(static_cast<float>(p.z));
     }
 
-    // One pass over the faces gives the triangles and the edges: an edge is
-    // listed by the face of the lower address. Only the address of a neighbour
-    // is compared, so no neighbour is read; an edge whose other face is
-    // infinite and of the lower address is listed in the pass over the hull.
+    // One pass over the faces gives the triangles, their normals and the edges:
+    // an edge is listed by the face of the lower address. Only the address of a
+    // neighbour is compared, so no neighbour is read; an edge whose other face
+    // is infinite and of the lower address is listed in the pass over the hull.
+    // A corner's coordinates come from its vertex, as the same floats that
+    // the point list holds, so the normals are those of the finished lists.
     const std::size_t faces = dt.number_of_faces();
     const std::size_t hull = dt.degree(dt.infinite_vertex());
     std::vector<int> triangles;
     std::vector<int> edges;
-    triangles.reserve(faces * 3);
-    edges.reserve(faces * 3 + hull);
+    reserveInHugePages(triangles, faces * 3);
+    reserveInHugePages(edges, (faces + hull) * 3 - hull * 2);
+    VertexNormalSum normals(input.size());
     for (auto f = dt.finite_faces_begin(); f != dt.finite_faces_end(); ++f) {
-        const int corner[3] = {f->vertex(0)->info(), f->vertex(1)->info(), f->vertex(2)->info()};
+        int corner[3];
+        float xyz[3][3];
+        for (int k = 0; k < 3; ++k) {
+            const Triangulation::Vertex_handle v = f->vertex(k);
+            corner[k] = v->info().index;
+            xyz[k][0] = static_cast<float>(v->point().x());
+            xyz[k][1] = static_cast<float>(v->point().y());
+            xyz[k][2] = v->info().z;
+        }
         triangles.insert(triangles.end(), corner, corner + 3);
+        normals.addTriangle(corner[0], corner[1], corner[2], xyz[0], xyz[1], xyz[2]);
         for (int i = 0; i < 3; ++i) {
             if (&*f < &*f->neighbor(i)) {
                 edges.push_back(corner[Triangulation::cw(i)]);
@@ -121,12 +144,13 @@ void Delaunay::triangulate() {
         const Triangulation::Face_handle inside = outside->neighbor(i);
         if (&*inside > &*outside) {
             const int j = inside->index(outside);
-            edges.push_back(inside->vertex(Triangulation::cw(j))->info());
-            edges.push_back(inside->vertex(Triangulation::ccw(j))->info());
+            edges.push_back(inside->vertex(Triangulation::cw(j))->info().index);
+            edges.push_back(inside->vertex(Triangulation::ccw(j))->info().index);
         }
     } while (++outside != end);
 
     std::vector<int> segments = hullRing(dt);
-    triangulationData.setMesh(TriangleMesh(std::move(points), std::move(edges), std::move(segments), std::move(triangles)));
+    triangulationData.setMesh(TriangleMesh(std::move(points), std::move(normals), std::move(edges),
+                                           std::move(segments), std::move(triangles)));
     triangulated = true;
 }
