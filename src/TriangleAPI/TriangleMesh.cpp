@@ -21,22 +21,15 @@ VertexNormalSum sumNormals(const std::vector<float>& points, const std::vector<i
 
 TriangleMesh::TriangleMesh(std::vector<float> pointList, std::vector<int> edgeList, std::vector<int> segmentList,
                            std::vector<int> triangleList)
-    : numberOfPoints(static_cast<int>(pointList.size() / 3)),
-      points(std::move(pointList)),
-      numberOfEdges(static_cast<int>(edgeList.size() / 2)),
-      edges(std::move(edgeList)),
-      numberOfSegments(static_cast<int>(segmentList.size() / 2)),
-      segments(std::move(segmentList)),
-      numberOfTriangles(static_cast<int>(triangleList.size() / 3)),
-      triangles(std::move(triangleList)) {
+    : TriangleMesh(std::move(pointList), {}, std::move(edgeList), std::move(segmentList), std::move(triangleList)) {
     normals = sumNormals(points, triangles).finish();
 }
 
-TriangleMesh::TriangleMesh(std::vector<float> pointList, VertexNormalSum&& normalSum, std::vector<int> edgeList,
+TriangleMesh::TriangleMesh(std::vector<float> pointList, std::vector<float> normalList, std::vector<int> edgeList,
                            std::vector<int> segmentList, std::vector<int> triangleList)
     : numberOfPoints(static_cast<int>(pointList.size() / 3)),
       points(std::move(pointList)),
-      normals(std::move(normalSum).finish()),
+      normals(std::move(normalList)),
       numberOfEdges(static_cast<int>(edgeList.size() / 2)),
       edges(std::move(edgeList)),
       numberOfSegments(static_cast<int>(segmentList.size() / 2)),

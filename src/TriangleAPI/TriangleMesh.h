@@ -5,16 +5,14 @@
 // triangles (three point indices each, counter-clockwise, zero-based).
 #include <vector>
 
-class VertexNormalSum;
-
 class TriangleMesh {
 public:
     TriangleMesh() = default;
     // Takes the lists, sets the counts from their lengths and computes the normals.
     TriangleMesh(std::vector<float> points, std::vector<int> edges, std::vector<int> segments,
                  std::vector<int> triangles);
-    // As above, with the normals summed over these triangles in this order.
-    TriangleMesh(std::vector<float> points, VertexNormalSum&& normals, std::vector<int> edges,
+    // As above, with the normals given: a VertexNormalSum's over these triangles.
+    TriangleMesh(std::vector<float> points, std::vector<float> normals, std::vector<int> edges,
                  std::vector<int> segments, std::vector<int> triangles);
     virtual ~TriangleMesh() = default;
     TriangleMesh(const TriangleMesh&) = default;

@@ -1,9 +1,10 @@
 #pragma once
 // The unit normals of a mesh's points, summed triangle by triangle: every
-// triangle adds its unit normal to its three corners, and finish() makes the
-// sums unit length. Degenerate triangles add nothing, so a point that only they
-// (or none) use keeps a zero normal. Float sums depend on their order: whoever
-// sums the same triangles in the same order gets the same bits.
+// triangle adds its unit normal to its three corners, and finish makes the sums
+// unit length. Degenerate triangles add nothing, so a point that only they (or
+// none) use keeps a zero normal. Float sums depend on their order: whoever sums
+// the same triangles in the same order gets the same bits. The sums are kept in
+// slots, one a point, which finish puts in point order.
 #include "Utility/NumericHelpers.h"
 
 #include <cmath>
@@ -14,7 +15,7 @@ class VertexNormalSum {
 public:
     explicit VertexNormalSum(std::size_t pointCount);
 
-    // Corners a, b, c (counter-clockwise) at pa, pb, pc (x, y, z each).
+    // The slots of corners a, b, c (counter-clockwise) at pa, pb, pc (x, y, z each).
     void addTriangle(int a, int b, int c, const float* pa, const float* pb, const float* pc) {
         const double ax = double(pb[0]) - pa[0], ay = double(pb[1]) - pa[1], az = double(pb[2]) - pa[2];
         const double bx = double(pc[0]) - pa[0], by = double(pc[1]) - pa[1], bz = double(pc[2]) - pa[2];
@@ -33,8 +34,10 @@ public:
         }
     }
 
-    // The normals, three floats a point.
+    // The normals, three floats a point: slot s holds point s.
     std::vector<float> finish() &&;
+    // The same, with slot s holding point pointOfSlot[s] (a permutation of the points).
+    std::vector<float> finish(const std::vector<int>& pointOfSlot) &&;
 
 private:
     const double epsilon = machineEpsilon();
