@@ -141,7 +141,23 @@ void Delaunay::triangulate() {
     reserveInHugePages(triangles, faces * 3);
     reserveInHugePages(edges, (faces + hull) * 3 - hull * 2);
     VertexNormalSum normals(indexOfPlace.size());
-    for (auto f = dt.finite_faces_begin(); f != dt.finite_faces_end(); ++f) {
+    // The faces lie in memory in the order they are read, their vertices and
+    // sums do not: the vertices of a face some way ahead are fetched early, and
+    // once they are in, that face's sums, so the loop seldom waits on memory.
+    constexpr int Lookahead = 16;
+    const auto end = dt.finite_faces_end();
+    auto ahead = dt.finite_faces_begin(), halfAhead = ahead;
+    for (int k = 0; k < Lookahead && ahead != end; ++k, ++ahead)
+        if (k < Lookahead / 2) ++halfAhead;
+    for (auto f = dt.finite_faces_begin(); f != end; ++f) {
+        if (ahead != end) {
+            for (int k = 0; k < 3; ++k) __builtin_prefetch(&*ahead->vertex(k));
+            ++ahead;
+        }
+        if (halfAhead != end) {
+            for (int k = 0; k < 3; ++k) normals.prefetch(halfAhead->vertex(k)->info().place);
+            ++halfAhead;
+        }
         int place[3];
         int corner[3];
         float xyz[3][3];

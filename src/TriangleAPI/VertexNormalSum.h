@@ -34,6 +34,9 @@ public:
         }
     }
 
+    // Asks for a slot's sum to be brought into the cache for an addTriangle soon.
+    void prefetch(int slot) const { __builtin_prefetch(&sums[static_cast<std::size_t>(slot) * 3], 1); }
+
     // The normals, three floats a point: slot s holds point s.
     std::vector<float> finish() &&;
     // The same, with slot s holding point pointOfSlot[s] (a permutation of the points).
