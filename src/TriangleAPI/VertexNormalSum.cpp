@@ -9,36 +9,40 @@ VertexNormalSum::VertexNormalSum(std::size_t pointCount) {
     sums.assign(pointCount * 3, 0.0f);
 }
 
-namespace {
-
-// Scales the sum at `from` to unit length into `to` (the two may be one); a
-// zero sum gives a zero normal.
-void makeUnit(const float* from, float* to, double epsilon) {
-    const double x = from[0], y = from[1], z = from[2];
-    const double length = std::sqrt(x * x + y * y + z * z);
-    if (std::fabs(length) <= epsilon) {
-        to[0] = from[0];
-        to[1] = from[1];
-        to[2] = from[2];
-        return;
-    }
-    to[0] = static_cast<float>(x / length);
-    to[1] = static_cast<float>(y / length);
-    to[2] = static_cast<float>(z / length);
-}
-
-} // namespace
-
 std::vector<float> VertexNormalSum::finish() && {
-    for (std::size_t i = 0; i < sums.size(); i += 3) makeUnit(&sums[i], &sums[i], epsilon);
+    for (std::size_t i = 0; i < sums.size(); i += 3) {
+        const double x = sums[i], y = sums[i + 1], z = sums[i + 2];
+        const double length = std::sqrt(x * x + y * y + z * z);
+        if (std::fabs(length) <= epsilon) continue;
+        sums[i] = static_cast<float>(x / length);
+        sums[i + 1] = static_cast<float>(y / length);
+        sums[i + 2] = static_cast<float>(z / length);
+    }
     return std::move(sums);
 }
 
 std::vector<float> VertexNormalSum::finish(const std::vector<int>& pointOfSlot) && {
-    std::vector<float> normals;
-    reserveInHugePages(normals, sums.size());
-    normals.resize(sums.size());
-    for (std::size_t s = 0; s < pointOfSlot.size(); ++s)
-        makeUnit(&sums[s * 3], &normals[static_cast<std::size_t>(pointOfSlot[s]) * 3], epsilon);
+    std::vector<float> normals = std::move(*this).finish();
+    // The normals move to their points in place, cycle by cycle of the
+    // permutation, so no second list of this size is needed.
+    struct Normal {
+        float x, y, z;
+    };
+    std::vector<bool> placed(pointOfSlot.size(), false);
+    for (std::size_t start = 0; start < pointOfSlot.size(); ++start) {
+        if (placed[start]) continue;
+        Normal carried{normals[start * 3], normals[start * 3 + 1], normals[start * 3 + 2]};
+        std::size_t slot = start;
+        do {
+            placed[slot] = true;
+            slot = static_cast<std::size_t>(pointOfSlot[slot]);
+            float* target = &normals[slot * 3];
+            const Normal displaced{target[0], target[1], target[2]};
+            target[0] = carried.x;
+            target[1] = carried.y;
+            target[2] = carried.z;
+            carried = displaced;
+        } while (slot != start);
+    }
     return normals;
 }
