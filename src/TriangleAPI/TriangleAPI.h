@@ -39,9 +39,9 @@ protected:
 
 // The Delaunay triangulation of the input points' x and y. The mesh keeps the
 // input points in input order; an exact duplicate of an earlier point joins no
-// triangle. Every finite edge is listed once, the convex hull is a
-// counter-clockwise ring of segments, and fewer than 3 points or points all on
-// one line give the empty mesh.
+// triangle. Every finite edge is listed once, smaller index first, the convex
+// hull is a counter-clockwise ring of segments, and fewer than 3 points or
+// points all on one line give the empty mesh.
 class Delaunay : public TriangleAPI {
 public:
     void triangulate() override;

@@ -11,6 +11,9 @@ public:
     // Takes the lists, sets the counts from their lengths and computes the normals.
     TriangleMesh(std::vector<float> points, std::vector<int> edges, std::vector<int> segments,
                  std::vector<int> triangles);
+    // As above, with the normals given: a VertexNormalSum's over these triangles.
+    TriangleMesh(std::vector<float> points, std::vector<float> normals, std::vector<int> edges,
+                 std::vector<int> segments, std::vector<int> triangles);
     virtual ~TriangleMesh() = default;
     TriangleMesh(const TriangleMesh&) = default;
     TriangleMesh& operator=(const TriangleMesh&) = default;
@@ -34,8 +37,6 @@ public:
     std::vector<int> getTriangleIndices() const { return triangles; }
 
 private:
-    void computeNormals();
-
     int numberOfPoints = 0;
     std::vector<float> points;
     std::vector<float> normals;

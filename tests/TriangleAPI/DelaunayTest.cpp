@@ -22,8 +22,9 @@ double cross(const std::vector<float>& p, int o, int a, int b) {
 }
 
 // The properties every mesh of the wrapper must have: counter-clockwise
-// triangles, each finite edge listed once and exactly the triangles' edges, and
-// the hull as one closed counter-clockwise ring of triangle edges.
+// triangles, each finite edge listed once (smaller index first) and exactly the
+// triangles' edges, the hull as one closed counter-clockwise ring of triangle
+// edges, and the normals those that the lists themselves give.
 void expectWellFormed(const TriangleMesh& mesh) {
     const std::vector<float>& p = mesh.getPoints();
     const std::vector<int>& t = mesh.getTriangles();
@@ -36,9 +37,11 @@ void expectWellFormed(const TriangleMesh& mesh) {
         ++triangleEdgeUses[undirected(c, a)];
     }
     std::set<Edge> edges;
-    for (int i = 0; i < mesh.getNumberOfEdges(); ++i)
-        EXPECT_TRUE(edges.insert(undirected(mesh.getEdges()[i * 2], mesh.getEdges()[i * 2 + 1])).second)
-            << "edge listed twice";
+    for (int i = 0; i < mesh.getNumberOfEdges(); ++i) {
+        const int from = mesh.getEdges()[i * 2], to = mesh.getEdges()[i * 2 + 1];
+        EXPECT_LT(from, to) << "edge " << i;
+        EXPECT_TRUE(edges.insert(undirected(from, to)).second) << "edge listed twice";
+    }
     std::set<Edge> fromTriangles;
     for (const auto& [edge, uses] : triangleEdgeUses) fromTriangles.insert(edge);
     EXPECT_EQ(edges, fromTriangles);
@@ -56,6 +59,11 @@ void expectWellFormed(const TriangleMesh& mesh) {
     int boundaryEdges = 0;
     for (const auto& [edge, uses] : triangleEdgeUses) boundaryEdges += uses == 1;
     EXPECT_EQ(boundaryEdges, mesh.getNumberOfSegments());
+
+    // The triangulation sums the normals on its own; they must be the lists'
+    // to the bit, as a mesh made from the lists computes them.
+    const TriangleMesh fromLists(mesh.getPoints(), mesh.getEdges(), mesh.getSegments(), mesh.getTriangles());
+    EXPECT_EQ(mesh.getNormals(), fromLists.getNormals());
 }
 
 const TriangleMesh& triangulate(Delaunay& d, const std::vector<Point3D>& points) {
@@ -136,6 +144,31 @@ TEST(DelaunayTest, ExactDuplicateKeepsItsPlaceButJoinsNoTriangle) {
         for (int k = 0; k < 3; ++k) EXPECT_EQ(mesh.getNormals()[later * 3 + k], 0.0f);
         EXPECT_GT(mesh.getNormals()[earlier * 3 + 2], 0.0f);
         expectWellFormed(mesh);
+    }
+}
+
+TEST(DelaunayTest, RepeatedPointsJoinTheMeshAsTheirFirstCopyOnly) {
+    // On a coarse grid many points repeat, some three or four times, in every
+    // order of input and insertion; each copy has a height of its own.
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> cell(0, 14);
+    std::vector<Point3D> points;
+    for (int i = 0; i < 300; ++i) points.emplace_back(cell(random), cell(random), i * 0.25);
+    Delaunay d;
+    const TriangleMesh& mesh = triangulate(d, points);
+    ASSERT_EQ(mesh.getNumberOfPoints(), 300);
+    expectWellFormed(mesh);
+
+    std::map<std::pair<double, double>, int> firstCopy;
+    for (int i = 0; i < 300; ++i) firstCopy.emplace(std::pair(points[i].x, points[i].y), i);
+    const std::set<int> used(mesh.getTriangles().begin(), mesh.getTriangles().end());
+    for (int i = 0; i < 300; ++i) {
+        const bool first = firstCopy.at({points[i].x, points[i].y}) == i;
+        EXPECT_EQ(used.count(i), first ? 1u : 0u) << "point " << i;
+        EXPECT_EQ(mesh.getPoints()[i * 3 + 2], static_cast<float>(points[i].z)) << "point " << i;
+        if (!first) {
+            EXPECT_EQ(mesh.getNormals()[i * 3 + 2], 0.0f) << "point " << i;
+        }
     }
 }
 
