@@ -4,7 +4,6 @@
 #include "ComPort/SerialLineSetup.h"
 #include "Exceptions/Logger.h"
 #include "Registry/Registry.h"
-#include "Utility/StringUtility.h"
 
 #include <cerrno>
 #include <cstring>
@@ -52,7 +51,7 @@ bool CSerial::Open(const ComPortSettings& settings) {
     m_fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0) {
         const int error = errno;
-        fail(error, "CreateFile failed: ", device + " cannot be opened: " + systemErrorText(error));
+        fail(error, "CreateFile failed: ", device + " cannot be opened: " + std::strerror(error));
         return false;
     }
     // No sharing: a second opening of the line, by this or another process, fails.

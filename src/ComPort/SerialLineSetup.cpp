@@ -1,7 +1,6 @@
 #include "ComPort/SerialLineSetup.h"
 
 #include "ComPort/ComPortSettings.h"
-#include "Utility/StringUtility.h"
 
 #include <asm/termbits.h>
 #include <cerrno>
@@ -55,7 +54,7 @@ int applyLineSettings(int fd, const ReducedDCB& dcb, std::string& reason) {
     struct termios2 tio {};
     if (::ioctl(fd, TCGETS2, &tio) != 0) {
         const int error = errno;
-        reason = "The line parameters cannot be set on this port: " + systemErrorText(error);
+        reason = std::string("The line parameters cannot be set on this port: ") + std::strerror(error);
         return error;
     }
 
@@ -98,8 +97,8 @@ int applyLineSettings(int fd, const ReducedDCB& dcb, std::string& reason) {
 
     if (::ioctl(fd, TCSETS2, &tio) != 0) {
         const int error = errno;
-        reason = code == BOTHER ? bps(dcb.baudRate) + " cannot be set on this port: " + systemErrorText(error)
-                                : "The line parameters cannot be set on this port: " + systemErrorText(error);
+        reason = code == BOTHER ? bps(dcb.baudRate) + " cannot be set on this port: " + std::strerror(error)
+                                : std::string("The line parameters cannot be set on this port: ") + std::strerror(error);
         return error;
     }
 
@@ -107,7 +106,7 @@ int applyLineSettings(int fd, const ReducedDCB& dcb, std::string& reason) {
     // quietly run another rate than the one asked for.
     unsigned rate = 0;
     if (const int error = readBaudRate(fd, rate); error != 0) {
-        reason = "The rate of this port cannot be read back: " + systemErrorText(error);
+        reason = std::string("The rate of this port cannot be read back: ") + std::strerror(error);
         return error;
     }
     reason = baudRateMismatch(dcb.baudRate, rate);

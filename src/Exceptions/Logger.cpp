@@ -10,7 +10,10 @@
 #include "platform/MessageBox.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iomanip>
 #include <locale>
 #include <mutex>
@@ -152,6 +155,9 @@ Logger::LogFile Logger::openLogFile() {
     LogState& s = state();
     LogFile file(s.path.empty() ? nullptr : std::fopen(toNativePath(s.path).c_str(), "a+"));
     if (!file) {
+        // The box keeps its fixed words; the reason goes to the standard error stream.
+        const int reason = errno;
+        std::fprintf(stderr, "Could not open the log file \"%s\": %s\n", s.path.c_str(), std::strerror(reason));
         s.logging = false;
         std::string text = "Could not open the log file: ";
         text += '"';
