@@ -6,8 +6,8 @@
 #include "Exceptions/Logger.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "GuiUtility/APIUtility.h"
-#include "LanguageManager/LanguageManager.h"
 #include "MDIChildWnd/MCW.h"
+#include "ZelvoDialog/LanguageTexts.h"
 #include "platform/MessageBox.h"
 #include "platform/dialogs/Dialog.h"
 
@@ -30,11 +30,6 @@ void paintCrosses(QPainter& painter, const std::vector<DepthDBEditInfo>& infos, 
 void paintEditCrosses(QPainter& painter, const std::vector<DepthDBEditInfo>& infos) {
     paintCrosses(painter, infos, QPen(QColor(0, 0, 255), 3, Qt::SolidLine, Qt::FlatCap), 4);
     paintCrosses(painter, infos, QPen(QColor(0, 255, 255), 1, Qt::SolidLine, Qt::FlatCap), 3);
-}
-
-std::string languageText(const char* key) {
-    LanguageManager::getInstance();
-    return LanguageManager::getStr(key);
 }
 
 } // namespace

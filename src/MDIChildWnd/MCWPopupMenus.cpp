@@ -3,10 +3,10 @@
 #include "DepthDB/DepthDB.h"
 #include "GuiUtility/APIUtility.h"
 #include "KernalSettings/KernalSettings.h"
-#include "LanguageManager/LanguageManager.h"
 #include "MDIChildWnd/ChartTools.h"
 #include "MDIChildWnd/ChartWindowServices.h"
 #include "Utility/StringUtility.h"
+#include "ZelvoDialog/LanguageTexts.h"
 #include "ZelvoMenu/ZelvoMenuCommandManager.h"
 #include "platform/MessageBox.h"
 #include "platform/WaitCursor.h"
@@ -89,15 +89,10 @@ QAction* addItem(QMenu& menu, const std::string& text, int id) {
     return action;
 }
 
-std::string menuText(const char* key) {
-    LanguageManager::getInstance();
-    return LanguageManager::getStr(key);
-}
-
-QAction* addLanguageItem(QMenu& menu, const char* key, int id) { return addItem(menu, menuText(key), id); }
+QAction* addLanguageItem(QMenu& menu, const char* key, int id) { return addItem(menu, languageText(key), id); }
 
 QMenu* addLanguageSubmenu(QMenu& menu, const char* key) {
-    return menu.addMenu(QString::fromStdString(menuText(key)));
+    return menu.addMenu(QString::fromStdString(languageText(key)));
 }
 
 } // namespace
@@ -161,7 +156,7 @@ void MCW::showChartPopupMenu(const QPoint& clientPoint) {
         const zelvo::platform::WaitCursor wait;
         appendStandardFunctions(menu, true);
         scales = createScalePopupMenu(true);
-        scales->setTitle(QString::fromStdString(menuText("str_MCW_MENU_SCALE")));
+        scales->setTitle(QString::fromStdString(languageText("str_MCW_MENU_SCALE")));
         menu.addMenu(scales.get());
         menu.addSeparator();
         addLanguageItem(menu, "str_MCW_MENU_SHOW_2D3DSETUPDLG", commandId("cmd_SHOW_2D3DSETUPDLG"));
@@ -271,8 +266,8 @@ void MCW::filterDepthsInArea() {
 void MCW::deleteDepthsInArea() {
     GeoPosPolygon area;
     if (areaSelectors.empty() || !areaSelectors.front()->getArea(area)) return;
-    const int answer = zelvo::platform::messageBox(menuText("str_DEPTHDB_DELETE_DEPTHS_DLG_TXT"),
-                                                   menuText("str_DEPTHDB_DELETE_DEPTHS_DLG_TITLE"),
+    const int answer = zelvo::platform::messageBox(languageText("str_DEPTHDB_DELETE_DEPTHS_DLG_TXT"),
+                                                   languageText("str_DEPTHDB_DELETE_DEPTHS_DLG_TITLE"),
                                                    MB_TASKMODAL | MB_ICONSTOP | MB_YESNOCANCEL | MB_DEFBUTTON2);
     if (answer != IDYES) return;
     DepthDB::getInstance()->deleteDepths(area);

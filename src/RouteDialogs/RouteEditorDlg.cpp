@@ -4,7 +4,6 @@
 #include "FastPlot/FastPlotDB.h"
 #include "GuiUtility/APIUtility.h"
 #include "KernalSettings/KernalSettings.h"
-#include "LanguageManager/LanguageManager.h"
 #include "RouteDialogs/RouteDialogKernel.h"
 #include "RouteManager/RouteManager.h"
 #include "Utility/JulianDate.h"
@@ -15,6 +14,7 @@
 #include "Vector2D/Units.h"
 #include "Vessel/Vessel.h"
 #include "ZelvoDialog/CListCtrlEx.h"
+#include "ZelvoDialog/LanguageTexts.h"
 #include "ZelvoDialog/SimpleInputDialog.h"
 #include "platform/dialogs/BitmapResources.h"
 
@@ -32,11 +32,6 @@ using namespace zelvo::platform;
 namespace {
 
 constexpr int kLatLonPrecision = 8;
-
-std::string text(const char* key) {
-    LanguageManager::getInstance();
-    return LanguageManager::getStr(key);
-}
 
 } // namespace
 
@@ -93,10 +88,10 @@ CListCtrlEx* RouteEditorDlg::list() const { return itemAs<CListCtrlEx>(IDC_WP_LI
 
 bool RouteEditorDlg::onInitDialog() {
     CResizingDialog::onInitDialog();
-    setCaption(text("str_ROUTEEDITORDLG_TITLE"));
-    setItemText(IDC_NAME_STATIC, text("str_ROUTEEDITORDLG_NAME_STATIC"));
-    setItemText(IDC_WP_LIST_STATIC, text("str_ROUTEEDITORDLG_WP_LIST_STATIC"));
-    setItemText(IDC_TOTAL_LENGTH_STATIC, text("str_ROUTEEDITORDLG_TOTAL_LENGTH_STATIC"));
+    setCaption(languageText("str_ROUTEEDITORDLG_TITLE"));
+    setItemText(IDC_NAME_STATIC, languageText("str_ROUTEEDITORDLG_NAME_STATIC"));
+    setItemText(IDC_WP_LIST_STATIC, languageText("str_ROUTEEDITORDLG_WP_LIST_STATIC"));
+    setItemText(IDC_TOTAL_LENGTH_STATIC, languageText("str_ROUTEEDITORDLG_TOTAL_LENGTH_STATIC"));
 
     QImage copyImage = loadBitmapResource(IDB_COPY);
     if (copyImage.isNull()) {
@@ -118,7 +113,7 @@ bool RouteEditorDlg::onInitDialog() {
                                  "str_ROUTEEDITORDLG_COL_LON",   "str_ROUTEEDITORDLG_COL_DIR",     "str_ROUTEEDITORDLG_COL_DIST",
                                  "str_ROUTEEDITORDLG_COL_ETA"};
         for (int c = 0; c < 7; ++c) {
-            std::string heading = text(headers[c]);
+            std::string heading = languageText(headers[c]);
             if (c == ColDist) heading += " [" + unit + "]";
             table->insertColumn(c, heading);
         }
@@ -266,8 +261,8 @@ void RouteEditorDlg::editWPName(int row) {
     const int waypoint = static_cast<int>(table->getItemData(row));
     if (waypoint < 0 || waypoint >= line->getNumberOfPoints()) return;
     SimpleInputDialog input(window());
-    input.setTitle(text("str_ROUTEEDITORDLG_WPNAME_EDIT_TITLE"));
-    input.setPrompt(text("str_ROUTEEDITORDLG_WPNAME_EDIT_STATIC"));
+    input.setTitle(languageText("str_ROUTEEDITORDLG_WPNAME_EDIT_TITLE"));
+    input.setPrompt(languageText("str_ROUTEEDITORDLG_WPNAME_EDIT_STATIC"));
     input.setValue(line->getPointName(waypoint));
     input.setMaxLength(static_cast<int>(FastLinePointData::kNameLength));
     if (input.doModal() != IDOK) return;

@@ -1,6 +1,6 @@
 #include "RouteDialogs/RouteSettingsDlg.h"
 
-#include "LanguageManager/LanguageManager.h"
+#include "ZelvoDialog/LanguageTexts.h"
 #include "platform/dialogs/FontDialog.h"
 #include "RouteManager/RouteManager.h"
 #include "Utility/StringUtility.h"
@@ -17,11 +17,6 @@
 using namespace zelvo::platform;
 
 namespace {
-
-std::string settingsText(const char* key) {
-    LanguageManager::getInstance();
-    return LanguageManager::getStr(key);
-}
 
 const int kPenPlaceholders[] = {RouteSettingsDlg::IDC_WP_ALARM_PEN, RouteSettingsDlg::IDC_NEXT_WP_PEN,
                                 RouteSettingsDlg::IDC_PORT_XTE_PEN, RouteSettingsDlg::IDC_STB_XTE_PEN};
@@ -97,8 +92,8 @@ bool RouteSettingsDlg::onInitDialog() {
         {IDC_PORT_STATIC, "str_ROUTESETTINGSDLG_PORT_XTE_LIMIT"},
         {IDC_STB_STATIC, "str_ROUTESETTINGSDLG_STB_XTE_LIMIT"},
     };
-    setCaption(settingsText("str_ROUTESETTINGSDLG_TITLE"));
-    for (const auto& t : texts) setItemText(t.id, settingsText(t.key));
+    setCaption(languageText("str_ROUTESETTINGSDLG_TITLE"));
+    for (const auto& t : texts) setItemText(t.id, languageText(t.key));
 
     RouteManager* manager = RouteManager::getInstance();
     setButtonCheck(IDC_SHOW_WP_NO, manager->getShowWpNumber() ? 1 : 0);

@@ -5,20 +5,12 @@
 #include "RouteDialogs/RouteEditorDlg.h"
 #include "RouteDialogs/RouteSetupListCtrl.h"
 #include "RouteManager/RouteManager.h"
+#include "ZelvoDialog/LanguageTexts.h"
 #include "ZelvoDialog/SimpleInputDialog.h"
 
 #include <QDialog>
 
 using namespace zelvo::platform;
-
-namespace {
-
-std::string setupText(const char* key) {
-    LanguageManager::getInstance();
-    return LanguageManager::getStr(key);
-}
-
-} // namespace
 
 const DialogResource& RouteSetupDlg::dialogTemplate() {
     static const DialogResource resource = [] {
@@ -58,16 +50,16 @@ RouteSetupListCtrl* RouteSetupDlg::list() const { return itemAs<RouteSetupListCt
 
 bool RouteSetupDlg::onInitDialog() {
     CResizingDialog::onInitDialog();
-    setCaption(setupText("str_ROUTESETUPDLG_TITLE"));
-    setItemText(IDC_ACTIVATE, setupText("str_ROUTESETUPDLG_BUT_ACTIVATE"));
-    setItemText(IDC_REVERSE, setupText("str_ROUTESETUPDLG_BUT_REVERSE"));
-    setItemText(IDC_RENAME, setupText("str_ROUTESETUPDLG_BUT_RENAME"));
-    setItemText(IDC_DELETE, setupText("str_ROUTESETUPDLG_BUT_DELETE"));
-    setItemText(IDC_DETAILS, setupText("str_ROUTESETUPDLG_BUT_DETAILS"));
-    setItemText(IDCANCEL, setupText("str_ROUTESETUPDLG_BUT_CLOSE"));
+    setCaption(languageText("str_ROUTESETUPDLG_TITLE"));
+    setItemText(IDC_ACTIVATE, languageText("str_ROUTESETUPDLG_BUT_ACTIVATE"));
+    setItemText(IDC_REVERSE, languageText("str_ROUTESETUPDLG_BUT_REVERSE"));
+    setItemText(IDC_RENAME, languageText("str_ROUTESETUPDLG_BUT_RENAME"));
+    setItemText(IDC_DELETE, languageText("str_ROUTESETUPDLG_BUT_DELETE"));
+    setItemText(IDC_DETAILS, languageText("str_ROUTESETUPDLG_BUT_DETAILS"));
+    setItemText(IDCANCEL, languageText("str_ROUTESETUPDLG_BUT_CLOSE"));
     if (RouteSetupListCtrl* routes = list()) {
-        routes->insertColumn(0, setupText("str_ROUTESETUPDLG_ACTIVE_COL"), 40, Qt::AlignHCenter);
-        routes->insertColumn(1, setupText("str_ROUTESETUPDLG_NAME_COL"));
+        routes->insertColumn(0, languageText("str_ROUTESETUPDLG_ACTIVE_COL"), 40, Qt::AlignHCenter);
+        routes->insertColumn(1, languageText("str_ROUTESETUPDLG_NAME_COL"));
     }
     fillList();
     return true;
@@ -116,8 +108,8 @@ void RouteSetupDlg::OnBnClickedButRename() {
     const std::vector<RouteEntry> selected = routes->getSelectedRoutes();
     if (selected.size() != 1) return;
     SimpleInputDialog input(window());
-    input.setTitle(setupText("str_ROUTESETUPDLG_RENAME_TITLE"));
-    input.setPrompt(setupText("str_ROUTESETUPDLG_RENAME_STATIC"));
+    input.setTitle(languageText("str_ROUTESETUPDLG_RENAME_TITLE"));
+    input.setPrompt(languageText("str_ROUTESETUPDLG_RENAME_STATIC"));
     input.setValue(selected[0].routeName);
     if (input.doModal() == IDOK && !RouteManager::getInstance()->setRouteName(selected[0].routeId, input.getValue()))
         ZELVO_LOG("RouteSetupDlg::OnBnClickedButRename",
