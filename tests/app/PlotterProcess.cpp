@@ -133,7 +133,10 @@ std::vector<XWindow> XDisplay::windows() const {
     std::vector<XWindow> result;
     std::istringstream ids(run({"xdotool", "search", "--onlyvisible", "--maxdepth", "1", "--class", "."}));
     for (std::string id; std::getline(ids, id);) {
-        if (id.empty()) continue;
+        // A window that goes during the search (the start-up splash) makes the
+        // tool print an X error among the ids. Its lines are not windows, and
+        // xwininfo given one waits for a click until it is killed.
+        if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos) continue;
         XWindow window;
         window.id = id;
         // A window that goes while it is asked about answers with an X error
