@@ -20,12 +20,14 @@
 #include "Vector2D/UserLineBrushAttributes.h"
 
 #include <QPoint>
+#include <QRect>
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,8 @@ public:
     FastLine(const std::uint8_t* record, std::size_t size, bool inRouteMap);
     FastLine(const FastLine&) = default;
     FastLine& operator=(const FastLine&) = default;
+    FastLine(FastLine&&) = default;
+    FastLine& operator=(FastLine&&) = default;
     virtual ~FastLine() = default;
 
     // Nothing and false without points; else the whole record, true when written.
@@ -188,8 +192,22 @@ public:
                                       const PlotView& view, std::int32_t& lineId, int& segment, int& vertex,
                                       int& bestDistSq, std::uint32_t typeMask);
 
+    // Whether paint draws anything of the line in the view.
+    bool isPaintedIn(const PlotView& view, bool force) const;
+    // The pen the line is painted with, in the plot transparency of the moment.
+    QPen createPen() const;
     void paint(QPainter& painter, const PlotView& view, bool selected, bool force) const;
     void paintWithPen(QPainter& painter, const PlotView& view, const QPen& pen, bool selected, bool force) const;
+    // The points in the view's client pixels, in order.
+    std::vector<QPoint> clientPoints(const PlotView& view) const;
+    // paintWithPen with the points already in client pixels (from clientPoints);
+    // with rows, only what reaches into those rows of the client area is drawn
+    // (the painter is expected to be clipped to them).
+    void paintClientPoints(QPainter& painter, const PlotView& view, const QPen& pen, const std::vector<QPoint>& client,
+                           const std::optional<QRect>& rows, bool selected, bool force) const;
+    // How far beyond the rows of paintClientPoints a line's shape is kept: half
+    // the widest pen, its round join and the antialiased edge fit in it.
+    static constexpr int kRowsMargin = 8;
 
 private:
     void readPoints(std::FILE* file, std::int32_t count, bool inRouteMap);

@@ -19,6 +19,8 @@
 #include <QPolygonF>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <cmath>
 #include <cstdio>
 
@@ -50,12 +52,48 @@ bool clipSegment(QPointF& a, QPointF& b, const QRect& rect) {
     return true;
 }
 
+// Adds a run of points as one subpath. A path of three points is marked
+// convex only when made point by point, so the short runs are made that way
+// whichever way the long ones are.
+void addRun(QPainterPath& path, const QPolygonF& run, bool asPolygon) {
+    if (run.size() > 3 && asPolygon) {
+        path.addPolygon(run);
+    } else if (run.size() >= 2) {
+        path.moveTo(run[0]);
+        for (qsizetype i = 1; i < run.size(); ++i) path.lineTo(run[i]);
+    }
+}
+
+// Adds the run, or with rows (top and bottom, inclusive) only its stretches of
+// whole segments that reach into those rows: the stretches end at points of
+// the run, so no segment changes its direction by being cut.
+void addRunIn(QPainterPath& path, const QPolygonF& run, bool asPolygon, const std::optional<std::pair<int, int>>& rows) {
+    if (!rows) {
+        addRun(path, run, asPolygon);
+        return;
+    }
+    QPolygonF stretch;
+    for (qsizetype i = 1; i < run.size(); ++i) {
+        const double top = std::min(run[i - 1].y(), run[i].y());
+        const double bottom = std::max(run[i - 1].y(), run[i].y());
+        if (bottom >= rows->first && top <= rows->second) {
+            if (stretch.isEmpty()) stretch.append(run[i - 1]);
+            stretch.append(run[i]);
+        } else if (!stretch.isEmpty()) {
+            addRun(path, stretch, asPolygon);
+            stretch.clear();
+        }
+    }
+    addRun(path, stretch, asPolygon);
+}
+
 // The runs of a polyline inside the rectangle, as subpaths. A line wholly
 // inside (the usual case: the clip reaches 100 pixels beyond the window) is
 // one run of its points without repeats, which is what clipping gives; it is
 // added without the clipper and in one go, a user map has lines of thousands
-// of points.
-void addVisibleRuns(QPainterPath& path, const std::vector<QPoint>& client, const Rect2D& clip) {
+// of points. With rows, only the stretches that reach into them are added.
+void addVisibleRuns(QPainterPath& path, const std::vector<QPoint>& client, const Rect2D& clip,
+                    const std::optional<std::pair<int, int>>& rows) {
     const bool inside = std::all_of(client.begin(), client.end(),
                                     [&](const QPoint& p) { return clip.contains(p.x(), p.y()); });
     if (inside) {
@@ -63,22 +101,16 @@ void addVisibleRuns(QPainterPath& path, const std::vector<QPoint>& client, const
         run.reserve(static_cast<qsizetype>(client.size()));
         for (std::size_t i = 0; i < client.size(); ++i)
             if (i == 0 || client[i] != client[i - 1]) run.append(QPointF(client[i]));
-        if (run.size() > 3) {
-            path.addPolygon(run);
-        } else if (run.size() >= 2) {
-            // Drawn the way the clipped runs are: a path of three points is
-            // marked convex only when made point by point.
-            path.moveTo(run[0]);
-            for (qsizetype i = 1; i < run.size(); ++i) path.lineTo(run[i]);
-        }
+        addRunIn(path, run, true, rows);
         return;
     }
     Polygon2D polyline;
     for (const QPoint& p : client) polyline.addPoint(p.x(), p.y());
     for (const auto& piece : polyline.clipPolylineToRect(clip)) {
-        if (piece->size() < 2) continue;
-        path.moveTo((*piece)[0].x, (*piece)[0].y);
-        for (std::size_t i = 1; i < piece->size(); ++i) path.lineTo((*piece)[i].x, (*piece)[i].y);
+        QPolygonF run;
+        run.reserve(static_cast<qsizetype>(piece->size()));
+        for (std::size_t i = 0; i < piece->size(); ++i) run.append(QPointF((*piece)[i].x, (*piece)[i].y));
+        addRunIn(path, run, false, rows);
     }
 }
 
@@ -89,16 +121,35 @@ int boxAlpha() {
 
 } // namespace
 
-void FastLine::paint(QPainter& painter, const PlotView& view, bool selected, bool force) const {
-    if (header.lineId == -1 && !force) return;
-    if (!view.intersectsView(getBoundingRect())) return;
+bool FastLine::isPaintedIn(const PlotView& view, bool force) const {
+    return (header.lineId != -1 || force) && view.intersectsView(getBoundingRect());
+}
+
+QPen FastLine::createPen() const {
     QPen pen = header.lineAttributes.createPen();
     pen.setJoinStyle(Qt::RoundJoin);
-    paintWithPen(painter, view, pen, selected, force);
+    return pen;
+}
+
+void FastLine::paint(QPainter& painter, const PlotView& view, bool selected, bool force) const {
+    if (isPaintedIn(view, force)) paintWithPen(painter, view, createPen(), selected, force);
+}
+
+std::vector<QPoint> FastLine::clientPoints(const PlotView& view) const {
+    std::vector<QPoint> client(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) client[i] = view.geo2Client(points[i].getPos());
+    return client;
 }
 
 void FastLine::paintWithPen(QPainter& painter, const PlotView& view, const QPen& pen, bool selected, bool force) const {
     if ((header.lineId == -1 && !force) || points.empty()) return;
+    paintClientPoints(painter, view, pen, clientPoints(view), std::nullopt, selected, force);
+}
+
+void FastLine::paintClientPoints(QPainter& painter, const PlotView& view, const QPen& pen,
+                                 const std::vector<QPoint>& client, const std::optional<QRect>& rows, bool selected,
+                                 bool force) const {
+    if ((header.lineId == -1 && !force) || points.empty() || client.size() != points.size()) return;
     const bool route = header.lineType == LINE_TYPE_ROUTE;
     if (route) {
         if (!force && !isActiveRoute()) return;
@@ -110,9 +161,12 @@ void FastLine::paintWithPen(QPainter& painter, const PlotView& view, const QPen&
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QRect clientRect = view.getClientRect();
     const QRect clip = clientRect.adjusted(-100, -100, 100, 100);
-
-    std::vector<QPoint> client(points.size());
-    for (std::size_t i = 0; i < points.size(); ++i) client[i] = view.geo2Client(points[i].getPos());
+    // Of a solid open line only what can reach the rows with its pen, a round
+    // join or its antialiased edge is stroked: the pixels in the rows stay the
+    // same. (A dash pattern would start again where a stretch starts.)
+    std::optional<std::pair<int, int>> reachedRows;
+    if (rows && pen.style() == Qt::SolidLine)
+        reachedRows = std::make_pair(rows->top() - kRowsMargin, rows->bottom() + kRowsMargin);
 
     int notePoint = -1;
     if (contains(clientRect, client[0])) notePoint = 0;
@@ -160,8 +214,9 @@ void FastLine::paintWithPen(QPainter& painter, const PlotView& view, const QPen&
         painter.strokePath(path, pen);
     } else {
         QPainterPath path;
-        addVisibleRuns(path, client, toRect2D(clip));
-        if (path.isEmpty() && !route) {
+        addVisibleRuns(path, client, toRect2D(clip), reachedRows);
+        // Painting some rows only, the line may reach them with its note marker alone.
+        if (path.isEmpty() && !route && notePoint < 0) {
             painter.restore();
             return;
         }

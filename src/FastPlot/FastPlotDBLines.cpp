@@ -1,6 +1,7 @@
 // The store's operations on lines: user lines, tracks and routes in "lines.dat"
 // and in the track files of a map.
 #include "FastPlot/FastPlotDB.h"
+#include "FastPlot/BandPainting.h"
 
 #include "Exceptions/SEHException.h"
 #include "Exceptions/ZelvoCException.h"
@@ -8,12 +9,18 @@
 #include "FastPlot/FastPlotFile.h"
 #include "FastPlot/PlotView.h"
 #include "FastPlot/UserPlotSettings.h"
+#include "Utility/ParallelTasks.h"
 #include "Utility/FileUtility.h"
 #include "platform/TempFile.h"
 
 #include <QPainter>
+#include <QPen>
+#include <QRect>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -468,6 +475,83 @@ bool FastPlotDB::findNearestUserObject(const std::vector<std::string>& mapNames,
     return result.distanceSq != kFarAway;
 }
 
+namespace {
+
+// A map of millions of points is painted in turns of about this many, not
+// read whole first.
+constexpr std::size_t kBandBatchPoints = std::size_t{1} << 17;
+
+// A line read ahead for painting in bands: its pen, its points in client
+// pixels and the rectangle its pixels lie in.
+struct BandLine {
+    FastLine line;
+    QPen pen;
+    std::vector<QPoint> client;
+    QRect reach;
+};
+
+QRect reachOf(const FastLine& line, const QPen& pen, const std::vector<QPoint>& client) {
+    if (client.empty()) return {};
+    int left = client.front().x(), right = left, top = client.front().y(), bottom = top;
+    for (const QPoint& p : client) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    // Half the pen and the antialiased edge; a note marker stands 16 pixels
+    // right and down from a point of the line.
+    const int margin = static_cast<int>(pen.widthF() / 2.0) + 2;
+    const int marker = line.getNoteId() != -1 ? 16 : 0;
+    return QRect(QPoint(left - margin, top - margin), QPoint(right + margin + marker, bottom + margin + marker));
+}
+
+// The lines of an open line file painted in bands, in file order. Putting the
+// lines in client pixels is shared out among the bands' threads; each band
+// then paints the lines that reach into it.
+void paintLinesInBands(std::FILE* file, QPainter& painter, const PlotView& view, int bands) {
+    // Made here once: the threads only read it.
+    UserPlotSettings::getNoteMarkerBitmap();
+    std::vector<BandLine> batch;
+    std::size_t points = 0;
+    // A route drawn as a line of an ordinary map gets its decorations (texts)
+    // from what only the GUI thread may use: its batch is painted there alone.
+    bool routeInBatch = false;
+    const auto paintBatch = [&] {
+        if (batch.empty()) return;
+        const int batchBands = routeInBatch ? 1 : bands;
+        runTasksInParallel(bands, [&](int task) {
+            for (std::size_t i = static_cast<std::size_t>(task); i < batch.size(); i += static_cast<std::size_t>(bands)) {
+                BandLine& l = batch[i];
+                l.client = l.line.clientPoints(view);
+                l.reach = reachOf(l.line, l.pen, l.client);
+            }
+        });
+        BandPainting::paint(painter, batchBands, [&](QPainter& band, const QRect& rows) {
+            for (const BandLine& l : batch)
+                if (l.reach.intersects(rows)) l.line.paintClientPoints(band, view, l.pen, l.client, rows, false, false);
+        });
+        batch.clear();
+        points = 0;
+        routeInBatch = false;
+    };
+    RecordWalk walk(file);
+    while (walk.next()) {
+        FastLine line(file, false);
+        // Asked here, so that what the view keeps of its bounds is made before
+        // the threads read it.
+        if (!line.isPaintedIn(view, false)) continue;
+        points += line.getPoints().size();
+        routeInBatch = routeInBatch || line.getLineType() == LINE_TYPE_ROUTE;
+        QPen pen = line.createPen();
+        batch.push_back(BandLine{std::move(line), std::move(pen), {}, QRect()});
+        if (points >= kBandBatchPoints) paintBatch();
+    }
+    paintBatch();
+}
+
+} // namespace
+
 bool FastPlotDB::paintFastLines(const std::string& mapName, QPainter& painter, const PlotView& view) {
     const char* const function = "FastPlotDB::paintFastLines";
     FastPlotDBState& s = storeState();
@@ -488,8 +572,15 @@ bool FastPlotDB::paintFastLines(const std::string& mapName, QPainter& painter, c
         return true;
     }
     try {
-        RecordWalk walk(file.get());
-        while (walk.next()) FastLine(file.get(), inRouteMap).paint(painter, view, false, false);
+        // Routes and tracks in colours draw with what only the GUI thread may use.
+        const int bands =
+            inRouteMap || UserPlotSettings::getTrackColorMode() != 0 ? 1 : BandPainting::bandsFor(painter);
+        if (bands > 1) {
+            paintLinesInBands(file.get(), painter, view, bands);
+        } else {
+            RecordWalk walk(file.get());
+            while (walk.next()) FastLine(file.get(), inRouteMap).paint(painter, view, false, false);
+        }
     } catch (const SEHException&) {
         throw;
     } catch (...) {

@@ -1,5 +1,7 @@
 // The store's operations on points, notes and pictures.
 #include "FastPlot/FastPlotDB.h"
+#include "FastPlot/BandPainting.h"
+#include "FastPlot/GlyphSprites.h"
 
 #include "FastPlot/FastPlotDBState.h"
 #include "FastPlot/FastPlotFile.h"
@@ -433,8 +435,11 @@ bool FastPlotDB::paintFastPoints(const std::string& mapName, QPainter& painter, 
         storeLog("FastPlotDB::paintFastPoints", "error, could not read header from: " + path);
         return true;
     }
+    // The glyphs of the points are blended in bands on threads at the end.
+    GlyphSprites::Deferral deferral(painter, BandPainting::bandsFor(painter));
     RecordWalk walk(file.get());
     while (walk.next()) FastPoint(file.get()).paint(painter, view, false);
+    deferral.flush();
     return true;
 }
 

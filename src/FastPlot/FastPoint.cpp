@@ -1,5 +1,7 @@
 #include "FastPlot/FastPoint.h"
 
+#include "FastPlot/GlyphSprites.h"
+
 #include "FastPlot/FastPlotFile.h"
 #include "FastPlot/ClientPoints.h"
 #include "GuiUtility/APIUtility.h"
@@ -204,12 +206,18 @@ void FastPoint::paint(QPainter& painter, const PlotView& view, bool selected) co
     if (pointId == -1) return;
     const QPoint point = view.geo2Client(position);
     if (!view.getClientRect().contains(point)) return;
-    if (selected) UserPlotSettings::paintSelectionFrameAt(painter, point, false);
+    // The glyphs may be blended later (GlyphSprites::Deferral): what the painter
+    // draws itself waits until those before it are in.
+    if (selected) {
+        GlyphSprites::flushDeferred();
+        UserPlotSettings::paintSelectionFrameAt(painter, point, false);
+    }
     if (attributes.symbolActive) paintSymbol(painter, point);
     if (attributes.textActive) paintText(painter, point);
     if (attributes.depthActive) paintDepth(painter, point);
     if (attributes.noteId != -1 && UserPlotSettings::isUserPlotTypeShown(UPT_NOTE_MARKERS)) {
         const int d = UserPlotSettings::getSmallTextSize();
+        GlyphSprites::flushDeferred();
         UserPlotSettings::paintNoteMarker(painter, point + QPoint(d, d));
     }
 }
@@ -261,6 +269,7 @@ void FastPoint::paintText(QPainter& painter, const QPoint& point) const {
         background.setAlpha(boxAlpha);
         QColor frame = kWindowFrame;
         frame.setAlpha(boxAlpha);
+        GlyphSprites::flushDeferred();
         painter.save();
         painter.setRenderHints(QPainter::RenderHints::fromInt(hints), true);
         painter.setPen(QPen(frame, 1));

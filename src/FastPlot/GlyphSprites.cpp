@@ -1,5 +1,7 @@
 #include "FastPlot/GlyphSprites.h"
 
+#include "Utility/ParallelTasks.h"
+
 #include <QGlyphRun>
 #include <QImage>
 #include <QPaintEngine>
@@ -127,17 +129,43 @@ struct GlyphPicture {
     bool usable = false;
 };
 
+// The glyphs kept back for one image, blended at the next flush.
+struct GlyphSprites::Deferral::State {
+    struct Blit {
+        const GlyphPicture* sprite = nullptr;
+        int x = 0;
+        int y = 0;
+    };
+    unsigned char* bits = nullptr;
+    qsizetype bytesPerLine = 0;
+    int width = 0;
+    int height = 0;
+    int bands = 1;
+    std::vector<Blit> blits;
+};
+
 namespace {
 
 using Sprite = GlyphPicture;
+using DeferralState = GlyphSprites::Deferral::State;
 
-void blendPicture(unsigned char* bits, qsizetype bytesPerLine, int imageWidth, int imageHeight, int x, int y,
+// Blends the picture with its top left at (x, y), in the rows firstRow up to
+// endRow of the image only.
+void blendPicture(unsigned char* bits, qsizetype bytesPerLine, int imageWidth, int firstRow, int endRow, int x, int y,
                   const Sprite& sprite) {
     const int left = std::max(x, 0);
     const int right = std::min(x + sprite.width, imageWidth);
-    const int top = std::max(y, 0);
-    const int bottom = std::min(y + sprite.height, imageHeight);
+    const int top = std::max(y, firstRow);
+    const int bottom = std::min(y + sprite.height, endRow);
     if (left >= right || top >= bottom) return;
+    // The rows lie a whole image line apart, too far for the processor to
+    // fetch them ahead by itself: asked for all at once, they arrive together
+    // instead of one after the other.
+    for (int row = top; row < bottom; ++row) {
+        const unsigned char* line = bits + row * bytesPerLine;
+        __builtin_prefetch(line + left * 4, 1);
+        __builtin_prefetch(line + right * 4 - 1, 1);
+    }
     for (int row = top; row < bottom; ++row) {
         auto* d = reinterpret_cast<std::uint32_t*>(bits + row * bytesPerLine) + left;
         const std::uint32_t* s = sprite.pixels.data() + static_cast<std::size_t>(row - y) * sprite.width + (left - x);
@@ -146,7 +174,7 @@ void blendPicture(unsigned char* bits, qsizetype bytesPerLine, int imageWidth, i
 }
 
 void blendPicture(QImage& image, int x, int y, const Sprite& sprite) {
-    blendPicture(image.bits(), image.bytesPerLine(), image.width(), image.height(), x, y, sprite);
+    blendPicture(image.bits(), image.bytesPerLine(), image.width(), 0, image.height(), x, y, sprite);
 }
 
 struct SpriteKey {
@@ -190,6 +218,23 @@ SpriteCache& spriteCache() {
     // PlotTextLayouts, when a static made after that was registered is gone.
     static auto* const kept = new SpriteCache;
     return *kept;
+}
+
+// The deferral this thread's glyphs go to, if any.
+thread_local DeferralState* t_deferral = nullptr;
+
+void flushDeferral(DeferralState& d) {
+    if (d.blits.empty()) return;
+    // Each band blends every kept glyph over its own rows, in the order they
+    // came: every pixel sees the same blends in the same order as before.
+    runTasksInParallel(d.bands, [&d](int band) {
+        const int top = static_cast<int>(static_cast<long long>(d.height) * band / d.bands);
+        const int bottom = static_cast<int>(static_cast<long long>(d.height) * (band + 1) / d.bands);
+        for (const DeferralState::Blit& blit : d.blits)
+            if (blit.y < bottom && blit.y + blit.sprite->height > top)
+                blendPicture(d.bits, d.bytesPerLine, d.width, top, bottom, blit.x, blit.y, *blit.sprite);
+    });
+    d.blits.clear();
 }
 
 std::uint32_t fontIndex(SpriteCache& c, const QRawFont& font) {
@@ -326,8 +371,37 @@ const Sprite& spriteFor(SpriteCache& c, const QRawFont& font, std::uint32_t font
 void GlyphSprites::draw(QPainter& painter, const QPointF& at, const QGlyphRun& run, GlyphRecall* recall) {
     const QPen& pen = painter.pen();
     if (pen.style() == Qt::NoPen || pen.brush().style() != Qt::SolidPattern ||
-        !blend(painter, at, run, pen.color(), painter.renderHints().toInt(), recall))
+        !blend(painter, at, run, pen.color(), painter.renderHints().toInt(), recall)) {
+        flushDeferred();
         painter.drawGlyphRun(at, run);
+    }
+}
+
+GlyphSprites::Deferral::Deferral(QPainter& painter, int bands) {
+    QImage* target = bands > 1 && !t_deferral ? blendTarget(painter) : nullptr;
+    if (!target) return;
+    m_state = std::make_unique<DeferralState>();
+    m_state->bits = target->bits();
+    m_state->bytesPerLine = target->bytesPerLine();
+    m_state->width = target->width();
+    m_state->height = target->height();
+    m_state->bands = std::min(bands, target->height());
+    t_deferral = m_state.get();
+}
+
+GlyphSprites::Deferral::~Deferral() {
+    if (!m_state) return;
+    // Blending cannot fail; what is kept must reach the image all the same.
+    flushDeferral(*m_state);
+    t_deferral = nullptr;
+}
+
+void GlyphSprites::Deferral::flush() {
+    if (m_state) flushDeferral(*m_state);
+}
+
+void GlyphSprites::flushDeferred() {
+    if (t_deferral) flushDeferral(*t_deferral);
 }
 
 bool GlyphSprites::blend(QPainter& painter, const QPointF& at, const QGlyphRun& run, const QColor& colour,
@@ -335,8 +409,13 @@ bool GlyphSprites::blend(QPainter& painter, const QPointF& at, const QGlyphRun& 
     QImage* target = blendTarget(painter);
     if (!target || run.overline() || run.underline() || run.strikeOut()) return false;
     SpriteCache& c = spriteCache();
-    // Dropped only here, between runs: the pictures found below stay put.
-    if (c.sprites.size() >= kMaxSprites || c.fonts.size() >= kMaxSpriteFonts) dropAll(c);
+    DeferralState* const deferral = t_deferral && t_deferral->bits == target->constBits() ? t_deferral : nullptr;
+    // Dropped only here, between runs: the pictures found below stay put. Those
+    // kept back are blended first.
+    if (c.sprites.size() >= kMaxSprites || c.fonts.size() >= kMaxSpriteFonts) {
+        if (t_deferral) flushDeferral(*t_deferral);
+        dropAll(c);
+    }
 
     // The position the painter gives each glyph, its whole pixel and phase.
     const QList<QPointF> positions = run.positions();
@@ -391,8 +470,12 @@ bool GlyphSprites::blend(QPainter& painter, const QPointF& at, const QGlyphRun& 
         const Sprite& sprite = *(*pictures)[i];
         if (sprite.pixels.empty()) continue;
         if (!bits) bits = target->bits();
-        blendPicture(bits, target->bytesPerLine(), target->width(), target->height(), c.wholes[2 * i] + sprite.left,
-                     c.wholes[2 * i + 1] + sprite.top, sprite);
+        const int x = c.wholes[2 * i] + sprite.left;
+        const int y = c.wholes[2 * i + 1] + sprite.top;
+        if (deferral)
+            deferral->blits.push_back(DeferralState::Blit{&sprite, x, y});
+        else
+            blendPicture(bits, target->bytesPerLine(), target->width(), 0, target->height(), x, y, sprite);
     }
     return true;
 }
@@ -402,4 +485,7 @@ std::size_t GlyphSprites::kept() {
                                                   [](const auto& entry) { return entry.second.usable; }));
 }
 
-void GlyphSprites::forget() { dropAll(spriteCache()); }
+void GlyphSprites::forget() {
+    flushDeferred();
+    dropAll(spriteCache());
+}

@@ -10,9 +10,11 @@
 // before it is used; a glyph that fails (another blending, gamma-corrected or
 // subpixel text) and every painter this cannot stand in for draw the usual way.
 //
-// GUI thread only, as all painting.
+// GUI thread only, as all painting; a deferral spreads its blending over
+// threads of its own.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class QColor;
@@ -42,6 +44,27 @@ public:
     // nothing drawn, where the painter has to draw them itself.
     static bool blend(QPainter& painter, const QPointF& at, const QGlyphRun& run, const QColor& colour,
                       unsigned hints, GlyphRecall* recall = nullptr);
+    // While one lives on a thread, the glyphs that thread blends into the
+    // painter's image are kept back and blended at flush (or the end) in
+    // horizontal bands on threads at once, each band over its own rows in the
+    // order the glyphs came: the pixels are the same as blending them at once.
+    // Whatever else draws on the image meanwhile calls flushDeferred first.
+    // One band, a painter this cannot blend for, or another deferral living on
+    // the thread: nothing is kept back.
+    class Deferral {
+    public:
+        Deferral(QPainter& painter, int bands);
+        ~Deferral();
+        Deferral(const Deferral&) = delete;
+        Deferral& operator=(const Deferral&) = delete;
+        void flush();
+        struct State;
+
+    private:
+        std::unique_ptr<State> m_state;
+    };
+    // Blends what the thread's deferral keeps back, if one lives.
+    static void flushDeferred();
     // How many glyph pictures are kept and in use.
     static std::size_t kept();
     // Forgets every kept glyph picture.

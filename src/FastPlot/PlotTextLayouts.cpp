@@ -134,6 +134,7 @@ void PlotTextLayouts::Text::drawTopLeft(QPainter& painter, const QPointF& topLef
         for (qsizetype i = 0; i < glyphs->size(); ++i) GlyphSprites::draw(painter, topLeft, (*glyphs)[i], recalls + i);
         return;
     }
+    GlyphSprites::flushDeferred();
     painter.setFont(*font);
     painter.drawText(QPointF(topLeft.x(), topLeft.y() + ascent), *text);
 }
@@ -150,6 +151,7 @@ void PlotTextLayouts::Text::drawTopLeft(QPainter& painter, const QPointF& topLef
             ++blended;
         if (blended == glyphs->size()) return;
     }
+    GlyphSprites::flushDeferred();
     painter.save();
     painter.setRenderHints(QPainter::RenderHints::fromInt(hints), true);
     painter.setPen(colour);

@@ -345,3 +345,36 @@ TEST_F(FastPlotDBLines, AFailedSmoothingLeavesTheLinesFileAsItWas) {
         EXPECT_EQ(entry.path().filename().string().find('~'), std::string::npos) << entry.path();
     EXPECT_FALSE(FastPlotDB::smoothenLines("Ingen", 100.0, 0));
 }
+
+// On a picture of its own the lines are painted in bands on threads: exactly
+// the pixels of painting them one after the other.
+TEST_F(FastPlotDBLines, LinesPaintedInBandsMatchLinesPaintedOneByOne) {
+    UserPlotSettings::setUserPlotTypeShown(UPT_NOTE_MARKERS, true);
+    for (int i = 0; i < 30; ++i) {
+        std::vector<std::pair<double, double>> points;
+        for (int k = 0; k < 25; ++k)
+            points.emplace_back(56.95 - 0.19 * (i % 6) - 0.02 * ((k * 7 + i) % 5), 9.05 + 0.3 * (i % 5) + 0.07 * k);
+        FastLine line = makeLine(points);
+        line.setLineAttributes(UserLineAttributes(i % 5, i % 3, ColorRGBA(static_cast<std::uint8_t>(8 * i), 0, 200, 255)));
+        if (i % 4 == 1) line.setNoteId(2);
+        if (i % 7 == 3) line.setCloseLine(true);
+        ASSERT_TRUE(FastPlotDB::addFastLine(map, line));
+    }
+    const auto blank = [] {
+        QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(240, 240, 220));
+        return image;
+    };
+    QImage banded = blank();
+    {
+        QPainter painter(&banded);
+        ASSERT_TRUE(FastPlotDB::paintFastLines(map, painter, view));
+    }
+    QImage oneByOne = blank();
+    {
+        QPainter painter(&oneByOne);
+        for (const std::int32_t id : FastPlotDB::getFastLines(map)) FastPlotDB::getFastLine(map, id)->paint(painter, view, false, false);
+    }
+    EXPECT_TRUE(banded == oneByOne);
+    EXPECT_NE(banded, blank());
+}

@@ -310,3 +310,45 @@ TEST_F(FastPlotDBPoints, FailedWritesAreReportedAsFailed) {
     EXPECT_TRUE(FastPlotDB::updateFastPoint(map, first, std::string("ny note")));
     EXPECT_EQ(FastPlotDB::getFastPoint(map, 0)->attributes.noteId, -1);
 }
+
+// The points' glyphs are blended in bands after the points are read; text
+// boxes and note markers, which the painter draws itself, still cover exactly
+// the glyphs of the points before them and lie under those after.
+TEST_F(FastPlotDBPoints, PointsPaintedWithTheirGlyphsHeldBackMatchPointsPaintedOneByOne) {
+    freshUserPlotSettings();
+    UserPlotSettings::setShowTextBackgroundBox(true);
+    UserPlotSettings::setUserPlotTypeShown(UPT_NOTE_MARKERS, true);
+    std::vector<std::int32_t> ids;
+    for (int i = 0; i < 300; ++i) {
+        FastPoint p = makePoint(56.9 - 0.01 * (i % 37), 9.1 + 0.013 * (i % 41));
+        p.attributes.symbolActive = i % 4 != 3;
+        p.attributes.symbol = static_cast<std::uint8_t>(i % 60);
+        p.attributes.symbolColor = ColorRGBA(static_cast<std::uint8_t>(i * 7), 40, 200, 255);
+        p.attributes.textActive = i % 3 == 1;
+        p.attributes.textColor = ColorRGBA(0, static_cast<std::uint8_t>(i * 3), 0, 255);
+        p.setText("Punkt " + std::to_string(i));
+        p.attributes.depthActive = i % 5 == 2;
+        p.attributes.depth = 3.25 + i % 17;
+        if (i % 9 == 4) p.attributes.noteId = 1;
+        ASSERT_TRUE(FastPlotDB::addFastPoint(map, p));
+        ids.push_back(p.getId());
+    }
+    const auto blank = [] {
+        QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(200, 220, 255));
+        return image;
+    };
+    QImage held = blank();
+    {
+        QPainter painter(&held);
+        ASSERT_TRUE(FastPlotDB::paintFastPoints(map, painter, view));
+    }
+    QImage oneByOne = blank();
+    {
+        QPainter painter(&oneByOne);
+        for (const std::int32_t id : ids) FastPlotDB::getFastPoint(map, id)->paint(painter, view, false);
+    }
+    EXPECT_TRUE(held == oneByOne);
+    EXPECT_NE(held, blank());
+    UserPlotSettings::releaseAll();
+}

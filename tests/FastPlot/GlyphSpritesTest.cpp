@@ -241,3 +241,32 @@ TEST_F(GlyphSpritesTest, SharedImagesDrawThroughThePainter) {
 }
 
 } // namespace
+
+// Glyphs held back and blended in bands at the end put the pixels blending each
+// at once puts, a fill drawn between them (after flushDeferred) included.
+TEST(GlyphSpritesDeferral, GlyphsBlendedInBandsLaterMatchGlyphsBlendedAtOnce) {
+    const QFont font = antialiasedPixelFont("DejaVu Sans", 15);
+    const QList<QGlyphRun> runs = runsOf(font, "Held back 0123");
+    const auto paint = [&](int bands) {
+        QImage image(300, 200, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(30, 60, 90, 200));
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        GlyphSprites::Deferral deferral(painter, bands);
+        for (int i = 0; i < 40; ++i) {
+            const QPointF at(3.0 + 7.3 * i, 0.5 + 4.9 * i);
+            for (const QGlyphRun& run : runs)
+                EXPECT_TRUE(GlyphSprites::blend(painter, at, run, QColor(255, 200 - 4 * i, 0, 180),
+                                                QPainter::TextAntialiasing));
+            if (i == 20) {
+                GlyphSprites::flushDeferred();
+                painter.fillRect(QRect(0, 50, 300, 60), QColor(0, 0, 0, 128));
+            }
+        }
+        deferral.flush();
+        painter.end();
+        return image;
+    };
+    const QImage atOnce = paint(1);
+    for (const int bands : {2, 5}) EXPECT_TRUE(paint(bands) == atOnce) << bands << " bands";
+}

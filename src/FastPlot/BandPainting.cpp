@@ -1,0 +1,78 @@
+#include "FastPlot/BandPainting.h"
+
+#include "Utility/ParallelTasks.h"
+
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+
+#include <algorithm>
+#include <limits>
+#include <thread>
+
+namespace {
+
+// Bands thinner than this cost more in threads than they save.
+constexpr int kMinBandRows = 64;
+constexpr int kMaxBands = 8;
+
+QImage* splittableImage(QPainter& painter) {
+    QPaintDevice* device = painter.device();
+    if (!device || device->devType() != QInternal::Image) return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    if ((image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32) ||
+        !image->isDetached() || image->devicePixelRatio() != 1.0)
+        return nullptr;
+    if (!painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster) return nullptr;
+    if (painter.hasClipping() || painter.deviceTransform().type() != QTransform::TxNone) return nullptr;
+    if (painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1.0) return nullptr;
+    return image;
+}
+
+} // namespace
+
+int BandPainting::bandsFor(QPainter& painter) {
+    const QImage* image = splittableImage(painter);
+    if (!image) return 1;
+    const int processors = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(std::min(processors, image->height() / kMinBandRows), 1, kMaxBands);
+}
+
+void BandPainting::paint(QPainter& painter, int bands, const std::function<void(QPainter&, const QRect&)>& paint) {
+    QImage* image = bands > 1 ? splittableImage(painter) : nullptr;
+    if (!image) {
+        constexpr int kFar = std::numeric_limits<int>::max() / 2;
+        paint(painter, QRect(QPoint(-kFar, -kFar), QPoint(kFar, kFar)));
+        return;
+    }
+    bands = std::min(bands, image->height());
+    // Each band has an image object of its own over the same pixels: a paint
+    // device takes one painter at a time.
+    uchar* const pixels = image->bits();
+    const int width = image->width();
+    const int height = image->height();
+    const qsizetype bytesPerLine = image->bytesPerLine();
+    const QImage::Format format = image->format();
+    // Taken before the threads start: the painter itself is not touched by them.
+    const QPainter::RenderHints hints = painter.renderHints();
+    const QPen pen = painter.pen();
+    const QBrush brush = painter.brush();
+    const QFont font = painter.font();
+    const QBrush background = painter.background();
+    const Qt::BGMode backgroundMode = painter.backgroundMode();
+    runTasksInParallel(bands, [&](int band) {
+        QImage view(pixels, width, height, bytesPerLine, format);
+        QPainter bandPainter(&view);
+        bandPainter.setRenderHints(hints);
+        bandPainter.setPen(pen);
+        bandPainter.setBrush(brush);
+        bandPainter.setFont(font);
+        bandPainter.setBackground(background);
+        bandPainter.setBackgroundMode(backgroundMode);
+        const int top = height * band / bands;
+        const int bottom = height * (band + 1) / bands;
+        const QRect rows(0, top, width, bottom - top);
+        bandPainter.setClipRect(rows);
+        paint(bandPainter, rows);
+    });
+}
