@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <thread>
 
 namespace {
 
@@ -34,7 +33,7 @@ QImage* splittableImage(QPainter& painter) {
 int BandPainting::bandsFor(QPainter& painter) {
     const QImage* image = splittableImage(painter);
     if (!image) return 1;
-    const int processors = static_cast<int>(std::thread::hardware_concurrency());
+    const int processors = availableProcessors();
     return std::clamp(std::min(processors, image->height() / kMinBandRows), 1, kMaxBands);
 }
 

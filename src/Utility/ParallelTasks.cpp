@@ -1,6 +1,7 @@
 #include "Utility/ParallelTasks.h"
 
 #include <algorithm>
+#include <sched.h>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -149,4 +150,11 @@ void runTasksInParallel(int count, const std::function<void(int)>& task) {
         runOnOwnThreads(count, task, failures);
     for (const std::exception_ptr& failure : failures)
         if (failure) std::rethrow_exception(failure);
+}
+
+int availableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
+    return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
 }

@@ -10,3 +10,6 @@
 // again here once every task has ended. A run asked for while the workers are
 // busy (by another thread, or from inside a task) gets threads of its own.
 void runTasksInParallel(int count, const std::function<void(int)>& task);
+
+// The processors this process may run on (its affinity), at least 1.
+int availableProcessors();
