@@ -360,21 +360,13 @@ TEST_F(FastPlotDBLines, LinesPaintedInBandsMatchLinesPaintedOneByOne) {
         if (i % 7 == 3) line.setCloseLine(true);
         ASSERT_TRUE(FastPlotDB::addFastLine(map, line));
     }
-    const auto blank = [] {
-        QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
-        image.fill(QColor(240, 240, 220));
-        return image;
-    };
-    QImage banded = blank();
-    {
-        QPainter painter(&banded);
-        ASSERT_TRUE(FastPlotDB::paintFastLines(map, painter, view));
-    }
-    QImage oneByOne = blank();
-    {
-        QPainter painter(&oneByOne);
-        for (const std::int32_t id : FastPlotDB::getFastLines(map)) FastPlotDB::getFastLine(map, id)->paint(painter, view, false, false);
-    }
+    const QColor paper(240, 240, 220);
+    const QImage banded =
+        paintedPicture(paper, [&](QPainter& painter) { EXPECT_TRUE(FastPlotDB::paintFastLines(map, painter, view)); });
+    const QImage oneByOne = paintedPicture(paper, [&](QPainter& painter) {
+        for (const std::int32_t id : FastPlotDB::getFastLines(map))
+            FastPlotDB::getFastLine(map, id)->paint(painter, view, false, false);
+    });
     EXPECT_TRUE(banded == oneByOne);
-    EXPECT_NE(banded, blank());
+    EXPECT_NE(banded, paintedPicture(paper));
 }

@@ -333,22 +333,13 @@ TEST_F(FastPlotDBPoints, PointsPaintedWithTheirGlyphsHeldBackMatchPointsPaintedO
         ASSERT_TRUE(FastPlotDB::addFastPoint(map, p));
         ids.push_back(p.getId());
     }
-    const auto blank = [] {
-        QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
-        image.fill(QColor(200, 220, 255));
-        return image;
-    };
-    QImage held = blank();
-    {
-        QPainter painter(&held);
-        ASSERT_TRUE(FastPlotDB::paintFastPoints(map, painter, view));
-    }
-    QImage oneByOne = blank();
-    {
-        QPainter painter(&oneByOne);
+    const QColor paper(200, 220, 255);
+    const QImage held =
+        paintedPicture(paper, [&](QPainter& painter) { EXPECT_TRUE(FastPlotDB::paintFastPoints(map, painter, view)); });
+    const QImage oneByOne = paintedPicture(paper, [&](QPainter& painter) {
         for (const std::int32_t id : ids) FastPlotDB::getFastPoint(map, id)->paint(painter, view, false);
-    }
+    });
     EXPECT_TRUE(held == oneByOne);
-    EXPECT_NE(held, blank());
+    EXPECT_NE(held, paintedPicture(paper));
     UserPlotSettings::releaseAll();
 }

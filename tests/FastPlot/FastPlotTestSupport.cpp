@@ -3,6 +3,8 @@
 #include "FastPlot/UserPlotSettings.h"
 #include "platform/SettingsStore.h"
 
+#include <QPainter>
+
 #include "Exceptions/Logger.h"
 
 #include <sys/resource.h>
@@ -96,6 +98,20 @@ FastLine makeLine(const std::vector<std::pair<double, double>>& latLon) {
     FastLine line;
     for (const auto& [lat, lon] : latLon) line.appendPoint(GeoPos(lat, lon));
     return line;
+}
+
+} // namespace fastplot_test
+
+namespace fastplot_test {
+
+QImage paintedPicture(const QColor& background, const std::function<void(QPainter&)>& paint) {
+    QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+    image.fill(background);
+    if (paint) {
+        QPainter painter(&image);
+        paint(painter);
+    }
+    return image;
 }
 
 } // namespace fastplot_test

@@ -6,11 +6,16 @@
 #include "FreshStore.h"
 #include "TestPlotView.h"
 
+#include <QColor>
+#include <QImage>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+class QPainter;
 
 namespace fastplot_test {
 
@@ -47,6 +52,10 @@ void freshUserPlotSettings();
 
 using zelvo::test::readLogFile;
 using zelvo::test::startLogCapture;
+
+// An 800 x 600 premultiplied picture filled with the colour, then painted on
+// (nothing painted without paint).
+QImage paintedPicture(const QColor& background, const std::function<void(QPainter&)>& paint = {});
 
 FastPoint makePoint(double lat, double lon);
 FastLine makeLine(const std::vector<std::pair<double, double>>& latLon);
