@@ -202,6 +202,7 @@ struct SpriteCache {
     // Counts the times the pictures were dropped, which ends every recall.
     std::uint64_t generation = 1;
     // The run being drawn, kept to spare allocations per run.
+    std::vector<double> positions;
     std::vector<double> phases;
     std::vector<int> wholes;
     std::vector<const Sprite*> found;
@@ -407,7 +408,11 @@ void GlyphSprites::flushDeferred() {
 bool GlyphSprites::blend(QPainter& painter, const QPointF& at, const QGlyphRun& run, const QColor& colour,
                          unsigned hintBits, GlyphRecall* recall) {
     QImage* target = blendTarget(painter);
-    if (!target || run.overline() || run.underline() || run.strikeOut()) return false;
+    if (!target) return false;
+    // What the run itself tells is read once and kept in its recall: the run's
+    // data lies far apart in memory, and a user map draws tens of thousands of runs.
+    const bool known = recall && !recall->positions.empty();
+    if (!known && (run.overline() || run.underline() || run.strikeOut())) return false;
     SpriteCache& c = spriteCache();
     DeferralState* const deferral = t_deferral && t_deferral->bits == target->constBits() ? t_deferral : nullptr;
     // Dropped only here, between runs: the pictures found below stay put. Those
@@ -418,12 +423,21 @@ bool GlyphSprites::blend(QPainter& painter, const QPointF& at, const QGlyphRun& 
     }
 
     // The position the painter gives each glyph, its whole pixel and phase.
-    const QList<QPointF> positions = run.positions();
-    const std::size_t count = static_cast<std::size_t>(positions.size());
+    if (!known) {
+        const QList<QPointF> positions = run.positions();
+        c.positions.clear();
+        for (const QPointF& p : positions) {
+            c.positions.push_back(p.x());
+            c.positions.push_back(p.y());
+        }
+        if (recall) recall->positions = c.positions;
+    }
+    const std::vector<double>& positions = known ? recall->positions : c.positions;
+    const std::size_t count = positions.size() / 2;
     c.phases.resize(2 * count);
     c.wholes.resize(2 * count);
     for (std::size_t i = 0; i < count; ++i) {
-        const QPointF p = at + positions[static_cast<qsizetype>(i)];
+        const QPointF p = at + QPointF(positions[2 * i], positions[2 * i + 1]);
         if (!(p.x() >= 0.0 && p.y() >= 0.0 && p.x() < kMaxPosition && p.y() < kMaxPosition)) {
             return false;
         }

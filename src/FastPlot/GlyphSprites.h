@@ -26,13 +26,16 @@ struct GlyphPicture;
 
 // The pictures a run was last drawn with, kept beside the run by the caller
 // so that drawing it again in the same colour and phases skips looking each
-// glyph up.
+// glyph up. A recall belongs to one run: it also keeps the run's glyph
+// positions, read from the run once.
 struct GlyphRecall {
     std::uint64_t generation = 0;
     std::uint64_t colour = 0;
     unsigned hints = 0;
     std::vector<double> phases;
     std::vector<const GlyphPicture*> pictures;
+    // x and y of each glyph; empty until the run was found fit for blending.
+    std::vector<double> positions;
 };
 
 class GlyphSprites {

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <minizip/unzip.h>
 #include <optional>
+#include <string>
 #include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -306,14 +307,21 @@ private:
 
     std::uint32_t unpackCurrent(const ZipEntry& entry, const std::string& fullName) {
         struct stat existing {};
-        if (::lstat(fullName.c_str(), &existing) == 0) {
-            // Read-only files and folders are not replaced.
-            if (S_ISDIR(existing.st_mode) || !(existing.st_mode & S_IWUSR)) return ZIP_CANNOT_OPEN_FILE;
-            // A new file rather than a truncated one: a running program can be replaced,
-            // and a link at the target is replaced instead of followed.
-            if (::unlink(fullName.c_str()) != 0) return ZIP_CANNOT_OPEN_FILE;
+        // Read-only files and folders are not replaced.
+        if (::lstat(fullName.c_str(), &existing) == 0 && (S_ISDIR(existing.st_mode) || !(existing.st_mode & S_IWUSR)))
+            return ZIP_CANNOT_OPEN_FILE;
+        // The entry is unpacked beside the target and renamed over it only when
+        // whole: a failed entry (a wrong password, damaged data, a full disk)
+        // leaves the file that was there as it was. The rename also makes a new
+        // file rather than a rewritten one: a running program can be replaced,
+        // and a link at the target is replaced instead of followed.
+        std::string partName;
+        int fd = -1;
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            partName = fullName + ".unzip-" + std::to_string(::getpid()) + "-" + std::to_string(m_partCounter++);
+            fd = ::open(partName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, fileMode());
+            if (fd < 0 && errno != EEXIST) break;
         }
-        const int fd = ::open(fullName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, fileMode());
         if (fd < 0) return ZIP_CANNOT_OPEN_FILE;
 
         std::uint32_t result = readInto(fd, entry);
@@ -322,6 +330,8 @@ private:
             if (::fstat(fd, &st) == 0) ::fchmod(fd, st.st_mode & ~static_cast<mode_t>(0222));
         }
         if (::close(fd) != 0 && result == ZIP_SUCCESS) result = ZIP_WRITE_ERROR;
+        if (result == ZIP_SUCCESS && ::rename(partName.c_str(), fullName.c_str()) != 0) result = ZIP_CANNOT_OPEN_FILE;
+        if (result != ZIP_SUCCESS) ::unlink(partName.c_str());
         return result;
     }
 
@@ -391,6 +401,7 @@ private:
         if (m_output.empty()) m_output.resize(DataBufferSize);
         uLong crc = crc32(0L, Z_NULL, 0);
         bool ended = !inflating;
+        bool garbled = false;
         std::uint32_t result = ZIP_SUCCESS;
         auto deliver = [&](const unsigned char* data, std::size_t size) {
             crc = crc32(crc, data, static_cast<uInt>(size));
@@ -413,6 +424,7 @@ private:
                 const int z = inflate(&stream, Z_NO_FLUSH);
                 if (z != Z_OK && z != Z_STREAM_END && z != Z_BUF_ERROR) {
                     result = ZIP_INFLATE_ERROR;
+                    garbled = z == Z_DATA_ERROR;
                     break;
                 }
                 if (!deliver(m_output.data(), m_output.size() - stream.avail_out)) {
@@ -425,7 +437,9 @@ private:
         }
         if (inflating) inflateEnd(&stream);
         closeEntry();
-        if (result == ZIP_SUCCESS && (!ended || crc != m_entryCrc)) result = ZIP_INFLATE_ERROR;
+        // The check byte lets one wrong password in 256 through; its output then
+        // fails to inflate or to match the checksum.
+        if (garbled || (result == ZIP_SUCCESS && (!ended || crc != m_entryCrc))) result = ZIP_PASSWORD_REQUIRED;
         return result;
     }
 
@@ -480,6 +494,8 @@ private:
     std::string m_baseFolder;
     bool m_encrypted = false;
     unsigned char m_expectedCheck = 0;
+    // Numbers the files entries are unpacked into before they take their names.
+    unsigned m_partCounter = 0;
     uLong m_entryCrc = 0;
     std::vector<unsigned char> m_output;
 };

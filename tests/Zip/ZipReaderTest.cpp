@@ -325,6 +325,50 @@ TEST_F(ZipReaderTest, PasswordProtectedEntries) {
     }
 }
 
+// A wrong password passes the one check byte of the classic encryption once in
+// 256 tries (some of these 1,500 do): the data then fails, and that is a wrong
+// password too.
+TEST_F(ZipReaderTest, EveryWrongPasswordIsReportedAsOne) {
+    std::ofstream(m_dir / "secret.txt") << "waypoint list, waypoint list, waypoint list";
+    const std::string command = "cd '" + m_dir.string() +
+                                "' && zip -q -P quayside locked.zip secret.txt && zip -q -0 -P quayside stored.zip secret.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    CurrentFolder here(m_base);
+    for (const char* archive : {"locked.zip", "stored.zip"}) {
+        for (int i = 0; i < 1500; ++i) {
+            const std::string password = "guess" + std::to_string(i);
+            ZipHandle* zip = openZipFile(m_dir / archive, password.c_str());
+            ASSERT_NE(zip, nullptr);
+            ASSERT_EQ(unzipItemToFile(zip, 0, "secret.txt"), ZIP_PASSWORD_REQUIRED) << archive << " " << password;
+            EXPECT_EQ(closeZip(zip), ZIP_SUCCESS);
+        }
+        EXPECT_FALSE(fs::exists(m_base / "secret.txt")) << archive;
+    }
+}
+
+// An entry that cannot be unpacked leaves the file at its place as it was.
+TEST_F(ZipReaderTest, AFailedEntryLeavesTheFileItWouldReplace) {
+    std::ofstream(m_dir / "secret.txt") << "new waypoints";
+    const std::string command = "cd '" + m_dir.string() + "' && zip -q -P quayside locked.zip secret.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    CurrentFolder here(m_base);
+    std::ofstream(m_base / "secret.txt") << "old waypoints";
+    ZipHandle* zip = openZipFile(m_dir / "locked.zip", "wrong");
+    ASSERT_NE(zip, nullptr);
+    EXPECT_EQ(unzipItemToFile(zip, 0, "secret.txt"), ZIP_PASSWORD_REQUIRED);
+    EXPECT_EQ(closeZip(zip), ZIP_SUCCESS);
+    EXPECT_EQ(readZipFile(m_base / "secret.txt"), "old waypoints");
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(m_base)) names.push_back(item.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"secret.txt"});
+
+    zip = openZipFile(m_dir / "locked.zip", "quayside");
+    ASSERT_NE(zip, nullptr);
+    EXPECT_EQ(unzipItemToFile(zip, 0, "secret.txt"), ZIP_SUCCESS);
+    EXPECT_EQ(closeZip(zip), ZIP_SUCCESS);
+    EXPECT_EQ(readZipFile(m_base / "secret.txt"), "new waypoints");
+}
+
 TEST_F(ZipReaderTest, DamagedArchives) {
     CurrentFolder here(m_base);
     // Not there, or not an archive at all.
