@@ -94,6 +94,15 @@ add('unixdir/', b'', system=3, attr=(0o40755 << 16) | 0x10)
         return archive;
     }
 
+    // secret.txt with the text, put in locked.zip (deflated) and stored.zip
+    // (stored), both under the password "quayside".
+    void lockedArchives(const std::string& text) {
+        std::ofstream(m_dir / "secret.txt") << text;
+        const std::string command = "cd '" + m_dir.string() +
+                                    "' && zip -q -P quayside locked.zip secret.txt && zip -q -0 -P quayside stored.zip secret.txt";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+
     fs::path m_dir;
     fs::path m_base;
 };
@@ -300,11 +309,8 @@ add('safe.txt', b'safe')
 }
 
 TEST_F(ZipReaderTest, PasswordProtectedEntries) {
-    std::ofstream(m_dir / "secret.txt") << "waypoint list, waypoint list, waypoint list";
     // Deflated and stored entries, both encrypted.
-    const std::string command = "cd '" + m_dir.string() +
-                                "' && zip -q -P quayside locked.zip secret.txt && zip -q -0 -P quayside stored.zip secret.txt";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(lockedArchives("waypoint list, waypoint list, waypoint list"));
 
     CurrentFolder here(m_base);
     const std::pair<const char*, std::uint32_t> cases[] = {
@@ -329,10 +335,7 @@ TEST_F(ZipReaderTest, PasswordProtectedEntries) {
 // 256 tries (some of these 1,500 do): the data then fails, and that is a wrong
 // password too.
 TEST_F(ZipReaderTest, EveryWrongPasswordIsReportedAsOne) {
-    std::ofstream(m_dir / "secret.txt") << "waypoint list, waypoint list, waypoint list";
-    const std::string command = "cd '" + m_dir.string() +
-                                "' && zip -q -P quayside locked.zip secret.txt && zip -q -0 -P quayside stored.zip secret.txt";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(lockedArchives("waypoint list, waypoint list, waypoint list"));
     CurrentFolder here(m_base);
     for (const char* archive : {"locked.zip", "stored.zip"}) {
         for (int i = 0; i < 1500; ++i) {
@@ -348,9 +351,7 @@ TEST_F(ZipReaderTest, EveryWrongPasswordIsReportedAsOne) {
 
 // An entry that cannot be unpacked leaves the file at its place as it was.
 TEST_F(ZipReaderTest, AFailedEntryLeavesTheFileItWouldReplace) {
-    std::ofstream(m_dir / "secret.txt") << "new waypoints";
-    const std::string command = "cd '" + m_dir.string() + "' && zip -q -P quayside locked.zip secret.txt";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(lockedArchives("new waypoints"));
     CurrentFolder here(m_base);
     std::ofstream(m_base / "secret.txt") << "old waypoints";
     ZipHandle* zip = openZipFile(m_dir / "locked.zip", "wrong");
