@@ -56,7 +56,6 @@ void BandPainting::paint(QPainter& painter, int bands, const std::function<void(
     const QPainter::RenderHints hints = painter.renderHints();
     const QPen pen = painter.pen();
     const QBrush brush = painter.brush();
-    const QFont font = painter.font();
     const QBrush background = painter.background();
     const Qt::BGMode backgroundMode = painter.backgroundMode();
     runTasksInParallel(bands, [&](int band) {
@@ -65,7 +64,6 @@ void BandPainting::paint(QPainter& painter, int bands, const std::function<void(
         bandPainter.setRenderHints(hints);
         bandPainter.setPen(pen);
         bandPainter.setBrush(brush);
-        bandPainter.setFont(font);
         bandPainter.setBackground(background);
         bandPainter.setBackgroundMode(backgroundMode);
         const int top = height * band / bands;

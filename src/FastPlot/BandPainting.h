@@ -20,8 +20,9 @@ public:
     static int bandsFor(QPainter& painter);
     // Calls paint once for each band with a painter on the image clipped to
     // the band and the band's rectangle (what lies wholly outside it need not
-    // be painted), the painter started with the hints, pen, brush and font of
-    // the given one; the bands run on threads at once, and this returns when
+    // be painted), the painter started with the hints, pen and brush of the
+    // given one (not its font: a font is not to be shared between threads
+    // that draw text); the bands run on threads at once, and this returns when
     // all are done. One band, or a painter that cannot be split, is the
     // painter itself with a rectangle that holds everything. The first
     // exception a band throws is thrown again here once every band has ended.
