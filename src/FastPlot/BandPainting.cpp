@@ -15,7 +15,9 @@ namespace {
 constexpr int kMinBandRows = 64;
 constexpr int kMaxBands = 8;
 
-QImage* splittableImage(QPainter& painter) {
+} // namespace
+
+QImage* plainImageTarget(QPainter& painter) {
     QPaintDevice* device = painter.device();
     if (!device || device->devType() != QInternal::Image) return nullptr;
     auto* image = static_cast<QImage*>(device);
@@ -28,17 +30,15 @@ QImage* splittableImage(QPainter& painter) {
     return image;
 }
 
-} // namespace
-
 int BandPainting::bandsFor(QPainter& painter) {
-    const QImage* image = splittableImage(painter);
+    const QImage* image = plainImageTarget(painter);
     if (!image) return 1;
     const int processors = availableProcessors();
     return std::clamp(std::min(processors, image->height() / kMinBandRows), 1, kMaxBands);
 }
 
 void BandPainting::paint(QPainter& painter, int bands, const std::function<void(QPainter&, const QRect&)>& paint) {
-    QImage* image = bands > 1 ? splittableImage(painter) : nullptr;
+    QImage* image = bands > 1 ? plainImageTarget(painter) : nullptr;
     if (!image) {
         constexpr int kFar = std::numeric_limits<int>::max() / 2;
         paint(painter, QRect(QPoint(-kFar, -kFar), QPoint(kFar, kFar)));

@@ -8,15 +8,20 @@
 // one painter would put it.
 #include <functional>
 
+class QImage;
 class QPainter;
 class QRect;
+
+// The image the painter paints on, when it paints there plainly: an image of
+// its own (premultiplied or opaque 32-bit, device pixel ratio 1) with the
+// raster engine, unclipped, untransformed, source-over at full opacity. What
+// is drawn on it can then be drawn by hand or split without changing a pixel.
+QImage* plainImageTarget(QPainter& painter);
 
 class BandPainting {
 public:
     // How many bands the painter's picture is painted in here: 1 (the painter
-    // itself) unless it paints a premultiplied image of its own plainly
-    // (unclipped, untransformed, source-over at full opacity) and there are
-    // several processors.
+    // itself) unless it has a plainImageTarget and there are several processors.
     static int bandsFor(QPainter& painter);
     // Calls paint once for each band with a painter on the image clipped to
     // the band and the band's rectangle (what lies wholly outside it need not

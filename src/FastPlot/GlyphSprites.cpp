@@ -1,10 +1,10 @@
 #include "FastPlot/GlyphSprites.h"
 
+#include "FastPlot/BandPainting.h"
 #include "Utility/ParallelTasks.h"
 
 #include <QGlyphRun>
 #include <QImage>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QRawFont>
 
@@ -246,19 +246,10 @@ std::uint32_t fontIndex(SpriteCache& c, const QRawFont& font) {
 }
 
 // The image the painter draws on, when its glyphs can be blended by hand there
-// with the pixels the painter would put: a premultiplied image of its own,
-// drawn on untransformed and unclipped, source-over at full opacity.
+// with the pixels the painter would put: a premultiplied one painted plainly.
 QImage* blendTarget(QPainter& painter) {
-    QPaintDevice* device = painter.device();
-    if (!device || device->devType() != QInternal::Image) return nullptr;
-    auto* image = static_cast<QImage*>(device);
-    if (image->format() != QImage::Format_ARGB32_Premultiplied || !image->isDetached() ||
-        image->devicePixelRatio() != 1.0)
-        return nullptr;
-    if (!painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster) return nullptr;
-    if (painter.hasClipping() || painter.deviceTransform().type() != QTransform::TxNone) return nullptr;
-    if (painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1.0) return nullptr;
-    return image;
+    QImage* image = plainImageTarget(painter);
+    return image && image->format() == QImage::Format_ARGB32_Premultiplied ? image : nullptr;
 }
 
 QGlyphRun singleGlyph(const QRawFont& font, std::uint32_t glyph) {
