@@ -33,6 +33,7 @@ class CProgressWnd;
 class GeoPosPolygon;
 class PlotView;
 class QPainter;
+class StartedTasks;
 class SymbolFilter;
 class UserPlotSettingsAttributes;
 
@@ -152,6 +153,9 @@ public:
     static bool findNearestFastBitmap(const std::string& mapName, const QPoint& clientPoint, const PlotView& view,
                                       std::int32_t& bitmapId, int& distanceSq, std::uint32_t shownTypes);
     static bool paintFastPoints(const std::string& mapName, QPainter& painter, const PlotView& view);
+    // settle is called before anything reaches the image, unless no points file can be read.
+    static bool _paintFastPoints(const std::string& mapName, QPainter& painter, const PlotView& view,
+                                 const std::function<void()>& settle);
     static bool paintFastBitmaps(const std::string& mapName, QPainter& painter, const PlotView& view);
     static void paintQueuedPoints(QPainter& painter, const PlotView& view);
 
@@ -174,6 +178,14 @@ public:
                                       const PlotView& view, UserObjectSelection& result, bool lines, bool points,
                                       bool pictures, std::uint32_t shownTypes);
     static bool paintFastLines(const std::string& mapName, QPainter& painter, const PlotView& view);
+    // paintFastLines with the last bands of the lines left painting on the
+    // worker threads; _finishFastLines waits for them.
+    static StartedTasks _startFastLines(const std::string& mapName, QPainter& painter, const PlotView& view);
+    static void _finishFastLines(const std::string& mapName, StartedTasks& painting);
+    // A map as the chart shows it: pictures, lines over them, points on top.
+    // The lines' last bands are painted on the worker threads while the
+    // points are read.
+    static bool paintFastMap(const std::string& mapName, QPainter& painter, const PlotView& view);
     static bool smoothenLines(const std::string& mapName, double smoothingDistanceSq, int mode);
 
     // ---- cleaning and repair ----

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -508,8 +509,9 @@ QRect reachOf(const FastLine& line, const QPen& pen, const std::vector<QPoint>& 
 
 // The lines of an open line file painted in bands, in file order. Putting the
 // lines in client pixels is shared out among the bands' threads; each band
-// then paints the lines that reach into it.
-void paintLinesInBands(std::FILE* file, QPainter& painter, const PlotView& view, int bands) {
+// then paints the lines that reach into it. The bands of the last batch are
+// left painting.
+StartedTasks startLinesInBands(std::FILE* file, QPainter& painter, const PlotView& view, int bands) {
     // Made here once: the threads only read it.
     UserPlotSettings::getNoteMarkerBitmap();
     std::vector<BandLine> batch;
@@ -517,9 +519,11 @@ void paintLinesInBands(std::FILE* file, QPainter& painter, const PlotView& view,
     // A route drawn as a line of an ordinary map gets its decorations (texts)
     // from what only the GUI thread may use: its batch is painted there alone.
     bool routeInBatch = false;
+    StartedTasks painting;
     const auto paintBatch = [&] {
         if (batch.empty()) return;
-        const int batchBands = routeInBatch ? 1 : bands;
+        // The batch before is on the image first, and the workers are free.
+        painting.wait();
         runTasksInParallel(bands, [&](int task) {
             for (std::size_t i = static_cast<std::size_t>(task); i < batch.size(); i += static_cast<std::size_t>(bands)) {
                 BandLine& l = batch[i];
@@ -527,11 +531,15 @@ void paintLinesInBands(std::FILE* file, QPainter& painter, const PlotView& view,
                 l.reach = reachOf(l.line, l.pen, l.client);
             }
         });
-        BandPainting::paint(painter, batchBands, [&](QPainter& band, const QRect& rows) {
-            for (const BandLine& l : batch)
-                if (l.reach.intersects(rows)) l.line.paintClientPoints(band, view, l.pen, l.client, rows, false, false);
-        });
+        auto lines = std::make_shared<const std::vector<BandLine>>(std::move(batch));
         batch.clear();
+        painting = BandPainting::start(painter, routeInBatch ? 1 : bands,
+                                       [lines, &view](QPainter& band, const QRect& rows) {
+                                           for (const BandLine& l : *lines)
+                                               if (l.reach.intersects(rows))
+                                                   l.line.paintClientPoints(band, view, l.pen, l.client, rows, false,
+                                                                            false);
+                                       });
         points = 0;
         routeInBatch = false;
     };
@@ -548,11 +556,39 @@ void paintLinesInBands(std::FILE* file, QPainter& painter, const PlotView& view,
         if (points >= kBandBatchPoints) paintBatch();
     }
     paintBatch();
+    return painting;
 }
 
 } // namespace
 
 bool FastPlotDB::paintFastLines(const std::string& mapName, QPainter& painter, const PlotView& view) {
+    StartedTasks painting = _startFastLines(mapName, painter, view);
+    _finishFastLines(mapName, painting);
+    return true;
+}
+
+bool FastPlotDB::paintFastMap(const std::string& mapName, QPainter& painter, const PlotView& view) {
+    bool painted = paintFastBitmaps(mapName, painter, view);
+    StartedTasks lines = _startFastLines(mapName, painter, view);
+    const auto settle = [&] { _finishFastLines(mapName, lines); };
+    painted = _paintFastPoints(mapName, painter, view, settle) && painted;
+    // Without a points file nothing has waited yet.
+    settle();
+    return painted;
+}
+
+void FastPlotDB::_finishFastLines(const std::string& mapName, StartedTasks& painting) {
+    try {
+        painting.wait();
+    } catch (const SEHException&) {
+        throw;
+    } catch (...) {
+        storeLog("FastPlotDB::paintFastLines", "error, caught exception when painting map: " + mapName);
+        throw ZelvoCException(__FILE__, "FastPlotDB::paintFastLines", __LINE__, "caught an unexpected exception");
+    }
+}
+
+StartedTasks FastPlotDB::_startFastLines(const std::string& mapName, QPainter& painter, const PlotView& view) {
     const char* const function = "FastPlotDB::paintFastLines";
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
@@ -565,29 +601,26 @@ bool FastPlotDB::paintFastLines(const std::string& mapName, QPainter& painter, c
     }
     const std::string path = getLinesFilePath(mapName);
     FilePtr file = openFile(path, "rb");
-    if (!file) return true;
+    if (!file) return {};
     FastPlotFileHeader header;
     if (!readFileHeader(file.get(), header)) {
         storeLog(function, "error, could not read header from: " + path);
-        return true;
+        return {};
     }
     try {
         // Routes and tracks in colours draw with what only the GUI thread may use.
         const int bands =
             inRouteMap || UserPlotSettings::getTrackColorMode() != 0 ? 1 : BandPainting::bandsFor(painter);
-        if (bands > 1) {
-            paintLinesInBands(file.get(), painter, view, bands);
-        } else {
-            RecordWalk walk(file.get());
-            while (walk.next()) FastLine(file.get(), inRouteMap).paint(painter, view, false, false);
-        }
+        if (bands > 1) return startLinesInBands(file.get(), painter, view, bands);
+        RecordWalk walk(file.get());
+        while (walk.next()) FastLine(file.get(), inRouteMap).paint(painter, view, false, false);
     } catch (const SEHException&) {
         throw;
     } catch (...) {
         storeLog(function, "error, caught exception when painting map: " + mapName);
         throw ZelvoCException(__FILE__, function, __LINE__, "caught an unexpected exception");
     }
-    return true;
+    return {};
 }
 
 bool FastPlotDB::smoothenLines(const std::string& mapName, double smoothingDistanceSq, int mode) {

@@ -425,6 +425,11 @@ bool FastPlotDB::findNearestFastBitmap(const std::string& mapName, const QPoint&
 }
 
 bool FastPlotDB::paintFastPoints(const std::string& mapName, QPainter& painter, const PlotView& view) {
+    return _paintFastPoints(mapName, painter, view, {});
+}
+
+bool FastPlotDB::_paintFastPoints(const std::string& mapName, QPainter& painter, const PlotView& view,
+                                  const std::function<void()>& settle) {
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
     const std::string path = getPointsFilePath(mapName);
@@ -436,7 +441,7 @@ bool FastPlotDB::paintFastPoints(const std::string& mapName, QPainter& painter, 
         return true;
     }
     // The glyphs of the points are blended in bands on threads at the end.
-    GlyphSprites::Deferral deferral(painter, BandPainting::bandsFor(painter));
+    GlyphSprites::Deferral deferral(painter, BandPainting::bandsFor(painter), settle);
     RecordWalk walk(file.get());
     while (walk.next()) FastPoint(file.get()).paint(painter, view, false);
     deferral.flush();

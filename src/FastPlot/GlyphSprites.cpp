@@ -142,6 +142,8 @@ struct GlyphSprites::Deferral::State {
     int height = 0;
     int bands = 1;
     std::vector<Blit> blits;
+    // Called and emptied before the first flush.
+    std::function<void()> settle;
 };
 
 namespace {
@@ -224,7 +226,15 @@ SpriteCache& spriteCache() {
 // The deferral this thread's glyphs go to, if any.
 thread_local DeferralState* t_deferral = nullptr;
 
+void settleDeferral(DeferralState& d) {
+    if (!d.settle) return;
+    const std::function<void()> settle = std::move(d.settle);
+    d.settle = nullptr;
+    settle();
+}
+
 void flushDeferral(DeferralState& d) {
+    settleDeferral(d);
     if (d.blits.empty()) return;
     // Each band blends every kept glyph over its own rows, in the order they
     // came: every pixel sees the same blends in the same order as before.
@@ -369,10 +379,14 @@ void GlyphSprites::draw(QPainter& painter, const QPointF& at, const QGlyphRun& r
     }
 }
 
-GlyphSprites::Deferral::Deferral(QPainter& painter, int bands) {
+GlyphSprites::Deferral::Deferral(QPainter& painter, int bands, std::function<void()> settle) {
     QImage* target = bands > 1 && !t_deferral ? blendTarget(painter) : nullptr;
-    if (!target) return;
+    if (!target) {
+        if (settle) settle();
+        return;
+    }
     m_state = std::make_unique<DeferralState>();
+    m_state->settle = std::move(settle);
     m_state->bits = target->bits();
     m_state->bytesPerLine = target->bytesPerLine();
     m_state->width = target->width();
@@ -383,7 +397,12 @@ GlyphSprites::Deferral::Deferral(QPainter& painter, int bands) {
 
 GlyphSprites::Deferral::~Deferral() {
     if (!m_state) return;
-    // Blending cannot fail; what is kept must reach the image all the same.
+    // What settle throws its owner throws again; the glyphs kept must reach
+    // the image all the same, and blending cannot fail.
+    try {
+        settleDeferral(*m_state);
+    } catch (...) {
+    }
     flushDeferral(*m_state);
     t_deferral = nullptr;
 }

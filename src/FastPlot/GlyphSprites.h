@@ -14,6 +14,7 @@
 // threads of its own.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,10 +54,13 @@ public:
     // order the glyphs came: the pixels are the same as blending them at once.
     // Whatever else draws on the image meanwhile calls flushDeferred first.
     // One band, a painter this cannot blend for, or another deferral living on
-    // the thread: nothing is kept back.
+    // the thread: nothing is kept back. Work still painting the image (its
+    // lines' bands) is waited for by settle, called once before anything of
+    // the deferral or flushDeferred reaches the image: at once when nothing
+    // is kept back.
     class Deferral {
     public:
-        Deferral(QPainter& painter, int bands);
+        Deferral(QPainter& painter, int bands, std::function<void()> settle = {});
         ~Deferral();
         Deferral(const Deferral&) = delete;
         Deferral& operator=(const Deferral&) = delete;

@@ -32,13 +32,8 @@ bool MCW::paintNextFastMap() {
     if (presLib) FastPlotDB::paintQueuedPoints(surface.get(), *presLib);
     if (presLib && !paintQueue.empty()) {
         const std::string name = paintQueue.front();
-        // Pictures first, lines over them, points on top.
-        if (!FastPlotDB::paintFastBitmaps(name, surface.get(), *presLib))
-            ZELVO_LOG("MCW::paintNextFastMap", "error, could not paint bitmaps in map: " + name);
-        if (!FastPlotDB::paintFastLines(name, surface.get(), *presLib))
-            ZELVO_LOG("MCW::paintNextFastMap", "error, could not paint lines in map: " + name);
-        if (!FastPlotDB::paintFastPoints(name, surface.get(), *presLib))
-            ZELVO_LOG("MCW::paintNextFastMap", "error, could not paint points in map: " + name);
+        if (!FastPlotDB::paintFastMap(name, surface.get(), *presLib))
+            ZELVO_LOG("MCW::paintNextFastMap", "error, could not paint map: " + name);
         paintQueue.erase(paintQueue.begin());
         textureStale3D = true;
     }

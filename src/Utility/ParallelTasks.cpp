@@ -25,13 +25,13 @@ void runOne(const std::function<void(int)>& task, int index, Failures& failures)
     }
 }
 
-// One run of tasks, on the stack of the thread that asked for it. Task 0 is
-// that thread's; the others go to whoever takes them first.
+// One run of tasks, owned by the thread that asked for it. The tasks from next
+// on go to whoever takes them first, that thread included once it joins.
 struct Run {
     const std::function<void(int)>* task = nullptr;
     Failures* failures = nullptr;
     int count = 0;
-    std::atomic<int> next{1};
+    std::atomic<int> next{0};
     // Guarded by the pool's lock: tasks not yet ended, workers still holding the run.
     int left = 0;
     int users = 0;
@@ -46,28 +46,42 @@ public:
         return *pool;
     }
 
-    // Runs the tasks with the workers; false, with nothing run, when they are
-    // taken or cannot be had.
+    // Runs the tasks with the workers, task 0 on this thread; false, with
+    // nothing run, when the workers are taken or cannot be had.
     bool run(int count, const std::function<void(int)>& task, Failures& failures) {
         Run run;
         run.task = &task;
         run.failures = &failures;
         run.count = count;
+        run.next = 1;
         run.left = count - 1;
+        if (!start(run)) return false;
+        runOne(task, 0, failures);
+        finish(run);
+        return true;
+    }
+
+    // Hands the run's tasks to the workers, count - 1 of them at most: the
+    // thread that asked joins them at finish. False when the workers are taken
+    // or cannot be had.
+    bool start(Run& run) {
         {
             std::lock_guard lock(m_lock);
-            if (m_current != nullptr || !startWorkers(count - 1)) return false;
+            if (m_current != nullptr || !startWorkers(run.count - 1)) return false;
             m_current = &run;
             ++m_generation;
         }
         m_wake.notify_all();
-        runOne(task, 0, failures);
+        return true;
+    }
+
+    // Takes the tasks of a started run no worker has taken and returns once
+    // all have ended and no worker holds the run any more.
+    void finish(Run& run) {
         takeTasks(run);
         std::unique_lock lock(m_lock);
-        // The run lives on this stack: no worker may still hold it.
         m_done.wait(lock, [&] { return run.left == 0 && run.users == 0; });
         m_current = nullptr;
-        return true;
     }
 
 private:
@@ -149,6 +163,61 @@ void runTasksInParallel(int count, const std::function<void(int)>& task) {
     else if (!WorkerPool::instance().run(count, task, failures))
         runOnOwnThreads(count, task, failures);
     for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
+}
+
+struct StartedTasks::State {
+    std::function<void(int)> task;
+    Failures failures;
+    Run run;
+    // Still held by the workers: finish() not yet called.
+    bool started = false;
+};
+
+StartedTasks::StartedTasks() = default;
+
+StartedTasks::StartedTasks(int count, std::function<void(int)> task) {
+    if (count <= 0) return;
+    m_state = std::make_unique<State>();
+    State& s = *m_state;
+    s.task = std::move(task);
+    s.failures.resize(static_cast<std::size_t>(count));
+    s.run.task = &s.task;
+    s.run.failures = &s.failures;
+    s.run.count = count;
+    s.run.left = count;
+    s.started = count > 1 && WorkerPool::instance().start(s.run);
+    if (s.started) return;
+    // Nobody to hand them to: they run now, and wait() reports how they ended.
+    try {
+        runTasksInParallel(count, [&s](int index) { runOne(s.task, index, s.failures); });
+    } catch (...) {
+        // runOne keeps every failure; none gets here.
+    }
+}
+
+StartedTasks::StartedTasks(StartedTasks&&) noexcept = default;
+
+StartedTasks& StartedTasks::operator=(StartedTasks&& other) noexcept {
+    if (this != &other) {
+        join();
+        m_state = std::move(other.m_state);
+    }
+    return *this;
+}
+
+StartedTasks::~StartedTasks() { join(); }
+
+void StartedTasks::join() noexcept {
+    if (!m_state || !m_state->started) return;
+    m_state->started = false;
+    WorkerPool::instance().finish(m_state->run);
+}
+
+void StartedTasks::wait() {
+    join();
+    if (!m_state) return;
+    for (const std::exception_ptr& failure : m_state->failures)
         if (failure) std::rethrow_exception(failure);
 }
 

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 
 using namespace fastplot_test;
@@ -348,8 +349,10 @@ TEST_F(FastPlotDBLines, AFailedSmoothingLeavesTheLinesFileAsItWas) {
 
 // On a picture of its own the lines are painted in bands on threads: exactly
 // the pixels of painting them one after the other.
-TEST_F(FastPlotDBLines, LinesPaintedInBandsMatchLinesPaintedOneByOne) {
-    UserPlotSettings::setUserPlotTypeShown(UPT_NOTE_MARKERS, true);
+namespace {
+
+// Thirty lines of every dash style and width, some closed, some with notes.
+void addBandTestLines(const std::string& map) {
     for (int i = 0; i < 30; ++i) {
         std::vector<std::pair<double, double>> points;
         for (int k = 0; k < 25; ++k)
@@ -360,6 +363,13 @@ TEST_F(FastPlotDBLines, LinesPaintedInBandsMatchLinesPaintedOneByOne) {
         if (i % 7 == 3) line.setCloseLine(true);
         ASSERT_TRUE(FastPlotDB::addFastLine(map, line));
     }
+}
+
+} // namespace
+
+TEST_F(FastPlotDBLines, LinesPaintedInBandsMatchLinesPaintedOneByOne) {
+    UserPlotSettings::setUserPlotTypeShown(UPT_NOTE_MARKERS, true);
+    addBandTestLines(map);
     const QColor paper(240, 240, 220);
     const QImage banded =
         paintedPicture(paper, [&](QPainter& painter) { EXPECT_TRUE(FastPlotDB::paintFastLines(map, painter, view)); });
@@ -369,4 +379,58 @@ TEST_F(FastPlotDBLines, LinesPaintedInBandsMatchLinesPaintedOneByOne) {
     });
     EXPECT_TRUE(banded == oneByOne);
     EXPECT_NE(banded, paintedPicture(paper));
+}
+
+// The points of a map are read while its lines are still painted in bands;
+// what the painter draws itself (text boxes, note markers) and the glyphs
+// still lie over every line, as when the parts are painted in turn.
+TEST_F(FastPlotDBLines, AMapPaintedWhileItsLinesAreBandedMatchesItsPartsPaintedInTurn) {
+    UserPlotSettings::setUserPlotTypeShown(UPT_NOTE_MARKERS, true);
+    UserPlotSettings::setShowTextBackgroundBox(true);
+    addBandTestLines(map);
+    // Lines crossing the points to and fro, long enough in the painting that
+    // the points are read while the bands still paint them.
+    for (int i = 0; i < 6; ++i) {
+        std::vector<std::pair<double, double>> points;
+        for (int k = 0; k < 400; ++k)
+            points.emplace_back(56.05 + 0.0085 * ((k * 37 + i) % 100), 9.05 + 0.014 * ((k * 61 + 3 * i) % 100));
+        FastLine line = makeLine(points);
+        line.setLineAttributes(UserLineAttributes(0, 4, ColorRGBA(200, static_cast<std::uint8_t>(40 * i), 0, 255)));
+        ASSERT_TRUE(FastPlotDB::addFastLine(map, line));
+    }
+    for (int i = 0; i < 200; ++i) {
+        FastPoint p = makePoint(56.95 - 0.005 * (i % 190), 9.05 + 0.0075 * (i % 199));
+        p.attributes.symbolActive = i % 2 == 0;
+        p.attributes.symbol = static_cast<std::uint8_t>(i % 60);
+        p.attributes.textActive = i % 2 == 1;
+        p.setText("Punkt " + std::to_string(i));
+        if (i % 5 == 1) p.attributes.noteId = 1;
+        ASSERT_TRUE(FastPlotDB::addFastPoint(map, p));
+    }
+    const QColor paper(240, 240, 220);
+    // On an opaque image the glyphs are not held back: the points wait for the lines at once.
+    for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+        const auto picture = [&](const std::function<void(QPainter&)>& paint) {
+            QImage image(800, 600, format);
+            image.fill(paper);
+            QPainter painter(&image);
+            paint(painter);
+            return image;
+        };
+        const QImage whole =
+            picture([&](QPainter& painter) { EXPECT_TRUE(FastPlotDB::paintFastMap(map, painter, view)); });
+        const QImage inTurn = picture([&](QPainter& painter) {
+            for (const std::int32_t id : FastPlotDB::getFastLines(map))
+                FastPlotDB::getFastLine(map, id)->paint(painter, view, false, false);
+            for (std::int32_t id = 0; id < 200; ++id) FastPlotDB::getFastPoint(map, id)->paint(painter, view, false);
+        });
+        EXPECT_TRUE(whole == inTurn) << format;
+    }
+    // Without a points file the lines are all there when it returns.
+    fs::remove(file("points.dat"));
+    const QImage lines =
+        paintedPicture(paper, [&](QPainter& painter) { EXPECT_TRUE(FastPlotDB::paintFastMap(map, painter, view)); });
+    EXPECT_TRUE(lines == paintedPicture(paper, [&](QPainter& painter) {
+                    EXPECT_TRUE(FastPlotDB::paintFastLines(map, painter, view));
+                }));
 }
