@@ -442,8 +442,17 @@ bool FastPlotDB::_paintFastPoints(const std::string& mapName, QPainter& painter,
     }
     // The glyphs of the points are blended in bands on threads at the end.
     GlyphSprites::Deferral deferral(painter, BandPainting::bandsFor(painter), settle);
-    RecordWalk walk(file.get());
-    while (walk.next()) FastPoint(file.get()).paint(painter, view, false);
+    // Read in blocks of whole records: reading a map's tens of thousands of
+    // points one record at a time costs more than painting some of them.
+    constexpr std::size_t kBlockRecords = 512;
+    constexpr auto kRecord = static_cast<std::size_t>(kPointRecordSize);
+    std::vector<std::uint8_t> block(kBlockRecords * kRecord);
+    for (;;) {
+        const std::size_t got = readAvailable(file.get(), block.data(), block.size());
+        for (std::size_t at = 0; at < got; at += kRecord)
+            FastPoint(block.data() + at, got - at).paint(painter, view, false);
+        if (got < block.size()) break;
+    }
     deferral.flush();
     return true;
 }

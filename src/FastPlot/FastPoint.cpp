@@ -15,6 +15,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -99,12 +100,19 @@ void FastPointAttributes::setText(const std::string& newText) { text = record::c
 FastPoint::FastPoint() = default;
 
 FastPoint::FastPoint(std::FILE* file) : timeStamp(std::tm{}) {
+    std::uint8_t bytes[kPointRecordSize];
+    decode(bytes, readAvailable(file, bytes, sizeof bytes));
+}
+
+FastPoint::FastPoint(const std::uint8_t* record, std::size_t size) : timeStamp(std::tm{}) {
+    decode(record, std::min(size, static_cast<std::size_t>(kPointRecordSize)));
+}
+
+void FastPoint::decode(const std::uint8_t* bytes, std::size_t got) {
     // A record cut short keeps a zero time stamp where its bytes are missing
     // (and the clock is not read for every point of a painted map).
     timeStamp.hour = timeStamp.minute = timeStamp.second = 0;
     timeStamp.day = timeStamp.month = timeStamp.year = 0;
-    std::uint8_t bytes[kPointRecordSize];
-    const std::size_t got = readAvailable(file, bytes, sizeof bytes);
     decodePositionPart(bytes, got);
     if (got > static_cast<std::size_t>(kPointPositionPartSize))
         attributes.decode(bytes + kPointPositionPartSize, got - kPointPositionPartSize);

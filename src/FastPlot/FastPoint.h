@@ -75,6 +75,8 @@ public:
     // Reads one record at the file's position: defaults for what is missing, the
     // position unscrambled and clamped.
     explicit FastPoint(std::FILE* file);
+    // The same from the bytes of one record, of which size are there.
+    FastPoint(const std::uint8_t* record, std::size_t size);
     FastPoint(const FastPoint&) = default;
     FastPoint& operator=(const FastPoint&) = default;
     virtual ~FastPoint() = default;
@@ -130,6 +132,9 @@ public:
     FastPointAttributes attributes;
 
 private:
+    // A record of got bytes: defaults for what is missing, the position unscrambled and clamped.
+    void decode(const std::uint8_t* bytes, std::size_t got);
+
     std::int32_t pointId = -1;
     double lat = 0.0;
     double lon = 0.0;
