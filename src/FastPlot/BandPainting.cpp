@@ -91,34 +91,20 @@ private:
     std::function<void(QPainter&, const QRect&)> m_paint;
 };
 
-// The image the bands are painted on, or null when the painter paints
-// everything itself; bands is cut to the rows there are.
-QImage* bandImage(QPainter& painter, int& bands) {
-    QImage* image = bands > 1 ? plainImageTarget(painter) : nullptr;
-    if (image) bands = std::min(bands, image->height());
-    return image;
-}
-
-void paintAtOnce(QPainter& painter, const std::function<void(QPainter&, const QRect&)>& paint) {
-    constexpr int kFar = std::numeric_limits<int>::max() / 2;
-    paint(painter, QRect(QPoint(-kFar, -kFar), QPoint(kFar, kFar)));
-}
-
 } // namespace
 
 void BandPainting::paint(QPainter& painter, int bands, const std::function<void(QPainter&, const QRect&)>& paint) {
-    QImage* image = bandImage(painter, bands);
-    if (!image) return paintAtOnce(painter, paint);
-    const BandSetup setup(painter, *image, bands, paint);
-    runTasksInParallel(bands, [&setup](int band) { setup.paintBand(band); });
+    start(painter, bands, paint).wait();
 }
 
 StartedTasks BandPainting::start(QPainter& painter, int bands, std::function<void(QPainter&, const QRect&)> paint) {
-    QImage* image = bandImage(painter, bands);
+    QImage* image = bands > 1 ? plainImageTarget(painter) : nullptr;
     if (!image) {
-        paintAtOnce(painter, paint);
+        constexpr int kFar = std::numeric_limits<int>::max() / 2;
+        paint(painter, QRect(QPoint(-kFar, -kFar), QPoint(kFar, kFar)));
         return {};
     }
+    bands = std::min(bands, image->height());
     auto setup = std::make_shared<const BandSetup>(painter, *image, bands, std::move(paint));
     return StartedTasks(bands, [setup](int band) { setup->paintBand(band); });
 }
