@@ -32,8 +32,8 @@ class DatumTransform;
 class CProgressWnd;
 class GeoPosPolygon;
 class PlotView;
+class FastLinesPainting;
 class QPainter;
-class StartedTasks;
 class SymbolFilter;
 class UserPlotSettingsAttributes;
 
@@ -178,13 +178,14 @@ public:
                                       const PlotView& view, UserObjectSelection& result, bool lines, bool points,
                                       bool pictures, std::uint32_t shownTypes);
     static bool paintFastLines(const std::string& mapName, QPainter& painter, const PlotView& view);
-    // paintFastLines with the last bands of the lines left painting on the
-    // worker threads; _finishFastLines waits for them.
-    static StartedTasks _startFastLines(const std::string& mapName, QPainter& painter, const PlotView& view);
-    static void _finishFastLines(const std::string& mapName, StartedTasks& painting);
+    // paintFastLines in two steps: the tracks at once, and the lines painted
+    // in bands left to _finishFastLines, read on a worker thread meanwhile
+    // (null when there are none left).
+    static std::unique_ptr<FastLinesPainting> _startFastLines(const std::string& mapName, QPainter& painter,
+                                                              const PlotView& view);
+    static void _finishFastLines(const std::string& mapName, FastLinesPainting* painting);
     // A map as the chart shows it: pictures, lines over them, points on top.
-    // The lines' last bands are painted on the worker threads while the
-    // points are read.
+    // The lines are read on a worker thread while the points are read.
     static bool paintFastMap(const std::string& mapName, QPainter& painter, const PlotView& view);
     static bool smoothenLines(const std::string& mapName, double smoothingDistanceSq, int mode);
 

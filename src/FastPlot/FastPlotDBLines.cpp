@@ -18,7 +18,9 @@
 #include <QRect>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <latch>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -507,79 +509,132 @@ QRect reachOf(const FastLine& line, const QPen& pen, const std::vector<QPoint>& 
     return QRect(QPoint(left - margin, top - margin), QPoint(right + margin + marker, bottom + margin + marker));
 }
 
-// The lines of an open line file painted in bands, in file order. Putting the
-// lines in client pixels is shared out among the bands' threads; each band
-// then paints the lines that reach into it. The bands of the last batch are
-// left painting.
-StartedTasks startLinesInBands(std::FILE* file, QPainter& painter, const PlotView& view, int bands) {
-    // Made here once: the threads only read it.
-    UserPlotSettings::getNoteMarkerBitmap();
-    std::vector<BandLine> batch;
+// Lines read ahead for painting in bands, about kBandBatchPoints points.
+struct LineBatch {
+    std::vector<BandLine> lines;
     std::size_t points = 0;
     // A route drawn as a line of an ordinary map gets its decorations (texts)
     // from what only the GUI thread may use: its batch is painted there alone.
-    bool routeInBatch = false;
-    StartedTasks painting;
-    const auto paintBatch = [&] {
-        if (batch.empty()) return;
-        // The batch before is on the image first, and the workers are free.
-        painting.wait();
-        runTasksInParallel(bands, [&](int task) {
-            for (std::size_t i = static_cast<std::size_t>(task); i < batch.size(); i += static_cast<std::size_t>(bands)) {
-                BandLine& l = batch[i];
-                l.client = l.line.clientPoints(view);
-                l.reach = reachOf(l.line, l.pen, l.client);
-            }
-        });
-        auto lines = std::make_shared<const std::vector<BandLine>>(std::move(batch));
-        batch.clear();
-        painting = BandPainting::start(painter, routeInBatch ? 1 : bands,
-                                       [lines, &view](QPainter& band, const QRect& rows) {
-                                           for (const BandLine& l : *lines)
-                                               if (l.reach.intersects(rows))
-                                                   l.line.paintClientPoints(band, view, l.pen, l.client, rows, false,
-                                                                            false);
-                                       });
-        points = 0;
-        routeInBatch = false;
-    };
-    RecordWalk walk(file);
+    bool route = false;
+};
+
+// Reads the lines painted in the view into the batch until it is full; false
+// when the file has ended.
+bool readBatch(RecordWalk& walk, std::FILE* file, const PlotView& view, LineBatch& batch) {
     while (walk.next()) {
         FastLine line(file, false);
-        // Asked here, so that what the view keeps of its bounds is made before
-        // the threads read it.
         if (!line.isPaintedIn(view, false)) continue;
-        points += line.getPoints().size();
-        routeInBatch = routeInBatch || line.getLineType() == LINE_TYPE_ROUTE;
+        batch.points += line.getPoints().size();
+        batch.route = batch.route || line.getLineType() == LINE_TYPE_ROUTE;
         QPen pen = line.createPen();
-        batch.push_back(BandLine{std::move(line), std::move(pen), {}, QRect()});
-        if (points >= kBandBatchPoints) paintBatch();
+        batch.lines.push_back(BandLine{std::move(line), std::move(pen), {}, QRect()});
+        if (batch.points >= kBandBatchPoints) return true;
     }
-    paintBatch();
-    return painting;
+    return false;
+}
+
+// Puts the lines of the batch in client pixels, each thread taking the next
+// line no thread has taken.
+void placeLines(LineBatch& batch, const PlotView& view, std::atomic<std::size_t>& next) {
+    for (std::size_t i = next++; i < batch.lines.size(); i = next++) {
+        BandLine& l = batch.lines[i];
+        l.client = l.line.clientPoints(view);
+        l.reach = reachOf(l.line, l.pen, l.client);
+    }
+}
+
+// Each band paints the lines of the batch that reach into it.
+void paintBatch(QPainter& painter, const PlotView& view, const LineBatch& batch, int bands) {
+    BandPainting::paint(painter, batch.route ? 1 : bands, [&](QPainter& band, const QRect& rows) {
+        for (const BandLine& l : batch.lines)
+            if (l.reach.intersects(rows)) l.line.paintClientPoints(band, view, l.pen, l.client, rows, false, false);
+    });
 }
 
 } // namespace
 
+// The lines of a lines file painted in bands, in file order, a batch at a
+// time. The first batch is read and put in client pixels on a worker thread
+// while the thread that started it goes on (painting nothing meanwhile);
+// finish paints them all.
+class FastLinesPainting {
+public:
+    FastLinesPainting(FilePtr file, QPainter& painter, const PlotView& view, int bands)
+        : m_file(std::move(file)), m_walk(m_file.get()), m_painter(painter), m_view(view), m_bands(bands) {
+        // Made here once: the threads only read them.
+        UserPlotSettings::getNoteMarkerBitmap();
+        m_view.intersectsView(GeoPosRect(GeoPos(0.0, 0.0), GeoPos(0.0, 0.0)));
+        m_reading = StartedTasks(1, [this](int) {
+            // Counted down however the reading ends: finish waits for it.
+            try {
+                m_more = readBatch(m_walk, m_file.get(), m_view, m_first);
+            } catch (...) {
+                m_read.count_down();
+                throw;
+            }
+            m_read.count_down();
+            placeLines(m_first, m_view, m_nextToPlace);
+        });
+    }
+    FastLinesPainting(const FastLinesPainting&) = delete;
+    FastLinesPainting& operator=(const FastLinesPainting&) = delete;
+
+    void finish() {
+        if (m_finished) return;
+        m_finished = true;
+        // The lines the worker has not put in client pixels yet are shared.
+        m_read.wait();
+        placeLines(m_first, m_view, m_nextToPlace);
+        m_reading.wait();
+        paintBatch(m_painter, m_view, m_first, m_bands);
+        m_first = LineBatch();
+        while (m_more) {
+            LineBatch batch;
+            m_more = readBatch(m_walk, m_file.get(), m_view, batch);
+            std::atomic<std::size_t> next{0};
+            runTasksInParallel(m_bands, [&](int) { placeLines(batch, m_view, next); });
+            paintBatch(m_painter, m_view, batch, m_bands);
+        }
+    }
+
+private:
+    FilePtr m_file;
+    RecordWalk m_walk;
+    QPainter& m_painter;
+    const PlotView& m_view;
+    int m_bands;
+    LineBatch m_first;
+    bool m_more = false;
+    bool m_finished = false;
+    // Counted down once the first batch is read.
+    std::latch m_read{1};
+    std::atomic<std::size_t> m_nextToPlace{0};
+    // Ended before anything it uses.
+    StartedTasks m_reading;
+};
+
 bool FastPlotDB::paintFastLines(const std::string& mapName, QPainter& painter, const PlotView& view) {
-    StartedTasks painting = _startFastLines(mapName, painter, view);
-    _finishFastLines(mapName, painting);
+    const std::unique_ptr<FastLinesPainting> painting = _startFastLines(mapName, painter, view);
+    _finishFastLines(mapName, painting.get());
     return true;
 }
 
 bool FastPlotDB::paintFastMap(const std::string& mapName, QPainter& painter, const PlotView& view) {
+    // The lines file is read on a worker meanwhile: nothing may change it.
+    StoreLock data(storeState().dataLock);
     bool painted = paintFastBitmaps(mapName, painter, view);
-    StartedTasks lines = _startFastLines(mapName, painter, view);
-    const auto settle = [&] { _finishFastLines(mapName, lines); };
+    const std::unique_ptr<FastLinesPainting> lines = _startFastLines(mapName, painter, view);
+    const auto settle = [&] { _finishFastLines(mapName, lines.get()); };
     painted = _paintFastPoints(mapName, painter, view, settle) && painted;
-    // Without a points file nothing has waited yet.
+    // Without a points file nothing has painted the lines yet.
     settle();
     return painted;
 }
 
-void FastPlotDB::_finishFastLines(const std::string& mapName, StartedTasks& painting) {
+void FastPlotDB::_finishFastLines(const std::string& mapName, FastLinesPainting* painting) {
+    if (!painting) return;
     try {
-        painting.wait();
+        painting->finish();
     } catch (const SEHException&) {
         throw;
     } catch (...) {
@@ -588,7 +643,8 @@ void FastPlotDB::_finishFastLines(const std::string& mapName, StartedTasks& pain
     }
 }
 
-StartedTasks FastPlotDB::_startFastLines(const std::string& mapName, QPainter& painter, const PlotView& view) {
+std::unique_ptr<FastLinesPainting> FastPlotDB::_startFastLines(const std::string& mapName, QPainter& painter,
+                                                               const PlotView& view) {
     const char* const function = "FastPlotDB::paintFastLines";
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
@@ -611,7 +667,7 @@ StartedTasks FastPlotDB::_startFastLines(const std::string& mapName, QPainter& p
         // Routes and tracks in colours draw with what only the GUI thread may use.
         const int bands =
             inRouteMap || UserPlotSettings::getTrackColorMode() != 0 ? 1 : BandPainting::bandsFor(painter);
-        if (bands > 1) return startLinesInBands(file.get(), painter, view, bands);
+        if (bands > 1) return std::make_unique<FastLinesPainting>(std::move(file), painter, view, bands);
         RecordWalk walk(file.get());
         while (walk.next()) FastLine(file.get(), inRouteMap).paint(painter, view, false, false);
     } catch (const SEHException&) {

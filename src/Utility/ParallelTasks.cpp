@@ -61,13 +61,13 @@ public:
         return true;
     }
 
-    // Hands the run's tasks to the workers, count - 1 of them at most: the
-    // thread that asked joins them at finish. False when the workers are taken
-    // or cannot be had.
+    // Hands the run's tasks to the workers, count - 1 of them at most (one for
+    // a single task): the thread that asked joins them at finish. False when
+    // the workers are taken or cannot be had.
     bool start(Run& run) {
         {
             std::lock_guard lock(m_lock);
-            if (m_current != nullptr || !startWorkers(run.count - 1)) return false;
+            if (m_current != nullptr || !startWorkers(std::max(run.count - 1, 1))) return false;
             m_current = &run;
             ++m_generation;
         }
@@ -186,7 +186,7 @@ StartedTasks::StartedTasks(int count, std::function<void(int)> task) {
     s.run.failures = &s.failures;
     s.run.count = count;
     s.run.left = count;
-    s.started = count > 1 && WorkerPool::instance().start(s.run);
+    s.started = WorkerPool::instance().start(s.run);
     if (s.started) return;
     // Nobody to hand them to: they run now, and wait() reports how they ended.
     try {

@@ -19,8 +19,8 @@ class StartedTasks {
 public:
     StartedTasks();
     // Starts task(0) .. task(count - 1) on the workers. When the workers are
-    // busy or cannot be had (or for a single task), the tasks have run as
-    // runTasksInParallel runs them when this returns.
+    // busy or cannot be had, the tasks have run as runTasksInParallel runs
+    // them when this returns.
     StartedTasks(int count, std::function<void(int)> task);
     StartedTasks(StartedTasks&&) noexcept;
     // Waits for the tasks it had before it takes the others'.

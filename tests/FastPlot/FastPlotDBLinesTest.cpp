@@ -434,3 +434,26 @@ TEST_F(FastPlotDBLines, AMapPaintedWhileItsLinesAreBandedMatchesItsPartsPaintedI
                     EXPECT_TRUE(FastPlotDB::paintFastLines(map, painter, view));
                 }));
 }
+
+// A map too big to be read whole first is painted in turns, each turn's
+// lines over those before.
+TEST_F(FastPlotDBLines, AMapReadInSeveralTurnsIsPaintedWhole) {
+    // The first two lines fill a turn; the third is read in the next.
+    for (const int count : {70000, 70000, 3000}) {
+        const int i = count % 7;
+        std::vector<std::pair<double, double>> points;
+        for (int k = 0; k < count; ++k)
+            points.emplace_back(56.5 + 0.4 * std::sin(k * 0.0021 + i), 9.8 + 0.7 * std::cos(k * 0.0013 + 2 * i));
+        FastLine line = makeLine(points);
+        line.setLineAttributes(UserLineAttributes(0, i % 3, ColorRGBA(static_cast<std::uint8_t>(60 * i), 90, 0, 255)));
+        ASSERT_TRUE(FastPlotDB::addFastLine(map, line));
+    }
+    const QColor paper(240, 240, 220);
+    const QImage whole =
+        paintedPicture(paper, [&](QPainter& painter) { EXPECT_TRUE(FastPlotDB::paintFastMap(map, painter, view)); });
+    const QImage oneByOne = paintedPicture(paper, [&](QPainter& painter) {
+        for (const std::int32_t id : FastPlotDB::getFastLines(map))
+            FastPlotDB::getFastLine(map, id)->paint(painter, view, false, false);
+    });
+    EXPECT_TRUE(whole == oneByOne);
+}

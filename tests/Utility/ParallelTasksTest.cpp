@@ -41,26 +41,28 @@ TEST(ParallelTasksTest, TheFirstFailureIsThrownOnceAllTasksHaveEnded) {
 // Started tasks run while the thread that started them goes on: a task that
 // waits for that thread's word gets it before wait() is called.
 TEST(StartedTasksTest, TheTasksRunWhileTheStarterGoesOn) {
-    std::mutex lock;
-    std::condition_variable told;
-    bool word = false;
-    std::atomic<int> heard{0};
-    std::vector<std::atomic<int>> runs(3);
-    StartedTasks tasks(3, [&](int task) {
-        ++runs[static_cast<std::size_t>(task)];
-        if (task != 0) return;
-        std::unique_lock held(lock);
-        // A guard only: started tasks that ran at once would never hear it.
-        if (told.wait_for(held, std::chrono::seconds(20), [&] { return word; })) ++heard;
-    });
-    {
-        std::lock_guard held(lock);
-        word = true;
+    for (const int count : {1, 3}) {
+        std::mutex lock;
+        std::condition_variable told;
+        bool word = false;
+        std::atomic<int> heard{0};
+        std::vector<std::atomic<int>> runs(static_cast<std::size_t>(count));
+        StartedTasks tasks(count, [&](int task) {
+            ++runs[static_cast<std::size_t>(task)];
+            if (task != 0) return;
+            std::unique_lock held(lock);
+            // A guard only: started tasks that ran at once would never hear it.
+            if (told.wait_for(held, std::chrono::seconds(20), [&] { return word; })) ++heard;
+        });
+        {
+            std::lock_guard held(lock);
+            word = true;
+        }
+        told.notify_all();
+        tasks.wait();
+        EXPECT_EQ(heard.load(), 1) << count << " tasks";
+        for (const auto& r : runs) EXPECT_EQ(r.load(), 1) << count << " tasks";
     }
-    told.notify_all();
-    tasks.wait();
-    EXPECT_EQ(heard.load(), 1);
-    for (const auto& r : runs) EXPECT_EQ(r.load(), 1);
     // Tasks run at once meanwhile, by this thread or by a task, get threads of their own.
     StartedTasks holding(2, [&](int) {
         std::vector<std::atomic<int>> inner(4);
