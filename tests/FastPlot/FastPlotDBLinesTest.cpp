@@ -365,6 +365,12 @@ void addBandTestLines(const std::string& map) {
     }
 }
 
+// The map's lines painted one after the other by themselves.
+void paintLinesOneByOne(const std::string& map, QPainter& painter, const PlotView& view) {
+    for (const std::int32_t id : FastPlotDB::getFastLines(map))
+        FastPlotDB::getFastLine(map, id)->paint(painter, view, false, false);
+}
+
 } // namespace
 
 TEST_F(FastPlotDBLines, LinesPaintedInBandsMatchLinesPaintedOneByOne) {
@@ -373,10 +379,8 @@ TEST_F(FastPlotDBLines, LinesPaintedInBandsMatchLinesPaintedOneByOne) {
     const QColor paper(240, 240, 220);
     const QImage banded =
         paintedPicture(paper, [&](QPainter& painter) { EXPECT_TRUE(FastPlotDB::paintFastLines(map, painter, view)); });
-    const QImage oneByOne = paintedPicture(paper, [&](QPainter& painter) {
-        for (const std::int32_t id : FastPlotDB::getFastLines(map))
-            FastPlotDB::getFastLine(map, id)->paint(painter, view, false, false);
-    });
+    const QImage oneByOne =
+        paintedPicture(paper, [&](QPainter& painter) { paintLinesOneByOne(map, painter, view); });
     EXPECT_TRUE(banded == oneByOne);
     EXPECT_NE(banded, paintedPicture(paper));
 }
@@ -420,8 +424,7 @@ TEST_F(FastPlotDBLines, AMapPaintedWhileItsLinesAreBandedMatchesItsPartsPaintedI
         const QImage whole =
             picture([&](QPainter& painter) { EXPECT_TRUE(FastPlotDB::paintFastMap(map, painter, view)); });
         const QImage inTurn = picture([&](QPainter& painter) {
-            for (const std::int32_t id : FastPlotDB::getFastLines(map))
-                FastPlotDB::getFastLine(map, id)->paint(painter, view, false, false);
+            paintLinesOneByOne(map, painter, view);
             for (std::int32_t id = 0; id < 200; ++id) FastPlotDB::getFastPoint(map, id)->paint(painter, view, false);
         });
         EXPECT_TRUE(whole == inTurn) << format;
@@ -451,9 +454,7 @@ TEST_F(FastPlotDBLines, AMapReadInSeveralTurnsIsPaintedWhole) {
     const QColor paper(240, 240, 220);
     const QImage whole =
         paintedPicture(paper, [&](QPainter& painter) { EXPECT_TRUE(FastPlotDB::paintFastMap(map, painter, view)); });
-    const QImage oneByOne = paintedPicture(paper, [&](QPainter& painter) {
-        for (const std::int32_t id : FastPlotDB::getFastLines(map))
-            FastPlotDB::getFastLine(map, id)->paint(painter, view, false, false);
-    });
+    const QImage oneByOne =
+        paintedPicture(paper, [&](QPainter& painter) { paintLinesOneByOne(map, painter, view); });
     EXPECT_TRUE(whole == oneByOne);
 }
