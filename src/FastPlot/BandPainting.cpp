@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <memory>
 
 namespace {
 
@@ -38,73 +37,39 @@ int BandPainting::bandsFor(QPainter& painter) {
     return std::clamp(std::min(processors, image->height() / kMinBandRows), 1, kMaxBands);
 }
 
-namespace {
-
-// What each band's painter is made of: the pixels of the image and the state
-// of the painter it stands in for, taken on the painter's thread before the
-// bands start (the painter itself is not touched by them).
-class BandSetup {
-public:
-    BandSetup(QPainter& painter, QImage& image, int bands, std::function<void(QPainter&, const QRect&)> paint)
-        : m_pixels(image.bits()),
-          m_width(image.width()),
-          m_height(image.height()),
-          m_bytesPerLine(image.bytesPerLine()),
-          m_format(image.format()),
-          m_bands(bands),
-          m_hints(painter.renderHints()),
-          m_pen(painter.pen()),
-          m_brush(painter.brush()),
-          m_background(painter.background()),
-          m_backgroundMode(painter.backgroundMode()),
-          m_paint(std::move(paint)) {}
-
-    void paintBand(int band) const {
-        // Each band has an image object of its own over the same pixels: a
-        // paint device takes one painter at a time.
-        QImage view(m_pixels, m_width, m_height, m_bytesPerLine, m_format);
-        QPainter bandPainter(&view);
-        bandPainter.setRenderHints(m_hints);
-        bandPainter.setPen(m_pen);
-        bandPainter.setBrush(m_brush);
-        bandPainter.setBackground(m_background);
-        bandPainter.setBackgroundMode(m_backgroundMode);
-        const int top = m_height * band / m_bands;
-        const int bottom = m_height * (band + 1) / m_bands;
-        const QRect rows(0, top, m_width, bottom - top);
-        bandPainter.setClipRect(rows);
-        m_paint(bandPainter, rows);
-    }
-
-private:
-    uchar* m_pixels;
-    int m_width;
-    int m_height;
-    qsizetype m_bytesPerLine;
-    QImage::Format m_format;
-    int m_bands;
-    QPainter::RenderHints m_hints;
-    QPen m_pen;
-    QBrush m_brush;
-    QBrush m_background;
-    Qt::BGMode m_backgroundMode;
-    std::function<void(QPainter&, const QRect&)> m_paint;
-};
-
-} // namespace
-
 void BandPainting::paint(QPainter& painter, int bands, const std::function<void(QPainter&, const QRect&)>& paint) {
-    start(painter, bands, paint).wait();
-}
-
-StartedTasks BandPainting::start(QPainter& painter, int bands, std::function<void(QPainter&, const QRect&)> paint) {
     QImage* image = bands > 1 ? plainImageTarget(painter) : nullptr;
     if (!image) {
         constexpr int kFar = std::numeric_limits<int>::max() / 2;
         paint(painter, QRect(QPoint(-kFar, -kFar), QPoint(kFar, kFar)));
-        return {};
+        return;
     }
     bands = std::min(bands, image->height());
-    auto setup = std::make_shared<const BandSetup>(painter, *image, bands, std::move(paint));
-    return StartedTasks(bands, [setup](int band) { setup->paintBand(band); });
+    // Each band has an image object of its own over the same pixels: a paint
+    // device takes one painter at a time.
+    uchar* const pixels = image->bits();
+    const int width = image->width();
+    const int height = image->height();
+    const qsizetype bytesPerLine = image->bytesPerLine();
+    const QImage::Format format = image->format();
+    // Taken before the threads start: the painter itself is not touched by them.
+    const QPainter::RenderHints hints = painter.renderHints();
+    const QPen pen = painter.pen();
+    const QBrush brush = painter.brush();
+    const QBrush background = painter.background();
+    const Qt::BGMode backgroundMode = painter.backgroundMode();
+    runTasksInParallel(bands, [&](int band) {
+        QImage view(pixels, width, height, bytesPerLine, format);
+        QPainter bandPainter(&view);
+        bandPainter.setRenderHints(hints);
+        bandPainter.setPen(pen);
+        bandPainter.setBrush(brush);
+        bandPainter.setBackground(background);
+        bandPainter.setBackgroundMode(backgroundMode);
+        const int top = height * band / bands;
+        const int bottom = height * (band + 1) / bands;
+        const QRect rows(0, top, width, bottom - top);
+        bandPainter.setClipRect(rows);
+        paint(bandPainter, rows);
+    });
 }

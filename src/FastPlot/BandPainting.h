@@ -9,7 +9,6 @@
 #include <functional>
 
 class QImage;
-class StartedTasks;
 class QPainter;
 class QRect;
 
@@ -35,9 +34,4 @@ public:
     // What paint uses besides the painter must bear being used from several
     // threads at once.
     static void paint(QPainter& painter, int bands, const std::function<void(QPainter&, const QRect&)>& paint);
-    // As paint, but the bands are left painting on the worker threads: the
-    // painter must draw nothing on its image until the tasks returned have
-    // been waited for. What paint uses must outlive them. One band, or a
-    // painter that cannot be split, is painted before this returns.
-    static StartedTasks start(QPainter& painter, int bands, std::function<void(QPainter&, const QRect&)> paint);
 };
