@@ -2,20 +2,39 @@
 
 #include "FastPlot/FastPlotFile.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstring>
-#include <random>
 
 namespace {
-std::minstd_rand& generator() {
-    static std::minstd_rand g(1u);
-    return g;
+
+// The minimal standard generator, drawn from by whichever thread makes a
+// record (the chart's lines are read on a worker while its points are read):
+// each step replaces the state as a whole.
+constexpr std::uint64_t kMultiplier = 48271;
+constexpr std::uint64_t kModulus = 2147483647;
+
+std::atomic<std::uint32_t>& generatorState() {
+    static std::atomic<std::uint32_t> state{1};
+    return state;
 }
 
 } // namespace
 
-void seedKeyByteGenerator(std::uint32_t seed) { generator().seed(seed == 0 ? 1u : seed); }
+void seedKeyByteGenerator(std::uint32_t seed) {
+    const auto state = static_cast<std::uint32_t>(seed % kModulus);
+    generatorState().store(state == 0 ? 1u : state, std::memory_order_relaxed);
+}
 
-std::uint8_t drawKeyByte() { return static_cast<std::uint8_t>((generator()() >> 7) & 0xFFu); }
+std::uint8_t drawKeyByte() {
+    std::atomic<std::uint32_t>& state = generatorState();
+    std::uint32_t current = state.load(std::memory_order_relaxed);
+    std::uint32_t next = 0;
+    do {
+        next = static_cast<std::uint32_t>(current * kMultiplier % kModulus);
+    } while (!state.compare_exchange_weak(current, next, std::memory_order_relaxed));
+    return static_cast<std::uint8_t>((next >> 7) & 0xFFu);
+}
 
 KeyBytes drawKeyBytes() { return {drawKeyByte(), drawKeyByte(), drawKeyByte()}; }
 

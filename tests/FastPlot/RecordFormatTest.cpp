@@ -6,12 +6,17 @@
 #include "FastPlot/FastPlotDB.h"
 #include "FastPlot/FastPlotFile.h"
 #include "FastPlot/FastPoint.h"
+#include "FastPlot/RecordImages.h"
 #include "FastPlotTestSupport.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <set>
+#include <thread>
+#include <vector>
 
 using namespace fastplot_test;
 
@@ -470,4 +475,31 @@ TEST(DescriptionFile, CountsThatDoNotFitTheFileAreRefused) {
         EXPECT_FALSE(FastPlotDB::_readString(file.get(), back)) << hex;
         EXPECT_EQ(back, "kept");
     }
+}
+
+// New records draw their key bytes from one seeded generator, the minimal
+// standard one, from whichever thread makes them: every draw is one step of
+// its sequence, none lost or repeated.
+TEST(KeyBytes, DrawsFromThreadsAtOnceAreStepsOfTheSeededSequence) {
+    constexpr int kThreads = 4;
+    constexpr int kDraws = 5000;
+    std::minstd_rand reference(12345u);
+    std::multiset<int> expected;
+    for (int i = 0; i < kThreads * kDraws; ++i) expected.insert(static_cast<int>((reference() >> 7) & 0xFFu));
+    seedKeyByteGenerator(12345u);
+    std::vector<std::vector<int>> drawn(kThreads);
+    {
+        std::vector<std::jthread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&drawn, t] {
+                for (int i = 0; i < kDraws; ++i) drawn[static_cast<std::size_t>(t)].push_back(drawKeyByte());
+            });
+    }
+    std::multiset<int> got;
+    for (const auto& d : drawn) got.insert(d.begin(), d.end());
+    EXPECT_TRUE(got == expected);
+    // One thread alone follows the sequence in order.
+    seedKeyByteGenerator(7u);
+    std::minstd_rand again(7u);
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(drawKeyByte(), static_cast<std::uint8_t>((again() >> 7) & 0xFFu));
 }
