@@ -31,8 +31,8 @@
 class DatumTransform;
 class CProgressWnd;
 class GeoPosPolygon;
-class PlotView;
 class FastLinesPainting;
+class PlotView;
 class QPainter;
 class SymbolFilter;
 class UserPlotSettingsAttributes;

@@ -614,6 +614,8 @@ private:
 };
 
 bool FastPlotDB::paintFastLines(const std::string& mapName, QPainter& painter, const PlotView& view) {
+    // The lines file is read on a worker between the two steps: nothing may change it.
+    StoreLock data(storeState().dataLock);
     const std::unique_ptr<FastLinesPainting> painting = _startFastLines(mapName, painter, view);
     _finishFastLines(mapName, painting.get());
     return true;

@@ -54,10 +54,10 @@ public:
     // order the glyphs came: the pixels are the same as blending them at once.
     // Whatever else draws on the image meanwhile calls flushDeferred first.
     // One band, a painter this cannot blend for, or another deferral living on
-    // the thread: nothing is kept back. Work still painting the image (its
-    // lines' bands) is waited for by settle, called once before anything of
-    // the deferral or flushDeferred reaches the image: at once when nothing
-    // is kept back.
+    // the thread: nothing is kept back. What must lie under the glyphs and is
+    // not painted yet (the map's lines) is painted by settle, called once
+    // before anything of the deferral or flushDeferred reaches the image: at
+    // once when nothing is kept back.
     class Deferral {
     public:
         Deferral(QPainter& painter, int bands, std::function<void()> settle = {});

@@ -13,8 +13,8 @@
 void runTasksInParallel(int count, const std::function<void(int)>& task);
 
 // Tasks started on the worker threads while the thread that starts them goes
-// on with other work and joins them at wait(), or at the end: the workers
-// paint the user map's lines while the GUI thread reads its points.
+// on with other work and joins them at wait(), or at the end: a worker reads
+// the user map's lines while the GUI thread reads its points.
 class StartedTasks {
 public:
     StartedTasks();
