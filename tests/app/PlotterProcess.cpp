@@ -2,6 +2,7 @@
 
 #include "support/TestEnv.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <zlib.h>
 
 extern char** environ;
 
@@ -83,7 +85,7 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 
 // --- X display ------------------------------------------------------------------------
 
-XDisplay::XDisplay(int width, int height) {
+XDisplay::XDisplay(int width, int height, Desktop desktop) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     // The write end stays open in the server, which writes its display number there.
@@ -108,12 +110,28 @@ XDisplay::XDisplay(int width, int height) {
         throw std::runtime_error("Xvfb did not start");
     }
     m_name = ":" + number.substr(0, number.find('\n'));
+    if (desktop == Desktop::WindowManager) startWindowManager();
+}
+
+void XDisplay::startWindowManager() {
+    m_windowManagerPid = spawn({"openbox", "--sm-disable"}, environmentWith({{"DISPLAY", m_name}}),
+                               freshDir("openbox") / "output.txt");
+    // The manager has taken the screen once it names its check window on the root:
+    // windows mapped before that would be placed by nobody.
+    const bool managed = waitUntil(
+        [&] {
+            return run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
+        },
+        std::chrono::seconds(30));
+    if (!managed) throw std::runtime_error("openbox did not take the screen");
 }
 
 XDisplay::~XDisplay() {
-    if (m_pid <= 0) return;
-    ::kill(m_pid, SIGTERM);
-    ::waitpid(m_pid, nullptr, 0);
+    for (const int pid : {m_windowManagerPid, m_pid}) {
+        if (pid <= 0) continue;
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+    }
 }
 
 std::string XDisplay::run(const std::vector<std::string>& arguments, int* exitCode) const {
@@ -131,7 +149,10 @@ std::string XDisplay::run(const std::vector<std::string>& arguments, int* exitCo
 
 std::vector<XWindow> XDisplay::windows() const {
     std::vector<XWindow> result;
-    std::istringstream ids(run({"xdotool", "search", "--onlyvisible", "--maxdepth", "1", "--class", "."}));
+    // A window manager puts each top-level window into a frame of its own (which
+    // has no class): the program's windows are then one level further down.
+    const std::string depth = m_windowManagerPid > 0 ? "2" : "1";
+    std::istringstream ids(run({"xdotool", "search", "--onlyvisible", "--maxdepth", depth, "--class", "."}));
     for (std::string id; std::getline(ids, id);) {
         // A window that goes during the search (the start-up splash) makes the
         // tool print an X error among the ids. Its lines are not windows, and
@@ -185,6 +206,146 @@ bool XDisplay::typeKeys(const XWindow& window, const std::vector<std::string>& k
     arguments.insert(arguments.end(), keys.begin(), keys.end());
     run(arguments, &code);
     return code == 0;
+}
+
+bool XDisplay::click(int x, int y, int button) const {
+    int code = 0;
+    run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click", std::to_string(button)}, &code);
+    return code == 0;
+}
+
+bool XDisplay::movePointer(int x, int y) const {
+    int code = 0;
+    run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)}, &code);
+    return code == 0;
+}
+
+Screenshot XDisplay::screenshot() const {
+    const fs::path file = freshDir("xwd") / "screen.xwd";
+    int code = 0;
+    run({"xwd", "-silent", "-root", "-out", file.string()}, &code);
+    if (code != 0) throw std::runtime_error("xwd failed on " + m_name);
+    return readXwd(file);
+}
+
+// --- screenshots ------------------------------------------------------------------------
+
+Screenshot readXwd(const fs::path& file) {
+    const std::string data = readFile(file);
+    const auto card32 = [&](std::size_t index) {
+        const auto* at = reinterpret_cast<const unsigned char*>(data.data()) + index * 4;
+        return std::uint32_t(at[0]) << 24 | std::uint32_t(at[1]) << 16 | std::uint32_t(at[2]) << 8 | at[3];
+    };
+    if (data.size() < 100) throw std::runtime_error("not an xwd picture: " + file.string());
+    const std::uint32_t headerSize = card32(0), width = card32(4), height = card32(5), byteOrder = card32(7),
+                        bitsPerPixel = card32(11), bytesPerLine = card32(12), redMask = card32(14),
+                        greenMask = card32(15), blueMask = card32(16), colours = card32(19);
+    const std::size_t start = headerSize + std::size_t(colours) * 12;
+    // A 24-bit screen is dumped with 24 bits per pixel in the header but, on a
+    // server whose pixmaps hold 32, four bytes per pixel in each line.
+    const std::uint32_t bytesPerPixel = width ? bytesPerLine / width : 0;
+    if ((bitsPerPixel != 24 && bitsPerPixel != 32) || (bytesPerPixel != 3 && bytesPerPixel != 4) ||
+        data.size() < start + std::size_t(bytesPerLine) * height)
+        throw std::runtime_error("xwd picture of an unexpected kind: " + file.string());
+    const auto channel = [](std::uint32_t value, std::uint32_t mask) {
+        if (mask == 0) return 0u;
+        const int shift = __builtin_ctz(mask);
+        const std::uint32_t top = mask >> shift;
+        return ((value & mask) >> shift) * 255u / top;
+    };
+    Screenshot picture;
+    picture.width = static_cast<int>(width);
+    picture.height = static_cast<int>(height);
+    picture.pixels.resize(std::size_t(width) * height);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const unsigned char*>(data.data()) + start + std::size_t(y) * bytesPerLine;
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const unsigned char* p = row + x * bytesPerPixel;
+            std::uint32_t value = 0;
+            for (std::uint32_t i = 0; i < bytesPerPixel; ++i)
+                value |= std::uint32_t(p[byteOrder == 0 ? i : bytesPerPixel - 1 - i]) << (8 * i);
+            picture.pixels[std::size_t(y) * width + x] =
+                channel(value, redMask) << 16 | channel(value, greenMask) << 8 | channel(value, blueMask);
+        }
+    }
+    return picture;
+}
+
+Screenshot Screenshot::crop(int x, int y, int cropWidth, int cropHeight) const {
+    const int left = std::clamp(x, 0, width), top = std::clamp(y, 0, height);
+    const int right = std::clamp(x + cropWidth, left, width), bottom = std::clamp(y + cropHeight, top, height);
+    Screenshot part;
+    part.width = right - left;
+    part.height = bottom - top;
+    part.pixels.reserve(std::size_t(part.width) * part.height);
+    for (int row = top; row < bottom; ++row)
+        for (int column = left; column < right; ++column) part.pixels.push_back(pixel(column, row));
+    return part;
+}
+
+std::size_t Screenshot::colourCount() const {
+    std::vector<std::uint32_t> colours = pixels;
+    std::sort(colours.begin(), colours.end());
+    return static_cast<std::size_t>(std::unique(colours.begin(), colours.end()) - colours.begin());
+}
+
+std::size_t Screenshot::differingPixels(const Screenshot& other) const {
+    if (other.width != width || other.height != height) return pixels.size();
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < pixels.size(); ++i) count += pixels[i] != other.pixels[i];
+    return count;
+}
+
+bool Screenshot::savePng(const fs::path& file) const {
+    const auto bigEndian = [](std::string& out, std::uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(value >> shift & 0xFF));
+    };
+    const auto chunk = [&](std::string& out, const char* type, const std::string& body) {
+        bigEndian(out, static_cast<std::uint32_t>(body.size()));
+        const std::string typed = std::string(type, 4) + body;
+        out += typed;
+        bigEndian(out, static_cast<std::uint32_t>(
+                           ::crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
+    };
+    std::string raw;
+    raw.reserve((std::size_t(width) * 3 + 1) * height);
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = pixel(x, y);
+            raw.push_back(static_cast<char>(p >> 16 & 0xFF));
+            raw.push_back(static_cast<char>(p >> 8 & 0xFF));
+            raw.push_back(static_cast<char>(p & 0xFF));
+        }
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    std::string packed(packedSize, '\0');
+    if (::compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
+                   static_cast<uLong>(raw.size())) != Z_OK)
+        return false;
+    packed.resize(packedSize);
+    std::string header;
+    bigEndian(header, static_cast<std::uint32_t>(width));
+    bigEndian(header, static_cast<std::uint32_t>(height));
+    header += std::string("\x08\x02\x00\x00\x00", 5);
+    std::string png = "\x89PNG\r\n\x1a\n";
+    chunk(png, "IHDR", header);
+    chunk(png, "IDAT", packed);
+    chunk(png, "IEND", "");
+    std::ofstream out(file, std::ios::binary);
+    out << png;
+    return static_cast<bool>(out);
+}
+
+std::optional<fs::path> screenshotFolder() {
+    const char* folder = std::getenv("ZELVO_SCREENSHOTS");
+    if (!folder || !*folder) return std::nullopt;
+    fs::create_directories(folder);
+    return fs::path(folder);
+}
+
+void keepScreenshot(const Screenshot& picture, const std::string& name) {
+    if (const auto folder = screenshotFolder()) picture.savePng(*folder / (name + ".png"));
 }
 
 // --- the plotter ---------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // what it writes (settings, log, chart picture). Every wait is a poll for a
 // condition with a deadline.
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -25,10 +26,40 @@ struct XWindow {
     int bottom() const { return y + height; }
 };
 
-// A private X server (Xvfb) for one test, ended with the object.
+// What the X server shows, read back with xwd: 0xRRGGBB per pixel.
+struct Screenshot {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    std::uint32_t pixel(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    // The part of the picture a window covers (cut at the picture's edges).
+    Screenshot crop(int x, int y, int cropWidth, int cropHeight) const;
+    Screenshot crop(const XWindow& window) const { return crop(window.x, window.y, window.width, window.height); }
+    // The number of different colours: a black or blank window has one.
+    std::size_t colourCount() const;
+    // Pixels that differ from the other picture of the same size.
+    std::size_t differingPixels(const Screenshot& other) const;
+    // Written as PNG, so that a person can look at what the test saw.
+    bool savePng(const std::filesystem::path& file) const;
+};
+
+// An xwd dump of a 24- or 32-bit true-colour screen.
+Screenshot readXwd(const std::filesystem::path& file);
+
+// Where a test keeps its screenshots for a person to look at: $ZELVO_SCREENSHOTS
+// when set (created), else nothing is kept.
+std::optional<std::filesystem::path> screenshotFolder();
+// Saves the picture there as <name>.png when a folder is set.
+void keepScreenshot(const Screenshot& picture, const std::string& name);
+
+// Whether the display runs a window manager, as an ordinary desktop does.
+enum class Desktop { Bare, WindowManager };
+
+// A private X server (Xvfb) for one test, ended with the object; with a window
+// manager (openbox) on it when asked.
 class XDisplay {
 public:
-    XDisplay(int width = 1280, int height = 1024);
+    XDisplay(int width = 1280, int height = 1024, Desktop desktop = Desktop::Bare);
     ~XDisplay();
     XDisplay(const XDisplay&) = delete;
     XDisplay& operator=(const XDisplay&) = delete;
@@ -44,12 +75,20 @@ public:
                                          bool prefix = false) const;
     // Gives the window the keyboard focus and types the keys (xdotool key names).
     bool typeKeys(const XWindow& window, const std::vector<std::string>& keys) const;
+    // Moves the pointer to a place on the screen and clicks a button there (1 left, 3 right).
+    bool click(int x, int y, int button = 1) const;
+    // Moves the pointer without a click.
+    bool movePointer(int x, int y) const;
+    // The whole screen as the X server holds it.
+    Screenshot screenshot() const;
 
 private:
+    void startWindowManager();
     // Runs a program of the X tools on this display; its standard output.
     std::string run(const std::vector<std::string>& arguments, int* exitCode = nullptr) const;
 
     int m_pid = -1;
+    int m_windowManagerPid = -1;
     std::string m_name;
 };
 
