@@ -3,14 +3,13 @@
 #include "ComPort/ComPortSettings.h"
 #include "ComPort/SerialLineSetup.h"
 #include "Exceptions/Logger.h"
-#include "Registry/Registry.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -18,14 +17,7 @@ namespace {
 
 std::string portText(int portNo) { return "Port " + std::to_string(portNo); }
 
-
 } // namespace
-
-std::string serialDevicePath(int portNo) {
-    std::string path;
-    if (readRegistryString(comPortRegistryKey(portNo), "device path", path) && !path.empty()) return path;
-    return "/dev/ttyS" + std::to_string(portNo - 1);
-}
 
 CSerial::~CSerial() { Close(); }
 
@@ -46,8 +38,14 @@ bool CSerial::Open(const ComPortSettings& settings) {
         return false;
     }
 
-    const std::string path = serialDevicePath(portNo);
+    const std::string path = serialDevicePath(settings);
     const std::string device = portText(portNo) + " (" + path + ")";
+    // A typed path that names a file or folder is refused before it is opened.
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && !S_ISCHR(status.st_mode)) {
+        fail(ENOTTY, "CreateFile failed: ", device + " is not a serial device");
+        return false;
+    }
     m_fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0) {
         const int error = errno;
@@ -75,6 +73,7 @@ bool CSerial::Open(const ComPortSettings& settings) {
     }
 
     ZELVO_LOG("CSerial::Open", "open serial port succeeded: " + path);
+    m_bytesPerSecond = lineBytesPerSecond(settings.getReducedDCB());
     m_isOpen = true;
     return true;
 }
@@ -98,7 +97,7 @@ bool CSerial::Close() {
     return true;
 }
 
-int CSerial::writeBounded(const char* data, int size) {
+int CSerial::writeNow(const char* data, int size) {
     int written = 0;
     while (written < size) {
         const ssize_t n = ::write(m_fd, data + written, static_cast<std::size_t>(size - written));
@@ -107,18 +106,9 @@ int CSerial::writeBounded(const char* data, int size) {
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
             ZELVO_LOG("CSerial::SendData", std::string("WriteFile failed: ") + std::strerror(errno));
-            break;
-        }
-        pollfd p {m_fd, POLLOUT, 0};
-        const int ready = ::poll(&p, 1, WriteWaitMs);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
-            ZELVO_LOG("CSerial::SendData", "write timed out after " + std::to_string(written) + " of " +
-                                               std::to_string(size) + " bytes");
-            break;
-        }
+        break;
     }
     return written;
 }
@@ -129,13 +119,21 @@ int CSerial::SendData(const char* data, int size) {
         return 0;
     }
     if (data == nullptr || size <= 0) return 0;
-    return writeBounded(data, size);
+    // A slow line would otherwise gather output in its driver (a UART's queue
+    // holds several seconds at 4800 baud) and hand the instrument old sentences.
+    int queued = 0;
+    if (m_bytesPerSecond > 0 && ::ioctl(m_fd, TIOCOUTQ, &queued) == 0) {
+        const int room = m_bytesPerSecond * DriverQueueSeconds - queued;
+        if (room <= 0) return 0;
+        if (size > room) size = room;
+    }
+    return writeNow(data, size);
 }
 
 bool CSerial::WriteCommByte(unsigned char byte) {
     if (!m_isOpen || m_fd < 0) return false;
     const char c = static_cast<char>(byte);
-    return writeBounded(&c, 1) == 1;
+    return writeNow(&c, 1) == 1;
 }
 
 int CSerial::ReadData(void* buffer, int limit) {

@@ -1,21 +1,19 @@
 #pragma once
-// One serial line (COM1..COM16) over a POSIX terminal device in raw mode. Every
-// wait is bounded, so the one thread that polls the ports is never held long: a
-// write waits at most 1000 ms for the device to take more bytes, a read never
-// waits (it takes what the driver has queued).
+// One serial line (COM1..COM16) over a POSIX terminal device in raw mode. Nothing
+// here waits, so the one thread that polls the ports is never held: a read takes
+// what the driver has queued, a write hands the driver what it takes at once.
 //
-// COMn maps to a device path through the value "device path" of the port's
-// settings key ("...\COMM Ports\COMMnn"), default "/dev/ttyS<n-1>".
+// COMn maps to the device of its settings ("device path" of the port's settings
+// key), default "/dev/ttyS<n-1>".
 #include <string>
 
 class ComPortSettings;
 
-// The device of port number n: the stored "device path", else /dev/ttyS<n-1>.
-std::string serialDevicePath(int portNo);
-
 class CSerial {
 public:
-    static constexpr int WriteWaitMs = 1000;
+    // The driver is handed no more output than the line sends in this time: what
+    // waits beyond it would reach the instrument stale.
+    static constexpr int DriverQueueSeconds = 2;
 
     CSerial() = default;
     ~CSerial();
@@ -37,20 +35,22 @@ public:
     // device and the system's reason. Empty after a successful Open.
     const std::string& getLastErrorText() const { return m_lastErrorText; }
 
-    // Writes the bytes and returns how many the device really took: all of them,
-    // or fewer when a wait of WriteWaitMs ran out or the device failed. 0 when the
-    // line is not open.
+    // Hands the driver what it takes at once, without waiting, and returns how
+    // many bytes it took: all of them, or fewer when its queue holds
+    // DriverQueueSeconds of the line's time or the device failed. 0 when the line
+    // is not open.
     int SendData(const char* data, int size);
-    // One byte; true when the device took it within WriteWaitMs.
+    // One byte; true when the driver took it at once.
     bool WriteCommByte(unsigned char byte);
+    // What the line carries in a second with its parameters.
+    int getBytesPerSecond() const { return m_bytesPerSecond; }
     // What the driver has queued, at most limit bytes; 0 when nothing is queued
     // or the line is not open.
     int ReadData(void* buffer, int limit);
 
 private:
-    // Writes up to size bytes, waiting at most WriteWaitMs whenever the device
-    // takes nothing; the count written.
-    int writeBounded(const char* data, int size);
+    // Writes up to size bytes without waiting; the count written.
+    int writeNow(const char* data, int size);
     // Records a failure of Open and logs it: the log prefix followed by the text.
     void fail(int error, const char* logPrefix, std::string text);
 
@@ -58,5 +58,6 @@ private:
     bool m_isOpen = false;
     int portNo = -1;
     int m_lastError = 0;
+    int m_bytesPerSecond = 0;
     std::string m_lastErrorText;
 };

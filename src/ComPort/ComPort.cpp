@@ -2,27 +2,32 @@
 
 #include "ComPort/PortClock.h"
 #include "ComPort/RelayList.h"
-#include "ComPort/TcpClientSocket.h"
 #include "Exceptions/Logger.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace {
 constexpr char ChecksumErrorMark[] = "\r\n-CHECKSUM ERROR-\r\n";
 constexpr char ConnectionLostMark[] = "\r\n-CONNECTION LOST-\r\n";
+constexpr char InputDroppedMark[] = "\r\n-INPUT DROPPED-\r\n";
 
 std::string errorText(int error) { return std::strerror(error); }
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 } // namespace
 
-ComPort::ComPort(int portNo) : regId(createComPortRegId(portNo)), ioTimer(millisecondClockCounter()) {
+ComPort::ComPort(int portNo, int connectWaitMs)
+    : regId(createComPortRegId(portNo)),
+      connectTimer(millisecondClockCounter()),
+      socketInputTimer(millisecondClockCounter()),
+      ioTimer(millisecondClockCounter()) {
     ZELVO_TRACE("ComPort::ComPort");
     comPortSettings.readFromRegistry(regId);
     comPortSettings.setPortNo(portNo);
-    openPort(comPortSettings);
+    open(comPortSettings, connectWaitMs);
 }
 
 ComPort::~ComPort() {
@@ -36,7 +41,9 @@ ComPort::~ComPort() {
 
 std::string ComPort::createComPortRegId(int portNo) { return comPortRegistryKey(portNo); }
 
-std::uint32_t ComPort::openPort(const ComPortSettings& settings) {
+std::uint32_t ComPort::openPort(const ComPortSettings& settings) { return open(settings, SocketConnectWaitMs); }
+
+std::uint32_t ComPort::open(const ComPortSettings& settings, int connectWaitMs) {
     ZELVO_TRACE("ComPort::openPort");
     ZELVO_LOG("ComPort::openPort", settings.toString());
     ioTimer.restart();
@@ -52,26 +59,7 @@ std::uint32_t ComPort::openPort(const ComPortSettings& settings) {
     if (comPortSettings.getSocketConnection()) {
         ZELVO_LOG("ComPort::openPort", "socket");
         ZELVO_LOG("ComPort::openPort", "creating socket");
-        auto socket = std::make_unique<TcpClientSocket>();
-        if (const int error = socket->create(); error != 0) {
-            lastErrorText = "The socket cannot be created: " + errorText(error);
-            ZELVO_LOG("ComPort::openPort", "error, could not create socket: " + errorText(error));
-            return static_cast<std::uint32_t>(error);
-        }
-        const int error = socket->connect(comPortSettings.getSocketAddress(), comPortSettings.getSocketPort(),
-                                          SocketConnectWaitMs);
-        if (error != 0) {
-            lastErrorText = "Could not connect to " + comPortSettings.getSocketAddress() + ":" +
-                            std::to_string(comPortSettings.getSocketPort()) + ": " + errorText(error);
-            ZELVO_LOG("ComPort::openPort", "error, could not connect to " + comPortSettings.getSocketAddress() + ":" +
-                                               std::to_string(comPortSettings.getSocketPort()) + ": " +
-                                               errorText(error));
-            return static_cast<std::uint32_t>(error);
-        }
-        socketConnection = std::move(socket);
-        socketConnected = true;
-        comPortSettings.writeToRegistry(regId);
-        return 0;
+        return openSocket(connectWaitMs);
     }
 
     if (comPortSettings.getPortNo() != ComPortSettings::SimulatedPortNo) {
@@ -87,6 +75,59 @@ std::uint32_t ComPort::openPort(const ComPortSettings& settings) {
     }
     comPortSettings.writeToRegistry(regId);
     return 0;
+}
+
+// A socket that does not connect now is not given up: it connects again at the
+// I/O passes, as after a lost connection. Whoever opened the port reports this
+// failure; the passes report only a later one.
+std::uint32_t ComPort::openSocket(int connectWaitMs) {
+    socketReconnect = true;
+    reconnectFailureReported = true;
+    int error = 0;
+    switch (connectStep(connectWaitMs, error)) {
+    case TcpClientSocket::ConnectState::Connected: comPortSettings.writeToRegistry(regId); return 0;
+    case TcpClientSocket::ConnectState::InProgress: error = ETIMEDOUT; break;
+    case TcpClientSocket::ConnectState::Failed: break;
+    }
+    if (error == 0) error = ECONNREFUSED;
+    lastErrorText = "Could not connect to " + socketTarget() + ": " + errorText(error);
+    ZELVO_LOG("ComPort::openPort", "error, could not connect to " + socketTarget() + ": " + errorText(error));
+    return static_cast<std::uint32_t>(error);
+}
+
+std::string ComPort::socketTarget() const {
+    return comPortSettings.getSocketAddress() + ":" + std::to_string(comPortSettings.getSocketPort());
+}
+
+TcpClientSocket::ConnectState ComPort::connectStep(int waitMs, int& error) {
+    error = 0;
+    TcpClientSocket::ConnectState state = TcpClientSocket::ConnectState::Failed;
+    if (socketConnecting && socketConnection && connectTimer.elapsedSeconds() < ConnectAttemptSeconds) {
+        state = socketConnection->pollConnect(0, error);
+    } else {
+        connectTimer.restart();
+        socketConnection = std::make_unique<TcpClientSocket>();
+        error = socketConnection->create();
+        if (error == 0)
+            state = socketConnection->startConnect(comPortSettings.getSocketAddress(),
+                                                   comPortSettings.getSocketPort(), waitMs, error);
+    }
+    switch (state) {
+    case TcpClientSocket::ConnectState::Connected:
+        socketConnected = true;
+        socketConnecting = false;
+        socketReconnect = false;
+        reconnectFailureReported = false;
+        socketHadInput = false;
+        socketInputTimer.restart();
+        break;
+    case TcpClientSocket::ConnectState::InProgress: socketConnecting = true; break;
+    case TcpClientSocket::ConnectState::Failed:
+        socketConnection.reset();
+        socketConnecting = false;
+        break;
+    }
+    return state;
 }
 
 void ComPort::closePort() {
@@ -135,11 +176,7 @@ void ComPort::detachDebugCommPort() { debugCommPort = nullptr; }
 void ComPort::addToOutBuffer(const std::string& text) {
     outputBuffer_p += text;
     if (outputBuffer_p.size() > BufferLimit) {
-        // Drop the oldest output, at a line end so that what stays starts whole.
-        std::size_t cut = outputBuffer_p.size() - BufferKeep;
-        const std::size_t lineEnd = outputBuffer_p.find('\n', cut);
-        if (lineEnd != std::string::npos) cut = lineEnd + 1;
-        outputBuffer_p.erase(0, cut);
+        const std::size_t cut = dropOldestLines(outputBuffer_p, BufferKeep);
         ZELVO_LOG("ComPort::addToOutBuffer",
                   "error, output buffer full, dropped the oldest " + std::to_string(cut) + " bytes");
     }
@@ -170,94 +207,135 @@ bool ComPort::singleStep() {
 }
 
 void ComPort::connectionLost(const std::string& reason) {
-    ZELVO_LOG("ComPort::connectionLost", "error, connection of " + regId + " to " +
-                                             comPortSettings.getSocketAddress() + ":" +
-                                             std::to_string(comPortSettings.getSocketPort()) + " lost (" + reason +
-                                             "), connecting again");
+    ZELVO_LOG("ComPort::connectionLost", "error, connection of " + regId + " to " + socketTarget() + " lost (" +
+                                             reason + "), connecting again");
     showInMonitor(ConnectionLostMark);
     closeSocket();
     socketConnected = false;
     socketConnecting = false;
     socketReconnect = true;
+    reconnectFailureReported = false;
 }
 
+// A peer that stays away is tried at every pass; its failure is logged once per
+// outage, not once a second.
 void ComPort::reconnectStep() {
     int error = 0;
-    TcpClientSocket::ConnectState state = TcpClientSocket::ConnectState::Failed;
-    if (socketConnecting && socketConnection) {
-        state = socketConnection->pollConnect(0, error);
-    } else {
-        socketConnection = std::make_unique<TcpClientSocket>();
-        error = socketConnection->create();
-        if (error == 0)
-            state = socketConnection->startConnect(comPortSettings.getSocketAddress(),
-                                                   comPortSettings.getSocketPort(), SocketReconnectWaitMs, error);
-    }
-    switch (state) {
+    switch (connectStep(SocketReconnectWaitMs, error)) {
     case TcpClientSocket::ConnectState::Connected:
-        ZELVO_LOG("ComPort::reconnectStep", "connection of " + regId + " restored");
-        socketConnected = true;
-        socketConnecting = false;
-        socketReconnect = false;
+        ZELVO_LOG("ComPort::reconnectStep", "connection of " + regId + " to " + socketTarget() + " restored");
+        // Now open: its settings are stored, as by an opening that connects.
+        comPortSettings.writeToRegistry(regId);
         break;
-    case TcpClientSocket::ConnectState::InProgress:
-        socketConnecting = true;
-        break;
+    case TcpClientSocket::ConnectState::InProgress: break;
     case TcpClientSocket::ConnectState::Failed:
-        ZELVO_LOG("ComPort::reconnectStep", "error, reconnect of " + regId + " failed: " + errorText(error));
-        socketConnection.reset();
-        socketConnecting = false;
+        if (!reconnectFailureReported)
+            ZELVO_LOG("ComPort::reconnectStep", "error, reconnect of " + regId + " to " + socketTarget() +
+                                                    " failed: " + errorText(error) + "; trying again every pass");
+        reconnectFailureReported = true;
         break;
     }
+}
+
+std::size_t ComPort::readDevice(std::string& received, std::size_t& shed) {
+    std::size_t taken = 0;
+    auto take = [&](int bytes) {
+        received.append(inBuf, static_cast<std::size_t>(bytes));
+        taken += static_cast<std::size_t>(bytes);
+        // A long burst is trimmed as it drains: only its newest part is kept.
+        if (received.size() > 2 * PassInputLimit) shed += dropOldestLines(received, PassInputLimit);
+    };
+    if (comPortSettings.getSocketConnection()) {
+        if (!socketConnection || !socketConnected) return 0;
+        while (taken < PassReadLimit) {
+            const TcpClientSocket::ReceiveResult r = socketConnection->receive(inBuf, BUFFER_SZ, false);
+            if (r.state == TcpClientSocket::ReceiveState::Data) {
+                take(r.bytes);
+                continue;
+            }
+            if (r.state == TcpClientSocket::ReceiveState::Closed) {
+                connectionLost("closed by the peer");
+            } else if (r.state == TcpClientSocket::ReceiveState::Error) {
+                ZELVO_LOG("ComPort::readStep", "socketConnection->Receive(inBuf, BUFFER_SZ); returned SOCKET_ERROR");
+                connectionLost(errorText(r.error));
+            }
+            break;
+        }
+        if (taken > 0) {
+            socketHadInput = true;
+            socketInputTimer.restart();
+        } else if (socketConnected && socketHadInput && socketInputTimer.elapsedSeconds() >= SocketSilenceSeconds) {
+            connectionLost("no data for " + std::to_string(static_cast<int>(SocketSilenceSeconds)) + " s");
+        }
+        return taken;
+    }
+    while (taken < PassReadLimit) {
+        const int bytes = serial.ReadData(inBuf, BUFFER_SZ);
+        if (bytes <= 0) break;
+        take(bytes);
+    }
+    return taken;
+}
+
+void ComPort::noteDroppedInput(std::size_t dropped) {
+    if (dropped == 0) {
+        if (droppedInput > 0)
+            ZELVO_LOG("ComPort::readStep", "input of " + regId + " caught up; " + std::to_string(droppedInput) +
+                                               " bytes were dropped in all");
+        droppedInput = 0;
+        return;
+    }
+    if (droppedInput == 0)
+        ZELVO_LOG("ComPort::readStep", "error, " + regId + " receives more than one pass can take: dropped the oldest " +
+                                           std::to_string(dropped) + " bytes, so that the values shown stay current");
+    droppedInput += dropped;
 }
 
 int ComPort::readStep() {
-    int bytesRead = 0;
-    if (comPortSettings.getSocketConnection()) {
-        if (socketConnection && socketConnected) {
-            const TcpClientSocket::ReceiveResult r = socketConnection->receive(inBuf, BUFFER_SZ, false);
-            switch (r.state) {
-            case TcpClientSocket::ReceiveState::Data: bytesRead = r.bytes; break;
-            case TcpClientSocket::ReceiveState::NothingReady: break;
-            case TcpClientSocket::ReceiveState::Closed: connectionLost("closed by the peer"); break;
-            case TcpClientSocket::ReceiveState::Error:
-                ZELVO_LOG("ComPort::readStep", "socketConnection->Receive(inBuf, BUFFER_SZ); returned SOCKET_ERROR");
-                connectionLost(errorText(r.error));
-                break;
-            }
-        }
-    } else {
-        bytesRead = serial.ReadData(inBuf, BUFFER_SZ);
-    }
+    std::string received;
+    std::size_t dropped = 0;
+    readDevice(received, dropped);
 
-    if (bytesRead > 0) {
-        inputBuffer_p.append(inBuf, static_cast<std::size_t>(bytesRead));
-        if (debugCommPort != nullptr) debugCommPort->appendText(std::string(inBuf, static_cast<std::size_t>(bytesRead)));
+    if (!received.empty()) {
+        inputBuffer_p += received;
+        dropped += dropOldestLines(inputBuffer_p, PassInputLimit);
+        if (dropped == 0) {
+            showInMonitor(received);
+        } else {
+            showInMonitor(InputDroppedMark);
+            showInMonitor(received.substr(received.size() - std::min(received.size(), inputBuffer_p.size())));
+        }
     }
-    const int simulated = static_cast<int>(simulatedInput.size());
+    noteDroppedInput(dropped);
+
+    const std::size_t simulated = simulatedInput.size();
     if (simulated > 0) {
         inputBuffer_p += simulatedInput;
         showInMonitor(simulatedInput);
         simulatedInput.clear();
     }
-    return bytesRead + simulated;
+    return static_cast<int>(std::min<std::size_t>(received.size() + simulated, INT_MAX));
 }
 
+// Each search runs only as far as the next start or line end, so a pass that
+// brings many sentences frames them in time linear in its size.
 void ComPort::notifyInstrumentsStep() {
     const char* const data = inputBuffer_p.data();
-    const std::size_t size = inputBuffer_p.size();
-    std::size_t pos = 0; // everything before pos is handled
-    while (pos < size) {
-        const char* const from = data + pos;
-        const std::size_t rest = size - pos;
-        const char* start = static_cast<const char*>(std::memchr(from, '$', rest));
-        const std::size_t beforeDollar = start != nullptr ? static_cast<std::size_t>(start - from) : rest;
-        if (const char* bang = static_cast<const char*>(std::memchr(from, '!', beforeDollar))) start = bang;
-        if (start == nullptr) break;
+    const char* const end = data + inputBuffer_p.size();
+    const char* pos = data; // everything before pos is handled
+    // The LF of a CR LF that ended the last sentence of the previous pass.
+    if (endedInCarriageReturn && pos < end && *pos == '\n') ++pos;
+    endedInCarriageReturn = false;
+    while (pos < end) {
+        const char* const start = std::find_if(pos, end, [](char c) { return c == '$' || c == '!'; });
+        if (start == end) break;
 
-        const char* lineEnd = static_cast<const char*>(std::memchr(from, '\n', rest));
-        if (lineEnd == nullptr) lineEnd = static_cast<const char*>(std::memchr(from, '\r', rest));
-        if (lineEnd == nullptr) break;
+        // A CR LF ends a sentence at its LF (the CR stays with the sentence); a
+        // CR followed by anything else ends it at the CR, so a CR-only sentence
+        // does not swallow the next one.
+        const char* lineEnd = std::find_if(pos, end, [](char c) { return c == '\n' || c == '\r'; });
+        if (lineEnd == end) break;
+        if (*lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n') ++lineEnd;
 
         if (lineEnd < start) {
             ZELVO_LOG("ComPort::notifyInstrumentsStep", "no valid sentence found, ignoring start to end");
@@ -266,9 +344,10 @@ void ComPort::notifyInstrumentsStep() {
             ZELVO_LOG("ComPort::notifyInstrumentsStep", "found next sentence: " + std::string(start, length));
             dispatch(start, length);
         }
-        pos = static_cast<std::size_t>(lineEnd - data) + 1;
+        endedInCarriageReturn = *lineEnd == '\r';
+        pos = lineEnd + 1;
     }
-    if (pos > 0) inputBuffer_p.erase(0, pos);
+    if (pos > data) inputBuffer_p.erase(0, static_cast<std::size_t>(pos - data));
 
     if (inputBuffer_p.size() > BufferLimit) {
         const std::size_t cut = inputBuffer_p.size() - BufferKeep;
@@ -365,7 +444,37 @@ int ComPort::writeStep() {
     } else {
         count = serial.SendData(outputBuffer_p.data(), static_cast<int>(length));
     }
-    if (count == 0) return 0;
-    outputBuffer_p.erase(0, static_cast<std::size_t>(count));
+    if (count > 0) outputBuffer_p.erase(0, static_cast<std::size_t>(count));
+    if (!comPortSettings.getSocketConnection() && serial.isOpen()) dropStaleOutput();
     return count;
+}
+
+// What a line cannot send within OutputBacklogSeconds would reach the instrument
+// late (an autopilot steering by an old APB): the oldest whole sentences go, and
+// the first drop of a run is logged.
+void ComPort::dropStaleOutput() {
+    const std::size_t limit = static_cast<std::size_t>(std::max(serial.getBytesPerSecond(), 1)) *
+                              static_cast<std::size_t>(OutputBacklogSeconds);
+    const std::size_t dropped = dropOldestLines(outputBuffer_p, limit);
+    if (dropped == 0) {
+        if (droppedOutput > 0)
+            ZELVO_LOG("ComPort::writeStep", "output of " + regId + " keeps up again; " + std::to_string(droppedOutput) +
+                                                " bytes were dropped in all");
+        droppedOutput = 0;
+        return;
+    }
+    if (droppedOutput == 0)
+        ZELVO_LOG("ComPort::writeStep", "error, the line of " + regId + " cannot keep up with its output: dropped " +
+                                            std::to_string(dropped) + " bytes of the oldest sentences");
+    droppedOutput += dropped;
+}
+
+std::size_t dropOldestLines(std::string& text, std::size_t keep) {
+    if (text.size() <= keep) return 0;
+    std::size_t cut = text.size() - keep;
+    // A line that begins exactly at the cut stays whole.
+    const std::size_t lineFeed = text.find('\n', cut - 1);
+    if (lineFeed != std::string::npos) cut = lineFeed + 1;
+    text.erase(0, cut);
+    return cut;
 }

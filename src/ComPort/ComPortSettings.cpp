@@ -39,10 +39,14 @@ bool ComPortSettings::writeToRegistry(const std::string& keyPath) const {
            writeRegistryString(keyPath, "socket address", socketAddress) &&
            writeRegistryInt(keyPath, "socket port", socketPort) &&
            writeRegistryBool(keyPath, "is relay", relay) &&
-           writeRegistryString(keyPath, "relay mask", relayMask);
+           writeRegistryString(keyPath, "relay mask", relayMask) &&
+           writeRegistryString(keyPath, "device path", devicePath);
 }
 
 bool ComPortSettings::readFromRegistry(const std::string& keyPath) {
+    // Where COMn leads on this machine, kept apart from the line parameters: a
+    // key that holds only the device still opens that device.
+    readRegistryString(keyPath, "device path", devicePath);
     int storedPortNo = portNo;
     ReducedDCB dcb = reducedDCB;
     if (!readRegistryInt(keyPath, "port number", storedPortNo) ||
@@ -63,6 +67,12 @@ bool ComPortSettings::readFromRegistry(const std::string& keyPath) {
     readRegistryBool(keyPath, "is relay", relay);
     readRegistryString(keyPath, "relay mask", relayMask);
     return true;
+}
+
+std::string defaultSerialDevicePath(int portNo) { return "/dev/ttyS" + std::to_string(portNo - 1); }
+
+std::string serialDevicePath(const ComPortSettings& settings) {
+    return settings.getDevicePath().empty() ? defaultSerialDevicePath(settings.getPortNo()) : settings.getDevicePath();
 }
 
 std::string ComPortSettings::toString() const {

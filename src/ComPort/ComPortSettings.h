@@ -51,6 +51,9 @@ public:
     // Whether the port sends out the sentences relayed from all ports.
     bool isRelay() const { return relay; }
     const std::string& getRelayMask() const { return relayMask; }
+    // The terminal device of a serial line; empty: the default of its port number
+    // (defaultSerialDevicePath).
+    const std::string& getDevicePath() const { return devicePath; }
 
     // Clamped to 0..16; the name follows ("Comm Port No %d").
     void setPortNo(int n);
@@ -66,13 +69,16 @@ public:
     void setIsRelay(bool on) { relay = on; }
     // Stored in upper case.
     void setRelayMask(const std::string& mask);
+    void setDevicePath(const std::string& path) { devicePath = path; }
 
-    // Writes the eleven values in their fixed order; false at the first failed write.
+    // Writes the eleven values in their fixed order, then "device path"; false at
+    // the first failed write.
     bool writeToRegistry(const std::string& keyPath) const;
-    // False when one of "port number", "checksum", "baud rate", "byte size",
-    // "parity", "stop bits" is missing (then only "checksum", when it was read,
-    // has changed). The socket values apply up to the first missing one; "is relay"
-    // and "relay mask" each on their own (the mask as stored).
+    // "device path" is read first and on its own. Then: false when one of "port
+    // number", "checksum", "baud rate", "byte size", "parity", "stop bits" is
+    // missing (then only "checksum", when it was read, has changed). The socket
+    // values apply up to the first missing one; "is relay" and "relay mask" each on
+    // their own (the mask as stored).
     bool readFromRegistry(const std::string& keyPath);
 
     // The settings as lines for the log.
@@ -88,4 +94,11 @@ private:
     bool socketConnection = false;
     std::string socketAddress;
     std::int32_t socketPort = DefaultSocketPort;
+    std::string devicePath;
 };
+
+// The device of COMn when its settings name none: /dev/ttyS<n-1>.
+std::string defaultSerialDevicePath(int portNo);
+
+// The device a serial line of these settings opens.
+std::string serialDevicePath(const ComPortSettings& settings);

@@ -60,10 +60,11 @@ int applyLineSettings(int fd, const ReducedDCB& dcb, std::string& reason) {
 
     // Everything that would alter or echo the bytes is switched off: the
     // instruments expect the line to carry their bytes unchanged.
-    tio.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL);
+    tio.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF |
+                                          IXANY);
     tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     tio.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
+    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
     tio.c_cflag |= CREAD | CLOCAL;
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
@@ -111,6 +112,14 @@ int applyLineSettings(int fd, const ReducedDCB& dcb, std::string& reason) {
     }
     reason = baudRateMismatch(dcb.baudRate, rate);
     return reason.empty() ? 0 : EINVAL;
+}
+
+int lineBytesPerSecond(const ReducedDCB& dcb) {
+    // In half bits, so that one and a half stop bits count exactly.
+    const unsigned stopHalves = dcb.stopBits == 1 ? 3u : dcb.stopBits == 2 ? 4u : 2u;
+    const unsigned halves = 2u * (1u + dcb.byteSize + (dcb.parity != 0 ? 1u : 0u)) + stopHalves;
+    const unsigned long long perSecond = 2ULL * dcb.baudRate / halves;
+    return perSecond < 1 ? 1 : perSecond > 1000000000ULL ? 1000000000 : static_cast<int>(perSecond);
 }
 
 int readBaudRate(int fd, unsigned& rate) {

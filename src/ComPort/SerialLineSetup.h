@@ -17,9 +17,14 @@ struct ReducedDCB;
 std::string unsupportedLineSettings(const ReducedDCB& dcb);
 
 // Puts the line into raw mode with the parameters, which unsupportedLineSettings
-// has passed, and reads the rate back. Flow control stays as the driver had it.
+// has passed, and reads the rate back. No flow control: the settings choose none,
+// and a stray XOFF byte from an instrument would otherwise stop all output to it.
 // 0 on success, else errno with the reason for the navigator in reason.
 int applyLineSettings(int fd, const ReducedDCB& dcb, std::string& reason);
+
+// The bytes a line with these parameters carries in a second (start bit, data
+// bits, parity bit and stop bits per byte); at least 1.
+int lineBytesPerSecond(const ReducedDCB& dcb);
 
 // The output rate the device runs at, as its driver reports it; 0 on success,
 // else errno.

@@ -20,13 +20,13 @@ const DialogResource& dialogTemplate() {
         r.id = D::IDD;
         r.caption = "Comm Port Setup";
         r.cx = 412;
-        r.cy = 150;
+        r.cy = 168;
         const unsigned dropDown = ControlStyle::VScroll | ControlStyle::TabStop;
         r.controls = {
             {D::IDC_RADIO_RS232, ControlKind::RadioButton, 7, 6, 60, 10, "RS-232",
              ControlStyle::Group | ControlStyle::TabStop},
             {D::IDC_RADIO_TCPIP, ControlKind::RadioButton, 211, 6, 60, 10, "TCP/IP", 0},
-            {IDC_STATIC, ControlKind::GroupBox, 7, 20, 198, 100, "RS-232", ControlStyle::Group},
+            {IDC_STATIC, ControlKind::GroupBox, 7, 20, 198, 124, "RS-232", ControlStyle::Group},
             {IDC_STATIC, ControlKind::Static, 14, 32, 60, 8, "Port No:", 0},
             {D::IDC_COMBO_PORT, ControlKind::DropDownList, 14, 42, 85, 120, "", dropDown},
             {D::IDC_CHECK_NMEA_DEFAULTS, ControlKind::CheckBox, 108, 43, 92, 10, "NMEA 0183 v 2.20",
@@ -39,6 +39,8 @@ const DialogResource& dialogTemplate() {
             {D::IDC_COMBO_PARITY, ControlKind::DropDownList, 14, 98, 85, 100, "", dropDown},
             {IDC_STATIC, ControlKind::Static, 108, 88, 60, 8, "Stop Bits:", 0},
             {D::IDC_COMBO_STOP_BITS, ControlKind::DropDownList, 108, 98, 85, 100, "", dropDown},
+            {IDC_STATIC, ControlKind::Static, 14, 116, 60, 8, "Device:", 0},
+            {D::IDC_COMBO_DEVICE, ControlKind::ComboBox, 14, 126, 179, 100, "", dropDown | ControlStyle::AutoHScroll},
             {IDC_STATIC, ControlKind::GroupBox, 211, 20, 95, 70, "TCP/IP", 0},
             {IDC_STATIC, ControlKind::Static, 218, 32, 80, 8, "IP:", 0},
             {D::IDC_IPADDRESS, ControlKind::Custom, 218, 42, 80, 13, "", ControlStyle::TabStop},
@@ -48,10 +50,10 @@ const DialogResource& dialogTemplate() {
             {D::IDC_CHECK_CHECKSUM, ControlKind::CheckBox, 211, 96, 95, 10, "CheckSum Evaluation",
              ControlStyle::TabStop},
             {D::IDC_CHECK_RELAY, ControlKind::CheckBox, 314, 6, 91, 10, "Relay from this port", ControlStyle::TabStop},
-            {D::IDC_LIST_RELAY, ControlKind::ListView, 314, 20, 91, 100, "",
+            {D::IDC_LIST_RELAY, ControlKind::ListView, 314, 20, 91, 124, "",
              ControlStyle::Border | ControlStyle::TabStop | ControlStyle::NoSortHeader},
-            {IDOK, ControlKind::DefPushButton, 296, 129, 50, 14, "OK", ControlStyle::Group | ControlStyle::TabStop},
-            {IDCANCEL, ControlKind::PushButton, 355, 129, 50, 14, "Cancel", ControlStyle::TabStop},
+            {IDOK, ControlKind::DefPushButton, 296, 149, 50, 14, "OK", ControlStyle::Group | ControlStyle::TabStop},
+            {IDCANCEL, ControlKind::PushButton, 355, 149, 50, 14, "Cancel", ControlStyle::TabStop},
         };
         return r;
     }();
@@ -102,8 +104,12 @@ const std::vector<std::string>& CommPortDialog::relayableSentenceIds() {
     return ids;
 }
 
-CommPortDialog::CommPortDialog(const ComPortSettings& settings, bool portNoFixed, QWidget* parent)
-    : Dialog(dialogTemplate(), parent), portNoFixed(portNoFixed), comPortSettings(settings) {
+CommPortDialog::CommPortDialog(const ComPortSettings& settings, bool portNoFixed, QWidget* parent,
+                               std::vector<std::string> serialDevices)
+    : Dialog(dialogTemplate(), parent),
+      portNoFixed(portNoFixed),
+      comPortSettings(settings),
+      serialDevices(std::move(serialDevices)) {
     subclassControl<IPAddressCtrl>(IDC_IPADDRESS);
     subclassControl<CListCtrlEx>(IDC_LIST_RELAY);
     connectCommand(IDC_CHECK_NMEA_DEFAULTS, Notify::Clicked, [this] { OnBnClickedNmeaDefaults(); });
@@ -146,6 +152,7 @@ void CommPortDialog::setControls(const ComPortSettings& settings) {
     fillList(IDC_COMBO_BYTE_SIZE, byteSizeEntries(), settings.getByteSize());
     fillList(IDC_COMBO_PARITY, parityEntries(), settings.getParity());
     fillList(IDC_COMBO_STOP_BITS, stopBitsEntries(), settings.getStopBits());
+    setDeviceControl(settings);
 
     std::vector<std::string> pieces;
     splitString(settings.getSocketAddress(), '.', pieces);
@@ -172,6 +179,18 @@ void CommPortDialog::setControls(const ComPortSettings& settings) {
     }
 }
 
+void CommPortDialog::setDeviceControl(const ComPortSettings& settings) {
+    QWidget* list = item(IDC_COMBO_DEVICE);
+    lists::resetContent(list);
+    for (const std::string& device : serialDevices) lists::addString(list, device);
+    const bool comPort = settings.getPortNo() >= 1 && settings.getPortNo() <= ComPortSettings::MaxPortNo;
+    const std::string shown = !settings.getDevicePath().empty() ? settings.getDevicePath()
+                              : comPort                         ? defaultSerialDevicePath(settings.getPortNo())
+                                                                : std::string();
+    lists::setCurSel(list, lists::findStringExact(list, -1, shown));
+    setItemText(IDC_COMBO_DEVICE, shown);
+}
+
 void CommPortDialog::enableLineLists(bool enable) {
     for (const int id : {IDC_COMBO_BAUD_RATE, IDC_COMBO_BYTE_SIZE, IDC_COMBO_PARITY, IDC_COMBO_STOP_BITS})
         enableItem(id, enable);
@@ -188,6 +207,8 @@ void CommPortDialog::OnBnClickedNmeaDefaults() {
     int portNo = comPortSettings.getPortNo();
     selectedValue(IDC_COMBO_PORT, portNo);
     defaults.setPortNo(portNo);
+    // The device is no line setting: it stays as chosen.
+    defaults.setDevicePath(itemText(IDC_COMBO_DEVICE));
     setControls(defaults);
     enableLineLists(false);
 }
@@ -198,6 +219,7 @@ void CommPortDialog::onKickIdle() {
     const bool nmeaDefaults = buttonCheck(IDC_CHECK_NMEA_DEFAULTS) == 1;
     enableItem(IDC_COMBO_PORT, rs232 && !portNoFixed && !nmeaDefaults);
     enableLineLists(rs232 && !nmeaDefaults);
+    enableItem(IDC_COMBO_DEVICE, rs232);
     enableItem(IDC_CHECK_NMEA_DEFAULTS, rs232);
     enableItem(IDC_IPADDRESS, !rs232);
     enableItem(IDC_EDIT_SOCKET_PORT, !rs232);
@@ -213,6 +235,11 @@ void CommPortDialog::onOK() {
     if (selectedValue(IDC_COMBO_BYTE_SIZE, value)) comPortSettings.setByteSize(static_cast<std::uint8_t>(value));
     if (selectedValue(IDC_COMBO_PARITY, value)) comPortSettings.setParity(static_cast<std::uint8_t>(value));
     if (selectedValue(IDC_COMBO_STOP_BITS, value)) comPortSettings.setStopBits(static_cast<std::uint8_t>(value));
+    // The port's default device is stored as no device, so that it keeps
+    // following the port number.
+    std::string device = trimWhitespace(itemText(IDC_COMBO_DEVICE));
+    if (device == defaultSerialDevicePath(comPortSettings.getPortNo())) device.clear();
+    comPortSettings.setDevicePath(device);
 
     comPortSettings.setCheckSumEvaluation(buttonCheck(IDC_CHECK_CHECKSUM) == 1);
     comPortSettings.setSocketConnection(buttonCheck(IDC_RADIO_TCPIP) == 1);

@@ -1,10 +1,11 @@
 #pragma once
 // "Comm Port Setup": the modal dialog in which the navigator edits the settings of
-// one port: serial line or TCP socket, the line parameters, checksum evaluation
-// and relaying. It edits a copy; after OK the caller takes the edited copy with
+// one port: serial line (its device and line parameters) or TCP socket, checksum
+// evaluation and relaying. It edits a copy; after OK the caller takes the edited copy with
 // getComPortSettings and reopens the port with it, which reports what the system
 // refuses.
 #include "ComPort/ComPortSettings.h"
+#include "ComPort/SerialDevices.h"
 #include "platform/dialogs/Dialog.h"
 
 #include <cstdint>
@@ -27,6 +28,9 @@ public:
     static constexpr int IDC_RADIO_RS232 = 1589;
     static constexpr int IDC_RADIO_TCPIP = 1590;
     static constexpr int IDC_LIST_RELAY = 1729;
+    // The device of the serial line: one of the machine's serial devices, or a
+    // typed path.
+    static constexpr int IDC_COMBO_DEVICE = 1591;
 
     // One entry of a drop-down list: its text and the setting value it stands for.
     struct ListEntry {
@@ -42,7 +46,9 @@ public:
     static const std::vector<std::string>& relayableSentenceIds();
 
     // The settings are copied; with portNoFixed the port list stays disabled.
-    CommPortDialog(const ComPortSettings& settings, bool portNoFixed, QWidget* parent = nullptr);
+    // serialDevices: what the device list offers (the machine's serial devices).
+    CommPortDialog(const ComPortSettings& settings, bool portNoFixed, QWidget* parent = nullptr,
+                   std::vector<std::string> serialDevices = listSerialDevices());
 
     // The edited settings after OK; the settings as they came in otherwise.
     ComPortSettings getComPortSettings() const { return comPortSettings; }
@@ -61,7 +67,11 @@ private:
     bool selectedValue(int listId, int& value) const;
     void fillList(int listId, const std::vector<ListEntry>& entries, int selectValue);
     void enableLineLists(bool enable);
+    // The device list holds the offered devices and shows the settings' device
+    // (the port's default when they name none).
+    void setDeviceControl(const ComPortSettings& settings);
 
     bool portNoFixed;
     ComPortSettings comPortSettings;
+    std::vector<std::string> serialDevices;
 };

@@ -162,7 +162,8 @@ public:
     void alarmDialogCloses() override;
     void targetInfoDlgCloses(TargetInfoDlg* dialog) override;
     // Text fed from outside: received by every open simulated port (number 0).
-    void simulateReceivedCommString(const std::string& text);
+    // False when no simulated port is open, so the text went nowhere.
+    bool simulateReceivedCommString(const std::string& text);
     int getKeyRepeatCount() const { return keyRepeatCount; }
 
     // ===== Settings persistence (ZelvoKernalSettings.cpp) ===========================
@@ -180,6 +181,8 @@ public:
 
     // ===== Ports and instruments (ZelvoKernalPorts.cpp) =============================
     // Null when the port did not open (with showErrors, reported once per start).
+    // A socket port whose server does not answer now is kept: it connects at its
+    // I/O passes (ComPort::isConnecting), and its failure is logged, not boxed.
     ComPort* openComPort(int portNo, bool showErrors);
     void closeCommPort(int portNo);
     void cmCloseCommPort(int portNo) override;
@@ -207,6 +210,9 @@ public:
     std::vector<DebugCommPort*>::iterator findOpenDebugCommPortWindow(ComPort* port);
     void debugCommPortCloses(DebugCommPort* monitor) override;
     void getEnableAndCheckForDebugCommPort(int portNo, bool& open, bool& debugWindowOpen) const override;
+    // An open port, or one of the assignment that did not open: its settings
+    // (device, server) can be put right.
+    bool canSetupCommPort(int portNo) const override;
     const std::vector<ComPort*>& getOpenComPorts() const { return openComPorts; }
 
     // ===== Chart windows and map views (ZelvoKernalMapViews.cpp) ====================
@@ -833,9 +839,12 @@ private:
     template <class Kind>
     void recreateInstrument(Kind*& instrument, bool panelOpen, void (ZelvoKernal::*togglePanel)(),
                             void (Vessel::*attach)(Kind*));
-    // Whether the port's failure to open was reported in this run already.
+    // Whether the port's failure to open was reported in this run already: a port
+    // of the assignment that did not open.
     bool portFailureReported(int portNo) const;
     std::vector<int> reportedPortFailures;
+    // Every instrument to the open ports its registry values name.
+    void attachInstrumentsToCommPorts();
 
     // --- panels ---
     // The two halves of every panel toggle: an open panel is closed (true), a

@@ -186,9 +186,14 @@ void ZelvoKernal::targetInfoDlgCloses(TargetInfoDlg* dialog) { std::erase(target
 
 // --- text fed from outside ------------------------------------------------------------------
 
-void ZelvoKernal::simulateReceivedCommString(const std::string& text) {
+bool ZelvoKernal::simulateReceivedCommString(const std::string& text) {
+    bool taken = false;
     for (ComPort* port : openComPorts)
-        if (port->getComPortSettings().getPortNo() == 0) port->simulateInput(text);
+        if (port->getComPortSettings().getPortNo() == 0) {
+            port->simulateInput(text);
+            taken = true;
+        }
+    return taken;
 }
 
 // Quitting closes the frame through its ordinary close, once the event loop runs.

@@ -58,17 +58,23 @@ std::string openFailureText(int portNo, const ComPort& port) {
 
 // --- ports ------------------------------------------------------------------------------
 
+// An instrument server that is down (or slow to answer) holds nothing up: its
+// port is kept and connects at its I/O passes, as after a connection lost later,
+// and the failure is logged once instead of stopping the start with a box.
 ComPort* ZelvoKernal::openComPort(int portNo, bool showErrors) {
     closeCommPort(portNo);
-    auto port = std::make_unique<ComPort>(portNo);
-    if (port->isOpen()) {
-        openComPorts.push_back(port.get());
-        return port.release();
+    auto port = std::make_unique<ComPort>(portNo, ComPort::SocketReconnectWaitMs);
+    if (!port->isOpen()) {
+        const std::string text = openFailureText(portNo, *port);
+        if (!port->isConnecting()) {
+            ZELVO_LOG("ZelvoKernal::openComPort", "error: " + text);
+            if (showErrors) messageBox(text, "error", MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+            return nullptr;
+        }
+        ZELVO_LOG("ZelvoKernal::openComPort", "error: " + text + "\nconnecting again at every pass");
     }
-    const std::string text = openFailureText(portNo, *port);
-    ZELVO_LOG("ZelvoKernal::openComPort", "error: " + text);
-    if (showErrors) messageBox(text, "error", MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
-    return nullptr;
+    openComPorts.push_back(port.get());
+    return port.release();
 }
 
 void ZelvoKernal::closeCommPort(int portNo) {
@@ -100,8 +106,8 @@ bool ZelvoKernal::isCommPortAvailable(int portNo) {
     return available;
 }
 
-// A port that does not open is reported once in a run: the list is opened more
-// than once while the program starts.
+// A port that does not open is reported once for an assignment, and is noted so
+// that its settings stay editable.
 void ZelvoKernal::openCommPorts() {
     std::string list;
     if (readRegistryString(CommPortAssignDlg::OpenCommPortsKey, CommPortAssignDlg::OpenCommPortsValue, list)) {
@@ -113,6 +119,10 @@ void ZelvoKernal::openCommPorts() {
                 reportedPortFailures.push_back(portNo);
         }
     }
+    attachInstrumentsToCommPorts();
+}
+
+void ZelvoKernal::attachInstrumentsToCommPorts() {
     for (Instrument* instrument : std::initializer_list<Instrument*>{gps, gyro, arpa, autoPilot, weatherStation,
                                                                       piSensor, ruvek, echoSounder})
         if (instrument) attachInstrumentToCommPortFromRegistry(instrument);
@@ -120,6 +130,12 @@ void ZelvoKernal::openCommPorts() {
 
 bool ZelvoKernal::portFailureReported(int portNo) const {
     return std::find(reportedPortFailures.begin(), reportedPortFailures.end(), portNo) != reportedPortFailures.end();
+}
+
+bool ZelvoKernal::canSetupCommPort(int portNo) const {
+    return portFailureReported(portNo) ||
+           std::any_of(openComPorts.begin(), openComPorts.end(),
+                       [portNo](const ComPort* port) { return portNumberOf(port) == portNo; });
 }
 
 void ZelvoKernal::attachInstrumentToCommPortFromRegistry(Instrument* instrument) {
@@ -293,19 +309,28 @@ void ZelvoKernal::cmChooseCommportAssign() {
 
 // --- a port's settings ----------------------------------------------------------------------------
 
+// A port that is not open is opened for the dialog only. One that does not open
+// is set up all the same, after the box that says why, so that its device or
+// server can be put right; a port of the assignment that opens then stays open
+// for its instruments.
 void ZelvoKernal::cmSetupCommPort(int portNo) {
-    ComPort* port = nullptr;
-    bool openedForDialog = false;
     const auto found = findOpenCommPort(portNo);
     if (found != openComPorts.end()) {
-        port = *found;
-    } else {
-        port = openComPort(portNo, true);
-        if (!port) return;
-        openedForDialog = true;
+        openSetupCommPortDialog(*found);
+        return;
     }
-    openSetupCommPortDialog(port);
-    if (openedForDialog) closeCommPort(portNo);
+    auto port = std::make_unique<ComPort>(portNo, ComPort::SocketReconnectWaitMs);
+    if (!port->isOpen()) {
+        const std::string text = openFailureText(portNo, *port);
+        ZELVO_LOG("ZelvoKernal::cmSetupCommPort", "error: " + text);
+        messageBox(text, "error", MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+    }
+    openSetupCommPortDialog(port.get());
+    if (port->isOpen() && portFailureReported(portNo)) {
+        std::erase(reportedPortFailures, portNo);
+        openComPorts.push_back(port.release());
+        attachInstrumentsToCommPorts();
+    }
 }
 
 void ZelvoKernal::openSetupCommPortDialog(ComPort* port) {

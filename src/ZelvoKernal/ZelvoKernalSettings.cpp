@@ -110,8 +110,6 @@ void ZelvoKernal::readSettingsFromRegistry() {
         throw;
     }
 
-    openCommPorts();
-
     readProductBool("large toolbox icons", largeToolboxIcons);
     bool showToolbox = false;
     readProductBool("show toolbox", showToolbox);

@@ -365,10 +365,7 @@ void with3DView(FK& kernel, Flags& flags) { flags.enabled = kernel.isDialogOpen(
 
 template <int Port>
 void portSetup(FK& kernel, Flags& flags) {
-    bool open = false;
-    bool debugWindow = false;
-    kernel.getEnableAndCheckForDebugCommPort(Port, open, debugWindow);
-    flags.enabled = open;
+    flags.enabled = kernel.canSetupCommPort(Port);
 }
 
 template <int Port>

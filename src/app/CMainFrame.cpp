@@ -327,14 +327,21 @@ void CMainFrame::onMenuCommand(QAction* action) {
 
 bool CMainFrame::startFeedServer(std::string& error) {
     if (m_feedServer != nullptr) return true;
-    auto server = std::make_unique<FeedServer>([this](const std::string& text) { receiveFedText(text); }, this);
+    auto server = std::make_unique<FeedServer>([this](const std::string& text) { return receiveFedText(text); }, this);
     if (!server->listen(feedSocketPath(), error)) return false;
     m_feedServer = server.release();
     return true;
 }
 
-void CMainFrame::receiveFedText(const std::string& text) {
+std::string CMainFrame::receiveFedText(const std::string& text) {
     const std::string upToZero = text.substr(0, text.find('\0'));
-    if (upToZero.empty() || m_kernel == nullptr) return;
-    zelvo::platform::runGuarded([&] { m_kernel->simulateReceivedCommString(upToZero); });
+    if (upToZero.empty()) return {};
+    if (m_kernel == nullptr) return "the plotter is still starting";
+    std::string refusal = "the plotter could not take the text";
+    zelvo::platform::runGuarded([&] {
+        refusal = m_kernel->simulateReceivedCommString(upToZero)
+                      ? std::string()
+                      : "no simulated port (X) is open: assign one to an instrument in the port assignment";
+    });
+    return refusal;
 }

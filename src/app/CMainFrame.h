@@ -55,7 +55,9 @@ public:
     // Listens for fed text (only the single instance may).
     bool startFeedServer(std::string& error);
     // Text fed from another process: up to its first zero byte, to the kernel.
-    void receiveFedText(const std::string& text);
+    // Why it was not taken, for the sender; empty when it was (an empty text is
+    // taken and ignored).
+    std::string receiveFedText(const std::string& text);
 
     // The heartbeat's parts, public for the application and tests.
     bool runKernelTick();

@@ -35,7 +35,9 @@ public:
     explicit KernelLink(ZelvoKernal& kernel) : m_kernel(kernel) {}
     bool singleStep() override { return m_kernel.singleStep(); }
     void writeSettingsToRegistry() override { m_kernel.writeSettingsToRegistry(); }
-    void simulateReceivedCommString(const std::string& text) override { m_kernel.simulateReceivedCommString(text); }
+    bool simulateReceivedCommString(const std::string& text) override {
+        return m_kernel.simulateReceivedCommString(text);
+    }
     bool doCommandById(int commandId) override { return m_kernel.doCommandById(commandId); }
     void getCommandCheckAndEnableFlags(int commandId, bool& checked, bool& enabled, bool& radio) override {
         m_kernel.getCommandCheckAndEnableFlags(commandId, checked, enabled, radio);

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace {
 
 // The sender's text so far, kept on its socket.
@@ -18,9 +20,13 @@ const char kReceivedProperty[] = "zelvoFeedReceived";
 constexpr char kAccepted = 'A';
 constexpr char kRejected = 'R';
 constexpr int kSenderWaitMs = 5000;
+// The longest reason a refusal carries.
+constexpr std::size_t kReasonLimit = 1024;
 
-void answerAndClose(QLocalSocket* sender, char answer) {
-    sender->write(&answer, 1);
+void answerAndClose(QLocalSocket* sender, char answer, const std::string& reason = {}) {
+    QByteArray message(1, answer);
+    message.append(reason.data(), static_cast<qsizetype>(std::min(reason.size(), kReasonLimit)));
+    sender->write(message);
     sender->flush();
     sender->disconnectFromServer();
 }
@@ -74,17 +80,19 @@ void FeedServer::readFrom(QLocalSocket* sender) {
             ZELVO_LOG("FeedServer::readFrom", "error, fed text longer than " + std::to_string(FeedTextLimit) +
                                                   " bytes refused");
             sender->setProperty(kReceivedProperty, QByteArray());
-            answerAndClose(sender, kRejected);
+            answerAndClose(sender, kRejected, "the text is longer than " + std::to_string(FeedTextLimit) + " bytes");
             return;
         }
         sender->setProperty(kReceivedProperty, received);
         return;
     }
     sender->setProperty(kReceivedProperty, QByteArray());
-    // Answer first: the sender waits for it, and the receiver may run a while.
-    answerAndClose(sender, kAccepted);
+    // The sender learns whether the text went anywhere: a text that no port takes
+    // is refused with the reason, never reported as delivered.
     const std::string text(received.constData(), static_cast<std::size_t>(end));
-    if (m_receiver) m_receiver(text);
+    const std::string refusal = m_receiver ? m_receiver(text) : std::string("nothing takes fed text");
+    if (!refusal.empty()) ZELVO_LOG("FeedServer::readFrom", "error, fed text refused: " + refusal);
+    answerAndClose(sender, refusal.empty() ? kAccepted : kRejected, refusal);
 }
 
 FeedResult sendFeedText(const std::filesystem::path& socketPath, const std::string& text, std::string& error) {
@@ -112,9 +120,18 @@ FeedResult sendFeedText(const std::filesystem::path& socketPath, const std::stri
         return FeedResult::Refused;
     }
     char answer = 0;
-    if (socket.read(&answer, 1) != 1 || answer != kAccepted) {
-        error = "the plotter refused the text";
+    if (socket.read(&answer, 1) != 1) {
+        error = "the plotter did not answer";
         return FeedResult::Refused;
     }
-    return FeedResult::Delivered;
+    if (answer == kAccepted) return FeedResult::Delivered;
+    // The reason follows the answer, up to the end of the connection.
+    QByteArray reason = socket.readAll();
+    while (socket.state() == QLocalSocket::ConnectedState && static_cast<std::size_t>(reason.size()) < kReasonLimit &&
+           socket.waitForReadyRead(kSenderWaitMs))
+        reason += socket.readAll();
+    error = "the plotter refused the text";
+    if (!reason.isEmpty())
+        error += ": " + std::string(reason.constData(), std::min(static_cast<std::size_t>(reason.size()), kReasonLimit));
+    return FeedResult::Refused;
 }

@@ -2,7 +2,9 @@
 // Text handed to the running plotter from another process (`ZelvoC --feed TEXT`):
 // the plotter listens on a local socket in the user's runtime folder, named after
 // its single-instance mutex; a sender writes the text and a terminating zero
-// byte and waits for the one-byte answer. Texts are at most FeedTextLimit bytes.
+// byte and waits for the answer: one byte, "A" (taken) or "R" (refused) followed
+// by the reason in words, then the end of the connection. Texts are at most
+// FeedTextLimit bytes.
 // The listening side never blocks: it collects what arrives as it arrives and
 // drops a sender that takes too long or sends too much.
 #include <QObject>
@@ -22,9 +24,11 @@ std::filesystem::path feedSocketPath();
 
 class FeedServer : public QObject {
 public:
-    using Receiver = std::function<void(const std::string& text)>;
+    // Why the text was not taken; empty when it was.
+    using Receiver = std::function<std::string(const std::string& text)>;
 
-    // receiver: called with each complete text, on the GUI thread.
+    // receiver: called with each complete text, on the GUI thread; its answer
+    // goes back to the sender.
     explicit FeedServer(Receiver receiver, QObject* parent = nullptr);
     ~FeedServer() override;
 
@@ -49,7 +53,7 @@ private:
 enum class FeedResult {
     Delivered,     // the plotter took the text
     NoInstance,    // nothing listens: no plotter runs
-    Refused,       // the text is too long, or the plotter did not take it
+    Refused,       // the text is too long, or the plotter did not take it (error: why)
 };
 
 // Sends the text to the plotter listening on the path and waits (bounded) for

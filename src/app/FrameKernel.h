@@ -12,8 +12,9 @@ public:
     // One heartbeat's work; true when anything reported work.
     virtual bool singleStep() = 0;
     virtual void writeSettingsToRegistry() = 0;
-    // Text fed from another process, as if received on the simulated port.
-    virtual void simulateReceivedCommString(const std::string& text) = 0;
+    // Text fed from another process, as if received on the simulated port; false
+    // when no simulated port is open to take it.
+    virtual bool simulateReceivedCommString(const std::string& text) = 0;
     // Runs a menu command; a failing command has been reported once when this throws.
     virtual bool doCommandById(int commandId) = 0;
     virtual void getCommandCheckAndEnableFlags(int commandId, bool& checked, bool& enabled, bool& radio) = 0;

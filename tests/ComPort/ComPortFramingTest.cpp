@@ -58,6 +58,26 @@ TEST_F(ComPortFramingTest, TwoSentencesOfOneReadReachTheInstrumentsInOrder) {
                                  sentence("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K"));
 }
 
+// Two devices on one line, one ending its sentences with a lone CR, the other
+// with CR LF: both sentences of one read reach the instruments whole.
+TEST_F(ComPortFramingTest, LoneCrSentenceFollowedByACrLfSentenceGivesBoth) {
+    feed("$GPHDT,1.0,T\r" + sentence("$GPHDT,2.0,T"));
+    ASSERT_EQ(client.sentences.size(), 2u);
+    EXPECT_EQ(client.sentences[0], (Fields {"$GPHDT", "1.0", "T"}));
+    EXPECT_EQ(client.sentences[1], (Fields {"$GPHDT", "2.0", "T"}));
+    EXPECT_EQ(port.getInputBuffer(), "");
+}
+
+// A CR that ends one read and the LF that begins the next are one line end.
+TEST_F(ComPortFramingTest, CrLfSplitBetweenTwoReadsEndsOneSentence) {
+    feed("$GPHDT,1.0,T*00\r");
+    ASSERT_EQ(client.sentences.size(), 1u);
+    feed("\n$GPHDT,2.0,T*00\r\n");
+    ASSERT_EQ(client.sentences.size(), 2u);
+    EXPECT_EQ(client.sentences[1], (Fields {"$GPHDT", "2.0", "T"}));
+    EXPECT_EQ(port.getInputBuffer(), "");
+}
+
 TEST_F(ComPortFramingTest, SentenceSplitOverTwoReadsIsHandedOnWithItsLineFeed) {
     const std::string whole = sentence("$GPHDT,123.4,T");
     feed(whole.substr(0, 8));
@@ -82,6 +102,11 @@ TEST_F(ComPortFramingTest, TextAroundSentencesIsDiscardedOrKept) {
         {"$GPHDT,1.0,T", 0, "$GPHDT,1.0,T"},      // waits for its line end
         {"$GPHDT,1.0,T\r$GPHDT,2.0,T\r", 2, ""},  // CR line ends when there is no LF
         {"$A,1$B,2\r\n", 1, ""},                   // a second start stays inside
+        // A device that ends with a lone CR, then one that ends with CR LF: the
+        // first sentence's CR ends it, and the second is not swallowed.
+        {"$GPHDT,1.0,T\r$GPHDT,2.0,T\r\n", 2, ""},
+        {"$GPHDT,1.0,T\r$GPHDT,2.0,T\r\n$GPHDT,3.0,T\r", 3, ""},
+        {"$GPHDT,1.0,T\n$GPHDT,2.0,T\r$GPHDT,3.0,T\r\n", 3, ""},
     };
     for (const auto& c : cases) {
         ComPort fresh(0);
@@ -226,6 +251,31 @@ TEST_F(ComPortFramingTest, OutputThatCannotLeaveIsBoundedAtLineEnds) {
     EXPECT_GE(out.size(), ComPort::BufferKeep - line.size());
     EXPECT_EQ(out.substr(0, line.size()), line);
     EXPECT_EQ(port.writeStep(), 0); // the simulated port sends nothing
+}
+
+// What is dropped to keep a buffer bounded is the oldest, and what stays begins
+// with a whole line.
+TEST(ComPortBoundsTest, OldestLinesAreDroppedSoThatTheNewestWholeLinesStay) {
+    const struct {
+        const char* text;
+        std::size_t keep;
+        const char* left;
+    } cases[] = {
+        {"$A\r\n$B\r\n$C\r\n", 12, "$A\r\n$B\r\n$C\r\n"}, // within the bound: untouched
+        {"$A\r\n$B\r\n$C\r\n", 10, "$B\r\n$C\r\n"},       // a line cut through goes whole
+        {"$A\r\n$B\r\n$C\r\n", 8, "$B\r\n$C\r\n"},        // a line that begins at the cut stays
+        {"$A\r\n$B\r\n$C\r\n", 7, "$C\r\n"},
+        {"$A\r\n$B\r\n$C\r\n", 4, "$C\r\n"},
+        {"$A\r\n$B\r\n$C\r\n", 3, ""},
+        {"$AAAAAAAAAA", 4, "AAAA"},                          // no line end: the newest bytes
+        {"$A\r\n$BBBBBBBB", 4, "BBBB"},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.text;
+        const std::size_t dropped = dropOldestLines(text, c.keep);
+        EXPECT_EQ(text, c.left) << c.text << " / " << c.keep;
+        EXPECT_EQ(dropped, std::string(c.text).size() - text.size()) << c.text;
+    }
 }
 
 TEST_F(ComPortFramingTest, DestroyedPortTellsItsInstrumentsAndMonitor) {

@@ -11,15 +11,19 @@
 #include "Registry/SettingsPaths.h"
 #include "platform/Clock.h"
 #include "platform/SettingsStore.h"
+#include "support/TestEnv.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <termios.h>
 #include <thread>
 
 using namespace porttest;
+using zelvo::test::LogLine;
 using zelvo::test::readLogFile;
 
 namespace {
@@ -30,20 +34,41 @@ void mapPort(int portNo, const std::string& device) {
     ASSERT_TRUE(writeRegistryString(comPortRegistryKey(portNo), "device path", device));
 }
 
+// Settings of COMn on the device mapPort gave it.
 ComPortSettings serialSettings(int portNo, ReducedDCB dcb = {}) {
     ComPortSettings s;
     s.setPortNo(portNo);
     s.setReducedDCB(dcb);
+    std::string device;
+    readRegistryString(comPortRegistryKey(portNo), "device path", device);
+    s.setDevicePath(device);
     return s;
 }
 
 } // namespace
 
-TEST(ComPortSerialTest, DevicePathComesFromTheRegistryOrTheSerialDefault) {
-    EXPECT_EQ(serialDevicePath(1), "/dev/ttyS0");
-    EXPECT_EQ(serialDevicePath(16), "/dev/ttyS15");
+TEST(ComPortSerialTest, DevicePathComesFromThePortsSettingsOrTheSerialDefault) {
+    EXPECT_EQ(defaultSerialDevicePath(1), "/dev/ttyS0");
+    EXPECT_EQ(defaultSerialDevicePath(16), "/dev/ttyS15");
+    // A key that holds only the device still leads there; the port's own opening
+    // then stores it with the other values.
     mapPort(4, "/dev/pts/99");
-    EXPECT_EQ(serialDevicePath(4), "/dev/pts/99");
+    ComPortSettings onlyDevice;
+    onlyDevice.setPortNo(4);
+    EXPECT_FALSE(onlyDevice.readFromRegistry(comPortRegistryKey(4)));
+    EXPECT_EQ(serialDevicePath(onlyDevice), "/dev/pts/99");
+
+    ComPortSettings stored;
+    stored.setPortNo(5);
+    stored.setDevicePath("/dev/serial/by-id/usb-Example_GPS-if00-port0");
+    ASSERT_TRUE(stored.writeToRegistry(comPortRegistryKey(5)));
+    ComPortSettings read;
+    ASSERT_TRUE(read.readFromRegistry(comPortRegistryKey(5)));
+    EXPECT_EQ(read, stored);
+    EXPECT_EQ(serialDevicePath(read), "/dev/serial/by-id/usb-Example_GPS-if00-port0");
+    ComPortSettings noDevice;
+    noDevice.setPortNo(5);
+    EXPECT_EQ(serialDevicePath(noDevice), "/dev/ttyS4");
 }
 
 TEST(ComPortSerialTest, PortReadsFramesAndWritesThroughTheLine) {
@@ -252,6 +277,25 @@ TEST(ComPortSerialTest, RefusedOpeningsGiveTheSystemErrorCode) {
     EXPECT_EQ(badLine.getLastErrorText(), "");
 }
 
+// A typed device path that names a file or a folder is refused before anything
+// is opened.
+TEST(ComPortSerialTest, PathThatIsNoDeviceIsRefused) {
+    const std::filesystem::path folder = zelvo::test::freshDir("notadevice");
+    const std::filesystem::path file = folder / "gps.log";
+    std::ofstream(file) << "$GPGGA\r\n";
+    for (const std::filesystem::path& path : {file, folder}) {
+        mapPort(6, path.string());
+        CSerial line;
+        EXPECT_FALSE(line.Open(serialSettings(6))) << path;
+        EXPECT_EQ(line.getLastError(), ENOTTY) << path;
+        EXPECT_EQ(line.getLastErrorText(), "Port 6 (" + path.string() + ") is not a serial device");
+    }
+    std::ifstream in(file);
+    std::string kept;
+    std::getline(in, kept);
+    EXPECT_EQ(kept, "$GPGGA\r");
+}
+
 TEST(ComPortSerialTest, SecondOpeningOfTheSameLineFails) {
     PtyPair pty;
     ASSERT_TRUE(pty.ok());
@@ -286,26 +330,71 @@ TEST(ComPortSerialTest, ReadsTakeAtMostTheLimitAndLeaveTheRestQueued) {
     EXPECT_EQ(total, data.size());
 }
 
-TEST(ComPortSerialTest, WriteThatTimesOutReportsTheBytesReallyWritten) {
+// The instrument reads nothing: the terminal takes what it can hold, the port
+// never waits for more, and what the line could not send in two seconds of its
+// rate is dropped, oldest sentences first, with one log line for the run.
+TEST(ComPortSerialTest, LineThatCannotKeepUpDropsItsOldestOutputWithOneLogLine) {
     PtyPair pty;
     ASSERT_TRUE(pty.ok());
     mapPort(8, pty.slaveName);
     zelvo::platform::ScopedClockOverride clock(0);
+    zelvo::test::startLogCapture();
     ComPort port(8);
     ASSERT_TRUE(port.isOpen());
+    const std::size_t lineLimit = 480 * ComPort::OutputBacklogSeconds; // 4800 baud, 8N1
 
-    // The instrument reads nothing: the terminal takes a few kilobytes, then the
-    // write waits its bounded time and gives up.
-    const std::string output(256 * 1024, 'w');
-    port.addToOutBuffer(output.substr(0, ComPort::BufferKeep));
-    clock.advance(1000);
-    const int written = port.writeStep();
-    EXPECT_GT(written, 0);
-    EXPECT_LT(static_cast<std::size_t>(written), ComPort::BufferKeep);
-    EXPECT_EQ(port.getOutputBuffer().size(), ComPort::BufferKeep - static_cast<std::size_t>(written));
+    std::string sentences;
+    for (int i = 0; i < 100; ++i) sentences += sentence("$GPAPB,A,A,0.10,R,N,V,V,011,T,00" + std::to_string(i % 10));
+    std::size_t written = 0;
+    for (int pass = 0; pass < 40; ++pass) {
+        port.addToOutBuffer(sentences);
+        clock.advance(1000);
+        const int count = port.writeStep();
+        ASSERT_GE(count, 0);
+        written += static_cast<std::size_t>(count);
+        EXPECT_LE(port.getOutputBuffer().size(), lineLimit) << pass;
+    }
+    // What waits starts with a whole sentence: the newest ones were kept.
+    ASSERT_FALSE(port.getOutputBuffer().empty());
+    EXPECT_EQ(port.getOutputBuffer().front(), '$');
+    EXPECT_EQ(port.getOutputBuffer().substr(port.getOutputBuffer().size() - 2), "\r\n");
 
     // What the line reported is exactly what arrived.
-    EXPECT_EQ(pty.receive().size(), static_cast<std::size_t>(written));
+    EXPECT_EQ(pty.receive().size(), written);
+    std::size_t drops = 0;
+    for (const LogLine& line : zelvo::test::readLogLines())
+        if (line.message.find("cannot keep up with its output") != std::string::npos) ++drops;
+    EXPECT_EQ(drops, 1u);
+    Logger::enableLogging(false);
+}
+
+// No software flow control unless chosen, and the settings choose none: a stray
+// XOFF byte from the instrument must not stop what goes out to it (an autopilot
+// whose steering sentences never left).
+TEST(ComPortSerialTest, StrayXoffFromTheInstrumentDoesNotStopTheOutput) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    mapPort(3, pty.slaveName);
+    zelvo::platform::ScopedClockOverride clock(0);
+    ComPort port(3);
+    ASSERT_TRUE(port.isOpen());
+    termios tio {};
+    ASSERT_EQ(::tcgetattr(pty.slave, &tio), 0);
+    EXPECT_EQ(tio.c_iflag & (IXON | IXOFF | IXANY), 0u);
+    EXPECT_EQ(tio.c_cflag & CRTSCTS, 0u);
+
+    RecordingClient client;
+    port.attachInstrument(&client);
+    pty.send("\x13" + sentence("$HEHDT,10.0,T"));
+    stepUntil(clock, port, client, 1);
+    ASSERT_EQ(client.sentences.size(), 1u);
+
+    const std::string apb = sentence("$GPAPB,A,A,0.10,R,N,V,V,011,T,001");
+    port.addToOutBuffer(apb);
+    clock.advance(1000);
+    port.singleStep();
+    EXPECT_EQ(pty.receive(), apb);
+    port.detachInstrument(&client);
 }
 
 TEST(ComPortSerialTest, ClosedLineReadsAndWritesNothing) {

@@ -338,3 +338,60 @@ TEST(CommPortDialogTest, CancelLeavesTheSettingsAsTheyCameIn) {
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(dialog.getComPortSettings(), settings);
 }
+
+// COMn leads to the device its settings name: the list offers the machine's
+// serial devices, a path can be typed, and the port's own default is stored as
+// no device, so that it keeps following the port number.
+TEST(CommPortDialogTest, DeviceIsChosenFromTheMachinesSerialDevicesOrTyped) {
+    const std::vector<std::string> devices = {"/dev/ttyS0", "/dev/ttyUSB0", "/dev/serial/by-id/usb-Example_GPS-port0"};
+    const struct {
+        const char* stored;  // the settings' device
+        const char* shown;   // what the dialog opens with
+        const char* entered; // chosen or typed; null: left as shown
+        const char* kept;    // the device of the settings after OK
+    } cases[] = {
+        {"", "/dev/ttyS2", nullptr, ""},
+        {"", "/dev/ttyS2", "/dev/ttyUSB0", "/dev/ttyUSB0"},
+        {"/dev/ttyUSB0", "/dev/ttyUSB0", "/dev/serial/by-id/usb-Example_GPS-port0",
+         "/dev/serial/by-id/usb-Example_GPS-port0"},
+        {"/dev/ttyUSB0", "/dev/ttyUSB0", "  /dev/pts/7 ", "/dev/pts/7"},
+        {"/dev/ttyUSB0", "/dev/ttyUSB0", "/dev/ttyS2", ""},
+        {"/dev/ttyUSB0", "/dev/ttyUSB0", "", ""},
+    };
+    for (const auto& c : cases) {
+        ComPortSettings settings = settingsOf(3, 4800);
+        settings.setDevicePath(c.stored);
+        CommPortDialog dialog(settings, true, nullptr, devices);
+        run(dialog, [&](CommPortDialog& d) {
+            EXPECT_EQ(entries(d, D::IDC_COMBO_DEVICE), devices);
+            EXPECT_EQ(d.itemText(D::IDC_COMBO_DEVICE), c.shown) << c.stored;
+            d.kickIdle();
+            EXPECT_TRUE(d.isItemEnabled(D::IDC_COMBO_DEVICE));
+            if (c.entered) d.setItemText(D::IDC_COMBO_DEVICE, c.entered);
+            d.sendCommand(IDOK, Notify::Clicked);
+        });
+        EXPECT_EQ(dialog.getComPortSettings().getDevicePath(), c.kept) << c.stored << " -> " << (c.entered ? c.entered : "");
+    }
+}
+
+// The device belongs to the serial line: TCP/IP disables it, and the NMEA
+// defaults, which reset the line parameters, leave it as chosen.
+TEST(CommPortDialogTest, DeviceFollowsTheLineKindAndSurvivesTheNmeaDefaults) {
+    ComPortSettings settings = settingsOf(2, 9600);
+    settings.setDevicePath("/dev/ttyACM0");
+    CommPortDialog dialog(settings, true, nullptr, {"/dev/ttyACM0"});
+    run(dialog, [](CommPortDialog& d) {
+        d.setItemText(D::IDC_COMBO_DEVICE, "/dev/ttyUSB3");
+        click(d, D::IDC_CHECK_NMEA_DEFAULTS);
+        EXPECT_EQ(d.itemText(D::IDC_COMBO_BAUD_RATE), "4800 bps");
+        EXPECT_EQ(d.itemText(D::IDC_COMBO_DEVICE), "/dev/ttyUSB3");
+        d.kickIdle();
+        EXPECT_TRUE(d.isItemEnabled(D::IDC_COMBO_DEVICE));
+        click(d, D::IDC_RADIO_TCPIP);
+        d.kickIdle();
+        EXPECT_FALSE(d.isItemEnabled(D::IDC_COMBO_DEVICE));
+        click(d, D::IDC_RADIO_RS232);
+        d.sendCommand(IDOK, Notify::Clicked);
+    });
+    EXPECT_EQ(dialog.getComPortSettings().getDevicePath(), "/dev/ttyUSB3");
+}

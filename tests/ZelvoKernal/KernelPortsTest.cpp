@@ -4,13 +4,23 @@
 
 #include "ComPort/ComPort.h"
 #include "ComPort/ComPortSettings.h"
+#include "ComPort/NmeaChecksum.h"
 #include "ComPort/PtyPair.h"
 #include "Instrument/GPS.h"
 #include "PortDialogs/CommPortAssignDlg.h"
+#include "PortDialogs/CommPortDialog.h"
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
 #include "Vector2D/GeoPos.h"
 #include "Vessel/Vessel.h"
+#include "platform/Clock.h"
+#include "platform/dialogs/DialogTesting.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -32,6 +42,96 @@ std::vector<int> openPortNumbers(const ZelvoKernal& kernel) {
     std::vector<int> numbers;
     for (const ComPort* port : kernel.getOpenComPorts()) numbers.push_back(port->getComPortSettings().getPortNo());
     return numbers;
+}
+
+// A TCP instrument server on 127.0.0.1. Until it listens its port refuses
+// connections, as a server that is down does.
+class InstrumentServer {
+public:
+    explicit InstrumentServer(bool listening) {
+        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port = ntohs(address.sin_port);
+        if (listening) listen();
+    }
+    ~InstrumentServer() {
+        for (const int client : clients) ::close(client);
+        ::close(listener);
+    }
+    void listen() { ::listen(listener, 8); }
+    // Takes every connection made so far; how many there were.
+    int acceptWaiting() {
+        int count = 0;
+        pollfd p {listener, POLLIN, 0};
+        while (::poll(&p, 1, 0) > 0) {
+            const int client = ::accept(listener, nullptr, nullptr);
+            if (client < 0) break;
+            clients.push_back(client);
+            ++count;
+        }
+        return count;
+    }
+    void sendToNewest(const std::string& text) {
+        ASSERT_FALSE(clients.empty());
+        ASSERT_EQ(::send(clients.back(), text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
+    }
+
+    int port = 0;
+
+private:
+    int listener = -1;
+    std::vector<int> clients;
+};
+
+// The primary GPS reads GGA from the port, which is the only one opened.
+void assignGpsTo(int portNo, const ComPortSettings& settings) {
+    ASSERT_TRUE(settings.writeToRegistry(ComPort::createComPortRegId(portNo)));
+    writeRegistryString(CommPortAssignDlg::OpenCommPortsKey, CommPortAssignDlg::OpenCommPortsValue,
+                        std::to_string(portNo));
+    writeRegistryInt(PortsPrimaryGpsKey, "com port no", portNo);
+    writeRegistryInt(PortsPrimaryGpsKey, "pos type", 2);
+}
+
+ComPortSettings tcpSettings(int portNo, int tcpPort) {
+    ComPortSettings settings;
+    settings.setPortNo(portNo);
+    settings.setSocketConnection(true);
+    settings.setSocketAddress("127.0.0.1");
+    settings.setSocketPort(tcpPort);
+    return settings;
+}
+
+std::string fixSentence() {
+    const std::string text = "$GPGGA,120000,5630.000,N,01015.000,E,1,08,1.0,10.0,M,0.0,M,,";
+    return text + nmeaSentenceEnding(text);
+}
+
+bool gpsAtFix(ZelvoKernal& kernel) {
+    const GeoPos position = kernel.getActiveGPS()->getPosition();
+    return std::abs(position.getLat() - 56.5) < 1e-6 && std::abs(position.getLon() - 10.25) < 1e-6;
+}
+
+// Heartbeats a second apart until the condition holds (a socket or line delivers
+// a moment after the write), at most about three hundred.
+bool stepUntil(ZelvoKernal& kernel, zelvo::platform::ScopedClockOverride& clock, const std::function<bool()>& done) {
+    for (int i = 0; i < 300 && !done(); ++i) {
+        clock.advance(1000);
+        kernel.singleStep();
+        if (!done()) ::usleep(5000);
+    }
+    return done();
+}
+
+bool setupMenuEnabled(ZelvoKernal& kernel, int portNo) {
+    bool checked = false, enabled = false, checkBox = false;
+    kernel.getCommandCheckAndEnableFlags("cmd_SETUP_COMMPORT_" + std::to_string(portNo), checked, enabled, checkBox);
+    return enabled;
 }
 
 std::string activeGps() {
@@ -119,4 +219,81 @@ TEST_F(KernelTest, PortSettingsRefuseTheSimulatedPort) {
     EXPECT_EQ(boxes.boxes()[0].text, "Can not change settings for the virtual comm port");
     EXPECT_EQ(boxes.boxes()[0].caption, "Information");
     EXPECT_EQ(openPortNumbers(k), std::vector<int>{0});
+}
+
+// A TCP instrument that is down when the program starts holds nothing up and
+// asks nothing: its port stays, with its settings editable, and connects once
+// the server is there.
+TEST_F(KernelTest, TcpInstrumentDownAtStartIsKeptAndConnectsOnceItsServerListens) {
+    zelvo::platform::ScopedClockOverride clock(1000);
+    InstrumentServer server(false);
+    ASSERT_NE(server.port, 0);
+    assignGpsTo(5, tcpSettings(5, server.port));
+    ZelvoKernal& k = start();
+    EXPECT_EQ(boxes.count(), 0u);
+    ASSERT_EQ(openPortNumbers(k), std::vector<int>{5});
+    EXPECT_TRUE(k.getOpenComPorts().front()->isConnecting());
+    EXPECT_TRUE(setupMenuEnabled(k, 5));
+    EXPECT_EQ(k.getActiveGPS()->getComPort(), k.getOpenComPorts().front());
+
+    server.listen();
+    ASSERT_TRUE(stepUntil(k, clock, [&] { return k.getOpenComPorts().front()->isOpen(); }));
+    ASSERT_EQ(server.acceptWaiting(), 1);
+    server.sendToNewest(fixSentence());
+    EXPECT_TRUE(stepUntil(k, clock, [&] { return gpsAtFix(k); }));
+    EXPECT_EQ(boxes.count(), 0u);
+}
+
+// An instrument server sees one connection per start, not a reset at each.
+TEST_F(KernelTest, EveryPortIsOpenedOnceAtStart) {
+    InstrumentServer server(true);
+    ASSERT_NE(server.port, 0);
+    assignGpsTo(5, tcpSettings(5, server.port));
+    ZelvoKernal& k = start();
+    ASSERT_EQ(openPortNumbers(k), std::vector<int>{5});
+    ASSERT_TRUE(k.getOpenComPorts().front()->isOpen());
+    EXPECT_EQ(server.acceptWaiting(), 1);
+}
+
+// A serial port whose device is not there (a USB adapter on another name): its
+// failure is shown, and its settings stay editable so that the device can be
+// chosen; the port then opens for its instrument, and the next start opens it
+// from what was stored.
+TEST_F(KernelTest, SerialPortThatDoesNotOpenCanBeGivenItsDeviceFromItsSettings) {
+    zelvo::platform::ScopedClockOverride clock(1000);
+    porttest::PtyPair line;
+    ASSERT_TRUE(line.ok());
+    ComPortSettings settings;
+    settings.setPortNo(7);
+    settings.setDevicePath("/nonexistent/ttyUSB0");
+    assignGpsTo(7, settings);
+    ZelvoKernal& k = start();
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text.rfind("An error occurred when opening COMM07:\n", 0), 0u);
+    EXPECT_TRUE(k.getOpenComPorts().empty());
+    EXPECT_TRUE(setupMenuEnabled(k, 7));
+    EXPECT_FALSE(setupMenuEnabled(k, 8));
+
+    zelvo::platform::ScriptedDialogs dialogs;
+    std::string shownDevice;
+    dialogs.push(CommPortDialog::IDD, [&](zelvo::platform::Dialog& d) {
+        shownDevice = d.itemText(CommPortDialog::IDC_COMBO_DEVICE);
+        d.setItemText(CommPortDialog::IDC_COMBO_DEVICE, line.slaveName);
+        d.sendCommand(IDOK, zelvo::platform::Notify::Clicked);
+    });
+    ASSERT_TRUE(k.doCommandByString("cmd_SETUP_COMMPORT_7"));
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(shownDevice, "/nonexistent/ttyUSB0");
+    // The box that says why, before the dialog; none after it.
+    EXPECT_EQ(boxes.count(), 2u);
+    ASSERT_EQ(openPortNumbers(k), std::vector<int>{7});
+    EXPECT_EQ(k.getActiveGPS()->getComPort(), k.getOpenComPorts().front());
+    line.send(fixSentence());
+    EXPECT_TRUE(stepUntil(k, clock, [&] { return gpsAtFix(k); }));
+    stop();
+
+    boxes.clear();
+    ZelvoKernal& again = start();
+    EXPECT_EQ(boxes.count(), 0u);
+    EXPECT_EQ(openPortNumbers(again), std::vector<int>{7});
 }

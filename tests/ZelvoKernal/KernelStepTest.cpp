@@ -131,7 +131,7 @@ TEST_F(KernelTest, PortThatDoesNotOpenIsReportedOncePerStart) {
     for (const int portNo : {7, 8}) storePort(portNo, false, "", "/nonexistent/zelvo-tty");
     setOpenPorts("7,8");
     ZelvoKernal& k = start();
-    // Initialisation opens the list twice; each failing port shows one box.
+    // Each failing port shows one box.
     ASSERT_EQ(boxes.count(), 2u);
     EXPECT_EQ(boxes.boxes()[0].text.rfind("An error occurred when opening COMM07:\n", 0), 0u);
     EXPECT_EQ(boxes.boxes()[1].text.rfind("An error occurred when opening COMM08:\n", 0), 0u);

@@ -603,10 +603,14 @@ TEST_F(CommandFlags, FollowTheStateTheyRead) {
 TEST_F(CommandFlags, DebugPortTwelveReportsPortTwelve) {
     zelvo::test::setUpBareState(kernel);
     kernel.state.ports = {{12, {true, true}}, {11, {true, false}}};
+    // Port 4 was to be opened and did not: it has no traffic to show, but its
+    // device or server can be put right.
+    kernel.state.portsThatDidNotOpen = {4};
     for (int port = 1; port <= 16; ++port) {
         const std::string expected = port == 12 ? "ce-" : port == 11 ? "-e-" : "---";
         EXPECT_EQ(kernel.flagsOf("cmd_DEBUG_PORT_" + std::to_string(port)), expected) << port;
-        EXPECT_EQ(kernel.flagsOf("cmd_SETUP_COMMPORT_" + std::to_string(port)), expected == "---" ? "---" : "-e-")
+        EXPECT_EQ(kernel.flagsOf("cmd_SETUP_COMMPORT_" + std::to_string(port)),
+                  expected == "---" && port != 4 ? "---" : "-e-")
             << port;
     }
 }

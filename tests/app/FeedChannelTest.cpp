@@ -30,7 +30,10 @@ auto whileServing(Send send) {
 
 TEST(FeedChannelTest, ATextIsDeliveredWholeAndTheSenderLearnsIt) {
     std::vector<std::string> received;
-    FeedServer server([&](const std::string& text) { received.push_back(text); });
+    FeedServer server([&](const std::string& text) {
+        received.push_back(text);
+        return std::string();
+    });
     const auto path = socketPath();
     std::string error;
     ASSERT_TRUE(server.listen(path, error)) << error;
@@ -55,12 +58,16 @@ TEST(FeedChannelTest, WithoutAListeningPlotterNothingIsDelivered) {
 
 TEST(FeedChannelTest, TooLongTextsAreRefusedOnBothSides) {
     std::vector<std::string> received;
-    FeedServer server([&](const std::string& text) { received.push_back(text); });
+    FeedServer server([&](const std::string& text) {
+        received.push_back(text);
+        return std::string();
+    });
     const auto path = socketPath();
     std::string error;
     ASSERT_TRUE(server.listen(path, error)) << error;
 
     EXPECT_EQ(sendFeedText(path, std::string(FeedTextLimit + 1, 'x'), error), FeedResult::Refused);
+    EXPECT_FALSE(error.empty());
 
     // A sender that does not keep to the limit is cut off.
     const char answer = whileServing([&] {
@@ -82,7 +89,10 @@ TEST(FeedChannelTest, TooLongTextsAreRefusedOnBothSides) {
 
 TEST(FeedChannelTest, ASenderThatStopsHalfWayHoldsNobodyUp) {
     std::vector<std::string> received;
-    FeedServer server([&](const std::string& text) { received.push_back(text); });
+    FeedServer server([&](const std::string& text) {
+        received.push_back(text);
+        return std::string();
+    });
     const auto path = socketPath();
     std::string error;
     ASSERT_TRUE(server.listen(path, error)) << error;
@@ -98,4 +108,22 @@ TEST(FeedChannelTest, ASenderThatStopsHalfWayHoldsNobodyUp) {
     EXPECT_EQ(result, FeedResult::Delivered) << error;
     processEventsUntilIdle();
     EXPECT_EQ(received, std::vector<std::string>{"whole"});
+}
+
+// The plotter's answer says whether the text went anywhere: one that nothing
+// takes is refused with the receiver's reason, which the sender reports.
+TEST(FeedChannelTest, ATextThatNothingTakesIsRefusedWithTheReason) {
+    std::vector<std::string> received;
+    FeedServer server([&](const std::string& text) {
+        received.push_back(text);
+        return std::string("no simulated port (X) is open");
+    });
+    const auto path = socketPath();
+    std::string error;
+    ASSERT_TRUE(server.listen(path, error)) << error;
+
+    const FeedResult result = whileServing([&] { return sendFeedText(path, "$GPGGA,1", error); });
+    EXPECT_EQ(result, FeedResult::Refused);
+    EXPECT_EQ(error, "the plotter refused the text: no simulated port (X) is open");
+    EXPECT_EQ(received, std::vector<std::string>{"$GPGGA,1"});
 }

@@ -29,7 +29,7 @@ class MockFrameKernel : public FrameKernel {
 public:
     MOCK_METHOD(bool, singleStep, (), (override));
     MOCK_METHOD(void, writeSettingsToRegistry, (), (override));
-    MOCK_METHOD(void, simulateReceivedCommString, (const std::string&), (override));
+    MOCK_METHOD(bool, simulateReceivedCommString, (const std::string&), (override));
     MOCK_METHOD(bool, doCommandById, (int), (override));
     MOCK_METHOD(void, getCommandCheckAndEnableFlags, (int, bool&, bool&, bool&), (override));
     MOCK_METHOD(void, autoFitMapViews, (), (override));
@@ -184,11 +184,24 @@ TEST(MainFrameTest, FedTextReachesTheKernelUpToItsFirstZeroByte) {
     CMainFrame frame;
     testing::StrictMock<MockFrameKernel> kernel;
     frame.setKernal(&kernel);
-    EXPECT_CALL(kernel, simulateReceivedCommString("$GPGGA,1")).Times(1);
-    frame.receiveFedText(std::string("$GPGGA,1\0tail", 13));
-    frame.receiveFedText("");
-    frame.receiveFedText(std::string("\0ignored", 8));
+    EXPECT_CALL(kernel, simulateReceivedCommString("$GPGGA,1")).WillOnce(testing::Return(true));
+    EXPECT_EQ(frame.receiveFedText(std::string("$GPGGA,1\0tail", 13)), "");
+    EXPECT_EQ(frame.receiveFedText(""), "");
+    EXPECT_EQ(frame.receiveFedText(std::string("\0ignored", 8)), "");
     frame.setKernal(nullptr);
+}
+
+// A text that no simulated port takes goes nowhere: the sender is told so and
+// why, never that it was delivered.
+TEST(MainFrameTest, FedTextThatNoPortTakesIsRefusedWithTheReason) {
+    CMainFrame frame;
+    testing::StrictMock<MockFrameKernel> kernel;
+    frame.setKernal(&kernel);
+    EXPECT_CALL(kernel, simulateReceivedCommString("$GPGGA,1")).WillOnce(testing::Return(false));
+    const std::string refusal = frame.receiveFedText("$GPGGA,1");
+    EXPECT_NE(refusal.find("no simulated port"), std::string::npos) << refusal;
+    frame.setKernal(nullptr);
+    EXPECT_NE(frame.receiveFedText("$GPGGA,1"), "");
 }
 
 TEST(MainFrameTest, MenuCommandsReachTheKernelAndTheirStatesComeFromIt) {

@@ -395,11 +395,12 @@ std::optional<int> Plotter::waitForExit(std::chrono::milliseconds limit) {
 
 std::string Plotter::output() const { return readFile(m_output); }
 
-int feedPlotter(const std::string& text) {
+int feedPlotter(const std::string& text, std::string* said) {
     const fs::path output = freshDir("feed") / "output.txt";
     const int pid = spawn({ZELVOC_PATH, "--feed", text}, environmentWith({}), output);
     int status = 0;
     ::waitpid(pid, &status, 0);
+    if (said) *said = readFile(output);
     return exitCodeOf(status);
 }
 

@@ -117,7 +117,7 @@ private:
     std::filesystem::path m_output;
 };
 
-// Runs "ZelvoC --feed TEXT" and returns its exit code.
-int feedPlotter(const std::string& text);
+// Runs "ZelvoC --feed TEXT" and returns its exit code; said: what it wrote.
+int feedPlotter(const std::string& text, std::string* said = nullptr);
 
 } // namespace zelvo::test

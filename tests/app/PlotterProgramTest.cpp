@@ -168,18 +168,23 @@ void expectTheOwnShipToFollowTheFix(const std::function<void()>& send) {
 }
 
 // A TCP server on 127.0.0.1 that sends the text to each client every 100 ms.
+// Until it listens, its port refuses connections, as a server that is down does.
 class LoopbackNmeaServer {
 public:
-    explicit LoopbackNmeaServer(std::string text) : m_text(std::move(text)) {
+    explicit LoopbackNmeaServer(std::string text, bool listening = true) : m_text(std::move(text)) {
         m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
-        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(m_listener, 4) != 0 ||
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
             ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
             return;
         m_port = ntohs(address.sin_port);
+        if (listening) listen();
+    }
+    void listen() {
+        if (m_thread.joinable() || ::listen(m_listener, 4) != 0) return;
         m_thread = std::thread([this] { serve(); });
     }
     ~LoopbackNmeaServer() {
@@ -328,6 +333,35 @@ TEST(PlotterProgramTest, AFixFromALoopbackTcpServerMovesTheOwnShip) {
     expectTheOwnShipToFollowTheFix([] {});
 }
 
+// A TCP instrument whose server is down when the program starts: the start goes
+// on to the frame and its panels without a box, and the instrument's fix arrives
+// once its server is up.
+TEST(PlotterProgramTest, ATcpInstrumentDownAtStartHoldsNothingUpAndIsConnectedWhenItComesUp) {
+    LoopbackNmeaServer server(Fix, false);
+    ASSERT_GT(server.port(), 0);
+    ComPortSettings settings;
+    settings.setPortNo(5);
+    settings.setCheckSumEvaluation(true);
+    settings.setSocketConnection(true);
+    settings.setSocketAddress("127.0.0.1");
+    settings.setSocketPort(server.port());
+    prepareGpsOnPort(5, settings);
+
+    XDisplay display;
+    Plotter plotter(&display);
+    const std::vector<XWindow> windows = settledWindows(display, FirstRunPanels);
+    ASSERT_EQ(windows.size(), 1 + FirstRunPanels.size()) << testing::PrintToString(names(windows)) << plotter.output();
+    EXPECT_FALSE(gpsSavedAtFix());
+
+    server.listen();
+    EXPECT_TRUE(waitUntil([&] { return gpsSavedAtFix() || !plotter.isRunning(); }, StartLimit) && gpsSavedAtFix())
+        << plotter.output();
+    // Still no box.
+    EXPECT_EQ(panelNames(display.windows()), panelNames(windows));
+    plotter.signal(SIGTERM);
+    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+}
+
 TEST(PlotterProgramTest, AFixFedFromAnotherProcessMovesTheOwnShip) {
     ComPortSettings settings;
     settings.setPortNo(ComPortSettings::SimulatedPortNo);
@@ -339,6 +373,26 @@ TEST(PlotterProgramTest, AFixFedFromAnotherProcessMovesTheOwnShip) {
     EXPECT_GT(delivered, 0);
     // With the plotter gone nothing listens.
     EXPECT_EQ(feedPlotter(Fix), 1);
+}
+
+// Fed text that no simulated port takes goes nowhere: the sender hears so, with
+// the reason, and ends with a failure.
+TEST(PlotterProgramTest, FeedingAPlotterWithoutASimulatedPortIsRefusedWithTheReason) {
+    ASSERT_TRUE(writeRegistryInt(ProductRegistryKey, "SkipAnoyingQuestion", 1));
+    XDisplay display;
+    Plotter plotter(&display);
+    // An empty text is taken and ignored: it only shows that the plotter listens.
+    ASSERT_TRUE(waitUntil([&] { return feedPlotter("") == 0 || !plotter.isRunning(); }, StartLimit) &&
+                plotter.isRunning())
+        << plotter.output();
+
+    std::string said;
+    EXPECT_EQ(feedPlotter(Fix, &said), 2);
+    EXPECT_NE(said.find("refused"), std::string::npos) << said;
+    EXPECT_NE(said.find("no simulated port"), std::string::npos) << said;
+    EXPECT_TRUE(plotter.isRunning());
+    plotter.signal(SIGTERM);
+    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
 }
 
 TEST(PlotterProgramTest, FeedingWithoutARunningPlotterOrTooMuchTextFails) {
