@@ -10,6 +10,7 @@
 
 #include <QApplication>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -84,6 +85,8 @@ int main(int argc, char** argv) {
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    // Qt took the user's locale; the numbers are printed as the program keeps them.
+    std::setlocale(LC_NUMERIC, "C");
     if (!setFastPlotPath(argv[1])) return 3;
     FastPlotDB::getInstance();
     for (int i = 3; i < argc; ++i) dump(argv[2], argv[i]);
