@@ -22,6 +22,7 @@
 #include "PointSettingsDialog/PointOffsetDialog.h"
 #include "PointSettingsDialog/PointSettingsDialog.h"
 #include "Registry/SettingsPaths.h"
+#include "ZelvoDialog/LanguageTexts.h"
 #include "UserMapDialog/UserMapDialog.h"
 #include "Vessel/Vessel.h"
 #include "KernalSettings/KernalSettings.h"
@@ -362,6 +363,50 @@ TEST_F(KernelEditRoadsTest, EveryConfirmedEditSurvivesTheNextClickTheEndOfTheEdi
     const std::vector<std::string> read = readInAFreshProcess(requests);
     ASSERT_EQ(read.size(), expected.size());
     for (std::size_t i = 0; i < read.size(); ++i) EXPECT_EQ(read[i], expected[i]) << roads[i].what;
+}
+
+// A dialog's values the store does not take are reported, not taken for done.
+TEST_F(KernelEditRoadsTest, AnEditTheStoreRefusesIsReportedToTheNavigator) {
+    ZelvoKernal& k = startWithMap("Refusing");
+    const std::filesystem::path folder = FastPlotDB::getMapFolderPath("Refusing");
+    storePoint("Refusing", QPoint(300, 300));
+    FastBitmap picture;
+    picture.setFileName("harbour.png");
+    picture.setAnchorPoint1(BitmapAnchorPoint{at(QPoint(100, 100)), 0, 0});
+    picture.setAnchorPoint2(BitmapAnchorPoint{at(QPoint(140, 120)), 39, 19});
+    ASSERT_TRUE(FastPlotDB::addFastBitmap("Refusing", picture));
+
+    const struct {
+        const char* what;
+        int dialog;
+        const char* file;
+        std::function<void()> open;
+    } cases[] = {
+        {"point settings on the selected point", PointSettingsDialog::IDD, "points.dat",
+         [&] {
+             clickAt(QPoint(300, 300));
+             ASSERT_TRUE(k.hasPointEditor());
+             ASSERT_TRUE(k.doCommandByString("cmd_SHOW_CURRENT_DRAW_SYMBOL_SETTINGS"));
+         }},
+        {"picture settings", BitmapAnchorPointsDlg::IDD, "raster.dat",
+         [&] {
+             ASSERT_TRUE(k.getEditManager().startEditFastBitmap("Refusing", picture.getId(), nullptr));
+             ASSERT_TRUE(k.doCommandByString("cmd_BITMAP_SETTINGS"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedDialogs script;
+        boxes.push(IDOK);
+        const std::size_t shownBefore = boxes.count();
+        // The file goes while the dialog is open: the store cannot write.
+        script.push(c.dialog, pressing(IDOK, [&](Dialog&) { std::filesystem::remove(folder / c.file); }));
+        c.open();
+        EXPECT_EQ(script.pending(), 0u);
+        ASSERT_EQ(boxes.count(), shownBefore + 1);
+        EXPECT_EQ(boxes.boxes().back().text, languageText("str_KERNAL_STORE_FAILED"));
+        k.getEditManager().stopEditing();
+    }
 }
 
 // The line-point list opens at the vertex under the mouse, not at the one a
