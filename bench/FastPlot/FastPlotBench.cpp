@@ -1,11 +1,13 @@
-// Speeds of the user-map store on one map: adding 100,000 points one by one and
-// in batches, reading them back, adding 1,000 lines of 1,000 points, reading
+// Speeds of the user-map store on one map: adding one point as a user edit (on
+// the disk when the store returns), adding 100,000 points one by one inside one
+// sync batch and in batches of 4,096, reading them back, adding 1,000 lines of 1,000 points, reading
 // 300, 1,000 and 3,000 such lines back by id beside a plain read of the file, and
 // painting a map of 10,000 points and 100 lines into a 1920 x 1080 chart picture.
 //
 // Everything lives in a temporary folder (settings store, program folder, base
 // folder of the maps) that is removed at exit.
 #include "FastPlot/FastPlotDB.h"
+#include "FastPlot/FastPlotFile.h"
 #include "FastPlot/PlotView.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "Registry/SettingsPaths.h"
@@ -97,7 +99,9 @@ std::string freshMap(const char* name) {
     return FastPlotDB::createNewMap(name, 0);
 }
 
+// Filled as an import fills a map: one sync per file, at the end.
 void fillPoints(const std::string& map, int count, unsigned seed) {
+    SyncBatch batch;
     std::mt19937 random(seed);
     for (int i = 0; i < count; ++i) {
         FastPoint p = randomPoint(random);
@@ -106,6 +110,7 @@ void fillPoints(const std::string& map, int count, unsigned seed) {
 }
 
 void fillLines(const std::string& map, int count, int points, unsigned seed) {
+    SyncBatch batch;
     std::mt19937 random(seed);
     for (int i = 0; i < count; ++i) {
         FastLine line = randomLine(random, points);
@@ -127,6 +132,20 @@ void BM_AddPoints(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_AddPoints)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One point placed by the navigator: written and synced to the disk before the
+// store answers, in a map of 10,000 points.
+void BM_AddOnePointDurably(benchmark::State& state) {
+    setUpEnvironment();
+    const std::string map = freshMap("AddOnePoint");
+    fillPoints(map, 10000, 8);
+    std::mt19937 random(9);
+    for (auto _ : state) {
+        FastPoint p = randomPoint(random);
+        if (!FastPlotDB::addFastPoint(map, p)) std::abort();
+    }
+}
+BENCHMARK(BM_AddOnePointDurably)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // The batch form the importers use: 4096 points per open of the file.
 void BM_AddPointsInBatches(benchmark::State& state) {

@@ -10,6 +10,7 @@
 // folder of the maps) that is removed at exit.
 #include "AISReceiver/ArpaTarget.h"
 #include "FastPlot/FastPlotDB.h"
+#include "FastPlot/FastPlotFile.h"
 #include "FastPlot/GlyphSprites.h"
 #include "FastPlot/PlotTextLayouts.h"
 #include "FastPlot/UserPlotSettings.h"
@@ -110,6 +111,8 @@ public:
 };
 
 void fillUserMap(const std::string& map) {
+    // Filled as an import fills a map: one sync per file, at the end.
+    SyncBatch batch;
     std::mt19937 random(7);
     std::uniform_real_distribution<double> lat(56.90, 57.10);
     std::uniform_real_distribution<double> lon(11.80, 12.20);

@@ -4,6 +4,7 @@
 // Everything lives in a temporary folder (settings store, program folder, base
 // folder of the maps) that is removed at exit.
 #include "FastPlot/FastPlotDB.h"
+#include "FastPlot/FastPlotFile.h"
 #include "KernalSettings/KernalSettings.h"
 #include "Registry/SettingsPaths.h"
 #include "UserMapDialog/UserMapListCtrl.h"
@@ -30,6 +31,7 @@ void setUpStore() {
     setFastPlotPath((zelvo::bench::benchFolder() / "Plot").string() + "/");
     FastPlotDB::getInstance();
     KernalSettings::getInstance()->setActiveKDTMapFolder(0);
+    SyncBatch batch;
     for (int i = 0; i < 500; ++i) {
         const std::string name = FastPlotDB::createNewMap("Kort " + std::to_string(i), 0);
         FastPoint point;

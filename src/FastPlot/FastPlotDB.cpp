@@ -166,6 +166,7 @@ void FastPlotDB::release() {
     FastPlotDBState& s = storeState();
     {
         StoreLock data(s.dataLock);
+        syncTrackFiles(true);
         s.mapInfo.clear();
         s.lineIndexes.clear();
     }
@@ -338,6 +339,10 @@ std::string FastPlotDB::createNewMap(const std::string& wantedName, std::int32_t
             return {};
         }
     }
+    // The files are on the disk; their names in the new folder, and the folder in
+    // the base folder, have to be as well.
+    if (!zelvo::platform::syncFolder(toNativePath(folder)) || !zelvo::platform::syncFolder(toNativePath(s.baseFolder)))
+        storeLog(function, "error, could not sync the new map's folder to the disk: " + folder);
 
     std::int64_t newest = 0;
     getNewestFileTime(name, newest);

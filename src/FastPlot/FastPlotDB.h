@@ -223,6 +223,12 @@ public:
                                        std::int32_t lineType);
     static bool _addTrackPoint(const std::string& mapName, const std::string& trackFilePath, const FastLinePointData& point);
     static bool _endTracking(const std::string& mapName, const std::string& trackFilePath);
+    // A track point reaches the disk within a few seconds of its append rather than
+    // at each one, so a long trip costs no disk time: syncs the track files whose
+    // oldest unsynced point is trackSyncMs old (every one of them with all). The
+    // kernel's heartbeat calls it; each append does too.
+    static constexpr long trackSyncMs = 5000;
+    static void syncTrackFiles(bool all = false);
 
     // ---- selected areas and the clipboard map ----
     // The kinds of objects an area operation selects; -1 selects everything.

@@ -380,6 +380,8 @@ bool transferSelectedAreaObjects(const std::vector<std::string>& mapNames, std::
     const std::string clipPoints = FastPlotDB::getPointsFilePath(FastPlotDB::clipboardMapName);
 
     FastPlotDB::resetClipboardMap();
+    // Thousands of copied records: each file is synced once, at the batch's end.
+    SyncBatch batch;
     Tally tally;
     bool result = false;
     std::vector<Origin> origins;
@@ -403,6 +405,11 @@ bool transferSelectedAreaObjects(const std::vector<std::string>& mapNames, std::
         const bool lines = pasteLines(target, lineFilter, tally);
         const bool points = pastePoints(target, pointFilter, tally);
         if (lines || points) result = true;
+    }
+    // The copies are on the disk before a move takes the originals away.
+    if (!batch.finish()) {
+        storeLog(function, "error, the copied objects could not be synced to the disk");
+        tally.complete = false;
     }
     if (move) {
         if (targets.empty()) {

@@ -8,6 +8,7 @@
 #include "GuiUtility/APIUtility.h"
 #include "Utility/FileUtility.h"
 #include "Vector2D/LatLonText.h"
+#include "platform/TempFile.h"
 
 #include <ostream>
 
@@ -87,6 +88,14 @@ bool FastPlotDB::importMap(const std::string& sourceFolderPath, const std::strin
     const std::string target = getMapFolderPath(newMapName);
     if (copyFilesToFolder(files, target, FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR | FOF_SILENT) != 0) {
         storeLog(function, "error, could not copy the map files into: " + target);
+        return false;
+    }
+    // The imported map is the navigator's once its copies are on the disk.
+    bool synced = zelvo::platform::syncFolder(toNativePath(target));
+    for (const std::string& file : files)
+        synced = zelvo::platform::syncFileData(toNativePath(target) / toNativePath(file).filename()) && synced;
+    if (!synced) {
+        storeLog(function, "error, could not sync the imported map files to the disk: " + target);
         return false;
     }
     return true;

@@ -23,6 +23,9 @@ struct FastPlotDBState {
     std::map<std::string, LineFileIndex> lineIndexes;
     // The bytes of the line record being read (records up to a megabyte).
     std::vector<std::uint8_t> lineBuffer;
+    // Track files with appended points not yet synced to the disk, with the clock
+    // time (ms) of the oldest such append.
+    std::map<std::string, long> unsyncedTracks;
     std::recursive_mutex dataLock;
     std::recursive_mutex mapListLock;
 };

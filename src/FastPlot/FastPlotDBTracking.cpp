@@ -5,6 +5,7 @@
 #include "FastPlot/FastPlotDBState.h"
 #include "FastPlot/FastPlotFile.h"
 #include "Utility/FileUtility.h"
+#include "platform/Clock.h"
 #include "platform/TempFile.h"
 
 #include <fcntl.h>
@@ -160,6 +161,11 @@ std::int32_t FastPlotDB::_startTracking(const std::string& mapName, const std::s
             std::remove(toNativePath(trackFilePath).c_str());
         return -1;
     }
+    // Starting a track is the navigator's own step: it is on the disk, with the
+    // file's name in its folder, before the track counts as started.
+    if (::fdatasync(file.fd) != 0 || (!existed && !zelvo::platform::syncFolder(toNativePath(trackFilePath).parent_path())))
+        storeLog(function, "error, could not sync the track file to the disk: " + trackFilePath);
+    s.unsyncedTracks.erase(trackFilePath);
     return id;
 }
 
@@ -199,7 +205,29 @@ bool FastPlotDB::_addTrackPoint(const std::string& mapName, const std::string& t
             storeLog(function, "error, could not cut the track file back to: " + std::to_string(end.end));
         return false;
     }
+    // The oldest unsynced append of the file is the one that sets its deadline.
+    s.unsyncedTracks.emplace(trackFilePath, zelvo::platform::clockMs());
+    syncTrackFiles();
     return true;
+}
+
+void FastPlotDB::syncTrackFiles(bool all) {
+    FastPlotDBState& s = storeState();
+    StoreLock data(s.dataLock);
+    const long now = zelvo::platform::clockMs();
+    for (auto it = s.unsyncedTracks.begin(); it != s.unsyncedTracks.end();) {
+        if (!all && now - it->second < trackSyncMs) {
+            ++it;
+            continue;
+        }
+        // A track that ended meanwhile has gone into "lines.dat", which was synced.
+        if (!zelvo::platform::syncFileData(toNativePath(it->first)) && fileExists(it->first)) {
+            storeLog("FastPlotDB::syncTrackFiles", "error, could not sync the track file to the disk: " + it->first);
+            ++it;
+            continue;
+        }
+        it = s.unsyncedTracks.erase(it);
+    }
 }
 
 bool FastPlotDB::_endTracking(const std::string& mapName, const std::string& trackFilePath) {
@@ -235,6 +263,7 @@ bool FastPlotDB::_endTracking(const std::string& mapName, const std::string& tra
     bool created = false;
     if (kept.empty()) std::remove(toNativePath(trackFilePath).c_str());
     else writeTrackFile(trackFilePath, kept, created);
+    s.unsyncedTracks.erase(trackFilePath);
     return true;
 }
 

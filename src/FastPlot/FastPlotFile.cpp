@@ -1,5 +1,6 @@
 #include "FastPlot/FastPlotFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,11 +30,59 @@ FilePtr openFile(const std::string& path, const char* mode) {
     return FilePtr(opened, std::move(closer));
 }
 
+namespace {
+
+// The innermost batch open on this thread: the syncs of its writes wait for its end.
+thread_local SyncBatch* openBatch = nullptr;
+
+bool syncData(int fd) {
+    int result = 0;
+    do result = ::fdatasync(fd);
+    while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+} // namespace
+
 bool finishWriting(FilePtr& file) {
     if (!file) return false;
     const bool flushed = std::fflush(file.get()) == 0 && !std::ferror(file.get());
+    const int fd = fileno(file.get());
+    const bool synced = flushed && (openBatch ? openBatch->defer(fd) : syncData(fd));
     const bool closed = std::fclose(file.release()) == 0;
-    return flushed && closed;
+    return flushed && synced && closed;
+}
+
+SyncBatch::SyncBatch() : outer(openBatch) { openBatch = this; }
+
+SyncBatch::~SyncBatch() { finish(); }
+
+bool SyncBatch::defer(int fd) {
+    struct stat status {};
+    if (fstat(fd, &status) != 0) return syncData(fd);
+    for (const Pending& p : pending)
+        if (p.device == status.st_dev && p.inode == status.st_ino) return true;
+    // The file is closed by its writer; a second descriptor keeps it for the sync.
+    const int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (kept < 0) return syncData(fd);
+    pending.push_back({status.st_dev, status.st_ino, kept});
+    return true;
+}
+
+bool SyncBatch::finish() {
+    if (finished) return !failed;
+    finished = true;
+    openBatch = outer;
+    for (const Pending& p : pending) {
+        if (outer) {
+            if (!outer->defer(p.fd)) failed = true;
+        } else if (!syncData(p.fd)) {
+            failed = true;
+        }
+        ::close(p.fd);
+    }
+    pending.clear();
+    return !failed;
 }
 
 bool readBytes(std::FILE* file, void* data, std::size_t size) {

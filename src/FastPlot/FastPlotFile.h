@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 static_assert(std::endian::native == std::endian::little, "the user-map records are packed little-endian");
 
@@ -58,8 +59,45 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // fopen with a larger buffer, since the store scans whole files record by record.
 FilePtr openFile(const std::string& path, const char* mode);
-// Flushes and closes; false when any buffered byte could not be written.
+// Flushes, syncs the file's data to the disk and closes; false when any buffered
+// byte could not be written or synced. A write counts as done only once it is on
+// the disk: a power cut after the store said it saved an edit must not take it.
+// Inside a SyncBatch the sync waits for the batch's end.
 bool finishWriting(FilePtr& file);
+
+// While it lives, the store writes made on this thread reach the file system at
+// once but the disk only at the batch's end, one sync per file: an import or an
+// area copy of thousands of records pays a few syncs, not one per record. The
+// operation that opened the batch has saved nothing until the batch is finished.
+// An inner batch hands its files to the outer one.
+class SyncBatch {
+public:
+    SyncBatch();
+    // Finishes the batch when finish() was not called.
+    ~SyncBatch();
+    SyncBatch(const SyncBatch&) = delete;
+    SyncBatch& operator=(const SyncBatch&) = delete;
+
+    // Syncs every file written in the batch (or hands them to the outer batch);
+    // false when one of them could not be synced.
+    bool finish();
+
+private:
+    friend bool finishWriting(FilePtr& file);
+    // Keeps the open file until the batch's end; false when that cannot be done
+    // and it could not be synced at once either.
+    bool defer(int fd);
+
+    struct Pending {
+        unsigned long long device;
+        unsigned long long inode;
+        int fd;
+    };
+    std::vector<Pending> pending;
+    SyncBatch* outer;
+    bool finished = false;
+    bool failed = false;
+};
 
 bool readBytes(std::FILE* file, void* data, std::size_t size);
 // Reads up to size bytes; the count that arrived (a record cut short by the end).

@@ -43,6 +43,15 @@ bool FastLineEditor::writeLine(const char* function) {
     return false;
 }
 
+bool FastLineEditor::reloadLine() {
+    if (lineId == -1) return false;
+    if (!readLine("FastLineEditor::reloadLine")) return false;
+    const int n = line->getNumberOfPoints();
+    if (selectedPointIndex >= n) selectedPointIndex = -1;
+    if (pickedPointIndex >= n) pickedPointIndex = -1;
+    return true;
+}
+
 void FastLineEditor::paint(QPainter& painter, const PresLib& library, const GeoPos& cursorPosition) {
     // A pan or zoom too small to move a pixel of the drag painter's reference
     // positions still moves others.
@@ -144,6 +153,9 @@ bool FastLineEditor::leftMouseButtonDraggedFrom(const GeoPos& position, EditorWi
         dragPainter = std::make_unique<LineDragPainter>();
         return true;
     }
+    // The new vertex goes into the line as it is stored now, not into a copy read
+    // before the line changed elsewhere (points pasted in the line-point list).
+    if (!readLine(function)) return false;
     int distanceSq = 0, segment = 0, vertex = 0;
     if (!line->findNearestSegment(window.geo2Client(position), window, distanceSq, segment, vertex)) {
         logError(function, "error, could not find nearest line segment in map: ");

@@ -42,6 +42,9 @@ public:
     void setMode(int newMode) { mode = newMode; }
     int getPickedPointIndex() const { return pickedPointIndex; }
     int getSelectedPointIndex() const { return selectedPointIndex; }
+    // Reads the working copy again after the stored line changed outside the
+    // editor; a selected or picked vertex the line no longer has is let go.
+    bool reloadLine();
     const FastLine* getLine() const { return line.get(); }
 
     // Picks the vertex within 10 pixels of the position (the lower index on a tie).

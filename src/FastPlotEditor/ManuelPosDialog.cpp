@@ -104,14 +104,10 @@ bool ManuelPosDialog::onInitDialog() {
     createdHeight = window()->height();
     window()->setSizeGripEnabled(true);
 
-    // The stored symbol and text flags are kept before the dialog's own text
-    // options overwrite them, so that closing gives them back.
+    // The check boxes show the stored text flags, read before the dialog's own
+    // text options (applied with the boxes still clear) overwrite them.
     UserPlotSettingsAttributes stored;
-    if (dialogMode == PointMode) {
-        stored.readFromRegistry(UserPlotSettings::registryKey);
-        savedSymbolActive = stored.symbolActive;
-        savedTextActive = stored.textActive;
-    }
+    if (dialogMode == PointMode) stored.readFromRegistry(UserPlotSettings::registryKey);
 
     DWORD more = 0;
     showMore = dialogMode == PointMode && readRegistryDword(RegistryKey, "show more", more) && more != 0;
@@ -130,7 +126,10 @@ bool ManuelPosDialog::onInitDialog() {
     showPosition();
     fillDatumList();
     selectDatum();
-    if (dialogMode == PointMode) loadPointAttributes(savedTextActive, savedSymbolActive);
+    if (dialogMode == PointMode) {
+        loadPointAttributes(stored.textActive, stored.symbolActive);
+        applyTextOptions();
+    }
 
     setLanguageTexts(*this, "str_MANUELPOSDLG_TITLE",
                      {{IDC_SET, "str_MANUELPOSDLG_SETPOS"},
@@ -218,12 +217,12 @@ void ManuelPosDialog::applyShowMore(bool show) {
     applyTextOptions();
 }
 
+// The dialog shows the settings the navigator just confirmed elsewhere and
+// leaves them as they are: its text options act when the navigator uses them.
 void ManuelPosDialog::reloadPointAttributes() {
-    if (dialogMode != PointMode) return;
+    if (dialogMode != PointMode || closed) return;
     UserPlotSettingsAttributes attributes;
     attributes.readFromRegistry(UserPlotSettings::registryKey);
-    savedSymbolActive = attributes.symbolActive;
-    savedTextActive = attributes.textActive;
     loadPointAttributes(attributes.textActive, attributes.symbolActive);
 }
 
@@ -232,9 +231,10 @@ void ManuelPosDialog::loadPointAttributes(bool textActive, bool symbolActive) {
     attributes.readFromRegistry(UserPlotSettings::registryKey);
     setButtonCheck(IDC_IS_TEXT, textActive ? 1 : 0);
     setButtonCheck(IDC_TEXT_ONLY, textActive && !symbolActive ? 1 : 0);
+    enableItem(IDC_TEXT_ONLY, textActive);
+    enableItem(IDC_TEXT, textActive);
     setItemText(IDC_TEXT, attributes.text);
     setItemText(IDC_NOTE, UserPlotSettings::getNewPointText());
-    applyTextOptions();
 }
 
 void ManuelPosDialog::applyTextOptions() {
@@ -341,13 +341,9 @@ void ManuelPosDialog::closing() {
     if (window()) APIUtility::saveWindowPlacement(window(), RegistryKey);
     writeRegistryString(RegistryKey, "manuel pos datum", datum.getDescription());
     writeRegistryDword(RegistryKey, "show more", showMore ? 1 : 0);
-    if (dialogMode == PointMode) {
-        UserPlotSettingsAttributes attributes;
-        attributes.readFromRegistry(UserPlotSettings::registryKey);
-        attributes.symbolActive = savedSymbolActive;
-        attributes.textActive = savedTextActive;
-        attributes.writeToRegistry(UserPlotSettings::registryKey);
-    }
+    // The next-point flags stay as the dialog last set them: the points placed
+    // after it closed look like those placed while it was open. Giving back
+    // flags saved at the start could leave points with neither symbol nor text.
     // Last: the host may let go of the dialog's window at once.
     if (host) host->manuelPosDialogDestroyed(this);
 }

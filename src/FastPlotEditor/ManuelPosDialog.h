@@ -4,8 +4,8 @@
 // hands the position to the host (the edit manager), which converts it to WGS 84
 // and replays it as a mouse move and a click. In point mode the dialog also
 // offers, behind a more/less button, the text, the text-only switch and the note
-// of the next point; these act at once on the next-point attributes and end with
-// the dialog. Escape does not close it; its close box does.
+// of the next point; these act at once on the next-point attributes and stay
+// when the dialog closes. Escape does not close it; its close box does.
 #include "Vector2D/Datum.h"
 #include "Vector2D/GeoPos.h"
 #include "ZelvoDialog/LatLonEdit.h"
@@ -41,7 +41,8 @@ public:
     // Shown as it is: no datum conversion.
     void setPosition(const GeoPos& newPosition);
     Datum getDatum() const { return datum; }
-    // Re-reads the next-point attributes (point mode).
+    // Shows the next-point attributes as they are stored now (point mode),
+    // changing none of them.
     void reloadPointAttributes();
     void lastDigitEntered(LatLonEdit* edit) override;
 
@@ -84,7 +85,5 @@ private:
     std::string caption;
     std::string setButtonText;
     Datum datum;
-    bool savedTextActive = false;
-    bool savedSymbolActive = true;
     bool closed = false;
 };

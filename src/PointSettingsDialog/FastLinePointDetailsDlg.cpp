@@ -1,5 +1,6 @@
 #include "PointSettingsDialog/FastLinePointDetailsDlg.h"
 
+#include "Exceptions/Logger.h"
 #include "FastPlot/FastLine.h"
 #include "FastPlot/FastPlotDB.h"
 #include "GuiUtility/APIUtility.h"
@@ -295,14 +296,24 @@ void FastLinePointDetailsDlg::onCopy() {
     if (!m_line) return;
     std::vector<std::string> pieces;
     splitString(getClipboardText(), '\n', pieces);
-    bool added = false;
+    std::vector<GeoPos> pasted;
     for (const std::string& piece : pieces) {
         GeoPos position;
         // A piece without two numbers (a heading, an empty line) adds no point.
-        if (!parsePastedPosition(piece, position)) continue;
-        m_line->appendPoint(position);
-        added = true;
+        if (parsePastedPosition(piece, position)) pasted.push_back(position);
     }
-    if (added) FastPlotDB::updateFastLine(m_mapName, *m_line);
+    if (pasted.empty()) return;
+    // The points go onto the line as the store holds it now.
+    std::unique_ptr<FastLine> line = FastPlotDB::getFastLine(m_mapName, m_lineId);
+    if (line) {
+        for (const GeoPos& position : pasted) line->appendPoint(position);
+    }
+    if (!line || !FastPlotDB::updateFastLine(m_mapName, *line)) {
+        ZELVO_LOG("FastLinePointDetailsDlg::onCopy", "error, could not store the pasted points in map: " + m_mapName);
+        showErrorBox(window(), "str_KERNAL_STORE_FAILED");
+        // The list shows what the store holds, not points it did not take.
+        line = FastPlotDB::getFastLine(m_mapName, m_lineId);
+    }
+    if (line) m_line = std::move(line);
     refresh();
 }

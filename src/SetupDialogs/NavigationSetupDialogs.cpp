@@ -4,6 +4,7 @@
 #include "GuiUtility/APIUtility.h"
 #include "KernalSettings/KernalSettings.h"
 #include "LanguageManager/LanguageManager.h"
+#include "PointSettingsDialog/PointOffsetDialog.h"
 #include "Utility/StringUtility.h"
 #include "Vessel/StaticMovingObjectSettings.h"
 #include "ZelvoDialog/LanguageTexts.h"
@@ -79,10 +80,7 @@ const DialogResource& EventMarkSetupDlg::dialogTemplate() {
         r.cy = 90;
         r.fontName = "MS Shell Dlg";
         r.controls = {
-            // The symbol is chosen in the point offset dialog of the user-plot editing,
-            // which this build does not have yet: the button only shows the symbol.
-            // Disabled: the symbol chooser (the point offset dialog) is not part of this build yet.
-            {IDC_SYMBOL, ControlKind::PushButton, 37, 4, 50, 48, "", ControlStyle::OwnerDraw | ControlStyle::Disabled},
+            {IDC_SYMBOL, ControlKind::PushButton, 37, 4, 50, 48, "", ControlStyle::OwnerDraw | ControlStyle::TabStop},
             {IDC_COLOR, ControlKind::PushButton, 37, 54, 50, 14, "", ControlStyle::OwnerDraw | ControlStyle::TabStop},
             {IDC_STATIC, ControlKind::HorizontalLine, 6, 71, 112, 1, ""},
             {IDOK, ControlKind::DefPushButton, 14, 74, 50, 14, "OK"},
@@ -94,6 +92,7 @@ const DialogResource& EventMarkSetupDlg::dialogTemplate() {
 }
 
 EventMarkSetupDlg::EventMarkSetupDlg(QWidget* parent) : Dialog(dialogTemplate(), parent) {
+    connectCommand(IDC_SYMBOL, Notify::Clicked, [this] { OnSymbol(); });
     connectCommand(IDC_COLOR, Notify::Clicked, [this] { OnColor(); });
 }
 
@@ -108,6 +107,16 @@ bool EventMarkSetupDlg::onInitDialog() {
 void EventMarkSetupDlg::onDrawItem(DrawItemInfo& info) {
     if (info.controlId == IDC_SYMBOL) drawSymbolColorButton(info, symbol, color);
     else if (info.controlId == IDC_COLOR) drawColorButton(info, color);
+}
+
+void EventMarkSetupDlg::OnSymbol() {
+    ColorRGBA preset;
+    preset.setColorRef(color);
+    preset.alpha = 255;
+    PointOffsetDialog chooser(true, window());
+    chooser.setSymbol(symbol, preset);
+    if (chooser.doModal() == IDOK) symbol = chooser.getSelectedSymbol();
+    if (QWidget* button = item(IDC_SYMBOL)) button->update();
 }
 
 void EventMarkSetupDlg::OnColor() {

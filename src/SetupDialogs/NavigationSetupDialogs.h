@@ -36,6 +36,8 @@ public:
     std::uint8_t symbol = 35;
     COLORREF color = zelvo::platform::RGB(255, 0, 0);
 
+    // The symbol chooser (the point offset dialog in its symbol-only mode).
+    void OnSymbol();
     void OnColor();
 
 protected:

@@ -310,13 +310,24 @@ void ArpaTargetListCtrl::OnItemChanged() {
 }
 
 void ArpaTargetListCtrl::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) m_pressed = true;
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        m_doubleClickPress = false;
+    }
     CListCtrlEx::mousePressEvent(event);
 }
 
 void ArpaTargetListCtrl::mouseReleaseEvent(QMouseEvent* event) {
     CListCtrlEx::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton) return;
+    // The second press of a double click is the double click, not a second
+    // click: a double click on a tracking box starts or stops the track once.
+    const bool secondOfDouble = m_doubleClickPress;
+    m_doubleClickPress = false;
+    if (secondOfDouble) {
+        m_pressed = false;
+        return;
+    }
     const QPoint point = event->position().toPoint();
     zelvo::platform::runGuarded([&] { OnClick(point); });
 }
@@ -324,6 +335,8 @@ void ArpaTargetListCtrl::mouseReleaseEvent(QMouseEvent* event) {
 void ArpaTargetListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
     m_doubleClickColumn = indexAt(event->position().toPoint()).column();
     CListCtrlEx::mouseDoubleClickEvent(event);
+    // Set after the base, which may hand the event on as a press.
+    if (event->button() == Qt::LeftButton) m_doubleClickPress = true;
 }
 
 void ArpaTargetListCtrl::leaveEvent(QEvent* event) {

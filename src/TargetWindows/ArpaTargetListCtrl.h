@@ -97,6 +97,8 @@ private:
 
     TargetWindowsKernel* m_kernel = nullptr;
     bool m_pressed = false;
+    // The button went down as the second press of a double click.
+    bool m_doubleClickPress = false;
     int m_doubleClickColumn = -1;
     std::vector<ArpaTargetListRow> m_rows;
     // column, width, height, pixel ratio, state

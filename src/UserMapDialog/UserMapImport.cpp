@@ -6,6 +6,7 @@
 #include "Exceptions/Logger.h"
 #include "Exceptions/ZelvoCException.h"
 #include "FastPlot/FastPlotDB.h"
+#include "FastPlot/FastPlotFile.h"
 #include "KernalSettings/KernalSettings.h"
 #include "LanguageManager/LanguageManager.h"
 #include "MaxSeaImporter/MaxSeaASCIIParser.h"
@@ -130,6 +131,9 @@ void UserMapDialog::importMaps(const std::vector<std::string>& paths) {
             progress.setText("%s", text.c_str());
             if (total != 0) progress.setPos(static_cast<int>(done * 100 / total));
             try {
+                // An import writes thousands of records: each file it wrote is
+                // synced to the disk once, when this file's import ends.
+                SyncBatch batch;
                 if (isFolder(path)) {
                     if (!isFastPlotMapFolder(path)) {
                         notImported.push_back({path, importStr("str_USERMAPDLG_IMPORT_NOT_A_MAP")});

@@ -21,6 +21,7 @@
 #include "ZelvoDialog/SimpleInputDialog.h"
 #include "ZelvoKernal/ZelvoKernal.h"
 #include "platform/MessageBox.h"
+#include "platform/TempFile.h"
 #include "platform/WaitCursor.h"
 #include "platform/dialogs/FileDialogs.h"
 
@@ -205,7 +206,11 @@ bool copyPictureIntoMap(const std::filesystem::path& picture, const std::filesys
     const std::filesystem::path copy = folder / picture.filename();
     if (std::filesystem::equivalent(picture, copy, error)) return true;
     copyFile(picture.string(), copy.string(), 0);
-    return std::filesystem::exists(copy, error);
+    if (!std::filesystem::exists(copy, error)) return false;
+    // The picture's record, once stored, is on the disk: so is the picture it names.
+    if (!zelvo::platform::syncFileData(copy) || !zelvo::platform::syncFolder(folder))
+        ZELVO_LOG("ZelvoKernal::cmStartDrawBitmap", "error, could not sync the picture to the disk: " + copy.string());
+    return true;
 }
 
 } // namespace

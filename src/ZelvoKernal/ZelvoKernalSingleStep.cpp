@@ -9,6 +9,7 @@
 #include "Exceptions/SEHException.h"
 #include "Exceptions/ZelvoCException.h"
 #include "FastPlot/FastPlotBackup.h"
+#include "FastPlot/FastPlotDB.h"
 #include "Instrument/GPS.h"
 #include "Instrument/Gyro.h"
 #include "KernalSettings/KernalSettings.h"
@@ -155,6 +156,9 @@ bool ZelvoKernal::runHalfSecondBlock() {
     updateOwnShipIn3DView();
 
     updatePositionLogging();
+    // Recorded track points reach the disk within a few seconds, also when no
+    // new point follows them.
+    FastPlotDB::syncTrackFiles();
     checkTriangleMeshForUpdates();
     if (autoUpdateArmed && checkForAutoUpdate()) cmQuitApplication();
     return work;

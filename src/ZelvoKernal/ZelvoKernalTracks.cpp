@@ -47,9 +47,11 @@ void ZelvoKernal::cmStartOwnShipTrack() {
     if (vesselTracker) {
         if (KernalSettings::getInstance()->getTrackTimerResetElapsedTimeOnStop()) ownShipTrackTimer.stop();
         const std::int32_t lineId = vesselTracker->getLineId();
+        // The track's own map: the active map may have changed since it started.
+        const std::string trackMap = vesselTracker->getMapName();
         delete vesselTracker;
         vesselTracker = nullptr;
-        paintFinishedTrack(mapName, lineId);
+        paintFinishedTrack(trackMap, lineId);
         return;
     }
     if (mapName.empty()) {

@@ -113,19 +113,27 @@ bool ZelvoKernal::getEditedObject(EditedKind kind, EditedObject& object) const {
     if (!editor) return false;
     object.mapName = editor->getMapName();
     object.id = editor->getObjectId();
-    object.pointIndex = kind == EditedKind::Line ? manager.getLineEditor()->getSelectedPointIndex() : -1;
+    object.pointIndex = -1;
+    if (kind == EditedKind::Line) {
+        // The vertex under the mouse; an editor just started by a click on the
+        // line has picked none yet and gives the vertex that click selected.
+        const FastLineEditor& line = *manager.getLineEditor();
+        object.pointIndex = line.getPickedPointIndex() != -1 ? line.getPickedPointIndex() : line.getSelectedPointIndex();
+    }
     return true;
 }
 
 // --- points --------------------------------------------------------------------------------------
 
 void ZelvoKernal::cmShowPointSettingsDialog() {
-    EditedObject point;
-    if (getEditedObject(EditedKind::Point, point)) {
-        editFastPointInfo(point.mapName, point.id);
+    // An editor opened on a stored point sets up that point. While new points
+    // are placed, before the first click as after it, the dialog sets up the
+    // next point, not the one placed last.
+    const FastPointEditor* editor = getEditManager().getPointEditor();
+    if (editor && editor->editsStored()) {
+        editFastPointInfo(editor->getMapName(), editor->getObjectId());
         return;
     }
-    // No stored point: the dialog edits what the next new point gets.
     UserPlotSettingsAttributes attributes;
     attributes.readFromRegistry(UserPlotSettings::registryKey);
     attributes.symbolActive = true;
@@ -134,7 +142,12 @@ void ZelvoKernal::cmShowPointSettingsDialog() {
     PointSettingsDialog dialog(mainWindow());
     dialog.setAttributes(attributes);
     if (dialog.doModal() != IDOK) return;
-    dialog.getAttributes().writeToRegistry(UserPlotSettings::registryKey);
+    if (!dialog.getAttributes().writeToRegistry(UserPlotSettings::registryKey)) {
+        showErrorBox(mainWindow(), "str_KERNAL_STORE_FAILED");
+        return;
+    }
+    // An open manual-position dialog shows the new settings.
+    getEditManager().refreshManuelPosDialog();
 }
 
 void ZelvoKernal::editFastPointInfo(const std::string& mapName, std::int32_t pointId) {
@@ -145,8 +158,17 @@ void ZelvoKernal::editFastPointInfo(const std::string& mapName, std::int32_t poi
     dialog.setFastPoint(*point, mapName);
     if (dialog.doModal() != IDOK) return;
     dialog.getFastPoint(*point);
-    if (!FastPlotDB::updateFastPoint(mapName, *point, dialog.getNoteText()))
+    // The editor that holds this point writes its copy back at its end and at the
+    // next click: the new values go into that copy, which stores them.
+    FastPlotEditManager& manager = getEditManager();
+    const FastPointEditor* editor = manager.getPointEditor();
+    const bool held = editor && editor->getMapName() == mapName && editor->getObjectId() == pointId;
+    const bool stored = held ? manager.updateFastPointAttributes(mapName, point->attributes, *point, dialog.getNoteText())
+                             : FastPlotDB::updateFastPoint(mapName, *point, dialog.getNoteText());
+    if (!stored) {
         logStoreFailure("ZelvoKernal::editFastPointInfo", "fastPoint", mapName, "fastPointId: ", pointId);
+        showErrorBox(mainWindow(), "str_KERNAL_STORE_FAILED");
+    }
     if (activeMCW) activeMCW->paintImmediately(*point);
 }
 
@@ -167,6 +189,14 @@ void ZelvoKernal::cmShowBitmapSettingsDialog() {
 }
 
 void ZelvoKernal::editFastBitmapInfo(const std::string& mapName, std::int32_t bitmapId) {
+    // The picture's editor writes its own copy back at every drop and at its end:
+    // its edit ends first, with the picture stored, so the dialog has the last word.
+    FastPlotEditManager& manager = getEditManager();
+    if (const FastBitmapEditor* editor = manager.getBitmapEditor();
+        editor && editor->getMapName() == mapName && editor->getObjectId() == bitmapId) {
+        manager.stopEditFastBitmap();
+        updateDrawToolbox();
+    }
     std::unique_ptr<FastBitmap> bitmap = FastPlotDB::getFastBitmap(mapName, bitmapId);
     if (!bitmap) return;
     BitmapAnchorPointsDlg dialog(mainWindow());
@@ -195,8 +225,10 @@ void ZelvoKernal::editFastBitmapInfo(const std::string& mapName, std::int32_t bi
             if (FastPlotDB::addFastNote(mapName, fresh)) bitmap->setNoteId(fresh.getId());
         }
     }
-    if (!FastPlotDB::updateFastBitmap(mapName, *bitmap))
+    if (!FastPlotDB::updateFastBitmap(mapName, *bitmap)) {
         logStoreFailure("ZelvoKernal::editFastBitmapInfo", "fastBitmap", mapName, "fastBitmapId: ", bitmapId);
+        showErrorBox(mainWindow(), "str_KERNAL_STORE_FAILED");
+    }
     if (activeMCW) activeMCW->paintImmediately(*bitmap);
 }
 
@@ -206,6 +238,10 @@ void ZelvoKernal::cmShowLinePointsDetailsDialog() {
     EditedObject line;
     if (!getEditedObject(EditedKind::Line, line) || line.id == -1) return;
     showLinePointsDetails(line.mapName, line.id, line.pointIndex);
+    // Points pasted in the list went into the stored line: the editor's next
+    // change starts from them, not from its older copy.
+    if (FastLineEditor* editor = getEditManager().getLineEditor(); editor && editor->getObjectId() == line.id)
+        editor->reloadLine();
 }
 
 void ZelvoKernal::showLinePointsDetails(const std::string& mapName, std::int32_t lineId, int pointIndex) {

@@ -32,8 +32,6 @@ mode_t currentUmask() {
     return 022;
 }
 
-void syncFolder(const fs::path& folder);
-
 // Puts the file in place under the target name only when no such file exists.
 bool linkNew(const fs::path& from, const fs::path& to, std::string* error) {
     if (::link(from.c_str(), to.c_str()) == 0) {
@@ -58,13 +56,25 @@ bool linkNew(const fs::path& from, const fs::path& to, std::string* error) {
     return renameDurably(from, to, error);
 }
 
-void syncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
 } // namespace
+
+bool syncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+bool syncFileData(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int result = 0;
+    do result = ::fdatasync(fd);
+    while (result != 0 && errno == EINTR);
+    ::close(fd);
+    return result == 0;
+}
 
 TempFile::TempFile(const fs::path& folder, std::string_view prefix, std::string_view suffix) {
     std::string templ = (folder / (std::string(prefix) + "XXXXXX" + std::string(suffix))).string();

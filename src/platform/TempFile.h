@@ -84,6 +84,12 @@ std::string atomicWriteTarget(std::string_view name);
 // removed.
 std::size_t removeTempFiles(const std::filesystem::path& folder, const std::function<bool(const std::string&)>& isStale);
 
+// Syncs a folder to the disk, so that the files made, renamed or removed in it
+// stay so after a power cut; false when it could not be done.
+bool syncFolder(const std::filesystem::path& folder);
+// Syncs the data of the file at the path to the disk; false when it could not be done.
+bool syncFileData(const std::filesystem::path& path);
+
 // Renames over the target and makes the rename durable (syncs the folder).
 bool renameDurably(const std::filesystem::path& from, const std::filesystem::path& to, std::string* error = nullptr);
 

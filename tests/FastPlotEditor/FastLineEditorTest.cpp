@@ -136,6 +136,31 @@ TEST_F(FastLineEditorTest, ADragNearASegmentInsertsAVertexStoredAtOnce) {
     EXPECT_EQ(pixelsOf(id).size(), 4u);
 }
 
+// The stored line changed after the editor read it (points pasted in the
+// line-point list): an inserted vertex goes into the line as it is stored now,
+// and a reload shows the new points and lets go of a selection the line lost.
+TEST_F(FastLineEditorTest, AnInsertedVertexGoesIntoTheLineAsItIsStoredNow) {
+    const std::int32_t id = storeLine({{100, 100}, {200, 100}, {300, 100}});
+    FastLineEditor editor(nullptr, id, 2, kMap, &window, FastLineEditor::EditVertices);
+    auto changed = FastPlotDB::getFastLine(kMap, id);
+    changed->appendPoint(at(400, 150));
+    ASSERT_TRUE(FastPlotDB::updateFastLine(kMap, *changed));
+
+    ASSERT_TRUE(editor.leftMouseButtonDraggedFrom(at(150, 104), window));
+    ASSERT_TRUE(editor.leftMouseButtonDraggedTo(at(150, 60), window));
+    EXPECT_EQ(pixelsOf(id), (Pixels{{100, 100}, {150, 60}, {200, 100}, {300, 100}, {400, 150}}));
+
+    changed = FastPlotDB::getFastLine(kMap, id);
+    changed->deletePoint(4);
+    changed->deletePoint(3);
+    changed->deletePoint(2);
+    ASSERT_TRUE(FastPlotDB::updateFastLine(kMap, *changed));
+    ASSERT_TRUE(editor.reloadLine());
+    ASSERT_NE(editor.getLine(), nullptr);
+    EXPECT_EQ(editor.getLine()->getNumberOfPoints(), 2);
+    EXPECT_EQ(editor.getSelectedPointIndex(), -1);
+}
+
 TEST_F(FastLineEditorTest, SplitsKeepOrDropThePickedVertexAndRefuseTheEnds) {
     const Pixels six{{100, 100}, {150, 100}, {200, 100}, {250, 100}, {300, 100}, {350, 100}};
     struct Case {

@@ -1,10 +1,12 @@
 // The manual position dialog by control id: the more/less button, the text
-// options acting on the next-point attributes and given back at the end, the
-// line mode, Escape, the close box and the size limits.
+// options acting on the next-point attributes and staying after the end, the
+// reload of confirmed settings, the line mode, Escape, the close box and the
+// size limits.
 #include "FastPlot/UserPlotSettings.h"
 #include "FastPlot/UserPlotSettingsAttributes.h"
 #include "FastPlotEditor/ManuelPosDialog.h"
 #include "Registry/Registry.h"
+#include "platform/SettingsStore.h"
 #include "ZelvoDialog/LanguageTexts.h"
 
 #include <QApplication>
@@ -65,7 +67,7 @@ TEST_F(ManuelPosDialogTest, MoreShowsTheTextOptionsAndLessHidesThem) {
     EXPECT_EQ(dialog->itemText(1262), languageText("str_MANUELPOSDLG_SETPOS"));
 }
 
-TEST_F(ManuelPosDialogTest, TheTextOptionsActAtOnceAndTheStoredFlagsComeBackAtTheEnd) {
+TEST_F(ManuelPosDialogTest, TheTextOptionsActAtOnceAndStayWhenTheDialogCloses) {
     // Stored: a text without a symbol, and a depth.
     storeNextPoint(false, true, true);
     open(ManuelPosDialog::PointMode, true);
@@ -97,13 +99,50 @@ TEST_F(ManuelPosDialogTest, TheTextOptionsActAtOnceAndTheStoredFlagsComeBackAtTh
     EXPECT_EQ(UserPlotSettings::getNewPointText(), "Fiskeplads");
     EXPECT_CALL(host, manuelPosDialogDestroyed(dialog.get()));
     dialog->destroyWindow();
-    EXPECT_FALSE(nextPoint().symbolActive);
-    EXPECT_TRUE(nextPoint().textActive);
+    // The points placed after the dialog closed look like the last ones placed
+    // while it was open.
+    EXPECT_TRUE(nextPoint().symbolActive);
+    EXPECT_FALSE(nextPoint().textActive);
     EXPECT_FALSE(nextPoint().depthActive);
     EXPECT_EQ(UserPlotSettings::getNewPointText(), "");
     DWORD more = 7;
     ASSERT_TRUE(readRegistryDword(ManuelPosDialog::RegistryKey, "show more", more));
     EXPECT_EQ(more, 0u);
+}
+
+TEST_F(ManuelPosDialogTest, ClosedOnFreshSettingsTheDialogLeavesTheNextPointsWithTheirSymbol) {
+    // Nothing stored: the defaults have neither symbol nor text.
+    zelvo::platform::SettingsStore::instance().deleteKey(UserPlotSettings::registryKey);
+    ASSERT_FALSE(nextPoint().symbolActive);
+    open(ManuelPosDialog::PointMode, false);
+    EXPECT_TRUE(nextPoint().symbolActive);
+    dialog->destroyWindow();
+    EXPECT_TRUE(nextPoint().symbolActive) << "a point placed now must not be invisible";
+    EXPECT_FALSE(nextPoint().textActive);
+}
+
+TEST_F(ManuelPosDialogTest, ReloadingShowsTheConfirmedSettingsAndChangesNoneOfThem) {
+    open(ManuelPosDialog::PointMode, true);
+    // Confirmed in the point settings dialog meanwhile: a depth and a text only.
+    UserPlotSettingsAttributes confirmed = nextPoint();
+    confirmed.symbolActive = false;
+    confirmed.textActive = true;
+    confirmed.text = "Ankerplads";
+    confirmed.depthActive = true;
+    confirmed.depth = "12,5";
+    ASSERT_TRUE(confirmed.writeToRegistry(UserPlotSettings::registryKey));
+    dialog->reloadPointAttributes();
+    EXPECT_EQ(dialog->buttonCheck(1383), 1);
+    EXPECT_EQ(dialog->buttonCheck(1382), 1);
+    EXPECT_TRUE(dialog->isItemEnabled(1377));
+    EXPECT_EQ(dialog->itemText(1377), "Ankerplads");
+    const UserPlotSettingsAttributes after = nextPoint();
+    EXPECT_FALSE(after.symbolActive);
+    EXPECT_TRUE(after.textActive);
+    EXPECT_TRUE(after.depthActive);
+    EXPECT_EQ(after.depth, "12,5");
+    EXPECT_EQ(after.text, "Ankerplads");
+    dialog->destroyWindow();
 }
 
 TEST_F(ManuelPosDialogTest, LineModeHidesTheOptionsAndLeavesTheNextPointAlone) {

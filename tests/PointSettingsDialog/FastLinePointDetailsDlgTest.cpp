@@ -5,17 +5,20 @@
 
 #include "FastPlot/FastLine.h"
 #include "FastPlot/FastPlotDB.h"
+#include "FastPlot/FastPlotTestSupport.h"
 #include "FastPlot/FreshStore.h"
 #include "GuiUtility/APIUtility.h"
 #include "KernalSettings/KernalSettings.h"
 #include "LanguageManager/LanguageManager.h"
 #include "Utility/StringUtility.h"
+#include "platform/MessageBox.h"
 #include "platform/dialogs/ListViewControl.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 using namespace pointsettings_test;
 using namespace zelvo::platform;
@@ -196,6 +199,48 @@ TEST_F(FastLinePointDetailsDlgTest, CopyPutsTheTableOnTheClipboardAndCtrlShiftAp
     EXPECT_NEAR(stored->getPointPos(2).getLon(), 8.25, 1e-9);
     EXPECT_NEAR(stored->getPointPos(3).getLat(), -10.1, 1e-9);
     EXPECT_NEAR(stored->getPointPos(3).getLon(), -20.5, 1e-9);
+}
+
+// The list is read when the dialog opens; the points are pasted onto the line as
+// it is stored when the button is pressed.
+TEST_F(FastLinePointDetailsDlgTest, PastedPointsGoOntoTheLineAsItIsStoredNow) {
+    const std::int32_t id = storeLine(map, 0, {{55.0, 10.0}, {55.5, 10.5}});
+    FastLinePointDetailsDlg dialog(id, -1, map, &marks);
+    runDialog(dialog, [&] {
+        std::unique_ptr<FastLine> moved = FastPlotDB::getFastLine(map, id);
+        moved->setPointPos(1, GeoPos(55.6, 10.6));
+        ASSERT_TRUE(FastPlotDB::updateFastLine(map, *moved));
+        copyTextToClipboard("56.0000 11.0000\n");
+        dialog.keyboardModifiers = [] { return Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier); };
+        dialog.sendCommand(FastLinePointDetailsDlg::IDC_COPY, Notify::Clicked);
+        dialog.sendCommand(IDCANCEL, Notify::Clicked);
+    });
+    const std::unique_ptr<FastLine> stored = FastPlotDB::getFastLine(map, id);
+    ASSERT_EQ(stored->getNumberOfPoints(), 3);
+    EXPECT_NEAR(stored->getPointPos(1).getLat(), 55.6, 1e-9);
+    EXPECT_NEAR(stored->getPointPos(2).getLat(), 56.0, 1e-9);
+}
+
+TEST_F(FastLinePointDetailsDlgTest, APasteTheStoreRefusesIsReportedAndNotShownAsStored) {
+    const std::int32_t id = storeLine(map, 0, {{55.0, 10.0}, {55.5, 10.5}});
+    ScriptedMessageBoxes boxes({IDOK});
+    FastLinePointDetailsDlg dialog(id, -1, map, &marks);
+    runDialog(dialog, [&] {
+        copyTextToClipboard("56.0000 11.0000\n56.1000 11.1000\n");
+        dialog.keyboardModifiers = [] { return Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier); };
+        {
+            // The longer line does not fit on the disk.
+            const std::uint64_t size = std::filesystem::file_size(FastPlotDB::getLinesFilePath(map));
+            fastplot_test::ScopedFileSizeLimit full(size);
+            dialog.sendCommand(FastLinePointDetailsDlg::IDC_COPY, Notify::Clicked);
+        }
+        EXPECT_EQ(listOf(dialog).getItemCount(), 2);
+        EXPECT_EQ(dialog.itemText(FastLinePointDetailsDlg::IDC_POINTS), "2");
+        dialog.sendCommand(IDCANCEL, Notify::Clicked);
+    });
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, LanguageManager::getStr("str_KERNAL_STORE_FAILED"));
+    EXPECT_EQ(FastPlotDB::getFastLine(map, id)->getNumberOfPoints(), 2);
 }
 
 TEST_F(FastLinePointDetailsDlgTest, SelectedRowsAreMarkedOnTheChart) {

@@ -4,7 +4,9 @@
 #include "SetupDialogs/PositionDialogs.h"
 #include "SetupDialogs/SplashDialog.h"
 
+#include "FastPlot/UserPlotSettings.h"
 #include "KernalSettings/KernalSettings.h"
+#include "PointSettingsDialog/PointOffsetDialog.h"
 #include "Registry/Registry.h"
 #include "Vessel/StaticMovingObjectSettings.h"
 #include "platform/MessageBox.h"
@@ -15,6 +17,7 @@
 #include "support/TestEnv.h"
 
 #include <QDialog>
+#include <QListWidget>
 #include <QMovie>
 
 #include <gtest/gtest.h>
@@ -97,6 +100,45 @@ TEST(DestinationSetupDialogTest, NumberThreeEditsLineThreeAndNamesItInTheCaption
     EXPECT_EQ(dialog.doModal(), IDOK);
     EXPECT_FALSE(StaticMovingObjectSettings::getInstance()->getShowDestinationLine(3));
     EXPECT_TRUE(StaticMovingObjectSettings::getInstance()->getShowDestinationLine(2));
+}
+
+// The symbol button opens the symbol chooser on the event mark's symbol; OK of
+// the chooser takes its symbol, Cancel keeps the old one, and only OK of the
+// set-up stores it.
+TEST(EventMarkSetupDlgTest, TheSymbolButtonChoosesTheSymbolInTheSymbolChooser) {
+    const struct {
+        int chooserAnswer;
+        int setupAnswer;
+        int stored;
+    } cases[] = {{IDOK, IDOK, 120}, {IDCANCEL, IDOK, 40}, {IDOK, IDCANCEL, 40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.chooserAnswer << " " << c.setupAnswer);
+        UserPlotSettings::setEventMarkSymbol(40);
+        ScriptedDialogs script;
+        int preset = -1;
+        bool symbolOnly = false;
+        script.push(EventMarkSetupDlg::IDD, [&](Dialog& d) {
+            EXPECT_TRUE(d.isItemEnabled(EventMarkSetupDlg::IDC_SYMBOL));
+            d.sendCommand(EventMarkSetupDlg::IDC_SYMBOL, Notify::Clicked);
+            d.sendCommand(c.setupAnswer, Notify::Clicked);
+        });
+        script.push(PointOffsetDialog::IDD, [&](Dialog& d) {
+            auto& chooser = static_cast<PointOffsetDialog&>(d);
+            preset = chooser.getSelectedSymbol();
+            symbolOnly = chooser.isSymbolOnly();
+            auto* list = d.itemAs<QListWidget>(PointOffsetDialog::IDC_SYMBOLS);
+            ASSERT_NE(list, nullptr);
+            list->clearSelection();
+            list->item(120)->setSelected(true);
+            d.sendCommand(c.chooserAnswer, Notify::Clicked);
+        });
+        EventMarkSetupDlg dialog;
+        dialog.doModal();
+        EXPECT_EQ(script.pending(), 0u);
+        EXPECT_EQ(preset, 40);
+        EXPECT_TRUE(symbolOnly);
+        EXPECT_EQ(UserPlotSettings::getEventMarkSymbol(), c.stored);
+    }
 }
 
 TEST(PositionInputDialogTest, OkIsRefusedUntilBothTextsArePositions) {

@@ -166,6 +166,40 @@ TEST_F(ARPADialogTest, ClicksCentreTheChartAndToggleTheTrack) {
     click(*dialog, 12345678, ArpaTargetListCtrl::ColTracking);
 }
 
+// A double click is a press, a release, a second press that is the double click
+// and its release: the track is toggled by the click, once.
+TEST_F(ARPADialogTest, ADoubleClickOnATrackingBoxTogglesTheTrackOnce) {
+    fixture.feed(classAReport(12345678, 55.05, 10.60, 12.3, 45.0));
+    auto dialog = open();
+    auto* tracker = reinterpret_cast<ArpaTargetTracker*>(0x10);
+    bool tracking = false;
+    ON_CALL(kernel, findArpaTargetTracker(12345678)).WillByDefault([&](int) { return tracking ? tracker : nullptr; });
+    ON_CALL(kernel, cmStartArpaTargetTrack(12345678, true)).WillByDefault([&](int, bool) { tracking = true; });
+    ON_CALL(kernel, cmStopArpaTargetTrack(12345678)).WillByDefault([&](int) { tracking = false; });
+    EXPECT_CALL(kernel, cmStartArpaTargetTrack(12345678, true)).Times(1);
+    EXPECT_CALL(kernel, cmStopArpaTargetTrack(_)).Times(0);
+
+    ArpaTargetListCtrl* list = dialog->list();
+    const QPoint point = list->cellRect(itemOf(*dialog, 12345678), ArpaTargetListCtrl::ColTracking).center();
+    const QPoint global = list->viewport()->mapToGlobal(point);
+    const auto send = [&](QEvent::Type type, Qt::MouseButtons held) {
+        QMouseEvent event(type, point, global, Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &event);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    EXPECT_TRUE(tracking);
+    EXPECT_EQ(list->lastDoubleClickColumn(), ArpaTargetListCtrl::ColTracking);
+
+    // The next single click stops it again.
+    testing::Mock::VerifyAndClearExpectations(&kernel);
+    EXPECT_CALL(kernel, cmStopArpaTargetTrack(12345678)).Times(1);
+    click(*dialog, 12345678, ArpaTargetListCtrl::ColTracking);
+    EXPECT_FALSE(tracking);
+}
+
 TEST_F(ARPADialogTest, DrawnCellsShowTheStylesControlsInTheStateOfTheirRow) {
     for (const char* sentence : {"$RATTM,01,2.5,045,T,10.0,090,T,0.5,12.0,N,A,T,,*00",
                                  "$RATTM,02,2.5,045,T,10.0,090,T,0.5,12.0,N,B,T,,*00",
