@@ -97,6 +97,10 @@ void ArpaCursor::paint(QPainter& painter, const ChartView* view) const {
 Arpa::Arpa(ArpaKernel* kernel, const std::string& regID) : Instrument(regID), kernel(kernel) {}
 
 Arpa::~Arpa() {
+    // The targets go with the instrument (the ports are made anew, the program
+    // ends): their tracks end first, as when one target is removed.
+    if (kernel)
+        for (const auto& entry : targets) kernel->cmStopArpaTargetTrack(entry.first);
     targets.clear();
     cursor.reset();
     observers.clear();

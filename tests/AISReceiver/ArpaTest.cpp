@@ -479,6 +479,21 @@ TEST_F(ArpaTest, LostReportsAreNoUpdateAndTheTargetTimesOut) {
     EXPECT_EQ(arpa->findTarget(6)->getRange(), 1.9);
 }
 
+// A target track recorder outlives no target: when the instrument goes with its
+// targets (ports made anew, program end), their tracks end first.
+TEST_F(ArpaTest, TheTracksOfTheTargetsEndWithTheInstrument) {
+    feed("$RATTM,01,2.0,010,T,5.0,090,T,,,N,,T,");
+    feed("$RATTM,02,2.0,020,T,5.0,090,T,,,N,,T,");
+    feed(classA219);
+    kernel.calls.clear();
+    windows.events.clear();
+    arpa->detachObserver(&windows);
+    arpa.reset();
+    EXPECT_EQ(kernel.calls, (std::vector<std::string>{"stop 1", "stop 2", "stop 219012345"}));
+    EXPECT_TRUE(windows.events.empty());
+    arpa = std::make_unique<Arpa>(&kernel, ArpaRegistryKey);
+}
+
 TEST_F(ArpaTest, ObserversLearnOfEveryExistingTarget) {
     feed("$RATTM,01,2.0,010,T,5.0,090,T,,,N,,T,");
     feed("$RATTM,02,2.0,020,T,5.0,090,T,,,N,,T,");
