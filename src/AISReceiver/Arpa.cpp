@@ -97,6 +97,10 @@ void ArpaCursor::paint(QPainter& painter, const ChartView* view) const {
 Arpa::Arpa(ArpaKernel* kernel, const std::string& regID) : Instrument(regID), kernel(kernel) {}
 
 Arpa::~Arpa() {
+    // The targets go with the instrument (the ports are made anew, the program
+    // ends): their tracks end first, as when one target is removed.
+    if (kernel)
+        for (const auto& entry : targets) kernel->cmStopArpaTargetTrack(entry.first);
     targets.clear();
     cursor.reset();
     observers.clear();
@@ -161,7 +165,22 @@ void Arpa::parseTTM(const std::vector<std::string>& fields) {
     // Minutes to hours.
     tcpa /= 60.0;
 
+    std::int32_t status = ArpaTarget::StatusLost;
+    if (statusLetter == 'Q' || statusLetter == 'q')
+        status = ArpaTarget::StatusAcquiring;
+    else if (statusLetter == 'T' || statusLetter == 't')
+        status = ArpaTarget::StatusTracking;
+
     ArpaTarget* target = findTarget(number);
+    if (status == ArpaTarget::StatusLost) {
+        // The radar no longer sees the target: its figures are not news and the
+        // report is no update, so the target keeps its last figures and times out
+        // unless the radar finds it again.
+        if (!target) return;
+        target->setStatus(status);
+        notifyTargetUpdated(target);
+        return;
+    }
     if (!target) {
         if (!withinMaxDistance(distance)) return;
         target = createTarget(number, false);
@@ -171,19 +190,7 @@ void Arpa::parseTTM(const std::vector<std::string>& fields) {
     target->setCourseAndSpeed(course, speed);
     target->setBearingAndRange(bearing, distance);
     if (!KernalSettings::getInstance()->getArpaTargetIgnoreName()) target->setName(name);
-    switch (statusLetter) {
-    case 'Q':
-    case 'q':
-        target->setStatus(ArpaTarget::StatusAcquiring);
-        break;
-    case 'T':
-    case 't':
-        target->setStatus(ArpaTarget::StatusTracking);
-        break;
-    default:
-        target->setStatus(ArpaTarget::StatusLost);
-        break;
-    }
+    target->setStatus(status);
     notifyTargetUpdated(target);
 }
 

@@ -74,7 +74,7 @@ public:
 
     // kernel may be null (no track recorders).
     Arpa(ArpaKernel* kernel, const std::string& regID);
-    // Deletes every target without telling the observers.
+    // Ends the tracks of the targets and deletes them without telling the observers.
     ~Arpa() override;
 
     // Instrument: TTM, RSD, VDM and RTA sentences by the end of the address field;

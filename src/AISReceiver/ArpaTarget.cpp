@@ -80,7 +80,9 @@ const AIS_IdentityGroup& ArpaTarget::getAISCountry() const {
 
 void ArpaTarget::setStatus(std::int32_t newStatus) {
     status = newStatus;
-    lastUpdateTime = zelvo::platform::clockMs();
+    // A report that the radar lost the target is no sign of it: the target times
+    // out unless it is found again.
+    if (newStatus != StatusLost) lastUpdateTime = zelvo::platform::clockMs();
 }
 
 void ArpaTarget::setBearingAndRange(const double& newBearing, const double& newRange) {
@@ -123,14 +125,29 @@ void ArpaTarget::computeCPA(const GeoPos& ownPosition, const double& ownCourse, 
     const ClosestApproach before{cpa, tcpaValid, tcpa};
     const ClosestApproach now = computeClosestApproach(ownPosition, position.value, ownCourse, ownSpeed,
                                                        courseOverGround.value, speedOverGround);
-    cpa = now.cpa;
-    tcpaValid = now.tcpaValid;
-    tcpa = now.tcpaValid ? now.tcpa : 0.0;
+    if (radarCPA) {
+        // The radar's distance and time stand; it gives no side, so the side is
+        // the one of the own computation.
+        cpa = std::copysign(std::fabs(cpa), now.cpa);
+    } else {
+        cpa = now.cpa;
+        tcpaValid = now.tcpaValid;
+        tcpa = now.tcpaValid ? now.tcpa : 0.0;
+    }
     checkCollisionAlarm();
     if (isNoticeableApproachChange(before, {cpa, tcpaValid, tcpa})) owner->notifyTargetUpdated(this);
 }
 
+bool ArpaTarget::raisesCollisionAlarm() const {
+    return targetType != AISTarget || (aisStationType != StationBase && aisStationType != StationAidToNavigation);
+}
+
 void ArpaTarget::checkCollisionAlarm() {
+    if (!raisesCollisionAlarm()) {
+        KernalSettings::getInstance()->removeAlarm(AlarmKindCollision, id);
+        collisionAlarm = false;
+        return;
+    }
     StaticMovingObjectSettings* settings = StaticMovingObjectSettings::getInstance();
     collisionAlarm = updateCollisionAlarm(id, {cpa, tcpaValid, tcpa}, settings->getCpaLimit(),
                                           static_cast<double>(settings->getTcpaLimit()));

@@ -60,6 +60,8 @@ public:
     // The same chosen by a valid country.
     const AIS_IdentityGroup& getAISCountry() const;
 
+    // Stamps the last update time, except for StatusLost: a lost report is not an
+    // update.
     void setStatus(std::int32_t status);
     // Places the target at range (nautical miles) on bearing (degrees true) from the
     // own ship, unless the position filter rejects that position.
@@ -74,10 +76,14 @@ public:
     // The approach from the own ship's current position, course (degrees) and speed
     // (knots) and the target's current position, course and speed; checks the
     // collision alarm and tells the target windows when it changed noticeably.
+    // While the radar gives the approach (radarCPA) its distance and time stand and
+    // only the side on which the target passes is taken from this computation.
     void computeCPA(const GeoPos& ownPosition, const double& ownCourse, const double& ownSpeed);
     // Raises or clears the collision alarm from the current approach and the limits
     // "cpa limit" and "tcpa limit".
     void checkCollisionAlarm();
+    // Vessels only: AIS base stations and aids to navigation raise no collision alarm.
+    bool raisesCollisionAlarm() const;
 
     void setStaticData(const AIS_Message_5& report) { staticData = report; }
     void setAidToNavigationReport(const AIS_Message_21& report) { aidToNavigationReport = report; }

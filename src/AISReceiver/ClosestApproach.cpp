@@ -20,17 +20,22 @@ ClosestApproach computeClosestApproach(double range, double bearing, double ownC
         ownSpeed * std::cos(DegreesToRadians * ownCourse) - targetSpeed * std::cos(DegreesToRadians * targetCourse);
     const double dEast =
         ownSpeed * std::sin(DegreesToRadians * ownCourse) - targetSpeed * std::sin(DegreesToRadians * targetCourse);
+    // Positive while a relative position lies to starboard of the own course.
+    const double headNorth = std::cos(DegreesToRadians * ownCourse);
+    const double headEast = std::sin(DegreesToRadians * ownCourse);
+    auto sideOf = [&](double north, double east) { return headNorth * east - headEast * north < 0.0 ? -1.0 : 1.0; };
 
     ClosestApproach result;
     const double dSquared = dNorth * dNorth + dEast * dEast;
     if (isNearlyZero(dSquared)) {
-        result.cpa = range;
+        result.cpa = sideOf(pNorth, pEast) * range;
         result.tcpaValid = false;
         return result;
     }
-    result.cpa = (pEast * dNorth - pNorth * dEast) / std::sqrt(dSquared);
     result.tcpa = (pNorth * dNorth + pEast * dEast) / dSquared;
     result.tcpaValid = true;
+    const double distance = std::fabs(pEast * dNorth - pNorth * dEast) / std::sqrt(dSquared);
+    result.cpa = sideOf(pNorth - dNorth * result.tcpa, pEast - dEast * result.tcpa) * distance;
     return result;
 }
 

@@ -5,10 +5,12 @@
 // minus the target's (both as north, east components in nautical miles and knots),
 // the target's relative track is P - D t. It comes closest at
 //     TCPA = (P . D) / |D|^2   hours (negative: the closest point lies behind),
-// where the own ship passes the target's line at the signed distance
-//     CPA = (P_east D_north - P_north D_east) / |D|   nautical miles.
+// at the distance |P x D| / |D|. The CPA carries the side of the own ship on
+// which the target is then: positive to starboard (or dead ahead or astern),
+// negative to port, taken against the own course. The side is not that of the
+// relative track: a target overtaking from astern moves along the other way.
 // With equal velocities (|D|^2 nearly zero) the distance never changes: CPA is
-// the range and there is no TCPA.
+// the range, on the side where the target is, and there is no TCPA.
 #include "Vector2D/GeoPos.h"
 
 #include <string>

@@ -78,7 +78,9 @@ bool EchoSounder::readDepthFields(const std::vector<std::string>& fields, double
 void EchoSounder::parseDPT(const std::vector<std::string>& fields) {
     double value = 0.0;
     double offset = 0.0;
-    if (fields.size() < 3 || !nmeaFieldToDouble(fields, 1, value) || !nmeaFieldToDouble(fields, 2, offset)) return;
+    if (!nmeaFieldToDouble(fields, 1, value)) return;
+    // An empty offset is none: the depth below the transducer, as with offset 0.
+    if (!nmeaField(fields, 2).empty() && !nmeaFieldToDouble(fields, 2, offset)) return;
     if (offset > 0.0)
         setDepth(value + offset);
     else

@@ -22,8 +22,11 @@ constexpr PositionLayout GLL {1, 5};
 constexpr PositionLayout GGA {2, 6};
 constexpr PositionLayout RMC {3, 8};
 
+constexpr double KilometresPerHourToKnots = 0.5399999568;
+
 bool firstCharIs(const std::vector<std::string>& fields, std::size_t index, char c) {
-    return index < fields.size() && !fields[index].empty() && fields[index][0] == c;
+    const std::string_view field = nmeaField(fields, index);
+    return !field.empty() && field[0] == c;
 }
 
 // Whether the receiver itself says that the fix is not to be used.
@@ -124,6 +127,12 @@ void GPS::setSpeedAndCourse(const double& newSpeed, const double& newCourse) {
     observers.forEach([this](GPSObserver& o) { o.newSpeedAndCourse(speed, course); });
 }
 
+void GPS::setSpeed(const double& newSpeed) {
+    speed = newSpeed;
+    courseSpeedTick = clockMs();
+    observers.forEach([this](GPSObserver& o) { o.newSpeed(speed); });
+}
+
 bool GPS::deadReckoningStep() {
     if (posType != PosTypeDeadReckoning) return false;
     const double seconds = static_cast<double>(clockMs() - deadReckoningTick) * 0.001;
@@ -197,20 +206,29 @@ void GPS::parsePosition(const std::vector<std::string>& fields, std::size_t latI
     if (latIndex == RMC.latitude) {
         double rmcSpeed = 0.0;
         double rmcCourse = 0.0;
-        if (nmeaFieldToDouble(fields, 7, rmcSpeed) && nmeaFieldToDouble(fields, 8, rmcCourse))
+        // Receivers leave the course empty while the vessel is at rest: the speed
+        // still counts.
+        if (!nmeaFieldToDouble(fields, 7, rmcSpeed)) return;
+        if (nmeaFieldToDouble(fields, 8, rmcCourse))
             setSpeedAndCourse(rmcSpeed, rmcCourse);
+        else
+            setSpeed(rmcSpeed);
     }
 }
 
 void GPS::parseVTG(const std::vector<std::string>& fields) {
-    double newCourse = 0.0;
-    if (!nmeaFieldToDouble(fields, 1, newCourse) && !nmeaFieldToDouble(fields, 3, newCourse)) newCourse = 0.0;
+    // Mode indicator (9): N, the receiver has no valid data.
+    if (firstCharIs(fields, 9, 'N')) return;
     double newSpeed = 0.0;
     if (!nmeaFieldToDouble(fields, 5, newSpeed)) {
-        if (nmeaFieldToDouble(fields, 7, newSpeed))
-            newSpeed *= 0.5399999568;
-        else
-            newSpeed = 0.0;
+        if (!nmeaFieldToDouble(fields, 7, newSpeed)) return; // no speed: nothing arrived
+        newSpeed *= KilometresPerHourToKnots;
     }
-    setSpeedAndCourse(newSpeed, newCourse);
+    // Only the true course is the course over ground; the magnetic one would be
+    // off by the variation.
+    double newCourse = 0.0;
+    if (nmeaFieldToDouble(fields, 1, newCourse))
+        setSpeedAndCourse(newSpeed, newCourse);
+    else
+        setSpeed(newSpeed);
 }

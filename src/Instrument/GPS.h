@@ -7,7 +7,9 @@
 // registry so that a restart begins where the vessel was.
 //
 // A fix the receiver marks as invalid (GLL or RMC status V, mode indicator N,
-// GGA quality 0) is not taken: it must not move the own ship.
+// GGA quality 0) is not taken: it must not move the own ship. Course and speed
+// are taken only as far as they are there: empty fields or a VTG of mode N bring
+// nothing, and a speed without a true course is a speed only.
 #include "Instrument/GPSObserver.h"
 #include "Instrument/InputStatus.h"
 #include "Instrument/Instrument.h"
@@ -53,6 +55,9 @@ public:
     void setPositionLatLon(const double& lat, const double& lon);
     // Knots and degrees true; stamped and told to the observers.
     void setSpeedAndCourse(const double& speed, const double& course);
+    // A speed that came without a course (a receiver at rest leaves the course
+    // out): stamped and told to the observers; the course stays as it was.
+    void setSpeed(const double& speed);
 
     // With "pos type" 4: moves the position along the course by speed x elapsed
     // time once at least 1 s has passed since the last move; true when it moved.

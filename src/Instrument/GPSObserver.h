@@ -10,4 +10,7 @@ public:
     virtual void newPosition(const GeoPos& position) = 0;
     // Speed over ground in knots, course over ground in degrees true.
     virtual void newSpeedAndCourse(const double& speed, const double& course) = 0;
+    // A speed over ground in knots that came without a course: the course is
+    // unknown, not changed.
+    virtual void newSpeed(const double& speed) = 0;
 };

@@ -7,6 +7,26 @@
 
 #include <cmath>
 
+namespace {
+
+// An angle of field index with its E/W letter in the field after it, east
+// positive; false when either is missing or not readable.
+bool readEastWest(const std::vector<std::string>& fields, std::size_t index, double& angle) {
+    double value = 0.0;
+    if (!nmeaFieldToDouble(fields, index, value)) return false;
+    const std::string_view letter = nmeaField(fields, index + 1);
+    if (letter.empty()) return false;
+    if (letter[0] == 'E' || letter[0] == 'e')
+        angle = std::fabs(value);
+    else if (letter[0] == 'W' || letter[0] == 'w')
+        angle = -std::fabs(value);
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
 Gyro::Gyro() : Instrument(instrumentRegistryKey("Gyro")) {
     readRegistryDouble(regID, "heading", heading);
     int type = HeadingTypeHDT;
@@ -65,13 +85,10 @@ void Gyro::parseTrueHeading(const std::vector<std::string>& fields) {
 void Gyro::parseHDG(const std::vector<std::string>& fields) {
     double value = 0.0;
     if (fields.size() < 3 || !nmeaFieldToDouble(fields, 1, value)) return;
+    // Sensor heading + deviation = magnetic heading; + variation = true heading.
+    double deviation = 0.0;
+    if (!nmeaField(fields, 2).empty() && !readEastWest(fields, 2, deviation)) return;
     double variation = 0.0;
-    if (fields.size() >= 6 && nmeaFieldToDouble(fields, 4, variation) && !fields[5].empty()) {
-        variation = std::fabs(variation);
-        if (fields[5][0] == 'E' || fields[5][0] == 'e')
-            value += variation;
-        else
-            value -= variation;
-    }
-    setHeading(value);
+    if (!readEastWest(fields, 4, variation)) return;
+    setHeading(value + deviation + variation);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The instrument for the vessel's heading from a gyro or compass. "heading type"
-// chooses the sentence it reads: 1 HDT, 2 VHW, 3 HDG (variation applied, deviation
-// not). The last heading survives restarts; a heading missing for 15 s raises the
-// "no heading input" alarm.
+// chooses the sentence it reads: 1 HDT, 2 VHW, 3 HDG (the sensor heading corrected
+// by the deviation, then by the variation; an HDG without a variation is a
+// magnetic heading and is not taken as the true one). The last heading survives
+// restarts; a heading missing for 15 s raises the "no heading input" alarm.
 #include "Instrument/GyroObserver.h"
 #include "Instrument/InputStatus.h"
 #include "Instrument/Instrument.h"

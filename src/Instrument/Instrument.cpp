@@ -28,10 +28,16 @@ int readPortNo(const std::string& regID, const char* valueName) {
 
 std::string instrumentRegistryKey(const std::string& keyName) { return std::string(ProductRegistryKey) + keyName; }
 
+std::string_view nmeaField(const std::vector<std::string>& fields, std::size_t index) {
+    if (index >= fields.size()) return {};
+    std::string_view field = fields[index];
+    while (!field.empty() && (field.back() == '\r' || field.back() == '\n')) field.remove_suffix(1);
+    return field;
+}
+
 bool nmeaFieldToDouble(const std::vector<std::string>& fields, std::size_t index, double& value) {
-    if (index >= fields.size()) return false;
     double converted = 0.0;
-    if (!stringToDouble(fields[index], converted) || !std::isfinite(converted)) return false;
+    if (!stringToDouble(std::string(nmeaField(fields, index)), converted) || !std::isfinite(converted)) return false;
     value = converted;
     return true;
 }

@@ -10,6 +10,7 @@
 #include "ComPort/ComPortClient.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Instrument : public ComPortClient {
@@ -44,6 +45,10 @@ protected:
 
 // "SOFTWARE\Zelvo\Zelvo-C III\" followed by the key name.
 std::string instrumentRegistryKey(const std::string& keyName);
+
+// The text of field index without the line end that the last field of a sentence
+// without checksum still carries; empty when the field is missing.
+std::string_view nmeaField(const std::vector<std::string>& fields, std::size_t index);
 
 // The number in field index: false when the field is missing, empty, not wholly a
 // number (a ',' counts as the decimal point) or not finite.

@@ -123,6 +123,8 @@ void CursorDialog::newSpeedAndCourse(const double& newSpeed, const double&) {
     updateTimeToCursor();
 }
 
+void CursorDialog::newSpeed(const double& newSpeed) { newSpeedAndCourse(newSpeed, 0.0); }
+
 void CursorDialog::systemDatumChanged() { updateCursorPos(cursorPosition); }
 
 void CursorDialog::updateDirectionDistance() {

@@ -98,6 +98,8 @@ void GPSDialog::newSpeedAndCourse(const double& speed, const double& course) {
     invalidate();
 }
 
+void GPSDialog::newSpeed(const double& speed) { newSpeedAndCourse(speed, gps ? gps->getCourse() : 0.0); }
+
 void GPSDialog::systemDatumChanged() { newPosition(position); }
 
 void GPSDialog::fillContextMenu(QMenu& menu) {

@@ -32,6 +32,8 @@ public:
 
     void newPosition(const GeoPos& position) override;
     void newSpeedAndCourse(const double& speed, const double& course) override;
+    // The course shown stays the last one the GPS had.
+    void newSpeed(const double& speed) override;
     void systemDatumChanged() override;
 
     void layoutCells();

@@ -116,6 +116,10 @@ public:
     // Chooses the next waypoint afresh from the position and direction.
     bool findNextWaypoint(const GeoPos& position, double direction, std::int32_t& index);
     bool restartRouteSailing(const GeoPos& position, double direction);
+    // Sails the active route forwards from its first waypoint, wherever the vessel
+    // is: a search pattern starts at its datum and sails every leg. Until that
+    // waypoint is reached there is no leg and no cross-track error.
+    bool startSailingAtFirstWaypoint();
     // Steps the next waypoint one in (or against) the sailing direction, wrapping
     // at the ends; startLegHere lets the leg start at the position.
     bool selectNextWaypoint(const GeoPos& position, bool startLegHere);

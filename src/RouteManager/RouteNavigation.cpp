@@ -47,6 +47,26 @@ bool readPosition(const char* latName, const char* lonName, GeoPos& position) {
 
 bool inRange(std::int32_t index, int n) { return index >= 0 && index < n; }
 
+// Nautical miles: two waypoints closer than this are in the same place, and the
+// leg between them has no length and no direction.
+constexpr double SamePlaceDistance = 1e-6;
+
+bool isSamePlace(const GeoPos& a, const GeoPos& b) {
+    double course = 0.0;
+    double distance = 0.0;
+    a.rhumbCourseDistanceTo(b, course, distance);
+    return !(distance >= SamePlaceDistance);
+}
+
+// The waypoint from index on, going by step, that lies elsewhere than position:
+// legs of no length are passed over. -1 when there is none.
+int firstWaypointElsewhere(const FastLine& line, int index, int step, const GeoPos& position) {
+    const int n = line.getNumberOfPoints();
+    for (int k = index; inRange(k, n); k += step)
+        if (!isSamePlace(line.getPointPos(k), position)) return k;
+    return -1;
+}
+
 } // namespace
 
 void RouteManager::loadNavigationState() {
@@ -177,6 +197,18 @@ bool RouteManager::restartRouteSailing(const GeoPos& position, double direction)
     return findNextWaypoint(position, direction, index);
 }
 
+bool RouteManager::startSailingAtFirstWaypoint() {
+    if (state.activeRoute == -1) return false;
+    const std::unique_ptr<FastLine> line = getRouteLine(state.activeRoute);
+    if (!line || line->getNumberOfPoints() < 1) return false;
+    clearSailing();
+    state.sailBackwards = false;
+    state.nextWp = 0;
+    updateNeighbourWaypoints(line.get());
+    saveNavigationState();
+    return true;
+}
+
 bool RouteManager::selectNextWaypoint(const GeoPos& position, bool startLegHere) {
     return stepWaypoint(position, startLegHere, true);
 }
@@ -240,17 +272,22 @@ bool RouteManager::updateNavigation(const GeoPos& position, double direction, do
     if (state.distanceToNextWp <= wpAlarmDist) {
         state.useGhostPos = false;
         const int last = state.sailBackwards ? 0 : n - 1;
-        if (state.nextWp == last) {
-            // The end of the route: sailing ends here and does not start over at
-            // the first waypoint.
-            endRouteSailing();
-            saveNavigationState();
-            return false;
-        }
-        if (!selectNextWaypoint(position, false)) {
-            state.reset();
-            return false;
-        }
+        const GeoPos reached = state.nextWpPos;
+        // Waypoints in the same place as the one reached are reached with it: a leg
+        // of no length is not sailed.
+        do {
+            if (state.nextWp == last) {
+                // The end of the route: sailing ends here and does not start over
+                // at the first waypoint.
+                endRouteSailing();
+                saveNavigationState();
+                return false;
+            }
+            if (!selectNextWaypoint(position, false)) {
+                state.reset();
+                return false;
+            }
+        } while (inRange(state.nextWp, n) && isSamePlace(line->getPointPos(state.nextWp), reached));
         state.useGhostPos = false;
         // The step read the line again; go on with what it read.
         line = getRouteLine(state.activeRoute);
@@ -267,36 +304,37 @@ bool RouteManager::updateNavigation(const GeoPos& position, double direction, do
     state.dataValid = true;
 
     const GeoPos next = line->getPointPos(state.nextWp);
-    // Cross-track error against the great circle of the current leg.
-    const bool hasLegStart = state.useGhostPos || state.prevWp != -1;
-    if (hasLegStart) {
-        const GeoPos start = state.useGhostPos ? state.ghostPos : line->getPointPos(state.prevWp);
-        double course = 0.0;
-        double distance = 0.0;
-        position.courseDistanceToGreatCircle(start, next, course, distance);
-        state.xteValid = true;
+    // The leg starts at the ghost position or at the waypoint before the next one,
+    // passing over waypoints in the next one's place: a leg of no length has no
+    // direction to measure from or to steer.
+    const int back = state.sailBackwards ? 1 : -1;
+    const int legStartWp = state.prevWp == -1 ? -1 : firstWaypointElsewhere(*line, state.prevWp, back, next);
+    bool hasLegStart = false;
+    GeoPos start;
+    if (state.useGhostPos) {
+        start = state.ghostPos;
+        hasLegStart = !isSamePlace(start, next);
+    } else if (legStartWp != -1) {
+        start = line->getPointPos(legStartWp);
+        hasLegStart = true;
+    }
+
+    // Cross-track error against the leg as it is drawn and sailed: the rhumb line.
+    double course = 0.0;
+    double xte = 0.0;
+    state.xteValid = hasLegStart && position.crossTrackToRhumbLine(start, next, course, xte);
+    if (state.xteValid) {
         state.courseToTrack = course;
-        state.xte = position.isLeftOf(start, next) ? distance : -distance;
-    } else {
-        state.xteValid = false;
+        state.xte = xte;
     }
 
     double distance = 0.0;
-    if (state.prevWp != -1) {
-        line->getPointPos(state.prevWp).rhumbCourseDistanceTo(next, state.nominalCourse, distance);
-        state.nominalCourseValid = true;
-    } else if (state.useGhostPos) {
-        state.ghostPos.rhumbCourseDistanceTo(next, state.nominalCourse, distance);
-        state.nominalCourseValid = true;
-    } else {
-        state.nominalCourseValid = false;
-    }
-    if (state.nextNextWp != -1) {
-        next.rhumbCourseDistanceTo(line->getPointPos(state.nextNextWp), state.nextNominalCourse, distance);
-        state.nextNominalCourseValid = true;
-    } else {
-        state.nextNominalCourseValid = false;
-    }
+    state.nominalCourseValid = hasLegStart;
+    if (hasLegStart) start.rhumbCourseDistanceTo(next, state.nominalCourse, distance);
+    const int legEndWp = state.nextNextWp == -1 ? -1 : firstWaypointElsewhere(*line, state.nextNextWp, -back, next);
+    state.nextNominalCourseValid = legEndWp != -1;
+    if (state.nextNominalCourseValid)
+        next.rhumbCourseDistanceTo(line->getPointPos(legEndWp), state.nextNominalCourse, distance);
 
     const double rest = state.sailBackwards ? line->getLength(0, state.nextWp) : line->getLength(state.nextWp, n - 1);
     state.distanceToRouteEnd = state.distanceToNextWp + rest;

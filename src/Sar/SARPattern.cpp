@@ -57,6 +57,9 @@ bool SARPattern::makeActiveRoute() {
     if (!FastPlotDB::addFastLine(FastPlotDB::routeMapName, line)) return false;
     manager->setActiveRoute(line.getId());
     manager->setRouteName(line.getId(), routeName);
+    // A search starts at its datum and sails every leg, in order: from near some
+    // later turning point the nearest waypoint would skip the legs before it.
+    manager->startSailingAtFirstWaypoint();
     return true;
 }
 

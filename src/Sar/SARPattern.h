@@ -46,8 +46,8 @@ public:
     // The search track as one red polyline, with the edit handles while being edited.
     void paintLegs(QPainter& painter, const PlotView& view);
     // Replaces the route "~ SAR ~" by a new route of the leg points and makes it
-    // the active route. False when there are no leg points or the route could
-    // not be stored.
+    // the active route, sailed forwards from the datum. False when there are no
+    // leg points or the route could not be stored.
     bool makeActiveRoute();
 
     // The turning points of the search track in sailing order (computed when needed).

@@ -98,7 +98,7 @@ ArpaTargetListRow ArpaTargetListCtrl::buildRow(ArpaTarget& target) const {
     row.courseText = formatTargetCourse(target.getCourse());
     row.speedText = formatTargetSpeed(target.getSpeedMadeGood());
     row.cpaText = formatCpaText(target.getCPA());
-    row.tcpaText = formatTcpaText(target.getTCPA());
+    row.tcpaText = formatTcpaText(target.getTCPA(), target.isTCPAValid());
     char sequence[16];
     std::snprintf(sequence, sizeof sequence, "% 10d", static_cast<int>(target.sequenceNumber));
     row.sequenceText = sequence;

@@ -33,7 +33,7 @@ const char* const kRowKeys[TargetInfoListCtrl::RowCount] = {
     "str_TARGETINFODLG_ROW_TCPA",
 };
 
-const std::string kNotAvailable = "n/a";
+const std::string kNotAvailable = NotAvailableText;
 
 std::string mmsiText(std::int32_t mmsi) { return formatInt(mmsi, 9, '0'); }
 
@@ -156,7 +156,7 @@ void TargetInfoDlg::targetUpdated(ArpaTarget* target) {
                                                                        : "????";
     caption += ": ";
     const std::string cpa = formatCpaText(target->getCPA());
-    const std::string tcpa = formatTcpaText(target->getTCPA());
+    const std::string tcpa = formatTcpaText(target->getTCPA(), target->isTCPAValid());
     if (target->targetType == ArpaTarget::RadarTarget) showRadarRows(*target, cpa, tcpa, caption);
     else if (m_aisTarget) showAisRows(*target, cpa, tcpa, caption);
     setCaption(caption);

@@ -10,7 +10,9 @@ std::string formatCpaText(double cpa) {
            languageText(cpa >= 0.0 ? "str_ARPADLG_CPA_STARBOARD" : "str_ARPADLG_CPA_PORT");
 }
 
-std::string formatTcpaText(double tcpaHours) { return formatHoursMinutesSeconds(tcpaHours); }
+std::string formatTcpaText(double tcpaHours, bool valid) {
+    return valid ? formatHoursMinutesSeconds(tcpaHours) : std::string(NotAvailableText);
+}
 
 std::string formatTargetBearing(double bearing) { return formatBearing(bearing, 0); }
 

@@ -5,8 +5,12 @@
 
 // "  0.25 " + the starboard or port text: a CPA of 0 or more passes to starboard.
 std::string formatCpaText(double cpa);
-// Hours as hh:mm:ss.
-std::string formatTcpaText(double tcpaHours);
+// What the windows show for a value a target does not have.
+inline constexpr char NotAvailableText[] = "n/a";
+
+// Hours as hh:mm:ss; the not-available text without a time to the closest point
+// (a target keeping its distance), where 00:00:00 would read "closest now".
+std::string formatTcpaText(double tcpaHours, bool valid);
 // Degrees true from the own ship, whole degrees.
 std::string formatTargetBearing(double bearing);
 // Nautical miles with one decimal after an apostrophe.

@@ -15,8 +15,10 @@ ArpaTargetTracker::ArpaTargetTracker(const std::string& key, const std::string& 
 }
 
 ArpaTargetTracker::~ArpaTargetTracker() {
-    std::string map;
-    if (FastPlotDB::getARPAMap(map) && !map.empty())
+    // The track file lies in the map the recorder was made for, whichever map is
+    // the ARPA map now.
+    const std::string& map = getMapName();
+    if (!map.empty())
         FastPlotDB::endArpaTracking(map, getTargetId());
     else
         ZELVO_LOG("ArpaTargetTracker::~ArpaTargetTracker", "error, could not get the active map");

@@ -4,6 +4,7 @@
 #include "Vector2D/Mercator.h"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -68,6 +69,12 @@ void courseDistanceTo(Vector3D p, const Vector3D& target, double& course, double
 Vector3D unit(Vector3D v) {
     v.normalize();
     return v;
+}
+
+// A and B (normalised) in the same place or antipodal: no one great circle runs
+// through both, and the foot below would be no point at all.
+bool spansNoGreatCircle(const Vector3D& a, const Vector3D& b) {
+    return isNearlyZero(a.crossProduct(b).getLength());
 }
 
 // The foot of P on the great circle through A and B; all three normalised.
@@ -253,6 +260,10 @@ void GeoPos::courseDistanceToGreatCircle(const GeoPos& first, const GeoPos& seco
     const Vector3D a = unit(first.getCartesian());
     const Vector3D b = unit(second.getCartesian());
     const Vector3D p = unit(getCartesian());
+    if (spansNoGreatCircle(a, b)) {
+        course = distance = std::numeric_limits<double>::quiet_NaN();
+        return;
+    }
     courseDistanceTo(p, footOnGreatCircle(a, b, p), course, distance);
 }
 
@@ -260,6 +271,10 @@ void GeoPos::courseDistanceToSegment(const GeoPos& first, const GeoPos& second, 
     Vector3D a = unit(first.getCartesian());
     Vector3D b = unit(second.getCartesian());
     Vector3D p = unit(getCartesian());
+    if (spansNoGreatCircle(a, b)) {
+        courseDistanceTo(p, a, course, distance);
+        return;
+    }
     Vector3D foot = footOnGreatCircle(a, b, p);
     const double span = a.angleTo(b);
     Vector3D target;
@@ -269,10 +284,39 @@ void GeoPos::courseDistanceToSegment(const GeoPos& first, const GeoPos& second, 
 }
 
 bool GeoPos::isLeftOf(const GeoPos& first, const GeoPos& second) const {
+    if (spansNoGreatCircle(unit(first.getCartesian()), unit(second.getCartesian()))) return true;
     const Vector3D n = unit(first.getCartesian().crossProduct(second.getCartesian()));
     Vector3D p = getCartesian();
     if (p.normalize()) return false;
     // A position on the circle lands within rounding of it, on either side.
     const double side = n.dot(p);
     return side >= 0.0 || isNearlyZero(side);
+}
+
+bool GeoPos::crossTrackToRhumbLine(const GeoPos& first, const GeoPos& second, double& courseToTrack,
+                                   double& crossTrack) const {
+    // Isometric latitude, and with it the Mercator plane, ends at the poles.
+    if (isPole(lat) || isPole(first.lat) || isPole(second.lat)) return false;
+    const double phiFirst = first.lat * kDegToRad;
+    // The Mercator plane in radians, from first: x the longitude east of it, y the
+    // change of isometric latitude.
+    const double legX = longitudeDifference(first.lon, second.lon) * kDegToRad;
+    const double legY = isometricLatitudeDifference(phiFirst, second.lat * kDegToRad);
+    const double lengthSquared = legX * legX + legY * legY;
+    if (!std::isfinite(lengthSquared) || isNearlyZero(lengthSquared)) return false;
+    // The vessel's longitude is counted from the middle of the leg, so that it
+    // lies on the leg's side of the antimeridian.
+    const double middle = legX / 2.0 * kRadToDeg;
+    const double x = (middle + wrapLongitudeDegrees(lon - first.lon - middle)) * kDegToRad;
+    const double y = isometricLatitudeDifference(phiFirst, lat * kDegToRad);
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+
+    const double t = (x * legX + y * legY) / lengthSquared;
+    const double footPsi = std::atanh(std::sin(phiFirst)) + t * legY;
+    const GeoPos foot(std::atan(std::sinh(footPsi)) * kRadToDeg,
+                      wrapLongitudeDegrees(first.lon + t * legX * kRadToDeg));
+    double distance = 0.0;
+    rhumbCourseDistanceTo(foot, courseToTrack, distance);
+    crossTrack = legX * y - legY * x >= 0.0 ? distance : -distance;
+    return true;
 }

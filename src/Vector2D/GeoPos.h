@@ -66,12 +66,25 @@ public:
     // from the south pole along lon + C.
     void greatCircleCourseDistanceTo(const GeoPos& target, double& course, double& distance) const;
     // Course and distance (arc minutes) to the nearest point of the whole great
-    // circle through first and second.
+    // circle through first and second. Two points in the same place (or antipodal)
+    // span no one great circle: course and distance are then NaN, not a figure.
     void courseDistanceToGreatCircle(const GeoPos& first, const GeoPos& second, double& course, double& distance) const;
-    // Course and distance (arc minutes) to the nearest point of the segment.
+    // Course and distance (arc minutes) to the nearest point of the segment; a
+    // segment of no length is its point.
     void courseDistanceToSegment(const GeoPos& first, const GeoPos& second, double& course, double& distance) const;
-    // True on the great circle or left of it, travelling from first to second.
+    // True on the great circle or left of it, travelling from first to second (and
+    // true when the two span no great circle).
     bool isLeftOf(const GeoPos& first, const GeoPos& second) const;
+    // The cross-track error to the rhumb line through first and second, the line
+    // legs are drawn and sailed along: the rhumb-line course to its nearest point
+    // and the distance (nautical miles), positive on the line or left of it
+    // travelling from first to second, negative right of it. The nearest point is
+    // the foot of the perpendicular in the Mercator plane, where the rhumb line is
+    // straight; Mercator keeps right angles, so it meets the line square on the
+    // sphere too. False, with nothing set, for a leg of no length and for a leg or
+    // position at a pole.
+    bool crossTrackToRhumbLine(const GeoPos& first, const GeoPos& second, double& courseToTrack,
+                               double& crossTrack) const;
 
     bool operator==(const GeoPos& other) const { return lat == other.lat && lon == other.lon && height == other.height; }
 

@@ -97,6 +97,8 @@ void Vessel::newSpeedAndCourse(const double& speed, const double& course) {
     notifyCourseMadeGood(course);
 }
 
+void Vessel::newSpeed(const double& speed) { notifySpeedMadeGood(speed); }
+
 void Vessel::gyroHeading(const double& h) { setHeading(h); }
 
 void Vessel::autoPilotHeading(const double&) {}

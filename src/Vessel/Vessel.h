@@ -84,6 +84,8 @@ public:
     // GPSObserver
     void newPosition(const GeoPos& position) override;
     void newSpeedAndCourse(const double& speed, const double& course) override;
+    // The course made good stays as it was.
+    void newSpeed(const double& speed) override;
     // EchoSounderObserver
     void newDepth(const double& depth) override;
     // WeatherStationObserver: winds are kept; no observer is told of them.

@@ -192,6 +192,8 @@ void ZelvoKernal::updateCPACalculations() {
     arpa->getTargets(targets);
     for (ArpaTarget* target : targets) {
         if (target->getStatus() == ArpaTarget::StatusLost) continue;
+        // A target whose radar gives its approach keeps the radar's distance and
+        // time; the computation adds only the side it passes on.
         target->computeCPA(own, course, speed);
         if (arpaDialog) arpaDialog->targetUpdated(target);
     }

@@ -120,12 +120,13 @@ void ZelvoKernal::cmStartArpaTargetTrack(std::int32_t id, bool interactive) {
 void ZelvoKernal::cmStopArpaTargetTrack(std::int32_t id) {
     ArpaTargetTracker* tracker = findArpaTargetTracker(id);
     if (!tracker) return;
-    const std::string mapName = arpaMapName();
-    if (mapName.empty()) return;
+    // The recorder ends its track in the map it recorded into, also when no ARPA
+    // map is chosen any more: kept running it would outlive its target.
+    const std::string mapName = tracker->getMapName();
     const std::int32_t lineId = tracker->getLineId();
     std::erase(arpaTargetTrackers, tracker);
     delete tracker;
-    paintFinishedTrack(mapName, lineId);
+    if (mapName == arpaMapName()) paintFinishedTrack(mapName, lineId);
     ZELVO_LOG("ZelvoKernal::cmStopArpaTargetTrack", "arpa target tracking stoped for target no: " + std::to_string(id));
 }
 

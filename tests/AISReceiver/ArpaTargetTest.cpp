@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -176,6 +177,77 @@ TEST_F(ArpaTargetTest, RadarApproachIsStoredInHours) {
     EXPECT_FALSE(target.collisionAlarm);
     target.setCPAAndTCPA(0.8, 0.19);
     EXPECT_TRUE(target.collisionAlarm);
+}
+
+// A radar that gives CPA and TCPA in its TTM keeps them: the own computation
+// only tells the side on which the target passes, which the radar does not give.
+TEST_F(ArpaTargetTest, RadarApproachStandsAndTakesOnlyItsSideFromTheGeometry) {
+    targetSettings->setCpaLimit(1.0);
+    targetSettings->setTcpaLimit(900);
+    const double offset = std::atan2(0.3, 2.0) * 180.0 / std::numbers::pi;
+    ArpaTarget target(21, arpa.get());
+    // Overtaking from astern, 0.3 nm to the west of the own track.
+    target.setBearingAndRange(180.0 + offset, std::hypot(2.0, 0.3));
+    target.setCourseAndSpeed(0.0, 15.0);
+    target.setCPAAndTCPA(0.8, 0.2);
+    target.radarCPA = true;
+    ASSERT_TRUE(target.collisionAlarm);
+    for (int step = 0; step < 3; ++step) {
+        target.computeCPA(ownPosition(), 0.0, 10.0);
+        EXPECT_DOUBLE_EQ(target.getCPA(), -0.8); // port
+        EXPECT_DOUBLE_EQ(target.getTCPA(), 0.2);
+        EXPECT_TRUE(target.isTCPAValid());
+        EXPECT_TRUE(target.collisionAlarm);
+        ASSERT_EQ(kernalSettings->getAlarms().size(), 1u);
+    }
+    // The same on the starboard side.
+    target.setBearingAndRange(180.0 - offset, std::hypot(2.0, 0.3));
+    target.computeCPA(ownPosition(), 0.0, 10.0);
+    EXPECT_DOUBLE_EQ(target.getCPA(), 0.8);
+    // Without the radar's figures the own computation stands.
+    target.radarCPA = false;
+    target.computeCPA(ownPosition(), 0.0, 10.0);
+    EXPECT_NEAR(target.getCPA(), 0.3, 1e-4);
+    EXPECT_NEAR(target.getTCPA(), 0.4, 1e-4);
+}
+
+TEST_F(ArpaTargetTest, OnlyVesselsRaiseCollisionAlarms) {
+    targetSettings->setCpaLimit(0.5);
+    targetSettings->setTcpaLimit(960);
+    const struct {
+        const char* name;
+        int targetType, stationType;
+        bool alarm;
+    } cases[] = {
+        {"radar target", ArpaTarget::RadarTarget, ArpaTarget::StationUnknown, true},
+        {"AIS, station not known yet", ArpaTarget::AISTarget, ArpaTarget::StationUnknown, true},
+        {"AIS class A", ArpaTarget::AISTarget, ArpaTarget::StationClassA, true},
+        {"AIS class B", ArpaTarget::AISTarget, ArpaTarget::StationClassB, true},
+        {"AIS base station", ArpaTarget::AISTarget, ArpaTarget::StationBase, false},
+        {"AIS aid to navigation", ArpaTarget::AISTarget, ArpaTarget::StationAidToNavigation, false},
+    };
+    for (const auto& c : cases) {
+        ArpaTarget target(30, arpa.get());
+        target.targetType = c.targetType;
+        target.aisStationType = c.stationType;
+        // 1 nm dead ahead, still; the own ship at 10 kn.
+        target.setBearingAndRange(0.0, 1.0);
+        target.computeCPA(ownPosition(), 0.0, 10.0);
+        EXPECT_EQ(target.collisionAlarm, c.alarm) << c.name;
+        EXPECT_EQ(kernalSettings->getAlarms().size(), c.alarm ? 1u : 0u) << c.name;
+        target.setCPAAndTCPA(0.1, 0.05);
+        EXPECT_EQ(target.collisionAlarm, c.alarm) << c.name;
+    }
+    // An alarm raised before the station was known goes when it turns out to be a buoy.
+    ArpaTarget buoy(31, arpa.get());
+    buoy.targetType = ArpaTarget::AISTarget;
+    buoy.setBearingAndRange(0.0, 1.0);
+    buoy.computeCPA(ownPosition(), 0.0, 10.0);
+    ASSERT_TRUE(buoy.collisionAlarm);
+    buoy.aisStationType = ArpaTarget::StationAidToNavigation;
+    buoy.computeCPA(ownPosition(), 0.0, 10.0);
+    EXPECT_FALSE(buoy.collisionAlarm);
+    EXPECT_TRUE(kernalSettings->getAlarms().empty());
 }
 
 TEST_F(ArpaTargetTest, Descriptions) {

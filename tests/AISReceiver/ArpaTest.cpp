@@ -93,7 +93,8 @@ TEST_F(ArpaTest, TrackedTargetMessageVariants) {
          10 * 1609.344 / 1851.852, 90, 0.5 * 1609.344 / 1851.852, true, 0},
         {"relative bearing and course", "$RATTM,07,2.5,350,R,10.0,340,R,0.5,12.0,N,X,t,", 30, true, 2.5, 20, 10, 10,
          0.5, true, 1},
-        {"lost", "$RATTM,07,2.5,045,T,10.0,090,T,0.5,12.0,N,X,L,", 0, true, 2.5, 45, 10, 90, 0.5, true, 2},
+        // A lost report of a target not known: nothing to update.
+        {"lost", "$RATTM,07,2.5,045,T,10.0,090,T,0.5,12.0,N,X,L,", 0, false, 0, 0, 0, 0, 0, false, 0},
         {"approach without time", "$RATTM,07,2.5,045,T,10.0,090,T,0.5,,N,X,T,", 0, true, 2.5, 45, 10, 90, 0, false,
          1},
         {"optional fields empty", "$RATTM,07,2.5,045,T,,,,,,,,T,", 0, true, 2.5, 45, 0, 0, 0, false, 1},
@@ -364,6 +365,34 @@ TEST_F(ArpaTest, AidToNavigationAndBaseStation) {
     EXPECT_EQ(base->getDescription().substr(0, 13), "Base Station\n");
 }
 
+// Collision alarms are for vessels: a buoy right ahead and a base station close
+// by raise none, a class A ship in the same place does.
+TEST_F(ArpaTest, AidsToNavigationAndBaseStationsRaiseNoCollisionAlarm) {
+    targetSettings->setCpaLimit(200.0);
+    targetSettings->setTcpaLimit(24 * 3600);
+    feed(aidToNavigation);
+    feed(baseStation);
+    feed(classA219);
+    std::vector<ArpaTarget*> targets;
+    arpa->getTargets(targets);
+    ASSERT_EQ(targets.size(), 3u);
+    for (ArpaTarget* target : targets) {
+        // The own ship heads for the target at 10 kn.
+        double course = 0, distance = 0;
+        ownPosition().greatCircleCourseDistanceTo(target->getPosition(), course, distance);
+        target->computeCPA(ownPosition(), course, 10.0);
+        ASSERT_TRUE(target->isTCPAValid());
+        EXPECT_GT(target->getTCPA(), 0.0);
+        EXPECT_LT(std::fabs(target->getCPA()), 200.0);
+    }
+    EXPECT_FALSE(arpa->findTarget(992191234)->collisionAlarm);
+    EXPECT_FALSE(arpa->findTarget(2190047)->collisionAlarm);
+    EXPECT_TRUE(arpa->findTarget(219012345)->collisionAlarm);
+    const std::vector<AlarmEntry> alarms = kernalSettings->getAlarms();
+    ASSERT_EQ(alarms.size(), 1u);
+    EXPECT_EQ(alarms[0].id, 219012345);
+}
+
 TEST_F(ArpaTest, AddressedBinaryMessagesAreNotApplied) {
     feed("!AIVDM,1,1,,A,63@oLvDuCI7`040PDhht,2*0C");
     EXPECT_EQ(messagesOf("Arpa::processAISMessage"),
@@ -401,6 +430,68 @@ TEST_F(ArpaTest, SilentTargetsAreRemovedByTheirTimeout) {
     clock.advance(120000);
     arpa->removeExpiredTargets();
     EXPECT_EQ(arpa->findTarget(219012345), nullptr);
+}
+
+// The radar reports a target lost until it gives up on it; the reports carry its
+// last figures. They are no update: the target times out as its time-out says,
+// and with it goes a collision alarm it had.
+TEST_F(ArpaTest, LostReportsAreNoUpdateAndTheTargetTimesOut) {
+    targetSettings->setArpaTimeout(120);
+    targetSettings->setCpaLimit(1.0);
+    targetSettings->setTcpaLimit(900);
+    feed("$RATTM,05,2.0,010,T,5.0,190,T,0.4,6.0,N,,T,");
+    ArpaTarget* target = arpa->findTarget(5);
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(target->collisionAlarm);
+    const long tracked = target->getLastUpdateTime();
+    const GeoPos position = target->getPosition();
+
+    for (int second = 3; second <= 120; second += 3) {
+        clock.advance(3000);
+        feed("$RATTM,05,1.5,015,T,6.0,200,T,0.2,4.0,N,,L,");
+        arpa->removeExpiredTargets();
+    }
+    target = arpa->findTarget(5);
+    ASSERT_NE(target, nullptr) << "120 s after the last tracking report: not yet beyond the time-out";
+    EXPECT_EQ(target->getStatus(), ArpaTarget::StatusLost);
+    EXPECT_EQ(target->getLastUpdateTime(), tracked);
+    EXPECT_EQ(target->getRange(), 2.0);
+    EXPECT_EQ(target->getCPA(), 0.4);
+    EXPECT_EQ(target->getPosition(), position);
+
+    clock.advance(1);
+    feed("$RATTM,05,1.5,015,T,6.0,200,T,0.2,4.0,N,,L,");
+    arpa->removeExpiredTargets();
+    EXPECT_EQ(arpa->findTarget(5), nullptr);
+    EXPECT_TRUE(kernalSettings->getAlarms().empty());
+    EXPECT_EQ(windows.events.back(), "lost 5");
+
+    // Found again before its time-out, a target tracks on.
+    feed("$RATTM,06,2.0,010,T,5.0,190,T,,,N,,T,");
+    clock.advance(60000);
+    feed("$RATTM,06,2.0,010,T,5.0,190,T,,,N,,L,");
+    clock.advance(60000);
+    feed("$RATTM,06,1.9,010,T,5.0,190,T,,,N,,T,");
+    clock.advance(60000);
+    arpa->removeExpiredTargets();
+    ASSERT_NE(arpa->findTarget(6), nullptr);
+    EXPECT_EQ(arpa->findTarget(6)->getStatus(), ArpaTarget::StatusTracking);
+    EXPECT_EQ(arpa->findTarget(6)->getRange(), 1.9);
+}
+
+// A target track recorder outlives no target: when the instrument goes with its
+// targets (ports made anew, program end), their tracks end first.
+TEST_F(ArpaTest, TheTracksOfTheTargetsEndWithTheInstrument) {
+    feed("$RATTM,01,2.0,010,T,5.0,090,T,,,N,,T,");
+    feed("$RATTM,02,2.0,020,T,5.0,090,T,,,N,,T,");
+    feed(classA219);
+    kernel.calls.clear();
+    windows.events.clear();
+    arpa->detachObserver(&windows);
+    arpa.reset();
+    EXPECT_EQ(kernel.calls, (std::vector<std::string>{"stop 1", "stop 2", "stop 219012345"}));
+    EXPECT_TRUE(windows.events.empty());
+    arpa = std::make_unique<Arpa>(&kernel, ArpaRegistryKey);
 }
 
 TEST_F(ArpaTest, ObserversLearnOfEveryExistingTarget) {

@@ -48,8 +48,15 @@ TEST(EchoSounderTest, DepthBelowTheSurfaceFromEachSentenceKind) {
         {3, "$SDDPT,12.0,0.5", true, 12.5},                          // offset up to the water line
         {3, "$SDDPT,12.0,-1.2", true, 12.0 - 1.2 + 2.5},             // offset down to the keel
         {3, "$SDDPT,12.0,0", true, 14.5},
-        {3, "$SDDPT,12.0,", false, 0},
-        {3, "$SDDPT,12.0", false, 0},
+        // No offset: the depth below the transducer, as with offset 0.
+        {3, "$SDDPT,12.0,", true, 14.5},
+        {3, "$SDDPT,12.0,,*66", true, 14.5},
+        {3, "$SDDPT,12.0", true, 14.5},
+        // Without a checksum the line end stays in the last field.
+        {3, "$SDDPT,12.0,0.5\r", true, 12.5},
+        {3, "$SDDPT,4.1,0.5,100*4A", true, 4.6},
+        {3, "$SDDPT,,0.5", false, 0},
+        {3, "$SDDPT,12.0,x", false, 0},
         {3, "$SDDBT,32.8,f,10.0,M,5.4,F", false, 0},
     };
     UseTransducer transducer(2.5, 0.5);

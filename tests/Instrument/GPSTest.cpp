@@ -1,3 +1,4 @@
+#include "ComPort/ComPort.h"
 #include "Instrument/GPS.h"
 #include "InstrumentTestSupport.h"
 #include "KernalSettings/KernalSettings.h"
@@ -6,6 +7,7 @@
 #include "platform/Clock.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace instrumenttest;
@@ -149,43 +151,116 @@ TEST(GPSTest, FixMarkedInvalidDoesNotMoveTheOwnShip) {
     }
 }
 
-TEST(GPSTest, RmcGivesCourseAndSpeedOnlyWithBothFields) {
+namespace {
+
+// What a course and speed sentence brings: speed and course, a speed alone (the
+// course left as it was), or nothing at all (no stamp, no observer call).
+enum class Brings { Nothing, SpeedOnly, SpeedAndCourse };
+
+struct CourseSpeedCase {
+    int posType;
+    const char* sentence;
+    Brings brings;
+    double speed, course; // knots, degrees true, when brought
+};
+
+// Course and speed before each sentence: 9 kn on 9 degrees, 20 s old, so that the
+// status tells whether the sentence counted as input.
+void expectCourseAndSpeed(const CourseSpeedCase& c, const std::function<void(GPS&)>& feed) {
+    ScopedClockOverride clock(100000);
     GPS gps(0);
-    gps.setPosType(GPS::PosTypeRMC);
+    gps.setPosType(c.posType);
+    gps.setSpeedAndCourse(9.0, 9.0);
     GPSRecorder recorder;
     gps.attachObserver(&recorder);
-    gps.handleSentence(fieldsOf("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4"));
-    EXPECT_EQ(recorder.positions.size(), 2u);
-    EXPECT_EQ(recorder.speedCourse.size(), 1u);
-    gps.handleSentence(fieldsOf("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394"));
-    ASSERT_EQ(recorder.speedCourse.size(), 2u);
-    EXPECT_DOUBLE_EQ(recorder.speedCourse.back().first, 22.4);
-    EXPECT_DOUBLE_EQ(recorder.speedCourse.back().second, 84.4);
-    EXPECT_DOUBLE_EQ(gps.getSpeed(), 22.4);
-    EXPECT_DOUBLE_EQ(gps.getCourse(), 84.4);
+    clock.advance(20000);
+    feed(gps);
+    switch (c.brings) {
+    case Brings::Nothing:
+        EXPECT_EQ(recorder.speedCourse.size(), 1u) << c.sentence; // the attach only
+        EXPECT_TRUE(recorder.speeds.empty()) << c.sentence;
+        EXPECT_DOUBLE_EQ(gps.getSpeed(), 9.0) << c.sentence;
+        EXPECT_DOUBLE_EQ(gps.getCourse(), 9.0) << c.sentence;
+        EXPECT_EQ(gps.getCourseSpeedStatus(), InputStatusNone) << c.sentence;
+        break;
+    case Brings::SpeedOnly:
+        EXPECT_EQ(recorder.speedCourse.size(), 1u) << c.sentence;
+        ASSERT_EQ(recorder.speeds.size(), 1u) << c.sentence;
+        EXPECT_NEAR(recorder.speeds[0], c.speed, Tolerance) << c.sentence;
+        EXPECT_NEAR(gps.getSpeed(), c.speed, Tolerance) << c.sentence;
+        EXPECT_DOUBLE_EQ(gps.getCourse(), 9.0) << c.sentence;
+        EXPECT_EQ(gps.getCourseSpeedStatus(), InputStatusOk) << c.sentence;
+        break;
+    case Brings::SpeedAndCourse:
+        ASSERT_EQ(recorder.speedCourse.size(), 2u) << c.sentence;
+        EXPECT_TRUE(recorder.speeds.empty()) << c.sentence;
+        EXPECT_NEAR(recorder.speedCourse[1].first, c.speed, Tolerance) << c.sentence;
+        EXPECT_NEAR(recorder.speedCourse[1].second, c.course, Tolerance) << c.sentence;
+        EXPECT_NEAR(gps.getSpeed(), c.speed, Tolerance) << c.sentence;
+        EXPECT_NEAR(gps.getCourse(), c.course, Tolerance) << c.sentence;
+        EXPECT_EQ(gps.getCourseSpeedStatus(), InputStatusOk) << c.sentence;
+        break;
+    }
 }
 
-TEST(GPSTest, VtgCourseAndSpeedWithTheirFallbacks) {
-    const struct {
-        const char* sentence;
-        double course, speed;
-    } cases[] = {
-        {"$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K", 54.7, 5.5},
-        {"$GPVTG,,T,034.4,M,005.5,N,010.2,K", 34.4, 5.5},
-        {"$GPVTG,054.7,T,,M,,N,10,K", 54.7, 5.399999568},
-        {"$GPVTG,,T,,M,,N,,K", 0.0, 0.0},
-        {"$GPVTG", 0.0, 0.0}, // an empty sentence still counts as fresh input
+} // namespace
+
+TEST(GPSTest, CourseAndSpeedAreTakenOnlyAsFarAsTheSentenceCarriesThem) {
+    const CourseSpeedCase cases[] = {
+        {1, "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K", Brings::SpeedAndCourse, 5.5, 54.7},
+        {1, "$GPVTG,054.7,T,,M,,N,10,K", Brings::SpeedAndCourse, 5.399999568, 54.7},
+        {1, "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K,A", Brings::SpeedAndCourse, 5.5, 54.7},
+        {1, "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K,D\r", Brings::SpeedAndCourse, 5.5, 54.7},
+        // The magnetic course is no course over ground: it is off by the variation.
+        {1, "$GPVTG,,T,034.4,M,005.5,N,010.2,K", Brings::SpeedOnly, 5.5, 0},
+        // A receiver without a fix: empty fields and mode N are no data.
+        {1, "$GPVTG,,T,,M,,N,,K,N", Brings::Nothing, 0, 0},
+        {1, "$GPVTG,,T,,M,,N,,K", Brings::Nothing, 0, 0},
+        {1, "$GPVTG", Brings::Nothing, 0, 0},
+        {1, "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K,N", Brings::Nothing, 0, 0},
+        // A course without any speed is not taken either.
+        {1, "$GPVTG,054.7,T,034.4,M,,N,,K,A", Brings::Nothing, 0, 0},
+        {3, "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394", Brings::SpeedAndCourse, 22.4, 84.4},
+        // At rest receivers leave the course empty: the speed still counts.
+        {3, "$GPRMC,123519,A,4807.038,N,01131.000,E,0.012,,230420,,,D", Brings::SpeedOnly, 0.012, 0},
+        {3, "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4", Brings::SpeedOnly, 22.4, 0},
+        {3, "$GPRMC,123519,A,4807.038,N,01131.000,E,,084.4,230394", Brings::Nothing, 0, 0},
+        {3, "$GPRMC,123519,A,4807.038,N,01131.000,E,,,230394,,,N", Brings::Nothing, 0, 0},
+        {3, "$GPRMC,123519,V,4807.038,N,01131.000,E,022.4,084.4,230394", Brings::Nothing, 0, 0},
     };
-    for (const auto& c : cases) {
-        ScopedClockOverride clock(100000);
-        GPS gps(0);
-        gps.setSpeedAndCourse(9.0, 9.0);
-        clock.advance(20000);
-        gps.handleSentence(fieldsOf(c.sentence));
-        EXPECT_NEAR(gps.getCourse(), c.course, Tolerance) << c.sentence;
-        EXPECT_NEAR(gps.getSpeed(), c.speed, Tolerance) << c.sentence;
-        EXPECT_EQ(gps.getCourseSpeedStatus(), InputStatusOk) << c.sentence;
-    }
+    for (const CourseSpeedCase& c : cases)
+        expectCourseAndSpeed(c, [&](GPS& gps) { gps.handleSentence(fieldsOf(c.sentence)); });
+}
+
+// Sentences as receivers sent them, with their checksums, through the port as
+// they arrive on the line.
+TEST(GPSTest, RecordedReceiverSentencesThroughThePort) {
+    const CourseSpeedCase cases[] = {
+        // A receiver without a fix, every second.
+        {1, "$GPVTG,,T,,M,,N,,K,N*2C", Brings::Nothing, 0, 0},
+        {3, "$GPRMC,123519,V,,,,,,,230394,,,N*51", Brings::Nothing, 0, 0},
+        // At rest: a speed and no course.
+        {3, "$GNRMC,211241.00,A,5957.99925,N,01045.52870,E,0.012,,230420,,,D*62", Brings::SpeedOnly, 0.012, 0},
+        {1, "$GNVTG,,T,,M,0.011,N,0.020,K,A*3F", Brings::SpeedOnly, 0.011, 0},
+        // Under way.
+        {3, "$GPRMC,083559.00,A,4717.11437,N,00833.91522,E,0.004,77.52,091202,,,A*57", Brings::SpeedAndCourse, 0.004,
+         77.52},
+        {1, "$GPVTG,77.52,T,,M,0.004,N,0.008,K,A*06", Brings::SpeedAndCourse, 0.004, 77.52},
+    };
+    for (const CourseSpeedCase& c : cases)
+        expectCourseAndSpeed(c, [&](GPS& gps) {
+            ComPort port(0);
+            gps.setComPort(&port);
+            port.notifyInstruments(std::string(c.sentence) + "\r");
+            gps.setComPort(nullptr);
+        });
+    // The fix of the receiver at rest is taken with its speed.
+    GPS gps(0);
+    gps.setPosType(GPS::PosTypeRMC);
+    gps.handleSentence(fieldsOf("$GNRMC,211241.00,A,5957.99925,N,01045.52870,E,0.012,,230420,,,D*62"));
+    EXPECT_NEAR(gps.getPosition().getLat(), 59.0 + 57.99925 / 60.0, Tolerance);
+    EXPECT_NEAR(gps.getPosition().getLon(), 10.0 + 45.52870 / 60.0, Tolerance);
+    EXPECT_EQ(gps.getCourseSpeedStatus(), InputStatusOk);
 }
 
 TEST(GPSTest, DeadReckoningMovesAlongTheCourse) {

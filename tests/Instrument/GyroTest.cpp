@@ -29,11 +29,20 @@ TEST(GyroTest, SentenceOfTheChosenHeadingType) {
         {1, "$IIVHW,200.0,T,190.0,M,5.0,N,9.3,K", false, 0},
         {2, "$IIVHW,200.0,T,190.0,M,5.0,N,9.3,K", true, 200.0},
         {2, "$HEHDT,123.4,T", false, 0},
+        // Sensor heading, deviation to the magnetic heading, variation to the true one.
+        {3, "$HCHDG,98.3,2.0,E,12.6,W*55", true, 87.7},
+        {3, "$HCHDG,98.3,2.0,W,12.6,E", true, 108.9},
         {3, "$HCHDG,350.0,,,15.0,E", true, 5.0},
         {3, "$HCHDG,350.0,,,15.0,W", true, 335.0},
         {3, "$HCHDG,350.0,,,-15.0,e", true, 5.0},    // the sign of the variation is its letter's
-        {3, "$HCHDG,350.0,,,3.0,", true, 350.0},     // no E/W: the sensor heading
-        {3, "$HCHDG,350.0,,", true, 350.0},
+        {3, "$HCHDG,101.1,,,7.1,W\r", true, 94.0}, // no checksum: the line end stays in the last field
+        // Without a variation the heading is magnetic: it is not taken as the true one.
+        {3, "$HCHDG,350.0,,,3.0,", false, 0},
+        {3, "$HCHDG,350.0,,", false, 0},
+        {3, "$HCHDG,238.5,,,,*4E", false, 0},
+        {3, "$HCHDG,98.3,2.0,E,,", false, 0},
+        // A deviation without its side cannot be applied.
+        {3, "$HCHDG,98.3,2.0,,12.6,W", false, 0},
         {3, "$HCHDG,abc,,,3.0,E", false, 0},
         {4, "$HEHDT,123.4,T", false, 0},
     };

@@ -110,6 +110,8 @@ TEST(InstrumentTest, NullValueAndTimedPosition) {
     EXPECT_EQ(fix.pos.getLat(), 55.0);
 }
 
+// The last field of a sentence without checksum still carries the line end: it
+// is no part of the number.
 TEST(InstrumentTest, FieldConversionRefusesWhatIsNotAPlainNumber) {
     const std::vector<std::string> fields {"$X", "12.5", "", "1,5", "abc", "nan", "inf", "3\r", "-2"};
     const struct {
@@ -117,7 +119,7 @@ TEST(InstrumentTest, FieldConversionRefusesWhatIsNotAPlainNumber) {
         bool ok;
         double value;
     } cases[] = {{1, true, 12.5}, {2, false, 0}, {3, true, 1.5}, {4, false, 0}, {5, false, 0},
-                 {6, false, 0},   {7, false, 0}, {8, true, -2},  {9, false, 0}};
+                 {6, false, 0},   {7, true, 3},  {8, true, -2},  {9, false, 0}};
     for (const auto& c : cases) {
         double value = 0.0;
         EXPECT_EQ(nmeaFieldToDouble(fields, c.index, value), c.ok) << c.index;

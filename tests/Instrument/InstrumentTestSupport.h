@@ -32,8 +32,11 @@ inline std::vector<std::string> fieldsOf(const std::string& text) {
 struct GPSRecorder : GPSObserver {
     void newPosition(const GeoPos& p) override { positions.push_back(p); }
     void newSpeedAndCourse(const double& s, const double& c) override { speedCourse.push_back({s, c}); }
+    void newSpeed(const double& s) override { speeds.push_back(s); }
     std::vector<GeoPos> positions;
     std::vector<std::pair<double, double>> speedCourse;
+    // Speeds that came without a course.
+    std::vector<double> speeds;
 };
 
 struct HeadingRecorder : GyroObserver, AutoPilotObserver {

@@ -83,6 +83,10 @@ TEST(GPSDialog, AGpsFedAnRmcSentenceShowsTheFixAndAGreenBall) {
                         "W"});
     EXPECT_EQ(panel.getPositionCell()->getValue(), "48°07'038 N\n011°31'000 E");
     EXPECT_EQ(panel.getCourseSpeedCell()->getValue(), "Course: 084°4\nSpeed: 22.4 kn");
+    // At rest the receiver leaves the course out: the speed comes, the course
+    // shown stays the last one.
+    gps.handleSentence({"GPRMC", "123520", "A", "4807.038", "N", "01131.000", "E", "0.012", "", "230394", "003.1", "W"});
+    EXPECT_EQ(panel.getCourseSpeedCell()->getValue(), "Course: 084°4\nSpeed: 0.0 kn");
     EXPECT_EQ(panel.caption(), "Primary GPS");
     // The cells sit right of the strip, half the height each.
     EXPECT_EQ(panel.getPositionCell()->geometry(), QRect(16, 0, 132 - 16, 45));

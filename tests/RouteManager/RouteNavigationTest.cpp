@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 using namespace route_test;
@@ -206,6 +207,135 @@ TEST_F(RouteNavigation, CrossTrackErrorIsNegativeToStarboardAndPositiveOnTheTrac
         EXPECT_TRUE(s.nextNominalCourseValid);
         EXPECT_NEAR(s.nextNominalCourse, bearing(wp(1), wp(2)), 1e-9);
     }
+}
+
+namespace {
+
+// A point of the rhumb line from a to b, worked out here on its own: in the
+// Mercator plane (longitude, isometric latitude) the line is straight, so both
+// run linearly with the fraction f. Longitudes in degrees, a to b the short way.
+GeoPos onRhumbLine(double latA, double lonA, double latB, double lonB, double f) {
+    const double k = std::numbers::pi / 180.0;
+    const double psiA = std::atanh(std::sin(latA * k));
+    const double psiB = std::atanh(std::sin(latB * k));
+    double dLon = lonB - lonA;
+    if (dLon > 180.0) dLon -= 360.0;
+    if (dLon < -180.0) dLon += 360.0;
+    double lon = lonA + f * dLon;
+    if (lon > 180.0) lon -= 360.0;
+    if (lon < -180.0) lon += 360.0;
+    return GeoPos(std::asin(std::tanh(psiA + f * (psiB - psiA))) / k, lon);
+}
+
+} // namespace
+
+// Legs are drawn, given their nominal courses and sailed as rhumb lines: a vessel
+// on the drawn line has no cross-track error, also far north where the great
+// circle between the same waypoints bends a mile away from it.
+TEST_F(RouteNavigation, CrossTrackErrorIsMeasuredToTheLegAsItIsDrawn) {
+    struct Leg {
+        const char* name;
+        double latA, lonA, latB, lonB;
+    } legs[] = {
+        // 100 nm due east along 70 N.
+        {"east along 70 N", 70.0, 0.0, 70.0, 100.0 / (60.0 * std::cos(70.0 * std::numbers::pi / 180.0))},
+        {"west along 70 N", 70.0, 5.0, 70.0, -5.0},
+        {"north-east at 69.5 N", 69.5, 10.0, 70.5, 16.0},
+        {"south-west at 75 S", -74.0, -40.0, -75.5, -52.0},
+        {"across the antimeridian at 70 N", 70.0, 178.0, 70.3, -177.0},
+        {"due north", 60.0, 5.0, 61.0, 5.0},
+    };
+    for (const Leg& leg : legs) {
+        SCOPED_TRACE(leg.name);
+        startFresh();
+        manager = RouteManager::getInstance();
+        const std::int32_t id = addRoute({{leg.latA, leg.lonA}, {leg.latB, leg.lonB}});
+        ASSERT_NE(id, -1);
+        manager->setActiveRoute(id);
+        for (int i = 0; i < 2; ++i) ASSERT_TRUE(manager->selectNextWaypoint(GeoPos(leg.latA, leg.lonA), false));
+        ASSERT_EQ(manager->getNavigationState().nextWp, 1);
+        ASSERT_EQ(manager->getNavigationState().prevWp, 0);
+        const double course = bearing(GeoPos(leg.latA, leg.lonA), GeoPos(leg.latB, leg.lonB));
+        for (const double f : {0.1, 0.5, 0.8}) {
+            const GeoPos onLine = onRhumbLine(leg.latA, leg.lonA, leg.latB, leg.lonB, f);
+            ASSERT_TRUE(manager->updateNavigation(onLine, course, 8.0));
+            RouteNavigationState s = manager->getNavigationState();
+            ASSERT_TRUE(s.xteValid);
+            EXPECT_NEAR(s.xte, 0.0, 1e-6) << f;
+            EXPECT_NEAR(s.nominalCourse, course, 1e-9);
+            // Set off the line square to it: port is left of the track, positive.
+            for (const double offset : {0.3, -0.3, 2.0, -2.0}) {
+                const GeoPos off = onLine.rhumbDestination(course - 90.0, offset);
+                ASSERT_TRUE(manager->updateNavigation(off, course, 8.0));
+                s = manager->getNavigationState();
+                ASSERT_TRUE(s.xteValid);
+                EXPECT_NEAR(s.xte, offset, 1e-3 * std::fabs(offset)) << f << " " << offset;
+                const double across = std::remainder(s.courseToTrack - (offset > 0 ? course + 90.0 : course - 90.0), 360.0);
+                EXPECT_NEAR(across, 0.0, 0.1) << f << " " << offset;
+            }
+        }
+    }
+}
+
+// Two waypoints in one place (or a search pattern of spacing 0) make a leg of no
+// length: it has no direction, no cross-track error and no course; it is passed
+// over, and the autopilot never gets a figure that is none.
+TEST_F(RouteNavigation, LegsOfNoLengthArePassedOver) {
+    startFresh();
+    manager = RouteManager::getInstance();
+    const std::vector<std::pair<double, double>> twice = {{57.0, 11.0}, {57.1, 11.0}, {57.1, 11.0}, {57.1, 11.0}, {57.2, 11.1}};
+    const std::int32_t id = addRoute(twice);
+    manager->setActiveRoute(id);
+    auto at = [&](std::size_t i) { return GeoPos(twice[i].first, twice[i].second); };
+
+    // Sailing forwards: arriving at waypoint 1 reaches 2 and 3 with it.
+    GeoPos vessel = at(0).rhumbDestination(0.0, 4.0);
+    ASSERT_TRUE(manager->restartRouteSailing(vessel, 0.0));
+    ASSERT_EQ(manager->getNavigationState().nextWp, 1);
+    vessel = at(1).rhumbDestination(180.0, 0.2);
+    ASSERT_TRUE(manager->updateNavigation(vessel, 0.0, 6.0));
+    RouteNavigationState s = manager->getNavigationState();
+    EXPECT_EQ(s.nextWp, 4);
+    ASSERT_TRUE(s.xteValid);
+    EXPECT_TRUE(std::isfinite(s.xte));
+    EXPECT_LT(std::fabs(s.xte), 1.0);
+    ASSERT_TRUE(s.nominalCourseValid);
+    EXPECT_NEAR(s.nominalCourse, bearing(at(3), at(4)), 1e-9);
+    ASSERT_TRUE(manager->updateNavigation(vessel, 0.0, 6.0));
+    s = manager->getNavigationState();
+    EXPECT_EQ(s.nextWp, 4);
+    EXPECT_LT(std::fabs(s.xte), 1.0);
+
+    // Sailing backwards towards the three in one place: the leg runs from the
+    // waypoint before them, and the course after them is that of the next leg.
+    manager->setSailBackwards(true);
+    vessel = at(1).rhumbDestination(bearing(at(1), at(4)), 2.0);
+    ASSERT_TRUE(manager->restartRouteSailing(vessel, bearing(at(4), at(1))));
+    ASSERT_TRUE(manager->updateNavigation(vessel, bearing(at(4), at(1)), 6.0));
+    s = manager->getNavigationState();
+    ASSERT_GE(s.nextWp, 1);
+    ASSERT_LE(s.nextWp, 3);
+    ASSERT_TRUE(s.xteValid);
+    EXPECT_NEAR(s.xte, 0.0, 1e-6);
+    EXPECT_NEAR(s.nominalCourse, bearing(at(4), at(1)), 1e-9);
+    ASSERT_TRUE(s.nextNominalCourseValid);
+    EXPECT_NEAR(s.nextNominalCourse, 180.0, 1e-9);
+
+    // Every waypoint in one place: on the way there the leg starts at the vessel;
+    // arriving ends the route.
+    startFresh();
+    manager = RouteManager::getInstance();
+    const std::int32_t spot = addRoute({{57.0, 11.0}, {57.0, 11.0}, {57.0, 11.0}, {57.0, 11.0}});
+    manager->setActiveRoute(spot);
+    vessel = GeoPos(57.0, 11.0).rhumbDestination(200.0, 2.0);
+    ASSERT_TRUE(manager->updateNavigation(vessel, 20.0, 6.0));
+    s = manager->getNavigationState();
+    EXPECT_EQ(s.nextWp, 0);
+    ASSERT_TRUE(s.xteValid);
+    EXPECT_NEAR(s.xte, 0.0, 1e-6);
+    vessel = GeoPos(57.0, 11.0).rhumbDestination(200.0, 0.1);
+    EXPECT_FALSE(manager->updateNavigation(vessel, 20.0, 6.0));
+    EXPECT_TRUE(manager->getNavigationState().routeEnded);
 }
 
 TEST_F(RouteNavigation, ADistanceExactlyEqualToTheArrivalRadiusAdvances) {

@@ -285,9 +285,8 @@ TEST_F(SARTest, BecomesTheActiveRouteReplacingTheEarlierSearchRoute) {
         EXPECT_NEAR(line->getPointPos(i).getLat(), legs[static_cast<std::size_t>(i)].getLat(), 1e-9);
         EXPECT_NEAR(line->getPointPos(i).getLon(), legs[static_cast<std::size_t>(i)].getLon(), 1e-9);
     }
-    // The next waypoint of the route sailed before means nothing here: the first
-    // update chooses one on the search route.
-    EXPECT_EQ(manager->getNavigationState().nextWp, -1);
+    // The search starts at the datum.
+    EXPECT_EQ(manager->getNavigationState().nextWp, 0);
     ASSERT_TRUE(manager->updateNavigation(kDatum.greatCircleDestination(180.0, 0.8), 0.0, 8.0));
     EXPECT_EQ(manager->getNavigationState().nextWp, 0);
 
@@ -307,4 +306,34 @@ TEST_F(SARTest, BecomesTheActiveRouteReplacingTheEarlierSearchRoute) {
     EXPECT_EQ(routes[1].routeName, "Søgning 1");
     EXPECT_EQ(routes[2].routeName, "~ SAR ~");
     EXPECT_EQ(manager->getActiveRoute(), routes[2].routeId);
+}
+
+// Converted while the vessel is off the datum, nearer to some later turning point,
+// the search still starts at the datum and sails every leg in order, whatever
+// direction was sailed on the route before.
+TEST(SARRouteTest, StartsAtTheDatumAndSailsEveryLegFromAnywhere) {
+    for (const double milesOff : {2.0, 5.0}) {
+        SCOPED_TRACE(milesOff);
+        startFresh();
+        RouteManager* manager = RouteManager::getInstance();
+        manager->setSailBackwards(true);
+        SARExpandingSquare pattern(kDatum, 1.0, 2, 0.0);
+        const std::vector<GeoPos> legs = pattern.getLegs();
+        ASSERT_EQ(legs.size(), 10u);
+        ASSERT_TRUE(pattern.makeActiveRoute());
+
+        GeoPos vessel = kDatum.greatCircleDestination(225.0, milesOff);
+        std::vector<int> sailedTo;
+        for (int step = 0; step < 2000; ++step) {
+            double course = 0.0, distance = 0.0;
+            if (!manager->updateNavigation(vessel, 0.0, 8.0)) break;
+            const RouteNavigationState s = manager->getNavigationState();
+            if (sailedTo.empty() || sailedTo.back() != s.nextWp) sailedTo.push_back(s.nextWp);
+            // Steer for the next waypoint, a tenth of a mile a step.
+            vessel.rhumbCourseDistanceTo(s.nextWpPos, course, distance);
+            vessel = vessel.rhumbDestination(course, std::min(0.1, distance));
+        }
+        EXPECT_TRUE(manager->getNavigationState().routeEnded);
+        EXPECT_EQ(sailedTo, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    }
 }

@@ -95,6 +95,25 @@ TEST_F(ARPADialogTest, RowsShowTheTargetsAsTheSentencesGiveThem) {
     }
 }
 
+// A target on the own course at the own speed never comes closer: it has no
+// time to the closest point, and 00:00:00 would read "closest now".
+TEST_F(ARPADialogTest, ATargetWithoutTimeToTheClosestPointShowsNotAvailable) {
+    fixture.feedText("$RATTM,07,0.3,090,T,10.0,000,T,,,N,ABEAM,T,,*00");
+    fixture.feedText("$RATTM,08,2.5,000,T,10.0,180,T,,,N,AHEAD,T,,*00");
+    auto dialog = open();
+    ArpaTargetListCtrl* list = dialog->list();
+    for (const int id : {7, 8}) {
+        ArpaTarget* target = fixture.arpa->findTarget(id);
+        target->computeCPA(fixture.arpa->getOwnShipPosition(), 0.0, 10.0);
+        dialog->targetUpdated(target);
+    }
+    dialog->refreshTargets();
+    EXPECT_EQ(list->getItemText(itemOf(*dialog, 7), ArpaTargetListCtrl::ColTcpa), "n/a");
+    EXPECT_EQ(list->getItemText(itemOf(*dialog, 7), ArpaTargetListCtrl::ColCpa), "    0.30 STB");
+    // Closing at 20 kn from 2.5 nm: seven and a half minutes.
+    EXPECT_EQ(list->getItemText(itemOf(*dialog, 8), ArpaTargetListCtrl::ColTcpa).substr(0, 6), "00:07:");
+}
+
 TEST_F(ARPADialogTest, ANewTargetComesLastUntilTheRefreshAndALostOneGoesAtOnce) {
     fixture.feed(classAReport(211000001, 55.05, 10.60, 5.0, 10.0));
     writeRegistryInt(ARPADialog::PlacementKey, "sort column", ArpaTargetListCtrl::ColNumber);

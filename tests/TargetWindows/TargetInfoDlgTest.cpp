@@ -50,6 +50,21 @@ TEST_F(TargetInfoDlgTest, ARadarTargetShowsEightRowsAndNoSendButton) {
     EXPECT_EQ(dialog->list()->getRowCaption(R::RowLat), "Latitude");
 }
 
+TEST_F(TargetInfoDlgTest, ATargetWithoutTimeToTheClosestPointShowsNotAvailable) {
+    // On the own course at the own speed, 0.3 nm to port: it never comes closer.
+    fixture.feedText("$RATTM,07,0.3,270,T,10.0,000,T,,,N,ABEAM,T,,*00");
+    ArpaTarget* target = fixture.arpa->findTarget(7);
+    target->computeCPA(fixture.arpa->getOwnShipPosition(), 0.0, 10.0);
+    auto dialog = open(7);
+    EXPECT_EQ(dialog->list()->rowValue(R::RowTcpa), "n/a");
+    EXPECT_EQ(dialog->list()->rowValue(R::RowCpa), "    0.30 PORT");
+    // Once it turns towards the own ship the time is there.
+    target->setCourseAndSpeed(90.0, 10.0);
+    target->computeCPA(fixture.arpa->getOwnShipPosition(), 0.0, 10.0);
+    dialog->targetUpdated(target);
+    EXPECT_NE(dialog->list()->rowValue(R::RowTcpa), "n/a");
+}
+
 TEST_F(TargetInfoDlgTest, AisRowsComeFromWhicheverReportHoldsTheValue) {
     fixture.feed(classAReport(219000001, 55.05, 10.60, 12.3, 45.0, -15));
     ArpaTarget* target = fixture.arpa->findTarget(219000001);

@@ -416,4 +416,71 @@ TEST(GeoPosTest, IsLeftOfTellsTheSideOfTheGreatCircle) {
     EXPECT_FALSE(GeoPos(1, 5).isLeftOf(b, a));  // the other direction
 }
 
+// Two points in one place span no great circle: distance and course to it are no
+// figures (NaN), not a quarter of the globe; the segment is its one point.
+TEST(GeoPosTest, TwoPointsInOnePlaceSpanNoGreatCircle) {
+    const GeoPos spot(57.1, 11.0);
+    const GeoPos p(57.0, 11.0);
+    double course = 0, distance = 0;
+    p.courseDistanceToGreatCircle(spot, spot, course, distance);
+    EXPECT_TRUE(std::isnan(distance));
+    EXPECT_TRUE(std::isnan(course));
+    p.courseDistanceToSegment(spot, spot, course, distance);
+    EXPECT_NEAR(distance, 6.0, 1e-6);
+    EXPECT_NEAR(std::remainder(course, 360.0), 0.0, 1e-6);
+    EXPECT_TRUE(p.isLeftOf(spot, spot));
+}
+
+// The rhumb line between two points, worked out here on its own: straight in
+// the plane of longitude and isometric latitude.
+GeoPos pointOfRhumbLine(const GeoPos& a, const GeoPos& b, double f) {
+    const double k = std::numbers::pi / 180.0;
+    const double psiA = std::atanh(std::sin(a.getLat() * k));
+    const double psiB = std::atanh(std::sin(b.getLat() * k));
+    const double dLon = std::remainder(b.getLon() - a.getLon(), 360.0);
+    return GeoPos(std::asin(std::tanh(psiA + f * (psiB - psiA))) / k,
+                  std::remainder(a.getLon() + f * dLon, 360.0));
+}
+
+TEST(GeoPosTest, CrossTrackToTheRhumbLine) {
+    struct Leg {
+        const char* name;
+        GeoPos a, b;
+    } legs[] = {
+        {"east along 70 N", GeoPos(70, 0), GeoPos(70, 4.873)},
+        {"north-east at high latitude", GeoPos(69.5, 10), GeoPos(70.5, 16)},
+        {"south-west in the south", GeoPos(-74, -40), GeoPos(-75.5, -52)},
+        {"across the antimeridian", GeoPos(70, 178), GeoPos(70.3, -177)},
+        {"due south", GeoPos(10, 3), GeoPos(9, 3)},
+        {"along the equator westward", GeoPos(0, 1), GeoPos(0, -1)},
+    };
+    for (const Leg& leg : legs) {
+        SCOPED_TRACE(leg.name);
+        double legCourse = 0, legDistance = 0;
+        leg.a.rhumbCourseDistanceTo(leg.b, legCourse, legDistance);
+        // On the line, before it, past it: no error.
+        for (const double f : {0.0, 0.25, 0.5, 1.0, -0.5, 1.5}) {
+            const GeoPos on = pointOfRhumbLine(leg.a, leg.b, f);
+            double course = -1, xte = -1;
+            ASSERT_TRUE(on.crossTrackToRhumbLine(leg.a, leg.b, course, xte)) << f;
+            EXPECT_NEAR(xte, 0.0, 1e-7) << f;
+            // Square to the line: the offset itself, positive to port.
+            for (const double offset : {0.01, 0.4, -0.4, 3.0, -3.0}) {
+                const GeoPos off = on.rhumbDestination(legCourse - 90.0, offset);
+                ASSERT_TRUE(off.crossTrackToRhumbLine(leg.a, leg.b, course, xte)) << f << " " << offset;
+                EXPECT_NEAR(xte, offset, 1e-6 + 1e-4 * std::fabs(offset)) << f << " " << offset;
+                EXPECT_NEAR(std::remainder(course - legCourse + (offset > 0 ? -90.0 : 90.0), 360.0), 0.0, 0.01)
+                    << f << " " << offset;
+            }
+        }
+    }
+    // A leg of no length has no line; nor has a pole a Mercator place.
+    double course = 7, xte = 7;
+    EXPECT_FALSE(GeoPos(57.05, 11).crossTrackToRhumbLine(GeoPos(57.1, 11), GeoPos(57.1, 11), course, xte));
+    EXPECT_FALSE(GeoPos(57.05, 11).crossTrackToRhumbLine(GeoPos(90, 0), GeoPos(57.1, 11), course, xte));
+    EXPECT_FALSE(GeoPos(90, 0).crossTrackToRhumbLine(GeoPos(57, 11), GeoPos(57.1, 11), course, xte));
+    EXPECT_EQ(course, 7);
+    EXPECT_EQ(xte, 7);
+}
+
 } // namespace

@@ -20,6 +20,7 @@
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
 #include "RouteManager/RouteManager.h"
+#include "Utility/StringUtility.h"
 #include "Utility/TimeStamp.h"
 #include "Vessel/StaticMovingObjectSettings.h"
 #include "Vessel/Vessel.h"
@@ -251,6 +252,50 @@ TEST_F(KernelTest, RouteApbSaysVoidWhileTheGpsPositionIsNotCurrent) {
     clock.advance(1100);
     k.singleStep();
     EXPECT_EQ(lastApb(*port).rfind("$GPAPB,A,A,", 0), 0u) << lastApb(*port);
+}
+
+// Two waypoints in one place make a leg of no length: it is passed over, and the
+// autopilot gets the cross-track error of the leg sailed, never that of no leg.
+TEST_F(KernelTest, RouteApbCarriesTheCrossTrackErrorOfARealLegPastWaypointsInOnePlace) {
+    ScopedClockOverride clock(1000);
+    writeRegistryInt(ProductRegistryKey + std::string("AutoPilot"), "com port no", 0);
+    writeRegistryInt(ProductRegistryKey + std::string("Primary GPS"), "com port no", 0);
+    writeRegistryInt(ProductRegistryKey + std::string("Primary GPS"), "pos type", 2);  // GGA
+    setOpenPorts("0");
+    fastplot_test::restartStore();
+    ZelvoKernal& k = start();
+    ComPort* port = openPort(k, 0);
+    ASSERT_NE(port, nullptr);
+    KernalSettings::getInstance()->setPositionFilterDistance(1); // every fix taken
+    // By the waypoint in two places, 0.05 nm east of the line and a little short of it.
+    const std::string fix = stepSentence("$GPGGA,120000,5705.980,N,01100.092,E,1,08,1.0,10.0,M,0.0,M,,");
+    k.simulateReceivedCommString(fix);
+    clock.advance(1100);
+    k.singleStep();
+    ASSERT_NEAR(k.getVessel()->getPosition().getLat(), 57.0 + 5.98 / 60.0, 1e-9);
+
+    FastLine route;
+    route.setLineType(LINE_TYPE_ROUTE);
+    for (const GeoPos& p : {GeoPos(57.0, 11.0), GeoPos(57.1, 11.0), GeoPos(57.1, 11.0), GeoPos(57.2, 11.0)})
+        route.appendPoint(p);
+    ASSERT_TRUE(FastPlotDB::addFastLine(FastPlotDB::routeMapName, route));
+    RouteManager::getInstance()->setActiveRoute(route.getId());
+    RouteManager::getInstance()->setAutoPilotSource(1);
+
+    for (int step = 0; step < 3; ++step) {
+        k.simulateReceivedCommString(fix);
+        clock.advance(1100);
+        k.singleStep();
+        const std::string apb = lastApb(*port);
+        std::vector<std::string> fields;
+        splitString(apb, ',', fields);
+        ASSERT_GE(fields.size(), 11u) << apb;
+        EXPECT_EQ(fields[1], "A") << apb;
+        EXPECT_EQ(fields[3], "0.05") << apb;
+        EXPECT_EQ(fields[4], "L") << apb;  // east of a northbound leg: steer left
+        EXPECT_EQ(fields[8], "000") << apb;
+        EXPECT_EQ(fields[10], "4") << apb;
+    }
 }
 
 // --- the mesh check --------------------------------------------------------------------------------

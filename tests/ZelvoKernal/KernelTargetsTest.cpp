@@ -19,6 +19,8 @@
 #include <QDialog>
 #include <QScreen>
 
+#include <cmath>
+
 using namespace kerneltest;
 using namespace zelvo::platform;
 
@@ -150,6 +152,44 @@ TEST_F(KernelTest, RadarTargetsAreRenamedAndAnEmptyNameLetsTheRadarNameThrough) 
     k.cmModifyArpaTargetName(99);
     EXPECT_EQ(boxes.count(), 1u);
     EXPECT_EQ(script.runs().size(), 2u);
+}
+
+// The CPA and TCPA a radar sends in its TTM stand through the kernel's
+// half-second steps, and so does the collision alarm they raise.
+TEST_F(KernelTest, RadarApproachOfTheTtmStandsThroughTheHalfSecondSteps) {
+    ScopedClockOverride clock(100000);
+    KernalSettings::getInstance()->setIgnoreAlarms(false);
+    StaticMovingObjectSettings::getInstance()->setCpaLimit(1.0);
+    StaticMovingObjectSettings::getInstance()->setTcpaLimit(900);
+    ZelvoKernal& k = start();
+    prepareInstrument(k);
+    k.getVessel()->newSpeedAndCourse(10.0, 0.0);
+    // 5 nm dead ahead and still: the own computation would give CPA 0 in 30 minutes.
+    k.getArpa()->handleSentence({"RATTM", "11", "5.0", "000", "T", "0.0", "180", "T", "0.8", "12.0", "N", "", "T", "", ""});
+    ArpaTarget* target = k.findArpaTarget(11);
+    ASSERT_NE(target, nullptr);
+    auto collisionAlarms = [] {
+        int count = 0;
+        for (const AlarmEntry& alarm : KernalSettings::getInstance()->getAlarms())
+            if (alarm.kind == AlarmKindCollision && alarm.id == 11) ++count;
+        return count;
+    };
+    ASSERT_TRUE(target->collisionAlarm);
+    for (int step = 0; step < 4; ++step) {
+        clock.advance(600);
+        k.singleStep();
+        EXPECT_NEAR(std::fabs(target->getCPA()), 0.8, 1e-12) << step;
+        EXPECT_NEAR(target->getTCPA(), 0.2, 1e-12) << step;
+        EXPECT_TRUE(target->collisionAlarm) << step;
+        EXPECT_EQ(collisionAlarms(), 1) << step;
+    }
+    // A TTM without the approach hands it to the own computation.
+    k.getArpa()->handleSentence({"RATTM", "11", "5.0", "000", "T", "0.0", "180", "T", "", "", "N", "", "T", "", ""});
+    clock.advance(600);
+    k.singleStep();
+    EXPECT_NEAR(target->getCPA(), 0.0, 1e-6);
+    EXPECT_NEAR(target->getTCPA(), 0.5, 1e-6);
+    EXPECT_FALSE(target->collisionAlarm);
 }
 
 TEST_F(KernelTest, EmptyAisMessageIsRefusedWithItsReason) {

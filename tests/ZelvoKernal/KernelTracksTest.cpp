@@ -15,6 +15,8 @@
 #include "platform/KeyCodes.h"
 #include "platform/dialogs/DialogTesting.h"
 
+#include <filesystem>
+
 using namespace kerneltest;
 using namespace zelvo::platform;
 
@@ -173,13 +175,47 @@ TEST_F(KernelTest, TargetTracksStartSilentlyForTheInstrumentAndWithTheirBoxesFor
     EXPECT_EQ(k.findArpaTargetTracker(219000002), running);
     EXPECT_EQ(boxes.count(), 1u);
 
-    // Without an ARPA map the recorder cannot be stopped; with it, it can.
-    FastPlotDB::setARPAMap("");
-    k.cmStopArpaTargetTrack(219000002);
-    EXPECT_EQ(k.findArpaTargetTracker(219000002), running);
-    FastPlotDB::setARPAMap(map);
     k.cmStopArpaTargetTrack(219000002);
     EXPECT_EQ(k.findArpaTargetTracker(219000002), nullptr);
+}
+
+// A recorder that is not ended when its target goes is left without a target:
+// its track file would stay open in the map until the program ends.
+TEST_F(KernelTest, TargetRecordersEndWithoutAnArpaMapAndWhenThePortsAreMadeAnew) {
+    ScopedClockOverride clock(100000);
+    ZelvoKernal& k = start();
+    prepareTargets(k, true);
+    const std::string map = makeArpaMap();
+    ASSERT_FALSE(map.empty());
+    const std::string trackFile = FastPlotDB::getArpaTrackFilePath(map, 219000003);
+    aisShipAt(k, 219000003, 1.0);
+    clock.advance(20000);
+    aisShipAt(k, 219000003, 1.5);
+    ASSERT_NE(k.findArpaTargetTracker(219000003), nullptr);
+    ASSERT_TRUE(std::filesystem::exists(trackFile));
+
+    // Stopped while no ARPA map is chosen: the track ends in its own map.
+    FastPlotDB::setARPAMap("");
+    k.cmStopArpaTargetTrack(219000003);
+    EXPECT_EQ(k.findArpaTargetTracker(219000003), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(trackFile));
+    ASSERT_EQ(FastPlotDB::getFastLines(map).size(), 1u);
+    EXPECT_EQ(FastPlotDB::getFastLine(map, FastPlotDB::getFastLines(map)[0])->getNumberOfPoints(), 2);
+
+    // The ports and instruments made anew: the old targets go, their tracks end.
+    FastPlotDB::setARPAMap(map);
+    const std::string secondFile = FastPlotDB::getArpaTrackFilePath(map, 219000004);
+    aisShipAt(k, 219000004, 2.0);
+    clock.advance(20000);
+    aisShipAt(k, 219000004, 2.5);
+    ASSERT_NE(k.findArpaTargetTracker(219000004), nullptr);
+    ASSERT_TRUE(std::filesystem::exists(secondFile));
+    k.recreateCommPortsAndInstruments();
+    EXPECT_EQ(k.findArpaTarget(219000004), nullptr);
+    EXPECT_EQ(k.findArpaTargetTracker(219000004), nullptr);
+    EXPECT_EQ(k.findArpaTargetTracker(-1), nullptr) << "a recorder left without its target";
+    EXPECT_FALSE(std::filesystem::exists(secondFile));
+    EXPECT_EQ(FastPlotDB::getFastLines(map).size(), 2u);
 }
 
 TEST_F(KernelTest, TargetTrackSetUpWhileRecordingBeginsASecondLineWhereTheFirstEndedOnOkOnly) {
