@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -125,6 +126,167 @@ bool cleanFile(DataKind kind, const std::string& mapName, const std::string& pat
     return true;
 }
 
+// The point records of "points.dat" read at any offset, a buffer at a time.
+class PointRecordReader {
+public:
+    PointRecordReader(std::FILE* file, std::int64_t size) : m_file(file), m_size(size) {}
+
+    // The record at the offset; null when it does not lie whole in the file or
+    // cannot be read.
+    const std::uint8_t* at(std::int64_t offset) {
+        if (offset < 0 || m_size - offset < kPointRecordSize) return nullptr;
+        if (offset < m_start || offset + kPointRecordSize > m_start + static_cast<std::int64_t>(m_bytes.size())) {
+            const std::int64_t length = std::min<std::int64_t>(kWindow, m_size - offset);
+            m_bytes.resize(static_cast<std::size_t>(length));
+            if (!readAt(m_file, offset, m_bytes.data(), m_bytes.size())) {
+                m_bytes.clear();
+                m_failed = true;
+                return nullptr;
+            }
+            m_start = offset;
+        }
+        return m_bytes.data() + (offset - m_start);
+    }
+    bool failed() const { return m_failed; }
+
+private:
+    static constexpr std::int64_t kWindow = 1 << 20;
+    std::FILE* m_file;
+    std::int64_t m_size;
+    std::vector<std::uint8_t> m_bytes;
+    std::int64_t m_start = 0;
+    bool m_failed = false;
+};
+
+// Finds where whole point records lie in a "points.dat" that may be damaged.
+// Records have a fixed size, so after a damaged record the next one begins one
+// record further on: that record alone is dropped. Only when no record on that
+// grid is sound for a while (bytes were lost or put in, as an append cut short
+// by an earlier program leaves) does the scan look for records at another
+// offset, and it takes one only where sound records with rising ids follow each
+// other, which the windows across real records do not give.
+class PointRecordScan {
+public:
+    PointRecordScan(PointRecordReader& reader, std::int64_t size, std::int32_t nextAvail)
+        : m_reader(reader), m_size(size), m_nextAvail(nextAvail) {}
+
+    // The offsets of the whole sound records, in file order; damaged() tells
+    // whether anything was left out.
+    std::vector<std::int64_t> run() {
+        std::int64_t position = kFileHeaderSize;
+        while (position < m_size && !m_reader.failed()) {
+            if (m_size - position < kPointRecordSize) {
+                m_damaged = true; // a record cut short at the end
+                break;
+            }
+            std::int32_t id = -1;
+            if (soundAt(position, id)) {
+                m_kept.push_back({position, id});
+                position += kPointRecordSize;
+                continue;
+            }
+            m_damaged = true;
+            const std::int64_t next = position + kPointRecordSize;
+            if (gridHolds(next)) {
+                position = next;
+            } else if (const std::optional<Run> run = shiftedRun(position)) {
+                takeRecordBefore(*run);
+                position = run->start;
+            } else {
+                position = next;
+            }
+        }
+        std::vector<std::int64_t> offsets;
+        for (const Kept& k : m_kept) offsets.push_back(k.offset);
+        return offsets;
+    }
+    bool damaged() const { return m_damaged; }
+
+private:
+    // Records looked at ahead before the grid is given up, and the length of the
+    // run of sound records that vouches for records at another offset.
+    static constexpr int kLookAhead = 4;
+
+    struct Kept {
+        std::int64_t offset;
+        std::int32_t id;
+    };
+    struct Run {
+        std::int64_t start;
+        std::int32_t firstId; // its first live id
+    };
+
+    std::int32_t lastKeptId(std::size_t count) const {
+        std::int32_t last = -1;
+        for (std::size_t i = 0; i < count; ++i) last = std::max(last, m_kept[i].id);
+        return last;
+    }
+
+    bool soundAt(std::int64_t offset, std::int32_t& id) {
+        const std::uint8_t* bytes = m_reader.at(offset);
+        if (!bytes) return false;
+        const FastPoint point(bytes, static_cast<std::size_t>(kPointRecordSize));
+        id = point.getId();
+        return point.isValid(m_nextAvail);
+    }
+
+    bool gridHolds(std::int64_t from) {
+        for (int k = 0; k < kLookAhead; ++k) {
+            const std::int64_t offset = from + k * kPointRecordSize;
+            if (m_size - offset < kPointRecordSize) return false;
+            std::int32_t id = -1;
+            if (soundAt(offset, id)) return true;
+        }
+        return false;
+    }
+
+    // The first offset after the damaged record at `from` (and before the next
+    // record of the grid) where sound records with ids rising above those kept
+    // follow each other: kLookAhead of them, or fewer that reach the end of the
+    // whole records.
+    std::optional<Run> shiftedRun(std::int64_t from) {
+        const std::int32_t lastId = lastKeptId(m_kept.size());
+        for (std::int64_t start = from + 1; start < from + kPointRecordSize; ++start) {
+            std::int32_t previous = lastId;
+            std::int32_t firstId = -1;
+            int sound = 0;
+            std::int64_t offset = start;
+            for (; sound < kLookAhead && m_size - offset >= kPointRecordSize; ++sound, offset += kPointRecordSize) {
+                std::int32_t id = -1;
+                if (!soundAt(offset, id)) break;
+                if (id == -1) continue;
+                if (id <= previous) break;
+                if (firstId == -1) firstId = id;
+                previous = id;
+            }
+            const bool ranOut = m_size - offset < kPointRecordSize;
+            if (firstId != -1 && (sound == kLookAhead || ranOut)) return Run{start, firstId};
+        }
+        return std::nullopt;
+    }
+
+    // The record just before a shifted run is whole too, and may overlap the last
+    // record kept: that one then was the start of a record cut short with the
+    // start of this one behind it, and gives way when the ids say so.
+    void takeRecordBefore(const Run& run) {
+        const std::int64_t before = run.start - kPointRecordSize;
+        std::int32_t id = -1;
+        if (before < kFileHeaderSize || !soundAt(before, id) || id == -1 || id >= run.firstId) return;
+        const bool overlaps = !m_kept.empty() && m_kept.back().offset + kPointRecordSize > before;
+        const std::size_t earlier = overlaps ? m_kept.size() - 1 : m_kept.size();
+        if (earlier > 0 && m_kept[earlier - 1].offset + kPointRecordSize > before) return;
+        if (id <= lastKeptId(earlier) || (overlaps && id <= m_kept.back().id)) return;
+        if (overlaps) m_kept.pop_back();
+        m_kept.push_back({before, id});
+    }
+
+    PointRecordReader& m_reader;
+    std::int64_t m_size;
+    std::int32_t m_nextAvail;
+    std::vector<Kept> m_kept;
+    bool m_damaged = false;
+};
+
 } // namespace
 
 bool FastPlotDB::cleanNotesFile(const std::string& mapName, std::string& errorText, bool force, const DatumTransform* transform) {
@@ -199,6 +361,13 @@ bool FastPlotDB::repairPointsFile(const std::string& mapName) {
         storeLog(function, "error, could not read header from: " + path);
         return false;
     }
+    PointRecordReader reader(source.get(), size);
+    PointRecordScan scan(reader, size, header.nextAvail);
+    const std::vector<std::int64_t> kept = scan.run();
+    if (reader.failed()) {
+        storeLog(function, "error, could not read the records of: " + path);
+        return false;
+    }
     auto temp = makeTempBeside(path);
     if (!temp) {
         storeLog(function, "error, could not open file: " + folderOf(path) + "~clean.tmp");
@@ -206,39 +375,28 @@ bool FastPlotDB::repairPointsFile(const std::string& mapName) {
     }
     FastPlotFileHeader cleaned = header;
     cleaned.setNeedsCleaning(0);
+    // The records kept are copied as they are stored.
     bool ok = writeFileHeader(temp->stream(), cleaned) && seekToEnd(temp->stream());
-    bool repaired = false;
-    while (ok && !std::feof(source.get()) && !std::ferror(source.get())) {
-        const std::int64_t p = filePosition(source.get());
-        if (p >= size) break;
-        if (size - p < kPointRecordSize) {
-            // A record cut short at the end of the file.
-            repaired = true;
-            break;
-        }
-        const FastPoint point(source.get());
-        if (point.isValid(header.nextAvail)) {
-            ok = point.write(temp->stream());
-        } else {
-            // Step one byte on, so that the next sound record is found after damage
-            // of any length.
-            repaired = true;
-            ok = seekTo(source.get(), p + 1);
-        }
+    for (std::size_t i = 0; ok && i < kept.size(); ++i) {
+        const std::uint8_t* bytes = reader.at(kept[i]);
+        ok = bytes && writeBytes(temp->stream(), bytes, static_cast<std::size_t>(kPointRecordSize));
     }
-    if (std::ferror(source.get())) ok = false;
     source.reset();
     std::string error;
     if (!ok || !temp->commitTo(toNativePath(path), &error)) {
         storeLog(function, "error, could not replace the file: " + path + " " + error);
         return false;
     }
-    return repaired;
+    if (scan.damaged())
+        storeLog(function, "damaged records were dropped from: " + path + ", records kept: " + std::to_string(kept.size()));
+    return scan.damaged();
 }
 
 bool FastPlotDB::cleanAndRepairMap(const std::string& mapName, std::string& errorText, const DatumTransform* transform) {
-    const bool cleaned = cleanMap(mapName, errorText, true, transform);
+    // The repair goes first: a cleaning reads the records one after the other and
+    // would write the parts of whole records behind damage as records of their own.
     const bool repaired = repairPointsFile(mapName);
+    const bool cleaned = cleanMap(mapName, errorText, true, transform);
     return cleaned || repaired;
 }
 
