@@ -93,7 +93,7 @@ void FastLinePointData::setPos(const GeoPos& position) {
 }
 
 
-std::string FastLinePointData::getName() const { return record::getText(depthSpeed.data(), depthSpeed.size()); }
+std::string FastLinePointData::getName() const { return record::getStoredText(depthSpeed.data(), depthSpeed.size()); }
 
 void FastLinePointData::setName(const std::string& name) {
     depthSpeed.fill(0);

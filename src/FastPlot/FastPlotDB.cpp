@@ -11,6 +11,7 @@
 #include "Registry/SettingsPaths.h"
 #include "Utility/FileUtility.h"
 #include "Utility/StringUtility.h"
+#include "Utility/Windows1252.h"
 #include "Utility/ZelvoTimer.h"
 #include "ZelvoDialog/CProgressWnd.h"
 #include "platform/TempFile.h"
@@ -735,7 +736,8 @@ bool FastPlotDB::_readString(std::FILE* file, std::string& text) {
     }
     std::string buffer(static_cast<std::size_t>(count), '\0');
     if (!readBytes(file, buffer.data(), buffer.size())) return false;
-    text = buffer;
+    // Descriptions of maps made by earlier programs are in Windows-1252.
+    text = utf8OrWindows1252ToUtf8(buffer);
     return true;
 }
 
