@@ -702,8 +702,13 @@ bool generateNewId(const char* function, const std::string& path, std::int32_t& 
     StoreLock data(s.dataLock);
     FilePtr file = openStoreFile(function, path, "r+b");
     if (!file) return false;
+    // The index of "lines.dat" stays valid through the store's own change of the
+    // counter; one that was not is made again when next used.
+    const auto index = s.lineIndexes.find(path);
+    const bool indexCurrent = index != s.lineIndexes.end() && index->second.isFor(FileIdentity::of(file.get()));
     std::int32_t taken = -1;
     if (!takeNewId(function, file.get(), path, false, taken)) return false;
+    if (indexCurrent) index->second.setIdentity(FileIdentity::of(file.get()));
     if (!finishWriting(file)) {
         storeLog(function, "error, could not write header to: " + path);
         return false;

@@ -294,29 +294,46 @@ bool FastPlotDB::cleanNotesFile(const std::string& mapName, std::string& errorTe
 }
 
 bool FastPlotDB::cleanLinesFile(const std::string& mapName, std::string& errorText, bool force, const DatumTransform* transform) {
-    // A "lines.dat" whose header cannot be read is set aside before the tracks end,
-    // and a new empty one takes its place, so the tracks and later lines of the map
-    // still have a file to go to.
+    // A "lines.dat" whose header cannot be read, or that a newer program wrote, is
+    // set aside before the tracks end, and a new empty one takes its place: the
+    // tracks and later lines of the map have a file to go to, and the set-aside
+    // file stays as it was.
+    const char* const function = "FastPlotDB::cleanLinesFile";
     const std::string path = getLinesFilePath(mapName);
     bool setAside = false;
     bool created = false;
+    FastPlotFileHeader fresh;
     if (FilePtr file = openFile(path, "rb")) {
         FastPlotFileHeader header;
-        if (!readFileHeader(file.get(), header)) {
-            file.reset();
-            storeLog("FastPlotDB::cleanLinesFile", "error, could not read header from: " + path);
+        const bool readable = readFileHeader(file.get(), header);
+        file.reset();
+        if (!readable) {
+            storeLog(function, "error, could not read header from: " + path);
             setAside = true;
+        } else if (static_cast<std::uint32_t>(header.version) > 1u) {
+            storeLog(function, "FATAL ERROR in map: " + mapName);
+            storeLog(function, "unexpected version number, version = " + std::to_string(header.version));
+            storeLog(function, "max version expected               = 1");
+            errorText += std::string(infoOf(DataKind::Lines).destroyedText) + mapName + "\r\n";
+            setAside = true;
+            // Its ids are not handed out again.
+            if (header.nextAvail > 0 && header.nextAvail < (1 << 30)) fresh.nextAvail = header.nextAvail;
+        } else if (force || header.needsCleaning() != 0) {
+            // The copy reads the records one after the other: a damaged point count
+            // would end it there.
+            salvageLinesFileTail(function, path);
+        }
+        if (setAside) {
             created = disableFile(path) && createNewDataFile(path);
-            if (!created) storeLog("FastPlotDB::cleanLinesFile", "error, could not create lines file for map: " + mapName);
+            if (!created) storeLog(function, "error, could not create lines file for map: " + mapName);
         }
     }
     if (created) {
         // The new counter starts above the ids of the tracks still to come in.
-        FastPlotFileHeader header;
-        for (std::int32_t id : getFastLines(mapName)) header.nextAvail = std::max(header.nextAvail, id);
+        for (std::int32_t id : getFastLines(mapName)) fresh.nextAvail = std::max(fresh.nextAvail, id);
         FilePtr file = openFile(path, "r+b");
-        if (!file || !writeFileHeader(file.get(), header) || !finishWriting(file))
-            storeLog("FastPlotDB::cleanLinesFile", "error, could not write header to: " + path);
+        if (!file || !writeFileHeader(file.get(), fresh) || !finishWriting(file))
+            storeLog(function, "error, could not write header to: " + path);
     }
     endAllTracking(mapName);
     const bool cleaned = cleanFile(DataKind::Lines, mapName, path, errorText, force, transform);
@@ -422,46 +439,59 @@ bool FastPlotDB::cleanAllMaps(CProgressWnd* progress, std::string& errorText) {
 
 namespace {
 
-// True when the marker of a line record lies anywhere in the bytes after the
-// first: then they hold more than the start of one record cut short.
-bool holdsLaterRecords(const std::vector<std::uint8_t>& tail) {
-    std::uint8_t marker[4];
-    record::putUInt32(marker, FastLineHeader::kMarker);
-    return tail.size() > 4 && std::search(tail.begin() + 1, tail.end(), marker, marker + 4) != tail.end();
+// True when line records, each with its marker and at least one point, follow
+// each other from the offset to the very end of the bytes.
+bool wholeRecordsToEnd(const std::vector<std::uint8_t>& bytes, std::size_t from) {
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    auto position = static_cast<std::int64_t>(from);
+    while (position < size) {
+        if (size - position < kLineHeadSize) return false;
+        const std::uint8_t* head = bytes.data() + position;
+        if (record::getUInt32(head) != FastLineHeader::kMarker) return false;
+        const std::int32_t count = record::getInt32(head + kLineHeaderSize);
+        if (count < 1 || kLineHeadSize + std::int64_t{count} * kLinePointSize > size - position) return false;
+        position += kLineHeadSize + std::int64_t{count} * kLinePointSize;
+    }
+    return true;
 }
 
-// Cuts "lines.dat" back to its last whole record. A tail that is only the start
-// of one record (an append cut short) goes; one that holds more records (a count
-// damaged in the middle) is kept in a file beside it first.
-bool cutLinesFileTail(const char* function, const std::string& path) {
+// The whole records behind a line record whose point count runs past the end of
+// the file (the tail starts with that record): the offset in the tail where
+// records that run exactly to its end begin, or 0 when there are none.
+std::size_t laterWholeRecords(const std::vector<std::uint8_t>& tail) {
+    std::uint8_t marker[4];
+    record::putUInt32(marker, FastLineHeader::kMarker);
+    if (tail.size() <= static_cast<std::size_t>(kLineHeadSize)) return 0;
+    auto at = tail.begin() + kLineHeadSize;
+    while ((at = std::search(at, tail.end(), marker, marker + 4)) != tail.end()) {
+        const auto offset = static_cast<std::size_t>(at - tail.begin());
+        if (wholeRecordsToEnd(tail, offset)) return offset;
+        ++at;
+    }
+    return 0;
+}
+
+// Copies the first bytes of one file into another.
+bool copyHead(std::FILE* from, std::int64_t length, std::FILE* to) {
+    std::vector<std::uint8_t> buffer(1 << 16);
+    for (std::int64_t done = 0; done < length;) {
+        const auto part = static_cast<std::size_t>(std::min<std::int64_t>(length - done, std::int64_t(buffer.size())));
+        if (!readAt(from, done, buffer.data(), part) || !writeBytes(to, buffer.data(), part)) return false;
+        done += static_cast<std::int64_t>(part);
+    }
+    return true;
+}
+
+// The old copies of lines an update cut short left live beside the new ones are
+// marked deleted: the newer copy stays.
+bool markOlderCopiesDeleted(const char* function, const std::string& path) {
     FilePtr file = openFile(path, "r+b");
     if (!file) return false;
-    FastPlotFileHeader header;
-    if (!readFileHeader(file.get(), header)) return false;
     LineFileIndex index;
     if (!index.build(file.get(), kFileHeaderSize)) return false;
-    const std::int64_t length = fileLength(file.get());
-    bool ok = true;
-    if (length > index.wholeEnd()) {
-        std::vector<std::uint8_t> tail(static_cast<std::size_t>(length - index.wholeEnd()));
-        if (!readAt(file.get(), index.wholeEnd(), tail.data(), tail.size())) return false;
-        if (holdsLaterRecords(tail)) {
-            const std::string keep = makeUniqueFilePath(path + ".cut");
-            if (!zelvo::platform::replaceFileAtomically(
-                    toNativePath(keep), std::string_view(reinterpret_cast<const char*>(tail.data()), tail.size()))) {
-                storeLog(function, "error, could not keep the damaged end of the lines file in: " + keep);
-                return false;
-            }
-            storeLog(function, "the damaged end of the lines file is kept in: " + keep);
-        }
-        if (!truncateFile(file.get(), index.wholeEnd())) return false;
-        storeLog(function, "a line record cut short was removed from the end of: " + path + ", bytes: " +
-                               std::to_string(tail.size()));
-    }
-    // An update cut short leaves the new copy of a line after the old one, both
-    // live: the newer one stays.
     std::map<std::int32_t, std::int64_t> live;
     bool marked = false;
+    bool ok = true;
     for (const LineFileIndex::Record& r : index.records()) {
         if (r.id == -1) continue;
         const auto [at, inserted] = live.emplace(r.id, r.offset);
@@ -479,6 +509,73 @@ bool cutLinesFileTail(const char* function, const std::string& path) {
 
 } // namespace
 
+bool isKnownDataFile(const std::string& path) {
+    FilePtr file = openFile(path, "rb");
+    FastPlotFileHeader header;
+    return file && readFileHeader(file.get(), header) && static_cast<std::uint32_t>(header.version) <= 1u;
+}
+
+bool salvageLinesFileTail(const char* function, const std::string& path) {
+    FilePtr file = openFile(path, "rb");
+    if (!file) return false;
+    FastPlotFileHeader header;
+    if (!readFileHeader(file.get(), header)) return false;
+    // The layout of a newer program's file is not known here.
+    if (static_cast<std::uint32_t>(header.version) > 1u) return true;
+    LineFileIndex index;
+    if (!index.build(file.get(), kFileHeaderSize)) return false;
+    const std::int64_t length = fileLength(file.get());
+    const std::int64_t wholeEnd = index.wholeEnd();
+    if (length > wholeEnd) {
+        std::vector<std::uint8_t> tail(static_cast<std::size_t>(length - wholeEnd));
+        if (!readAt(file.get(), wholeEnd, tail.data(), tail.size())) return false;
+        // A whole line head or more may be a line whose count alone is damaged:
+        // those bytes are kept as they are.
+        if (tail.size() >= static_cast<std::size_t>(kLineHeadSize)) {
+            const std::string keep = makeUniqueFilePath(path + ".cut");
+            if (!zelvo::platform::replaceFileAtomically(
+                    toNativePath(keep), std::string_view(reinterpret_cast<const char*>(tail.data()), tail.size()))) {
+                storeLog(function, "error, could not keep the damaged end of the lines file in: " + keep);
+                return false;
+            }
+            storeLog(function, "the damaged end of the lines file is kept in: " + keep);
+        }
+        // Whole records behind a damaged point count stay in the file. The
+        // damaged record stays too when its points fill the room up to them
+        // exactly: then only its count was wrong.
+        std::vector<std::uint8_t> kept;
+        if (const std::size_t later = laterWholeRecords(tail)) {
+            const std::size_t points = later - static_cast<std::size_t>(kLineHeadSize);
+            const bool ownPoints = record::getUInt32(tail.data()) == FastLineHeader::kMarker &&
+                                   points % static_cast<std::size_t>(kLinePointSize) == 0;
+            if (ownPoints) {
+                record::putInt32(tail.data() + kLineHeaderSize,
+                                 static_cast<std::int32_t>(points / static_cast<std::size_t>(kLinePointSize)));
+                storeLog(function, "the point count of a line was set to the points it holds, lineId: " +
+                                       std::to_string(record::getInt32(tail.data() + 4)));
+            }
+            kept.assign(tail.begin() + static_cast<std::ptrdiff_t>(ownPoints ? 0 : later), tail.end());
+        }
+        std::unique_ptr<zelvo::platform::TempFile> temp = makeTempBeside(path);
+        std::string error;
+        if (!temp || !copyHead(file.get(), wholeEnd, temp->stream()) ||
+            !writeBytes(temp->stream(), kept.data(), kept.size())) {
+            storeLog(function, "error, could not cut the end of: " + path);
+            return false;
+        }
+        file.reset();
+        if (!temp->commitTo(toNativePath(path), &error)) {
+            storeLog(function, "error, could not replace the file: " + path + " " + error);
+            return false;
+        }
+        if (kept.size() < tail.size())
+            storeLog(function, "a line record cut short was removed from the end of: " + path + ", bytes: " +
+                                   std::to_string(tail.size() - kept.size()));
+    }
+    file.reset();
+    return markOlderCopiesDeleted(function, path);
+}
+
 bool FastPlotDB::cutPartialRecords(const std::string& mapName) {
     const char* const function = "FastPlotDB::cutPartialRecords";
     FastPlotDBState& s = storeState();
@@ -490,7 +587,7 @@ bool FastPlotDB::cutPartialRecords(const std::string& mapName) {
         {getRasterFilePath(mapName), kBitmapRecordSize},
     };
     for (const auto& [path, size] : fixed) {
-        if (!fileExists(path)) continue;
+        if (!isKnownDataFile(path)) continue;
         const std::int64_t cut = cutPartialRecord(toNativePath(path).string(), size);
         if (cut < 0) {
             storeLog(function, "error, could not cut the end of: " + path);
@@ -500,7 +597,7 @@ bool FastPlotDB::cutPartialRecords(const std::string& mapName) {
         }
     }
     const std::string lines = getLinesFilePath(mapName);
-    if (fileExists(lines) && !cutLinesFileTail(function, lines)) {
+    if (isKnownDataFile(lines) && !salvageLinesFileTail(function, lines)) {
         storeLog(function, "error, could not cut the end of: " + lines);
         ok = false;
     }

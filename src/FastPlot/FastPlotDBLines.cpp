@@ -187,6 +187,27 @@ bool rewriteLineHeader(const std::string& mapName, std::FILE* file, const LineFi
     return true;
 }
 
+// Opens "lines.dat" to write a record at its end. Bytes after its last whole
+// record (an append cut short, or the records behind a damaged point count) are
+// dealt with as at start-up first, so the new record never cuts them off.
+FilePtr openLinesToAppend(const char* function, const std::string& path) {
+    FilePtr file = openStoreFile(function, path, "r+b");
+    if (!file) return nullptr;
+    FastPlotFileHeader header;
+    if (readAt(file.get(), 0, &header.version, sizeof header.version) && static_cast<std::uint32_t>(header.version) > 1u) {
+        // A newer program's file is not written to; the next cleaning sets it aside.
+        storeLog(function, "error, the lines file was written by a newer program, version = " +
+                               std::to_string(header.version) + ": " + path);
+        return nullptr;
+    }
+    const LineFileIndex* index = lineIndexOf(path, file.get());
+    if (!index || index->wholeEnd() >= fileLength(file.get())) return file;
+    file.reset();
+    storeState().lineIndexes.erase(path);
+    if (!salvageLinesFileTail(function, path)) storeLog(function, "error, could not deal with the end of: " + path);
+    return openStoreFile(function, path, "r+b");
+}
+
 // Appends a line record to "lines.dat" whole or not at all; the index follows.
 bool appendToLinesFile(const std::string& path, std::FILE* file, const FastLine& line) {
     LineFileIndex* index = lineIndexOf(path, file);
@@ -267,7 +288,7 @@ bool FastPlotDB::addFastLine(const std::string& mapName, FastLine& line) {
         return false;
     }
     const std::string path = getLinesFilePath(mapName);
-    FilePtr file = openStoreFile(function, path, "r+b");
+    FilePtr file = openLinesToAppend(function, path);
     if (!file) return false;
     line.setId(id);
     storeLog(function, "lineId: " + std::to_string(id));
@@ -291,7 +312,7 @@ bool FastPlotDB::_appendFastLine(const std::string& mapName, const FastLine& lin
         return false;
     }
     const std::string path = getLinesFilePath(mapName);
-    FilePtr file = openStoreFile(function, path, "r+b");
+    FilePtr file = openLinesToAppend(function, path);
     if (!file) return false;
     if (!appendToLinesFile(path, file.get(), line) || !finishWriting(file)) {
         storeLog(function, "fatal error: could not write line to file: " + path);
@@ -325,7 +346,7 @@ bool FastPlotDB::updateFastLine(const std::string& mapName, const FastLine& line
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
     const std::string path = getLinesFilePath(mapName);
-    FilePtr file = openStoreFile(function, path, "r+b");
+    FilePtr file = openLinesToAppend(function, path);
     if (!file) return false;
     storeLog("FastPlotDB::_updateFastLine", "updating line");
     storeLog("FastPlotDB::_updateFastLine", "searching for line with lineId: " + std::to_string(line.getId()));
@@ -378,9 +399,12 @@ bool FastPlotDB::updateFastLineAttributes(const std::string& mapName, std::int32
     StoreLock data(s.dataLock);
     const std::string path = getLinesFilePath(mapName);
     if (FilePtr file = openFile(path, "r+b")) {
-        const LineFileIndex* index = lineIndexOf(path, file.get());
+        LineFileIndex* index = lineIndexOf(path, file.get());
         const LineFileIndex::Record* stored = index ? index->find(lineId) : nullptr;
-        if (stored && rewriteLineHeader(mapName, file.get(), *stored, update)) return finishWriting(file);
+        if (stored && rewriteLineHeader(mapName, file.get(), *stored, update)) {
+            index->setIdentity(FileIdentity::of(file.get()));
+            return finishWriting(file);
+        }
     } else {
         storeLog(function, "error, could not open the file: " + path);
     }
@@ -415,7 +439,13 @@ bool FastPlotDB::deleteFastLine(const std::string& mapName, std::int32_t lineId)
         return false;
     }
     index->markDeleted(offset);
-    if (!setNeedsCleaningFlag(file.get(), 1) || !finishWriting(file)) {
+    if (!setNeedsCleaningFlag(file.get(), 1) || std::fflush(file.get()) != 0) {
+        storeLog(function, "error, failed to update cleaning flag for map: " + mapName);
+        index->forget();
+        return false;
+    }
+    index->setIdentity(FileIdentity::of(file.get()));
+    if (!finishWriting(file)) {
         storeLog(function, "error, failed to update cleaning flag for map: " + mapName);
         return false;
     }

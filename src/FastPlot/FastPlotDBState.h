@@ -47,6 +47,17 @@ void storeLogWithId(const char* function, const std::string& text, const std::st
 // be read. Taken under the data lock.
 LineFileIndex* lineIndexOf(const std::string& path, std::FILE* file, bool remake = false);
 
+// Deals with what lies after the last whole record of "lines.dat" before anything
+// is written there: those bytes, from a whole line head on, are kept beside it in
+// "lines.dat.cut" (a free name like it), the whole records among them stay in the
+// file, the rest is cut off. Older live copies of a line are marked deleted.
+// The file must not be open for writing.
+bool salvageLinesFileTail(const char* function, const std::string& path);
+
+// True when the data file's header can be read and is of a version this program
+// knows (0 or 1): only then may its records be cut or written to.
+bool isKnownDataFile(const std::string& path);
+
 // The point count of the live line with the id in the map's "lines.dat"; -1 when
 // the file holds no such line or cannot be read.
 std::int32_t storedLinePointCount(const std::string& mapName, std::int32_t lineId);
