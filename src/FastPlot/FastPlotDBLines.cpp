@@ -224,16 +224,27 @@ bool appendToLinesFile(const std::string& path, std::FILE* file, const FastLine&
 
 } // namespace
 
-std::int32_t storedLinePointCount(const std::string& mapName, std::int32_t lineId) {
+std::unique_ptr<FastLine> storedLinesFileLine(const std::string& mapName, std::int32_t lineId) {
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
     const std::string path = FastPlotDB::getLinesFilePath(mapName);
     FilePtr file = openFile(path, "rb");
     FastPlotFileHeader header;
-    if (!file || !readFileHeader(file.get(), header)) return -1;
-    const LineFileIndex* index = lineIndexOf(path, file.get());
-    const LineFileIndex::Record* r = index ? index->find(lineId) : nullptr;
-    return r ? std::max(r->count, 0) : -1;
+    if (!file || !readFileHeader(file.get(), header)) return nullptr;
+    return findInLinesFile(path, file.get(), lineId, FastPlotDB::isRouteMapName(mapName));
+}
+
+bool raiseLineIdCounter(const std::string& mapName, std::int32_t lineId) {
+    FastPlotDBState& s = storeState();
+    StoreLock data(s.dataLock);
+    const std::string path = FastPlotDB::getLinesFilePath(mapName);
+    FilePtr file = openFile(path, "r+b");
+    FastPlotFileHeader header;
+    if (!file || !readFileHeader(file.get(), header)) return false;
+    if (header.nextAvail >= lineId) return true;
+    storeLog("FastPlotDB::_endTracking", "the line id counter is raised to: " + std::to_string(lineId));
+    header.nextAvail = lineId;
+    return writeFileHeader(file.get(), header) && finishWriting(file);
 }
 
 std::vector<std::int32_t> FastPlotDB::getFastLines(const std::string& mapName) {

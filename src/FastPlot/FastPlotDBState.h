@@ -58,9 +58,14 @@ bool salvageLinesFileTail(const char* function, const std::string& path);
 // knows (0 or 1): only then may its records be cut or written to.
 bool isKnownDataFile(const std::string& path);
 
-// The point count of the live line with the id in the map's "lines.dat"; -1 when
-// the file holds no such line or cannot be read.
-std::int32_t storedLinePointCount(const std::string& mapName, std::int32_t lineId);
+// The live line with the id in the map's "lines.dat" (not in its track files);
+// null when the file holds no such line or cannot be read.
+std::unique_ptr<FastLine> storedLinesFileLine(const std::string& mapName, std::int32_t lineId);
+
+// Raises the id counter of the map's "lines.dat" to the id when it is below it,
+// so that a line stored under an id the counter has not reached (a track ended
+// into a file put back from a backup) keeps it to itself.
+bool raiseLineIdCounter(const std::string& mapName, std::int32_t lineId);
 
 // Opens a data file of the store; logs failText and the path when it cannot.
 FilePtr openStoreFile(const char* function, const std::string& path, const char* mode,

@@ -1,8 +1,11 @@
 // Tracks grow at the end of their file, keep what an earlier run or a failed end
 // left behind, and find a lines file to go to even when the old one was damaged.
+#include "FastPlot/FastPlotBackup.h"
 #include "FastPlot/FastPlotDB.h"
 #include "FastPlot/FastPlotFile.h"
 #include "FastPlotTestSupport.h"
+#include "Registry/SettingsPaths.h"
+#include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -196,5 +199,59 @@ TEST_F(FastPlotDBTracking, ADamagedLinesFileMakesRoomForANewOne) {
         EXPECT_TRUE(FastPlotDB::cleanMap(name, errors, false, nullptr));
         EXPECT_EQ(FastPlotDB::getFastLines(name).size(), 3u);
         EXPECT_EQ(errors, "");
+    }
+}
+
+TEST_F(FastPlotDBTracking, EndingATrackIntoALinesFilePutBackFromTheBackupRingKeepsBothLines) {
+    // The user line may have as many points as the track, or another number.
+    for (const int userPoints : {3, 2}) {
+        SCOPED_TRACE(userPoints);
+        const std::string name = FastPlotDB::createNewMap("Tilbage", 0);
+        const std::string folder = (base / name).string() + "/";
+        FastLine first = makeLine({{55.0, 9.0}, {55.1, 9.1}});
+        ASSERT_TRUE(FastPlotDB::addFastLine(name, first));
+        // The night's backup, made by the backup ring into its folder of the day.
+        const fs::path ring = zelvo::test::freshDir("ring") / "Backup";
+        ASSERT_TRUE(setBackupPath(ring.string() + "/"));
+        ASSERT_TRUE(backupUserPlotData(2026, 5, 3, 0));
+        const fs::path saved = ring / getBackupFolderNameDaily(3) / name / "lines.dat";
+        ASSERT_TRUE(fs::exists(saved));
+
+        const std::int32_t track = FastPlotDB::startOwnShipTracking(name, trackingPoint(56.0, 10.0));
+        for (double lat : {56.1, 56.2}) ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(name, trackingPoint(lat, 10.0)));
+        // The navigator puts the lines file of the backup back, and draws a line:
+        // the counter of the old file hands out the track's id again.
+        fs::copy_file(saved, folder + "lines.dat", fs::copy_options::overwrite_existing);
+        std::vector<std::pair<double, double>> drawn;
+        for (int i = 0; i < userPoints; ++i) drawn.emplace_back(54.0 + i * 0.1, 8.0);
+        FastLine user = makeLine(drawn);
+        ASSERT_TRUE(FastPlotDB::addFastLine(name, user));
+        ASSERT_EQ(user.getId(), track);
+
+        ASSERT_TRUE(FastPlotDB::endOwnShipTracking(name));
+        const auto expectBoth = [&] {
+            const std::vector<std::int32_t> ids = FastPlotDB::getFastLines(name);
+            ASSERT_EQ(ids.size(), 3u);
+            EXPECT_EQ(ids[0], first.getId());
+            EXPECT_EQ(ids[1], user.getId());
+            const std::unique_ptr<FastLine> drawnLine = FastPlotDB::getFastLine(name, user.getId());
+            ASSERT_TRUE(drawnLine);
+            EXPECT_EQ(drawnLine->getLineType(), LINE_TYPE_LINE);
+            EXPECT_EQ(trackLatitudes(*drawnLine).size(), static_cast<std::size_t>(userPoints));
+            EXPECT_DOUBLE_EQ(trackLatitudes(*drawnLine)[0], 54.0);
+            const std::unique_ptr<FastLine> ended = FastPlotDB::getFastLine(name, ids[2]);
+            ASSERT_TRUE(ended);
+            EXPECT_EQ(ended->getLineType(), LINE_TYPE_TRACK);
+            EXPECT_EQ(trackLatitudes(*ended), (std::vector<double>{56.0, 56.1, 56.2}));
+            EXPECT_GT(ids[2], user.getId());
+        };
+        expectBoth();
+        EXPECT_FALSE(fs::exists(folder + "vessel.trk"));
+        reopenStore();
+        expectBoth();
+        // The counter has passed every id in the file.
+        FastLine later = makeLine({{57.0, 11.0}, {57.1, 11.1}});
+        ASSERT_TRUE(FastPlotDB::addFastLine(name, later));
+        EXPECT_GT(later.getId(), FastPlotDB::getFastLines(name)[2]);
     }
 }
