@@ -5,6 +5,7 @@
 #include "FastPlot/FastPlotFile.h"
 #include "FastPlotTestSupport.h"
 #include "LineFileLayout.h"
+#include "Vector2D/GeoPosPolygon.h"
 
 #include <gtest/gtest.h>
 
@@ -209,4 +210,58 @@ TEST_F(ForeignLineFiles, ALinesFileOfANewerProgramIsSetAsideWholeAndTheTrackGoes
     EXPECT_EQ(shown.size(), 1u);
     EXPECT_EQ(FastPlotDB::getFastLines(map), (std::vector<std::int32_t>{track, 6}));
     EXPECT_EQ(readFile(file("lines-1.dat")), newer);
+}
+
+TEST_F(ForeignLineFiles, StyleCodesOutOfRangeAreDrawnNormalisedAndKeptOnEveryCopy) {
+    // Line style 9, width code 7 and fill style 99, as another program stored them.
+    LineSpec odd{1, 0, pointsFrom(56.5, 3)};
+    odd.lineStyle = 9;
+    odd.widthCode = 7;
+    odd.fillStyle = 99;
+    writeFile(file("lines.dat"), linesFile(1, {odd}));
+    const auto codes = [](const std::vector<std::uint8_t>& bytes, std::size_t record) {
+        return std::vector<std::int32_t>{get<std::int32_t>(bytes, record + 40), get<std::int32_t>(bytes, record + 44),
+                                         get<std::int32_t>(bytes, record + 60)};
+    };
+    const std::vector<std::int32_t> stored{9, 7, 99};
+
+    // Drawn with what the codes mean.
+    const std::unique_ptr<FastLine> read = FastPlotDB::getFastLine(map, 1);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->getHeader().lineAttributes.getLineStyle(), UserLineAttributes::Solid);
+    EXPECT_EQ(read->getHeader().lineAttributes.getPixelWidth(), 3);
+    EXPECT_EQ(read->getHeader().brushAttributes.getFillStyle(), UserLineBrushAttributes::NoFill);
+
+    // A copy into another map, a point moved, a point added and a forced cleaning
+    // all keep the stored codes.
+    const std::string other = FastPlotDB::createNewMap("Andet", 0);
+    GeoPosPolygon area;
+    for (const auto& [lat, lon] : {std::pair{56.0, 9.5}, {57.0, 9.5}, {57.0, 10.5}, {56.0, 10.5}})
+        area.addPoint(GeoPos(lat, lon));
+    ASSERT_TRUE(FastPlotDB::copySelectedAreaObjects(map, -1, area, {other}));
+    const std::vector<std::int32_t> copied = FastPlotDB::getFastLines(other);
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(codes(readFile(FastPlotDB::getLinesFilePath(other)), 12), stored);
+
+    std::unique_ptr<FastLine> line = FastPlotDB::getFastLine(map, 1);
+    line->setPointPos(0, GeoPos(56.45, 10.0));
+    ASSERT_TRUE(FastPlotDB::updateFastLine(map, *line));
+    EXPECT_EQ(codes(readFile(file("lines.dat")), 12), stored);
+    line->appendPoint(GeoPos(56.6, 10.1));
+    ASSERT_TRUE(FastPlotDB::updateFastLine(map, *line));
+    const std::size_t second = 12 + lineRecord(odd).size();
+    EXPECT_EQ(codes(readFile(file("lines.dat")), second), stored);
+    std::string errors;
+    ASSERT_TRUE(FastPlotDB::cleanMap(map, errors, true, nullptr));
+    EXPECT_EQ(codes(readFile(file("lines.dat")), 12), stored);
+
+    // A pen the navigator chooses is written as chosen; the fill stays.
+    FastLineAttributeUpdate update;
+    update.lineAttributes = UserLineAttributes(UserLineAttributes::Dash, UserLineAttributes::Thick, ColorRGBA(0, 0, 255, 127));
+    ASSERT_TRUE(FastPlotDB::updateFastLineAttributes(map, 1, update));
+    EXPECT_EQ(codes(readFile(file("lines.dat")), 12), (std::vector<std::int32_t>{1, 2, 99}));
+    line = FastPlotDB::getFastLine(map, 1);
+    line->setPointPos(1, GeoPos(56.52, 10.0));
+    ASSERT_TRUE(FastPlotDB::updateFastLine(map, *line));
+    EXPECT_EQ(codes(readFile(file("lines.dat")), 12), (std::vector<std::int32_t>{1, 2, 99}));
 }
