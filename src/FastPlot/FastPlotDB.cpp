@@ -120,6 +120,22 @@ LineFileIndex* lineIndexOf(const std::string& path, std::FILE* file, bool remake
     return nullptr;
 }
 
+void learnTrackFile(const std::string& mapName, std::int32_t lineId, const std::string& trackFilePath) {
+    if (lineId != -1) storeState().trackFiles[mapName][lineId] = trackFilePath;
+}
+
+void forgetTrackFile(const std::string& mapName, const std::string& trackFilePath) {
+    FastPlotDBState& s = storeState();
+    const auto map = s.trackFiles.find(mapName);
+    if (map == s.trackFiles.end()) return;
+    if (trackFilePath.empty()) {
+        s.trackFiles.erase(map);
+        return;
+    }
+    const fs::path gone = toNativePath(trackFilePath).lexically_normal();
+    std::erase_if(map->second, [&](const auto& entry) { return toNativePath(entry.second).lexically_normal() == gone; });
+}
+
 FilePtr openStoreFile(const char* function, const std::string& path, const char* mode, const char* failText) {
     FilePtr file = openFile(path, mode);
     if (!file) storeLog(function, failText + path);
@@ -169,6 +185,7 @@ void FastPlotDB::release() {
         StoreLock data(s.dataLock);
         s.mapInfo.clear();
         s.lineIndexes.clear();
+        s.trackFiles.clear();
     }
     {
         StoreLock list(s.mapListLock);
@@ -394,6 +411,7 @@ bool FastPlotDB::renameMap(const std::string& oldName, const std::string& newNam
     std::unique_ptr<FastPlotMapInfo> info = std::move(entry->second);
     s.mapInfo.erase(entry);
     s.lineIndexes.erase(getLinesFilePath(oldName));
+    forgetTrackFile(oldName, "");
     info->setName(newName);
     if (!s.mapInfo.emplace(newName, std::move(info)).second) {
         storeLog(function, "error, could not insert info about map into the mapInfo std::map, newMapName: " + newName);
@@ -426,6 +444,7 @@ bool FastPlotDB::deleteMap(const std::string& mapName) {
     if (entry == s.mapInfo.end()) return false;
     s.mapInfo.erase(entry);
     s.lineIndexes.erase(getLinesFilePath(mapName));
+    forgetTrackFile(mapName, "");
     if (s.activeMap == mapName) s.activeMap.clear();
     if (s.arpaMap == mapName) s.arpaMap.clear();
 

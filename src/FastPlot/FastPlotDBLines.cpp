@@ -108,6 +108,32 @@ void searchTrackFiles(const char* function, const std::string& mapName, Visit vi
     }
 }
 
+// Searches the track files of a map for one line until visit(file) returns true:
+// first the file known to hold it, then, when that one does not (any more), all
+// of them in turn. The file that held it is remembered.
+template <typename Visit>
+bool searchTrackFilesFor(const char* function, const std::string& mapName, std::int32_t lineId, const char* mode,
+                         Visit visit) {
+    auto search = [&](const std::string& track, FilePtr file) {
+        storeLog(function, "starting to search track file");
+        const bool done = visit(file.get(), file);
+        storeLog(function, "done searching track file");
+        if (done) learnTrackFile(mapName, lineId, track);
+        return done;
+    };
+    std::unordered_map<std::int32_t, std::string>& known = storeState().trackFiles[mapName];
+    if (const auto hint = known.find(lineId); hint != known.end()) {
+        const std::string track = hint->second;
+        known.erase(hint);
+        if (FilePtr file = openFile(track, mode); file && search(track, std::move(file))) return true;
+    }
+    for (const std::string& track : FastPlotDB::getTrackFilePaths(mapName)) {
+        FilePtr file = openStoreFile(function, track, mode);
+        if (file && search(track, std::move(file))) return true;
+    }
+    return false;
+}
+
 // Rewrites the line of an index record. The same number of points goes over the
 // stored record; another number is appended as a new copy before the old one is
 // marked deleted, so that whenever the process ends one whole copy is there.
@@ -281,7 +307,7 @@ std::unique_ptr<FastLine> FastPlotDB::getFastLine(const std::string& mapName, st
     }
     if (!headerRead) return nullptr;
     std::unique_ptr<FastLine> line;
-    searchTrackFiles(function, mapName, [&](std::FILE* file) {
+    searchTrackFilesFor(function, mapName, lineId, "rb", [&](std::FILE* file, FilePtr&) {
         line = findInTrackFile(file, lineId, inRouteMap);
         return line != nullptr;
     });
@@ -376,14 +402,14 @@ bool FastPlotDB::updateFastLine(const std::string& mapName, const FastLine& line
         storeLog("FastPlotDB::_updateFastLine", "line not found");
     }
     file.reset();
-    for (const std::string& track : getTrackFilePaths(mapName)) {
-        FilePtr trackFile = openStoreFile(function, track, "r+b");
-        if (!trackFile) continue;
-        if (_updateFastLine(trackFile.get(), line, false)) {
-            storeLog(function, "line updated in track file");
-            return finishWriting(trackFile);
-        }
-    }
+    bool written = false;
+    const bool found = searchTrackFilesFor(function, mapName, line.getId(), "r+b", [&](std::FILE* track, FilePtr& open) {
+        if (!_updateFastLine(track, line, false)) return false;
+        storeLog(function, "line updated in track file");
+        written = finishWriting(open);
+        return true;
+    });
+    if (found) return written;
     storeLogWithId(function, "error, line could not be updated, it was not found in map: ", mapName, "lineId: ",
                    line.getId());
     return false;
@@ -419,12 +445,13 @@ bool FastPlotDB::updateFastLineAttributes(const std::string& mapName, std::int32
     } else {
         storeLog(function, "error, could not open the file: " + path);
     }
-    for (const std::string& track : getTrackFilePaths(mapName)) {
-        FilePtr file = openStoreFile(function, track, "r+b");
-        if (!file) continue;
-        if (_updateFastLineAttributes(mapName, file.get(), false, lineId, update)) return finishWriting(file);
-    }
-    return false;
+    bool written = false;
+    const bool found = searchTrackFilesFor(function, mapName, lineId, "r+b", [&](std::FILE* track, FilePtr& open) {
+        if (!_updateFastLineAttributes(mapName, track, false, lineId, update)) return false;
+        written = finishWriting(open);
+        return true;
+    });
+    return found && written;
 }
 
 bool FastPlotDB::deleteFastLine(const std::string& mapName, std::int32_t lineId) {

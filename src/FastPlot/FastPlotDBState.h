@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct FastPlotDBState {
@@ -21,6 +22,10 @@ struct FastPlotDBState {
     std::vector<FastPoint> paintQueue;
     // Where the records of each map's "lines.dat" lie, by the file's path.
     std::map<std::string, LineFileIndex> lineIndexes;
+    // Which track file holds a line, by map and line id: learnt when a track
+    // starts or a search finds it, and checked each time it is used, so that a
+    // map recording a thousand tracks does not open each of them to find one.
+    std::map<std::string, std::unordered_map<std::int32_t, std::string>> trackFiles;
     // The bytes of the line record being read (records up to a megabyte).
     std::vector<std::uint8_t> lineBuffer;
     std::recursive_mutex dataLock;
@@ -66,6 +71,12 @@ std::unique_ptr<FastLine> storedLinesFileLine(const std::string& mapName, std::i
 // so that a line stored under an id the counter has not reached (a track ended
 // into a file put back from a backup) keeps it to itself.
 bool raiseLineIdCounter(const std::string& mapName, std::int32_t lineId);
+
+// The track file of a map that holds the line, as far as the store knows.
+void learnTrackFile(const std::string& mapName, std::int32_t lineId, const std::string& trackFilePath);
+// Forgets the lines of a track file that is gone (or of every track file of the
+// map when the path is empty).
+void forgetTrackFile(const std::string& mapName, const std::string& trackFilePath);
 
 // Opens a data file of the store; logs failText and the path when it cannot.
 FilePtr openStoreFile(const char* function, const std::string& path, const char* mode,

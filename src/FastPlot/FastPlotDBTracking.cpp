@@ -177,6 +177,7 @@ std::int32_t FastPlotDB::_startTracking(const std::string& mapName, const std::s
             std::remove(toNativePath(trackFilePath).c_str());
         return -1;
     }
+    learnTrackFile(mapName, id, trackFilePath);
     return id;
 }
 
@@ -268,6 +269,7 @@ bool FastPlotDB::_endTracking(const std::string& mapName, const std::string& tra
         }
     }
     bool created = false;
+    forgetTrackFile(mapName, trackFilePath);
     if (kept.empty()) {
         std::remove(toNativePath(trackFilePath).c_str());
     } else {

@@ -2,6 +2,7 @@
 // left behind, and find a lines file to go to even when the old one was damaged.
 #include "FastPlot/FastPlotBackup.h"
 #include "FastPlot/FastPlotDB.h"
+#include "Exceptions/Logger.h"
 #include "FastPlot/FastPlotFile.h"
 #include "FastPlotTestSupport.h"
 #include "Registry/SettingsPaths.h"
@@ -254,4 +255,52 @@ TEST_F(FastPlotDBTracking, EndingATrackIntoALinesFilePutBackFromTheBackupRingKee
         ASSERT_TRUE(FastPlotDB::addFastLine(name, later));
         EXPECT_GT(later.getId(), FastPlotDB::getFastLines(name)[2]);
     }
+}
+
+TEST_F(FastPlotDBTracking, ALineOfATrackBeingRecordedIsLookedUpInItsOwnFile) {
+    std::vector<std::int32_t> ids;
+    for (int target = 1; target <= 30; ++target)
+        ids.push_back(FastPlotDB::startArpaTracking(map, target, trackingPoint(55.0 + target * 0.01, 10.0), LINE_TYPE_AIS_TRACK));
+    const std::int32_t id = ids[24];
+    const auto searchedFiles = [] {
+        std::size_t files = 0;
+        for (const zelvo::test::LogLine& line : zelvo::test::readLogLines())
+            if (line.function == "FastPlotDB::getFastLine" && line.message == "starting to search track file") ++files;
+        return files;
+    };
+    const auto lookUp = [&] {
+        startLogCapture();
+        std::unique_ptr<FastLine> line = FastPlotDB::getFastLine(map, id);
+        return std::pair{std::move(line), searchedFiles()};
+    };
+
+    auto [line, files] = lookUp();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(files, 1u);
+    line->appendPointData(trackingPoint(55.3, 10.1));
+    ASSERT_TRUE(FastPlotDB::updateFastLine(map, *line));
+    FastLineAttributeUpdate details;
+    details.noteText = "Navn     : SKIB 25";
+    ASSERT_TRUE(FastPlotDB::updateFastLineAttributes(map, id, details));
+    std::tie(line, files) = lookUp();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(files, 1u);
+    EXPECT_EQ(line->getNumberOfPoints(), 2);
+    std::string note;
+    ASSERT_TRUE(FastPlotDB::getNote(map, line->getNoteId(), note));
+    EXPECT_EQ(note, "Navn     : SKIB 25");
+
+    // Another program moves the track to another file: it is searched for, and
+    // then known there.
+    fs::rename(file("arpa025.trk"), file("arpa099.trk"));
+    std::tie(line, files) = lookUp();
+    ASSERT_TRUE(line);
+    EXPECT_GT(files, 1u);
+    std::tie(line, files) = lookUp();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(files, 1u);
+    fs::remove(file("arpa099.trk"));
+    std::tie(line, files) = lookUp();
+    EXPECT_FALSE(line);
+    Logger::enableLogging(false);
 }
