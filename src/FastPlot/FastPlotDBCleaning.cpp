@@ -484,11 +484,7 @@ bool copyHead(std::FILE* from, std::int64_t length, std::FILE* to) {
 
 // The old copies of lines an update cut short left live beside the new ones are
 // marked deleted: the newer copy stays.
-bool markOlderCopiesDeleted(const char* function, const std::string& path) {
-    FilePtr file = openFile(path, "r+b");
-    if (!file) return false;
-    LineFileIndex index;
-    if (!index.build(file.get(), kFileHeaderSize)) return false;
+bool markOlderCopiesDeleted(const char* function, FilePtr& file, const LineFileIndex& index) {
     std::map<std::int32_t, std::int64_t> live;
     bool marked = false;
     bool ok = true;
@@ -516,7 +512,7 @@ bool isKnownDataFile(const std::string& path) {
 }
 
 bool salvageLinesFileTail(const char* function, const std::string& path) {
-    FilePtr file = openFile(path, "rb");
+    FilePtr file = openFile(path, "r+b");
     if (!file) return false;
     FastPlotFileHeader header;
     if (!readFileHeader(file.get(), header)) return false;
@@ -571,9 +567,10 @@ bool salvageLinesFileTail(const char* function, const std::string& path) {
         if (kept.size() < tail.size())
             storeLog(function, "a line record cut short was removed from the end of: " + path + ", bytes: " +
                                    std::to_string(tail.size() - kept.size()));
+        file = openFile(path, "r+b");
+        if (!file || !index.build(file.get(), kFileHeaderSize)) return false;
     }
-    file.reset();
-    return markOlderCopiesDeleted(function, path);
+    return markOlderCopiesDeleted(function, file, index);
 }
 
 bool FastPlotDB::cutPartialRecords(const std::string& mapName) {
