@@ -316,7 +316,8 @@ bool FastPlotDB::cleanLinesFile(const std::string& mapName, std::string& errorTe
             storeLog(function, "max version expected               = 1");
             errorText += std::string(infoOf(DataKind::Lines).destroyedText) + mapName + "\r\n";
             setAside = true;
-            // Its ids are not handed out again.
+            // Its ids are not handed out again (a counter no map could have
+            // reached is no counter).
             if (header.nextAvail > 0 && header.nextAvail < (1 << 30)) fresh.nextAvail = header.nextAvail;
         } else if (force || header.needsCleaning() != 0) {
             // The copy reads the records one after the other: a damaged point count
@@ -552,22 +553,27 @@ bool salvageLinesFileTail(const char* function, const std::string& path) {
             }
             kept.assign(tail.begin() + static_cast<std::ptrdiff_t>(ownPoints ? 0 : later), tail.end());
         }
-        std::unique_ptr<zelvo::platform::TempFile> temp = makeTempBeside(path);
-        std::string error;
-        if (!temp || !copyHead(file.get(), wholeEnd, temp->stream()) ||
-            !writeBytes(temp->stream(), kept.data(), kept.size())) {
-            storeLog(function, "error, could not cut the end of: " + path);
-            return false;
-        }
-        file.reset();
-        if (!temp->commitTo(toNativePath(path), &error)) {
-            storeLog(function, "error, could not replace the file: " + path + " " + error);
-            return false;
+        if (kept.empty()) {
+            if (!truncateFile(file.get(), wholeEnd)) return false;
+        } else {
+            // Records move: the file is written anew beside the old one.
+            std::unique_ptr<zelvo::platform::TempFile> temp = makeTempBeside(path);
+            std::string error;
+            if (!temp || !copyHead(file.get(), wholeEnd, temp->stream()) ||
+                !writeBytes(temp->stream(), kept.data(), kept.size())) {
+                storeLog(function, "error, could not cut the end of: " + path);
+                return false;
+            }
+            file.reset();
+            if (!temp->commitTo(toNativePath(path), &error)) {
+                storeLog(function, "error, could not replace the file: " + path + " " + error);
+                return false;
+            }
+            file = openFile(path, "r+b");
         }
         if (kept.size() < tail.size())
             storeLog(function, "a line record cut short was removed from the end of: " + path + ", bytes: " +
                                    std::to_string(tail.size() - kept.size()));
-        file = openFile(path, "r+b");
         if (!file || !index.build(file.get(), kFileHeaderSize)) return false;
     }
     return markOlderCopiesDeleted(function, file, index);
