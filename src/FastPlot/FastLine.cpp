@@ -43,7 +43,38 @@ bool isUsableNumber(double value) { return isValidNumber(value); }
 FastLineHeader::FastLineHeader()
     : keyBytes(drawKeyBytes()),
       lineAttributes(UserLineAttributes::Solid, UserLineAttributes::Thin, ColorRGBA(255, 0, 0, 127)),
-      brushAttributes(UserLineBrushAttributes::NoFill, ColorRGBA(255, 0, 0, 127), ColorRGBA(32, 0, 0, 127)) {}
+      brushAttributes(UserLineBrushAttributes::NoFill, ColorRGBA(255, 0, 0, 127), ColorRGBA(32, 0, 0, 127)),
+      storedCodes{lineAttributes.getLineStyle(), lineAttributes.getWidthCode(), brushAttributes.getFillStyle()} {}
+
+namespace {
+
+// The stored code when the attributes still say what it says, else the
+// attributes' own value.
+std::int32_t codeToWrite(std::int32_t stored, std::int32_t current, void (*normalise)(std::int32_t&)) {
+    std::int32_t meaning = stored;
+    normalise(meaning);
+    return meaning == current ? stored : current;
+}
+
+void normaliseLineStyle(std::int32_t& code) {
+    UserLineAttributes a;
+    a.setLineStyle(code);
+    code = a.getLineStyle();
+}
+
+void normaliseWidthCode(std::int32_t& code) {
+    UserLineAttributes a;
+    a.setWidthCode(code);
+    code = a.getWidthCode();
+}
+
+void normaliseFillStyle(std::int32_t& code) {
+    UserLineBrushAttributes b;
+    b.setFillStyle(code);
+    code = b.getFillStyle();
+}
+
+} // namespace
 
 void FastLineHeader::encode(std::uint8_t* out) const {
     std::memset(out, 0, kLineHeaderSize);
@@ -55,10 +86,10 @@ void FastLineHeader::encode(std::uint8_t* out) const {
     record::putInt32(out + 20, depthActive);
     record::putDouble(out + 24, depth);
     record::putInt32(out + 32, closeLine);
-    record::putInt32(out + 40, lineAttributes.getLineStyle());
-    record::putInt32(out + 44, lineAttributes.getWidthCode());
+    record::putInt32(out + 40, codeToWrite(storedCodes[0], lineAttributes.getLineStyle(), normaliseLineStyle));
+    record::putInt32(out + 44, codeToWrite(storedCodes[1], lineAttributes.getWidthCode(), normaliseWidthCode));
     encodeColor(out + 48, lineAttributes.getColour());
-    record::putInt32(out + 60, brushAttributes.getFillStyle());
+    record::putInt32(out + 60, codeToWrite(storedCodes[2], brushAttributes.getFillStyle(), normaliseFillStyle));
     encodeColor(out + 64, brushAttributes.getForeColour());
     encodeColor(out + 72, brushAttributes.getBackColour());
 }
@@ -72,12 +103,13 @@ void FastLineHeader::decode(const std::uint8_t* in) {
     depthActive = record::getInt32(in + 20);
     depth = record::getDouble(in + 24);
     closeLine = record::getInt32(in + 32);
-    lineAttributes.setLineStyle(record::getInt32(in + 40));
-    lineAttributes.setWidthCode(record::getInt32(in + 44));
+    storedCodes = {record::getInt32(in + 40), record::getInt32(in + 44), record::getInt32(in + 60)};
+    lineAttributes.setLineStyle(storedCodes[0]);
+    lineAttributes.setWidthCode(storedCodes[1]);
     ColorRGBA color;
     decodeColor(in + 48, color);
     lineAttributes.setColour(color);
-    brushAttributes.setFillStyle(record::getInt32(in + 60));
+    brushAttributes.setFillStyle(storedCodes[2]);
     decodeColor(in + 64, color);
     brushAttributes.setForeColour(color);
     decodeColor(in + 72, color);
@@ -93,7 +125,7 @@ void FastLinePointData::setPos(const GeoPos& position) {
 }
 
 
-std::string FastLinePointData::getName() const { return record::getText(depthSpeed.data(), depthSpeed.size()); }
+std::string FastLinePointData::getName() const { return record::getStoredText(depthSpeed.data(), depthSpeed.size()); }
 
 void FastLinePointData::setName(const std::string& name) {
     depthSpeed.fill(0);

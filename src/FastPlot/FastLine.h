@@ -61,8 +61,15 @@ struct FastLineHeader {
     std::int32_t depthActive = 0;
     double depth = 0.0;
     std::int32_t closeLine = 0;
+    // Normalised as the attribute setters do: what the line is drawn with.
     UserLineAttributes lineAttributes;
     UserLineBrushAttributes brushAttributes;
+
+private:
+    // The line style, width code and fill style as stored. A code out of range
+    // (a width code of 7, a fill style of 99) is drawn as its normalised value
+    // but written back as it was, unless the attributes were changed since.
+    std::array<std::int32_t, 3> storedCodes;
 };
 
 class FastLinePointData {

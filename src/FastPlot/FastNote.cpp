@@ -9,7 +9,7 @@ FastNote::FastNote(std::int32_t id, const std::string& newText) : noteId(id) { s
 
 void FastNote::setText(const std::string& newText) { record::putText(text.data(), text.size(), newText); }
 
-std::string FastNote::getText() const { return record::getText(text.data(), text.size()); }
+std::string FastNote::getText() const { return record::getStoredText(text.data(), text.size()); }
 
 void FastNote::encode(std::uint8_t* out) const {
     record::putInt32(out, noteId);

@@ -11,6 +11,7 @@
 #include "Registry/SettingsPaths.h"
 #include "Utility/FileUtility.h"
 #include "Utility/StringUtility.h"
+#include "Utility/Windows1252.h"
 #include "Utility/ZelvoTimer.h"
 #include "ZelvoDialog/CProgressWnd.h"
 #include "platform/TempFile.h"
@@ -119,6 +120,22 @@ LineFileIndex* lineIndexOf(const std::string& path, std::FILE* file, bool remake
     return nullptr;
 }
 
+void learnTrackFile(const std::string& mapName, std::int32_t lineId, const std::string& trackFilePath) {
+    if (lineId != -1) storeState().trackFiles[mapName][lineId] = trackFilePath;
+}
+
+void forgetTrackFile(const std::string& mapName, const std::string& trackFilePath) {
+    FastPlotDBState& s = storeState();
+    const auto map = s.trackFiles.find(mapName);
+    if (map == s.trackFiles.end()) return;
+    if (trackFilePath.empty()) {
+        s.trackFiles.erase(map);
+        return;
+    }
+    const fs::path gone = toNativePath(trackFilePath).lexically_normal();
+    std::erase_if(map->second, [&](const auto& entry) { return toNativePath(entry.second).lexically_normal() == gone; });
+}
+
 FilePtr openStoreFile(const char* function, const std::string& path, const char* mode, const char* failText) {
     FilePtr file = openFile(path, mode);
     if (!file) storeLog(function, failText + path);
@@ -169,6 +186,7 @@ void FastPlotDB::release() {
         syncTrackFiles(true);
         s.mapInfo.clear();
         s.lineIndexes.clear();
+        s.trackFiles.clear();
     }
     {
         StoreLock list(s.mapListLock);
@@ -398,6 +416,7 @@ bool FastPlotDB::renameMap(const std::string& oldName, const std::string& newNam
     std::unique_ptr<FastPlotMapInfo> info = std::move(entry->second);
     s.mapInfo.erase(entry);
     s.lineIndexes.erase(getLinesFilePath(oldName));
+    forgetTrackFile(oldName, "");
     info->setName(newName);
     if (!s.mapInfo.emplace(newName, std::move(info)).second) {
         storeLog(function, "error, could not insert info about map into the mapInfo std::map, newMapName: " + newName);
@@ -430,6 +449,7 @@ bool FastPlotDB::deleteMap(const std::string& mapName) {
     if (entry == s.mapInfo.end()) return false;
     s.mapInfo.erase(entry);
     s.lineIndexes.erase(getLinesFilePath(mapName));
+    forgetTrackFile(mapName, "");
     if (s.activeMap == mapName) s.activeMap.clear();
     if (s.arpaMap == mapName) s.arpaMap.clear();
 
@@ -706,8 +726,13 @@ bool generateNewId(const char* function, const std::string& path, std::int32_t& 
     StoreLock data(s.dataLock);
     FilePtr file = openStoreFile(function, path, "r+b");
     if (!file) return false;
+    // The index of "lines.dat" stays valid through the store's own change of the
+    // counter; one that was not is made again when next used.
+    const auto index = s.lineIndexes.find(path);
+    const bool indexCurrent = index != s.lineIndexes.end() && index->second.isFor(FileIdentity::of(file.get()));
     std::int32_t taken = -1;
     if (!takeNewId(function, file.get(), path, false, taken)) return false;
+    if (indexCurrent) index->second.setIdentity(FileIdentity::of(file.get()));
     if (!finishWriting(file)) {
         storeLog(function, "error, could not write header to: " + path);
         return false;
@@ -740,7 +765,8 @@ bool FastPlotDB::_readString(std::FILE* file, std::string& text) {
     }
     std::string buffer(static_cast<std::size_t>(count), '\0');
     if (!readBytes(file, buffer.data(), buffer.size())) return false;
-    text = buffer;
+    // Descriptions of maps made by earlier programs are in Windows-1252.
+    text = utf8OrWindows1252ToUtf8(buffer);
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -125,6 +126,167 @@ bool cleanFile(DataKind kind, const std::string& mapName, const std::string& pat
     return true;
 }
 
+// The point records of "points.dat" read at any offset, a buffer at a time.
+class PointRecordReader {
+public:
+    PointRecordReader(std::FILE* file, std::int64_t size) : m_file(file), m_size(size) {}
+
+    // The record at the offset; null when it does not lie whole in the file or
+    // cannot be read.
+    const std::uint8_t* at(std::int64_t offset) {
+        if (offset < 0 || m_size - offset < kPointRecordSize) return nullptr;
+        if (offset < m_start || offset + kPointRecordSize > m_start + static_cast<std::int64_t>(m_bytes.size())) {
+            const std::int64_t length = std::min<std::int64_t>(kWindow, m_size - offset);
+            m_bytes.resize(static_cast<std::size_t>(length));
+            if (!readAt(m_file, offset, m_bytes.data(), m_bytes.size())) {
+                m_bytes.clear();
+                m_failed = true;
+                return nullptr;
+            }
+            m_start = offset;
+        }
+        return m_bytes.data() + (offset - m_start);
+    }
+    bool failed() const { return m_failed; }
+
+private:
+    static constexpr std::int64_t kWindow = 1 << 20;
+    std::FILE* m_file;
+    std::int64_t m_size;
+    std::vector<std::uint8_t> m_bytes;
+    std::int64_t m_start = 0;
+    bool m_failed = false;
+};
+
+// Finds where whole point records lie in a "points.dat" that may be damaged.
+// Records have a fixed size, so after a damaged record the next one begins one
+// record further on: that record alone is dropped. Only when no record on that
+// grid is sound for a while (bytes were lost or put in, as an append cut short
+// by an earlier program leaves) does the scan look for records at another
+// offset, and it takes one only where sound records with rising ids follow each
+// other, which the windows across real records do not give.
+class PointRecordScan {
+public:
+    PointRecordScan(PointRecordReader& reader, std::int64_t size, std::int32_t nextAvail)
+        : m_reader(reader), m_size(size), m_nextAvail(nextAvail) {}
+
+    // The offsets of the whole sound records, in file order; damaged() tells
+    // whether anything was left out.
+    std::vector<std::int64_t> run() {
+        std::int64_t position = kFileHeaderSize;
+        while (position < m_size && !m_reader.failed()) {
+            if (m_size - position < kPointRecordSize) {
+                m_damaged = true; // a record cut short at the end
+                break;
+            }
+            std::int32_t id = -1;
+            if (soundAt(position, id)) {
+                m_kept.push_back({position, id});
+                position += kPointRecordSize;
+                continue;
+            }
+            m_damaged = true;
+            const std::int64_t next = position + kPointRecordSize;
+            if (gridHolds(next)) {
+                position = next;
+            } else if (const std::optional<Run> run = shiftedRun(position)) {
+                takeRecordBefore(*run);
+                position = run->start;
+            } else {
+                position = next;
+            }
+        }
+        std::vector<std::int64_t> offsets;
+        for (const Kept& k : m_kept) offsets.push_back(k.offset);
+        return offsets;
+    }
+    bool damaged() const { return m_damaged; }
+
+private:
+    // Records looked at ahead before the grid is given up, and the length of the
+    // run of sound records that vouches for records at another offset.
+    static constexpr int kLookAhead = 4;
+
+    struct Kept {
+        std::int64_t offset;
+        std::int32_t id;
+    };
+    struct Run {
+        std::int64_t start;
+        std::int32_t firstId; // its first live id
+    };
+
+    std::int32_t lastKeptId(std::size_t count) const {
+        std::int32_t last = -1;
+        for (std::size_t i = 0; i < count; ++i) last = std::max(last, m_kept[i].id);
+        return last;
+    }
+
+    bool soundAt(std::int64_t offset, std::int32_t& id) {
+        const std::uint8_t* bytes = m_reader.at(offset);
+        if (!bytes) return false;
+        const FastPoint point(bytes, static_cast<std::size_t>(kPointRecordSize));
+        id = point.getId();
+        return point.isValid(m_nextAvail);
+    }
+
+    bool gridHolds(std::int64_t from) {
+        for (int k = 0; k < kLookAhead; ++k) {
+            const std::int64_t offset = from + k * kPointRecordSize;
+            if (m_size - offset < kPointRecordSize) return false;
+            std::int32_t id = -1;
+            if (soundAt(offset, id)) return true;
+        }
+        return false;
+    }
+
+    // The first offset after the damaged record at `from` (and before the next
+    // record of the grid) where sound records with ids rising above those kept
+    // follow each other: kLookAhead of them, or fewer that reach the end of the
+    // whole records.
+    std::optional<Run> shiftedRun(std::int64_t from) {
+        const std::int32_t lastId = lastKeptId(m_kept.size());
+        for (std::int64_t start = from + 1; start < from + kPointRecordSize; ++start) {
+            std::int32_t previous = lastId;
+            std::int32_t firstId = -1;
+            int sound = 0;
+            std::int64_t offset = start;
+            for (; sound < kLookAhead && m_size - offset >= kPointRecordSize; ++sound, offset += kPointRecordSize) {
+                std::int32_t id = -1;
+                if (!soundAt(offset, id)) break;
+                if (id == -1) continue;
+                if (id <= previous) break;
+                if (firstId == -1) firstId = id;
+                previous = id;
+            }
+            const bool ranOut = m_size - offset < kPointRecordSize;
+            if (firstId != -1 && (sound == kLookAhead || ranOut)) return Run{start, firstId};
+        }
+        return std::nullopt;
+    }
+
+    // The record just before a shifted run is whole too, and may overlap the last
+    // record kept: that one then was the start of a record cut short with the
+    // start of this one behind it, and gives way when the ids say so.
+    void takeRecordBefore(const Run& run) {
+        const std::int64_t before = run.start - kPointRecordSize;
+        std::int32_t id = -1;
+        if (before < kFileHeaderSize || !soundAt(before, id) || id == -1 || id >= run.firstId) return;
+        const bool overlaps = !m_kept.empty() && m_kept.back().offset + kPointRecordSize > before;
+        const std::size_t earlier = overlaps ? m_kept.size() - 1 : m_kept.size();
+        if (earlier > 0 && m_kept[earlier - 1].offset + kPointRecordSize > before) return;
+        if (id <= lastKeptId(earlier) || (overlaps && id <= m_kept.back().id)) return;
+        if (overlaps) m_kept.pop_back();
+        m_kept.push_back({before, id});
+    }
+
+    PointRecordReader& m_reader;
+    std::int64_t m_size;
+    std::int32_t m_nextAvail;
+    std::vector<Kept> m_kept;
+    bool m_damaged = false;
+};
+
 } // namespace
 
 bool FastPlotDB::cleanNotesFile(const std::string& mapName, std::string& errorText, bool force, const DatumTransform* transform) {
@@ -132,29 +294,47 @@ bool FastPlotDB::cleanNotesFile(const std::string& mapName, std::string& errorTe
 }
 
 bool FastPlotDB::cleanLinesFile(const std::string& mapName, std::string& errorText, bool force, const DatumTransform* transform) {
-    // A "lines.dat" whose header cannot be read is set aside before the tracks end,
-    // and a new empty one takes its place, so the tracks and later lines of the map
-    // still have a file to go to.
+    // A "lines.dat" whose header cannot be read, or that a newer program wrote, is
+    // set aside before the tracks end, and a new empty one takes its place: the
+    // tracks and later lines of the map have a file to go to, and the set-aside
+    // file stays as it was.
+    const char* const function = "FastPlotDB::cleanLinesFile";
     const std::string path = getLinesFilePath(mapName);
     bool setAside = false;
     bool created = false;
+    FastPlotFileHeader fresh;
     if (FilePtr file = openFile(path, "rb")) {
         FastPlotFileHeader header;
-        if (!readFileHeader(file.get(), header)) {
-            file.reset();
-            storeLog("FastPlotDB::cleanLinesFile", "error, could not read header from: " + path);
+        const bool readable = readFileHeader(file.get(), header);
+        file.reset();
+        if (!readable) {
+            storeLog(function, "error, could not read header from: " + path);
             setAside = true;
+        } else if (static_cast<std::uint32_t>(header.version) > 1u) {
+            storeLog(function, "FATAL ERROR in map: " + mapName);
+            storeLog(function, "unexpected version number, version = " + std::to_string(header.version));
+            storeLog(function, "max version expected               = 1");
+            errorText += std::string(infoOf(DataKind::Lines).destroyedText) + mapName + "\r\n";
+            setAside = true;
+            // Its ids are not handed out again (a counter no map could have
+            // reached is no counter).
+            if (header.nextAvail > 0 && header.nextAvail < (1 << 30)) fresh.nextAvail = header.nextAvail;
+        } else if (force || header.needsCleaning() != 0) {
+            // The copy reads the records one after the other: a damaged point count
+            // would end it there.
+            salvageLinesFileTail(function, path);
+        }
+        if (setAside) {
             created = disableFile(path) && createNewDataFile(path);
-            if (!created) storeLog("FastPlotDB::cleanLinesFile", "error, could not create lines file for map: " + mapName);
+            if (!created) storeLog(function, "error, could not create lines file for map: " + mapName);
         }
     }
     if (created) {
         // The new counter starts above the ids of the tracks still to come in.
-        FastPlotFileHeader header;
-        for (std::int32_t id : getFastLines(mapName)) header.nextAvail = std::max(header.nextAvail, id);
+        for (std::int32_t id : getFastLines(mapName)) fresh.nextAvail = std::max(fresh.nextAvail, id);
         FilePtr file = openFile(path, "r+b");
-        if (!file || !writeFileHeader(file.get(), header) || !finishWriting(file))
-            storeLog("FastPlotDB::cleanLinesFile", "error, could not write header to: " + path);
+        if (!file || !writeFileHeader(file.get(), fresh) || !finishWriting(file))
+            storeLog(function, "error, could not write header to: " + path);
     }
     endAllTracking(mapName);
     const bool cleaned = cleanFile(DataKind::Lines, mapName, path, errorText, force, transform);
@@ -199,6 +379,13 @@ bool FastPlotDB::repairPointsFile(const std::string& mapName) {
         storeLog(function, "error, could not read header from: " + path);
         return false;
     }
+    PointRecordReader reader(source.get(), size);
+    PointRecordScan scan(reader, size, header.nextAvail);
+    const std::vector<std::int64_t> kept = scan.run();
+    if (reader.failed()) {
+        storeLog(function, "error, could not read the records of: " + path);
+        return false;
+    }
     auto temp = makeTempBeside(path);
     if (!temp) {
         storeLog(function, "error, could not open file: " + folderOf(path) + "~clean.tmp");
@@ -206,39 +393,28 @@ bool FastPlotDB::repairPointsFile(const std::string& mapName) {
     }
     FastPlotFileHeader cleaned = header;
     cleaned.setNeedsCleaning(0);
+    // The records kept are copied as they are stored.
     bool ok = writeFileHeader(temp->stream(), cleaned) && seekToEnd(temp->stream());
-    bool repaired = false;
-    while (ok && !std::feof(source.get()) && !std::ferror(source.get())) {
-        const std::int64_t p = filePosition(source.get());
-        if (p >= size) break;
-        if (size - p < kPointRecordSize) {
-            // A record cut short at the end of the file.
-            repaired = true;
-            break;
-        }
-        const FastPoint point(source.get());
-        if (point.isValid(header.nextAvail)) {
-            ok = point.write(temp->stream());
-        } else {
-            // Step one byte on, so that the next sound record is found after damage
-            // of any length.
-            repaired = true;
-            ok = seekTo(source.get(), p + 1);
-        }
+    for (std::size_t i = 0; ok && i < kept.size(); ++i) {
+        const std::uint8_t* bytes = reader.at(kept[i]);
+        ok = bytes && writeBytes(temp->stream(), bytes, static_cast<std::size_t>(kPointRecordSize));
     }
-    if (std::ferror(source.get())) ok = false;
     source.reset();
     std::string error;
     if (!ok || !temp->commitTo(toNativePath(path), &error)) {
         storeLog(function, "error, could not replace the file: " + path + " " + error);
         return false;
     }
-    return repaired;
+    if (scan.damaged())
+        storeLog(function, "damaged records were dropped from: " + path + ", records kept: " + std::to_string(kept.size()));
+    return scan.damaged();
 }
 
 bool FastPlotDB::cleanAndRepairMap(const std::string& mapName, std::string& errorText, const DatumTransform* transform) {
-    const bool cleaned = cleanMap(mapName, errorText, true, transform);
+    // The repair goes first: a cleaning reads the records one after the other and
+    // would write the parts of whole records behind damage as records of their own.
     const bool repaired = repairPointsFile(mapName);
+    const bool cleaned = cleanMap(mapName, errorText, true, transform);
     return cleaned || repaired;
 }
 
@@ -264,46 +440,55 @@ bool FastPlotDB::cleanAllMaps(CProgressWnd* progress, std::string& errorText) {
 
 namespace {
 
-// True when the marker of a line record lies anywhere in the bytes after the
-// first: then they hold more than the start of one record cut short.
-bool holdsLaterRecords(const std::vector<std::uint8_t>& tail) {
-    std::uint8_t marker[4];
-    record::putUInt32(marker, FastLineHeader::kMarker);
-    return tail.size() > 4 && std::search(tail.begin() + 1, tail.end(), marker, marker + 4) != tail.end();
+// True when line records, each with its marker and at least one point, follow
+// each other from the offset to the very end of the bytes.
+bool wholeRecordsToEnd(const std::vector<std::uint8_t>& bytes, std::size_t from) {
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    auto position = static_cast<std::int64_t>(from);
+    while (position < size) {
+        if (size - position < kLineHeadSize) return false;
+        const std::uint8_t* head = bytes.data() + position;
+        if (record::getUInt32(head) != FastLineHeader::kMarker) return false;
+        const std::int32_t count = record::getInt32(head + kLineHeaderSize);
+        if (count < 1 || kLineHeadSize + std::int64_t{count} * kLinePointSize > size - position) return false;
+        position += kLineHeadSize + std::int64_t{count} * kLinePointSize;
+    }
+    return true;
 }
 
-// Cuts "lines.dat" back to its last whole record. A tail that is only the start
-// of one record (an append cut short) goes; one that holds more records (a count
-// damaged in the middle) is kept in a file beside it first.
-bool cutLinesFileTail(const char* function, const std::string& path) {
-    FilePtr file = openFile(path, "r+b");
-    if (!file) return false;
-    FastPlotFileHeader header;
-    if (!readFileHeader(file.get(), header)) return false;
-    LineFileIndex index;
-    if (!index.build(file.get(), kFileHeaderSize)) return false;
-    const std::int64_t length = fileLength(file.get());
-    bool ok = true;
-    if (length > index.wholeEnd()) {
-        std::vector<std::uint8_t> tail(static_cast<std::size_t>(length - index.wholeEnd()));
-        if (!readAt(file.get(), index.wholeEnd(), tail.data(), tail.size())) return false;
-        if (holdsLaterRecords(tail)) {
-            const std::string keep = makeUniqueFilePath(path + ".cut");
-            if (!zelvo::platform::replaceFileAtomically(
-                    toNativePath(keep), std::string_view(reinterpret_cast<const char*>(tail.data()), tail.size()))) {
-                storeLog(function, "error, could not keep the damaged end of the lines file in: " + keep);
-                return false;
-            }
-            storeLog(function, "the damaged end of the lines file is kept in: " + keep);
-        }
-        if (!truncateFile(file.get(), index.wholeEnd())) return false;
-        storeLog(function, "a line record cut short was removed from the end of: " + path + ", bytes: " +
-                               std::to_string(tail.size()));
+// The whole records behind a line record whose point count runs past the end of
+// the file (the tail starts with that record): the offset in the tail where
+// records that run exactly to its end begin, or 0 when there are none.
+std::size_t laterWholeRecords(const std::vector<std::uint8_t>& tail) {
+    std::uint8_t marker[4];
+    record::putUInt32(marker, FastLineHeader::kMarker);
+    if (tail.size() <= static_cast<std::size_t>(kLineHeadSize)) return 0;
+    auto at = tail.begin() + kLineHeadSize;
+    while ((at = std::search(at, tail.end(), marker, marker + 4)) != tail.end()) {
+        const auto offset = static_cast<std::size_t>(at - tail.begin());
+        if (wholeRecordsToEnd(tail, offset)) return offset;
+        ++at;
     }
-    // An update cut short leaves the new copy of a line after the old one, both
-    // live: the newer one stays.
+    return 0;
+}
+
+// Copies the first bytes of one file into another.
+bool copyHead(std::FILE* from, std::int64_t length, std::FILE* to) {
+    std::vector<std::uint8_t> buffer(1 << 16);
+    for (std::int64_t done = 0; done < length;) {
+        const auto part = static_cast<std::size_t>(std::min<std::int64_t>(length - done, std::int64_t(buffer.size())));
+        if (!readAt(from, done, buffer.data(), part) || !writeBytes(to, buffer.data(), part)) return false;
+        done += static_cast<std::int64_t>(part);
+    }
+    return true;
+}
+
+// The old copies of lines an update cut short left live beside the new ones are
+// marked deleted: the newer copy stays.
+bool markOlderCopiesDeleted(const char* function, FilePtr& file, const LineFileIndex& index) {
     std::map<std::int32_t, std::int64_t> live;
     bool marked = false;
+    bool ok = true;
     for (const LineFileIndex::Record& r : index.records()) {
         if (r.id == -1) continue;
         const auto [at, inserted] = live.emplace(r.id, r.offset);
@@ -321,6 +506,79 @@ bool cutLinesFileTail(const char* function, const std::string& path) {
 
 } // namespace
 
+bool isKnownDataFile(const std::string& path) {
+    FilePtr file = openFile(path, "rb");
+    FastPlotFileHeader header;
+    return file && readFileHeader(file.get(), header) && static_cast<std::uint32_t>(header.version) <= 1u;
+}
+
+bool salvageLinesFileTail(const char* function, const std::string& path) {
+    FilePtr file = openFile(path, "r+b");
+    if (!file) return false;
+    FastPlotFileHeader header;
+    if (!readFileHeader(file.get(), header)) return false;
+    // The layout of a newer program's file is not known here.
+    if (static_cast<std::uint32_t>(header.version) > 1u) return true;
+    LineFileIndex index;
+    if (!index.build(file.get(), kFileHeaderSize)) return false;
+    const std::int64_t length = fileLength(file.get());
+    const std::int64_t wholeEnd = index.wholeEnd();
+    if (length > wholeEnd) {
+        std::vector<std::uint8_t> tail(static_cast<std::size_t>(length - wholeEnd));
+        if (!readAt(file.get(), wholeEnd, tail.data(), tail.size())) return false;
+        // A whole line head or more may be a line whose count alone is damaged:
+        // those bytes are kept as they are.
+        if (tail.size() >= static_cast<std::size_t>(kLineHeadSize)) {
+            const std::string keep = makeUniqueFilePath(path + ".cut");
+            if (!zelvo::platform::replaceFileAtomically(
+                    toNativePath(keep), std::string_view(reinterpret_cast<const char*>(tail.data()), tail.size()))) {
+                storeLog(function, "error, could not keep the damaged end of the lines file in: " + keep);
+                return false;
+            }
+            storeLog(function, "the damaged end of the lines file is kept in: " + keep);
+        }
+        // Whole records behind a damaged point count stay in the file. The
+        // damaged record stays too when its points fill the room up to them
+        // exactly: then only its count was wrong.
+        std::vector<std::uint8_t> kept;
+        if (const std::size_t later = laterWholeRecords(tail)) {
+            const std::size_t points = later - static_cast<std::size_t>(kLineHeadSize);
+            const bool ownPoints = record::getUInt32(tail.data()) == FastLineHeader::kMarker &&
+                                   points % static_cast<std::size_t>(kLinePointSize) == 0;
+            if (ownPoints) {
+                record::putInt32(tail.data() + kLineHeaderSize,
+                                 static_cast<std::int32_t>(points / static_cast<std::size_t>(kLinePointSize)));
+                storeLog(function, "the point count of a line was set to the points it holds, lineId: " +
+                                       std::to_string(record::getInt32(tail.data() + 4)));
+            }
+            kept.assign(tail.begin() + static_cast<std::ptrdiff_t>(ownPoints ? 0 : later), tail.end());
+        }
+        if (kept.empty()) {
+            if (!truncateFile(file.get(), wholeEnd)) return false;
+        } else {
+            // Records move: the file is written anew beside the old one.
+            std::unique_ptr<zelvo::platform::TempFile> temp = makeTempBeside(path);
+            std::string error;
+            if (!temp || !copyHead(file.get(), wholeEnd, temp->stream()) ||
+                !writeBytes(temp->stream(), kept.data(), kept.size())) {
+                storeLog(function, "error, could not cut the end of: " + path);
+                return false;
+            }
+            file.reset();
+            if (!temp->commitTo(toNativePath(path), &error)) {
+                storeLog(function, "error, could not replace the file: " + path + " " + error);
+                return false;
+            }
+            file = openFile(path, "r+b");
+        }
+        if (kept.size() < tail.size())
+            storeLog(function, "a line record cut short was removed from the end of: " + path + ", bytes: " +
+                                   std::to_string(tail.size() - kept.size()));
+        if (!file || !index.build(file.get(), kFileHeaderSize)) return false;
+    }
+    return markOlderCopiesDeleted(function, file, index);
+}
+
 bool FastPlotDB::cutPartialRecords(const std::string& mapName) {
     const char* const function = "FastPlotDB::cutPartialRecords";
     FastPlotDBState& s = storeState();
@@ -332,7 +590,7 @@ bool FastPlotDB::cutPartialRecords(const std::string& mapName) {
         {getRasterFilePath(mapName), kBitmapRecordSize},
     };
     for (const auto& [path, size] : fixed) {
-        if (!fileExists(path)) continue;
+        if (!isKnownDataFile(path)) continue;
         const std::int64_t cut = cutPartialRecord(toNativePath(path).string(), size);
         if (cut < 0) {
             storeLog(function, "error, could not cut the end of: " + path);
@@ -342,7 +600,7 @@ bool FastPlotDB::cutPartialRecords(const std::string& mapName) {
         }
     }
     const std::string lines = getLinesFilePath(mapName);
-    if (fileExists(lines) && !cutLinesFileTail(function, lines)) {
+    if (isKnownDataFile(lines) && !salvageLinesFileTail(function, lines)) {
         storeLog(function, "error, could not cut the end of: " + lines);
         ok = false;
     }

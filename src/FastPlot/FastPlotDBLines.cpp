@@ -108,6 +108,32 @@ void searchTrackFiles(const char* function, const std::string& mapName, Visit vi
     }
 }
 
+// Searches the track files of a map for one line until visit(file) returns true:
+// first the file known to hold it, then, when that one does not (any more), all
+// of them in turn. The file that held it is remembered.
+template <typename Visit>
+bool searchTrackFilesFor(const char* function, const std::string& mapName, std::int32_t lineId, const char* mode,
+                         Visit visit) {
+    auto search = [&](const std::string& track, FilePtr file) {
+        storeLog(function, "starting to search track file");
+        const bool done = visit(file.get(), file);
+        storeLog(function, "done searching track file");
+        if (done) learnTrackFile(mapName, lineId, track);
+        return done;
+    };
+    std::unordered_map<std::int32_t, std::string>& known = storeState().trackFiles[mapName];
+    if (const auto hint = known.find(lineId); hint != known.end()) {
+        const std::string track = hint->second;
+        known.erase(hint);
+        if (FilePtr file = openFile(track, mode); file && search(track, std::move(file))) return true;
+    }
+    for (const std::string& track : FastPlotDB::getTrackFilePaths(mapName)) {
+        FilePtr file = openStoreFile(function, track, mode);
+        if (file && search(track, std::move(file))) return true;
+    }
+    return false;
+}
+
 // Rewrites the line of an index record. The same number of points goes over the
 // stored record; another number is appended as a new copy before the old one is
 // marked deleted, so that whenever the process ends one whole copy is there.
@@ -187,6 +213,27 @@ bool rewriteLineHeader(const std::string& mapName, std::FILE* file, const LineFi
     return true;
 }
 
+// Opens "lines.dat" to write a record at its end. Bytes after its last whole
+// record (an append cut short, or the records behind a damaged point count) are
+// dealt with as at start-up first, so the new record never cuts them off.
+FilePtr openLinesToAppend(const char* function, const std::string& path) {
+    FilePtr file = openStoreFile(function, path, "r+b");
+    if (!file) return nullptr;
+    FastPlotFileHeader header;
+    if (readAt(file.get(), 0, &header.version, sizeof header.version) && static_cast<std::uint32_t>(header.version) > 1u) {
+        // A newer program's file is not written to; the next cleaning sets it aside.
+        storeLog(function, "error, the lines file was written by a newer program, version = " +
+                               std::to_string(header.version) + ": " + path);
+        return nullptr;
+    }
+    const LineFileIndex* index = lineIndexOf(path, file.get());
+    if (!index || index->wholeEnd() >= fileLength(file.get())) return file;
+    file.reset();
+    storeState().lineIndexes.erase(path);
+    if (!salvageLinesFileTail(function, path)) storeLog(function, "error, could not deal with the end of: " + path);
+    return openStoreFile(function, path, "r+b");
+}
+
 // Appends a line record to "lines.dat" whole or not at all; the index follows.
 bool appendToLinesFile(const std::string& path, std::FILE* file, const FastLine& line) {
     LineFileIndex* index = lineIndexOf(path, file);
@@ -203,16 +250,27 @@ bool appendToLinesFile(const std::string& path, std::FILE* file, const FastLine&
 
 } // namespace
 
-std::int32_t storedLinePointCount(const std::string& mapName, std::int32_t lineId) {
+std::unique_ptr<FastLine> storedLinesFileLine(const std::string& mapName, std::int32_t lineId) {
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
     const std::string path = FastPlotDB::getLinesFilePath(mapName);
     FilePtr file = openFile(path, "rb");
     FastPlotFileHeader header;
-    if (!file || !readFileHeader(file.get(), header)) return -1;
-    const LineFileIndex* index = lineIndexOf(path, file.get());
-    const LineFileIndex::Record* r = index ? index->find(lineId) : nullptr;
-    return r ? std::max(r->count, 0) : -1;
+    if (!file || !readFileHeader(file.get(), header)) return nullptr;
+    return findInLinesFile(path, file.get(), lineId, FastPlotDB::isRouteMapName(mapName));
+}
+
+bool raiseLineIdCounter(const std::string& mapName, std::int32_t lineId) {
+    FastPlotDBState& s = storeState();
+    StoreLock data(s.dataLock);
+    const std::string path = FastPlotDB::getLinesFilePath(mapName);
+    FilePtr file = openFile(path, "r+b");
+    FastPlotFileHeader header;
+    if (!file || !readFileHeader(file.get(), header)) return false;
+    if (header.nextAvail >= lineId) return true;
+    storeLog("FastPlotDB::_endTracking", "the line id counter is raised to: " + std::to_string(lineId));
+    header.nextAvail = lineId;
+    return writeFileHeader(file.get(), header) && finishWriting(file);
 }
 
 std::vector<std::int32_t> FastPlotDB::getFastLines(const std::string& mapName) {
@@ -249,7 +307,7 @@ std::unique_ptr<FastLine> FastPlotDB::getFastLine(const std::string& mapName, st
     }
     if (!headerRead) return nullptr;
     std::unique_ptr<FastLine> line;
-    searchTrackFiles(function, mapName, [&](std::FILE* file) {
+    searchTrackFilesFor(function, mapName, lineId, "rb", [&](std::FILE* file, FilePtr&) {
         line = findInTrackFile(file, lineId, inRouteMap);
         return line != nullptr;
     });
@@ -267,7 +325,7 @@ bool FastPlotDB::addFastLine(const std::string& mapName, FastLine& line) {
         return false;
     }
     const std::string path = getLinesFilePath(mapName);
-    FilePtr file = openStoreFile(function, path, "r+b");
+    FilePtr file = openLinesToAppend(function, path);
     if (!file) return false;
     line.setId(id);
     storeLog(function, "lineId: " + std::to_string(id));
@@ -291,7 +349,7 @@ bool FastPlotDB::_appendFastLine(const std::string& mapName, const FastLine& lin
         return false;
     }
     const std::string path = getLinesFilePath(mapName);
-    FilePtr file = openStoreFile(function, path, "r+b");
+    FilePtr file = openLinesToAppend(function, path);
     if (!file) return false;
     if (!appendToLinesFile(path, file.get(), line) || !finishWriting(file)) {
         storeLog(function, "fatal error: could not write line to file: " + path);
@@ -325,7 +383,7 @@ bool FastPlotDB::updateFastLine(const std::string& mapName, const FastLine& line
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
     const std::string path = getLinesFilePath(mapName);
-    FilePtr file = openStoreFile(function, path, "r+b");
+    FilePtr file = openLinesToAppend(function, path);
     if (!file) return false;
     storeLog("FastPlotDB::_updateFastLine", "updating line");
     storeLog("FastPlotDB::_updateFastLine", "searching for line with lineId: " + std::to_string(line.getId()));
@@ -344,14 +402,14 @@ bool FastPlotDB::updateFastLine(const std::string& mapName, const FastLine& line
         storeLog("FastPlotDB::_updateFastLine", "line not found");
     }
     file.reset();
-    for (const std::string& track : getTrackFilePaths(mapName)) {
-        FilePtr trackFile = openStoreFile(function, track, "r+b");
-        if (!trackFile) continue;
-        if (_updateFastLine(trackFile.get(), line, false)) {
-            storeLog(function, "line updated in track file");
-            return finishWriting(trackFile);
-        }
-    }
+    bool written = false;
+    const bool found = searchTrackFilesFor(function, mapName, line.getId(), "r+b", [&](std::FILE* track, FilePtr& open) {
+        if (!_updateFastLine(track, line, false)) return false;
+        storeLog(function, "line updated in track file");
+        written = finishWriting(open);
+        return true;
+    });
+    if (found) return written;
     storeLogWithId(function, "error, line could not be updated, it was not found in map: ", mapName, "lineId: ",
                    line.getId());
     return false;
@@ -378,18 +436,22 @@ bool FastPlotDB::updateFastLineAttributes(const std::string& mapName, std::int32
     StoreLock data(s.dataLock);
     const std::string path = getLinesFilePath(mapName);
     if (FilePtr file = openFile(path, "r+b")) {
-        const LineFileIndex* index = lineIndexOf(path, file.get());
+        LineFileIndex* index = lineIndexOf(path, file.get());
         const LineFileIndex::Record* stored = index ? index->find(lineId) : nullptr;
-        if (stored && rewriteLineHeader(mapName, file.get(), *stored, update)) return finishWriting(file);
+        if (stored && rewriteLineHeader(mapName, file.get(), *stored, update)) {
+            index->setIdentity(FileIdentity::of(file.get()));
+            return finishWriting(file);
+        }
     } else {
         storeLog(function, "error, could not open the file: " + path);
     }
-    for (const std::string& track : getTrackFilePaths(mapName)) {
-        FilePtr file = openStoreFile(function, track, "r+b");
-        if (!file) continue;
-        if (_updateFastLineAttributes(mapName, file.get(), false, lineId, update)) return finishWriting(file);
-    }
-    return false;
+    bool written = false;
+    const bool found = searchTrackFilesFor(function, mapName, lineId, "r+b", [&](std::FILE* track, FilePtr& open) {
+        if (!_updateFastLineAttributes(mapName, track, false, lineId, update)) return false;
+        written = finishWriting(open);
+        return true;
+    });
+    return found && written;
 }
 
 bool FastPlotDB::deleteFastLine(const std::string& mapName, std::int32_t lineId) {
@@ -415,7 +477,13 @@ bool FastPlotDB::deleteFastLine(const std::string& mapName, std::int32_t lineId)
         return false;
     }
     index->markDeleted(offset);
-    if (!setNeedsCleaningFlag(file.get(), 1) || !finishWriting(file)) {
+    if (!setNeedsCleaningFlag(file.get(), 1) || std::fflush(file.get()) != 0) {
+        storeLog(function, "error, failed to update cleaning flag for map: " + mapName);
+        index->forget();
+        return false;
+    }
+    index->setIdentity(FileIdentity::of(file.get()));
+    if (!finishWriting(file)) {
         storeLog(function, "error, failed to update cleaning flag for map: " + mapName);
         return false;
     }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct FastPlotDBState {
@@ -21,6 +22,10 @@ struct FastPlotDBState {
     std::vector<FastPoint> paintQueue;
     // Where the records of each map's "lines.dat" lie, by the file's path.
     std::map<std::string, LineFileIndex> lineIndexes;
+    // Which track file holds a line, by map and line id: learnt when a track
+    // starts or a search finds it, and checked each time it is used, so that a
+    // map recording a thousand tracks does not open each of them to find one.
+    std::map<std::string, std::unordered_map<std::int32_t, std::string>> trackFiles;
     // The bytes of the line record being read (records up to a megabyte).
     std::vector<std::uint8_t> lineBuffer;
     // Track files with appended points not yet synced to the disk, with the clock
@@ -50,9 +55,31 @@ void storeLogWithId(const char* function, const std::string& text, const std::st
 // be read. Taken under the data lock.
 LineFileIndex* lineIndexOf(const std::string& path, std::FILE* file, bool remake = false);
 
-// The point count of the live line with the id in the map's "lines.dat"; -1 when
-// the file holds no such line or cannot be read.
-std::int32_t storedLinePointCount(const std::string& mapName, std::int32_t lineId);
+// Deals with what lies after the last whole record of "lines.dat" before anything
+// is written there: those bytes, from a whole line head on, are kept beside it in
+// "lines.dat.cut" (a free name like it), the whole records among them stay in the
+// file, the rest is cut off. Older live copies of a line are marked deleted.
+// The file must not be open for writing.
+bool salvageLinesFileTail(const char* function, const std::string& path);
+
+// True when the data file's header can be read and is of a version this program
+// knows (0 or 1): only then may its records be cut or written to.
+bool isKnownDataFile(const std::string& path);
+
+// The live line with the id in the map's "lines.dat" (not in its track files);
+// null when the file holds no such line or cannot be read.
+std::unique_ptr<FastLine> storedLinesFileLine(const std::string& mapName, std::int32_t lineId);
+
+// Raises the id counter of the map's "lines.dat" to the id when it is below it,
+// so that a line stored under an id the counter has not reached (a track ended
+// into a file put back from a backup) keeps it to itself.
+bool raiseLineIdCounter(const std::string& mapName, std::int32_t lineId);
+
+// The track file of a map that holds the line, as far as the store knows.
+void learnTrackFile(const std::string& mapName, std::int32_t lineId, const std::string& trackFilePath);
+// Forgets the lines of a track file that is gone (or of every track file of the
+// map when the path is empty).
+void forgetTrackFile(const std::string& mapName, const std::string& trackFilePath);
 
 // Opens a data file of the store; logs failText and the path when it cannot.
 FilePtr openStoreFile(const char* function, const std::string& path, const char* mode,

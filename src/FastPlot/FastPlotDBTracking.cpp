@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <string>
 
@@ -96,6 +97,22 @@ TrackFileEnd findTrackFileEnd(const std::string& path, const char* function, boo
     return result;
 }
 
+// The same recorded track: a line's key bytes are drawn at random when it is
+// made, and its first point is where and when the recording began. Id and point
+// count alone are not enough: a lines file put back from a backup hands ids out
+// again.
+bool isSameTrack(const FastLine& a, const FastLine& b) {
+    if (a.getLineType() != b.getLineType() || a.getHeader().keyBytes != b.getHeader().keyBytes) return false;
+    if (a.getNumberOfPoints() == 0 || b.getNumberOfPoints() == 0) return false;
+    const FastLinePointData& p = a.getPointData(0);
+    const FastLinePointData& q = b.getPointData(0);
+    std::uint8_t pTime[kTimeStampImageSize];
+    std::uint8_t qTime[kTimeStampImageSize];
+    encodeTimeStamp(pTime, p.time);
+    encodeTimeStamp(qTime, q.time);
+    return p.lat == q.lat && p.lon == q.lon && std::memcmp(pTime, qTime, sizeof pTime) == 0;
+}
+
 bool writeAt(int fd, const void* data, std::size_t size, std::int64_t offset) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     while (size > 0) {
@@ -166,6 +183,7 @@ std::int32_t FastPlotDB::_startTracking(const std::string& mapName, const std::s
     if (::fdatasync(file.fd) != 0 || (!existed && !zelvo::platform::syncFolder(toNativePath(trackFilePath).parent_path())))
         storeLog(function, "error, could not sync the track file to the disk: " + trackFilePath);
     s.unsyncedTracks.erase(trackFilePath);
+    learnTrackFile(mapName, id, trackFilePath);
     return id;
 }
 
@@ -244,25 +262,49 @@ bool FastPlotDB::_endTracking(const std::string& mapName, const std::string& tra
     file.reset();
     // The track file goes only once its lines are safe in "lines.dat"; a line that
     // could not be moved stays in it for the next attempt.
-    std::vector<const FastLine*> kept;
-    for (const FastLine& line : lines) {
+    std::vector<FastLine> kept;
+    for (FastLine line : lines) {
         if (line.getId() == -1) continue;
-        // A hand-over cut short between the append and the removal of the track
-        // file has moved the line already: it is not stored twice.
-        const std::int32_t stored = storedLinePointCount(mapName, line.getId());
-        if (stored == line.getNumberOfPoints()) {
-            storeLogWithId(function, "the line is in the lines file already, map: ", mapName, "lineId: ", line.getId());
-            continue;
+        bool moved = false;
+        const std::unique_ptr<FastLine> stored = storedLinesFileLine(mapName, line.getId());
+        if (stored && isSameTrack(*stored, line)) {
+            // A hand-over cut short between the append and the removal of the track
+            // file has moved the line already: it is not stored twice.
+            if (stored->getNumberOfPoints() == line.getNumberOfPoints()) {
+                storeLogWithId(function, "the line is in the lines file already, map: ", mapName, "lineId: ", line.getId());
+                continue;
+            }
+            moved = updateFastLine(mapName, line);
+        } else {
+            if (stored) {
+                // Another line holds the id (a lines file put back from a backup
+                // handed it out again): the track is stored under a new one.
+                std::int32_t id = -1;
+                if (!generateNewLineId(mapName, id)) {
+                    storeLogWithId(function, "error, could not append line to map: ", mapName, "lineId: ", line.getId());
+                    kept.push_back(line);
+                    continue;
+                }
+                storeLogWithId(function, "another line holds the id of the track, it gets a new one, map: ", mapName,
+                               "lineId: ", id);
+                line.setId(id);
+            }
+            moved = _appendFastLine(mapName, line) && raiseLineIdCounter(mapName, line.getId());
         }
-        const bool moved = stored >= 0 ? updateFastLine(mapName, line) : _appendFastLine(mapName, line);
         if (!moved) {
             storeLogWithId(function, "error, could not append line to map: ", mapName, "lineId: ", line.getId());
-            if (line.getNumberOfPoints() > 0) kept.push_back(&line);
+            if (line.getNumberOfPoints() > 0) kept.push_back(line);
         }
     }
     bool created = false;
-    if (kept.empty()) std::remove(toNativePath(trackFilePath).c_str());
-    else writeTrackFile(trackFilePath, kept, created);
+    forgetTrackFile(mapName, trackFilePath);
+    if (kept.empty()) {
+        std::remove(toNativePath(trackFilePath).c_str());
+    } else {
+        std::vector<const FastLine*> left;
+        for (const FastLine& line : kept) left.push_back(&line);
+        writeTrackFile(trackFilePath, left, created);
+    }
     s.unsyncedTracks.erase(trackFilePath);
     return true;
 }

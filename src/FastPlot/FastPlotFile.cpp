@@ -1,5 +1,7 @@
 #include "FastPlot/FastPlotFile.h"
 
+#include "Utility/Windows1252.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -235,5 +237,7 @@ std::string getText(const std::uint8_t* p, std::size_t size) {
     const auto* end = static_cast<const std::uint8_t*>(std::memchr(p, 0, size));
     return std::string(reinterpret_cast<const char*>(p), end ? static_cast<std::size_t>(end - p) : size);
 }
+
+std::string getStoredText(const std::uint8_t* p, std::size_t size) { return utf8OrWindows1252ToUtf8(getText(p, size)); }
 
 } // namespace record

@@ -181,8 +181,11 @@ inline double getDouble(const std::uint8_t* p) {
 // A text into a fixed field of size bytes: at most size - 1 bytes (cut at a UTF-8
 // character boundary), zero-padded.
 void putText(std::uint8_t* p, std::size_t size, const std::string& text);
-// A text field up to its first zero byte (or the whole field).
+// A text field up to its first zero byte (or the whole field), its bytes as stored.
 std::string getText(const std::uint8_t* p, std::size_t size);
+// The same as a text: a field that is not valid UTF-8 was written in Windows-1252
+// by an earlier program and is converted.
+std::string getStoredText(const std::uint8_t* p, std::size_t size);
 // The longest prefix of at most maxBytes bytes that does not split a UTF-8 character.
 std::string cutText(const std::string& text, std::size_t maxBytes);
 } // namespace record

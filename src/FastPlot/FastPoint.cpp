@@ -11,6 +11,7 @@
 #include "FastPlot/UserPlotSettingsAttributes.h"
 #include "Utility/NumericHelpers.h"
 #include "Utility/StringUtility.h"
+#include "Utility/Windows1252.h"
 #include "Vector2D/Datum.h"
 
 #include <QPainter>
@@ -57,7 +58,8 @@ void FastPointAttributes::encode(std::uint8_t* out) const {
     out[aSymbol] = symbol;
     encodeColor(out + aSymbolColor, symbolColor);
     out[aTextActive] = textActive ? 1 : 0;
-    record::putText(out + aText, aTextFieldSize, text);
+    if (storedText.empty()) record::putText(out + aText, aTextFieldSize, text);
+    else std::memcpy(out + aText, storedText.data(), storedText.size());
     record::putInt32(out + aTextSize, textSize);
     record::putInt32(out + aHorizontal, horizontalAlignment);
     record::putInt32(out + aVertical, verticalAlignment);
@@ -75,7 +77,7 @@ void FastPointAttributes::decode(const std::uint8_t* in, std::size_t available) 
     if (fits(aSymbol, 1, available)) symbol = in[aSymbol];
     if (fits(aSymbolColor, 8, available)) decodeColor(in + aSymbolColor, symbolColor);
     if (fits(aTextActive, 1, available)) textActive = in[aTextActive] != 0;
-    if (fits(aText, aTextFieldSize, available)) setText(record::getText(in + aText, aTextFieldSize));
+    if (fits(aText, aTextFieldSize, available)) takeStoredText(record::getText(in + aText, aTextFieldSize));
     if (fits(aTextSize, 4, available)) textSize = record::getInt32(in + aTextSize);
     if (fits(aHorizontal, 4, available)) horizontalAlignment = record::getInt32(in + aHorizontal);
     if (fits(aVertical, 4, available)) verticalAlignment = record::getInt32(in + aVertical);
@@ -95,7 +97,20 @@ bool FastPointAttributes::read(std::FILE* file) {
     return got == sizeof bytes;
 }
 
-void FastPointAttributes::setText(const std::string& newText) { text = record::cutText(newText, kMaxTextLength); }
+void FastPointAttributes::setText(const std::string& newText) {
+    text = record::cutText(newText, kMaxTextLength);
+    storedText.clear();
+}
+
+void FastPointAttributes::takeStoredText(const std::string& field) {
+    if (isValidUtf8(field)) {
+        setText(field);
+        return;
+    }
+    const std::string stored = field.substr(0, kMaxTextLength);
+    text = windows1252ToUtf8(stored);
+    storedText = text.size() > kMaxTextLength ? stored : std::string();
+}
 
 FastPoint::FastPoint() = default;
 

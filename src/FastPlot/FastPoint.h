@@ -39,7 +39,8 @@ public:
 
     // The 89 bytes of the attribute part; decode takes only the fields that lie
     // wholly within the first `available` bytes. After decoding the text ends at
-    // 32 characters and a depth outside -15000..15000 becomes 0.
+    // 32 bytes (a text that is not UTF-8 is read as Windows-1252) and a depth
+    // outside -15000..15000 becomes 0.
     void encode(std::uint8_t* out) const;
     void decode(const std::uint8_t* in, std::size_t available);
     // false at a short read (the fields that arrived are taken).
@@ -64,8 +65,14 @@ public:
     KeyBytes keyBytes;
 
 private:
+    void takeStoredText(const std::string& field);
+
     // Mirrored into the 33-byte text field when written.
     std::string text;
+    // The stored bytes of a Windows-1252 text that takes more than the field in
+    // UTF-8: written back as they are while the text is not changed, so that no
+    // character of it is cut off.
+    std::string storedText;
 };
 
 class FastPoint {

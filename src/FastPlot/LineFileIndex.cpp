@@ -15,6 +15,17 @@ FileIdentity FileIdentity::of(std::FILE* file) {
     identity.device = static_cast<std::uint64_t>(status.st_dev);
     identity.inode = static_cast<std::uint64_t>(status.st_ino);
     identity.size = static_cast<std::int64_t>(status.st_size);
+    identity.modifiedSeconds = static_cast<std::int64_t>(status.st_mtim.tv_sec);
+    identity.modifiedNanoseconds = static_cast<std::int64_t>(status.st_mtim.tv_nsec);
+    // A header that cannot be read stays zero, as it was for a file that short.
+    std::size_t got = 0;
+    while (got < identity.head.size()) {
+        const ssize_t n = ::pread(fileno(file), identity.head.data() + got, identity.head.size() - got,
+                                  static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
     return identity;
 }
 

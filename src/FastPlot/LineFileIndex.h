@@ -7,17 +7,23 @@
 //
 // Only whole records are listed: a record whose point count runs past the end of
 // the file is what an interrupted append left, and so is everything after it.
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <unordered_map>
 #include <vector>
 
 // The file an index was made from: another file under the same name, or the
-// same file grown or cut by someone else, no longer matches.
+// same file grown, cut or written to by someone else (its modification time or
+// the counters of its header changed), no longer matches.
 struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t size = -1;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    // The first 12 bytes: the header of "lines.dat" (id counter, cleaning flag).
+    std::array<std::uint8_t, 12> head{};
 
     bool operator==(const FileIdentity&) const = default;
     // The identity of the open file (its stream must hold no unwritten bytes).

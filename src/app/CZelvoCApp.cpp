@@ -98,6 +98,15 @@ bool CZelvoCApp::startUp() {
         return false;
     }
     backupUserPlotData();
+    // Map files the store's start-up had to set aside are named to the navigator.
+    setFastPlotFatalErrorDisplay([](const std::string& caption, const std::string& label, const std::string& text) {
+        MultiLineEditDialog dialog;
+        dialog.readOnly = true;
+        dialog.title = caption;
+        dialog.prompt = label;
+        dialog.text = text;
+        dialog.doModal();
+    });
     FastPlotDB::getInstance();
 
     m_frame = std::make_unique<CMainFrame>();

@@ -201,21 +201,29 @@ TEST_F(FastPlotDBDurability, ADamagedCountInTheMiddleKeepsTheRecordsAfterIt) {
     FastLine first = longLine(3, 56.0);
     ASSERT_TRUE(FastPlotDB::addFastLine(map, first));
     const std::size_t second = readFile(file("lines.dat")).size();
+    std::vector<std::int32_t> ids{first.getId()};
     for (int i = 0; i < 2; ++i) {
         FastLine line = longLine(3, 57.0 + i);
         ASSERT_TRUE(FastPlotDB::addFastLine(map, line));
+        ids.push_back(line.getId());
     }
     auto bytes = readFile(file("lines.dat"));
     bytes[second + 80] = 0xFF; // the second line's count now runs far past the end
     const std::vector<std::uint8_t> after(bytes.begin() + static_cast<std::ptrdiff_t>(second), bytes.end());
     writeFile(file("lines.dat"), bytes);
     reopenStore();
-    EXPECT_EQ(FastPlotDB::getFastLines(map), (std::vector<std::int32_t>{first.getId()}));
-    // New lines are found again, and the cut-off records are kept beside the file.
+    // The damaged bytes are kept beside the file as they were; the lines stay,
+    // the damaged one with the points it holds.
+    EXPECT_EQ(readFile(file("lines.dat.cut")), after);
+    EXPECT_EQ(FastPlotDB::getFastLines(map), ids);
+    for (std::int32_t id : ids) {
+        const std::unique_ptr<FastLine> line = FastPlotDB::getFastLine(map, id);
+        ASSERT_TRUE(line) << id;
+        EXPECT_EQ(line->getNumberOfPoints(), 3) << id;
+    }
     FastLine next = longLine(2, 59.0);
     ASSERT_TRUE(FastPlotDB::addFastLine(map, next));
     EXPECT_EQ(FastPlotDB::getFastLine(map, next.getId())->getNumberOfPoints(), 2);
-    EXPECT_EQ(readFile(file("lines.dat.cut")), after);
 }
 
 TEST_F(FastPlotDBDurability, TemporaryFilesOfUnfinishedWritesGoAtStart) {

@@ -1,8 +1,12 @@
 // Tracks grow at the end of their file, keep what an earlier run or a failed end
 // left behind, and find a lines file to go to even when the old one was damaged.
+#include "FastPlot/FastPlotBackup.h"
 #include "FastPlot/FastPlotDB.h"
+#include "Exceptions/Logger.h"
 #include "FastPlot/FastPlotFile.h"
 #include "FastPlotTestSupport.h"
+#include "Registry/SettingsPaths.h"
+#include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -197,4 +201,106 @@ TEST_F(FastPlotDBTracking, ADamagedLinesFileMakesRoomForANewOne) {
         EXPECT_EQ(FastPlotDB::getFastLines(name).size(), 3u);
         EXPECT_EQ(errors, "");
     }
+}
+
+TEST_F(FastPlotDBTracking, EndingATrackIntoALinesFilePutBackFromTheBackupRingKeepsBothLines) {
+    // The user line may have as many points as the track, or another number.
+    for (const int userPoints : {3, 2}) {
+        SCOPED_TRACE(userPoints);
+        const std::string name = FastPlotDB::createNewMap("Tilbage", 0);
+        const std::string folder = (base / name).string() + "/";
+        FastLine first = makeLine({{55.0, 9.0}, {55.1, 9.1}});
+        ASSERT_TRUE(FastPlotDB::addFastLine(name, first));
+        // The night's backup, made by the backup ring into its folder of the day.
+        const fs::path ring = zelvo::test::freshDir("ring") / "Backup";
+        ASSERT_TRUE(setBackupPath(ring.string() + "/"));
+        ASSERT_TRUE(backupUserPlotData(2026, 5, 3, 0));
+        const fs::path saved = ring / getBackupFolderNameDaily(3) / name / "lines.dat";
+        ASSERT_TRUE(fs::exists(saved));
+
+        const std::int32_t track = FastPlotDB::startOwnShipTracking(name, trackingPoint(56.0, 10.0));
+        for (double lat : {56.1, 56.2}) ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(name, trackingPoint(lat, 10.0)));
+        // The navigator puts the lines file of the backup back, and draws a line:
+        // the counter of the old file hands out the track's id again.
+        fs::copy_file(saved, folder + "lines.dat", fs::copy_options::overwrite_existing);
+        std::vector<std::pair<double, double>> drawn;
+        for (int i = 0; i < userPoints; ++i) drawn.emplace_back(54.0 + i * 0.1, 8.0);
+        FastLine user = makeLine(drawn);
+        ASSERT_TRUE(FastPlotDB::addFastLine(name, user));
+        ASSERT_EQ(user.getId(), track);
+
+        ASSERT_TRUE(FastPlotDB::endOwnShipTracking(name));
+        const auto expectBoth = [&] {
+            const std::vector<std::int32_t> ids = FastPlotDB::getFastLines(name);
+            ASSERT_EQ(ids.size(), 3u);
+            EXPECT_EQ(ids[0], first.getId());
+            EXPECT_EQ(ids[1], user.getId());
+            const std::unique_ptr<FastLine> drawnLine = FastPlotDB::getFastLine(name, user.getId());
+            ASSERT_TRUE(drawnLine);
+            EXPECT_EQ(drawnLine->getLineType(), LINE_TYPE_LINE);
+            EXPECT_EQ(trackLatitudes(*drawnLine).size(), static_cast<std::size_t>(userPoints));
+            EXPECT_DOUBLE_EQ(trackLatitudes(*drawnLine)[0], 54.0);
+            const std::unique_ptr<FastLine> ended = FastPlotDB::getFastLine(name, ids[2]);
+            ASSERT_TRUE(ended);
+            EXPECT_EQ(ended->getLineType(), LINE_TYPE_TRACK);
+            EXPECT_EQ(trackLatitudes(*ended), (std::vector<double>{56.0, 56.1, 56.2}));
+            EXPECT_GT(ids[2], user.getId());
+        };
+        expectBoth();
+        EXPECT_FALSE(fs::exists(folder + "vessel.trk"));
+        reopenStore();
+        expectBoth();
+        // The counter has passed every id in the file.
+        FastLine later = makeLine({{57.0, 11.0}, {57.1, 11.1}});
+        ASSERT_TRUE(FastPlotDB::addFastLine(name, later));
+        EXPECT_GT(later.getId(), FastPlotDB::getFastLines(name)[2]);
+    }
+}
+
+TEST_F(FastPlotDBTracking, ALineOfATrackBeingRecordedIsLookedUpInItsOwnFile) {
+    std::vector<std::int32_t> ids;
+    for (int target = 1; target <= 30; ++target)
+        ids.push_back(FastPlotDB::startArpaTracking(map, target, trackingPoint(55.0 + target * 0.01, 10.0), LINE_TYPE_AIS_TRACK));
+    const std::int32_t id = ids[24];
+    const auto searchedFiles = [] {
+        std::size_t files = 0;
+        for (const zelvo::test::LogLine& line : zelvo::test::readLogLines())
+            if (line.function == "FastPlotDB::getFastLine" && line.message == "starting to search track file") ++files;
+        return files;
+    };
+    const auto lookUp = [&] {
+        startLogCapture();
+        std::unique_ptr<FastLine> line = FastPlotDB::getFastLine(map, id);
+        return std::pair{std::move(line), searchedFiles()};
+    };
+
+    auto [line, files] = lookUp();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(files, 1u);
+    line->appendPointData(trackingPoint(55.3, 10.1));
+    ASSERT_TRUE(FastPlotDB::updateFastLine(map, *line));
+    FastLineAttributeUpdate details;
+    details.noteText = "Navn     : SKIB 25";
+    ASSERT_TRUE(FastPlotDB::updateFastLineAttributes(map, id, details));
+    std::tie(line, files) = lookUp();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(files, 1u);
+    EXPECT_EQ(line->getNumberOfPoints(), 2);
+    std::string note;
+    ASSERT_TRUE(FastPlotDB::getNote(map, line->getNoteId(), note));
+    EXPECT_EQ(note, "Navn     : SKIB 25");
+
+    // Another program moves the track to another file: it is searched for, and
+    // then known there.
+    fs::rename(file("arpa025.trk"), file("arpa099.trk"));
+    std::tie(line, files) = lookUp();
+    ASSERT_TRUE(line);
+    EXPECT_GT(files, 1u);
+    std::tie(line, files) = lookUp();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(files, 1u);
+    fs::remove(file("arpa099.trk"));
+    std::tie(line, files) = lookUp();
+    EXPECT_FALSE(line);
+    Logger::enableLogging(false);
 }

@@ -3,6 +3,7 @@
 #include "app/CMainFrame.h"
 #include "app/CZelvoCApp.h"
 
+#include "FastPlot/FastPlotDB.h"
 #include "MDIChildWnd/MCW.h"
 #include "MDIChildWnd/ZelvoPalette.h"
 #include "PresLib/PresLib.h"
@@ -186,4 +187,43 @@ TEST(PlotterStartTest, ASecondStartRestoresWhatTheCloseWrote) {
     EXPECT_EQ(boxTexts(boxes), std::vector<std::string>{});
     second.getMainFrame()->closeWithoutQuestion();
     processEventsUntilIdle();
+}
+
+TEST(PlotterStartTest, AMapFileSetAsideAtStartIsNamedInTheFatalErrorBox) {
+    ScriptedMessageBoxes boxes;
+    ASSERT_TRUE(writeRegistryInt(ProductRegistryKey, "SkipAnoyingQuestion", 1));
+    // A map whose points file a newer program wrote (version 2), made by hand.
+    const std::filesystem::path base = zelvo::test::freshDir("fatal") / "Plot";
+    const std::filesystem::path map = base / "Nyere";
+    std::filesystem::create_directories(map);
+    const auto write = [&](const char* name, std::vector<char> bytes) {
+        std::ofstream(map / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    };
+    const std::vector<char> header = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    write("folderindex.dat", {0, 0, 0, 0});
+    write("description.dat", {0, 0, 0, 0});
+    for (const char* name : {"raster.dat", "lines.dat", "notes.dat"}) write(name, header);
+    write("points.dat", {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    ASSERT_TRUE(setFastPlotPath(base.string() + "/"));
+    FastPlotDB::release();
+
+    ScriptedDialogs dialogs;
+    std::string shown;
+    dialogs.push(MultiLineEditDialog::IDD, [&](Dialog& d) {
+        shown = d.caption() + "|" + d.itemText(MultiLineEditDialog::IDC_PROMPT) + "|" +
+                d.itemText(MultiLineEditDialog::IDC_TEXT);
+        d.endDialog(IDOK);
+    });
+    CZelvoCApp app(false);
+    ASSERT_TRUE(app.initInstance());
+    processEventsUntilIdle();
+    ASSERT_EQ(dialogs.runs().size(), 1u);
+    // The shared text box shows its text in capitals.
+    EXPECT_EQ(QString::fromStdString(shown).toUpper().toStdString(),
+              "FATAL ERROR|FATAL ERRORS OCCURED WHEN CLEANING MAPS:|POINTS FILE DESTROYED IN MAP: NYERE\n")
+        << shown;
+    EXPECT_TRUE(std::filesystem::exists(map / "points-1.dat"));
+    app.getMainFrame()->closeWithoutQuestion();
+    processEventsUntilIdle();
+    FastPlotDB::release();
 }
