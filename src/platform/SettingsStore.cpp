@@ -446,8 +446,12 @@ void SettingsStore::close() {
 bool SettingsStore::ready() const {
     if (m_db != nullptr) return true;
     if (!m_closed) return false;
+    // A call after the close (what runs as the process ends) opens the store
+    // again, with a journal that leaves every change in the file itself: no one
+    // closes it a second time.
     auto* self = const_cast<SettingsStore*>(this);
     self->m_closed = false;
+    self->m_withoutLog = true;
     return self->open();
 }
 
@@ -519,7 +523,8 @@ bool SettingsStore::open() {
     // WAL keeps each commit atomic across crashes without a sync per write; the
     // program writes hundreds of values when it closes.
     const bool ready = db != nullptr && sqlite3_db_readonly(db, "main") == 0 &&
-                       execOn(db, "PRAGMA journal_mode=WAL", error) && execOn(db, "PRAGMA synchronous=NORMAL", error) &&
+                       execOn(db, m_withoutLog ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL", error) &&
+                       execOn(db, "PRAGMA synchronous=NORMAL", error) &&
                        writeSchema(db, error) && checkFormat(db, m_file, error);
     if (!ready) {
         // A store that exists but may not be written (its file or its folder) is

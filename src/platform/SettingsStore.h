@@ -101,7 +101,7 @@ public:
 
     // Writes everything into the store file itself (its write-ahead log is
     // folded in and removed) and closes it, as the program ends. A later call
-    // opens it again.
+    // opens it again, writing its changes straight into the file.
     void close();
 
     // --- values -------------------------------------------------------------
@@ -191,6 +191,8 @@ private:
     sqlite3* m_db = nullptr;
     bool m_readOnly = false;
     bool m_closed = false;
+    // Opened again after the close: changes go to the file itself, not a log.
+    bool m_withoutLog = false;
     SettingsStoreProblem m_problem;
     std::unique_ptr<Statements> m_stmts;
     mutable std::recursive_mutex m_mutex;

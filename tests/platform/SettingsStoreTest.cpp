@@ -541,6 +541,7 @@ TEST_F(SettingsStoreTest, ClosingFoldsTheLogIntoTheFileAndALaterCallOpensItAgain
 
     EXPECT_EQ(store->readDword("Exit", "v499"), 499u);
     EXPECT_TRUE(store->writeDword("Exit", "late", 1));
+    EXPECT_FALSE(fs::exists(log) && fs::file_size(log) > 0) << "a change after the close goes into the file itself";
     reopen();
     EXPECT_EQ(store->readDword("Exit", "late"), 1u);
 }
