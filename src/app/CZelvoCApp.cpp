@@ -26,16 +26,16 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QStringList>
 #include <QMenu>
 #include <QScreen>
+#include <QStringList>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string_view>
-#include <cstring>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
