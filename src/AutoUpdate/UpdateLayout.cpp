@@ -13,6 +13,8 @@
 
 namespace fs = std::filesystem;
 
+double archiveDownloadSeconds(std::uint64_t totalBytes) { return 600.0 + static_cast<double>(totalBytes) / 1024.0; }
+
 std::string updateVersionFolder(int version, int release) {
     return "/autoupdatev" + std::to_string(version) + "r" + std::to_string(release) + "/";
 }

@@ -3,6 +3,7 @@
 // server, the settings value that names the server, and the private folders that
 // downloads go to. Kept free of GUI and kernel code: the updater compiles this
 // same file.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -18,6 +19,24 @@ inline constexpr char FileListFileName[] = "files.txt";
 inline constexpr char MainProgramMutexName[] = "CZelvoCApp_20030702191959_2497266";
 // The settings value under the product key that names the update server.
 inline constexpr char UpdateServerValueName[] = "update server";
+
+// The bounds of an update's transfers, in both programs: a server that stalls,
+// trickles or sends more than a file may hold ends the transfer.
+// No answer and no data for this long: the transfer fails.
+inline constexpr double UpdateStallSeconds = 30.0;
+// The lists and signatures are small: each download of them ends within this.
+inline constexpr double UpdateListSeconds = 120.0;
+inline constexpr std::uint64_t MaxBuildListBytes = 64 * 1024;
+inline constexpr std::uint64_t MaxFileListBytes = 1024 * 1024;
+inline constexpr std::uint64_t MaxSignatureBytes = 1024;
+// The updater program the plotter fetches.
+inline constexpr std::uint64_t MaxUpdaterBytes = 64 * 1024 * 1024;
+inline constexpr double UpdaterProgramSeconds = 30 * 60;
+// An archive of a file list that gives no size may have at most this.
+inline constexpr std::uint64_t MaxUnsizedArchiveBytes = 256 * 1024 * 1024;
+// The time the archives of a build may take: ten minutes and one second per
+// KiB, so that a link of 1 KiB/s still brings them.
+double archiveDownloadSeconds(std::uint64_t totalBytes);
 
 // "/autoupdatev<version>r<release>/": the version folder.
 std::string updateVersionFolder(int version, int release);

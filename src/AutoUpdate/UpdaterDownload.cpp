@@ -3,7 +3,7 @@
 #include "AutoUpdate/UpdateLayout.h"
 #include "AutoUpdate/UpdateSignature.h"
 #include "Exceptions/Logger.h"
-#include "Internet/HttpDownloader.h"
+#include "Internet/BackgroundDownload.h"
 #include "Registry/ProgramVersion.h"
 #include "platform/TempFile.h"
 
@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -26,24 +27,46 @@ UpdaterDownload::Result UpdaterDownload::fail(const std::string& reason) {
     return Result::Failed;
 }
 
-UpdaterDownload::Result UpdaterDownload::download(const std::vector<std::pair<std::string, std::string>>& files,
+UpdaterDownload::Result UpdaterDownload::download(const std::vector<FileRequest>& files, double totalSeconds,
                                                   const Progress& progress) {
     m_error.clear();
     std::string error;
     if (!makeEmptyPrivateFolder(m_workFolder, error)) return fail(error);
-    HttpDownloader downloader(m_server);
-    for (const auto& [remote, local] : files) downloader.addFile(remote, (m_workFolder / local).string());
-    while (!downloader.isFinished()) {
-        downloader.downloadStep(0.1);
-        const int percent = std::clamp(static_cast<int>(downloader.getProgress()), 0, 100);
-        if (progress && !progress(percent)) {
-            ZELVO_LOG("UpdaterDownload::download", "user canceled download of updates");
-            return Result::Cancelled;
+    // The transfer runs on a thread of its own: the caller's progress (and with
+    // it the program's heartbeat) goes on whatever the server does.
+    Result outcome = Result::Done;
+    std::string failure;
+    {
+        BackgroundDownload downloader(m_server, {UpdateStallSeconds, totalSeconds});
+        for (const auto& file : files)
+            downloader.addFile(file.remote, (m_workFolder / file.local).string(), file.maxBytes);
+        downloader.start();
+        bool finished = false;
+        do {
+            finished = downloader.waitFor(std::chrono::milliseconds(50));
+            const int percent = std::clamp(static_cast<int>(downloader.progress()), 0, 100);
+            if (progress && !progress(percent)) {
+                downloader.cancel();
+                outcome = Result::Cancelled;
+                break;
+            }
+        } while (!finished);
+        if (outcome == Result::Done && downloader.hasFailed()) {
+            outcome = Result::Failed;
+            failure = downloader.errorText();
         }
     }
-    if (progress) progress(100);
-    if (downloader.hasFailed()) return fail(downloader.getErrorText());
-    return Result::Done;
+    if (outcome == Result::Done) return outcome;
+    // Nothing of a failed or cancelled download stays in the cache folder.
+    removeDownloads(files);
+    if (outcome == Result::Failed) return fail(failure);
+    ZELVO_LOG("UpdaterDownload::download", "user canceled download of updates");
+    return outcome;
+}
+
+void UpdaterDownload::removeDownloads(const std::vector<FileRequest>& files) const {
+    std::error_code ignored;
+    for (const auto& file : files) fs::remove(m_workFolder / file.local, ignored);
 }
 
 UpdaterDownload::Result UpdaterDownload::fetchLatestBuild(const AutoUpdateInfo& installed, const Progress& progress,
@@ -51,7 +74,7 @@ UpdaterDownload::Result UpdaterDownload::fetchLatestBuild(const AutoUpdateInfo& 
     latest = -1;
     const std::string remote =
         updateTypeFolder(ProgramVersionNumber, ProgramReleaseNumber, installed.type) + BuildListFileName;
-    const Result result = download({{remote, BuildListFileName}}, progress);
+    const Result result = download({{remote, BuildListFileName, MaxBuildListBytes}}, UpdateListSeconds, progress);
     if (result != Result::Done) return result;
     latest = AutoUpdateUtil::getLatestBuild(installed, m_workFolder / BuildListFileName);
     return Result::Done;
@@ -62,8 +85,9 @@ UpdaterDownload::Result UpdaterDownload::fetchUpdater(const Progress& progress) 
     m_updaterDigest.clear();
     const std::string remote = updateVersionFolder(ProgramVersionNumber, ProgramReleaseNumber) + UpdaterServerFileName;
     const std::string signatureName = std::string(UpdaterServerFileName) + SignatureFileSuffix;
-    const Result result =
-        download({{remote, UpdaterServerFileName}, {remote + SignatureFileSuffix, signatureName}}, progress);
+    const Result result = download({{remote, UpdaterServerFileName, MaxUpdaterBytes},
+                                    {remote + SignatureFileSuffix, signatureName, MaxSignatureBytes}},
+                                   UpdaterProgramSeconds, progress);
     if (result != Result::Done) return result;
 
     std::string program;

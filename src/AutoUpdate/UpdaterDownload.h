@@ -13,6 +13,7 @@
 //   if (!download.startUpdater()) ...   // quit only after this returned true
 #include "AutoUpdate/AutoUpdateUtil.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -51,7 +52,15 @@ public:
     const std::string& errorText() const { return m_error; }
 
 private:
-    Result download(const std::vector<std::pair<std::string, std::string>>& files, const Progress& progress);
+    struct FileRequest {
+        std::string remote;
+        std::string local;
+        std::uint64_t maxBytes;
+    };
+    // Downloads the files into the work folder, bounded in time and size; what
+    // a failed or cancelled download brought is removed again.
+    Result download(const std::vector<FileRequest>& files, double totalSeconds, const Progress& progress);
+    void removeDownloads(const std::vector<FileRequest>& files) const;
     Result fail(const std::string& reason);
 
     std::string m_server;

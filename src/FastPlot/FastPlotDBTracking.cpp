@@ -6,12 +6,14 @@
 #include "FastPlot/FastPlotFile.h"
 #include "Utility/FileUtility.h"
 #include "platform/Clock.h"
+#include "platform/DiskFullNotice.h"
 #include "platform/TempFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <cstdio>
 #include <string>
@@ -123,6 +125,18 @@ bool writeAt(int fd, const void* data, std::size_t size, std::int64_t offset) {
         offset += written;
     }
     return true;
+}
+
+// A track that could not be started or extended because the map's disk is
+// full is told to the navigator, once (DiskFullNotice.h); a track write that
+// went through counts as recorded.
+void noteTrackWrite(bool written, const std::string& trackFilePath) {
+    using namespace zelvo::platform;
+    const int error = errno;
+    if (written)
+        noteRecorded(Unrecorded::Tracks);
+    else if (isDiskFullError(error) || hasNoSpaceLeft(toNativePath(folderOf(trackFilePath))))
+        noteDiskFull(Unrecorded::Tracks);
 }
 
 // An open file descriptor, closed on every return path.
@@ -311,12 +325,18 @@ bool FastPlotDB::_endTracking(const std::string& mapName, const std::string& tra
 
 std::int32_t FastPlotDB::startOwnShipTracking(const std::string& mapName, const FastLinePointData& firstPoint) {
     endOwnShipTracking(mapName);
-    return _startTracking(mapName, getVesselTrackFilePath(mapName), firstPoint, trackLineAttributes(ownShipTrackerKey),
-                          LINE_TYPE_TRACK);
+    const std::string path = getVesselTrackFilePath(mapName);
+    const std::int32_t id =
+        _startTracking(mapName, path, firstPoint, trackLineAttributes(ownShipTrackerKey), LINE_TYPE_TRACK);
+    noteTrackWrite(id >= 0, path);
+    return id;
 }
 
 bool FastPlotDB::addOwnShipTrackPoint(const std::string& mapName, const FastLinePointData& point) {
-    return _addTrackPoint(mapName, getVesselTrackFilePath(mapName), point);
+    const std::string path = getVesselTrackFilePath(mapName);
+    const bool added = _addTrackPoint(mapName, path, point);
+    noteTrackWrite(added, path);
+    return added;
 }
 
 bool FastPlotDB::endOwnShipTracking(const std::string& mapName) {
@@ -329,12 +349,17 @@ std::int32_t FastPlotDB::startArpaTracking(const std::string& mapName, int targe
                                            std::int32_t lineType) {
     // A track of the same number left in the map is finished first, not overwritten.
     endArpaTracking(mapName, targetNumber);
-    return _startTracking(mapName, getArpaTrackFilePath(mapName, targetNumber), firstPoint,
-                          trackLineAttributes(arpaTrackerKey), lineType);
+    const std::string path = getArpaTrackFilePath(mapName, targetNumber);
+    const std::int32_t id = _startTracking(mapName, path, firstPoint, trackLineAttributes(arpaTrackerKey), lineType);
+    noteTrackWrite(id >= 0, path);
+    return id;
 }
 
 bool FastPlotDB::addArpaTrackPoint(const std::string& mapName, int targetNumber, const FastLinePointData& point) {
-    return _addTrackPoint(mapName, getArpaTrackFilePath(mapName, targetNumber), point);
+    const std::string path = getArpaTrackFilePath(mapName, targetNumber);
+    const bool added = _addTrackPoint(mapName, path, point);
+    noteTrackWrite(added, path);
+    return added;
 }
 
 bool FastPlotDB::endArpaTracking(const std::string& mapName, int targetNumber) {

@@ -26,9 +26,16 @@ void setCommonOptions(CURL* easy, const std::string& user, const std::string& pa
 }
 } // namespace
 
+// One libcurl transfer on the uploader's connection; told its result when it ends.
+class FtpUploader::Command {
+public:
+    virtual ~Command() = default;
+    virtual void finish(CURLcode result) = 0;
+};
+
 // The server side of one upload: the STOR of the temporary name with the rename
 // that follows it on the same connection.
-class FtpUploader::ServerFile : public InternetFile {
+class FtpUploader::ServerFile : public InternetFile, public Command {
 public:
     ServerFile(CURLM* multi, std::FILE* local) : m_multi(multi), m_local(local), m_easy(curl_easy_init()) {
         if (!m_easy) throw std::runtime_error("could not create a transfer");
@@ -58,7 +65,7 @@ public:
         curl_easy_setopt(m_easy, CURLOPT_READFUNCTION, &ServerFile::onRead);
         curl_easy_setopt(m_easy, CURLOPT_READDATA, this);
         curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_errorBuffer);
-        curl_easy_setopt(m_easy, CURLOPT_PRIVATE, this);
+        curl_easy_setopt(m_easy, CURLOPT_PRIVATE, static_cast<Command*>(this));
         if (curl_multi_add_handle(m_multi, m_easy) != CURLM_OK) throw std::runtime_error("could not start a transfer");
         m_added = true;
     }
@@ -74,7 +81,7 @@ public:
         return n;
     }
 
-    void finish(CURLcode result) {
+    void finish(CURLcode result) override {
         m_finished = true;
         m_result = result;
         curl_multi_remove_handle(m_multi, m_easy);
@@ -109,6 +116,48 @@ private:
     char m_errorBuffer[CURL_ERROR_SIZE];
 };
 
+// The deletion of a temporary name on the server after its upload failed; it
+// runs beside the uploads, and its outcome does not matter (the name may never
+// have been stored).
+class FtpUploader::ServerCleanUp : public Command {
+public:
+    ServerCleanUp(CURLM* multi, const std::string& url, const std::string& temporaryName, const std::string& user,
+                  const std::string& password)
+        : m_multi(multi), m_easy(curl_easy_init()) {
+        if (!m_easy) throw std::runtime_error("could not create a transfer");
+        m_commands = curl_slist_append(nullptr, ("DELE " + temporaryName).c_str());
+        setCommonOptions(m_easy, user, password);
+        curl_easy_setopt(m_easy, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(m_easy, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(m_easy, CURLOPT_QUOTE, m_commands);
+        curl_easy_setopt(m_easy, CURLOPT_TIMEOUT, internet::WaitSeconds);
+        curl_easy_setopt(m_easy, CURLOPT_PRIVATE, static_cast<Command*>(this));
+        if (curl_multi_add_handle(m_multi, m_easy) != CURLM_OK) throw std::runtime_error("could not start a transfer");
+        m_added = true;
+    }
+    ~ServerCleanUp() override {
+        if (m_added) curl_multi_remove_handle(m_multi, m_easy);
+        curl_slist_free_all(m_commands);
+        curl_easy_cleanup(m_easy);
+    }
+    ServerCleanUp(const ServerCleanUp&) = delete;
+    ServerCleanUp& operator=(const ServerCleanUp&) = delete;
+
+    void finish(CURLcode) override {
+        m_finished = true;
+        curl_multi_remove_handle(m_multi, m_easy);
+        m_added = false;
+    }
+    bool finished() const { return m_finished; }
+
+private:
+    CURLM* m_multi;
+    CURL* m_easy;
+    curl_slist* m_commands = nullptr;
+    bool m_added = false;
+    bool m_finished = false;
+};
+
 FtpUploader::FtpUploader(std::string server, std::string userName, std::string password)
     : m_server(std::move(server)), m_userName(std::move(userName)), m_password(std::move(password)) {
     internet::ensureSession();
@@ -121,7 +170,7 @@ void FtpUploader::addFile(const std::string& remoteName, const std::string& loca
 }
 
 bool FtpUploader::isFinished() const {
-    return std::all_of(m_records.begin(), m_records.end(), [](const auto& r) { return r.done; });
+    return m_cleanUps.empty() && std::all_of(m_records.begin(), m_records.end(), [](const auto& r) { return r.done; });
 }
 
 std::string FtpUploader::url(const std::string& remoteName) const {
@@ -138,11 +187,35 @@ void FtpUploader::fail(TransferFileRecord& record, const std::string& line) {
 
 bool FtpUploader::openConnection() {
     if (m_records.empty()) return false;
+    // After a refused login the server is left alone for a while: it would only
+    // refuse again, and may take many refusals for an attack.
+    if (!m_connection && m_loginRefusals > 0 && std::chrono::steady_clock::now() < m_nextLoginAttempt) return false;
     if (!m_connection) m_connection = curl_multi_init();
     return m_connection != nullptr;
 }
 
+void FtpUploader::drive(int waitMilliseconds) {
+    auto* multi = static_cast<CURLM*>(m_connection);
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        Command* command = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &command);
+        if (command) command->finish(message->data.result);
+    }
+    std::erase_if(m_cleanUps, [](const auto& cleanUp) { return cleanUp->finished(); });
+    if (waitMilliseconds > 0 && running > 0) curl_multi_poll(multi, nullptr, 0, waitMilliseconds, nullptr);
+}
+
+void FtpUploader::dropCleanUps() {
+    // Each one leaves its connection before the connection goes.
+    m_cleanUps.clear();
+}
+
 void FtpUploader::giveUpConnection() {
+    dropCleanUps();
     // A file under way starts again, under its temporary name, on the next connection.
     for (auto& record : m_records) {
         if (!record.done && record.opened) {
@@ -157,6 +230,7 @@ void FtpUploader::giveUpConnection() {
 }
 
 void FtpUploader::closeFiles() {
+    dropCleanUps();
     for (auto& record : m_records) {
         record.internetFile.reset();
         record.closeLocalFile();
@@ -188,29 +262,22 @@ bool FtpUploader::startRecord(TransferFileRecord& record) {
 
 FtpUploader::Outcome FtpUploader::runTransfer(TransferFileRecord& record, double budgetSeconds,
                                               const ZelvoTimer& stopwatch) {
-    auto* multi = static_cast<CURLM*>(m_connection);
     auto* file = static_cast<ServerFile*>(record.internetFile.get());
     for (;;) {
-        int running = 0;
-        curl_multi_perform(multi, &running);
-        int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-            if (message->msg != CURLMSG_DONE) continue;
-            ServerFile* done = nullptr;
-            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &done);
-            if (done) done->finish(message->data.result);
-        }
+        drive(0);
         record.bytesTransferred = file->bytes();
+        if (file->loggedIn()) m_loginRefusals = 0;
         if (file->finished()) break;
         const double remaining = budgetSeconds - stopwatch.elapsedSeconds();
         // Until the login is through, the step has no connection to show for itself.
         if (remaining <= 0) return file->loggedIn() ? Outcome::Running : Outcome::Connecting;
-        curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::clamp(std::ceil(remaining * 1000.0), 1.0, 50.0)),
-                        nullptr);
+        drive(static_cast<int>(std::clamp(std::ceil(remaining * 1000.0), 1.0, 50.0)));
     }
 
     const CURLcode result = file->result();
     switch (result) {
+    case CURLE_LOGIN_DENIED:
+        return Outcome::LoginRefused;
     case CURLE_OK:
         record.done = true;
         record.internetFile.reset();
@@ -244,17 +311,13 @@ FtpUploader::Outcome FtpUploader::runTransfer(TransferFileRecord& record, double
 }
 
 void FtpUploader::removeTemporaryFile(const TransferFileRecord& record) {
-    CURL* easy = curl_easy_init();
-    if (!easy) return;
-    curl_slist* commands = curl_slist_append(nullptr, ("DELE " + record.temporaryRemoteName).c_str());
-    setCommonOptions(easy, m_userName, m_password);
-    curl_easy_setopt(easy, CURLOPT_URL, ("ftp://" + m_server + "/").c_str());
-    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(easy, CURLOPT_QUOTE, commands);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT, internet::WaitSeconds);
-    curl_easy_perform(easy); // the outcome does not matter: the name may never have been stored
-    curl_slist_free_all(commands);
-    curl_easy_cleanup(easy);
+    if (!m_connection) return;
+    try {
+        m_cleanUps.push_back(std::make_unique<ServerCleanUp>(static_cast<CURLM*>(m_connection), "ftp://" + m_server + "/",
+                                                             record.temporaryRemoteName, m_userName, m_password));
+    } catch (const std::runtime_error&) {
+        // Without a handle there is no clean-up; the name stays on the server.
+    }
 }
 
 bool FtpUploader::uploadStep(double budgetSeconds) {
@@ -277,7 +340,23 @@ bool FtpUploader::uploadStep(double budgetSeconds) {
             case Outcome::ConnectionLost:
                 giveUpConnection();
                 return false;
+            case Outcome::LoginRefused: {
+                ++m_loginRefusals;
+                const double pause = std::min(MaxLoginPauseSeconds,
+                                              FirstLoginPauseSeconds * std::pow(2.0, std::min(m_loginRefusals - 1, 16)));
+                m_nextLoginAttempt = std::chrono::steady_clock::now() +
+                                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                         std::chrono::duration<double>(pause));
+                giveUpConnection();
+                return false;
             }
+            }
+        }
+        // Clean-ups still under way have the rest of the step.
+        while (!m_cleanUps.empty()) {
+            const double remaining = budgetSeconds - stopwatch.elapsedSeconds();
+            if (remaining <= 0) break;
+            drive(static_cast<int>(std::clamp(std::ceil(remaining * 1000.0), 1.0, 50.0)));
         }
         return false;
     } catch (...) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <curl/curl.h>
+#include <filesystem>
 #include <stdexcept>
 
 namespace {
@@ -24,7 +25,8 @@ std::string cut(std::string message) {
 // One GET request and the data it has received that the caller has not read yet.
 class HttpDownloader::Request : public InternetFile {
 public:
-    explicit Request(CURLM* multi) : m_multi(multi), m_easy(curl_easy_init()) {
+    Request(CURLM* multi, double stallSeconds, std::uint64_t maxBytes)
+        : m_multi(multi), m_easy(curl_easy_init()), m_stallSeconds(stallSeconds), m_maxBytes(maxBytes) {
         if (!m_easy) throw std::runtime_error("could not create a request");
         m_errorBuffer[0] = '\0';
     }
@@ -42,7 +44,7 @@ public:
         curl_easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "http");
         curl_easy_setopt(m_easy, CURLOPT_HTTPHEADER, m_headers);
         curl_easy_setopt(m_easy, CURLOPT_USERAGENT, internet::userAgent().c_str());
-        curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT, internet::WaitSeconds);
+        curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_stallSeconds * 1000.0));
         curl_easy_setopt(m_easy, CURLOPT_BUFFERSIZE, static_cast<long>(BlockSize));
         curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_errorBuffer);
         curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
@@ -59,11 +61,17 @@ public:
     static std::size_t onData(char* data, std::size_t size, std::size_t count, void* self) {
         auto* request = static_cast<Request*>(self);
         const std::size_t bytes = size * count;
+        // More than the file may hold: the transfer ends here (a short count aborts it).
+        if (request->m_maxBytes > 0 && request->m_received + bytes > request->m_maxBytes) {
+            request->m_tooLarge = true;
+            return 0;
+        }
         if (request->pendingSize() >= PendingLimit) {
             request->m_paused = true;
             return CURL_WRITEFUNC_PAUSE;
         }
         request->m_pending.append(data, bytes);
+        request->m_received += bytes;
         request->m_headersDone = true;
         request->m_lastProgress = std::chrono::steady_clock::now();
         return bytes;
@@ -113,7 +121,7 @@ public:
     }
 
     bool waitedTooLong() const {
-        return std::chrono::steady_clock::now() - m_lastProgress > std::chrono::seconds(internet::WaitSeconds);
+        return std::chrono::steady_clock::now() - m_lastProgress > std::chrono::duration<double>(m_stallSeconds);
     }
 
     long status() const {
@@ -124,15 +132,23 @@ public:
 
     // The size the server announced, else what has arrived so far.
     std::uint64_t available() const {
-        curl_off_t length = -1;
-        curl_easy_getinfo(m_easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        const curl_off_t length = announcedLength();
         return length >= 0 ? static_cast<std::uint64_t>(length) : pendingSize();
     }
 
+    // The length the answer announced; -1 when it announced none.
+    curl_off_t announcedLength() const {
+        curl_off_t length = -1;
+        curl_easy_getinfo(m_easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        return length;
+    }
+
     std::string failureText() const {
+        if (m_tooLarge) return "more than the " + std::to_string(m_maxBytes) + " bytes the file may have arrived";
         return cut(m_errorBuffer[0] ? std::string(m_errorBuffer) : std::string(curl_easy_strerror(m_result)));
     }
 
+    bool tooLarge() const { return m_tooLarge; }
     bool headersDone() const { return m_headersDone; }
     bool finished() const { return m_finished; }
     CURLcode result() const { return m_result; }
@@ -140,6 +156,10 @@ public:
 private:
     CURLM* m_multi;
     CURL* m_easy;
+    double m_stallSeconds;
+    std::uint64_t m_maxBytes;
+    std::uint64_t m_received = 0;
+    bool m_tooLarge = false;
     curl_slist* m_headers = nullptr;
     bool m_added = false;
     bool m_headersDone = false;
@@ -152,7 +172,8 @@ private:
     char m_errorBuffer[CURL_ERROR_SIZE];
 };
 
-HttpDownloader::HttpDownloader(std::string server) : m_server(std::move(server)) {
+HttpDownloader::HttpDownloader(std::string server, TransferLimits limits)
+    : m_server(std::move(server)), m_limits(limits) {
     internet::ensureSession();
     m_session = curl_multi_init();
 }
@@ -162,11 +183,42 @@ HttpDownloader::~HttpDownloader() {
     if (m_session) curl_multi_cleanup(static_cast<CURLM*>(m_session));
 }
 
-void HttpDownloader::addFile(const std::string& remotePath, const std::string& localPath) {
+void HttpDownloader::addFile(const std::string& remotePath, const std::string& localPath, std::uint64_t maxBytes) {
     m_records.emplace_back(remotePath, localPath);
+    m_records.back().maxBytes = maxBytes;
 }
 
 void HttpDownloader::appendError(const std::string& line) { m_errorText += line + "\r\n"; }
+
+void HttpDownloader::refuseTooLarge(TransferFileRecord& record, const std::string& line) {
+    m_failed = true;
+    appendError(line);
+    record.done = true;
+    record.internetFile.reset();
+    record.closeLocalFile();
+    // What a lying server sent is of no use and may be large: it does not stay.
+    std::error_code ignored;
+    std::filesystem::remove(record.localPath, ignored);
+}
+
+bool HttpDownloader::mustStop() const {
+    if (m_cancelRequested.load()) return true;
+    return m_limits.totalSeconds > 0.0 && m_started &&
+           std::chrono::steady_clock::now() - *m_started > std::chrono::duration<double>(m_limits.totalSeconds);
+}
+
+void HttpDownloader::abandon() {
+    if (std::all_of(m_records.begin(), m_records.end(), [](const auto& r) { return r.done; })) return;
+    m_failed = true;
+    if (m_cancelRequested.load()) {
+        m_cancelled = true;
+        appendError("the download was cancelled");
+    } else {
+        appendError("the download took longer than " + std::to_string(static_cast<long long>(m_limits.totalSeconds)) +
+                    " s");
+    }
+    closeFiles();
+}
 
 void HttpDownloader::release(TransferFileRecord& record) {
     record.internetFile.reset();
@@ -204,10 +256,12 @@ void HttpDownloader::openRequests() {
                 return;
             }
             try {
-                auto request = std::make_unique<Request>(static_cast<CURLM*>(m_session));
+                auto request = std::make_unique<Request>(static_cast<CURLM*>(m_session), m_limits.stallSeconds,
+                                                         record.maxBytes);
                 request->start("http://" + m_server + internet::escapePath(record.remoteName, false));
                 // Like a blocking send: wait for the status line and headers.
                 while (!request->headersDone() && !request->finished()) {
+                    if (mustStop()) return;
                     if (request->waitedTooLong()) {
                         request->finish(CURLE_OPERATION_TIMEDOUT);
                         break;
@@ -219,7 +273,14 @@ void HttpDownloader::openRequests() {
                     continue;
                 }
                 const long status = request->status();
-                if (status == 200) {
+                const curl_off_t announced = request->announcedLength();
+                if (status == 200 && record.maxBytes > 0 && announced > static_cast<curl_off_t>(record.maxBytes)) {
+                    refuseTooLarge(record, "remote file: " + record.remoteName + " is announced with " +
+                                               std::to_string(announced) + " bytes, more than the " +
+                                               std::to_string(record.maxBytes) + " it may have");
+                } else if (status == 200 && request->tooLarge()) {
+                    refuseTooLarge(record, "remote file: " + record.remoteName + ": " + request->failureText());
+                } else if (status == 200) {
                     record.opened = true;
                     record.expectedBytes += request->available();
                     record.internetFile = std::move(request);
@@ -245,6 +306,7 @@ void HttpDownloader::openRequests() {
 long HttpDownloader::readBlock(TransferFileRecord& record, char* buffer, std::size_t size, std::string& error) {
     auto* request = static_cast<Request*>(record.internetFile.get());
     while (request->pendingSize() == 0 && !request->finished()) {
+        if (mustStop()) return 0;
         request->resumeIfPaused();
         if (request->waitedTooLong()) {
             request->finish(CURLE_OPERATION_TIMEDOUT);
@@ -267,8 +329,13 @@ long HttpDownloader::readBlock(TransferFileRecord& record, char* buffer, std::si
 }
 
 bool HttpDownloader::downloadStep(double budgetSeconds) {
+    if (!m_started) m_started = std::chrono::steady_clock::now();
     if (std::any_of(m_records.begin(), m_records.end(), [](const auto& r) { return !r.opened && !r.done; }))
         openRequests();
+    if (mustStop()) {
+        abandon();
+        return false;
+    }
 
     ZelvoTimer stopwatch;
     bool result = false;
@@ -280,6 +347,14 @@ bool HttpDownloader::downloadStep(double budgetSeconds) {
                 if (record.done || !record.opened || !record.internetFile) continue;
                 std::string error;
                 const long n = readBlock(record, block, sizeof block, error);
+                if (mustStop()) {
+                    abandon();
+                    return false;
+                }
+                if (n < 0 && static_cast<Request*>(record.internetFile.get())->tooLarge()) {
+                    refuseTooLarge(record, "remote file: " + record.remoteName + ": " + error);
+                    return false;
+                }
                 if (n < 0) {
                     // The request is lost (cut short, broken or silent for too long):
                     // the file is incomplete.

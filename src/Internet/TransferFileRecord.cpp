@@ -19,7 +19,8 @@ TransferFileRecord::TransferFileRecord(TransferFileRecord&& other) noexcept
       opened(other.opened),
       done(other.done),
       bytesTransferred(other.bytesTransferred),
-      expectedBytes(other.expectedBytes) {}
+      expectedBytes(other.expectedBytes),
+      maxBytes(other.maxBytes) {}
 
 TransferFileRecord& TransferFileRecord::operator=(TransferFileRecord&& other) noexcept {
     if (this != &other) {
@@ -34,6 +35,7 @@ TransferFileRecord& TransferFileRecord::operator=(TransferFileRecord&& other) no
         done = other.done;
         bytesTransferred = other.bytesTransferred;
         expectedBytes = other.expectedBytes;
+        maxBytes = other.maxBytes;
     }
     return *this;
 }

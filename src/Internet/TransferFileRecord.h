@@ -34,4 +34,6 @@ struct TransferFileRecord {
     std::uint32_t bytesTransferred = 0;
     // Downloads only.
     std::uint64_t expectedBytes = 0;
+    // Downloads only: more bytes than this are refused (0: no bound).
+    std::uint64_t maxBytes = 0;
 };

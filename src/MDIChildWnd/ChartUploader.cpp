@@ -127,6 +127,12 @@ void ChartUploader::checkMapUpload(MCW& window) {
     } else {
         if (uploader) {
             uploader->uploadStep(StepSeconds);
+            // Said once, not at every try: the uploader tries again after growing pauses.
+            if (uploader->isLoginRefused() && !loginRefusalLogged) {
+                loginRefusalLogged = true;
+                ZELVO_LOG("MCW::checkMapUpload", "error, the FTP server " + server + " refused the login of \"" +
+                                                     userName + "\"; the upload is tried again with growing pauses");
+            }
             if (uploader->isFinished()) endUpload();
             return;
         }
@@ -171,6 +177,7 @@ void ChartUploader::startUpload(MCW& window) {
         ZELVO_LOG("MCW::checkMapUpload", "error, could not write the upload table: " + (folder / tableFile).string());
 
     uploader = std::make_unique<FtpUploader>(server, userName, password);
+    loginRefusalLogged = false;
     if (!pictureName.empty()) uploader->addFile(pictureName, picturePath.string());
     else ZELVO_LOG("MCW::checkMapUpload", "error, no remote name for the upload picture");
     if (withTable) uploader->addFile(tableName, (folder / tableFile).string());

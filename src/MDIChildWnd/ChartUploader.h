@@ -94,6 +94,8 @@ private:
     int resize = 100;
     bool resetFlag = false;
     std::unique_ptr<FtpUploader> uploader;
+    // The running transfer's refused login has been logged.
+    bool loginRefusalLogged = false;
     // The last picture; its buffer serves the next upload of the same size.
     QImage picture;
     ZelvoTimer stopwatch{PerformanceCounter::millisecondClock()};

@@ -92,7 +92,12 @@ bool ManageRegistryFilesDlg::onInitDialog() {
 }
 
 std::string ManageRegistryFilesDlg::snapshotPath(const std::string& name) const {
-    return m_systemPath + name + "." + NamedSettingsSnapshotExtension;
+    return joinPath(m_systemPath, name + "." + NamedSettingsSnapshotExtension);
+}
+
+std::string ManageRegistryFilesDlg::listedSnapshotFile(const std::string& name) const {
+    // The list shows "X" for "X.ZRG" as for "X.zrg".
+    return findFileIgnoringExtensionCase(snapshotPath(name));
 }
 
 std::string ManageRegistryFilesDlg::selectedName() const {
@@ -104,7 +109,7 @@ std::string ManageRegistryFilesDlg::selectedName() const {
 void ManageRegistryFilesDlg::fillFileList() {
     QWidget* list = item(IDC_FILE_LIST);
     lists::resetContent(list);
-    const std::string pattern = m_systemPath + "*." + NamedSettingsSnapshotExtension;
+    const std::string pattern = joinPath(m_systemPath, std::string("*.") + NamedSettingsSnapshotExtension);
     for (const auto& name : listFolderFiles(pattern, true, true)) lists::addString(list, name);
 }
 
@@ -127,7 +132,8 @@ void ManageRegistryFilesDlg::OnBnClickedOk() {
     const std::string name = selectedName();
     if (lists::curSel(item(IDC_FILE_LIST)) < 0) return;
     // The next start applies the copy; a copy that failed must not be announced as chosen.
-    if (!copyFileReplacing(snapshotPath(name), m_systemPath + NewSettingsSnapshotFile)) {
+    const std::string source = listedSnapshotFile(name);
+    if (source.empty() || !copyFileReplacing(source, joinPath(m_systemPath, NewSettingsSnapshotFile))) {
         errorBox("str_MANAGE_REGISTRY_FILES_APPLY_ERROR");
         return;
     }
@@ -148,7 +154,8 @@ void ManageRegistryFilesDlg::OnBnClickedNew() {
             continue;
         }
         const std::string file = snapshotPath(m_lastName);
-        if (!fileExists(file)) {
+        // "X.ZRG" is the snapshot X as much as "X.zrg" is: it is not overwritten.
+        if (listedSnapshotFile(m_lastName).empty()) {
             const bool saved = Registry::saveRegistry(toNativePath(file));
             fillFileList();
             if (!saved) errorBox("str_MANAGE_REGISTRY_FILES_SAVE_ERROR");
@@ -160,8 +167,9 @@ void ManageRegistryFilesDlg::OnBnClickedNew() {
 
 void ManageRegistryFilesDlg::OnBnClickedDelete() {
     if (lists::curSel(item(IDC_FILE_LIST)) < 0) return;
+    const std::string file = listedSnapshotFile(selectedName());
     std::error_code ignored;
-    std::filesystem::remove(toNativePath(snapshotPath(selectedName())), ignored);
+    if (!file.empty()) std::filesystem::remove(toNativePath(file), ignored);
     fillFileList();
 }
 
@@ -179,7 +187,7 @@ void ManageRegistryFilesDlg::makeFactorySettingsFile() {
         if (input.doModal() != IDOK) break;
         if (accessCode.empty() || input.getValue() != accessCode) continue;
         // A new factory file replaces the old one; a save that fails is said so.
-        if (Registry::saveRegistry(toNativePath(m_systemPath + FactorySettingsSnapshotFile), true)) {
+        if (Registry::saveRegistry(toNativePath(joinPath(m_systemPath, FactorySettingsSnapshotFile)), true)) {
             messageBox("A new Zelvo+ factory settings file has been made.", ProgramProductName, MB_OK);
         } else {
             messageBox("The Zelvo+ factory settings file could not be made.", ProgramProductName, MB_OK | MB_ICONERROR);

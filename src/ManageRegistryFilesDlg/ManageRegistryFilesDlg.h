@@ -38,6 +38,8 @@ protected:
 private:
     std::string selectedName() const;
     std::string snapshotPath(const std::string& name) const;
+    // The snapshot file the list names (its extension in any case); empty when gone.
+    std::string listedSnapshotFile(const std::string& name) const;
 
     std::string m_systemPath;
     // The name entered last in the New action.

@@ -36,7 +36,14 @@ namespace {
 
 std::string str(const char* key) { return LanguageManager::getStr(key); }
 
-std::string filterPath(const std::string& name) { return symbolFilterFolder() + name + ".psf"; }
+std::string filterPath(const std::string& name) { return joinPath(symbolFilterFolder(), name + ".psf"); }
+
+// The file of a listed filter: the list shows "X" for "X.PSF" as for "X.psf".
+// A filter whose file is gone has the path it would be made with.
+std::string listedFilterPath(const std::string& name) {
+    const std::string found = findFileIgnoringExtensionCase(filterPath(name));
+    return found.empty() ? filterPath(name) : found;
+}
 
 // Creates the empty filter file; never opens one that is there already.
 bool createFilterFileExclusively(const std::string& path) {
@@ -102,7 +109,7 @@ ManageSymbolFiltersDialog::ManageSymbolFiltersDialog(SymbolFilterKernel& kernel,
 }
 
 std::vector<std::string> ManageSymbolFiltersDialog::filterNames() {
-    return listFolderFiles(symbolFilterFolder() + "*.psf", true, true);
+    return listFolderFiles(joinPath(symbolFilterFolder(), "*.psf"), true, true);
 }
 
 bool ManageSymbolFiltersDialog::onInitDialog() {
@@ -171,12 +178,13 @@ void ManageSymbolFiltersDialog::onEdit() {
     const std::string name = selectedName();
     if (name.empty()) return;
     SymbolFilter filter(name);
-    filter.read(filterPath(name));
+    const std::string path = listedFilterPath(name);
+    filter.read(path);
     SymbolFilterDialog editor(name, window());
     editor.setFilter(filter);
     if (editor.doModal() != IDOK) return;
-    if (!editor.getFilter().write(filterPath(name)))
-        ZELVO_LOG("ManageSymbolFiltersDialog::onEdit", "error, could not write symbol filter file: " + filterPath(name));
+    if (!editor.getFilter().write(path))
+        ZELVO_LOG("ManageSymbolFiltersDialog::onEdit", "error, could not write symbol filter file: " + path);
 }
 
 void ManageSymbolFiltersDialog::onDelete() {
@@ -184,7 +192,7 @@ void ManageSymbolFiltersDialog::onDelete() {
     if (name.empty()) return;
     const std::string question = str("str_MANAGESYMBOLFILTERDLG_MSG_1") + " \"" + name + "\" ?";
     if (messageBox(question, str("str_MANAGESYMBOLFILTERDLG_DELETE"), MB_YESNO | MB_DEFBUTTON2) != IDYES) return;
-    const std::string path = filterPath(name);
+    const std::string path = listedFilterPath(name);
     if (fileExists(path)) std::remove(toNativePath(path).c_str());
     fillList();
 }
@@ -204,7 +212,7 @@ void ManageSymbolFiltersDialog::onRun() {
     {
         WaitCursor wait;
         SymbolFilter filter(name);
-        filter.read(filterPath(name));
+        filter.read(listedFilterPath(name));
         for (const std::string& map : chooser.selected) {
             if (!FastPlotDB::applySymbolFilter(map, filter)) {
                 ZELVO_LOG("ManageSymbolFiltersDialog::onRun", "error, failed to run sumbol filter on mapName: " + map);

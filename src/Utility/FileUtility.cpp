@@ -336,6 +336,38 @@ std::vector<std::string> listFolderFolders(const std::string& pattern, bool name
     return listFolder(pattern, namesOnly, withoutExtension, EntryKind::Folders);
 }
 
+std::string joinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty())
+        return name;
+    return isSeparator(folder.back()) ? folder + name : folder + "/" + name;
+}
+
+std::string findFileIgnoringExtensionCase(const std::string& path) {
+    if (path.empty())
+        return {};
+    if (fileExists(path))
+        return nativeText(path);
+    std::string drive, folderPart, title, extension;
+    splitPath(path, drive, folderPart, title, extension);
+    const std::string folder = nativeText(drive + folderPart);
+    std::vector<std::string> matches;
+    std::error_code error;
+    fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), error);
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+        const std::string entryName = it->path().filename().string();
+        if (entryName.size() != title.size() + extension.size() || entryName.compare(0, title.size(), title) != 0 ||
+            !equalIgnoringCase(entryName.substr(title.size()), extension))
+            continue;
+        std::error_code typeError;
+        if (it->is_regular_file(typeError))
+            matches.push_back(entryName);
+    }
+    if (matches.empty())
+        return {};
+    std::sort(matches.begin(), matches.end());
+    return folder + matches.front();
+}
+
 std::string findFileIgnoringCase(const std::string& path) {
     if (path.empty())
         return {};

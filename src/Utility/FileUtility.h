@@ -65,6 +65,17 @@ bool createFolderPath(const std::string& path);
 std::vector<std::string> listFolderFiles(const std::string& pattern, bool namesOnly, bool withoutExtension);
 std::vector<std::string> listFolderFolders(const std::string& pattern, bool namesOnly, bool withoutExtension);
 
+// A folder text as the settings hold it, with or without its closing "/" or
+// "\\", and a name in it: "/a/b" and "c" give "/a/b/c", as "/a/b/" does. An
+// empty folder gives the name alone.
+std::string joinPath(const std::string& folder, const std::string& name);
+
+// The existing file that is the path but for the case of its extension: the
+// exact path when it exists, else the first such file in sorted order ("x.ZRG"
+// for "x.zrg", never "X.zrg"). Empty when there is none. Files listed by an
+// extension pattern (which ignores case) are found again this way.
+std::string findFileIgnoringExtensionCase(const std::string& path);
+
 // The existing file whose name equals the path's name regardless of case, in the
 // path's folder: the exact name when it exists, else the first such name in sorted
 // order. Empty when there is none. Companion files (".INF" beside a plot file)

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -54,8 +55,8 @@ void replaceFirst(std::string& text, char find, const std::string& replacement) 
         text.replace(at, 1, replacement);
 }
 
-// Splits a non-negative finite duration into whole hours, minutes and truncated
-// seconds.
+// Splits the magnitude of a finite duration into whole hours, minutes and
+// truncated seconds.
 struct HoursMinutesSeconds {
     double hours;
     int minutes;
@@ -64,11 +65,21 @@ struct HoursMinutesSeconds {
 
 HoursMinutesSeconds splitDuration(double duration) {
     const double a = std::fabs(duration);
-    const double hours = std::floor(a);
-    const double m = (a - hours) * 60.0;
-    const double minutes = std::floor(m);
-    const double seconds = std::trunc((m - minutes) * 60.0);
-    return {hours, static_cast<int>(minutes), static_cast<int>(seconds)};
+    const double totalSeconds = a * 3600.0;
+    if (!std::isfinite(totalSeconds)) return {std::floor(a), 0, 0};
+    // A duration of whole seconds given in hours is a hair off its value, often
+    // below it, and truncating that would show the second before. The seconds
+    // are counted once, from one product, with a microsecond added (or a few
+    // steps of the number's own precision for durations of millions of hours):
+    // far less than any fraction a clock or a speed gives, so a real fraction is
+    // still truncated.
+    const double step = std::nextafter(totalSeconds, std::numeric_limits<double>::infinity()) - totalSeconds;
+    const double whole = std::floor(totalSeconds + std::min(0.5, std::max(1e-6, 4.0 * step)));
+    const double hours = std::floor(whole / 3600.0);
+    const double rest = std::clamp(whole - hours * 3600.0, 0.0, 3599.0);
+    const int minutes = static_cast<int>(rest / 60.0);
+    const int seconds = static_cast<int>(rest - minutes * 60.0);
+    return {hours, minutes, seconds};
 }
 
 } // namespace

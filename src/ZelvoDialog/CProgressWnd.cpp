@@ -2,6 +2,7 @@
 
 #include "ZelvoDialog/CGradientProgressCtrl.h"
 #include "platform/MessageBox.h"
+#include "platform/ProgramEnd.h"
 #include "platform/dialogs/Dialog.h"
 
 #include <QApplication>
@@ -231,6 +232,9 @@ void CProgressWnd::OnCancel() {
 
 bool CProgressWnd::peekAndPump(bool escapeCancels) {
     if (cancelled) return true;
+    // The program is ending and nobody is there to wait for the job (or to
+    // answer whether to cancel it): the job ends as Cancel would end it.
+    if (zelvo::platform::isProgramEndRequested()) return cancelForProgramEnd();
     if (m_pumping || !QCoreApplication::instance()) return cancelled;
     m_pumping = true;
     EscapeWatcher watcher(*this);
@@ -238,7 +242,14 @@ bool CProgressWnd::peekAndPump(bool escapeCancels) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (escapeCancels) qApp->removeEventFilter(&watcher);
     m_pumping = false;
+    if (!cancelled && zelvo::platform::isProgramEndRequested()) return cancelForProgramEnd();
     return cancelled;
+}
+
+bool CProgressWnd::cancelForProgramEnd() {
+    cancelled = true;
+    if (m_window && m_window->isVisible()) m_window->hide();
+    return true;
 }
 
 void CProgressWnd::DestroyWindow() {

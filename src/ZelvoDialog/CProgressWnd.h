@@ -39,7 +39,9 @@ public:
     void setText(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void setCancelQuestion(bool cancelAllowed, const std::string& question);
     // Dispatches the pending events; true when the job is (or became) cancelled.
-    // A call from inside a pump of the same window does not pump again.
+    // A call from inside a pump of the same window does not pump again. Once
+    // the program's end was asked for (a termination signal) the job is
+    // cancelled without a question.
     bool peekAndPump(bool escapeCancels = true);
     // The Cancel action: asks the question when cancelling is allowed, then sets
     // the flag and hides the window.
@@ -60,6 +62,7 @@ public:
     bool cancelled = false;
 
 private:
+    bool cancelForProgramEnd();
     void create(QWidget* parent, bool smooth);
     void layout();
     void showAgain();

@@ -13,7 +13,12 @@
 #include "app/FeedChannel.h"
 #include "app/FrameKernel.h"
 #include "app/Heartbeat.h"
+#include "ZelvoDialog/LanguageTexts.h"
+#include "ZelvoDialog/SimpleInputDialog.h"
+#include "platform/DiskFullNotice.h"
 #include "platform/MessageBox.h"
+#include "platform/ProgramEnd.h"
+#include "platform/SettingsStore.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/dialogs/PopupMenu.h"
 
@@ -102,6 +107,7 @@ void CMainFrame::onHeartbeat() {
     m_tickTimer.restart();
     m_inTick = false;
     if (m_closing) return;
+    tellWhatTheFullDiskStops();
     m_heartbeat->start(static_cast<int>(nextHeartbeatInterval(m_singleStepTimerElapse, sincePreviousMs, workMs)));
 }
 
@@ -138,6 +144,28 @@ void CMainFrame::reportFailure(const std::string& errorText) {
     ZELVO_LOG("CMainFrame::reportFailure", "stopped after an exception");
     std::fflush(nullptr);
     std::_Exit(255);
+}
+
+void CMainFrame::tellWhatTheFullDiskStops() {
+    const std::vector<zelvo::platform::Unrecorded> notices = zelvo::platform::takeDiskFullNotices();
+    if (notices.empty()) return;
+    std::string what;
+    for (const zelvo::platform::Unrecorded kind : notices) {
+        if (!what.empty()) what += ", ";
+        what += languageText(kind == zelvo::platform::Unrecorded::Tracks ? "str_DISK_FULL_TRACKS"
+                                                                         : "str_DISK_FULL_SETTINGS");
+    }
+    const std::string text = fillTextPlaceholders(languageText("str_DISK_FULL_MSG"), {what});
+    ZELVO_LOG("CMainFrame::tellWhatTheFullDiskStops", "error, the disk is full, not recorded: " + what);
+    // Shown from the event loop, not inside the step: the heartbeat (ports,
+    // alarms) goes on while the box is open.
+    QMetaObject::invokeMethod(
+        this,
+        [text] {
+            zelvo::platform::messageBox(text, LanguageManager::getStr("str_ERROR_MSG_TITLE"),
+                                        MB_OK | MB_ICONWARNING);
+        },
+        Qt::QueuedConnection);
 }
 
 void CMainFrame::removeSplash() {
@@ -187,7 +215,12 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     m_closing = true;
-    if (m_kernel != nullptr) zelvo::platform::runGuarded([this] { m_kernel->writeSettingsToRegistry(); });
+    if (m_kernel != nullptr) {
+        // One transaction: a close cut short leaves the settings of before whole.
+        zelvo::platform::SettingsStore::Batch save(zelvo::platform::SettingsStore::instance());
+        zelvo::platform::runGuarded([this] { m_kernel->writeSettingsToRegistry(); });
+        save.commit();
+    }
     cleanup();
     if (m_feedServer != nullptr) {
         delete m_feedServer;
@@ -202,9 +235,14 @@ void CMainFrame::requestClose() {
 }
 
 void CMainFrame::closeWithoutQuestion() {
-    if (m_closing) return;
-    m_confirmOnClose = false;
-    close();
+    // From here on nobody answers: open and later questions get their safe
+    // answer and jobs behind a progress window are cancelled. Every signal
+    // counts, also one that comes while the close is under way.
+    zelvo::platform::requestProgramEnd();
+    if (!m_closing) {
+        m_confirmOnClose = false;
+        close();
+    }
     // Modal boxes and dialogs still open end too, so the run ends now.
     QCoreApplication::exit(0);
 }

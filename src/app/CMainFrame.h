@@ -66,7 +66,9 @@ public:
     bool isHeartbeatArmed() const;
     int heartbeatRemainingMs() const;
 
-    // The end a termination signal asks for: the ordinary close without its question.
+    // The end a termination signal asks for: the ordinary close without its
+    // question, every question from then on answered safely and every job
+    // behind a progress window cancelled.
     void closeWithoutQuestion();
 
     // Shows the exception dialog for a caught failure; Stop ends the process with
@@ -92,6 +94,9 @@ private:
     void watchMenuStates(QMenu* menu);
     void updateMenuStates(QMenu* menu);
     void removeSplash();
+    // After a step: tells the navigator, once, what the full disk keeps from
+    // being recorded (DiskFullNotice.h).
+    void tellWhatTheFullDiskStops();
 
     bool m_confirmOnClose = true;
     FrameKernel* m_kernel = nullptr;

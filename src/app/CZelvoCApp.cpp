@@ -1,13 +1,18 @@
 #include "app/CZelvoCApp.h"
 
+#include "AutoUpdate/UpdateRecovery.h"
 #include "Exceptions/Logger.h"
 #include "Exceptions/ZelvoCException.h"
 #include "FastPlot/FastPlotBackup.h"
 #include "FastPlot/FastPlotDB.h"
+#include "LanguageManager/LanguageManager.h"
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
 #include "Settings/RegistrySnapshot.h"
+#include "Utility/FileUtility.h"
+#include "ZelvoDialog/LanguageTexts.h"
 #include "ZelvoDialog/PickDialogs.h"
+#include "ZelvoDialog/SimpleInputDialog.h"
 #include "ZelvoKernal/ZelvoKernal.h"
 #include "ZelvoMenu/ZelvoMenu.h"
 #include "app/CMainFrame.h"
@@ -15,14 +20,26 @@
 #include "app/TerminationSignals.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SettingsStore.h"
 #include "platform/WaitCursor.h"
 #include "platform/dialogs/Dialog.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
+#include <QStringList>
 
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using zelvo::platform::messageBox;
@@ -48,14 +65,53 @@ private:
     ZelvoKernal& m_kernel;
 };
 
+// The folder as a path, whether the setting closes it with a separator or not.
 fs::path programFolderPath() {
     std::string folder;
-    if (getSystemPath(folder)) return fs::path(folder);
+    if (getSystemPath(folder) && !folder.empty()) return toNativePath(joinPath(folder, ""));
     return zelvo::platform::programFolder();
 }
 
 // Screen bits per pixel below which the navigator is asked whether to go on.
 constexpr int kLeastBitsPerPixel = 16;
+
+// The file this process runs from, as it was when it started.
+struct RunningProgram {
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+std::optional<RunningProgram> runningProgram() {
+    char link[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", link, sizeof link - 1);
+    struct stat image {};
+    if (length <= 0 || ::stat("/proc/self/exe", &image) != 0) return std::nullopt;
+    std::string path(link, static_cast<std::size_t>(length));
+    constexpr std::string_view deleted = " (deleted)";
+    if (path.ends_with(deleted)) path.erase(path.size() - deleted.size());
+    return RunningProgram{path, image.st_dev, image.st_ino};
+}
+
+// True when the file at the program's path is no longer the one that runs.
+bool replacedOnDisk(const RunningProgram& program) {
+    struct stat file {};
+    return ::stat(program.path.c_str(), &file) == 0 && (file.st_dev != program.device || file.st_ino != program.inode);
+}
+
+// Runs the program file anew in this process, with the same arguments; returns
+// only when that fails.
+void restartAs(const std::string& path) {
+    const QStringList arguments = QCoreApplication::arguments();
+    std::vector<std::string> texts;
+    for (const QString& argument : arguments) texts.push_back(argument.toStdString());
+    if (texts.empty()) texts.push_back(path);
+    std::vector<char*> argv;
+    for (std::string& text : texts) argv.push_back(text.data());
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    ::execv(path.c_str(), argv.data());
+}
 
 } // namespace
 
@@ -90,6 +146,12 @@ bool CZelvoCApp::startUp() {
         m_exitCode = 1;
         return false;
     }
+    // Nothing runs on a half-installed program folder, not even the settings.
+    if (!finishUnfinishedUpdate()) {
+        m_exitCode = 1;
+        return false;
+    }
+    reportSettingsStoreProblem();
     applyPendingSettingsFile(QGuiApplication::queryKeyboardModifiers());
     writeVersionToRegistry();
     ZELVO_LOG("CZelvoCApp::InitInstance", "application initializing");
@@ -138,9 +200,71 @@ int CZelvoCApp::exitInstance(int result) {
         zelvo::platform::setUiExceptionReporter(nullptr);
     }
     m_frameLink.reset();
-    m_kernel.reset();
+    if (m_kernel) {
+        // What the kernel's parts save as they go (the GPS its last fix, the
+        // panels their places) is saved whole or not at all.
+        zelvo::platform::SettingsStore::Batch save(zelvo::platform::SettingsStore::instance());
+        m_kernel.reset();
+        save.commit();
+    }
     m_frame.reset();
     return result;
+}
+
+bool CZelvoCApp::finishUnfinishedUpdate() {
+    const fs::path folder = programFolderPath();
+    if (!hasUnfinishedUpdate(folder)) return true;
+    const std::optional<RunningProgram> program = runningProgram();
+    std::string reasons;
+    bool undone = false;
+    bool recovered = false;
+    {
+        zelvo::platform::WaitCursor wait;
+        recovered = recoverUnfinishedUpdate(folder, reasons, &undone);
+    }
+    if (!recovered) {
+        ZELVO_LOG("CZelvoCApp::InitInstance", "error, an unfinished update could not be undone: " + reasons);
+        messageBox(fillTextPlaceholders(languageText("str_UPDATE_UNFINISHED_FAILED"), {reasons}),
+                   LanguageManager::getStr("str_ERROR_MSG_TITLE"), MB_OK | MB_ICONERROR | MB_TASKMODAL);
+        return false;
+    }
+    ZELVO_LOG("CZelvoCApp::InitInstance", undone ? "an unfinished update was undone"
+                                                 : "what an update left in the program folder was cleared away");
+    if (!undone) return true;
+    messageBox(languageText("str_UPDATE_UNFINISHED_UNDONE"), languageText("str_INFO_MSG_TITLE"),
+               MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
+    // The program that runs may be one the update had put in: the one put back
+    // runs in its place.
+    if (program && replacedOnDisk(*program)) {
+        ZELVO_LOG("CZelvoCApp::InitInstance", "the program was put back as it was; it starts again: " + program->path);
+        restartAs(program->path);
+        ZELVO_LOG("CZelvoCApp::InitInstance", std::string("error, the program cannot start again: ") + std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+void CZelvoCApp::reportSettingsStoreProblem() {
+    using zelvo::platform::SettingsStore;
+    using Kind = zelvo::platform::SettingsStoreProblem::Kind;
+    const zelvo::platform::SettingsStoreProblem& problem = SettingsStore::instance().openProblem();
+    const std::string file = SettingsStore::instance().file().string();
+    std::string text;
+    switch (problem.kind) {
+    case Kind::None: return;
+    case Kind::SetAside:
+        text = fillTextPlaceholders(languageText("str_SETTINGS_STORE_SET_ASIDE"),
+                                    {problem.reason, problem.keptAs.string()});
+        break;
+    case Kind::Newer:
+        text = fillTextPlaceholders(languageText("str_SETTINGS_STORE_NEWER"), {file, problem.reason});
+        break;
+    case Kind::Unusable:
+        text = fillTextPlaceholders(languageText("str_SETTINGS_STORE_UNUSABLE"), {file, problem.reason});
+        break;
+    }
+    ZELVO_LOG("CZelvoCApp::InitInstance", "error, the settings store " + file + ": " + problem.reason);
+    messageBox(text, LanguageManager::getStr("str_ERROR_MSG_TITLE"), MB_OK | MB_ICONWARNING | MB_TASKMODAL);
 }
 
 void CZelvoCApp::showDisclaimer() {

@@ -50,6 +50,16 @@ public:
     CMainFrame* getMainFrame() const { return m_frame.get(); }
     ZelvoKernal* getKernel() const { return m_kernel.get(); }
 
+    // Finishes (or undoes) what an update killed while it installed left in
+    // the program folder, before anything else runs on it; false when the
+    // folder could not be made whole (the navigator is told) and the program
+    // must not run. A program file that the undoing put back is started in
+    // place of this one.
+    bool finishUnfinishedUpdate();
+    // Tells the navigator, once at start, when the settings store found could
+    // not be used as it was.
+    void reportSettingsStoreProblem();
+
 private:
     bool startUp();
     void showDisclaimer();

@@ -7,6 +7,7 @@
 #include "app/FeedChannel.h"
 #include "app/GuardedApplication.h"
 #include "platform/NamedMutex.h"
+#include "platform/SettingsStore.h"
 
 #include <QCoreApplication>
 
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
 
     CZelvoCApp application(instanceMutex.alreadyExisted());
     if (!application.initInstance()) return application.exitCode();
-    const int result = qtApplication.exec();
-    return application.exitInstance(result);
+    const int result = application.exitInstance(qtApplication.exec());
+    // Everything saved goes into the settings file itself, not its log.
+    zelvo::platform::SettingsStore::instance().close();
+    return result;
 }

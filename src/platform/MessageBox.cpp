@@ -1,5 +1,7 @@
 #include "platform/MessageBox.h"
 
+#include "platform/ProgramEnd.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QThread>
@@ -48,13 +50,10 @@ int fromQt(int button, unsigned type) {
     case QMessageBox::Ignore: return IDIGNORE;
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;
-    default: {
-        // Closed by the window manager or Escape without a cancel button.
-        const ButtonSet set = buttonsOf(type);
-        for (int i = 0; i < set.count; ++i)
-            if (set.buttons[i] == IDCANCEL) return IDCANCEL;
-        return defaultButton(type);
-    }
+    default:
+        // No button was pressed: the box was closed, or its event loop ended
+        // because the program is ending. Nobody chose the default button.
+        return safeAnswer(type);
     }
 }
 
@@ -90,7 +89,23 @@ int defaultButton(unsigned type) {
     return set.buttons[index < static_cast<unsigned>(set.count) ? index : 0];
 }
 
+int safeAnswer(unsigned type) {
+    const ButtonSet set = buttonsOf(type);
+    for (const int safe : {IDCANCEL, IDNO, IDABORT, IDOK})
+        for (int i = 0; i < set.count; ++i)
+            if (set.buttons[i] == safe) return safe;
+    return set.buttons[0];
+}
+
 int messageBox(const std::string& text, const std::string& caption, unsigned type) {
+    if (isProgramEndRequested()) {
+        const int answer = safeAnswer(type);
+        if (g_script != nullptr) g_script->record(text, caption, type, answer);
+        std::fprintf(stderr, "[message box] %s: %s (the program is ending, answered %d)\n", caption.c_str(),
+                     text.c_str(), answer);
+        std::fflush(stderr);
+        return answer;
+    }
     if (g_script != nullptr) return g_script->answer(text, caption, type);
     if (guiAvailable()) return showQtBox(text, caption, type);
     const int answer = defaultButton(type);
@@ -111,6 +126,10 @@ ScriptedMessageBoxes::~ScriptedMessageBoxes() { g_script = m_previous; }
 void ScriptedMessageBoxes::push(int answer) { m_answers.push_back(answer); }
 
 void ScriptedMessageBoxes::setResponder(Responder responder) { m_responder = std::move(responder); }
+
+void ScriptedMessageBoxes::record(const std::string& text, const std::string& caption, unsigned type, int answer) {
+    m_boxes.push_back({text, caption, type, answer});
+}
 
 int ScriptedMessageBoxes::answer(const std::string& text, const std::string& caption, unsigned type) {
     RecordedMessageBox box{text, caption, type, 0};

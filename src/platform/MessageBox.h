@@ -13,8 +13,10 @@ namespace zelvo::platform {
 
 // Shows a box with the text, the caption and a Windows-style type (buttons |
 // icon | default button | modality) and returns the button pressed (IDOK,
-// IDCANCEL, IDYES, IDNO, ...). Closing the box without a button gives IDCANCEL
-// where the box has a Cancel button, else the default button.
+// IDCANCEL, IDYES, IDNO, ...). A box that ends without a button being pressed
+// (closed, or its event loop ended as the program ends) gives its safe answer.
+// Once the program's end was asked for (ProgramEnd.h) no box is shown: each
+// gets its safe answer at once, and a script, when one is set, records it.
 // Without a script and without a visible GUI (no QApplication, or the offscreen
 // or minimal platform) the box is written to standard error and its default
 // button is returned.
@@ -23,6 +25,10 @@ int messageBox(const std::string& text, const std::string& caption, unsigned typ
 // The button a box of this type answers when nobody presses one: the one chosen
 // by MB_DEFBUTTON1/2/3 among the type's buttons (the first when out of range).
 int defaultButton(unsigned type);
+
+// The answer that does nothing the user did not ask for: Cancel when the box
+// has it, else No, else Abort, else OK. Never Yes, Retry or Ignore.
+int safeAnswer(unsigned type);
 
 // One box as shown.
 struct RecordedMessageBox {
@@ -57,6 +63,8 @@ public:
 
     // Used by messageBox().
     int answer(const std::string& text, const std::string& caption, unsigned type);
+    // Records a box answered without the script (the program is ending).
+    void record(const std::string& text, const std::string& caption, unsigned type, int answer);
 
 private:
     std::deque<int> m_answers;

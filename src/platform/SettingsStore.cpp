@@ -1,8 +1,12 @@
 #include "platform/SettingsStore.h"
 
+#include "platform/DiskFullNotice.h"
 #include "platform/TempFile.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <fstream>
 #include <map>
 #include <cstdlib>
 #include <cstring>
@@ -255,6 +259,130 @@ bool checkSnapshotTables(sqlite3* db, const fs::path& file, std::string& error) 
     }
     return true;
 }
+// What a file found at the store's place is, looked at without writing to it.
+enum class Found {
+    Store,         // a settings store of this program, whole
+    Empty,         // an empty file or a database without tables: nothing to lose
+    NotAStore,     // not a database, or another program's database
+    Damaged,       // a settings store that cannot be read whole
+    Newer,         // a settings store of a schema this program cannot read
+    CannotTell,    // it cannot be read here (permissions, locks, I/O): left to the usual road
+};
+
+bool isAccessError(int code) {
+    const int primary = code & 0xFF;
+    return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM ||
+           primary == SQLITE_AUTH || primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_IOERR ||
+           primary == SQLITE_NOMEM;
+}
+
+Found examineExisting(const fs::path& file, std::string& reason) {
+    {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            reason = "it cannot be read";
+            return Found::CannotTell;
+        }
+        char header[16] = {};
+        in.read(header, sizeof header);
+        if (in.gcount() == 0) return Found::Empty;
+        if (in.gcount() < static_cast<std::streamsize>(sizeof header) ||
+            std::memcmp(header, "SQLite format 3", sizeof header) != 0) {
+            reason = "it is not a database";
+            return Found::NotAStore;
+        }
+    }
+    // Opened for writing where possible, so that a store left with its log by a
+    // crash can be read; nothing here writes, and closing folds nothing in.
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        reason = sqliteError(db);
+        sqlite3_close(db);
+        return Found::CannotTell;
+    }
+    struct Closer {
+        sqlite3* db;
+        ~Closer() { sqlite3_close(db); }
+    } closer{db};
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    // Another program's database runs none of its own code here.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    const auto verdict = [&](int code) {
+        if (isAccessError(code)) {
+            reason = sqliteError(db);
+            return Found::CannotTell;
+        }
+        reason = std::string("it is damaged: ") + sqliteError(db);
+        return Found::Damaged;
+    };
+
+    Statement count(db, "SELECT count(*) FROM sqlite_master");
+    if (!count.ok()) return verdict(sqlite3_extended_errcode(db));
+    if (const int rc = sqlite3_step(count.get()); rc != SQLITE_ROW) return verdict(rc);
+    if (sqlite3_column_int64(count.get(), 0) == 0) return Found::Empty;
+
+    Statement format(db, "SELECT (SELECT value FROM meta WHERE name = 'format'), "
+                         "(SELECT value FROM meta WHERE name = 'schema')");
+    // A database without this program's "meta" table cannot even prepare the query.
+    const int formatCode = format.ok() ? sqlite3_step(format.get()) : sqlite3_extended_errcode(db);
+    if (formatCode != SQLITE_ROW && (formatCode & 0xFF) != SQLITE_ERROR) return verdict(formatCode);
+    if (formatCode != SQLITE_ROW || columnText(format.get(), 0) != kFormatName) {
+        reason = "it is another program's database";
+        return Found::NotAStore;
+    }
+    const int schema = std::atoi(columnText(format.get(), 1).c_str());
+    if (schema > kSchemaVersion) {
+        reason = "it has settings schema " + std::to_string(schema) + ", which this program cannot read";
+        return Found::Newer;
+    }
+
+    Statement check(db, "PRAGMA quick_check");
+    if (!check.ok()) return verdict(sqlite3_extended_errcode(db));
+    const int rc = sqlite3_step(check.get());
+    if (rc != SQLITE_ROW) return verdict(rc);
+    const std::string result = columnText(check.get(), 0);
+    if (result != "ok") {
+        reason = "it is damaged: " + result;
+        return Found::Damaged;
+    }
+    return Found::Store;
+}
+
+// "<name>.unusable-<date>-<time>", or with "-<n>" when that is taken.
+fs::path setAsideName(const fs::path& file) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = file.string() + ".unusable-" + stamp;
+    std::error_code ec;
+    fs::path name = base;
+    for (int n = 2; fs::exists(fs::symlink_status(name, ec)) || fs::exists(fs::symlink_status(name.string() + "-wal", ec));
+         ++n)
+        name = base + "-" + std::to_string(n);
+    return name;
+}
+
+// Moves the file with its journal files out of the way, untouched; the path it
+// now has, empty with the reason when it could not be moved.
+fs::path setAside(const fs::path& file, std::string& error) {
+    const fs::path aside = setAsideName(file);
+    if (::rename(file.c_str(), aside.c_str()) != 0) {
+        error = std::string("it cannot be renamed: ") + std::strerror(errno);
+        return {};
+    }
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const std::string companion = file.string() + suffix;
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(companion, ec))) ::rename(companion.c_str(), (aside.string() + suffix).c_str());
+    }
+    return aside;
+}
+
 } // namespace
 
 namespace {
@@ -292,7 +420,8 @@ fs::path SettingsStore::defaultLocation() {
 SettingsStore& SettingsStore::instance() {
     // Never destroyed: code that runs while the process ends (the log footer,
     // other singletons' destructors) may still read settings. Every change is
-    // committed when it is made, so nothing is lost by not closing.
+    // committed when it is made; the program closes the store as it ends
+    // (close()), and a late call opens it again.
     static SettingsStore* const store = new SettingsStore(defaultLocation());
     return *store;
 }
@@ -302,6 +431,38 @@ SettingsStore::SettingsStore(fs::path file) : m_file(std::move(file)) { open(); 
 SettingsStore::~SettingsStore() {
     m_stmts.reset();
     if (m_db != nullptr) sqlite3_close(m_db);
+}
+
+void SettingsStore::close() {
+    std::lock_guard lock(m_mutex);
+    if (m_db == nullptr) return;
+    m_stmts.reset();
+    // The last connection folds the write-ahead log into the file and removes it.
+    sqlite3_close(m_db);
+    m_db = nullptr;
+    m_closed = true;
+}
+
+bool SettingsStore::ready() const {
+    if (m_db != nullptr) return true;
+    if (!m_closed) return false;
+    // A call after the close (what runs as the process ends) opens the store
+    // again, with a journal that leaves every change in the file itself: no one
+    // closes it a second time.
+    auto* self = const_cast<SettingsStore*>(this);
+    self->m_closed = false;
+    self->m_withoutLog = true;
+    return self->open();
+}
+
+void SettingsStore::noteWrite(bool written) const {
+    if (written) {
+        noteRecorded(Unrecorded::Settings);
+        return;
+    }
+    const int code = m_db != nullptr ? sqlite3_extended_errcode(m_db) : SQLITE_OK;
+    if ((code & 0xFF) == SQLITE_FULL || hasNoSpaceLeft(m_file.has_parent_path() ? m_file.parent_path() : fs::path(".")))
+        noteDiskFull(Unrecorded::Settings);
 }
 
 std::string SettingsStore::lastError() const {
@@ -323,7 +484,33 @@ bool SettingsStore::exec(const char* sql) const {
 bool SettingsStore::open() {
     std::error_code ec;
     if (m_file.has_parent_path()) fs::create_directories(m_file.parent_path(), ec);
-    const int fd = ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int fd = ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        // What is there is looked at before anything is written to it: a file
+        // that is not a settings store is never adopted or "repaired".
+        std::string reason;
+        switch (examineExisting(m_file, reason)) {
+        case Found::Store:
+        case Found::Empty:
+        case Found::CannotTell:
+            break;
+        case Found::Newer:
+            m_problem = {SettingsStoreProblem::Kind::Newer, {}, reason};
+            return fail("settings store " + m_file.string() + " unusable: " + reason);
+        case Found::NotAStore:
+        case Found::Damaged: {
+            std::string moveError;
+            const fs::path aside = setAside(m_file, moveError);
+            if (aside.empty()) {
+                m_problem = {SettingsStoreProblem::Kind::Unusable, {}, reason + "; " + moveError};
+                return fail("settings store " + m_file.string() + " unusable: " + reason + "; " + moveError);
+            }
+            m_problem = {SettingsStoreProblem::Kind::SetAside, aside, reason};
+            fd = ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            break;
+        }
+        }
+    }
     const bool created = fd >= 0;
     if (created) ::close(fd);
     std::string error;
@@ -336,7 +523,8 @@ bool SettingsStore::open() {
     // WAL keeps each commit atomic across crashes without a sync per write; the
     // program writes hundreds of values when it closes.
     const bool ready = db != nullptr && sqlite3_db_readonly(db, "main") == 0 &&
-                       execOn(db, "PRAGMA journal_mode=WAL", error) && execOn(db, "PRAGMA synchronous=NORMAL", error) &&
+                       execOn(db, m_withoutLog ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL", error) &&
+                       execOn(db, "PRAGMA synchronous=NORMAL", error) &&
                        writeSchema(db, error) && checkFormat(db, m_file, error);
     if (!ready) {
         // A store that exists but may not be written (its file or its folder) is
@@ -428,7 +616,7 @@ void SettingsStore::rollbackTo(const char* name) {
 
 std::optional<StoredValue> SettingsStore::readValue(std::string_view keyPath, std::string_view valueName) const {
     std::lock_guard lock(m_mutex);
-    if (m_db == nullptr) return std::nullopt;
+    if (!ready()) return std::nullopt;
     const std::string path = normalizeKeyPath(keyPath);
     sqlite3_stmt* stmt = m_stmts->readValue;
     Use use(stmt);
@@ -478,20 +666,23 @@ bool SettingsStore::writeValueLocked(const std::string& path, std::string_view v
 bool SettingsStore::writeValue(std::string_view keyPath, std::string_view valueName, ValueKind kind,
                                std::span<const std::uint8_t> data) {
     std::lock_guard lock(m_mutex);
-    if (m_db == nullptr) return fail("settings store not open");
+    if (!ready()) return fail("settings store not open");
     if (m_readOnly) return fail("settings store " + m_file.string() + " is read-only");
     const std::string path = normalizeKeyPath(keyPath);
     if (!savepoint("write_value")) return false;
     if (!writeValueLocked(path, valueName, kind, data)) {
+        noteWrite(false);
         rollbackTo("write_value");
         return false;
     }
-    return release("write_value");
+    const bool written = release("write_value");
+    noteWrite(written);
+    return written;
 }
 
 bool SettingsStore::deleteValue(std::string_view keyPath, std::string_view valueName) {
     std::lock_guard lock(m_mutex);
-    if (m_db == nullptr) return fail("settings store not open");
+    if (!ready()) return fail("settings store not open");
     if (m_readOnly) return fail("settings store " + m_file.string() + " is read-only");
     sqlite3_stmt* stmt = m_stmts->deleteValue;
     Use use(stmt);
@@ -574,7 +765,7 @@ std::optional<std::vector<std::uint8_t>> SettingsStore::readBinary(std::string_v
 
 bool SettingsStore::keyExists(std::string_view keyPath) const {
     std::lock_guard lock(m_mutex);
-    if (m_db == nullptr) return false;
+    if (!ready()) return false;
     sqlite3_stmt* stmt = m_stmts->keyExists;
     Use use(stmt);
     bindText(stmt, 1, normalizeKeyPath(keyPath));
@@ -583,7 +774,7 @@ bool SettingsStore::keyExists(std::string_view keyPath) const {
 
 bool SettingsStore::createKey(std::string_view keyPath) {
     std::lock_guard lock(m_mutex);
-    if (m_db == nullptr) return fail("settings store not open");
+    if (!ready()) return fail("settings store not open");
     if (m_readOnly) return fail("settings store " + m_file.string() + " is read-only");
     if (!savepoint("create_key")) return false;
     if (!ensureKeyLocked(normalizeKeyPath(keyPath))) {
@@ -616,7 +807,7 @@ bool SettingsStore::deleteSubtreeLocked(const std::string& path, bool keepKey) {
 
 bool SettingsStore::deleteKey(std::string_view keyPath) {
     std::lock_guard lock(m_mutex);
-    if (m_db == nullptr) return fail("settings store not open");
+    if (!ready()) return fail("settings store not open");
     if (m_readOnly) return fail("settings store " + m_file.string() + " is read-only");
     if (!savepoint("delete_key")) return false;
     if (!deleteSubtreeLocked(normalizeKeyPath(keyPath), false)) {
@@ -629,7 +820,7 @@ bool SettingsStore::deleteKey(std::string_view keyPath) {
 std::vector<std::string> SettingsStore::subkeyNames(std::string_view keyPath) const {
     std::lock_guard lock(m_mutex);
     std::vector<std::string> names;
-    if (m_db == nullptr) return names;
+    if (!ready()) return names;
     const std::string path = normalizeKeyPath(keyPath);
     Statement stmt(m_db, path.empty() ? "SELECT path FROM keys WHERE path <> ''"
                                       : "SELECT path FROM keys WHERE path > ?1 AND path < ?2");
@@ -650,7 +841,7 @@ std::vector<std::string> SettingsStore::subkeyNames(std::string_view keyPath) co
 std::vector<std::string> SettingsStore::valueNames(std::string_view keyPath) const {
     std::lock_guard lock(m_mutex);
     std::vector<std::string> names;
-    if (m_db == nullptr) return names;
+    if (!ready()) return names;
     Statement stmt(m_db, "SELECT name FROM key_values WHERE path = ?1");
     if (!stmt.ok()) return names;
     bindText(stmt.get(), 1, normalizeKeyPath(keyPath));
@@ -663,7 +854,7 @@ std::vector<std::string> SettingsStore::valueNames(std::string_view keyPath) con
 
 bool SettingsStore::saveKey(std::string_view keyPath, const fs::path& file, SaveMode mode) {
     std::lock_guard lock(m_mutex);
-    if (m_db == nullptr) return fail("settings store not open");
+    if (!ready()) return fail("settings store not open");
     const std::string path = normalizeKeyPath(keyPath);
     if (mode == SaveMode::FailIfExists) {
         std::error_code ec;
@@ -744,7 +935,7 @@ bool SettingsStore::saveKey(std::string_view keyPath, const fs::path& file, Save
 
 bool SettingsStore::restoreKey(std::string_view keyPath, const fs::path& file) {
     std::lock_guard lock(m_mutex);
-    if (m_db == nullptr) return fail("settings store not open");
+    if (!ready()) return fail("settings store not open");
     if (m_readOnly) return fail("settings store " + m_file.string() + " is read-only");
     const std::string path = normalizeKeyPath(keyPath);
 
@@ -813,7 +1004,7 @@ bool SettingsStore::restoreKey(std::string_view keyPath, const fs::path& file) {
 // --- batch ------------------------------------------------------------------
 
 SettingsStore::Batch::Batch(SettingsStore& store) : m_store(store), m_lock(store.m_mutex) {
-    m_active = m_store.m_db != nullptr && m_store.savepoint("batch");
+    m_active = m_store.ready() && !m_store.m_readOnly && m_store.savepoint("batch");
 }
 
 SettingsStore::Batch::~Batch() {
@@ -823,7 +1014,9 @@ SettingsStore::Batch::~Batch() {
 bool SettingsStore::Batch::commit() {
     if (!m_active) return false;
     m_active = false;
-    return m_store.release("batch");
+    const bool written = m_store.release("batch");
+    m_store.noteWrite(written);
+    return written;
 }
 
 } // namespace zelvo::platform

@@ -19,10 +19,17 @@
 //   contents with a snapshot's in one transaction.
 //
 // The file is $ZELVO_REGISTRY when set, else $XDG_CONFIG_HOME/zelvo/registry.db
-// (else ~/.config/zelvo/registry.db). When it cannot be opened every call fails
-// and the program runs on its defaults; nothing is overwritten. A file that may
-// be read but not written is opened for reading: its values count, every change
-// fails.
+// (else ~/.config/zelvo/registry.db). A file at that place is looked at before
+// anything is written to it. One that is not a settings store (not a database,
+// another program's database) or is damaged is never written to: it is renamed
+// to "<name>.unusable-<date>-<time>" (with its journal files) and a new, empty
+// store takes its place; a store of a newer schema is left as it is and every
+// call fails. openProblem() says what happened, for the program to tell the
+// user. When the file cannot be opened at all every call fails and the program
+// runs on its defaults; nothing is overwritten. A file that may be read but not
+// written is opened for reading: its values count, every change fails.
+//
+// A write that fails because the disk is full is reported to DiskFullNotice.h.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -55,6 +62,19 @@ struct StoredValue {
     bool operator==(const StoredValue&) const = default;
 };
 
+// Why the store file found at start could not be used as it was.
+struct SettingsStoreProblem {
+    enum class Kind {
+        None,
+        SetAside,  // not a settings store or damaged: kept as keptAs, a new store was made
+        Newer,     // written by a newer program: left alone, nothing is read or saved
+        Unusable,  // unusable and could not be set aside: nothing is read or saved
+    };
+    Kind kind = Kind::None;
+    std::filesystem::path keptAs;
+    std::string reason;
+};
+
 class SettingsStore {
 public:
     // The process-wide store at defaultLocation(), opened on first use and kept
@@ -76,6 +96,13 @@ public:
     bool isReadOnly() const { return m_readOnly; }
     // The reason of the last failure.
     std::string lastError() const;
+    // What was wrong with the file found when the store was opened.
+    const SettingsStoreProblem& openProblem() const { return m_problem; }
+
+    // Writes everything into the store file itself (its write-ahead log is
+    // folded in and removed) and closes it, as the program ends. A later call
+    // opens it again, writing its changes straight into the file.
+    void close();
 
     // --- values -------------------------------------------------------------
     // The value's kind and bytes; nullopt when the key or the value is missing.
@@ -145,6 +172,10 @@ public:
 private:
     struct Statements;
     bool open();
+    // Opens the store again after close(); false when it is not open.
+    bool ready() const;
+    // Reports a write's outcome to the disk-full notice.
+    void noteWrite(bool written) const;
     bool fail(const std::string& what) const;
     bool exec(const char* sql) const;
     bool ensureKeyLocked(const std::string& path);
@@ -159,6 +190,10 @@ private:
     std::filesystem::path m_file;
     sqlite3* m_db = nullptr;
     bool m_readOnly = false;
+    bool m_closed = false;
+    // Opened again after the close: changes go to the file itself, not a log.
+    bool m_withoutLog = false;
+    SettingsStoreProblem m_problem;
     std::unique_ptr<Statements> m_stmts;
     mutable std::recursive_mutex m_mutex;
     mutable std::string m_lastError;

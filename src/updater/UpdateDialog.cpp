@@ -6,7 +6,7 @@
 #include "updater/AboutDialog.h"
 #include "updater/UpdaterPictures.h"
 #include "GuiUtility/APIUtility.h"
-#include "Internet/HttpDownloader.h"
+#include "Internet/BackgroundDownload.h"
 #include "Registry/SettingsPaths.h"
 #include "Utility/FileUtility.h"
 #include "platform/MessageBox.h"
@@ -208,8 +208,10 @@ void UpdateDialog::startBuildListDownload() {
         reportErrorsAndExit(error + "\r\n");
         return;
     }
-    m_downloader = std::make_unique<HttpDownloader>(m_server);
-    m_downloader->addFile(buildListRequest(m_remoteFolder), (m_workFolder / BuildListFileName).string());
+    m_downloader = std::make_unique<BackgroundDownload>(m_server, TransferLimits{UpdateStallSeconds, UpdateListSeconds});
+    m_downloader->addFile(buildListRequest(m_remoteFolder), (m_workFolder / BuildListFileName).string(),
+                          MaxBuildListBytes);
+    m_downloader->start();
     setStatusText("downloading...");
     startDownloadTimer();
 }
@@ -230,8 +232,7 @@ void UpdateDialog::step() {
             m_lightOn = !m_lightOn;
             setActivityLight(m_lightOn);
         }
-        m_downloader->downloadStep(0.1);
-        setProgress(static_cast<int>(m_downloader->getProgress() * 10.0));
+        setProgress(static_cast<int>(m_downloader->progress() * 10.0));
     }
 
     if (finishPhase(m_buildListPhase)) {
@@ -283,11 +284,13 @@ bool UpdateDialog::isNewerBuildAvailable() {
 }
 
 void UpdateDialog::startFileListDownload() {
-    m_downloader = std::make_unique<HttpDownloader>(m_server);
+    m_downloader = std::make_unique<BackgroundDownload>(m_server, TransferLimits{UpdateStallSeconds, UpdateListSeconds});
     m_fileListRequest = fileListRequest(m_remoteFolder, m_availableBuild);
-    m_downloader->addFile(m_fileListRequest, (m_workFolder / FileListFileName).string());
+    m_downloader->addFile(m_fileListRequest, (m_workFolder / FileListFileName).string(), MaxFileListBytes);
     m_downloader->addFile(m_fileListRequest + SignatureFileSuffix,
-                          (m_workFolder / (std::string(FileListFileName) + SignatureFileSuffix)).string());
+                          (m_workFolder / (std::string(FileListFileName) + SignatureFileSuffix)).string(),
+                          MaxSignatureBytes);
+    m_downloader->start();
     appendToLog("current build is " + std::to_string(m_installedBuild) + "\r\n");
     appendToLog("available update is build " + std::to_string(m_availableBuild) + "\r\n");
     appendToLog("getting list of files...\r\n");
@@ -320,10 +323,15 @@ void UpdateDialog::startFilesDownload() {
         messageBox("No files to download, no update available", "No files", MB_OK | MB_ICONERROR | MB_TASKMODAL);
         return end(UpdaterExitFailed);
     }
-    m_downloader = std::make_unique<HttpDownloader>(m_server);
+    std::uint64_t total = 0;
+    for (const auto& file : m_files) total += downloadLimitOf(file);
+    m_downloader = std::make_unique<BackgroundDownload>(
+        m_server, TransferLimits{UpdateStallSeconds, archiveDownloadSeconds(total)});
+    // No archive may bring more than its list gives it.
     for (const auto& file : m_files)
         m_downloader->addFile(archiveRequest(m_remoteFolder, m_availableBuild, file.name),
-                              (m_workFolder / file.name).string());
+                              (m_workFolder / file.name).string(), downloadLimitOf(file));
+    m_downloader->start();
     appendToLog("downloading " + std::to_string(m_files.size()) + " files\r\n");
     setProgress(0);
     m_archivePhase = 1;
@@ -374,7 +382,7 @@ void UpdateDialog::installBuild() {
 }
 
 void UpdateDialog::reportErrorsAndExit() {
-    reportErrorsAndExit(m_downloader ? m_downloader->getErrorText() : std::string(" file getter is NULL"));
+    reportErrorsAndExit(m_downloader ? m_downloader->errorText() : std::string(" file getter is NULL"));
 }
 
 void UpdateDialog::reportErrorsAndExit(const std::string& details) {
@@ -407,6 +415,10 @@ void UpdateDialog::end(int exitCode) {
     m_ended = true;
     m_exitCode = exitCode;
     killTimer(DownloadTimer);
+    // A download under way ends with the updater; nothing it brought is kept
+    // unless the build was installed (which took the archives already).
+    m_downloader.reset();
+    if (exitCode != UpdaterExitDone || m_archivePhase != 2) removeDownloads();
     endDialog(exitCode == UpdaterExitDone ? IDOK : IDCANCEL);
 }
 
@@ -426,6 +438,11 @@ void UpdateDialog::setActivityLight(bool on) {
 void UpdateDialog::startDownloadTimer() {
     m_lightStopwatch.restart();
     setTimer(DownloadTimer, 250);
+}
+
+void UpdateDialog::removeDownloads() {
+    std::error_code ignored;
+    for (const auto& file : m_files) fs::remove(m_workFolder / file.name, ignored);
 }
 
 void UpdateDialog::installLog(const std::string& text) { appendToLog(text); }

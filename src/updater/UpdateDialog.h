@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-class HttpDownloader;
+class BackgroundDownload;
 class QImage;
 
 namespace zelvo::platform {
@@ -84,6 +84,8 @@ private:
     void setProgress(int value);
     void setActivityLight(bool on);
     void startDownloadTimer();
+    // Removes what the downloads of this run left in the work folder.
+    void removeDownloads();
     void end(int exitCode);
 
     // InstallObserver
@@ -105,7 +107,9 @@ private:
     std::string m_server;
     std::filesystem::path m_programFolder;
     std::filesystem::path m_workFolder;
-    std::unique_ptr<HttpDownloader> m_downloader;
+    // The download of the phase under way, on a thread of its own: the window
+    // stays alive whatever the server does, and Cancel ends it at once.
+    std::unique_ptr<BackgroundDownload> m_downloader;
     std::unique_ptr<zelvo::platform::NamedMutex> m_mutex;
 
     ZelvoTimer m_lightStopwatch;

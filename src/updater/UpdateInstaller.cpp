@@ -17,13 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char JournalHeader[] = "varnok journal 1";
-constexpr char DoneRecord[] = "done";
-// Record kinds, in the order a swap writes them.
-constexpr char FolderRecord[] = "folder";  // a folder the update created
-constexpr char BackupRecord[] = "backup";  // an old file moved into the backup folder
-constexpr char NewRecord[] = "new";        // a file the program folder did not have
-
 bool lexists(const fs::path& path) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(path, ec));
@@ -35,18 +28,6 @@ std::string printable(const std::string& text) {
     for (char& c : out)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
     return out;
-}
-
-std::vector<std::string> components(const std::string& name) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos) end = name.size();
-        parts.push_back(name.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
 }
 
 // Runs with another current folder: the unzip wrapper unpacks below the folder
@@ -66,11 +47,6 @@ public:
 private:
     fs::path m_previous;
     std::error_code m_error;
-};
-
-struct JournalRecord {
-    std::string kind;
-    std::string path;
 };
 
 // Appends records to the journal, each on disk before the step it names is taken.
@@ -112,96 +88,7 @@ private:
     int m_fd = -1;
 };
 
-// The complete lines of a journal: a line cut short by a kill names a step that
-// was never taken.
-bool readJournal(const fs::path& file, std::vector<JournalRecord>& records, bool& done, std::string& error) {
-    records.clear();
-    done = false;
-    std::string data;
-    if (!readWholeFile(file, data)) {
-        error = "cannot read the journal " + file.string();
-        return false;
-    }
-    data.erase(data.find_last_of('\n') == std::string::npos ? 0 : data.find_last_of('\n') + 1);
-    std::size_t start = 0;
-    bool first = true;
-    while (start < data.size()) {
-        const std::size_t end = data.find('\n', start);
-        const std::string line = data.substr(start, end - start);
-        start = end + 1;
-        if (first) {
-            first = false;
-            if (line != JournalHeader) {
-                error = "the journal " + file.string() + " is not the updater's";
-                return false;
-            }
-            continue;
-        }
-        if (line == DoneRecord) {
-            done = true;
-            continue;
-        }
-        const std::size_t blank = line.find(' ');
-        JournalRecord record{line.substr(0, blank), blank == std::string::npos ? "" : line.substr(blank + 1)};
-        const bool known = record.kind == FolderRecord || record.kind == BackupRecord || record.kind == NewRecord;
-        if (!known || !refusedEntryReason(record.path, false).empty()) {
-            error = "the journal " + file.string() + " holds an unreadable line: " + printable(line);
-            return false;
-        }
-        records.push_back(record);
-    }
-    return true;
-}
-
-// Takes back the recorded steps, newest first. Every step may have been taken or
-// not (the record is written before the step), and undoing may itself have been
-// interrupted, so each undo checks what is there.
-bool undoRecords(const fs::path& programFolder, const std::vector<JournalRecord>& records, std::string& reasons) {
-    const fs::path backup = programFolder / BackupFolderName;
-    bool ok = true;
-    for (auto it = records.rbegin(); it != records.rend(); ++it) {
-        const fs::path target = programFolder / it->path;
-        std::error_code ec;
-        if (it->kind == BackupRecord) {
-            const fs::path saved = backup / it->path;
-            std::string error;
-            if (lexists(saved) && !zelvo::platform::renameDurably(saved, target, &error)) {
-                ok = false;
-                reasons += "cannot put back " + it->path + ": " + error + "\r\n";
-            }
-        } else if (it->kind == NewRecord) {
-            if (lexists(target) && !fs::remove(target, ec)) {
-                ok = false;
-                reasons += "cannot remove the new file " + it->path + ": " + ec.message() + "\r\n";
-            }
-        } else if (fs::is_directory(fs::symlink_status(target, ec)) && fs::is_empty(target, ec)) {
-            fs::remove(target, ec);
-        }
-    }
-    return ok;
-}
-
-void removeWorkFolders(const fs::path& programFolder) {
-    std::error_code ec;
-    fs::remove_all(programFolder / StagingFolderName, ec);
-    fs::remove_all(programFolder / BackupFolderName, ec);
-}
-
 } // namespace
-
-std::string refusedEntryReason(const std::string& storedName, bool isLink) {
-    if (storedName.empty()) return "it has no name";
-    if (isLink) return "it is a link";
-    for (char c : storedName)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return "its name holds a control character";
-    if (storedName.front() == '/' || storedName.front() == '\\' || (storedName.size() > 1 && storedName[1] == ':'))
-        return "its name is absolute";
-    const std::vector<std::string> parts = components(storedName);
-    if (std::find(parts.begin(), parts.end(), "..") != parts.end()) return "its name steps out of its folder (\"..\")";
-    for (const char* reserved : {StagingFolderName, BackupFolderName, JournalFileName})
-        if (parts.front() == reserved) return "its name is the updater's own";
-    return {};
-}
 
 bool listArchiveEntries(const fs::path& archive, std::vector<ArchiveEntryInfo>& entries, std::string& error) {
     entries.clear();
@@ -271,27 +158,7 @@ bool UpdateInstaller::checkArchives(const std::vector<ListedFile>& files, const 
 bool UpdateInstaller::hasJournal(const fs::path& programFolder) { return lexists(programFolder / JournalFileName); }
 
 bool UpdateInstaller::recover(const fs::path& programFolder, std::string& reasons) {
-    const fs::path journal = programFolder / JournalFileName;
-    std::error_code ec;
-    if (!lexists(journal)) {
-        fs::remove_all(programFolder / StagingFolderName, ec);
-        return true;
-    }
-    std::vector<JournalRecord> records;
-    bool done = false;
-    std::string error;
-    if (!readJournal(journal, records, done, error)) {
-        reasons += error + "\r\n";
-        return false;
-    }
-    if (!done && !undoRecords(programFolder, records, reasons)) {
-        reasons += "the backup folder " + (programFolder / BackupFolderName).string() +
-                   " and the journal are kept for the next start\r\n";
-        return false;
-    }
-    removeWorkFolders(programFolder);
-    fs::remove(journal, ec);
-    return true;
+    return recoverUnfinishedUpdate(programFolder, reasons);
 }
 
 bool UpdateInstaller::install(const std::vector<ListedFile>& files, const fs::path& downloadFolder,
@@ -454,7 +321,7 @@ bool UpdateInstaller::swapIn(std::string& reasons) {
         for (auto part = swap.relative.begin(); std::next(part) != swap.relative.end(); ++part) {
             prefix /= *part;
             if (lexists(m_programFolder / prefix)) continue;
-            if (!record(FolderRecord, prefix)) return false;
+            if (!record(JournalFolderRecord, prefix)) return false;
             if (!fs::create_directory(m_programFolder / prefix, ec)) {
                 error = "cannot create the folder " + prefix.string() + ": " + ec.message();
                 return false;
@@ -462,10 +329,10 @@ bool UpdateInstaller::swapIn(std::string& reasons) {
         }
         const fs::path target = m_programFolder / swap.relative;
         if (swap.replacesOld) {
-            if (!record(BackupRecord, swap.relative)) return false;
+            if (!record(JournalBackupRecord, swap.relative)) return false;
             fs::create_directories((backup / swap.relative).parent_path(), ec);
             if (!zelvo::platform::renameDurably(target, backup / swap.relative, &error)) return false;
-        } else if (!record(NewRecord, swap.relative)) {
+        } else if (!record(JournalNewRecord, swap.relative)) {
             return false;
         }
         return zelvo::platform::renameDurably(staging / swap.relative, target, &error);
@@ -481,19 +348,19 @@ bool UpdateInstaller::swapIn(std::string& reasons) {
         if (swapped) m_observer.fileInstalled(i, swaps.size(), swaps[i].relative);
         else reasons += swaps[i].relative.string() + ": " + error + "\r\n";
     }
-    if (swapped && !journal.append(DoneRecord, error)) {
+    if (swapped && !journal.append(JournalDoneRecord, error)) {
         swapped = false;
         reasons += error + "\r\n";
     }
     if (!swapped) {
-        if (!undoRecords(m_programFolder, done, reasons)) {
+        if (!undoJournalRecords(m_programFolder, done, reasons)) {
             reasons += "the program folder could not be put back as it was; the backup folder " + backup.string() +
                        " and the journal are kept, and the next start of the updater tries again\r\n";
             return false;
         }
         reasons += "the program folder was put back as it was\r\n";
     }
-    removeWorkFolders(m_programFolder);
+    removeUpdateWorkFolders(m_programFolder);
     fs::remove(m_programFolder / JournalFileName, ec);
     return swapped;
 }

@@ -11,17 +11,13 @@
 // in reverse order; the next start of the updater undoes what a killed run left.
 // After the last swap the journal is marked done and the backup and staging
 // folders are removed.
+#include "AutoUpdate/UpdateRecovery.h"
 #include "updater/UpdateLists.h"
 
 #include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-// The updater's own names in the program folder; no archive entry may use them.
-inline constexpr char StagingFolderName[] = ".varnok-staging";
-inline constexpr char BackupFolderName[] = ".varnok-backup";
-inline constexpr char JournalFileName[] = ".varnok-journal";
 
 // What an installation tells the dialog that shows it.
 class InstallObserver {
@@ -35,10 +31,6 @@ public:
     // program folder, has been swapped into place.
     virtual void fileInstalled(std::size_t index, std::size_t count, const std::filesystem::path& file) = 0;
 };
-
-// Why an archive entry is refused (empty when it may be unpacked): its stored
-// name, as the archive holds it, and whether it is a link.
-std::string refusedEntryReason(const std::string& storedName, bool isLink);
 
 struct ArchiveEntryInfo {
     std::string storedName;
@@ -67,11 +59,7 @@ public:
 
     // True when a journal of an unfinished installation lies in the folder.
     static bool hasJournal(const std::filesystem::path& programFolder);
-    // Finishes a run that was killed: a journal marked done has its clean-up
-    // completed, any other is undone in reverse order. True when the program
-    // folder is whole again (also when there was nothing to do); false with the
-    // reasons when something could not be undone (the journal is then kept for
-    // the next attempt).
+    // Finishes a run that was killed (recoverUnfinishedUpdate).
     static bool recover(const std::filesystem::path& programFolder, std::string& reasons);
 
 private:

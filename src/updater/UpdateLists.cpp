@@ -10,6 +10,13 @@
 #include <cstdlib>
 
 namespace {
+// A size of at least one byte, in decimal digits alone.
+bool readSize(const std::string& text, std::uint64_t& size) {
+    if (text.empty() || text.size() > 15 || !isAllDigits(text.c_str())) return false;
+    size = std::stoull(text);
+    return size > 0;
+}
+
 bool readNumber(const std::string& piece, int& value) {
     if (!isAllDigits(piece.c_str())) return false;
     if (piece.empty()) {
@@ -45,6 +52,8 @@ std::string archiveRequest(const std::string& typeFolder, int build, const std::
     return typeFolder + std::to_string(build) + "/" + name;
 }
 
+std::uint64_t downloadLimitOf(const ListedFile& file) { return file.size > 0 ? file.size : MaxUnsizedArchiveBytes; }
+
 bool isPlainFileName(const std::string& name) {
     if (name.empty() || name.front() == '.') return false;
     for (char c : name) {
@@ -58,6 +67,7 @@ bool readFileList(const std::string& text, std::vector<ListedFile>& files, std::
     files.clear();
     error.clear();
     static const std::string digestPrefix = "sha256:";
+    static const std::string sizePrefix = "size:";
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -74,14 +84,30 @@ bool readFileList(const std::string& text, std::vector<ListedFile>& files, std::
             error += "not a plain file name in the file list: \"" + name + "\"\r\n";
             continue;
         }
-        const std::string digest = equals == std::string::npos ? std::string() : trimChar(line.substr(0, equals), ' ');
-        if (!digest.starts_with(digestPrefix) || !isSha256Hex(digest.substr(digestPrefix.size()))) {
+        std::vector<std::string> fields;
+        if (equals != std::string::npos) splitString(line.substr(0, equals), ' ', fields);
+        std::erase(fields, std::string());
+        std::string hex;
+        std::uint64_t size = 0;
+        bool understood = true;
+        for (const std::string& field : fields) {
+            if (field.starts_with(digestPrefix) && hex.empty() && isSha256Hex(field.substr(digestPrefix.size())))
+                hex = field.substr(digestPrefix.size());
+            else if (field.starts_with(sizePrefix) && size == 0 && readSize(field.substr(sizePrefix.size()), size))
+                continue;
+            else
+                understood = false;
+        }
+        if (hex.empty()) {
             error += "no sha256 digest for " + name + " in the file list\r\n";
             continue;
         }
-        std::string hex = digest.substr(digestPrefix.size());
+        if (!understood) {
+            error += "an unreadable digest or size for " + name + " in the file list\r\n";
+            continue;
+        }
         for (char& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        files.push_back({name, hex});
+        files.push_back({name, hex, size});
     }
     if (!error.empty()) files.clear();
     return error.empty();

@@ -2,10 +2,13 @@
 // What the updater reads: its command line, the request paths of the update
 // server's lists and archives, and the signed file list.
 //
-// A file-list line is "sha256:<64 hex digits>=<name>". Older updaters take the
-// name after the last "=", so they still read these lists; this one also takes
-// the digest in front of it and installs an archive only when its bytes have
-// that digest.
+// A file-list line is "sha256:<64 hex digits>=<name>", or with the archive's
+// size in bytes: "sha256:<64 hex digits> size:<bytes>=<name>". Older updaters
+// take the name after the last "=", so they still read these lists; this one
+// also takes the digest (and the size) in front of it, downloads no more than
+// the size (MaxUnsizedArchiveBytes when the list gives none) and installs an
+// archive only when its bytes have that digest.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -42,11 +45,16 @@ struct ListedFile {
     std::string name;
     // 64 lower-case hexadecimal digits.
     std::string sha256;
+    // The size the list gives; 0 when it gives none.
+    std::uint64_t size = 0;
 };
+
+// The most bytes the download of a listed file may bring.
+std::uint64_t downloadLimitOf(const ListedFile& file);
 
 // Reads a file list: each line (LF or CR LF) that is not empty gives the name
 // after its last "=", without blanks at either end, and is skipped when that
 // name is empty. Every named file must carry "sha256:" and its digest before the
-// "=", and a plain name. False, with one reason per line in error, when any
+// "=" (and may carry "size:" and its size, separated by blanks), and a plain name. False, with one reason per line in error, when any
 // line breaks these rules: the list is then not to be used at all.
 bool readFileList(const std::string& text, std::vector<ListedFile>& files, std::string& error);

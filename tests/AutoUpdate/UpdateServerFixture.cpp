@@ -108,7 +108,8 @@ void publishBuild(UpdateServerRoot& server, const TestSigningKey& key, int versi
     std::string list;
     for (const auto& archive : archives) {
         server.put(typeFolder + std::to_string(build) + "/" + archive.name, archive.bytes);
-        list += "sha256:" + sha256Hex(archive.bytes) + "=" + archive.name + "\r\n";
+        list += "sha256:" + sha256Hex(archive.bytes) + " size:" + std::to_string(archive.bytes.size()) + "=" +
+                archive.name + "\r\n";
     }
     server.putSigned(fileListRequestOf(version, release, build), list, key);
 }

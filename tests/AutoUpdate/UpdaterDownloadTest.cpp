@@ -90,6 +90,35 @@ TEST_F(UpdaterDownloadTest, CancelledDownloadIsLogged) {
     EXPECT_NE(readLogFile().find("user canceled download of updates"), std::string::npos);
 }
 
+// A server that announces or sends more than a list or the updater may hold is
+// cut off, and what it sent does not stay in the cache folder.
+TEST_F(UpdaterDownloadTest, ALyingServerIsCutOffAndLeavesNothingInTheCacheFolder) {
+    struct Case {
+        const char* what;
+        const char* mode;
+        bool updater;  // else the build list
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a build list of 10 GiB announced", "huge", false, "is announced with 10737418240 bytes"},
+        {"a build list without end", "endless", false, "more than the 65536 bytes"},
+        {"an updater of 10 GiB announced", "huge", true, "is announced with 10737418240 bytes"},
+        {"an updater without end", "endless", true, "more than the 67108864 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setUpdateSettings(m_program, m_server.settingValue() + "/" + c.mode);
+        auto check = download();
+        int latest = 0;
+        const auto result = c.updater ? check.fetchUpdater([](int) { return true; })
+                                      : check.fetchLatestBuild(m_installed, [](int) { return true; }, latest);
+        EXPECT_EQ(result, UpdaterDownload::Result::Failed);
+        EXPECT_NE(check.errorText().find(c.error), std::string::npos) << check.errorText();
+        EXPECT_TRUE(fs::is_empty(m_work)) << "nothing of it is kept";
+        EXPECT_FALSE(fs::exists(m_program / UpdaterFileName));
+    }
+}
+
 TEST_F(UpdaterDownloadTest, KeepsAndStartsOnlyAVerifiedUpdater) {
     const std::string program = "#!/bin/sh\nexit 0\n";
     const TestSigningKey stranger;

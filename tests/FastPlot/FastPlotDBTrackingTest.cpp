@@ -6,6 +6,8 @@
 #include "FastPlot/FastPlotFile.h"
 #include "FastPlotTestSupport.h"
 #include "Registry/SettingsPaths.h"
+#include "platform/DiskFullNotice.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -303,4 +305,34 @@ TEST_F(FastPlotDBTracking, ALineOfATrackBeingRecordedIsLookedUpInItsOwnFile) {
     std::tie(line, files) = lookUp();
     EXPECT_FALSE(line);
     Logger::enableLogging(false);
+}
+
+// On a full disk no track can start; the navigator is to be told once that
+// tracks are not recorded, not once per target.
+TEST(FastPlotDBTrackingOnAFullDisk, TracksThatCannotBeRecordedAreToldOnce) {
+    zelvo::test::SmallDisk disk(2 * 1024 * 1024);
+    if (!disk.ok()) GTEST_SKIP() << disk.error();
+    using namespace zelvo::platform;
+    forgetDiskFullNotices();
+    FastPlotDB::release();
+    setFastPlotPath((disk.folder() / "Plot").string() + "/");
+    FastPlotDB::getInstance();
+    const std::string map = FastPlotDB::createNewMap("AIS", 0);
+    ASSERT_GT(FastPlotDB::startArpaTracking(map, 1, trackingPoint(56.0, 10.0), LINE_TYPE_TRACK), 0);
+    EXPECT_TRUE(takeDiskFullNotices().empty());
+
+    disk.fill();
+    int started = 0;
+    for (int target = 2; target <= 300; ++target)
+        started += FastPlotDB::startArpaTracking(map, target, trackingPoint(56.0, 10.0 + target * 0.001),
+                                                 LINE_TYPE_TRACK) > 0;
+    EXPECT_EQ(started, 0);
+    EXPECT_EQ(takeDiskFullNotices(), std::vector<Unrecorded>{Unrecorded::Tracks});
+    for (int i = 0; i < 10; ++i) FastPlotDB::addArpaTrackPoint(map, 1, trackingPoint(56.1, 10.0 + i * 0.001));
+    EXPECT_TRUE(takeDiskFullNotices().empty()) << "told once";
+
+    disk.empty();
+    EXPECT_GT(FastPlotDB::startArpaTracking(map, 400, trackingPoint(56.0, 10.5), LINE_TYPE_TRACK), 0);
+    FastPlotDB::release();
+    forgetDiskFullNotices();
 }

@@ -5,12 +5,26 @@
 #include "support/TestEnv.h"
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 using namespace zelvo::test;
 
 namespace {
+
+// Polls the condition every 50 ms until it holds or the time is up.
+bool waitUntil(const std::function<bool()>& condition, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
 
 class FtpUploaderTest : public testing::Test {
 protected:
@@ -115,22 +129,69 @@ TEST_F(FtpUploaderTest, MissingLocalFileIsSkippedAndReported) {
     EXPECT_EQ(uploader.getErrorText(), "could not open local file: " + missing.string() + "\r\n");
 }
 
-TEST_F(FtpUploaderTest, RefusedLoginOrAbsentServerIsTriedAgainEveryStep) {
+TEST_F(FtpUploaderTest, AnAbsentServerIsTriedAgainEveryStep) {
     writeFile(m_local / "chart.png", "png");
-    const std::pair<std::string, std::string> cases[] = {
-        {m_server->address(), "wrong password"},
-        {"127.0.0.1:" + std::to_string(unusedPort()), "secret"},
+    FtpUploader uploader("127.0.0.1:" + std::to_string(unusedPort()), "skipper", "secret");
+    uploader.addFile("chart.png", (m_local / "chart.png").string());
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(uploader.uploadStep(0.1));
+    EXPECT_FALSE(uploader.isFinished());
+    EXPECT_FALSE(uploader.records()[0].done);
+    EXPECT_FALSE(uploader.isLoginRefused());
+}
+
+// A server that refuses the login is not asked again at every step: the next
+// try waits a pause, and the file stays queued for it.
+TEST_F(FtpUploaderTest, ARefusedLoginIsTriedAgainOnlyAfterAPause) {
+    const fs::path connections = freshDir("ftp-count") / "connections";
+    LocalServer server("ftp_server.py", {m_root.string(), (m_root.parent_path() / "unused-status").string(),
+                                         "--connections", connections.string()});
+    const auto connectionsMade = [&] {
+        int count = -1;
+        std::ifstream(connections) >> count;
+        return count;
     };
-    for (const auto& [server, password] : cases) {
-        SCOPED_TRACE(server + " " + password);
-        FtpUploader uploader(server, "skipper", password);
-        uploader.addFile("chart.png", (m_local / "chart.png").string());
-        for (int i = 0; i < 3; ++i) EXPECT_FALSE(uploader.uploadStep(0.1));
-        EXPECT_FALSE(uploader.isFinished());
-        EXPECT_FALSE(uploader.records()[0].done);
-    }
+    writeFile(m_local / "chart.png", "png");
+    FtpUploader uploader(server.address(), "skipper", "wrong password");
+    uploader.addFile("chart.png", (m_local / "chart.png").string());
+    for (int i = 0; i < 100 && !uploader.isLoginRefused(); ++i) EXPECT_FALSE(uploader.uploadStep(0.1));
+    ASSERT_TRUE(uploader.isLoginRefused());
+    ASSERT_EQ(connectionsMade(), 1);
+    for (int i = 0; i < 10; ++i) EXPECT_FALSE(uploader.uploadStep(0.1));
+    EXPECT_EQ(connectionsMade(), 1) << "steps during the pause leave the server alone";
+    EXPECT_FALSE(uploader.isFinished());
+    EXPECT_FALSE(uploader.records()[0].done);
+    // After the pause it is tried again.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            uploader.uploadStep(0.1);
+            return connectionsMade() >= 2;
+        },
+        std::chrono::seconds(60)));
+    EXPECT_TRUE(uploader.isLoginRefused());
     EXPECT_FALSE(fs::exists(m_root / "chart.png"));
     EXPECT_TRUE(temporaryFilesOnServer().empty());
+}
+
+// The temporary name of a file whose upload failed is deleted beside the next
+// steps: a step never waits for a new connection to the server for it. Here the
+// server takes every connection after the first and never answers it.
+TEST_F(FtpUploaderTest, TheCleanUpOfAFailedUploadNeverHoldsAStep) {
+    const fs::path held = freshDir("ftp-held") / "held";
+    LocalServer server("ftp_server.py", {m_root.string(), (m_root.parent_path() / "unused-status").string(),
+                                         "--hold-from", "2", "--held", held.string()});
+    writeFile(m_local / "chart.png", "new picture");
+    writeFile(m_root / "chart.png", "older picture");
+    FtpUploader uploader(server.address(), "deckhand", "secret");  // may store, may not rename
+    uploader.addFile("chart.png", (m_local / "chart.png").string());
+    stepUntilFinished(uploader);
+    ASSERT_TRUE(uploader.isFinished());
+    EXPECT_TRUE(uploader.hasFailed());
+    EXPECT_TRUE(temporaryFilesOnServer().empty());
+    EXPECT_EQ(readFile(m_root / "chart.png"), "older picture");
+    int heldOpen = -1;
+    int givenUp = -1;
+    std::ifstream(held) >> heldOpen >> givenUp;
+    EXPECT_EQ(givenUp, 0) << "no step waited out a connection that was never answered";
 }
 
 TEST_F(FtpUploaderTest, FailedRenameIsReportedAndTheOlderFileStays) {

@@ -289,6 +289,27 @@ TEST_F(ChartUpload, UnreadableTableIsLoggedAndSentAgainAtTheNextInterval) {
     Logger::enableLogging(false);
 }
 
+// A refused login is said once in the log, not at every check, and the upload
+// stays under way for the next try.
+TEST_F(ChartUpload, ARefusedLoginIsLoggedOnce) {
+    Logger::getInstance();
+    Logger::enableLogging(true);
+    std::string systemPath;
+    getSystemPath(systemPath);
+    std::ofstream(systemPath + "log.txt", std::ios::trunc);
+    configure(true, *zelvo::platform::sealSecret("wrong password"));
+    start();
+    for (int i = 0; i < 30; ++i) window->singleStep();
+    EXPECT_TRUE(uploader->isUploading());
+    const std::string log = zelvo::test::readFile(systemPath + "log.txt");
+    const std::string line = "refused the login of \"skipper\"";
+    const std::size_t first = log.find(line);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, first + 1), std::string::npos) << log;
+    EXPECT_EQ(log.find("wrong password"), std::string::npos) << "the password is never logged";
+    Logger::enableLogging(false);
+}
+
 TEST_F(ChartUpload, PasswordIsReadSealedOrInTheOldScrambledForm) {
     std::string scrambled = "secret";
     for (char& c : scrambled) c = static_cast<char>(c ^ zelvo::platform::LegacyFtpPasswordXorByte);

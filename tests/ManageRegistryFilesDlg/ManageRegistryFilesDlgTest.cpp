@@ -290,3 +290,66 @@ TEST_F(ManageRegistryFilesDlgTest, FactorySettingsNeedTheAccessCode) {
     run(configured, holdKeys, {answer("quirlpod"), answer("harbourmaster")});
     EXPECT_TRUE(fs::exists(m_system / FactorySettingsSnapshotFile));
 }
+
+TEST_F(ManageRegistryFilesDlgTest, SnapshotsWhoseExtensionDiffersInCaseAreAppliedAndDeletedLikeTheOthers) {
+    std::ofstream(m_system / "Harbour.ZRG") << "harbour settings";
+    std::ofstream(m_system / "offshore.Zrg") << "offshore settings";
+    // Same name, another case: a file of its own, never mistaken for the other.
+    std::ofstream(m_system / "harbour.zrg") << "small harbour settings";
+    TestDialog dialog;
+    const int result = run(dialog, [](TestDialog& d) {
+        EXPECT_EQ(listed(d), (std::vector<std::string>{"Harbour", "harbour", "offshore"}));
+        select(d, "offshore");
+        d.sendCommand(ManageRegistryFilesDlg::IDC_DELETE, Notify::Clicked);
+        EXPECT_EQ(listed(d), (std::vector<std::string>{"Harbour", "harbour"}));
+        select(d, "Harbour");
+        d.sendCommand(IDOK, Notify::Clicked);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_FALSE(fs::exists(m_system / "offshore.Zrg"));
+    EXPECT_EQ(readText(m_system / NewSettingsSnapshotFile), "harbour settings");
+    EXPECT_EQ(readText(m_system / "harbour.zrg"), "small harbour settings");
+}
+
+TEST_F(ManageRegistryFilesDlgTest, NewDoesNotOverwriteASnapshotWhoseExtensionDiffersInCase) {
+    std::ofstream(m_system / "harbour.ZRG") << "older";
+    ScriptedMessageBoxes boxes;
+    TestDialog dialog;
+    run(
+        dialog,
+        [](TestDialog& d) {
+            d.OnBnClickedNew();
+            d.sendCommand(IDCANCEL, Notify::Clicked);
+        },
+        {answer("harbour"), answer(nullptr)});
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "A settings file of that name already exists. Choose another name.");
+    EXPECT_EQ(readText(m_system / "harbour.ZRG"), "older");
+    EXPECT_FALSE(fs::exists(m_system / "harbour.zrg"));
+}
+
+// The setting of the program folder is a folder, with or without its closing
+// separator: what the dialog lists, applies and deletes lies in that folder.
+TEST_F(ManageRegistryFilesDlgTest, ASystemFolderSettingWithoutAClosingSeparatorStillWorks) {
+    std::string folder = m_systemPathText;
+    while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+    for (const std::string& setting : {folder, folder + "\\"}) {
+        SCOPED_TRACE(setting);
+        ASSERT_TRUE(setSystemPath(setting));
+        fs::remove(m_system / NewSettingsSnapshotFile);
+        std::ofstream(m_system / "harbour.zrg") << "harbour settings";
+        std::ofstream(m_system / "offshore.zrg") << "offshore settings";
+        TestDialog dialog;
+        const int result = run(dialog, [](TestDialog& d) {
+            EXPECT_EQ(listed(d), (std::vector<std::string>{"harbour", "offshore"}));
+            select(d, "offshore");
+            d.sendCommand(ManageRegistryFilesDlg::IDC_DELETE, Notify::Clicked);
+            select(d, "harbour");
+            d.sendCommand(IDOK, Notify::Clicked);
+        });
+        EXPECT_EQ(result, IDOK);
+        EXPECT_FALSE(fs::exists(m_system / "offshore.zrg"));
+        EXPECT_EQ(readText(m_system / NewSettingsSnapshotFile), "harbour settings");
+        EXPECT_FALSE(fs::exists(folder + NewSettingsSnapshotFile));
+    }
+}

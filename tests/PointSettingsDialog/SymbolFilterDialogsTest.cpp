@@ -179,6 +179,39 @@ TEST_F(SymbolFilterDialogsTest, EditOpensTheFileInTheEditorAndWritesItBackOnlyOn
     }
 }
 
+// A filter file whose extension is written in capitals is the filter all the
+// same: it is edited in place, not beside a new empty one, and deleted.
+TEST_F(SymbolFilterDialogsTest, AFilterWhoseExtensionDiffersInCaseIsEditedAndDeleted) {
+    std::ofstream(folder / "Havn.PSF") << "65, 66\n";
+    ManageSymbolFiltersDialog dialog(kernel);
+    std::size_t shownRules = 0;
+    runDialog(
+        dialog,
+        [&] {
+            EXPECT_EQ(listed(dialog), std::vector<std::string>{"Havn"});
+            selectName(dialog, "Havn");
+            dialog.sendCommand(ManageSymbolFiltersDialog::IDC_EDIT, Notify::Clicked);
+            EXPECT_FALSE(fs::exists(folder / "Havn.psf"));
+            SymbolFilter stored("Havn");
+            EXPECT_TRUE(stored.read((folder / "Havn.PSF").string()));
+            EXPECT_TRUE(stored.isEmpty()) << "the rule removed in the editor is gone from the file";
+            boxes.push(IDYES);
+            dialog.sendCommand(ManageSymbolFiltersDialog::IDC_DELETE, Notify::Clicked);
+            EXPECT_TRUE(listed(dialog).empty());
+            dialog.endDialog(IDOK);
+        },
+        {[&](Dialog& opened) {
+            ASSERT_EQ(opened.templateId(), SymbolFilterDialog::IDD);
+            auto& editor = static_cast<SymbolFilterDialog&>(opened);
+            shownRules = static_cast<std::size_t>(lists::count(editor.item(SymbolFilterDialog::IDC_LIST)));
+            lists::setCurSel(editor.item(SymbolFilterDialog::IDC_LIST), 0);
+            editor.sendCommand(SymbolFilterDialog::IDC_REMOVE, Notify::Clicked);
+            editor.sendCommand(IDOK, Notify::Clicked);
+        }});
+    EXPECT_EQ(shownRules, 1u);
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
 TEST_F(SymbolFilterDialogsTest, ARunChangesThePointsOfTheChosenMapsAndRepaints) {
     fastplot_test::restartStore();
     std::vector<std::pair<std::string, std::int32_t>> points;

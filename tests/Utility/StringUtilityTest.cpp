@@ -6,6 +6,7 @@
 #include <clocale>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <stdexcept>
 
@@ -288,12 +289,52 @@ TEST(StringUtility, FormatHoursMinutesSeconds) {
         {1.5, "01:30:00"},   {100.0, "100:00:00"}, {-2.25, "-02:15:00"},
         {0.9999, "00:59:59"}, // seconds are truncated, never rounded
         {1.0 / 3.0, "00:20:00"}, {12.0 + 34.0 / 60.0 + 56.0 / 3600.0, "12:34:56"},
-        {1.0 + 29.0 / 3600.0, "01:00:28"}, // 29 s comes out a hair below and is truncated
+        {1.0 + 29.0 / 3600.0, "01:00:29"}, // 29 s comes out a hair below its value, still 29 s
+        {59.0 / 3600.0 + 0.9999 / 3600.0, "00:00:59"}, // a real fraction of a second is truncated
         {-0.0001, "-00:00:00"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatHoursMinutesSeconds(c.hours), c.expected) << c.hours;
     EXPECT_EQ(formatHoursMinutesSeconds(-std::numeric_limits<double>::infinity()), "--:--:--");
+}
+
+// Every whole-second duration of a day, and of days around the 100-hour
+// boundary, in hours as callers compute them: the seconds shown are the
+// duration's own, and the minutes text rounds a half minute up.
+TEST(StringUtility, WholeSecondDurationsPrintTheirOwnSeconds) {
+    const auto expectedSeconds = [](long long n) {
+        char text[64];
+        const long long h = n / 3600;
+        std::snprintf(text, sizeof text, h >= 100 ? "%lld:%02lld:%02lld" : "%02lld:%02lld:%02lld", h, n / 60 % 60,
+                      n % 60);
+        return std::string(text);
+    };
+    const auto expectedMinutes = [](long long n) {
+        const long long minutes = (n + 30) / 60;
+        char text[64];
+        const long long h = minutes / 60;
+        std::snprintf(text, sizeof text, h >= 100 ? "%lld:%02lld" : "%02lld:%02lld", h, minutes % 60);
+        return std::string(text);
+    };
+    int wrongSeconds = 0;
+    int wrongMinutes = 0;
+    for (const long long first : {0LL, 99LL * 3600, 999LL * 3600}) {
+        for (long long n = first; n < first + 86400; ++n) {
+            const double forms[] = {static_cast<double>(n) / 3600.0, static_cast<double>(n) * (1.0 / 3600.0),
+                                    static_cast<double>(n) / 60.0 / 60.0};
+            for (const double hours : forms) {
+                if (formatHoursMinutesSeconds(hours) != expectedSeconds(n) && ++wrongSeconds <= 5)
+                    ADD_FAILURE() << n << " s: " << formatHoursMinutesSeconds(hours);
+                if (formatHoursMinutesSeconds(-hours) != (n == 0 ? "00:00:00" : "-" + expectedSeconds(n)) &&
+                    ++wrongSeconds <= 5)
+                    ADD_FAILURE() << -n << " s: " << formatHoursMinutesSeconds(-hours);
+                if (formatHoursMinutes(hours) != expectedMinutes(n) && ++wrongMinutes <= 5)
+                    ADD_FAILURE() << n << " s: " << formatHoursMinutes(hours);
+            }
+        }
+    }
+    EXPECT_EQ(wrongSeconds, 0);
+    EXPECT_EQ(wrongMinutes, 0);
 }
 
 TEST(StringUtility, SystemErrorText) {

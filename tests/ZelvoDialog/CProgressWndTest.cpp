@@ -1,6 +1,7 @@
 #include "ZelvoDialog/CProgressWnd.h"
 
 #include "platform/MessageBox.h"
+#include "platform/ProgramEnd.h"
 #include "platform/dialogs/DialogTesting.h"
 
 #include <QCoreApplication>
@@ -110,6 +111,33 @@ TEST(CProgressWnd, EscapeCancelsOnlyWhenAllowedAndAfterYes) {
     progress.setPos(10);
     EXPECT_TRUE(progress.window()->isVisible());
     EXPECT_TRUE(progress.cancelled);
+}
+
+// A termination signal that arrives while a job pumps ends the job as Cancel
+// would, without the question nobody is there to answer, whether cancelling
+// was offered or not.
+TEST(CProgressWnd, TheProgramsEndCancelsARunningJobWithoutAQuestion) {
+    for (const bool cancelAllowed : {false, true}) {
+        SCOPED_TRACE(cancelAllowed);
+        CProgressWnd progress(nullptr, "Import");
+        progress.setCancelQuestion(cancelAllowed, "Vil du afbryde import?");
+        zelvo::platform::ScriptedMessageBoxes boxes;
+        EXPECT_FALSE(progress.peekAndPump());
+        // The signal is taken by the event loop the job pumps.
+        QObject receiver;
+        QTimer::singleShot(0, &receiver, [] { zelvo::platform::requestProgramEnd(); });
+        zelvo::platform::processEventsFor(1);
+        EXPECT_TRUE(progress.peekAndPump());
+        EXPECT_TRUE(progress.cancelled);
+        EXPECT_FALSE(progress.window()->isVisible());
+        EXPECT_EQ(boxes.count(), 0u);
+        zelvo::platform::forgetProgramEndRequest();
+    }
+    // A job that starts pumping after the request ends at its first pump.
+    zelvo::platform::requestProgramEnd();
+    CProgressWnd later(nullptr, "Export");
+    EXPECT_TRUE(later.peekAndPump());
+    zelvo::platform::forgetProgramEndRequest();
 }
 
 TEST(CProgressWnd, APumpFromInsideAPumpDoesNotPumpAgain) {

@@ -7,8 +7,13 @@
 #include "ZelvoMenu/ZelvoMenu.h"
 #include "app/ExceptionDialog.h"
 #include "app/FrameKernel.h"
+#include "FastPlot/FastPlotDB.h"
+#include "Registry/SettingsPaths.h"
+#include "platform/DiskFullNotice.h"
 #include "platform/MessageBox.h"
+#include "platform/SettingsStore.h"
 #include "platform/dialogs/DialogTesting.h"
+#include "support/SmallDisk.h"
 #include "platform/dialogs/PopupMenu.h"
 
 #include <QMenu>
@@ -17,6 +22,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sqlite3.h>
 #include <sstream>
 
 using namespace zelvo::platform;
@@ -48,6 +55,37 @@ QAction* actionWithId(QMenu* menu, int id) {
         if (menuCommandId(action) == id) return action;
     }
     return nullptr;
+}
+
+// A DWORD of the store as another program reading the file sees it; -1 when
+// it sees none.
+int readOnTheSide(const std::filesystem::path& file, const char* key, const char* name) {
+    sqlite3* db = nullptr;
+    int value = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* read = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT data FROM key_values WHERE path = ?1 AND name = ?2", -1, &read, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_bind_text(read, 1, key, -1, SQLITE_STATIC);
+            sqlite3_bind_text(read, 2, name, -1, SQLITE_STATIC);
+            if (sqlite3_step(read) == SQLITE_ROW && sqlite3_column_bytes(read, 0) == 4) {
+                const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(read, 0));
+                value = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (bytes[3] << 24);
+            }
+        }
+        sqlite3_finalize(read);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+// Runs the event loop until the condition holds or the time is up.
+bool processEventsUntil(const std::function<bool()>& condition, int milliseconds) {
+    for (int waited = 0; !condition(); waited += 50) {
+        if (waited > milliseconds) return false;
+        processEventsFor(50);
+    }
+    return true;
 }
 
 } // namespace
@@ -178,6 +216,76 @@ TEST(MainFrameTest, CloseAsksUnlessToldNotToAndWritesTheSettingsOnlyWhenItCloses
         EXPECT_EQ(frame.isHeartbeatArmed(), !c.closes);
         frame.setKernal(nullptr);
     }
+}
+
+// The settings written as the program closes go in as one transaction: until
+// the save is through, another reader of the store sees the settings of before.
+TEST(MainFrameTest, TheSaveAtTheCloseIsOneTransaction) {
+    SettingsStore& store = SettingsStore::instance();
+    ASSERT_TRUE(store.writeDword("SOFTWARE\\Zelvo\\Zelvo-C III\\Exit", "v0", 1000));
+    CMainFrame frame;
+    testing::NiceMock<MockFrameKernel> kernel;
+    frame.setKernal(&kernel);
+    frame.setConfirmOnClose(false);
+    int seenMidway = -1;
+    EXPECT_CALL(kernel, writeSettingsToRegistry()).WillOnce([&] {
+        for (int i = 0; i < 100; ++i)
+            store.writeDword("SOFTWARE\\Zelvo\\Zelvo-C III\\Exit", "v" + std::to_string(i), i);
+        seenMidway = readOnTheSide(store.file(), "SOFTWARE\\Zelvo\\Zelvo-C III\\Exit", "v0");
+    });
+    EXPECT_TRUE(frame.close());
+    EXPECT_EQ(seenMidway, 1000) << "nothing of the save is seen before it is whole";
+    SettingsStore after(store.file());
+    EXPECT_EQ(after.valueNames("SOFTWARE\\Zelvo\\Zelvo-C III\\Exit").size(), 100u);
+    EXPECT_EQ(after.readDword("SOFTWARE\\Zelvo\\Zelvo-C III\\Exit", "v0"), 0u);
+    frame.setKernal(nullptr);
+}
+
+// Tracks that a full disk keeps from being recorded are told once, in a box
+// shown after the step (not inside it), while the steps go on.
+TEST(MainFrameTest, AFullDiskIsToldOnceAfterTheStep) {
+    zelvo::test::SmallDisk disk(2 * 1024 * 1024);
+    if (!disk.ok()) GTEST_SKIP() << disk.error();
+    forgetDiskFullNotices();
+    FastPlotDB::release();
+    setFastPlotPath((disk.folder() / "Plot").string() + "/");
+    FastPlotDB::getInstance();
+    const std::string map = FastPlotDB::createNewMap("AIS", 0);
+    disk.fill();
+
+    CMainFrame frame;
+    testing::NiceMock<MockFrameKernel> kernel;
+    int steps = 0;
+    int target = 0;
+    bool inStep = false;
+    ON_CALL(kernel, singleStep()).WillByDefault([&] {
+        inStep = true;
+        ++steps;
+        // Each step a few targets are seen, each would start a track.
+        for (int i = 0; i < 10; ++i) {
+            ++target;
+            FastPlotDB::startArpaTracking(map, target, FastLinePointData(GeoPos(56.0, 10.0 + target * 0.001)),
+                                          LINE_TYPE_AIS_TRACK);
+        }
+        inStep = false;
+        return false;
+    });
+    ScriptedMessageBoxes boxes;
+    bool shownInStep = false;
+    boxes.setResponder([&](const RecordedMessageBox& box) {
+        shownInStep = shownInStep || inStep;
+        return defaultButton(box.type);
+    });
+    frame.setKernal(&kernel);
+    EXPECT_TRUE(processEventsUntil([&] { return steps >= 8 && boxes.count() >= 1; }, 30000));
+    processEventsFor(300);
+    frame.setKernal(nullptr);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "The disk is full. Zelvo+ is not recording: tracks.\nMake room on the disk.");
+    EXPECT_EQ(boxes.boxes()[0].caption, "Error");
+    EXPECT_FALSE(shownInStep);
+    FastPlotDB::release();
+    forgetDiskFullNotices();
 }
 
 TEST(MainFrameTest, FedTextReachesTheKernelUpToItsFirstZeroByte) {

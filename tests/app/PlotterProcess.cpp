@@ -351,7 +351,7 @@ void keepScreenshot(const Screenshot& picture, const std::string& name) {
 // --- the plotter ---------------------------------------------------------------------
 
 Plotter::Plotter(const XDisplay* display, const std::vector<std::string>& arguments,
-                 const std::map<std::string, std::string>& environment)
+                 const std::map<std::string, std::string>& environment, const std::string& program)
     : m_output(freshDir("plotter") / "output.txt") {
     std::map<std::string, std::string> changes = environment;
     if (display) {
@@ -365,7 +365,7 @@ Plotter::Plotter(const XDisplay* display, const std::vector<std::string>& argume
     // the start, not about the box that says the file is missing.
     std::filesystem::create_directories(programDir() / "PolHydro");
     std::ofstream(programDir() / "PolHydro" / "CS3_10HC.dat", std::ios::app);
-    std::vector<std::string> args = {ZELVOC_PATH};
+    std::vector<std::string> args = {program.empty() ? std::string(ZELVOC_PATH) : program};
     args.insert(args.end(), arguments.begin(), arguments.end());
     m_pid = spawn(args, environmentWith(changes), m_output);
 }

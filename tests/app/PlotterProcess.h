@@ -96,9 +96,10 @@ private:
 // folder, its standard output and error in a file.
 class Plotter {
 public:
-    // display: null runs it on the offscreen platform.
+    // display: null runs it on the offscreen platform. program: another copy of
+    // ZelvoC to run (empty: the one built).
     Plotter(const XDisplay* display, const std::vector<std::string>& arguments = {},
-            const std::map<std::string, std::string>& environment = {});
+            const std::map<std::string, std::string>& environment = {}, const std::string& program = {});
     ~Plotter();
     Plotter(const Plotter&) = delete;
     Plotter& operator=(const Plotter&) = delete;

@@ -102,6 +102,24 @@ TEST(StartupTest, PendingSnapshotAndKeyboardModifiedStarts) {
     }
 }
 
+// The program folder setting names a folder, however it ends: the snapshot
+// chosen in it is applied at the next start.
+TEST(StartupTest, APendingSnapshotIsAppliedWhateverSeparatorTheFolderSettingEndsWith) {
+    std::string folder = programDir().string();
+    while (!folder.empty() && folder.back() == '/') folder.pop_back();
+    for (const std::string& setting : {folder, folder + "/", folder + "\\"}) {
+        SCOPED_TRACE(setting);
+        ASSERT_TRUE(setSystemPath(setting));
+        makeSnapshot(NewSettingsSnapshotFile, "pending");
+        ScriptedMessageBoxes boxes;
+        CZelvoCApp app(false);
+        app.applyPendingSettingsFile(Qt::NoModifier);
+        EXPECT_EQ(captions(boxes), std::vector<std::string>{"Success: Zelvo+ settings restored"});
+        EXPECT_EQ(marker(), "pending");
+        EXPECT_FALSE(fs::exists(programDir() / NewSettingsSnapshotFile));
+    }
+}
+
 TEST(StartupTest, ShiftAndYesSwitchesTracingOn) {
     Logger::setTraceEnabled(false);
     ScriptedMessageBoxes boxes{IDYES};

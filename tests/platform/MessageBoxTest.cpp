@@ -1,4 +1,5 @@
 #include "platform/MessageBox.h"
+#include "platform/ProgramEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -62,4 +63,35 @@ TEST(MessageBoxTest, WithoutGuiOrScriptTheBoxGoesToStderrWithItsDefault) {
     EXPECT_EQ(answer, IDCANCEL);
     EXPECT_NE(err.find("Error"), std::string::npos);
     EXPECT_NE(err.find("Disk full"), std::string::npos);
+}
+
+TEST(MessageBoxTest, TheSafeAnswerIsNeverYes) {
+    const struct {
+        unsigned type;
+        int safe;
+    } cases[] = {
+        {MB_OK, IDOK},
+        {MB_OKCANCEL, IDCANCEL},
+        {MB_YESNO, IDNO},
+        {MB_YESNO | MB_DEFBUTTON1, IDNO},
+        {MB_YESNOCANCEL, IDCANCEL},
+        {MB_RETRYCANCEL, IDCANCEL},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDABORT},
+    };
+    for (const auto& c : cases) EXPECT_EQ(safeAnswer(c.type), c.safe) << c.type;
+}
+
+// Once the program's end is asked for, nobody is there to answer: a question
+// that defaults to Yes gets No, and the script does not answer it either.
+TEST(MessageBoxTest, AfterTheProgramsEndWasAskedForEveryBoxGetsItsSafeAnswer) {
+    ScriptedMessageBoxes script{IDYES, IDYES};
+    requestProgramEnd();
+    EXPECT_EQ(messageBox("Download the update?", "Update", MB_YESNO | MB_ICONQUESTION), IDNO);
+    EXPECT_EQ(messageBox("Go on?", "Error", MB_YESNOCANCEL), IDCANCEL);
+    EXPECT_EQ(messageBox("Done.", "Info", MB_OK), IDOK);
+    forgetProgramEndRequest();
+    ASSERT_EQ(script.count(), 3u);
+    EXPECT_EQ(script.boxes()[0].text, "Download the update?");
+    EXPECT_EQ(script.boxes()[0].answer, IDNO);
+    EXPECT_EQ(script.pending(), 2u) << "the queued Yes answers were not used";
 }

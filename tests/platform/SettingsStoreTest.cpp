@@ -1,5 +1,7 @@
 #include "platform/SettingsStore.h"
 
+#include "platform/DiskFullNotice.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 
 #include <cstdlib>
@@ -429,21 +431,150 @@ TEST_F(SettingsStoreTest, AStoreThatMayNotBeWrittenIsStillRead) {
     EXPECT_FALSE(store->isReadOnly());
 }
 
-TEST_F(SettingsStoreTest, UnreadableStoreFileIsLeftAloneAndEveryCallFails) {
-    const fs::path bad = dir / "bad.db";
-    const std::string contents(4096, 'x');
+// A file at the store's place that is not a settings store, or a damaged one,
+// is never written to: it is kept, byte for byte, under a clear name beside
+// it, and a new store takes its place.
+TEST_F(SettingsStoreTest, AFileThatIsNotAUsableStoreIsKeptAsItIsAndANewStoreTakesItsPlace) {
+    fillProductKey(*store, "K");
+    store.reset();
+    const std::string whole = readStoreFile(file);
+    ASSERT_GT(whole.size(), 8192u);
+
+    // Another program's database, as that program left it.
+    const fs::path foreignFile = dir / "other.db";
     {
-        std::ofstream(bad, std::ios::binary) << contents;
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(foreignFile.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE meta(name TEXT PRIMARY KEY, value TEXT);"
+                               "INSERT INTO meta VALUES('owner', 'logbook');"
+                               "CREATE TABLE entries(t INTEGER, text TEXT);"
+                               "INSERT INTO entries VALUES(1, 'left harbour');",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
     }
-    SettingsStore s(bad);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"random bytes", std::string(4096, 'x') + "\x01\x02", "not a database"},
+        {"a store cut short", whole.substr(0, whole.size() / 2), "damaged"},
+        {"a store with a spoilt page", whole.substr(0, 4096) + std::string(4096, '\xA5') + whole.substr(8192), ""},
+        {"another program's database", readStoreFile(foreignFile), "another program's database"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : listFolder(dir))
+            if (name != "other.db") fs::remove(dir / name);
+        {
+            std::ofstream(file, std::ios::binary) << c.bytes;
+        }
+        SettingsStore s(file);
+        ASSERT_TRUE(s.isOpen()) << s.lastError();
+        EXPECT_EQ(s.openProblem().kind, SettingsStoreProblem::Kind::SetAside);
+        EXPECT_NE(s.openProblem().reason.find(c.reason), std::string::npos) << s.openProblem().reason;
+        const fs::path kept = s.openProblem().keptAs;
+        EXPECT_EQ(kept.parent_path(), dir);
+        EXPECT_EQ(kept.filename().string().rfind("registry.db.unusable-", 0), 0u) << kept;
+        EXPECT_EQ(readStoreFile(kept), c.bytes) << "kept exactly as it was";
+        // The new store is empty and works; the kept file is not touched by it.
+        EXPECT_FALSE(s.readDword("K", "width").has_value());
+        EXPECT_TRUE(s.writeDword("K", "width", 800));
+        EXPECT_EQ(s.readDword("K", "width"), 800u);
+        EXPECT_EQ(readStoreFile(kept), c.bytes);
+    }
+    // A store that opens well says nothing.
+    SettingsStore again(file);
+    EXPECT_EQ(again.openProblem().kind, SettingsStoreProblem::Kind::None);
+    EXPECT_EQ(again.readDword("K", "width"), 800u);
+}
+
+// A store written by a newer program is neither adopted nor moved.
+TEST_F(SettingsStoreTest, AStoreOfANewerSchemaIsLeftAloneAndEveryCallFails) {
+    fillProductKey(*store, "K");
+    store.reset();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "UPDATE meta SET value = '99' WHERE name = 'schema'", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const std::string before = readStoreFile(file);
+    SettingsStore s(file);
     EXPECT_FALSE(s.isOpen());
-    EXPECT_FALSE(s.lastError().empty());
+    EXPECT_EQ(s.openProblem().kind, SettingsStoreProblem::Kind::Newer);
     EXPECT_FALSE(s.writeDword("K", "v", 1));
-    EXPECT_FALSE(s.readDword("K", "v").has_value());
-    EXPECT_FALSE(s.createKey("K"));
+    EXPECT_FALSE(s.readDword("K", "width").has_value());
     EXPECT_FALSE(s.saveKey("K", dir / "out.zrg"));
     EXPECT_FALSE(fs::exists(dir / "out.zrg"));
-    EXPECT_EQ(readStoreFile(bad), contents);
+    EXPECT_EQ(readStoreFile(file), before);
+}
+
+// Closed at the end of the program, the store file holds every value by
+// itself: no write-ahead log is left beside it. A later call opens it again.
+TEST_F(SettingsStoreTest, ClosingFoldsTheLogIntoTheFileAndALaterCallOpensItAgain) {
+    {
+        SettingsStore::Batch batch(*store);
+        for (int i = 0; i < 500; ++i) ASSERT_TRUE(store->writeDword("Exit", "v" + std::to_string(i), i));
+        ASSERT_TRUE(batch.commit());
+    }
+    const fs::path log = file.string() + "-wal";
+    ASSERT_TRUE(fs::exists(log) && fs::file_size(log) > 0) << "the values sit in the log before the close";
+    store->close();
+    EXPECT_FALSE(fs::exists(log) && fs::file_size(log) > 0);
+    // The file alone, read as it lies on disk, has them all.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(("file:" + file.string() + "?immutable=1").c_str(), &db,
+                              SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* count = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM key_values WHERE path = 'Exit'", -1, &count, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(count, 0), 500);
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+
+    EXPECT_EQ(store->readDword("Exit", "v499"), 499u);
+    EXPECT_TRUE(store->writeDword("Exit", "late", 1));
+    EXPECT_FALSE(fs::exists(log) && fs::file_size(log) > 0) << "a change after the close goes into the file itself";
+    reopen();
+    EXPECT_EQ(store->readDword("Exit", "late"), 1u);
+}
+
+// On a full disk a change fails whole, and the program is to tell the user
+// once, not at every write; with room again the store goes on as before.
+TEST_F(SettingsStoreTest, OnAFullDiskChangesFailWholeAndTheUserIsToBeToldOnce) {
+    zelvo::test::SmallDisk disk(1024 * 1024);
+    if (!disk.ok()) GTEST_SKIP() << disk.error();
+    forgetDiskFullNotices();
+    SettingsStore s(disk.folder() / "registry.db");
+    ASSERT_TRUE(s.isOpen()) << s.lastError();
+    ASSERT_TRUE(s.writeDword("K", "before", 1));
+    disk.fill();
+    const std::string large(64 * 1024, 'x');
+    int failed = 0;
+    for (int i = 0; i < 20; ++i) failed += s.writeString("K", "v" + std::to_string(i), large) ? 0 : 1;
+    EXPECT_GT(failed, 0);
+    {
+        SettingsStore::Batch batch(s);
+        for (int i = 0; i < 20; ++i) s.writeString("Exit", "v" + std::to_string(i), large);
+        EXPECT_FALSE(batch.commit());
+    }
+    EXPECT_EQ(takeDiskFullNotices(), std::vector<Unrecorded>{Unrecorded::Settings});
+    EXPECT_TRUE(takeDiskFullNotices().empty());
+    EXPECT_TRUE(s.valueNames("Exit").empty()) << "the batch is all or nothing";
+    EXPECT_EQ(s.readDword("K", "before"), 1u);
+    disk.empty();
+    EXPECT_TRUE(s.writeDword("K", "after", 2));
+    s.close();
+    SettingsStore again(disk.folder() / "registry.db");
+    EXPECT_EQ(again.readDword("K", "after"), 2u);
+    forgetDiskFullNotices();
 }
 
 TEST_F(SettingsStoreTest, LocationComesFromTheEnvironment) {

@@ -197,6 +197,33 @@ TEST_F(UpdateDialogTest, CancelAsksFirst) {
     EXPECT_EQ(captions(), (std::vector<std::string>{"Cancel update"}));
 }
 
+// A server that never answers, or keeps the answer coming a header line at a
+// time, holds up neither the window nor its Cancel: the download runs beside it.
+TEST_F(UpdateDialogTest, CancelEndsADownloadFromAServerThatStallsOrTrickles) {
+    UpdateServerRoot server;
+    for (const char* mode : {"stall", "tricklehead"}) {
+        SCOPED_TRACE(mode);
+        setUpdateSettings(m_program, server.settingValue() + "/" + mode);
+        int downloadSteps = 0;
+        std::unique_ptr<QTimer> watch;
+        m_beforeRun = [&](UpdateDialog& dialog) {
+            watch = std::make_unique<QTimer>();
+            QObject::connect(watch.get(), &QTimer::timeout, [&] {
+                // The window's event loop goes on while the server keeps it waiting.
+                if (++downloadSteps == 4) {
+                    watch->stop();
+                    dialog.sendCommand(IDCANCEL, zelvo::platform::Notify::Clicked);
+                }
+            });
+            watch->start(250);
+        };
+        EXPECT_EQ(run("3 4", [](const RecordedMessageBox&) { return IDYES; }), UpdaterExitStopped);
+        watch.reset();
+        EXPECT_EQ(captions(), (std::vector<std::string>{"Cancel update"}));
+        EXPECT_EQ(downloadSteps, 4);
+    }
+}
+
 TEST_F(UpdateDialogTest, ContextMenuOpensTheAboutBox) {
     UpdateServerRoot server;
     setUpdateSettings(m_program, server.settingValue());

@@ -228,7 +228,9 @@ TEST_F(UpdateInstallerTest, KilledRunIsUndoneByRecovery) {
     EXPECT_TRUE(UpdateInstaller::hasJournal(m_program));
 
     std::string reasons;
-    EXPECT_TRUE(UpdateInstaller::recover(m_program, reasons)) << reasons;
+    bool undone = false;
+    EXPECT_TRUE(recoverUnfinishedUpdate(m_program, reasons, &undone)) << reasons;
+    EXPECT_TRUE(undone);
     EXPECT_EQ(snapshotFolder(m_program), before);
     expectNoWorkLeft();
     EXPECT_TRUE(UpdateInstaller::recover(m_program, reasons)) << "nothing left to do";
@@ -257,4 +259,34 @@ TEST_F(UpdateInstallerTest, JournalMarkedDoneOnlyHasItsCleanUpFinished) {
         EXPECT_FALSE(UpdateInstaller::recover(m_program, reasons)) << journal;
         EXPECT_TRUE(UpdateInstaller::hasJournal(m_program));
     }
+}
+
+// A run killed while it unpacks has swapped nothing in yet: what it staged is
+// cleared away by the next start of either program, and nothing is undone.
+TEST_F(UpdateInstallerTest, RunKilledWhileUnpackingLeavesNoStagingBehind) {
+    download("a.zip", makeZipArchive("add('notes.txt', b'new notes')\nadd('more.txt', b'more')"));
+    const auto before = snapshotFolder(m_program);
+    class KillWhileUnpacking : public RecordingObserver {
+    public:
+        void installLog(const std::string& text) override {
+            if (text.rfind("unpacking more.txt", 0) == 0) std::raise(SIGKILL);
+        }
+    };
+    EXPECT_EXIT(
+        {
+            KillWhileUnpacking observer;
+            std::string reasons;
+            UpdateInstaller(m_program, observer).install(m_files, m_downloads, reasons);
+        },
+        testing::KilledBySignal(SIGKILL), "");
+    ASSERT_TRUE(fs::exists(m_program / StagingFolderName));
+    EXPECT_FALSE(UpdateInstaller::hasJournal(m_program));
+    EXPECT_TRUE(hasUnfinishedUpdate(m_program));
+
+    std::string reasons;
+    bool undone = true;
+    EXPECT_TRUE(recoverUnfinishedUpdate(m_program, reasons, &undone)) << reasons;
+    EXPECT_FALSE(undone);
+    EXPECT_FALSE(hasUnfinishedUpdate(m_program));
+    EXPECT_EQ(snapshotFolder(m_program), before);
 }

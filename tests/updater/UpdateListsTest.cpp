@@ -1,5 +1,7 @@
 #include "updater/UpdateLists.h"
 
+#include "AutoUpdate/UpdateLayout.h"
+
 #include <gtest/gtest.h>
 
 TEST(UpdateListsTest, CommandLines) {
@@ -77,6 +79,12 @@ TEST(UpdateListsTest, FileLists) {
         {"a hidden name", "sha256:" + a + "=.x", {}, "not a plain file name"},
         {"one bad line spoils the list", "sha256:" + a + "=a.zip\nsha256:" + b + "=b c.zip", {},
          "not a plain file name in the file list: \"b c.zip\""},
+        {"with a size", "sha256:" + a + " size:1234=a.zip", {{"a.zip", a}}, ""},
+        {"the size first", "size:99  sha256:" + a + " = a.zip", {{"a.zip", a}}, ""},
+        {"a size of nothing", "sha256:" + a + " size:0=a.zip", {}, "an unreadable digest or size for a.zip"},
+        {"a size that is no number", "sha256:" + a + " size:12k=a.zip", {}, "an unreadable digest or size"},
+        {"two sizes", "sha256:" + a + " size:1 size:2=a.zip", {}, "an unreadable digest or size"},
+        {"a field unknown", "sha256:" + a + " mode:755=a.zip", {}, "an unreadable digest or size"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -88,4 +96,19 @@ TEST(UpdateListsTest, FileLists) {
         for (const auto& file : files) read.emplace_back(file.name, file.sha256);
         EXPECT_EQ(read, c.files);
     }
+}
+
+// The size a list gives is the most its download may bring; without one, a
+// bound far above any archive of the program.
+TEST(UpdateListsTest, ListedSizesBoundTheDownloads) {
+    const std::string digest(64, 'a');
+    std::vector<ListedFile> files;
+    std::string error;
+    ASSERT_TRUE(readFileList("sha256:" + digest + " size:4096=a.zip\nsha256:" + digest + "=b.zip\n", files, error))
+        << error;
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].size, 4096u);
+    EXPECT_EQ(downloadLimitOf(files[0]), 4096u);
+    EXPECT_EQ(files[1].size, 0u);
+    EXPECT_EQ(downloadLimitOf(files[1]), MaxUnsizedArchiveBytes);
 }

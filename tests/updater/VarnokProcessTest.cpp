@@ -9,11 +9,13 @@
 #include "support/TestEnv.h"
 
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -29,6 +31,8 @@ namespace {
 struct VarnokRun {
     int exitCode = -1;
     std::string output;
+    // The most memory the run held, in KiB.
+    long peakKiB = 0;
 };
 
 VarnokRun runVarnok(const std::vector<std::string>& parameters) {
@@ -51,15 +55,17 @@ VarnokRun runVarnok(const std::vector<std::string>& parameters) {
     // Two minutes at most; a run that takes longer has hung and is ended.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
+    rusage usage {};
+    while (::wait4(pid, &status, WNOHANG, &usage) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
+            ::wait4(pid, &status, 0, &usage);
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.peakKiB = usage.ru_maxrss;
     run.output = readWholeFile(output);
     return run;
 }
@@ -83,15 +89,23 @@ TEST(VarnokProcessTest, InstallsOnlyWhatTheSignedListNames) {
         const char* what;
         std::function<void()> tamper;  // after the build was published as it should be
         int exitCode;
-        const char* report;
+        std::string report;
     };
     const Case cases[] = {
         {"as published", [] {}, 0, "[message box] Done: Your Zelvo+ has now been updated."},
         {"a changed list",
          [&] { server.put(listRequest, "sha256:" + sha256Hex(goodArchive) + "=a.zip\r\n"); },
          1, "does not verify with a trusted key"},
-        {"a changed archive", [&] { server.put(buildFolder + "b.zip", second + "x"); }, 1,
-         "b.zip does not match its digest in the file list"},
+        {"a changed archive",
+         [&] {
+             std::string changed = second;
+             changed.back() = static_cast<char>(changed.back() ^ 1);
+             server.put(buildFolder + "b.zip", changed);
+         },
+         1, "b.zip does not match its digest in the file list"},
+        {"a longer archive", [&] { server.put(buildFolder + "b.zip", second + "x"); }, 1,
+         "is announced with " + std::to_string(second.size() + 1) + " bytes, more than the " +
+             std::to_string(second.size()) + " it may have"},
         {"a missing archive", [&] { server.remove(buildFolder + "b.zip"); }, 1, "invalid status code (404)"},
         {"an entry \"../x\"",
          [&] {
@@ -124,6 +138,55 @@ TEST(VarnokProcessTest, InstallsOnlyWhatTheSignedListNames) {
             EXPECT_EQ(snapshotFolder(program), before);
         }
         expectNoWorkLeft(program);
+    }
+}
+
+// A server that sends a file list without end, or archives larger than the
+// signed list gives them, is cut off at the bound: the updater's memory stays
+// small, nothing is installed and nothing it sent stays in the cache folder.
+TEST(VarnokProcessTest, ALyingServerIsCutOffAtTheListedSizes) {
+    UpdateServerRoot server;
+    const TestSigningKey key;
+    const std::string archive = makeZipArchive("add('notes.txt', b'new notes')");
+    const std::string typeFolder = updateTypeFolder(3, 4, installedTypeFolderName());
+    const fs::path root = server.root();
+    const auto marker = [&](const std::string& request, const char* mode) {
+        writeFileText(root / (request.substr(1) + "." + mode), "");
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> lie;
+        std::string report;
+    };
+    const Case cases[] = {
+        {"a file list without end", [&] { marker(fileListRequestOf(3, 4, 7), "endless"); },
+         "more than the 1048576 bytes"},
+        {"an archive of 10 GiB announced", [&] { marker(typeFolder + "7/a.zip", "huge"); },
+         "is announced with 10737418240 bytes"},
+        {"an archive without end", [&] { marker(typeFolder + "7/a.zip", "endless"); },
+         "more than the " + std::to_string(archive.size()) + " bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root);
+        fs::create_directories(root);
+        const fs::path program = freshDir("program");
+        writeFileText(program / "notes.txt", "old notes");
+        key.installAsTrustedKey(program);
+        setUpdateSettings(program, server.settingValue());
+        publishBuild(server, key, 3, 4, 7, {{"a.zip", archive}});
+        c.lie();
+        const auto before = snapshotFolder(program);
+
+        const VarnokRun run = runVarnok({"3", "4"});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.output.find(c.report), std::string::npos) << run.output;
+        EXPECT_EQ(snapshotFolder(program), before);
+        const fs::path work = updateWorkFolder("updater");
+        EXPECT_FALSE(fs::exists(work / "a.zip"));
+        EXPECT_FALSE(fs::exists(work / "files.txt") && fs::file_size(work / "files.txt") > MaxFileListBytes);
+        std::printf("[ peak     ] %s: the updater held at most %ld KiB\n", c.what, run.peakKiB);
+        EXPECT_LT(run.peakKiB, 256 * 1024) << "far below what the lie would take";
     }
 }
 

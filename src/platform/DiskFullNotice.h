@@ -1,0 +1,36 @@
+#pragma once
+// What the program cannot record because the disk is full, gathered from every
+// place that writes so that the navigator is told once, not at every write.
+// Writers report each write of their kind: a failure for want of space (see
+// isDiskFullError) marks the kind. Once told, a kind is told again only after
+// one of its writes succeeded and a quarter of an hour has passed, so that a
+// disk that fills up again later is told again, while one that is at its brink
+// (small writes pass, larger ones fail) is not told at every turn. The main
+// window takes the new notices and shows them. Safe from any thread; one state of the whole process, as its
+// disk is.
+#include <filesystem>
+#include <vector>
+
+namespace zelvo::platform {
+
+enum class Unrecorded {
+    Tracks,    // track starts and track points of the user maps
+    Settings,  // the settings store
+};
+
+// ENOSPC or EDQUOT: the write failed for want of space.
+bool isDiskFullError(int errorNumber);
+// The file system of the folder has (next to) no room left for this user: less
+// than 64 KiB, or no free file entry. False when it cannot be asked.
+bool hasNoSpaceLeft(const std::filesystem::path& folder);
+
+void noteDiskFull(Unrecorded what);
+void noteRecorded(Unrecorded what);
+// The kinds that became unrecordable since the last call, each once, in the
+// order of the enumeration.
+std::vector<Unrecorded> takeDiskFullNotices();
+
+// Tests only: nothing marked, nothing to tell.
+void forgetDiskFullNotices();
+
+} // namespace zelvo::platform
