@@ -18,6 +18,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char JournalHeader[] = "varnok journal 1";
+// A record a step, each a kind and a path: an installation of many thousands
+// of files stays far below this. A larger journal is none of ours.
+constexpr std::uintmax_t MaxJournalBytes = 16u * 1024 * 1024;
 constexpr char DoneRecord[] = "done";
 // Record kinds, in the order a swap writes them.
 constexpr char FolderRecord[] = "folder";  // a folder the update created
@@ -118,7 +121,7 @@ bool readJournal(const fs::path& file, std::vector<JournalRecord>& records, bool
     records.clear();
     done = false;
     std::string data;
-    if (!readWholeFile(file, data)) {
+    if (!readWholeFile(file, data, MaxJournalBytes)) {
         error = "cannot read the journal " + file.string();
         return false;
     }
