@@ -4,6 +4,7 @@
 // which are fetched from the tile server when missing; SRTM tiles of a chosen
 // area can be downloaded. The server's file list is kept in "fileIndex.dat" in
 // the folder.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -24,6 +25,9 @@ public:
     static constexpr char IndexFileName[] = "fileIndex.dat";
     // Each byte of an index record is combined with this by exclusive or.
     static constexpr unsigned char IndexByteMix = 0x5A;
+    // The largest index read: the eight server folders list some 26,000 files
+    // of about 60 bytes each. A larger file is none of ours and is not read.
+    static constexpr std::uintmax_t MaxIndexFileSize = 8u * 1024 * 1024;
     // The eight server folders whose ".zip" files make the index.
     static const std::vector<std::string>& serverFolders();
 
