@@ -256,6 +256,14 @@ std::vector<std::string> TerrainDBManager::namesForArea(const GeoPosRect& rect) 
 
 void TerrainDBManager::downloadArea(const GeoPosRect& rect) {
     if (kind != SrtmTileKind) return;
+    // The navigator asked for tiles: without a server, say so rather than
+    // return with nothing.
+    if (!TerrainServer::fromSettings()) {
+        logNoServer();
+        LanguageManager::getInstance();
+        showErrorBox(nullptr, "str_TERRAIN_BASE_NO_SERVER");
+        return;
+    }
     downloadAndRefresh(namesForArea(rect));
 }
 

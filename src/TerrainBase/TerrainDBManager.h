@@ -47,7 +47,8 @@ public:
     const std::map<std::string, std::unique_ptr<TerrainLimit>>& getTileMap() const { return tiles; }
 
     // SRTM kind only: downloads the elevation tiles missing from the map and the
-    // water bodies of every 1-degree cell the rectangle touches.
+    // water bodies of every 1-degree cell the rectangle touches. Without a
+    // usable tile server an error box says that none is set.
     void downloadArea(const GeoPosRect& rect);
     // What downloadArea asks for: for each 1-degree cell the rectangle touches
     // (south to north, west to east) its ".hgt" name unless the tile is in the
