@@ -247,8 +247,9 @@ TEST(ESRIFileTest, ReadingStopsAtTheHeadersLengthAndAtARecordThatCannotBe) {
             for (const std::string& m : loggedMessages(function)) messages.push_back(m);
         if (*c.logged == '\0') {
             EXPECT_TRUE(messages.empty());
+        } else if (messages.empty()) {
+            ADD_FAILURE() << "nothing logged";
         } else {
-            ASSERT_FALSE(messages.empty());
             EXPECT_EQ(messages[0].rfind(c.logged, 0), 0u) << messages[0];
         }
         EXPECT_LT(memory.bytes(), RefusalMemoryBound);
