@@ -10,6 +10,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A record a step, each a kind and a path: an installation of many thousands
+// of files stays far below this. A larger journal is none of ours.
+constexpr std::uintmax_t MaxJournalBytes = 16u * 1024 * 1024;
+
 bool lexists(const fs::path& path) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(path, ec));
@@ -41,7 +45,7 @@ bool readJournal(const fs::path& file, std::vector<JournalRecord>& records, bool
     records.clear();
     done = false;
     std::string data;
-    if (!readWholeFile(file, data)) {
+    if (!readWholeFile(file, data, MaxJournalBytes)) {
         error = "cannot read the journal " + file.string();
         return false;
     }

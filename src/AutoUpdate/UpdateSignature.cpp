@@ -1,10 +1,10 @@
 #include "AutoUpdate/UpdateSignature.h"
 
 #include "Exceptions/Logger.h"
+#include "Utility/BoundedFileReading.h"
 
 #include <cctype>
 #include <fstream>
-#include <iterator>
 #include <sodium.h>
 
 namespace {
@@ -44,10 +44,26 @@ std::string trimmed(const std::string& text) {
 
 std::vector<UpdateKey> readUpdateKeys(const std::filesystem::path& file) {
     std::vector<UpdateKey> keys;
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in;
+    const FileReadStatus opened = openRegularFile(in, file);
+    if (opened != FileReadStatus::Read) {
+        if (opened != FileReadStatus::Missing)
+            ZELVO_LOG("readUpdateKeys", "error, the key file " + file.string() + " is " + fileReadProblem(opened));
+        return keys;
+    }
     std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
+    std::uint64_t number = 0;
+    BoundedLineReader lines(in, LongestKeyFileLine);
+    for (;;) {
+        const BoundedLineReader::Status status = lines.next(line);
+        if (status == BoundedLineReader::Status::TooLong) {
+            // Trust nothing of a file that is no key file.
+            ZELVO_LOG("readUpdateKeys", "error, line " + std::to_string(number + 1) + " of " + file.string() +
+                                            " is longer than " + std::to_string(LongestKeyFileLine) +
+                                            " characters, no key of it is trusted");
+            return {};
+        }
+        if (status != BoundedLineReader::Status::Line) break;
         ++number;
         const std::string text = trimmed(line);
         if (text.empty() || text.front() == '#') continue;
@@ -90,11 +106,11 @@ bool verifyUpdateSignature(const std::string& requestPath, const std::string& da
     return false;
 }
 
-bool readWholeFile(const std::filesystem::path& file, std::string& data) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+bool readWholeFile(const std::filesystem::path& file, std::string& data, std::uintmax_t maxBytes) {
+    const FileReadStatus read = readFileWithin(file, maxBytes, data);
+    if (read == FileReadStatus::NotRegularFile || read == FileReadStatus::TooLarge)
+        ZELVO_LOG("readWholeFile", "error, " + file.string() + " is " + fileReadProblem(read, maxBytes));
+    return read == FileReadStatus::Read;
 }
 
 namespace {
@@ -115,8 +131,8 @@ std::string sha256Hex(const std::string& data) {
 
 std::string sha256FileHex(const std::filesystem::path& file) {
     if (!sodiumReady()) return {};
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {};
+    std::ifstream in;
+    if (openRegularFile(in, file) != FileReadStatus::Read) return {};
     crypto_hash_sha256_state state;
     crypto_hash_sha256_init(&state);
     char buffer[16384];

@@ -10,6 +10,8 @@
 // of what is signed so that a list or program published for one build, version
 // or installation type cannot be served in place of another.
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,21 +23,33 @@ inline constexpr char UpdateKeysFileName[] = "update-keys.pub";
 
 // The keys of a key file: one key per line as 64 hexadecimal digits. Blank
 // lines and lines beginning with '#' are skipped; any other line is skipped
-// with a log line. A missing file gives no keys.
+// with a log line. A missing file gives no keys; so does one that is no regular
+// file or has a line longer than LongestKeyFileLine (logged): it is no key file.
 std::vector<UpdateKey> readUpdateKeys(const std::filesystem::path& file);
+inline constexpr std::size_t LongestKeyFileLine = 4096;
+
+// Bounds of the whole-file reads: no real file of its kind comes near them.
+// The updater program, the largest file read whole.
+inline constexpr std::uintmax_t MaxUpdateFileBytes = 256u * 1024 * 1024;
+// A file list: some 80 bytes a listed archive.
+inline constexpr std::uintmax_t MaxFileListBytes = 1024 * 1024;
+// A signature file: 64 bytes.
+inline constexpr std::uintmax_t MaxSignatureFileBytes = 4096;
 
 // True when the signature is one of the keys' signature over the request path,
 // a line feed and the data; otherwise false with the reason in error.
 bool verifyUpdateSignature(const std::string& requestPath, const std::string& data, const std::string& signature,
                            const std::vector<UpdateKey>& keys, std::string& error);
 
-// The whole file; false when it cannot be read.
-bool readWholeFile(const std::filesystem::path& file, std::string& data);
+// The whole file; false when it cannot be read, and (logged) when it is no
+// regular file or holds more than maxBytes bytes.
+bool readWholeFile(const std::filesystem::path& file, std::string& data,
+                   std::uintmax_t maxBytes = MaxUpdateFileBytes);
 
 // The SHA-256 digest of the bytes as 64 lower-case hexadecimal digits.
 std::string sha256Hex(const std::string& data);
 // The file's SHA-256 digest as 64 lower-case hexadecimal digits; empty when the
-// file cannot be read.
+// file cannot be read or is no regular file (a device never ends).
 std::string sha256FileHex(const std::filesystem::path& file);
 
 // True for a text of exactly 64 hexadecimal digits (either case).

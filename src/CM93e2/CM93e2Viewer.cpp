@@ -1,5 +1,6 @@
 #include "CM93e2/CM93e2Viewer.h"
 
+#include "Exceptions/Logger.h"
 #include "PresLib/PresLib.h"
 #include "Utility/FileUtility.h"
 #include "Utility/ProfileFile.h"
@@ -199,7 +200,13 @@ int CM93e2Viewer::readPaletteFile(const std::string& folder) {
         path = found;
     }
     // Every key of the section counts, however many there are.
-    const auto keys = readProfileSection(path, "ECPALETTE");
+    std::string problem;
+    const auto keys = readProfileSection(path, "ECPALETTE", &problem);
+    if (!problem.empty()) {
+        // Not a palette at all: as good as none.
+        ZELVO_LOG("CM93e2Viewer::readPaletteFile", "error, the palette file " + problem);
+        return 8;
+    }
     int largest = -1;
     for (const auto& [key, value] : keys) largest = std::max(largest, colourNumber(key));
     if (largest < 0) return 0;

@@ -5,10 +5,12 @@
 #include "ColorGrades/ColorGradient.h"
 #include "KernalSettings/KernalSettings.h"
 #include "LanguageManager/LanguageManager.h"
+#include "TerrainBase/TerrainServer.h"
 
 #include <QDialog>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -24,6 +26,10 @@ long leadingInteger(const std::string& text) {
     errno = 0;
     const long value = std::strtol(text.c_str(), nullptr, 10);
     return std::clamp(value, static_cast<long>(INT_MIN), static_cast<long>(INT_MAX));
+}
+
+bool isBlank(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
 }
 
 struct Resolution {
@@ -43,7 +49,7 @@ const DialogResource& C2D3DSetupDlg::dialogTemplate() {
         r.id = IDD;
         r.caption = "2D / 3D settings";
         r.cx = 380;
-        r.cy = 232;
+        r.cy = 264;
         const unsigned check = ControlStyle::TabStop;
         const unsigned edit = ControlStyle::Border | ControlStyle::AutoHScroll | ControlStyle::TabStop;
         const unsigned spin = ControlStyle::AutoBuddy | ControlStyle::SetBuddyInt;
@@ -75,8 +81,11 @@ const DialogResource& C2D3DSetupDlg::dialogTemplate() {
             {IDC_INTERVAL, ControlKind::Edit, 208, 177, 30, 12, "", edit},
             {IDC_INTERVAL_SPIN, ControlKind::UpDown, 238, 177, 10, 12, "", spin},
             {IDC_INTERVAL_UNIT, ControlKind::Static, 252, 179, 60, 8, "[ s ]"},
-            {IDOK, ControlKind::DefPushButton, 269, 211, 50, 14, "OK", check},
-            {IDCANCEL, ControlKind::PushButton, 323, 211, 50, 14, "Cancel", check},
+            {IDC_TERRAIN_GROUP, ControlKind::GroupBox, 7, 206, 366, 31, "Terrain"},
+            {IDC_TERRAIN_SERVER_LABEL, ControlKind::Static, 14, 220, 70, 8, "Terrain server"},
+            {IDC_TERRAIN_SERVER, ControlKind::Edit, 86, 218, 280, 12, "", edit},
+            {IDOK, ControlKind::DefPushButton, 269, 243, 50, 14, "OK", check},
+            {IDCANCEL, ControlKind::PushButton, 323, 243, 50, 14, "Cancel", check},
         };
         return r;
     }();
@@ -121,6 +130,8 @@ bool C2D3DSetupDlg::onInitDialog() {
         {IDC_HARDWARE_ACCELERATION, "str_2D3D_SETTINGS_DLG_USE_HARDWARE_ACCELERATION"},
         {IDC_INTERVAL_GROUP, "str_2D3D_SETTINGS_DLG_3D_AUTO_UPDATE_INTERVAL"},
         {IDC_INTERVAL_UNIT, "str_UNIT_SECONDS_WITH_BRACKET"},
+        {IDC_TERRAIN_GROUP, "str_2D3D_SETTINGS_DLG_TERRAIN_GRP"},
+        {IDC_TERRAIN_SERVER_LABEL, "str_2D3D_SETTINGS_DLG_TERRAIN_SERVER"},
     };
     LanguageManager::getInstance();
     setCaption(LanguageManager::getStr("str_2D3D_SETTINGS_DLG_TITLE"));
@@ -165,6 +176,7 @@ bool C2D3DSetupDlg::onInitDialog() {
     setButtonCheck(IDC_SHOW_USERPLOT_LAYER, settings->getShowUserPlotLayerIn3d() ? 1 : 0);
     setButtonCheck(IDC_SHOW_2D, settings->getShow2dIn3d() ? 1 : 0);
     setButtonCheck(IDC_HARDWARE_ACCELERATION, settings->getUseOpenGLDisplayLists() ? 1 : 0);
+    setItemText(IDC_TERRAIN_SERVER, TerrainServer::storedAddress());
     applyEnablingRules();
     return true;
 }
@@ -195,6 +207,15 @@ void C2D3DSetupDlg::onDrawItem(DrawItemInfo& info) {
 }
 
 void C2D3DSetupDlg::onOK() {
+    // Checked before anything is stored, so a refused address leaves every
+    // setting as it was.
+    const std::string server = itemText(IDC_TERRAIN_SERVER);
+    if (!isBlank(server) && !TerrainServer::isUsableAddress(server)) {
+        showErrorBox(window(), "str_2D3D_SETTINGS_DLG_TERRAIN_SERVER_INVALID");
+        setFocusTo(IDC_TERRAIN_SERVER);
+        return;
+    }
+    TerrainServer::storeAddress(server);
     KernalSettings* settings = KernalSettings::getInstance();
     const bool automatic = buttonCheck(IDC_AUTO_COLORGRADES) == 1;
     if (buttonCheck(IDC_SHOW_COLORGRADES) == 1) {

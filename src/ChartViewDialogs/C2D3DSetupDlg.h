@@ -1,8 +1,10 @@
 #pragma once
 // The 2D/3D settings: contour colours with their colour grade and transparency,
 // contour lines with their pen, the depth sources and density of the surface,
-// and the options of the 3D window. OK writes the kernel settings and the
-// "contours" colour grade.
+// the options of the 3D window and the server of the terrain tiles. OK writes
+// the kernel settings, the "contours" colour grade and the terrain server
+// ("server" under "Terrain Base"); an address the tile download cannot use is
+// refused with an error box and the dialog stays open.
 #include "ColorGrades/ColorGradeParams.h"
 #include "ZelvoDialog/PenSettingsSubDlg.h"
 #include "ZelvoDialog/ZelvoDialog.h"
@@ -18,7 +20,8 @@ public:
                          IDC_DENSITY_LABEL = 1573, IDC_DENSITY = 1566, IDC_WINDOW_GROUP = 1626,
                          IDC_SHOW_GRID = 1572, IDC_SHOW_SEAMAP = 1578, IDC_SHOW_USERPLOT_LAYER = 1571,
                          IDC_SHOW_2D = 1581, IDC_HARDWARE_ACCELERATION = 1582, IDC_INTERVAL_GROUP = 1627,
-                         IDC_INTERVAL = 1579, IDC_INTERVAL_SPIN = 1580, IDC_INTERVAL_UNIT = 1628;
+                         IDC_INTERVAL = 1579, IDC_INTERVAL_SPIN = 1580, IDC_INTERVAL_UNIT = 1628,
+                         IDC_TERRAIN_GROUP = 1640, IDC_TERRAIN_SERVER_LABEL = 1641, IDC_TERRAIN_SERVER = 1642;
     static const zelvo::platform::DialogResource& dialogTemplate();
 
     // The bounds OK keeps the two numbers in.

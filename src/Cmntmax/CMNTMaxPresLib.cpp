@@ -4,11 +4,11 @@
 #include "Cmntmax/CMapEnvironment.h"
 #include "DepthDB/DepthRecord.h"
 #include "Exceptions/Logger.h"
-#include "FastPlot/FastPlotFile.h"
 #include "KernalSettings/KernalSettings.h"
 #include "MDIChildWnd/MCW.h"
 #include "Registry/SettingsPaths.h"
 #include "TidalStreams/POLHydroManager.h"
+#include "Utility/BoundedFileReading.h"
 #include "Utility/FileUtility.h"
 #include "Utility/StringUtility.h"
 #include "Vector2D/LatLonText.h"
@@ -361,23 +361,31 @@ bool CMNTMaxPresLib::writeSupplementaryDataSectionStates(const std::string& path
 
 std::vector<SupplementarySection> CMNTMaxPresLib::readSupplementaryDataSectionStates(const std::string& path) {
     std::vector<SupplementarySection> sections;
-    std::FILE* file = std::fopen(toNativePath(path).c_str(), "rb");
-    if (file == nullptr) {
+    // Read whole and taken apart in memory: a record is five bytes.
+    std::string data;
+    const FileReadStatus read = readFileWithin(toNativePath(path), MaxStateFileSize, data);
+    if (read == FileReadStatus::Missing || read == FileReadStatus::Unreadable) {
         ZELVO_LOG("CMNTMaxPresLib::readSupplementaryDataSectionStates", "error, could not open file: " + path);
         return sections;
     }
-    for (int i = 0; isBeforeEndOfFile(file); ++i) {
-        unsigned char id[4];
-        unsigned char state = 0;
-        if (std::fread(id, 1, 4, file) != 4 || std::fread(&state, 1, 1, file) != 1) {
+    if (read != FileReadStatus::Read) {
+        ZELVO_LOG("CMNTMaxPresLib::readSupplementaryDataSectionStates",
+                  "error, the state file is " + fileReadProblem(read, MaxStateFileSize) + ", it is not read: " + path);
+        return sections;
+    }
+    constexpr std::size_t RecordSize = 5;
+    sections.reserve(data.size() / RecordSize);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+    for (std::size_t i = 0, at = 0; at < data.size(); ++i, at += RecordSize) {
+        if (data.size() - at < RecordSize) {
             ZELVO_LOG("CMNTMaxPresLib::readSupplementaryDataSectionStates",
                       "error, an error occured when reading the i'th element: " + std::to_string(i));
             break;
         }
+        const unsigned char* id = bytes + at;
         const std::uint32_t value = id[0] | (id[1] << 8) | (id[2] << 16) | (static_cast<std::uint32_t>(id[3]) << 24);
-        sections.push_back(SupplementarySection{"n/a", static_cast<std::int32_t>(value), state != 0});
+        sections.push_back(SupplementarySection{"n/a", static_cast<std::int32_t>(value), id[4] != 0});
     }
-    std::fclose(file);
     return sections;
 }
 

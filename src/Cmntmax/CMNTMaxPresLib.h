@@ -12,6 +12,7 @@
 
 #include <QTemporaryDir>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,10 @@ public:
     static bool writeSupplementaryDataSectionStates(const std::string& path,
                                                     const std::vector<SupplementarySection>& sections);
     static std::vector<SupplementarySection> readSupplementaryDataSectionStates(const std::string& path);
+    // The largest state file read: five bytes a section, room for some 200,000
+    // sections where a chart set has a few hundred. A larger file is no state
+    // file and is not read.
+    static constexpr std::uintmax_t MaxStateFileSize = 1024 * 1024;
     const std::string& getStateFilePath() const { return stateFilePath; }
     // The command: the sections of the window's NT/MAX library in their dialog
     // over the window; OK applies and saves them and redraws the chart. False

@@ -4,6 +4,7 @@
 #include "Utility/ByteValues.h"
 #include "Utility/FileUtility.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -19,8 +20,19 @@ ESRIFile::ESRIFile(std::string filePath) : path(std::move(filePath)) { readCompl
 bool ESRIFile::readShapeFile() {
     const std::filesystem::path native = toNativePath(path);
     std::error_code error;
-    if (!std::filesystem::is_regular_file(native, error)) {
+    if (!std::filesystem::exists(native, error)) {
         ZELVO_LOG("ESRIFile::readShapeFile", "error, file doesn't exist: " + path);
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(native, error)) {
+        ZELVO_LOG("ESRIFile::readShapeFile", "error, file is not a regular file: " + path);
+        return false;
+    }
+    fileSize = std::filesystem::file_size(native, error);
+    if (error) fileSize = 0;
+    if (fileSize > MaxFileSize) {
+        ZELVO_LOG("ESRIFile::readShapeFile",
+                  "error, file is larger than " + std::to_string(MaxFileSize) + " bytes, it is not read: " + path);
         return false;
     }
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(native.c_str(), "rb"));
@@ -28,8 +40,6 @@ bool ESRIFile::readShapeFile() {
         ZELVO_LOG("ESRIFile::readShapeFile", "error, couldn't open file: " + path);
         return false;
     }
-    fileSize = std::filesystem::file_size(native, error);
-    if (error) fileSize = 0;
     if (!readHeader(file.get())) {
         ZELVO_LOG("ESRIFile::readShapeFile", "error, file is shorter than a shapefile header: " + path);
         return false;
@@ -56,14 +66,23 @@ bool ESRIFile::readHeader(std::FILE* file) {
 }
 
 bool ESRIFile::readPolygonZ(std::FILE* file) {
+    const std::uint64_t declared = 2 * static_cast<std::uint64_t>(std::max(header.fileLength, 0));
+    if (declared < HeaderSize) {
+        ZELVO_LOG("ESRIFile::readPolygonZ", "error, the header gives a file length of " + std::to_string(declared) +
+                                                " bytes, less than the header itself: " + path);
+        return false;
+    }
+    // A download cut short ends before its declared length; bytes beyond it
+    // belong to no record.
+    const std::uint64_t end = std::min(fileSize, declared);
+    // The position is counted here: asking the file costs a call per record.
+    std::uint64_t position = HeaderSize;
     int records = 0;
     int failures = 0;
-    while (!std::feof(file) && !std::ferror(file)) {
-        const long position = std::ftell(file);
-        if (position < 0 || static_cast<std::uint64_t>(position) >= fileSize) break;
+    while (position < end) {
         ++records;
         auto shape = std::make_unique<SHPPolygonZ>();
-        if (shape->read(file, fileSize)) shapes.push_back(std::move(shape));
+        if (shape->read(file, position, end)) shapes.push_back(std::move(shape));
         else ++failures;
     }
     if (failures == 0) return true;

@@ -25,6 +25,9 @@ class ESRIFile {
 public:
     static constexpr std::int32_t PolygonZType = 15;
     static constexpr std::size_t HeaderSize = 100;
+    // The largest file read: the water bodies of one elevation tile take a few
+    // megabytes at most. A larger file is refused whole.
+    static constexpr std::uint64_t MaxFileSize = 64u * 1024 * 1024;
 
     explicit ESRIFile(std::string path);
     ESRIFile(const ESRIFile&) = delete;
@@ -32,10 +35,15 @@ public:
 
     // Reads the file's shapes; true when every record (of a polygon file) was
     // read, or the file holds another shape type (then no shapes are read).
+    // False, with a log line and no shapes, for a path that is no regular
+    // file or a file larger than MaxFileSize.
     bool readShapeFile();
     // Reads the 100-byte header; false when the file holds fewer bytes.
     bool readHeader(std::FILE* file);
-    // Reads records from the file's position to its end; false when any failed.
+    // Reads the records after the header up to the file's end or, when it is
+    // sooner, the end the header's file length gives; false when any failed,
+    // and when that length is shorter than the header itself. A record that
+    // cannot be (no room for a shape type) ends the reading.
     bool readPolygonZ(std::FILE* file);
 
     // Every shape's paint, in file order.

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPolygon>
 
+#include <cmath>
 
 namespace {
 
@@ -25,29 +26,39 @@ std::vector<double> doublesAt(const std::uint8_t* content, std::size_t& at, std:
 
 } // namespace
 
-bool SHPShapeType::read(std::FILE* file, std::uint64_t fileSize) {
+bool SHPShapeType::read(std::FILE* file, std::uint64_t& position, std::uint64_t end) {
     std::uint8_t head[RecordHeaderSize];
-    if (std::fread(head, 1, sizeof head, file) != sizeof head) {
+    if (end - position < sizeof head || std::fread(head, 1, sizeof head, file) != sizeof head) {
         ZELVO_LOG("SHPShapeType::read", "error reading header");
+        position = end;
         return false;
     }
+    position += sizeof head;
     recordNumber = bigEndianValueAt<std::int32_t>(head, 0);
     contentLength = bigEndianValueAt<std::int32_t>(head, 4);
 
-    const long start = std::ftell(file);
-    const std::uint64_t left = start < 0 || static_cast<std::uint64_t>(start) > fileSize ? 0 : fileSize - static_cast<std::uint64_t>(start);
+    const std::uint64_t left = end - position;
     const std::uint64_t bytes = contentLength < 0 ? 0 : 2 * static_cast<std::uint64_t>(contentLength);
     if (contentLength < 0 || bytes > left) {
         ZELVO_LOG("SHPShapeType::read", "error, record " + std::to_string(recordNumber) + " runs past the end of the file");
-        std::fseek(file, 0, SEEK_END);
+        position = end;
+        return false;
+    }
+    if (bytes < 4) {
+        // Every record, a null one too, begins with its shape type: this is no
+        // record, and what follows (a file cut or filled with zeros) is none either.
+        ZELVO_LOG("SHPShapeType::read", "error, record " + std::to_string(recordNumber) +
+                                            " holds no shape, the rest of the file is not read");
+        position = end;
         return false;
     }
     std::vector<std::uint8_t> content(static_cast<std::size_t>(bytes));
-    if (!content.empty() && std::fread(content.data(), 1, content.size(), file) != content.size()) {
+    if (std::fread(content.data(), 1, content.size(), file) != content.size()) {
         ZELVO_LOG("SHPShapeType::read", "error reading record " + std::to_string(recordNumber));
-        std::fseek(file, 0, SEEK_END);
+        position = end;
         return false;
     }
+    position += bytes;
     return readContent(content.data(), content.size());
 }
 
@@ -87,15 +98,21 @@ bool SHPPolygonZ::readContent(const std::uint8_t* content, std::size_t length) {
             return false;
         }
     }
-    numParts = partCount;
-    numPoints = pointCount;
-    parts = std::move(partStarts);
-    points.resize(static_cast<std::size_t>(pointCount));
-    for (XY& p : points) {
+    std::vector<XY> taken(static_cast<std::size_t>(pointCount));
+    for (XY& p : taken) {
         p.x = valueAt<double>(content, at);
         p.y = valueAt<double>(content, at + 8);
         at += 16;
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+            ZELVO_LOG("SHPPolygonZ::readContent",
+                      "error, record " + std::to_string(recordNumber) + " has a point that is no number");
+            return false;
+        }
     }
+    numParts = partCount;
+    numPoints = pointCount;
+    parts = std::move(partStarts);
+    points = std::move(taken);
     const std::vector<double> zBounds = doublesAt(content, at, 2);
     zRange[0] = zBounds[0];
     zRange[1] = zBounds[1];

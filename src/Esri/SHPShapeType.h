@@ -33,11 +33,14 @@ public:
     // Reads the content of the record (its bytes as the header announced them).
     virtual bool readContent(const std::uint8_t* content, std::size_t length) = 0;
 
-    // Reads the record at the file's position and leaves the file at the start
-    // of the next record (or at the end of the file). False when the header
-    // cannot be read ("error reading header" in the log), when the record runs
-    // past the end of the file, or when its content is refused.
-    bool read(std::FILE* file, std::uint64_t fileSize);
+    // Reads the record at `position`, where the file stands, and moves both to
+    // the start of the next record. The records end at `end` (the file's end or,
+    // when it is sooner, the end its header gives). False when the header cannot
+    // be read ("error reading header" in the log), when the record runs past the
+    // end, when it is too short to hold a shape type, or when its content is
+    // refused. After one of the first three nothing after it can be read:
+    // `position` is then `end`.
+    bool read(std::FILE* file, std::uint64_t& position, std::uint64_t end);
 
     std::int32_t recordNumber = 0;
     // In 16-bit words.
@@ -57,8 +60,9 @@ public:
     void drawOnChart(QPainter& painter, const PlotView& view) const override;
     void paint(QPainter& painter, const ShapeCoordinateConverter& converter, int factor,
                const QBrush& furtherParts, const QBrush& firstPart) const override;
-    // A null shape (type 0) is refused. Counts that the content cannot hold and
-    // part starts outside the points are refused before anything is taken.
+    // A null shape (type 0) is refused. Counts that the content cannot hold,
+    // part starts outside the points and points that are no numbers (NaN or
+    // infinite) are refused before anything is taken.
     bool readContent(const std::uint8_t* content, std::size_t length) override;
 
     // Content bytes of a record with n parts and m points, without and with measures.

@@ -6,6 +6,7 @@
 #include "DepthDB/DepthDB.h"
 #include "FastPlot/FastPlotDBState.h"
 #include "FastPlot/FastPlotFile.h"
+#include "Utility/BoundedFileReading.h"
 #include "Utility/FileUtility.h"
 #include "Vector2D/UTM.h"
 
@@ -33,6 +34,10 @@ constexpr XyzTexts kUtmTexts{
     "FastPlotDB::importUTMXyzDepthData", "error, the utm xyz file didn't exist: ",
     "error, could not open the utm xyz file for reading: ", "error, error parsing data from utm xyz data file: ",
     "error, value out of range in utm xyz data file: "};
+
+// No XYZ line comes near this, whatever columns follow the three numbers: a
+// longer line (or none at all, as in a file of zeros) is no XYZ text.
+constexpr std::size_t LongestXyzLine = 65536;
 
 bool isBlank(const std::string& line) {
     for (char c : line)
@@ -75,17 +80,37 @@ bool importXyz(const XyzTexts& texts, const std::string& path, ToPosition toPosi
         storeLog(texts.function, texts.missing + path);
         return false;
     }
-    std::ifstream in(toNativePath(path), std::ios::binary);
-    if (!in) {
+    std::ifstream in;
+    const FileReadStatus opened = openRegularFile(in, toNativePath(path));
+    if (opened == FileReadStatus::NotRegularFile) {
+        storeLog(texts.function, texts.unreadable + path);
+        storeLogContinuation(texts.function, texts.unreadable, "reason: ", fileReadProblem(opened));
+        return false;
+    }
+    if (opened != FileReadStatus::Read) {
         storeLog(texts.function, texts.unreadable + path);
         return false;
     }
     std::vector<DepthRecord> list;
     std::string line;
     int lineNumber = 0;
-    while (std::getline(in, line)) {
+    BoundedLineReader lines(in, LongestXyzLine);
+    for (;;) {
+        const BoundedLineReader::Status status = lines.next(line);
+        if (status == BoundedLineReader::Status::TooLong) {
+            // Not a file of soundings (or one whose end is lost): nothing of it is taken.
+            storeLog(texts.function, texts.unreadable + path);
+            storeLogContinuation(texts.function, texts.unreadable, "reason: ",
+                                 "line " + std::to_string(lineNumber + 1) + " is longer than " +
+                                     std::to_string(LongestXyzLine) + " characters");
+            return false;
+        }
+        if (status == BoundedLineReader::Status::Unreadable) {
+            storeLog(texts.function, texts.unreadable + path);
+            return false;
+        }
+        if (status != BoundedLineReader::Status::Line) break;
         ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
         if (isBlank(line)) continue;
         double values[3];
         if (!readThreeNumbers(line, values)) {
@@ -98,10 +123,6 @@ bool importXyz(const XyzTexts& texts, const std::string& path, ToPosition toPosi
             continue;
         }
         list.emplace_back(latitude, longitude, values[2]);
-    }
-    if (in.bad()) {
-        storeLog(texts.function, texts.unreadable + path);
-        return false;
     }
     // The depth database logs its own failure; the import reports it.
     return DepthDB::getInstance()->addDepths(list);

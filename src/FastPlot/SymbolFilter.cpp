@@ -2,6 +2,8 @@
 
 #include "FastPlot/DosColors.h"
 #include "FastPlot/FastPoint.h"
+#include "Exceptions/Logger.h"
+#include "Utility/BoundedFileReading.h"
 #include "Utility/FileUtility.h"
 #include "platform/TempFile.h"
 
@@ -32,11 +34,26 @@ bool SymbolFilter::write(const std::string& path) const {
 }
 
 bool SymbolFilter::read(const std::string& path) {
-    std::ifstream in(toNativePath(path), std::ios::binary);
-    if (!in) return false;
+    std::ifstream in;
+    const FileReadStatus opened = openRegularFile(in, toNativePath(path));
+    if (opened != FileReadStatus::Read) {
+        if (opened != FileReadStatus::Missing)
+            ZELVO_LOG("SymbolFilter::read", "error, the symbol filter " + path + " is " + fileReadProblem(opened));
+        return false;
+    }
     rules.clear();
     std::string line;
-    while (std::getline(in, line)) {
+    BoundedLineReader lines(in, LongestLine);
+    for (;;) {
+        const BoundedLineReader::Status status = lines.next(line);
+        if (status == BoundedLineReader::Status::TooLong) {
+            ZELVO_LOG("SymbolFilter::read", "error, the symbol filter " + path + " is no filter: line " +
+                                                std::to_string(lines.lineNumber() + 1) + " is longer than " +
+                                                std::to_string(LongestLine) + " characters");
+            rules.clear();
+            return false;
+        }
+        if (status != BoundedLineReader::Status::Line) break;
         int fromSymbol = 0, toSymbol = 0, fromKind = 0, toKind = 0;
         unsigned fromColor = 0, toColor = 0;
         const int fields = std::sscanf(line.c_str(), "%d, %d, %d, %d, %06x, %06x", &fromSymbol, &toSymbol, &fromKind,

@@ -8,6 +8,7 @@
 // written "%d, %d, %d, %d, %06x, %06x" with the colours as six lower-case hex
 // digits of the Windows colour value (blue first). A line of just the two symbols
 // is also read: a rule without colour conditions.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -55,9 +56,12 @@ public:
     // it was) when it cannot be written.
     bool write(const std::string& path) const;
     // Replaces the rules by those of the file; false, and the filter unchanged,
-    // when the file cannot be opened. Lines that are no rule are skipped, and the
-    // first line of a symbol wins.
+    // when the file cannot be opened or is no regular file. Lines that are no
+    // rule are skipped, and the first line of a symbol wins. A line longer than
+    // LongestLine (a rule is some 40 characters) makes the file no filter: false,
+    // with a log line, and no rules.
     bool read(const std::string& path);
+    static constexpr std::size_t LongestLine = 4096;
 
 private:
     std::string name;

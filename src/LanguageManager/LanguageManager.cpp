@@ -3,6 +3,7 @@
 #include "Exceptions/ZelvoCException.h"
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
+#include "Utility/BoundedFileReading.h"
 #include "Utility/FileUtility.h"
 #include "Utility/StringUtility.h"
 
@@ -31,11 +32,35 @@ void releaseInstance() {
     g_instance = nullptr;
 }
 
-// One line of a text file, without its line end (LF or CR LF).
+// The longest line of the table, line end not counted.
+constexpr std::size_t MaxTableLineLength = 4095;
+// No text comes near this: a longer line means the file is no string table
+// (or a file of zeros), and the rest of it is not read.
+constexpr std::size_t LongestTableLine = 65536;
+
+// One line of the table without its line end (LF or CR LF). A line longer than
+// the table's lines keeps its first 4,095 characters, with a log line; false at
+// the end of the file, after a read error and after a line no table has.
 bool readLine(std::istream& in, std::string& line) {
-    if (!std::getline(in, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
+    BoundedLineReader lines(in, MaxTableLineLength, LongestTableLine);
+    switch (lines.next(line)) {
+    case BoundedLineReader::Status::Line:
+        return true;
+    case BoundedLineReader::Status::CutLine:
+        ZELVO_LOG("LanguageManager::loadFile",
+                  "error, line longer than 4095 characters, the rest of it is skipped: " + line.substr(0, 80) + "...");
+        return true;
+    case BoundedLineReader::Status::TooLong:
+        ZELVO_LOG("LanguageManager::loadFile", "error, line longer than " + std::to_string(LongestTableLine) +
+                                                   " characters, the rest of the string table is ignored");
+        return false;
+    case BoundedLineReader::Status::Unreadable:
+        ZELVO_LOG("LanguageManager::loadFile", "error, the string table could not be read further");
+        return false;
+    case BoundedLineReader::Status::End:
+        break;
+    }
+    return false;
 }
 
 std::string storedLanguage() {
@@ -151,8 +176,14 @@ void LanguageManager::loadFile(const std::string& path) {
             ZELVO_LOG_AT("LanguageManager::loadFile", 59, "error, could not find file: " + path);
             return;
         }
+        std::ifstream in;
+        const FileReadStatus opened = openRegularFile(in, toNativePath(path));
+        if (opened != FileReadStatus::Read) {
+            ZELVO_LOG("LanguageManager::loadFile",
+                      "error, the string table " + path + " is " + fileReadProblem(opened) + ", it is not read");
+            return;
+        }
         table().clear();
-        std::ifstream in(toNativePath(path), std::ios::in | std::ios::binary);
         std::string line;
         while (readLine(in, line)) {
             line = trimLeftWhitespace(line);

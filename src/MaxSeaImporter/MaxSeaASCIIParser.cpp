@@ -1,8 +1,10 @@
 #include "MaxSeaImporter/MaxSeaASCIIParser.h"
 
+#include "Exceptions/Logger.h"
 #include "FastPlot/FastPlotDB.h"
 #include "MaxSeaImporter/MaxSeaMaps.h"
 #include "Utility/Windows1252.h"
+#include "Utility/BoundedFileReading.h"
 #include "Utility/FileUtility.h"
 #include "Utility/NumericHelpers.h"
 #include "Utility/StringUtility.h"
@@ -36,13 +38,28 @@ std::vector<std::string> splitFields(const std::string& line) {
 }
 
 // Reads the file line by line (LF or CR LF) and hands every non-empty line on.
+// False for a file that cannot be opened or is no regular file, and for one
+// with a line no MaxSea export has: that is no such file.
 template <class Handle>
 bool forEachLine(const std::string& path, Handle handle) {
-    std::ifstream in(toNativePath(path), std::ios::binary);
-    if (!in) return false;
+    std::ifstream in;
+    const FileReadStatus opened = openRegularFile(in, toNativePath(path));
+    if (opened != FileReadStatus::Read) {
+        if (opened != FileReadStatus::Missing)
+            ZELVO_LOG("MaxSeaASCIIParser::forEachLine", "error, " + path + " is " + fileReadProblem(opened));
+        return false;
+    }
     std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    BoundedLineReader lines(in, MaxSeaASCIIParser::LongestLine);
+    for (;;) {
+        const BoundedLineReader::Status status = lines.next(line);
+        if (status == BoundedLineReader::Status::TooLong) {
+            ZELVO_LOG("MaxSeaASCIIParser::forEachLine",
+                      "error, line " + std::to_string(lines.lineNumber() + 1) + " of " + path + " is longer than " +
+                          std::to_string(MaxSeaASCIIParser::LongestLine) + " characters, it is no MaxSea text file");
+            return false;
+        }
+        if (status != BoundedLineReader::Status::Line) break;
         if (line.empty()) continue;
         handle(line);
     }

@@ -5,6 +5,7 @@
 // both TAB-separated Windows-1252 text with the same path and name. Points with a
 // symbol, a text or a depth become user points; runs of consecutive points of one
 // object become user lines.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -59,9 +60,14 @@ class MaxSeaASCIIParser {
 public:
     MaxSeaASCIIParser() = default;
 
-    // One record per non-empty line; false when the file cannot be opened.
+    // The longest line of an export: a few tab-separated numbers and two texts
+    // come nowhere near it. A file with a longer line is refused.
+    static constexpr std::size_t LongestLine = 65536;
+
+    // One record per non-empty line; false when the file cannot be opened, is
+    // no regular file or has a line longer than LongestLine (logged).
     bool readObjects(const std::string& objectFilePath);
-    // Also sets the file title; false when the file cannot be opened.
+    // Also sets the file title; false as readObjects.
     bool readPoints(const std::string& pointFilePath);
     // Creates the map (named after the point file) and fills it; the map name.
     std::string createFastPlotMap(std::int32_t folderIndex);

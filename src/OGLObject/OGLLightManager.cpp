@@ -5,12 +5,11 @@
 #include "Exceptions/BinaryStreamException.h"
 #include "Exceptions/Logger.h"
 #include "Registry/SettingsPaths.h"
+#include "Utility/BoundedFileReading.h"
 #include "Utility/Windows1252.h"
 #include "platform/TempFile.h"
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -43,13 +42,19 @@ std::string OGLLightManager::filePath() {
 void OGLLightManager::readFile() {
     models.clear();
     const std::string path = filePath();
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    // Read whole: the counts are checked against what is left of it.
+    std::string bytes;
+    const FileReadStatus read = readFileWithin(path, MaxFileSize, bytes);
+    if (read == FileReadStatus::Missing || read == FileReadStatus::Unreadable) {
         ZELVO_LOG("OGLLightManager::readFile", "file not found: " + path);
         return;
     }
-    // Read whole: the counts are checked against what is left of it.
-    std::istringstream data(std::string(std::istreambuf_iterator<char>(file), {}));
+    if (read != FileReadStatus::Read) {
+        ZELVO_LOG("OGLLightManager::readFile",
+                  "damaged light file " + path + ": it is " + fileReadProblem(read, MaxFileSize) + ", it is not read");
+        return;
+    }
+    std::istringstream data(std::move(bytes));
     BinaryInStream in(data);
     std::string damage;
     std::int32_t version = 0;

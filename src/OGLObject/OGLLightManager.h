@@ -14,12 +14,16 @@
 // never inserted twice: a replacement is a removal followed by an insertion.
 #include "OGLObject/OGLLights.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 
 class OGLLightManager {
 public:
     static constexpr char FileName[] = "OGLLights.lgt";
+    // The largest light file read: a model of eight lights takes some 700
+    // bytes, so this holds thousands of models. A larger file is not read.
+    static constexpr std::uintmax_t MaxFileSize = 16u * 1024 * 1024;
 
     // Created and read from the file on the first call.
     static OGLLightManager* getInstance();

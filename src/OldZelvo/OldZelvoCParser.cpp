@@ -136,16 +136,35 @@ OldZelvoCParser::~OldZelvoCParser() {
 
 bool OldZelvoCParser::readInfFile() {
     if (!fileExists(filePath)) return false;
+    // No map for what cannot be a KLW file: a device or pipe in its place, or
+    // more data than any plotter of the kind ever wrote.
+    std::error_code error;
+    const std::filesystem::path native = toNativePath(filePath);
+    if (!std::filesystem::is_regular_file(native, error)) {
+        ZELVO_LOG("OldZelvoCParser::readInfFile", "error, the KLW file is not a regular file: " + filePath);
+        return false;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(native, error);
+    if (error || size > kMaxFileSize) {
+        ZELVO_LOG("OldZelvoCParser::readInfFile", "error, the KLW file is larger than " +
+                                                      std::to_string(kMaxFileSize) + " bytes: " + filePath);
+        return false;
+    }
     mapName = FastPlotDB::createNewMap(fileTitleOf(filePath), KernalSettings::getInstance()->getActiveKDTMapFolder());
     chains.clear();
 
     closeDataFile();
-    dataFile = std::fopen(toNativePath(filePath).c_str(), "rb");
+    dataFile = std::fopen(native.c_str(), "rb");
     if (!dataFile) return false;
+    // Records are a few bytes each: the file is read in large blocks.
+    std::setvbuf(dataFile, nullptr, _IOFBF, kReadBlockSize);
 
     const std::string companion = findFileIgnoringCase(pathWithoutExtension(filePath) + ".INF");
     if (!companion.empty()) {
-        std::string raw = readProfileString(companion, "GENERAL", "DESCRIPTION", "");
+        std::string problem;
+        std::string raw = readProfileString(companion, "GENERAL", "DESCRIPTION", "", &problem);
+        if (!problem.empty())
+            ZELVO_LOG("OldZelvoCParser::readInfFile", "error, the companion file " + problem + ", no description read");
         if (raw.size() > 1023) raw.resize(1023);
         if (!raw.empty()) {
             description = windows1252ToUtf8(replaceAll(raw, "{", " "));
@@ -154,14 +173,20 @@ bool OldZelvoCParser::readInfFile() {
     }
 
     fileSize = fileLength(dataFile);
-    seekTo(dataFile, 0);
+    position = 0;
     std::uint8_t header[kHeaderSize];
-    if (std::fread(header, 1, kHeaderSize, dataFile) != kHeaderSize) {
+    if (readData(header, kHeaderSize) != kHeaderSize) {
         pendingError = "error, the KLW file ends inside its header: " + filePath;
         return false;
     }
-    bytesRead = filePosition(dataFile);
+    bytesRead = position;
     return true;
+}
+
+std::size_t OldZelvoCParser::readData(std::uint8_t* data, std::size_t size) {
+    const std::size_t got = size > 0 ? std::fread(data, 1, size, dataFile) : 0;
+    position += static_cast<std::int64_t>(got);
+    return got;
 }
 
 void OldZelvoCParser::setProgressWindow(CProgressWnd* window, int share, const std::string& text) {
@@ -220,9 +245,12 @@ bool OldZelvoCParser::parse() {
         done = true;
         return false;
     }
-    const std::int64_t recordStart = filePosition(dataFile);
+    // The position is counted here rather than asked of the file: asking costs
+    // a system call, and a record is only a few bytes.
+    const std::int64_t recordStart = position;
     std::uint8_t kind = 0;
-    if (!isBeforeEndOfFile(dataFile) || std::fread(&kind, 1, 1, dataFile) != 1) {
+    const bool beforeEnd = position < fileSize && !std::feof(dataFile) && !std::ferror(dataFile);
+    if (!beforeEnd || readData(&kind, 1) != 1) {
         closeDataFile();
         joinChains();
         done = true;
@@ -230,13 +258,13 @@ bool OldZelvoCParser::parse() {
     }
 
     auto readContent = [&](std::uint8_t* data, std::size_t size) {
-        if (size > 0 && std::fread(data, 1, size, dataFile) != size)
+        if (size > 0 && readData(data, size) != size)
             fail("error, the KLW file ends inside a record of kind " + std::to_string(kind) + " at offset " +
                  std::to_string(recordStart) + ": " + filePath);
     };
 
     std::uint8_t head[3];
-    if (std::fread(head, 1, sizeof head, dataFile) != sizeof head) {
+    if (readData(head, sizeof head) != sizeof head) {
         const bool known = kind == LineSegment || kind == AreaSegment || kind == SymbolPoint ||
                            kind == DepthOrTextPoint || kind == DepthPoint || kind == LongTextPoint;
         // A few stray bytes after the last record carry no data; a record of a
@@ -341,7 +369,7 @@ bool OldZelvoCParser::parse() {
         return false;
     }
 
-    bytesRead = filePosition(dataFile);
+    bytesRead = position;
     const long now = zelvo::platform::clockMs();
     if (progress && !progress->cancelled && now - lastUpdate > 333) {
         lastUpdate = now;

@@ -78,6 +78,10 @@ public:
         LongTextPoint = 32,
     };
     static constexpr std::size_t kHeaderSize = 17;
+    // The largest data file taken: far beyond what the older plotter kept (its
+    // records are 4 to 269 bytes), so only a file that is no KLW file is refused.
+    static constexpr std::uintmax_t kMaxFileSize = 256u * 1024 * 1024;
+    static constexpr std::size_t kReadBlockSize = 64 * 1024;
 
     OldZelvoCParser(const std::string& filePath, const Datum& inputDatum);
     ~OldZelvoCParser();
@@ -110,6 +114,8 @@ private:
     void addPoint(FastPoint& point);
     GeoPos transformed(float lat, float lon) const;
     void fail(const std::string& message);
+    // Up to size bytes of the data file; the count read.
+    std::size_t readData(std::uint8_t* data, std::size_t size);
 
     std::string filePath;
     Datum inputDatum;
@@ -119,6 +125,8 @@ private:
     std::FILE* dataFile = nullptr;
     std::int64_t fileSize = 0;
     std::int64_t bytesRead = 0;
+    // Where the next byte of the data file is read.
+    std::int64_t position = 0;
     bool done = false;
     // Set when the header was cut short; the first parse reports it.
     std::string pendingError;

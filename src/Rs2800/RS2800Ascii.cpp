@@ -2,6 +2,7 @@
 
 #include "Exceptions/Logger.h"
 #include "FastPlot/FastPlotDB.h"
+#include "Utility/BoundedFileReading.h"
 #include "Utility/FileUtility.h"
 
 #include <cmath>
@@ -36,15 +37,27 @@ bool RS2800Ascii::readFile(const std::string& path) {
         ZELVO_LOG("RS2800Ascii::readFile", "error, file doesn't exist: " + path);
         return false;
     }
-    std::ifstream in(toNativePath(path), std::ios::binary);
-    if (!in) {
+    std::ifstream in;
+    const FileReadStatus opened = openRegularFile(in, toNativePath(path));
+    if (opened != FileReadStatus::Read) {
         ZELVO_LOG("RS2800Ascii::readFile", "error, failed opening the file: " + path);
+        if (opened == FileReadStatus::NotRegularFile)
+            ZELVO_LOG("RS2800Ascii::readFile", "error, it is " + fileReadProblem(opened));
         return false;
     }
     std::unique_ptr<RS2800Line> current;
     std::string text;
-    while (std::getline(in, text)) {
-        if (!text.empty() && text.back() == '\r') text.pop_back();
+    BoundedLineReader reader(in, LongestLine);
+    for (;;) {
+        const BoundedLineReader::Status status = reader.next(text);
+        if (status == BoundedLineReader::Status::TooLong) {
+            ZELVO_LOG("RS2800Ascii::readFile", "error, line " + std::to_string(reader.lineNumber() + 1) +
+                                                   " is longer than " + std::to_string(LongestLine) +
+                                                   " characters, this is no RS-2800 file: " + path);
+            lines.clear();
+            return false;
+        }
+        if (status != BoundedLineReader::Status::Line) break;
         if (text.empty()) continue;
         std::int32_t kind = 0, lineNumber = 0;
         GeoPos position;

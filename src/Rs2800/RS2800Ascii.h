@@ -5,6 +5,7 @@
 // line number form one polyline; they become user lines of a new user map.
 #include "Vector2D/GeoPos.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,8 +27,11 @@ public:
     RS2800Ascii& operator=(const RS2800Ascii&) = delete;
 
     // Reads the point lines into polylines; false (logged) when the file is
-    // missing or cannot be opened.
+    // missing, cannot be opened or is no regular file, and, with no polylines,
+    // when a line is longer than LongestLine (a point line is some 40
+    // characters): such a file is no RS-2800 file.
     bool readFile(const std::string& path);
+    static constexpr std::size_t LongestLine = 4096;
     // Creates the map and stores every polyline of two or more points; the map name.
     std::string createFastPlotMap(std::int32_t folderIndex);
 

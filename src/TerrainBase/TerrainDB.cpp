@@ -7,6 +7,7 @@
 #include "GuiUtility/APIUtility.h"
 #include "KernalSettings/KernalSettings.h"
 #include "TerrainBase/TerrainTileView.h"
+#include "Utility/BoundedFileReading.h"
 #include "Utility/FileUtility.h"
 #include "Utility/NumericHelpers.h"
 
@@ -17,8 +18,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 using zelvo::platform::RGB;
 
@@ -28,15 +27,14 @@ constexpr COLORREF PlainLand = RGB(204, 255, 217);
 // The fastest compression that still packs (zlib level 1).
 constexpr int PngQuality = 80;
 
-// The whole zlib stream of the file inflated into at most `limit` bytes; what
-// arrived before a damaged part is kept. Empty when the file holds no stream.
-std::vector<std::uint8_t> inflateFile(const std::string& path, std::size_t limit) {
-    std::ifstream in(toNativePath(path), std::ios::binary);
-    std::vector<std::uint8_t> packed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+// The whole zlib stream of the packed bytes inflated into at most `limit`
+// bytes; what arrived before a damaged part is kept. Empty when they hold no
+// stream.
+std::vector<std::uint8_t> inflateBytes(const std::string& packed, std::size_t limit) {
     std::vector<std::uint8_t> out(limit);
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK) return {};
-    stream.next_in = packed.data();
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
     stream.avail_in = static_cast<uInt>(packed.size());
     stream.next_out = out.data();
     stream.avail_out = static_cast<uInt>(out.size());
@@ -47,6 +45,17 @@ std::vector<std::uint8_t> inflateFile(const std::string& path, std::size_t limit
     out.resize(out.size() - stream.avail_out);
     inflateEnd(&stream);
     return out;
+}
+
+// Converter results are pixels of a tile picture (at most 3601 a side); a
+// coordinate far outside it, or none at all, is held at this distance, well
+// inside what a painter takes, so it can never overflow the conversion.
+constexpr double PixelLimit = 1 << 20;
+
+int toPixel(double value) {
+    if (!(value > -PixelLimit)) return static_cast<int>(-PixelLimit);
+    if (!(value < PixelLimit)) return static_cast<int>(PixelLimit);
+    return static_cast<int>(std::trunc(value));
 }
 
 } // namespace
@@ -114,19 +123,31 @@ void TerrainDB::setGrid(int sampleCount, double degrees) {
 void TerrainDB::readLandBasedFile() {
     if (!fileExists(path))
         throw ZelvoCException(__FILE__, "TerrainDB::readLandBasedFile", __LINE__, "file doesn't exist, fileName = " + path);
-    std::ifstream in(toNativePath(path), std::ios::binary);
-    if (!in) return;
-    setGrid(SrtmSamples, north - south);
-    const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
-    std::vector<std::uint8_t> bytes(count * 2);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    const std::size_t got = static_cast<std::size_t>(in.gcount()) / 2;
-    samples.assign(count, Void);
-    for (std::size_t i = 0; i < got; ++i)
-        samples[i] = static_cast<std::int16_t>((bytes[2 * i] << 8) | bytes[2 * i + 1]);
-    if (got < count)
-        ZELVO_LOG("TerrainDB::readLandBasedFile", "error, tile file holds " + std::to_string(got) + " of " +
-                                                      std::to_string(count) + " samples: " + path);
+    // The file has no header: its size says which grid it holds.
+    constexpr auto bytesOf = [](std::uintmax_t side) { return side * side * 2; };
+    std::string bytes;
+    const FileReadStatus read = readFileWithin(toNativePath(path), bytesOf(Srtm1Samples), bytes);
+    if (read != FileReadStatus::Read && read != FileReadStatus::TooLarge) {
+        ZELVO_LOG("TerrainDB::readLandBasedFile", "error, tile file " + fileReadProblem(read) + ": " + path);
+        return;
+    }
+    int side = 0;
+    if (read == FileReadStatus::Read && bytes.size() == bytesOf(SrtmSamples)) side = SrtmSamples;
+    else if (read == FileReadStatus::Read && bytes.size() == bytesOf(Srtm1Samples)) side = Srtm1Samples;
+    if (side == 0) {
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(toNativePath(path), error);
+        ZELVO_LOG("TerrainDB::readLandBasedFile",
+                  "error, tile file of " + (error ? std::string("unknown size") : std::to_string(size) + " bytes") +
+                      " holds neither 1201 x 1201 nor 3601 x 3601 samples, it is not read: " + path);
+        return;
+    }
+    setGrid(side, north - south);
+    const std::size_t count = static_cast<std::size_t>(side) * static_cast<std::size_t>(side);
+    samples.resize(count);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    for (std::size_t i = 0; i < count; ++i)
+        samples[i] = static_cast<std::int16_t>((data[2 * i] << 8) | data[2 * i + 1]);
     fillVoids();
 }
 
@@ -134,7 +155,14 @@ void TerrainDB::readGlobalFile() {
     if (!fileExists(path))
         throw ZelvoCException(__FILE__, "TerrainDB::readGlobalFile", __LINE__, "file doesn't exist, fileName = " + path);
     const std::size_t count = static_cast<std::size_t>(GlobalSamples) * GlobalSamples;
-    const std::vector<std::uint8_t> bytes = inflateFile(path, count * 2);
+    std::string packed;
+    const FileReadStatus read = readFileWithin(toNativePath(path), MaxGlobalFileSize, packed);
+    if (read != FileReadStatus::Read) {
+        ZELVO_LOG("TerrainDB::readGlobalFile",
+                  "error, tile file " + fileReadProblem(read, MaxGlobalFileSize) + ": " + path);
+        return;
+    }
+    const std::vector<std::uint8_t> bytes = inflateBytes(packed, count * 2);
     if (bytes.empty()) {
         ZELVO_LOG("TerrainDB::readGlobalFile", "error, tile file could not be inflated: " + path);
         return;
@@ -194,13 +222,9 @@ int TerrainDB::getElevation(double latitude, double longitude) const {
     return static_cast<int>(std::trunc(across * (b - a) + a));
 }
 
-int TerrainDB::lonToColumn(double longitude) const {
-    return static_cast<int>(std::trunc((longitude - west) * columnsPerDegree));
-}
+int TerrainDB::lonToColumn(double longitude) const { return toPixel((longitude - west) * columnsPerDegree); }
 
-int TerrainDB::latToRow(double latitude) const {
-    return static_cast<int>(std::trunc((north - latitude) * rowsPerDegree));
-}
+int TerrainDB::latToRow(double latitude) const { return toPixel((north - latitude) * rowsPerDegree); }
 
 std::string TerrainDB::getCachedImageName(int factor) const {
     return pathWithoutExtension(path) + "-" + std::to_string(factor) + ".png";
@@ -266,6 +290,15 @@ QImage TerrainDB::getTileImage(int factor) {
         cachedImage = loadBitmapFile(name);
         cachedFactor = factor;
         cachedTime = time;
+        // A picture of another size was rendered from another reading of the
+        // tile (an SRTM1 tile once read as SRTM3): it is rendered again.
+        if (!cachedImage.isNull() && cachedImage.size() != QSize(columns / std::max(factor, 1), rows / std::max(factor, 1))) {
+            cachedImage = QImage();
+            if (!renderToPng(factor)) return QImage();
+            cachedTime = std::filesystem::last_write_time(toNativePath(name), error);
+            if (error) return QImage();
+            cachedImage = loadBitmapFile(name);
+        }
     }
     return cachedImage;
 }

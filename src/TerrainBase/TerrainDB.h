@@ -1,7 +1,8 @@
 #pragma once
 // One elevation tile in memory: a grid of 16-bit heights (row 0 the northern
-// edge, column 0 the western edge) read from a 1-degree ".hgt" tile or a
-// 10-degree zlib-packed ".daz" tile, with the water bodies of a shapefile for
+// edge, column 0 the western edge) read from a 1-degree ".hgt" tile (SRTM3,
+// 1201 x 1201 samples, or SRTM1, 3601 x 3601, told apart by the file's size)
+// or a 10-degree zlib-packed ".daz" tile, with the water bodies of a shapefile for
 // ".hgt" tiles. It answers heights by bilinear interpolation and draws itself
 // from colour- and hill-shaded pictures cached as PNG files beside the tile at
 // power-of-two reductions.
@@ -10,6 +11,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,19 +24,25 @@ class TerrainTileView;
 
 // Tile kinds.
 inline constexpr int GlobalTileKind = 0; // 10 x 10 degrees, ".daz", 300 x 300 samples
-inline constexpr int SrtmTileKind = 1;   // 1 x 1 degree, ".hgt", 1201 x 1201 samples
+inline constexpr int SrtmTileKind = 1;   // 1 x 1 degree, ".hgt", 1201 x 1201 or 3601 x 3601 samples
 
 class TerrainDB : public ShapeCoordinateConverter {
 public:
+    // Samples a side of the two SRTM grids (3 and 1 arc-seconds).
     static constexpr int SrtmSamples = 1201;
+    static constexpr int Srtm1Samples = 3601;
     static constexpr int GlobalSamples = 300;
+    // The largest ".daz" file read: its stream inflates to 180,000 bytes, which
+    // zlib never packs into more than a few bytes beyond that.
+    static constexpr std::uintmax_t MaxGlobalFileSize = 1024 * 1024;
     static constexpr std::int16_t Void = -32768;
 
     // Reads the tile at once: kind 0 its ".daz" file, kind 1 its ".hgt" file and
     // then its water bodies; another kind reads nothing. A missing file throws
     // ZelvoCException "file doesn't exist, fileName = <path>"; a file that cannot
-    // be opened leaves the tile without samples; samples a short file does not
-    // supply are voids.
+    // be opened, is no regular file or (".hgt") is of neither SRTM size leaves
+    // the tile without samples, with a log line; samples a short ".daz" stream
+    // does not supply take the mean of the others.
     TerrainDB(int kind, std::string path, double north, double west, double south, double east);
     ~TerrainDB() override;
     TerrainDB(const TerrainDB&) = delete;
@@ -48,9 +56,10 @@ public:
 
     // The tile path without its extension, "-", the factor and ".png".
     std::string getCachedImageName(int factor) const;
-    // The picture at the factor: rendered to its PNG first when that is missing,
-    // then loaded (kept in memory while the PNG stays unchanged). Null when it
-    // cannot be had.
+    // The picture at the factor: rendered to its PNG first when that is missing
+    // or is not of the tile's picture size (a picture left by an older reading
+    // of the tile), then loaded (kept in memory while the PNG stays unchanged).
+    // Null when it cannot be had.
     QImage getTileImage(int factor);
     // Renders the picture at the factor and writes its PNG; false when the tile
     // has no samples or the file could not be written.

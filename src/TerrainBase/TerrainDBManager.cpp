@@ -8,6 +8,7 @@
 #include "TerrainBase/TerrainDB.h"
 #include "TerrainBase/TerrainLimit.h"
 #include "TerrainBase/TerrainServer.h"
+#include "Utility/BoundedFileReading.h"
 #include "Utility/ByteValues.h"
 #include "Utility/FileUtility.h"
 #include "Vector2D/GeoPosRect.h"
@@ -19,8 +20,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 namespace {
@@ -257,6 +256,14 @@ std::vector<std::string> TerrainDBManager::namesForArea(const GeoPosRect& rect) 
 
 void TerrainDBManager::downloadArea(const GeoPosRect& rect) {
     if (kind != SrtmTileKind) return;
+    // The navigator asked for tiles: without a server, say so rather than
+    // return with nothing.
+    if (!TerrainServer::fromSettings()) {
+        logNoServer();
+        LanguageManager::getInstance();
+        showErrorBox(nullptr, "str_TERRAIN_BASE_NO_SERVER");
+        return;
+    }
     downloadAndRefresh(namesForArea(rect));
 }
 
@@ -393,14 +400,21 @@ bool TerrainDBManager::writeFileIndex(const std::string& path, const std::set<st
 }
 
 void TerrainDBManager::readFileIndex(const std::string& path, std::set<std::string>& files) {
-    std::ifstream in(toNativePath(path), std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string data;
+    const FileReadStatus read = readFileWithin(toNativePath(path), MaxIndexFileSize, data);
+    if (read != FileReadStatus::Read) {
+        if (read != FileReadStatus::Missing)
+            ZELVO_LOG("TerrainDBManager::readFileIndex",
+                      "error, the index " + path + " is " + fileReadProblem(read, MaxIndexFileSize) + ", it is not read");
+        return;
+    }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
     std::size_t at = 0;
-    while (at + 4 <= bytes.size()) {
-        const auto n = valueAt<std::int32_t>(bytes.data(), at);
+    while (at + 4 <= data.size()) {
+        const auto n = valueAt<std::int32_t>(bytes, at);
         at += 4;
         if (n <= 0) continue;
-        if (static_cast<std::size_t>(n) > bytes.size() - at) {
+        if (static_cast<std::size_t>(n) > data.size() - at) {
             ZELVO_LOG("TerrainDBManager::readFileIndex", "error, index record runs past the end of " + path);
             break;
         }

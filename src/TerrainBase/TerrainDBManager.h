@@ -4,6 +4,7 @@
 // which are fetched from the tile server when missing; SRTM tiles of a chosen
 // area can be downloaded. The server's file list is kept in "fileIndex.dat" in
 // the folder.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -24,6 +25,9 @@ public:
     static constexpr char IndexFileName[] = "fileIndex.dat";
     // Each byte of an index record is combined with this by exclusive or.
     static constexpr unsigned char IndexByteMix = 0x5A;
+    // The largest index read: the eight server folders list some 26,000 files
+    // of about 60 bytes each. A larger file is none of ours and is not read.
+    static constexpr std::uintmax_t MaxIndexFileSize = 8u * 1024 * 1024;
     // The eight server folders whose ".zip" files make the index.
     static const std::vector<std::string>& serverFolders();
 
@@ -43,7 +47,8 @@ public:
     const std::map<std::string, std::unique_ptr<TerrainLimit>>& getTileMap() const { return tiles; }
 
     // SRTM kind only: downloads the elevation tiles missing from the map and the
-    // water bodies of every 1-degree cell the rectangle touches.
+    // water bodies of every 1-degree cell the rectangle touches. Without a
+    // usable tile server an error box says that none is set.
     void downloadArea(const GeoPosRect& rect);
     // What downloadArea asks for: for each 1-degree cell the rectangle touches
     // (south to north, west to east) its ".hgt" name unless the tile is in the

@@ -108,7 +108,15 @@ TerrainServer::TerrainServer(TerrainServer&&) noexcept = default;
 TerrainServer& TerrainServer::operator=(TerrainServer&&) noexcept = default;
 TerrainServer::~TerrainServer() = default;
 
-std::optional<TerrainServer> TerrainServer::fromAddress(const std::string& address) {
+namespace {
+
+struct AddressParts {
+    std::string scheme;
+    std::string host;
+    std::string basePath;
+};
+
+std::optional<AddressParts> parseAddress(const std::string& address) {
     std::string text = address;
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.erase(text.begin());
@@ -125,13 +133,33 @@ std::optional<TerrainServer> TerrainServer::fromAddress(const std::string& addre
     std::string basePath = slash == std::string::npos ? std::string() : text.substr(slash);
     while (!basePath.empty() && basePath.back() == '/') basePath.pop_back();
     if (!isPlainHost(host) || climbsOut(basePath)) return std::nullopt;
-    return TerrainServer(scheme, host, basePath);
+    return AddressParts{scheme, host, basePath};
 }
 
-std::optional<TerrainServer> TerrainServer::fromSettings() {
+} // namespace
+
+std::optional<TerrainServer> TerrainServer::fromAddress(const std::string& address) {
+    std::optional<AddressParts> parts = parseAddress(address);
+    if (!parts) return std::nullopt;
+    return TerrainServer(std::move(parts->scheme), std::move(parts->host), std::move(parts->basePath));
+}
+
+bool TerrainServer::isUsableAddress(const std::string& address) { return parseAddress(address).has_value(); }
+
+std::optional<TerrainServer> TerrainServer::fromSettings() { return fromAddress(storedAddress()); }
+
+std::string TerrainServer::storedAddress() {
     std::string address;
-    if (!readRegistryString(TerrainBaseRegistryKey, SettingName, address)) return std::nullopt;
-    return fromAddress(address);
+    if (!readRegistryString(TerrainBaseRegistryKey, SettingName, address)) return {};
+    return address;
+}
+
+bool TerrainServer::storeAddress(const std::string& address) {
+    std::string text = address;
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.erase(text.begin());
+    if (!text.empty() && !isUsableAddress(text)) return false;
+    return writeRegistryString(TerrainBaseRegistryKey, SettingName, text);
 }
 
 std::string TerrainServer::urlOf(const std::string& serverPath) const {

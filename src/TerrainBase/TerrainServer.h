@@ -15,9 +15,17 @@ public:
 
     // Empty for an empty or unusable address.
     static std::optional<TerrainServer> fromAddress(const std::string& address);
-    // The configured server; empty when none is set.
+    // Whether fromAddress takes the address (no connection is made).
+    static bool isUsableAddress(const std::string& address);
+    // The configured server; empty when none is set. No server is set until
+    // the navigator enters one: the program names no host of its own.
     static std::optional<TerrainServer> fromSettings();
     static constexpr char SettingName[] = "server";
+    // The setting as stored (empty when missing).
+    static std::string storedAddress();
+    // Stores the address without blanks at its ends; an empty one sets no
+    // server. False, and nothing stored, for an address fromAddress refuses.
+    static bool storeAddress(const std::string& address);
 
     TerrainServer(TerrainServer&&) noexcept;
     TerrainServer& operator=(TerrainServer&&) noexcept;

@@ -1,5 +1,6 @@
 #include "Utility/ProfileFile.h"
 
+#include "Utility/BoundedFileReading.h"
 #include "Utility/FileUtility.h"
 
 #include <cctype>
@@ -22,14 +23,30 @@ std::string trimBlanks(const std::string& text) {
 } // namespace
 
 std::vector<std::pair<std::string, std::string>> readProfileSection(const std::string& path,
-                                                                    const std::string& section) {
+                                                                    const std::string& section, std::string* problem) {
     std::vector<std::pair<std::string, std::string>> entries;
-    std::ifstream in(toNativePath(path), std::ios::binary);
-    if (!in) return entries;
+    if (problem) problem->clear();
+    std::ifstream in;
+    const FileReadStatus opened = openRegularFile(in, toNativePath(path));
+    if (opened == FileReadStatus::Missing) return entries;
+    if (opened != FileReadStatus::Read) {
+        if (problem) *problem = path + " is " + fileReadProblem(opened);
+        return entries;
+    }
     const std::string wantedSection = lowerCase(section);
     bool inSection = false;
     std::string line;
-    while (std::getline(in, line)) {
+    BoundedLineReader lines(in, LongestProfileLine);
+    for (;;) {
+        const BoundedLineReader::Status status = lines.next(line);
+        if (status == BoundedLineReader::Status::TooLong) {
+            if (problem)
+                *problem = path + " is no profile file: line " + std::to_string(lines.lineNumber() + 1) +
+                           " is longer than " + std::to_string(LongestProfileLine) + " characters";
+            return {};
+        }
+        if (status == BoundedLineReader::Status::Unreadable && problem) *problem = path + " cannot be read";
+        if (status != BoundedLineReader::Status::Line) break;
         const std::string text = trimBlanks(line);
         if (text.empty() || text[0] == ';') continue;
         if (text[0] == '[') {
@@ -49,9 +66,9 @@ std::vector<std::pair<std::string, std::string>> readProfileSection(const std::s
 }
 
 std::string readProfileString(const std::string& path, const std::string& section, const std::string& key,
-                              const std::string& defaultValue) {
+                              const std::string& defaultValue, std::string* problem) {
     const std::string wantedKey = lowerCase(key);
-    for (auto& [name, value] : readProfileSection(path, section))
+    for (auto& [name, value] : readProfileSection(path, section, problem))
         if (lowerCase(name) == wantedKey) return value;
     return defaultValue;
 }

@@ -2,49 +2,39 @@
 
 #include "Exceptions/Logger.h"
 #include "LanguageManager/LanguageManager.h"
+#include "Utility/BoundedFileReading.h"
 #include "Utility/StringUtility.h"
-
-#include <limits>
 
 namespace zelvo::menu {
 
 namespace {
 
 bool readRawLine(std::istream& in, std::string& line, const char* function) {
-    line.clear();
     // A failure seen before has been reported by the reader that met it.
-    if (in.bad()) return false;
-
-    // Room for the longest line, a CR before its line feed and the terminating zero.
-    char buffer[MaxMenuFileLineLength + 2];
-    in.getline(buffer, sizeof buffer);
-    const auto extracted = static_cast<std::size_t>(in.gcount());
     if (in.bad()) {
-        ZELVO_LOG(function, "error, the menu file could not be read further, the rest of it is ignored");
+        line.clear();
         return false;
     }
-    if (extracted == 0 && in.fail()) return false;
-
-    bool overLong = false;
-    std::size_t length = extracted;
-    if (in.fail() && !in.eof()) {
-        // The buffer filled before a line feed came.
-        in.clear();
-        in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-        overLong = true;
-    } else if (!in.eof()) {
-        --length;  // the line feed was taken but not stored
-    }
-    if (length > 0 && buffer[length - 1] == '\r') --length;
-    if (length > MaxMenuFileLineLength) {
-        length = MaxMenuFileLineLength;
-        overLong = true;
-    }
-    line.assign(buffer, length);
-    if (overLong)
+    BoundedLineReader lines(in, MaxMenuFileLineLength, LongestMenuFileLine);
+    switch (lines.next(line)) {
+    case BoundedLineReader::Status::Line:
+        return true;
+    case BoundedLineReader::Status::CutLine:
         ZELVO_LOG(function, "error, line longer than 4095 characters, the rest of it is skipped: " +
                                 line.substr(0, 80) + "...");
-    return true;
+        return true;
+    case BoundedLineReader::Status::TooLong:
+        // No menu file has such a line: this is no menu file, or its end is lost.
+        ZELVO_LOG(function, "error, line longer than " + std::to_string(LongestMenuFileLine) +
+                                " characters, the rest of the menu file is ignored");
+        return false;
+    case BoundedLineReader::Status::Unreadable:
+        ZELVO_LOG(function, "error, the menu file could not be read further, the rest of it is ignored");
+        return false;
+    case BoundedLineReader::Status::End:
+        break;
+    }
+    return false;
 }
 
 } // namespace

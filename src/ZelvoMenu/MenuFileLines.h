@@ -1,5 +1,6 @@
 #pragma once
 // The line handling shared by the menu-file readers of submenus and commands.
+#include <cstddef>
 #include <istream>
 #include <string>
 
@@ -7,6 +8,12 @@ namespace zelvo::menu {
 
 // The longest line the menu file may hold, line end not counted.
 inline constexpr std::size_t MaxMenuFileLineLength = 4095;
+// A line longer than this (no menu line comes near it) is no menu text at all:
+// the rest of the file is ignored. /dev/zero or a file of zeros ends here.
+inline constexpr std::size_t LongestMenuFileLine = 65536;
+// The deepest submenu read: a menu nested deeper is more than a person can
+// use, and each level costs the reader stack. A deeper block is skipped whole.
+inline constexpr int MaxMenuDepth = 16;
 
 // A line as the block readers test it: without leading white space, and split
 // at its first "=" into a trimmed key and value (both empty, and keyed false,
@@ -20,8 +27,9 @@ struct MenuFileLine {
 
 // The next line without its line end (LF or CR LF), prepared. A longer line
 // keeps its first MaxMenuFileLineLength characters; the rest of it is skipped
-// and logged under `function`. False at the end of the stream and after a read
-// error, which is logged once and ends the reading of every open block.
+// and logged under `function`. False at the end of the stream, after a read
+// error and after a line longer than LongestMenuFileLine, each logged once and
+// ending the reading of every open block.
 bool readMenuFileLine(std::istream& in, MenuFileLine& line, const char* function);
 
 // The five texts of an item in the menu-file grammar: "<prefix>  <code>=<text>"

@@ -3,6 +3,7 @@
 #include "Exceptions/Logger.h"
 #include "LanguageManager/LanguageManager.h"
 #include "Registry/SettingsPaths.h"
+#include "Utility/BoundedFileReading.h"
 #include "Utility/StringUtility.h"
 #include "ZelvoMenu/DispatchedCommands.h"
 #include "ZelvoMenu/MenuFileLines.h"
@@ -16,14 +17,38 @@
 
 namespace {
 constexpr char MenuReaderFunction[] = "ZelvoMenu::ZelvoMenu";
+
+// Passes over a submenu block, its nested blocks included, up to its "END"
+// line, without building anything and without recursion. Command blocks nest
+// nothing: inside one only its "END" counts.
+void skipMenuBlock(std::istream& in, const std::string& language) {
+    long long openMenus = 1;
+    bool inCommand = false;
+    zelvo::menu::MenuFileLine line;
+    while (openMenus > 0 && zelvo::menu::readMenuFileLine(in, line, MenuReaderFunction)) {
+        if (startsWith(line.text, "END")) {
+            if (inCommand) inCommand = false;
+            else --openMenus;
+        } else if (inCommand || (line.keyed && startsWith(line.key, language)) || isKnownLanguageCode(line.key)) {
+            // a line of the command block, or a text line
+        } else if (startsWith(line.text, "MENU")) {
+            ++openMenus;
+        } else if (startsWith(line.text, "COMMAND")) {
+            inCommand = true;
+        }
+    }
 }
+
+} // namespace
 
 ZelvoMenu::ZelvoMenu() : ZelvoMenuItem(MenuItemSubmenu, {}) {}
 
 ZelvoMenu::ZelvoMenu(std::istream& in) : ZelvoMenu(in, LanguageManager::currentLanguage()) {}
 
-ZelvoMenu::ZelvoMenu(std::istream& in, const std::string& language) : ZelvoMenuItem(MenuItemSubmenu, {}) {
-    read(in, language);
+ZelvoMenu::ZelvoMenu(std::istream& in, const std::string& language) : ZelvoMenu(in, language, 0) {}
+
+ZelvoMenu::ZelvoMenu(std::istream& in, const std::string& language, int depth) : ZelvoMenuItem(MenuItemSubmenu, {}) {
+    read(in, language, depth);
 }
 
 ZelvoMenu::ZelvoMenu(const QWidget* menu, std::string text) : ZelvoMenuItem(MenuItemSubmenu, std::move(text)) {
@@ -33,8 +58,14 @@ ZelvoMenu::ZelvoMenu(const QWidget* menu, std::string text) : ZelvoMenuItem(Menu
 ZelvoMenu::~ZelvoMenu() { clear(); }
 
 std::unique_ptr<ZelvoMenu> ZelvoMenu::readMenuFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
+    std::ifstream in;
+    const FileReadStatus opened = openRegularFile(in, path);
+    if (opened == FileReadStatus::Missing) return nullptr;
+    if (opened != FileReadStatus::Read) {
+        ZELVO_LOG(MenuReaderFunction, "error, the menu file " + path.string() + " is " + fileReadProblem(opened) +
+                                          ", the window keeps its menu");
+        return nullptr;
+    }
     return std::make_unique<ZelvoMenu>(in);
 }
 
@@ -44,7 +75,7 @@ std::filesystem::path ZelvoMenu::mainMenuFilePath() {
     return std::filesystem::path(systemPath + "MainMenu.txt");
 }
 
-void ZelvoMenu::read(std::istream& in, const std::string& language) {
+void ZelvoMenu::read(std::istream& in, const std::string& language, int depth) {
     bool textSet = false;
     zelvo::menu::MenuFileLine line;
     while (zelvo::menu::readMenuFileLine(in, line, MenuReaderFunction)) {
@@ -58,7 +89,14 @@ void ZelvoMenu::read(std::istream& in, const std::string& language) {
         } else if (isKnownLanguageCode(line.key)) {
             // another language's text
         } else if (startsWith(line.text, "MENU")) {
-            m_children.push_back(std::make_unique<ZelvoMenu>(in, language));
+            if (depth >= zelvo::menu::MaxMenuDepth) {
+                ZELVO_LOG(MenuReaderFunction, "error, menu nested deeper than " +
+                                                  std::to_string(zelvo::menu::MaxMenuDepth) +
+                                                  " levels, the block is skipped: " + line.text);
+                skipMenuBlock(in, language);
+                continue;
+            }
+            m_children.push_back(std::unique_ptr<ZelvoMenu>(new ZelvoMenu(in, language, depth + 1)));
         } else if (startsWith(line.text, "COMMAND")) {
             m_children.push_back(std::make_unique<ZelvoMenuCommand>(in, language));
         } else if (startsWith(line.text, "SEPARATOR")) {

@@ -69,7 +69,9 @@ public:
     void clear();
 
 private:
-    void read(std::istream& in, const std::string& language);
+    // A submenu block at the given depth below the root (the root is 0).
+    ZelvoMenu(std::istream& in, const std::string& language, int depth);
+    void read(std::istream& in, const std::string& language, int depth);
     void copy(const QWidget* menu);
     void fillMenu(QMenu& menu) const;
     const ZelvoMenuItem* itemAt(int index) const;

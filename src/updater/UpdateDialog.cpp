@@ -303,8 +303,9 @@ void UpdateDialog::startFileListDownload() {
 bool UpdateDialog::readSignedFileList(std::string& reasons) {
     std::string list;
     std::string signature;
-    if (!readWholeFile(m_workFolder / FileListFileName, list) ||
-        !readWholeFile(m_workFolder / (std::string(FileListFileName) + SignatureFileSuffix), signature)) {
+    if (!readWholeFile(m_workFolder / FileListFileName, list, MaxFileListBytes) ||
+        !readWholeFile(m_workFolder / (std::string(FileListFileName) + SignatureFileSuffix), signature,
+                       MaxSignatureFileBytes)) {
         reasons = "the downloaded file list cannot be read\r\n";
         return false;
     }

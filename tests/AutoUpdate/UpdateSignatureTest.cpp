@@ -1,6 +1,7 @@
 #include "AutoUpdate/UpdateSignature.h"
 
 #include "UpdateServerFixture.h"
+#include "support/HostileFiles.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -75,4 +76,44 @@ TEST(UpdateSignatureTest, Sha256Digests) {
     EXPECT_TRUE(isSha256Hex("BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD"));
     EXPECT_FALSE(isSha256Hex(sha256Hex("abc").substr(1)));
     EXPECT_FALSE(isSha256Hex(std::string(63, '0') + "g"));
+}
+
+TEST(UpdateSignatureTest, WholeFileReadsAreBoundedToRegularFiles) {
+    const fs::path folder = freshDir("bounded");
+    writeFileText(folder / "signature", std::string(64, 's'));
+    std::string data;
+    EXPECT_TRUE(readWholeFile(folder / "signature", data, MaxSignatureFileBytes));
+    EXPECT_EQ(data, std::string(64, 's'));
+    writeFileText(folder / "list", std::string(MaxFileListBytes, 'l'));
+    EXPECT_TRUE(readWholeFile(folder / "list", data, MaxFileListBytes));
+    writeFileText(folder / "list", std::string(MaxFileListBytes + 1, 'l'));
+    EXPECT_FALSE(readWholeFile(folder / "list", data, MaxFileListBytes));
+    EXPECT_TRUE(data.empty());
+
+    const zelvo::test::PeakMemoryGrowth memory;
+    for (const zelvo::test::HostileKind kind : zelvo::test::allHostileKinds()) {
+        SCOPED_TRACE(zelvo::test::hostileName(kind));
+        const fs::path path = zelvo::test::placeHostileFile(kind, folder / "file");
+        EXPECT_FALSE(readWholeFile(path, data));
+        EXPECT_FALSE(readWholeFile(path, data, MaxFileListBytes));
+        if (kind != zelvo::test::HostileKind::SparseZeros) {
+            // A file that never ends has no digest; a regular file of any size has one.
+            EXPECT_EQ(sha256FileHex(path), "");
+        }
+    }
+    EXPECT_LT(memory.bytes(), zelvo::test::RefusalMemoryBound);
+}
+
+TEST(UpdateSignatureTest, AKeyFileThatIsNoKeyFileGivesNoKeys) {
+    const TestSigningKey publisher;
+    const fs::path folder = freshDir("keys");
+    const zelvo::test::PeakMemoryGrowth memory;
+    std::vector<fs::path> paths = {folder / "long.pub"};
+    writeFileText(paths[0], publisher.publicKeyHex() + "\n" + zelvo::test::endlessLine(LongestKeyFileLine + 1, '0') +
+                                "\n" + publisher.publicKeyHex() + "\n");
+    for (const zelvo::test::HostileKind kind : zelvo::test::allHostileKinds())
+        paths.push_back(zelvo::test::placeHostileFile(kind, folder / (zelvo::test::hostileStem(kind) + ".pub"),
+                                                      publisher.publicKeyHex() + "\n"));
+    for (const fs::path& path : paths) EXPECT_TRUE(readUpdateKeys(path).empty()) << path;
+    EXPECT_LT(memory.bytes(), zelvo::test::RefusalMemoryBound);
 }

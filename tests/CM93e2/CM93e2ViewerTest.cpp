@@ -2,6 +2,7 @@
 
 #include "Cm93TestWorld.h"
 #include "platform/ScreenMetrics.h"
+#include "support/HostileFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,20 @@ TEST(CM93e2ViewerTest, ThePaletteFileGivesFourColumnsPerColour) {
     EXPECT_EQ(table[7][0], 0x090807u);
     for (int n = 2; n <= 6; ++n) EXPECT_EQ(table[static_cast<std::size_t>(n)][0], 0u) << n;
     EXPECT_EQ(table[199][0], 199u);
+}
+
+TEST(CM93e2ViewerTest, APaletteFileThatIsNoProfileFileIsAsGoodAsNone) {
+    const PeakMemoryGrowth memory;
+    for (const HostileKind kind : {HostileKind::Fifo, HostileKind::LinkToDevZero, HostileKind::SparseZeros}) {
+        SCOPED_TRACE(hostileName(kind));
+        Cm93World world;
+        placeHostileFile(kind, world.folders.system + "ECPALETT.INI", "[ECPALETTE]\n0=255,0,0\n");
+        CM93e2Viewer viewer(world.engine);
+        EXPECT_EQ(viewer.createEngine(world.folders.system, world.folders.maps, world.folders.attr), 8)
+            << "the code of a missing palette file";
+        EXPECT_EQ(viewer.getPalette(), nullptr);
+    }
+    EXPECT_LT(memory.bytes(), RefusalMemoryBound);
 }
 
 TEST(CM93e2ViewerTest, PaletteEntriesFollowTheColumnAndTheEngineColourMap) {

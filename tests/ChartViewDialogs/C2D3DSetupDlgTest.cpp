@@ -4,8 +4,13 @@
 #include "ColorGrades/ColorGradesManager.h"
 #include "DialogTestSupport.h"
 #include "KernalSettings/KernalSettings.h"
+#include "Registry/Registry.h"
+#include "TerrainBase/TerrainDBManager.h"
+#include "TerrainBase/TerrainServer.h"
+#include "platform/MessageBox.h"
 #include "platform/dialogs/Controls.h"
 
+#include <QDialog>
 #include <QImage>
 #include <QWidget>
 
@@ -169,4 +174,56 @@ TEST(C2D3DSetupDlgTest, LegendEditsTheManualGradeAndTheAutomaticTheme) {
     });
     EXPECT_FALSE(KernalSettings::getInstance()->getShowContourColors());
     EXPECT_EQ(getContoursColorGrade().theme, 4);
+}
+
+// The server of the terrain tiles: no host unless the navigator enters one,
+// kept as "server" under "Terrain Base" where the tile download reads it.
+TEST(C2D3DSetupDlgTest, TheTerrainServerIsShownAndStoredOnlyWhenUsable) {
+    EXPECT_EQ(TerrainServer::storedAddress(), "") << "no host is shipped";
+    EXPECT_FALSE(TerrainServer::fromSettings().has_value());
+
+    D first(Automatic);
+    EXPECT_EQ(runDialog(first, [&] {
+                  EXPECT_EQ(first.itemText(D::IDC_TERRAIN_SERVER), "");
+                  EXPECT_EQ(first.itemText(D::IDC_TERRAIN_SERVER_LABEL), "Terrain server");
+                  first.setItemText(D::IDC_TERRAIN_SERVER, "  http://127.0.0.1:8080/tiles  ");
+                  first.sendCommand(IDOK, Notify::Clicked);
+              }),
+              IDOK);
+    std::string stored;
+    ASSERT_TRUE(readRegistryString(TerrainBaseRegistryKey, "server", stored));
+    EXPECT_EQ(stored, "http://127.0.0.1:8080/tiles");
+    ASSERT_TRUE(TerrainServer::fromSettings().has_value());
+    EXPECT_EQ(TerrainServer::fromSettings()->host(), "127.0.0.1:8080");
+
+    // An address the download cannot use: an error box, the dialog stays open
+    // and nothing at all is stored; Cancel then leaves every setting as it was.
+    ScriptedMessageBoxes boxes;
+    KernalSettings::getInstance()->setContourColorAlphaPercent(40);
+    D second(Automatic);
+    EXPECT_EQ(runDialog(second, [&] {
+                  EXPECT_EQ(second.itemText(D::IDC_TERRAIN_SERVER), "http://127.0.0.1:8080/tiles");
+                  second.setItemText(D::IDC_TRANSPARENCY, "10");
+                  for (const char* refused : {"gopher://host/tiles", "http://host/../up", "http://a b/"}) {
+                      second.setItemText(D::IDC_TERRAIN_SERVER, refused);
+                      second.sendCommand(IDOK, Notify::Clicked);
+                      EXPECT_TRUE(second.window()->isVisible()) << refused;
+                  }
+                  second.sendCommand(IDCANCEL, Notify::Clicked);
+              }),
+              IDCANCEL);
+    ASSERT_EQ(boxes.count(), 3u);
+    EXPECT_EQ(boxes.boxes()[0].caption, "Error");
+    EXPECT_EQ(boxes.boxes()[0].text.rfind("The terrain server's address cannot be used.", 0), 0u);
+    EXPECT_EQ(TerrainServer::storedAddress(), "http://127.0.0.1:8080/tiles");
+    EXPECT_EQ(KernalSettings::getInstance()->getContourColorAlphaPercent(), 40);
+
+    // Emptied: no server again.
+    D third(Automatic);
+    runDialog(third, [&] {
+        third.setItemText(D::IDC_TERRAIN_SERVER, " ");
+        third.sendCommand(IDOK, Notify::Clicked);
+    });
+    EXPECT_EQ(TerrainServer::storedAddress(), "");
+    EXPECT_FALSE(TerrainServer::fromSettings().has_value());
 }

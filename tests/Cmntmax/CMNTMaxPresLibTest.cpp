@@ -12,6 +12,7 @@
 #include "platform/MessageBox.h"
 #include "platform/dialogs/CheckListBox.h"
 #include "platform/dialogs/DialogTesting.h"
+#include "support/HostileFiles.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -294,6 +295,33 @@ TEST(CMNTMaxPresLibTest, SectionStatesRoundTripAndAShortFileKeepsWhatWasWhole) {
     EXPECT_NE(zelvo::test::readLogFile().find("error, could not open file: " + path + ".missing"), std::string::npos);
     EXPECT_TRUE(CMNTMaxPresLib::writeSupplementaryDataSectionStates(path, {}));
     EXPECT_EQ(fileBytes(path), "");
+}
+
+TEST(CMNTMaxPresLibTest, AStateFileLargerThanAnyChartSetIsNotRead) {
+    const std::filesystem::path folder = zelvo::test::freshDir("hostile");
+    const zelvo::test::PeakMemoryGrowth memory;
+    // The largest file taken: every one of its records is read.
+    std::string largest;
+    for (std::uint32_t i = 0; i < CMNTMaxPresLib::MaxStateFileSize / 5; ++i)
+        largest += record(static_cast<std::int32_t>(i), i % 2 == 0);
+    writeBytes((folder / "largest.dat").string(), largest);
+    const auto sections = CMNTMaxPresLib::readSupplementaryDataSectionStates((folder / "largest.dat").string());
+    ASSERT_EQ(sections.size(), CMNTMaxPresLib::MaxStateFileSize / 5);
+    EXPECT_EQ(sections.back().id, static_cast<std::int32_t>(sections.size() - 1));
+
+    writeBytes((folder / "larger.dat").string(), largest + std::string(5, '\1'));
+    std::vector<std::string> paths = {(folder / "larger.dat").string()};
+    for (const zelvo::test::HostileKind kind : zelvo::test::allHostileKinds())
+        paths.push_back(zelvo::test::placeHostileFile(kind, folder / (zelvo::test::hostileStem(kind) + ".dat"))
+                            .string());
+    for (const std::string& path : paths) {
+        zelvo::test::startLogCapture();
+        EXPECT_TRUE(CMNTMaxPresLib::readSupplementaryDataSectionStates(path).empty()) << path;
+        const std::string log = zelvo::test::readLogFile();
+        EXPECT_NE(log.find("error, the state file is "), std::string::npos) << log;
+        EXPECT_NE(log.find(", it is not read: " + path), std::string::npos) << log;
+    }
+    EXPECT_LT(memory.bytes(), zelvo::test::RefusalMemoryBound);
 }
 
 TEST(CMNTMaxPresLibTest, TheStoredStatesAreGivenToTheComponentsWhenALibraryIsMade) {

@@ -3,6 +3,7 @@
 #include "Esri/ShapefileBuilder.h"
 #include "Exceptions/LogFileTestSupport.h"
 #include "FastPlot/PlotView.h"
+#include "support/HostileFiles.h"
 #include "support/TestEnv.h"
 
 #include <QImage>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 
 using namespace zelvo::test;
 
@@ -193,4 +195,83 @@ TEST(ESRIFileTest, ShapesDrawOnTheChartAsLines) {
     const QColor outer = image.pixelColor(30, 90), inner = image.pixelColor(25, 80);
     EXPECT_GT(outer.blue(), outer.green()) << "the first part is blue";
     EXPECT_GT(inner.green(), inner.blue()) << "further parts are green";
+}
+
+TEST(ESRIFileTest, ReadingStopsAtTheHeadersLengthAndAtARecordThatCannotBe) {
+    const std::filesystem::path folder = freshDir("shp");
+    const ShapeRecord ring{{squareRing(0, 0, 1, 1)}};
+    const std::string two = shapefileBytes(15, {ring, ring});
+    const std::string one = shapefileBytes(15, {ring});
+    const auto withDeclaredLength = [](std::string bytes, std::int64_t length) {
+        for (int i = 0; i < 4; ++i) bytes[24 + i] = static_cast<char>(((length / 2) >> (24 - 8 * i)) & 0xFF);
+        return bytes;
+    };
+    ShapeRecord nan = ring;
+    nan.rings[0][2].x = std::numeric_limits<double>::quiet_NaN();
+    ShapeRecord infinite = ring;
+    infinite.rings[0][1].y = -std::numeric_limits<double>::infinity();
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::uintmax_t zerosAfter;
+        bool result;
+        std::size_t shapes;
+        const char* logged; // the first reader's message, empty when none
+    };
+    const Case cases[] = {
+        {"bytes past the declared length belong to no record", withDeclaredLength(two, static_cast<std::int64_t>(one.size())),
+         0, true, 1, ""},
+        {"a declared length shorter than the header", withDeclaredLength(two, 60), 0, false, 0,
+         "error, the header gives a file length of 60 bytes, less than the header itself: "},
+        // Sparse: 32 MB of zeros after the records, inside the declared length.
+        {"a tail of zeros", withDeclaredLength(one, static_cast<std::int64_t>(one.size()) + 32 * 1024 * 1024),
+         32 * 1024 * 1024, false, 1, "error, record 0 holds no shape, the rest of the file is not read"},
+        {"a point that is no number", shapefileBytes(15, {ring, nan, ring}), 0, false, 2,
+         "error, record 2 has a point that is no number"},
+        {"an infinite point", shapefileBytes(15, {infinite, ring}), 0, false, 1,
+         "error, record 1 has a point that is no number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startLogCapture();
+        const std::filesystem::path path = folder / "water.shp";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        if (c.zerosAfter) std::filesystem::resize_file(path, c.bytes.size() + c.zerosAfter);
+        const PeakMemoryGrowth memory;
+        ESRIFile file(path.string());
+        EXPECT_EQ(file.wasReadCompletely(), c.result);
+        EXPECT_EQ(file.getShapes().size(), c.shapes);
+        std::vector<std::string> messages;
+        for (const char* function : {"SHPShapeType::read", "SHPPolygonZ::readContent", "ESRIFile::readPolygonZ"})
+            for (const std::string& m : loggedMessages(function)) messages.push_back(m);
+        if (*c.logged == '\0') {
+            EXPECT_TRUE(messages.empty());
+        } else if (messages.empty()) {
+            ADD_FAILURE() << "nothing logged";
+        } else {
+            EXPECT_EQ(messages[0].rfind(c.logged, 0), 0u) << messages[0];
+        }
+        EXPECT_LT(memory.bytes(), RefusalMemoryBound);
+    }
+}
+
+TEST(ESRIFileTest, WhatIsNoShapefileAtAllIsRefusedWhole) {
+    const std::filesystem::path folder = freshDir("shp");
+    const std::string header = shapefileBytes(15, {{{squareRing(0, 0, 1, 1)}}});
+    const PeakMemoryGrowth memory;
+    for (const HostileKind kind : allHostileKinds()) {
+        SCOPED_TRACE(hostileName(kind));
+        startLogCapture();
+        const std::filesystem::path path = placeHostileFile(kind, folder / "water.shp", header);
+        ESRIFile file(path.string());
+        EXPECT_FALSE(file.wasReadCompletely());
+        EXPECT_TRUE(file.getShapes().empty());
+        const auto messages = loggedMessages("ESRIFile::readShapeFile");
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], kind == HostileKind::SparseZeros
+                                   ? "error, file is larger than 67108864 bytes, it is not read: " + path.string()
+                                   : "error, file is not a regular file: " + path.string());
+    }
+    EXPECT_LT(memory.bytes(), RefusalMemoryBound);
 }

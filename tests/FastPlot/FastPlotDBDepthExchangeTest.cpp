@@ -4,6 +4,7 @@
 #include "FastPlotTestSupport.h"
 #include "Registry/SettingsPaths.h"
 #include "platform/MessageBox.h"
+#include "support/HostileFiles.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -179,4 +180,26 @@ TEST_F(FastPlotDBDepthExchange, FilesThatCannotBeReadAreReported) {
     const std::string junk = writeText("junk.xyz", "depth soundings\nlon lat depth\n");
     EXPECT_TRUE(FastPlotDB::importXyzDepthData(junk));
     EXPECT_TRUE(stored().empty());
+}
+
+TEST_F(FastPlotDBDepthExchange, WhatIsNoXyzTextIsRefusedWhole) {
+    const fs::path folder = zelvo::test::freshDir("hostile");
+    const zelvo::test::PeakMemoryGrowth memory;
+    std::vector<std::string> paths = {
+        writeText("long.xyz", "8.5 56.25 12.3\n8.5 56.25 " + zelvo::test::endlessLine(70000, '1') + "\n9 56 4\n")};
+    for (const zelvo::test::HostileKind kind : zelvo::test::allHostileKinds())
+        paths.push_back(zelvo::test::placeHostileFile(kind, folder / (zelvo::test::hostileStem(kind) + ".xyz"),
+                                                      "8.5 56.25 12.3\n")
+                            .string());
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        startLogCapture();
+        EXPECT_FALSE(FastPlotDB::importXyzDepthData(path));
+        EXPECT_FALSE(FastPlotDB::importUTMXyzDepthData(path, 32, 'U'));
+        const std::string log = readLogFile();
+        EXPECT_NE(log.find("error, could not open the xyz file for reading: " + path), std::string::npos) << log;
+        EXPECT_NE(log.find("error, could not open the utm xyz file for reading: " + path), std::string::npos) << log;
+    }
+    EXPECT_TRUE(stored().empty()) << "nothing of a refused file reaches the depth database";
+    EXPECT_LT(memory.bytes(), zelvo::test::RefusalMemoryBound);
 }

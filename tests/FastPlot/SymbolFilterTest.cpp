@@ -4,6 +4,7 @@
 #include "FastPlot/SymbolFilter.h"
 #include "FastPlot/SymbolFilterRules.h"
 #include "FastPlotTestSupport.h"
+#include "support/HostileFiles.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -144,4 +145,21 @@ TEST(SymbolFilterMap, ChangedPointsAreRewrittenInPlace) {
 
     fs::remove(path);
     EXPECT_FALSE(FastPlotDB::applySymbolFilter(map, filter));
+}
+
+TEST(SymbolFilterFile, WhatIsNoFilterFileIsRefused) {
+    const fs::path folder = zelvo::test::freshDir("hostile");
+    const zelvo::test::PeakMemoryGrowth memory;
+    std::vector<fs::path> paths = {writeText("65, 66\n" + zelvo::test::endlessLine(SymbolFilter::LongestLine + 1, ' ') +
+                                             "\n12, 13\n")};
+    for (const zelvo::test::HostileKind kind : zelvo::test::allHostileKinds())
+        paths.push_back(zelvo::test::placeHostileFile(kind, folder / (zelvo::test::hostileStem(kind) + ".psf"),
+                                                      "65, 66\n"));
+    for (const fs::path& path : paths) {
+        SymbolFilter filter("test");
+        ASSERT_TRUE(filter.addRule(rule(1, 2)));
+        EXPECT_FALSE(filter.read(path.string())) << path;
+        EXPECT_EQ(filter.findRule(65), nullptr) << path;
+    }
+    EXPECT_LT(memory.bytes(), zelvo::test::RefusalMemoryBound);
 }

@@ -5,6 +5,7 @@
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
 #include "platform/SettingsStore.h"
+#include "support/HostileFiles.h"
 #include "support/TestEnv.h"
 
 #include <gmock/gmock.h>
@@ -245,6 +246,42 @@ TEST_F(LanguageManagerTest, MissingFileKeepsTheTable) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].line, 59);
     EXPECT_EQ(lines[0].message, "error, could not find file: " + missing);
+}
+
+TEST_F(LanguageManagerTest, AnOverLongLineIsCutAndAnEndlessOneEndsTheTable) {
+    load("STRING\nID=str_LONG\nUK=" + std::string(5000, 'a') + "\nDK=kort\nEND\n"
+         "STRING\nID=str_LAST\nUK=" + std::string(70000, 'b') + "\nEND\nSTRING\nID=str_LOST\nUK=lost\nEND\n");
+    EXPECT_EQ(LanguageManager::getStr("str_LONG"), std::string(4092, 'a')) << "the line's first 4095 characters";
+    m_language = "DK";
+    EXPECT_EQ(LanguageManager::getStr("str_LONG"), "kort") << "reading goes on after a cut line";
+    EXPECT_EQ(LanguageManager::getStr("str_LOST"), "-error-") << "nothing after a line no table has";
+    std::vector<std::string> messages;
+    for (const auto& line : logLinesOf("LanguageManager::loadFile")) messages.push_back(line.message.substr(0, 60));
+    EXPECT_THAT(messages, ElementsAre("error, line longer than 4095 characters, the rest of it is s",
+                                      "error, line longer than 65536 characters, the rest of the st"));
+}
+
+TEST_F(LanguageManagerTest, ATableThatNeverEndsOrIsNoFileIsRefused) {
+    const std::filesystem::path folder = freshDir("hostile");
+    const PeakMemoryGrowth memory;
+    for (const HostileKind kind : allHostileKinds()) {
+        SCOPED_TRACE(hostileName(kind));
+        load(kTable);
+        startLogCapture();
+        const std::filesystem::path path =
+            placeHostileFile(kind, folder / "StringTable.txt", "STRING\nID=str_ZERO\nUK=Zeros follow\nEND\n");
+        LanguageManager::loadFile(path.string());
+        const auto lines = logLinesOf("LanguageManager::loadFile");
+        ASSERT_EQ(lines.size(), 1u);
+        if (kind == HostileKind::SparseZeros) {
+            EXPECT_EQ(lines[0].message, "error, line longer than 65536 characters, the rest of the string table is ignored");
+            EXPECT_EQ(LanguageManager::getStr("str_ZERO"), "Zeros follow");
+        } else {
+            EXPECT_EQ(lines[0].message, "error, the string table " + path.string() + " is not a regular file, it is not read");
+            EXPECT_EQ(LanguageManager::getStr("str_OK"), "Accept") << "the table keeps what it held";
+        }
+    }
+    EXPECT_LT(memory.bytes(), RefusalMemoryBound);
 }
 
 // The table shipped in data/ loads without a complaint, and every key in it has a

@@ -1,6 +1,7 @@
 #include "MaxSeaImporter/MaxSeaASCIIParser.h"
 
 #include "ImportTestSupport.h"
+#include "support/HostileFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -257,4 +258,22 @@ TEST_F(MaxSeaASCIIParserTest, MissingFilesAddNothingAndTheMapIsStillMade) {
     ASSERT_TRUE(FastPlotDB::getMapFolderIndex(map, folderIndex));
     EXPECT_EQ(folderIndex, 3);
     EXPECT_EQ(description(map), "Importeret kort: 'None'");
+}
+
+TEST(MaxSeaASCIIHostileTest, WhatIsNoExportTextIsRefused) {
+    const std::filesystem::path folder = zelvo::test::freshDir("hostile");
+    const zelvo::test::PeakMemoryGrowth memory;
+    std::vector<std::filesystem::path> paths;
+    writeFile(folder / "long.pts",
+              pointLine(1) + "\n" + zelvo::test::endlessLine(MaxSeaASCIIParser::LongestLine + 1, '\t') + "\n");
+    paths.push_back(folder / "long.pts");
+    for (const zelvo::test::HostileKind kind : zelvo::test::allHostileKinds())
+        paths.push_back(zelvo::test::placeHostileFile(
+            kind, folder / (zelvo::test::hostileStem(kind) + ".pts"), pointLine(1) + "\n"));
+    for (const std::filesystem::path& path : paths) {
+        MaxSeaASCIIParser parser;
+        EXPECT_FALSE(parser.readObjects(path.string())) << path;
+        EXPECT_FALSE(parser.readPoints(path.string())) << path;
+    }
+    EXPECT_LT(memory.bytes(), zelvo::test::RefusalMemoryBound);
 }

@@ -3,6 +3,7 @@
 #include "Exceptions/LogFileTestSupport.h"
 #include "Exceptions/Logger.h"
 #include "OGLObject/GL.h"
+#include "support/HostileFiles.h"
 #include "support/TestEnv.h"
 
 #include <cstring>
@@ -181,6 +182,22 @@ TEST_F(OGLLightsTest, DamagedFilesKeepWhatWasWholeAndAreLoggedOnce) {
         }
         EXPECT_EQ(damageLines(), 1) << c.what;
     }
+}
+
+TEST_F(OGLLightsTest, ALightFileThatIsNoFileOrTooLargeIsNotRead) {
+    const zelvo::test::PeakMemoryGrowth memory;
+    for (const zelvo::test::HostileKind kind : {zelvo::test::HostileKind::Fifo, zelvo::test::HostileKind::LinkToDevZero,
+                                                 zelvo::test::HostileKind::SparseZeros}) {
+        SCOPED_TRACE(zelvo::test::hostileName(kind));
+        zelvo::test::removeLogFile();
+        zelvo::test::placeHostileFile(kind, lightFile(), golden());
+        OGLLightManager::destroyInstance();
+        OGLLightManager* manager = OGLLightManager::getInstance();
+        EXPECT_TRUE(manager->getModels().empty());
+        EXPECT_EQ(damageLines(), 1);
+    }
+    fs::remove(lightFile());
+    EXPECT_LT(memory.bytes(), zelvo::test::RefusalMemoryBound);
 }
 
 TEST_F(OGLLightsTest, ApplyingAModelSwitchesItsLights) {

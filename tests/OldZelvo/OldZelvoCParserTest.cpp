@@ -7,9 +7,12 @@
 #include "Utility/ProfileFile.h"
 #include "ZelvoDialog/CProgressWnd.h"
 #include "platform/Clock.h"
+#include "support/HostileFiles.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 using namespace import_test;
 
@@ -240,6 +243,46 @@ TEST_F(OldZelvoCParserTest, MissingDataFileMakesNoMap) {
     EXPECT_FALSE(parser.parse());
     EXPECT_TRUE(parser.isDone());
     EXPECT_TRUE(FastPlotDB::getMapNames().empty());
+}
+
+TEST_F(OldZelvoCParserTest, WhatCannotBeAKlwFileMakesNoMap) {
+    const zelvo::test::PeakMemoryGrowth memory;
+    for (const zelvo::test::HostileKind kind : {zelvo::test::HostileKind::Fifo, zelvo::test::HostileKind::LinkToDevZero,
+                                                 zelvo::test::HostileKind::SparseZeros}) {
+        SCOPED_TRACE(zelvo::test::hostileName(kind));
+        zelvo::test::startLogCapture();
+        const std::filesystem::path path = zelvo::test::placeHostileFile(kind, folder / "hostile.klw");
+        OldZelvoCParser parser(path.string(), defaultWGS84Datum());
+        EXPECT_FALSE(parser.readInfFile());
+        EXPECT_FALSE(parser.parse());
+        EXPECT_TRUE(parser.isDone());
+        EXPECT_NE(zelvo::test::readLogFile().find(kind == zelvo::test::HostileKind::SparseZeros
+                                                      ? "error, the KLW file is larger than 268435456 bytes: "
+                                                      : "error, the KLW file is not a regular file: "),
+                  std::string::npos);
+    }
+    EXPECT_TRUE(FastPlotDB::getMapNames().empty());
+    EXPECT_LT(memory.bytes(), zelvo::test::RefusalMemoryBound);
+}
+
+TEST_F(OldZelvoCParserTest, ARunOfZerosIsReadThroughAsRecordsOfNoKind) {
+    // Zeros are records of kind 0: four bytes each, nothing stored, and the
+    // record after them is read as any other.
+    KlwWriter first;
+    first.symbol(55.5f, 10.25f, 1);
+    const std::filesystem::path path = write("zeros", first.bytes);
+    std::filesystem::resize_file(path, first.bytes.size() + 4 * 1024 * 1024);
+    ByteWriter second;
+    second.u8(4).u8(99).u8(15).u8(6).u8(2).u8(1).f32(56.5f).f32(11.25f);
+    std::ofstream(path, std::ios::binary | std::ios::app)
+        .write(reinterpret_cast<const char*>(second.bytes.data()), static_cast<std::streamsize>(second.bytes.size()));
+    OldZelvoCParser parser(path.string(), defaultWGS84Datum());
+    ASSERT_TRUE(parser.readInfFile());
+    int known = 0;
+    while (!parser.isDone()) known += parser.parse() ? 1 : 0;
+    EXPECT_EQ(known, 2);
+    EXPECT_EQ(parser.getProgressPercent(), 100);
+    EXPECT_EQ(readPoints(parser.getMapName()).size(), 2u);
 }
 
 TEST_F(OldZelvoCParserTest, PositionsAreTakenFromTheInputDatumToWgs84) {

@@ -1,6 +1,7 @@
 #include "Rs2800/RS2800Ascii.h"
 
 #include "MaxSeaImporter/ImportTestSupport.h"
+#include "support/HostileFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -112,4 +113,22 @@ TEST_F(RS2800AsciiTest, MissingFileIsLoggedAndGivesAnEmptyMap) {
     const std::string map = importer.createFastPlotMap(0);
     EXPECT_TRUE(FastPlotDB::mapExists(map));
     EXPECT_TRUE(readLines(map).empty());
+}
+
+TEST(RS2800AsciiHostileTest, WhatIsNoRs2800TextIsRefused) {
+    const std::filesystem::path folder = zelvo::test::freshDir("hostile");
+    const zelvo::test::PeakMemoryGrowth memory;
+    std::vector<std::filesystem::path> paths;
+    writeFile(folder / "long.rsl",
+              pointLine(41, 1) + "\n" + zelvo::test::endlessLine(RS2800Ascii::LongestLine + 1) + "\n" + pointLine(41, 1, 1) + "\n");
+    paths.push_back(folder / "long.rsl");
+    for (const zelvo::test::HostileKind kind : zelvo::test::allHostileKinds())
+        paths.push_back(zelvo::test::placeHostileFile(kind, folder / (zelvo::test::hostileStem(kind) + ".rsl"),
+                                                      pointLine(41, 1) + "\n"));
+    for (const std::filesystem::path& path : paths) {
+        RS2800Ascii importer("Plot");
+        EXPECT_FALSE(importer.readFile(path.string())) << path;
+        EXPECT_TRUE(importer.getLines().empty()) << path;
+    }
+    EXPECT_LT(memory.bytes(), zelvo::test::RefusalMemoryBound);
 }

@@ -7,6 +7,8 @@
 #include "TerrainBase/TerrainTestSupport.h"
 #include "Vector2D/GeoPosRect.h"
 #include "platform/SettingsStore.h"
+#include "Exceptions/LogFileTestSupport.h"
+#include "support/HostileFiles.h"
 #include "support/TestEnv.h"
 
 #include <QImage>
@@ -192,4 +194,19 @@ TEST(TerrainDBManagerTest, IndexFileGoldenBytesAndDamagedRecords) {
     files.clear();
     TerrainDBManager::readFileIndex(path, files);
     EXPECT_EQ(files, (std::set<std::string>{"/b"}));
+}
+
+TEST(TerrainDBManagerTest, AnIndexThatIsNoIndexIsNotRead) {
+    const std::filesystem::path folder = freshDir("index");
+    const PeakMemoryGrowth memory;
+    for (const HostileKind kind : {HostileKind::Fifo, HostileKind::LinkToDevZero, HostileKind::SparseZeros}) {
+        SCOPED_TRACE(hostileName(kind));
+        startLogCapture();
+        const std::filesystem::path path = placeHostileFile(kind, folder / "fileIndex.dat");
+        std::set<std::string> files;
+        TerrainDBManager::readFileIndex(path.string(), files);
+        EXPECT_TRUE(files.empty());
+        EXPECT_NE(readLogFile().find("error, the index " + path.string() + " is "), std::string::npos);
+    }
+    EXPECT_LT(memory.bytes(), RefusalMemoryBound);
 }

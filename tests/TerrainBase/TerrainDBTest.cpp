@@ -7,6 +7,7 @@
 #include "Exceptions/LogFileTestSupport.h"
 #include "Exceptions/ZelvoCException.h"
 #include "TerrainBase/TerrainTestSupport.h"
+#include "support/HostileFiles.h"
 #include "support/TestEnv.h"
 
 #include <QImage>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 using namespace zelvo::test;
 using zelvo::platform::RGB;
@@ -54,7 +56,6 @@ TEST(TerrainDBTest, VoidsAndMissingSamplesBecomeTheMeanOfTheRest) {
     const Case cases[] = {
         {"voids on the diagonal", withVoids, SIZE_MAX},
         {"only voids", constant(TerrainDB::Void), SIZE_MAX},
-        {"a file that stops after 700 rows", withVoids, 700u * 1201 * 2 + 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,7 +72,7 @@ TEST(TerrainDBTest, VoidsAndMissingSamplesBecomeTheMeanOfTheRest) {
         TerrainDB tile = loadSrtm(srtmTile(c.sample, c.keepBytes));
         ASSERT_TRUE(tile.hasSamples());
         EXPECT_EQ(tile.sample(5, 5), mean) << "a void";
-        EXPECT_EQ(tile.sample(1200, 1200), mean) << "a sample past the end of a short file";
+        EXPECT_EQ(tile.sample(1200, 1200), mean) << "the last sample, a void";
         if (c.keepBytes == SIZE_MAX && count) {
             EXPECT_EQ(tile.sample(5, 6), c.sample(5, 6));
         }
@@ -97,6 +98,111 @@ TEST(TerrainDBTest, ElevationIsInterpolatedUpToTheSouthernAndEasternEdges) {
     for (const Case& c : cases) EXPECT_EQ(tile.getElevation(c.lat, c.lon), c.expected) << c.name;
     EXPECT_EQ(tile.lonToColumn(8.5), 600);
     EXPECT_EQ(tile.latToRow(55.75), 300);
+}
+
+// SRTM1 tiles hold 3601 x 3601 samples, 3600 a degree: their nodes are read
+// where they are, not as the first 1201 x 1201 samples of the file.
+TEST(TerrainDBTest, TheGridIsTakenFromTheFileSize) {
+    const SampleFunction ramp = [](int r, int c) { return static_cast<std::int16_t>((r + 2 * c) % 30000); };
+    const std::filesystem::path path = freshDir("srtm1") / "N55E008.hgt";
+    writeHgt(path, ramp, SIZE_MAX, 3601);
+    TerrainDB tile = loadSrtm(path);
+    ASSERT_TRUE(tile.hasSamples());
+    EXPECT_EQ(tile.getRows(), 3601);
+    EXPECT_EQ(tile.getColumns(), 3601);
+    const struct {
+        double lat, lon;
+        int row, column;
+    } nodes[] = {{56.0, 8.0, 0, 0}, {55.75, 8.25, 900, 900}, {55.5, 8.9, 1800, 3240}, {55.0, 9.0, 3600, 3600}};
+    for (const auto& n : nodes)
+        EXPECT_EQ(tile.getElevation(n.lat, n.lon), ramp(n.row, n.column)) << n.lat << " " << n.lon;
+    EXPECT_EQ(tile.lonToColumn(8.5), 1800);
+    EXPECT_EQ(tile.latToRow(55.25), 2700);
+    ASSERT_TRUE(tile.renderToPng(4));
+    EXPECT_EQ(QImage(QString::fromStdString(tile.getCachedImageName(4))).size(), QSize(900, 900));
+}
+
+TEST(TerrainDBTest, ATileOfNeitherSrtmSizeIsRefusedWithALogLine) {
+    const std::filesystem::path folder = freshDir("srtm");
+    const std::size_t srtm3 = 1201u * 1201 * 2;
+    const struct {
+        const char* what;
+        std::size_t bytes;
+    } cases[] = {{"a file cut after 700 rows", 700u * 1201 * 2 + 1}, {"one byte short", srtm3 - 1},
+                 {"one byte more", srtm3 + 1}, {"empty", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        startLogCapture();
+        writeHgt(folder / "N55E008.hgt", constant(5), c.bytes);
+        if (c.bytes > srtm3) std::filesystem::resize_file(folder / "N55E008.hgt", c.bytes);
+        TerrainDB tile = loadSrtm(folder / "N55E008.hgt");
+        EXPECT_FALSE(tile.hasSamples());
+        EXPECT_EQ(tile.getElevation(55.5, 8.5), 0);
+        int lines = 0;
+        for (const LogLine& line : readLogLines())
+            if (line.function == "TerrainDB::readLandBasedFile") {
+                ++lines;
+                EXPECT_EQ(line.message, "error, tile file of " + std::to_string(c.bytes) +
+                                            " bytes holds neither 1201 x 1201 nor 3601 x 3601 samples, it is not read: " +
+                                            (folder / "N55E008.hgt").string());
+            }
+        EXPECT_EQ(lines, 1);
+    }
+}
+
+// A picture cached from an earlier reading of the tile at another grid is
+// rendered again rather than stretched over the tile.
+TEST(TerrainDBTest, ACachedPictureOfAnotherSizeIsRenderedAgain) {
+    const std::filesystem::path path = freshDir("srtm1") / "N55E008.hgt";
+    writeHgt(path, constant(100), SIZE_MAX, 3601);
+    TerrainDB tile = loadSrtm(path);
+    QImage stale(300, 300, QImage::Format_RGB32);
+    stale.fill(Qt::magenta);
+    ASSERT_TRUE(stale.save(QString::fromStdString(tile.getCachedImageName(4)), "PNG"));
+    const QImage image = tile.getTileImage(4);
+    ASSERT_EQ(image.size(), QSize(900, 900));
+    EXPECT_NE(image.pixelColor(450, 450), QColor(Qt::magenta));
+    EXPECT_EQ(QImage(QString::fromStdString(tile.getCachedImageName(4))).size(), QSize(900, 900));
+}
+
+// Water bodies come from the tile server: a point far off the tile, or no
+// number at all, becomes a pixel at a bounded distance, never an overflow.
+TEST(TerrainDBTest, FarOffCoordinatesBecomeBoundedPixels) {
+    TerrainDB tile = loadSrtm(srtmTile(constant(1)));
+    const double huge = 1e300, inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const int limit = 1 << 20;
+    EXPECT_EQ(tile.lonToColumn(huge), limit);
+    EXPECT_EQ(tile.lonToColumn(-huge), -limit);
+    EXPECT_EQ(tile.lonToColumn(inf), limit);
+    EXPECT_EQ(tile.latToRow(-huge), limit) << "south of the tile is below it";
+    EXPECT_EQ(tile.latToRow(huge), -limit);
+    EXPECT_EQ(tile.lonToColumn(nan), -limit);
+    EXPECT_EQ(tile.latToRow(nan), -limit);
+    EXPECT_EQ(tile.lonToColumn(8.0 + 500.0), 1200 * 500) << "within the bound the scale holds";
+
+    // A lake with one corner a world away still paints its part of the tile.
+    KernalSettings::getInstance()->setTbMaxElevation(100);
+    const std::filesystem::path path = srtmTile(constant(51));
+    writeShapefile(path.parent_path() / "e008n55a.shp", 15,
+                   {{{{{8.2, 55.2}, {1e300, 55.2}, {8.6, 55.6}, {8.2, 55.6}, {8.2, 55.2}}}}});
+    TerrainDB withLake = loadSrtm(path);
+    ASSERT_NE(withLake.getWaterBodies(), nullptr);
+    ASSERT_TRUE(withLake.renderToPng(4));
+    const QImage image(QString::fromStdString(withLake.getCachedImageName(4)));
+    expectColour(image, withLake.lonToColumn(8.3) / 4, withLake.latToRow(55.5) / 4, RGB(0, 0, 255), "inside the lake");
+}
+
+TEST(TerrainDBTest, TileFilesThatAreNoTilesAreRefused) {
+    const std::filesystem::path folder = freshDir("hostile");
+    const PeakMemoryGrowth memory;
+    for (const HostileKind kind : {HostileKind::Fifo, HostileKind::LinkToDevZero, HostileKind::SparseZeros}) {
+        SCOPED_TRACE(hostileName(kind));
+        const std::filesystem::path hgt = placeHostileFile(kind, folder / "N55E008.hgt");
+        EXPECT_FALSE(TerrainDB(SrtmTileKind, hgt.string(), 56, 8, 55, 9).hasSamples());
+        const std::filesystem::path daz = placeHostileFile(kind, folder / "N6E9T5Ea.daz");
+        EXPECT_FALSE(TerrainDB(GlobalTileKind, daz.string(), 60, 0, 50, 10).hasSamples());
+    }
+    EXPECT_LT(memory.bytes(), RefusalMemoryBound);
 }
 
 TEST(TerrainDBTest, GlobalTileGoldenFileInflatesInMemory) {

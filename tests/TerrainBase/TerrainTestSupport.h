@@ -22,14 +22,14 @@ namespace zelvo::test {
 
 using SampleFunction = std::function<std::int16_t(int row, int column)>;
 
-// A 1201 x 1201 ".hgt" tile (big-endian, north row first); only the first
-// `keepBytes` bytes when given.
+// A side x side ".hgt" tile (big-endian, north row first): 1201 for SRTM3,
+// 3601 for SRTM1; only the first `keepBytes` bytes when given.
 inline void writeHgt(const std::filesystem::path& path, const SampleFunction& sample,
-                     std::size_t keepBytes = SIZE_MAX) {
+                     std::size_t keepBytes = SIZE_MAX, int side = 1201) {
     std::string bytes;
-    bytes.reserve(1201 * 1201 * 2);
-    for (int r = 0; r < 1201; ++r)
-        for (int c = 0; c < 1201; ++c) {
+    bytes.reserve(static_cast<std::size_t>(side) * side * 2);
+    for (int r = 0; r < side; ++r)
+        for (int c = 0; c < side; ++c) {
             const auto v = static_cast<std::uint16_t>(sample(r, c));
             bytes += static_cast<char>(v >> 8);
             bytes += static_cast<char>(v & 0xFF);

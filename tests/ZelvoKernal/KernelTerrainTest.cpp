@@ -151,4 +151,51 @@ TEST_F(KernelTest, TheTerrainPopupOfTheSrtmViewDownloadsTheTilesOfTheView) {
     EXPECT_TRUE(chart.isChartDirty());
 }
 
+// Without a tile server the download says so; the server entered in the 2D/3D
+// settings is the one the next download uses.
+TEST_F(KernelTest, TheTerrainDownloadWithoutAServerSaysSoAndTheSettingsTakeOne) {
+    zelvo::test::bypassProxies();
+    zelvo::test::LocalServer server("http_server.py", {zelvo::test::serverRoot().string()});
+    const std::filesystem::path folder = zelvo::test::freshDir("srtm");
+    setSrtmTopologyPath(folder.string() + "/");
+    writeRegistryInt("SOFTWARE\\Zelvo\\Zelvo-C III\\MapView", "MapViewType", 4);
+    frame.resize(1000, 800);
+    frame.show();
+    ZelvoKernal& k = start();
+    MCW& chart = *k.getActiveMCW();
+    chart.setMapScaleAndCenter(500000.0, GeoPos(55.5, 8.5));
+    ASSERT_EQ(k.getMapMode(), 4);
+
+    const auto chooseDownload = [&] {
+        ScriptedPopupMenus menus;
+        menus.push(MCW::TerrainDownload);
+        const QPoint at(chart.width() / 2, chart.height() / 2);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, QPointF(at), QPointF(chart.mapToGlobal(at)), Qt::MiddleButton,
+                              type == QEvent::MouseButtonPress ? Qt::MiddleButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(&chart, &event);
+        }
+        ASSERT_EQ(menus.count(), 1u);
+    };
+
+    boxes.clear();
+    chooseDownload();
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text.rfind("No terrain server is set", 0), 0u) << boxes.boxes()[0].text;
+    EXPECT_NE(boxes.boxes()[0].type & MB_ICONERROR, 0u);
+    EXPECT_FALSE(std::filesystem::exists(folder / "N55E008.hgt"));
+
+    ScriptedDialogs dialogs;
+    dialogs.push(C2D3DSetupDlg::IDD, [&](Dialog& d) {
+        d.setItemText(C2D3DSetupDlg::IDC_TERRAIN_SERVER, "http://" + server.address());
+        click(d, IDOK);
+    });
+    ASSERT_TRUE(k.doCommandByString("cmd_SHOW_2D3DSETUPDLG"));
+    boxes.clear();
+    chooseDownload();
+    EXPECT_EQ(boxes.count(), 0u);
+    EXPECT_TRUE(std::filesystem::exists(folder / "N55E008.hgt"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "N55E009.hgt"));
+}
+
 } // namespace

@@ -4,10 +4,14 @@
 
 #include "Exceptions/ZelvoCException.h"
 #include "LanguageManager/LanguageManager.h"
+#include "ZelvoMenu/MenuFileLines.h"
+#include "support/HostileFiles.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -144,6 +148,104 @@ TEST_F(MenuGrammar, AFailureInsideACommandBlockComesOutAsTheProgramsException) {
 
 TEST(MenuFile, AMissingFileGivesNoTree) {
     EXPECT_EQ(ZelvoMenu::readMenuFile(zelvo::test::freshDir() / "MainMenu.txt"), nullptr);
+}
+
+// MENU lines nested n deep, each closed again, a command in the deepest.
+std::string nestedMenus(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "MENU\nUK=Level " + std::to_string(i + 1) + "\n";
+    text += "COMMAND\nID=cmd_HOME\nUK=Deep\nEND\n";
+    for (int i = 0; i < depth; ++i) text += "END\n";
+    return text;
+}
+
+int depthOf(const ZelvoMenu& menu) {
+    int deepest = 0;
+    for (int i = 0; i < menu.getItemCount(); ++i)
+        if (const ZelvoMenu* sub = menu.getSubmenu(i)) deepest = std::max(deepest, 1 + depthOf(*sub));
+    return deepest;
+}
+
+TEST_F(MenuGrammar, AMenuNestedDeeperThanAPersonCanUseIsSkippedAndTheRestRead) {
+    const int limit = zelvo::menu::MaxMenuDepth;
+    struct Case {
+        const char* what;
+        int depth;
+        int keptDepth;
+        bool skipped;
+    };
+    // 100,000 levels overflowed the reader's stack when every level was read.
+    const Case cases[] = {{"as deep as allowed", limit, limit, false},
+                          {"one level deeper", limit + 1, limit, true},
+                          {"100,000 levels", 100000, limit, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zelvo::test::startLogCapture();
+        const auto tree = readMenu(nestedMenus(c.depth) + "SEPARATOR\nCOMMAND\nID=cmd_ABOUT\nUK=After\nEND\n");
+        EXPECT_EQ(depthOf(*tree), c.keptDepth);
+        // What follows the deep block is read as the file says.
+        ASSERT_EQ(tree->getItemCount(), 3);
+        EXPECT_EQ(tree->getItemType(1), MenuItemSeparator);
+        EXPECT_EQ(tree->getItemText(2), "After");
+        const auto log = readerLog();
+        if (c.skipped) {
+            ASSERT_EQ(log.size(), 1u);
+            EXPECT_EQ(log[0], "menu: error, menu nested deeper than " + std::to_string(limit) +
+                                  " levels, the block is skipped: MENU");
+        } else {
+            EXPECT_TRUE(log.empty());
+        }
+    }
+}
+
+TEST_F(MenuGrammar, TheSkippedBlockEndsAtItsOwnEnd) {
+    // Inside the skipped block: a command whose lines look like block lines,
+    // a text line, and nested menus.
+    std::string deep;
+    for (int i = 0; i < zelvo::menu::MaxMenuDepth; ++i) deep += "MENU\n";
+    const std::string skipped = "MENU\nUK=Too deep\nCOMMAND\nID=cmd_HOME\nMENU\nEND\nMENU\nMENU\nEND\nEND\nEND\n";
+    std::string closing;
+    for (int i = 0; i < zelvo::menu::MaxMenuDepth; ++i) closing += "SEPARATOR\nEND\n";
+    const auto tree = readMenu(deep + skipped + closing);
+    const ZelvoMenu* deepest = tree.get();
+    for (int i = 0; i < zelvo::menu::MaxMenuDepth; ++i) {
+        deepest = deepest->getSubmenu(0);
+        ASSERT_NE(deepest, nullptr) << "level " << i + 1;
+    }
+    EXPECT_EQ(dumpMenu(*deepest), R"(M""[S])") << "the separator after the skipped block is the deepest menu's";
+}
+
+TEST_F(MenuGrammar, AnEndlessLineEndsTheFileWithOneLogLine) {
+    const auto tree = readMenu("MENU\nUK=Kept\nCOMMAND\nID=cmd_HOME\nUK=" + std::string(1000000, 'x') +
+                               "\nEND\nEND\nSEPARATOR\n");
+    EXPECT_EQ(dumpMenu(*tree), R"(M""[M"Kept"[C""#1314]])");
+    EXPECT_EQ(readerLog(), std::vector<std::string>{"command: error, line longer than 65536 characters, the rest "
+                                                    "of the menu file is ignored"});
+}
+
+TEST_F(MenuGrammar, AMenuFileThatNeverEndsOrIsNoFileIsRefused) {
+    const std::filesystem::path folder = zelvo::test::freshDir("menu");
+    const zelvo::test::PeakMemoryGrowth memory;
+    for (const zelvo::test::HostileKind kind : zelvo::test::allHostileKinds()) {
+        SCOPED_TRACE(zelvo::test::hostileName(kind));
+        zelvo::test::startLogCapture();
+        const std::filesystem::path path =
+            zelvo::test::placeHostileFile(kind, folder / "MainMenu.txt", "MENU\nUK=File\nSEPARATOR\n");
+        const std::unique_ptr<ZelvoMenu> tree = ZelvoMenu::readMenuFile(path);
+        const auto log = readerLog();
+        ASSERT_EQ(log.size(), 1u);
+        if (kind == zelvo::test::HostileKind::SparseZeros) {
+            // A file, but its zeros are no line: what came before them stands.
+            ASSERT_NE(tree, nullptr);
+            EXPECT_EQ(dumpMenu(*tree), R"(M""[M"File"[S]])");
+            EXPECT_EQ(log[0], "menu: error, line longer than 65536 characters, the rest of the menu file is ignored");
+        } else {
+            EXPECT_EQ(tree, nullptr);
+            EXPECT_EQ(log[0], "menu: error, the menu file " + path.string() +
+                                  " is not a regular file, the window keeps its menu");
+        }
+    }
+    EXPECT_LT(memory.bytes(), zelvo::test::RefusalMemoryBound);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "AutoUpdate/UpdateSignature.h"
 #include "AutoUpdate/UpdateServerFixture.h"
 #include "Exceptions/LogFileTestSupport.h"
+#include "support/HostileFiles.h"
 #include "support/TestEnv.h"
 
 #include <csignal>
@@ -289,4 +290,18 @@ TEST_F(UpdateInstallerTest, RunKilledWhileUnpackingLeavesNoStagingBehind) {
     EXPECT_FALSE(undone);
     EXPECT_FALSE(hasUnfinishedUpdate(m_program));
     EXPECT_EQ(snapshotFolder(m_program), before);
+}
+
+TEST_F(UpdateInstallerTest, AJournalThatIsNoJournalIsNotReadAndKept) {
+    const PeakMemoryGrowth memory;
+    for (const HostileKind kind : {HostileKind::Fifo, HostileKind::LinkToDevZero, HostileKind::SparseZeros}) {
+        SCOPED_TRACE(hostileName(kind));
+        placeHostileFile(kind, m_program / JournalFileName, "varnok journal 1\n");
+        std::string reasons;
+        EXPECT_FALSE(UpdateInstaller::recover(m_program, reasons));
+        EXPECT_NE(reasons.find("cannot read the journal"), std::string::npos) << reasons;
+        EXPECT_TRUE(UpdateInstaller::hasJournal(m_program));
+        EXPECT_EQ(readWholeFile(m_program / "notes.txt"), "old notes");
+    }
+    EXPECT_LT(memory.bytes(), RefusalMemoryBound);
 }
