@@ -31,10 +31,8 @@ inline constexpr std::size_t LongestKeyFileLine = 4096;
 // Bounds of the whole-file reads: no real file of its kind comes near them.
 // The updater program, the largest file read whole.
 inline constexpr std::uintmax_t MaxUpdateFileBytes = 256u * 1024 * 1024;
-// A file list: some 80 bytes a listed archive.
-inline constexpr std::uintmax_t MaxFileListBytes = 1024 * 1024;
-// A signature file: 64 bytes.
-inline constexpr std::uintmax_t MaxSignatureFileBytes = 4096;
+// The bounds of the lists and the signature are those of their downloads
+// (UpdateLayout.h).
 
 // True when the signature is one of the keys' signature over the request path,
 // a line feed and the data; otherwise false with the reason in error.

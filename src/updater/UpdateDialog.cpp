@@ -305,7 +305,7 @@ bool UpdateDialog::readSignedFileList(std::string& reasons) {
     std::string signature;
     if (!readWholeFile(m_workFolder / FileListFileName, list, MaxFileListBytes) ||
         !readWholeFile(m_workFolder / (std::string(FileListFileName) + SignatureFileSuffix), signature,
-                       MaxSignatureFileBytes)) {
+                       MaxSignatureBytes)) {
         reasons = "the downloaded file list cannot be read\r\n";
         return false;
     }

@@ -1,3 +1,4 @@
+#include "AutoUpdate/UpdateLayout.h"
 #include "AutoUpdate/UpdateSignature.h"
 
 #include "UpdateServerFixture.h"
@@ -82,7 +83,7 @@ TEST(UpdateSignatureTest, WholeFileReadsAreBoundedToRegularFiles) {
     const fs::path folder = freshDir("bounded");
     writeFileText(folder / "signature", std::string(64, 's'));
     std::string data;
-    EXPECT_TRUE(readWholeFile(folder / "signature", data, MaxSignatureFileBytes));
+    EXPECT_TRUE(readWholeFile(folder / "signature", data, MaxSignatureBytes));
     EXPECT_EQ(data, std::string(64, 's'));
     writeFileText(folder / "list", std::string(MaxFileListBytes, 'l'));
     EXPECT_TRUE(readWholeFile(folder / "list", data, MaxFileListBytes));
