@@ -50,6 +50,7 @@ void ZelvoKernal::cmStartOwnShipTrack() {
         delete vesselTracker;
         vesselTracker = nullptr;
         paintFinishedTrack(mapName, lineId);
+        updateDrawToolbox();
         return;
     }
     if (mapName.empty()) {
@@ -62,6 +63,7 @@ void ZelvoKernal::cmStartOwnShipTrack() {
     }
     vesselTracker = new VesselTracker(OwnShipTrackerKey, mapName, vessel);
     ownShipTrackTimer.restart();
+    updateDrawToolbox();
 }
 
 // A finished track stays on the chart until the next full repaint.
@@ -112,6 +114,7 @@ void ZelvoKernal::cmStartArpaTargetTrack(std::int32_t id, bool interactive) {
     auto* tracker = new ArpaTargetTracker(ArpaTrackerKey, mapName, target);
     tracker->setLineSettings(target->getTrackLineSettings());
     arpaTargetTrackers.push_back(tracker);
+    updateDrawToolbox();
     ZELVO_LOG("ZelvoKernal::cmStartArpaTargetTrack", "arpa target tracking started for target no: " + std::to_string(id));
 }
 
@@ -124,6 +127,7 @@ void ZelvoKernal::cmStopArpaTargetTrack(std::int32_t id) {
     std::erase(arpaTargetTrackers, tracker);
     delete tracker;
     paintFinishedTrack(mapName, lineId);
+    updateDrawToolbox();
     ZELVO_LOG("ZelvoKernal::cmStopArpaTargetTrack", "arpa target tracking stoped for target no: " + std::to_string(id));
 }
 
