@@ -90,6 +90,9 @@ void ZelvoKernal::readSettingsFromRegistry() {
     readRegistryInt(ProductRegistryKey, "screen height", screenHeightMM);
     readRegistryInt(ProductRegistryKey, "screen width", screenWidthMM);
 
+    // The user-plot settings are read, and the shipped symbol font installed,
+    // before the symbol font is chosen.
+    UserPlotSettings::getInstance();
     LogFont symbolFont;
     if (!readRegistryFont(SymbolSettingsKey, "", symbolFont)) symbolFont = defaultSymbolFont();
     setSymbolLogFont(symbolFont);

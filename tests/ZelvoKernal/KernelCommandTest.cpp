@@ -4,6 +4,8 @@
 #include "KernelTestSupport.h"
 
 #include "Exceptions/ZelvoCException.h"
+#include "FastPlot/SymbolFont.h"
+#include "FastPlot/UserPlotSettings.h"
 #include "LanguageManager/LanguageManager.h"
 #include "MDIChildWnd/MCW.h"
 #include "MDIChildWnd/ZelvoPalette.h"
@@ -20,6 +22,8 @@
 #include "platform/dialogs/DialogTesting.h"
 
 #include <QDialog>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QPointer>
 
 #include <functional>
@@ -304,6 +308,15 @@ TEST_F(KernelTest, WithoutAStoredScreenSizeTheChartTakesTheSizeTheDisplayReports
         EXPECT_EQ(library->getScreenHeightMm(), c.expected.height);
         stop();
     }
+}
+
+// A first start stores the symbol face the program has always stored, and that
+// face draws with the shipped symbol font (not a font without the symbols).
+TEST_F(KernelTest, AFirstStartDrawsSymbolsWithTheShippedFontUnderTheStoredFace) {
+    start();
+    EXPECT_STREQ(UserPlotSettings::getSymbolFont().lfFaceName, kStoredSymbolFontFace);
+    EXPECT_EQ(QFontInfo(UserPlotSettings::getSymbolGdiFont()).family().toStdString(), kSymbolFontFamily);
+    EXPECT_TRUE(QFontMetrics(UserPlotSettings::getSymbolGdiFont()).inFont(QChar(char16_t(0xF000))));
 }
 
 // --- what the chart layers read ----------------------------------------------------------------------
