@@ -1,6 +1,7 @@
 #include "Cmntmax/CMapEnvironment.h"
 
 #include "Exceptions/Logger.h"
+#include "LanguageManager/LanguageManager.h"
 #include "Utility/FileUtility.h"
 #include "platform/MessageBox.h"
 #include "platform/ScreenMetrics.h"
@@ -39,6 +40,15 @@ bool isRunnableFile(const std::string& path) {
     const auto permissions = std::filesystem::status(file, error).permissions();
     using std::filesystem::perms;
     return !error && (permissions & (perms::owner_exec | perms::group_exec | perms::others_exec)) != perms::none;
+}
+
+// The vendor's measuring tool in the folder the components registered; empty
+// when no folder is registered.
+std::string measuringTool() {
+    std::string folder;
+    if (!readStringValue(kEnumKey, "KeyPath", folder) || folder.empty()) return {};
+    if (folder.back() != '/' && folder.back() != '\\') folder += '/';
+    return toNativePath(folder + "System/Ruler.exe").string();
 }
 
 } // namespace
@@ -81,7 +91,14 @@ HRESULT CMapEnvironment::initialize() {
     // No COM start-up or security set-up on this platform.
     HRESULT result = measureScreenDpm(dotsPerMetre);
     if (failed(result)) {
-        messageBox("Could not read resolution value from Registry", kCaption, zelvo::platform::MB_OK);
+        // Without the components' folder or their tool nothing was there to
+        // measure with: the navigator is told that the components are missing.
+        const std::string tool = measuringTool();
+        const bool installed = !tool.empty() && isRunnableFile(tool);
+        LanguageManager::getInstance();
+        messageBox(installed ? std::string("Could not read resolution value from Registry")
+                             : LanguageManager::getStr("str_CMNTMAX_COMPONENTS_MISSING"),
+                   kCaption, zelvo::platform::MB_OK);
         release();
         return result;
     }
@@ -125,10 +142,8 @@ HRESULT CMapEnvironment::readScreenDpm(DotsPerMetre& dpm) {
 }
 
 HRESULT CMapEnvironment::measureScreenDpm(DotsPerMetre& dpm) {
-    std::string folder;
-    if (!readStringValue(kEnumKey, "KeyPath", folder) || folder.empty()) return E_NOT_INITIALISED;
-    if (folder.back() != '/' && folder.back() != '\\') folder += '/';
-    const std::string tool = toNativePath(folder + "System/Ruler.exe").string();
+    const std::string tool = measuringTool();
+    if (tool.empty()) return E_NOT_INITIALISED;
     for (int run = 0;; ++run) {
         if (succeeded(readScreenDpm(dpm)) && dpm.first != 0 && dpm.second != 0) return S_OK;
         // The tool must leave the value behind; it is run a few times at most,

@@ -6,6 +6,7 @@
 #include "Utility/StringUtility.h"
 #include "Vector2D/Units.h"
 #include "ZelvoDialog/CNumEdit.h"
+#include "ZelvoDialog/SimpleInputDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/WaitCursor.h"
 
@@ -79,8 +80,11 @@ void DepthDBDataDlg::onOK() {
     const bool number = stringToDouble(typed, value);
     const double metres = distanceToMetres(value, UserPlotSettings::getDepthDisplayUnit());
     if (!number || !isDepthInRange(metres)) {
-        messageBox(text("str_DEPTHDATADLG_INVALID_DEPTH"), text("str_ERROR_MSG_TITLE"),
-                   MB_OK | MB_ICONERROR | MB_TASKMODAL);
+        // A number out of range is told its limits, in the unit it was typed in.
+        const std::string limit = UserPlotSettings::formatDepthText(DeletedDepth, true);
+        messageBox(number ? fillTextPlaceholders(text("str_DEPTHDATADLG_DEPTH_OUT_OF_RANGE"), {limit, limit})
+                          : text("str_DEPTHDATADLG_INVALID_DEPTH"),
+                   text("str_ERROR_MSG_TITLE"), MB_OK | MB_ICONERROR | MB_TASKMODAL);
         return;
     }
     {

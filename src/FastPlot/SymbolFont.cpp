@@ -4,6 +4,7 @@
 #include "Registry/SettingsPaths.h"
 #include "Utility/FileUtility.h"
 
+#include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPolygonF>
@@ -401,6 +402,9 @@ std::string installSymbolFont() {
     }
     if (id < 0) return {};
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    if (!families.isEmpty()) family = families.first().toStdString();
+    if (families.isEmpty()) return family;
+    family = families.first().toStdString();
+    // No installed font is called so: the face resolves to this one.
+    QFont::insertSubstitution(QString::fromLatin1(kStoredSymbolFontFace), families.first());
     return family;
 }

@@ -115,6 +115,9 @@ public:
     // Paints the store's queued points and the first queued user map into the
     // chart image; true while maps are still queued.
     bool paintNextFastMap();
+    // The depth-database layer onto the chart image (nothing while the chart is
+    // dragged): the redraw and the end of a drag, through the depth buffers.
+    void paintDepthDB();
     void paintImmediately(const FastBitmap& bitmap);
     void paintImmediately(const FastPoint& point);
     void paintImmediately(const FastLine& line);

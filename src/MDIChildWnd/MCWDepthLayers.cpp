@@ -50,6 +50,8 @@ void MCWDepthLayers::update3DBuffers(MCW& chartWindow) {
     recalculateZBuffer(chartWindow);
     paintContourAreas(chartWindow);
     paintTriangleMesh(chartWindow);
+    // After a drag the chart image was drawn without the layer.
+    chartWindow.paintDepthDB();
 }
 
 void MCWDepthLayers::forgetMCW() {
@@ -199,7 +201,8 @@ TriangleContourCalculator::TriangleContourCalculationResult* MCWDepthLayers::get
     double high = grade.max;
     if (low > high) std::swap(low, high);
     if (low == high || grade.step == 0.0f) return nullptr;
-    const double step = std::fabs(static_cast<double>(grade.step));
+    // A negative step counts no level from the shallower end to the deeper one.
+    const double step = grade.step;
     const int n = static_cast<int>((high - low) / step);
     if (n < 1) return nullptr;
     // Heights of the levels, the deepest first.

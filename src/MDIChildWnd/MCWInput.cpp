@@ -316,6 +316,8 @@ void MCW::leftMouseButtonUp(const QPoint& point) {
         if (depthViews != nullptr) {
             depthViews->update3DBuffers(*this);
             depthViews->updateOGLDialog(*this);
+            // The layers skipped while dragging are in the chart image now.
+            update();
         }
         return;
     }

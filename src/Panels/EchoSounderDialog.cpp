@@ -76,6 +76,7 @@ void EchoSounderDialog::newDepth(const double& value) {
 
 void EchoSounderDialog::fillContextMenu(QMenu& menu) {
     // A separator of its own: the menu shows two in a row.
+    menu.setSeparatorsCollapsible(false);
     menu.addSeparator();
     const int unit = UserPlotSettings::getDepthDisplayUnit();
     for (std::size_t i = 0; i < kDepthModeCommands.size(); ++i)

@@ -20,5 +20,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The width of the lit part and the number of blocks it lights.
+    int filledWidth() const;
+    int litBlocks() const;
+
     ColorGradient m_gradient;
+    int m_paintedLitBlocks = -1;
 };

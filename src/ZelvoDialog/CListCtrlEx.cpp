@@ -5,9 +5,50 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionHeader>
 #include <QScrollBar>
 
 #include <algorithm>
+
+namespace {
+
+// Draws a header item's image right after its text, where the sort arrows stand
+// (a plain header puts the image first).
+class ImageAfterTextStyle : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option);
+        if (element != CE_HeaderLabel || header == nullptr || header->icon.isNull()) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        const int extent = pixelMetric(PM_SmallIconSize, option, widget);
+        const QPixmap image = header->icon.pixmap(QSize(extent, extent), painter->device()->devicePixelRatio(),
+                                                  (header->state & State_Enabled) ? QIcon::Normal : QIcon::Disabled);
+        const QSize imageSize = image.deviceIndependentSize().toSize();
+        const int margin = pixelMetric(PM_HeaderMargin, option, widget);
+        const QRect& rect = header->rect;
+        const int room = std::max(0, rect.width() - imageSize.width() - margin);
+        const int textWidth = std::min(header->fontMetrics.horizontalAdvance(header->text), room);
+        const int block = textWidth + margin + imageSize.width();
+        int left = rect.left();
+        if (header->textAlignment & Qt::AlignRight)
+            left = rect.right() + 1 - block;
+        else if (header->textAlignment & Qt::AlignHCenter)
+            left = rect.left() + (rect.width() - block) / 2;
+        QStyleOptionHeader text(*header);
+        text.icon = QIcon();
+        text.text = header->fontMetrics.elidedText(header->text, Qt::ElideRight, textWidth);
+        text.rect = QRect(left, rect.top(), textWidth, rect.height());
+        text.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        QProxyStyle::drawControl(element, &text, painter, widget);
+        painter->drawPixmap(left + textWidth + margin, rect.top() + (rect.height() - imageSize.height()) / 2, image);
+    }
+};
+
+} // namespace
 
 QImage CListCtrlEx::sortArrowStrip() {
     QImage strip(27, 9, QImage::Format_RGB32);
@@ -37,6 +78,10 @@ CListCtrlEx::CListCtrlEx(QWidget* parent, unsigned style) : ListViewControl(pare
     APIUtility::setBitmapAlpha(strip, RGB(192, 192, 192), 0);
     for (int i = 0; i < 3; ++i) m_images[i] = QIcon(QPixmap::fromImage(strip.copy(i * 9, 0, 9, 9)));
     header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Owned by the list, which outlives its header.
+    auto* arrowsAfterText = new ImageAfterTextStyle;
+    arrowsAfterText->setParent(this);
+    header()->setStyle(arrowsAfterText);
 }
 
 int CListCtrlEx::headerImage(int column) const {

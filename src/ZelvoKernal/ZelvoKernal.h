@@ -455,6 +455,8 @@ private:
     void startOrEndRubberRuler(int number);
     // The active rulers leave their window for this one (null: none).
     void moveRubberRulersTo(MCW* window);
+    // The started area selectors go onto this window.
+    void moveAreaSelectorsTo(MCW& window);
     std::unique_ptr<KernalChartExtras> chartExtras;
 
 public:

@@ -7,6 +7,7 @@
 #include "Exceptions/Logger.h"
 #include "Exceptions/ZelvoCException.h"
 #include "KernalSettings/KernalSettings.h"
+#include "MDIChildWnd/AreaSelectors.h"
 #include "MDIChildWnd/MCW.h"
 #include "MDIChildWnd/ZelvoPalette.h"
 #include "PresLib/Mercator.h"
@@ -113,9 +114,21 @@ bool ZelvoKernal::changeMapView(MCW* newMapView) {
     activeMCW->update();
     activeMCW->setVessel(vessel);
     moveRubberRulersTo(activeMCW);
+    moveAreaSelectorsTo(*activeMCW);
     getChartExtras().attach(*activeMCW);
     installDepthViews(*activeMCW);
     return autoFitMapViews();
+}
+
+// The outgoing window forgot the selectors as it went; the new one paints them,
+// offers them its mouse and is the window their area is read on.
+void ZelvoKernal::moveAreaSelectorsTo(MCW& window) {
+    for (AreaSelector* selector : {static_cast<AreaSelector*>(rectangularAreaSelector),
+                                   static_cast<AreaSelector*>(polygonalAreaSelector)}) {
+        if (!selector) continue;
+        window.attachAreaSelector(selector);
+        selector->setMCW(&window);
+    }
 }
 
 void ZelvoKernal::cmOpenMapViewTypeMercator() {

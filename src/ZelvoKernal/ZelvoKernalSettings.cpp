@@ -4,6 +4,7 @@
 
 #include "Exceptions/Logger.h"
 #include "Exceptions/ZelvoCException.h"
+#include "FastPlot/SymbolFont.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "FastPlotEditor/DrawToolboxDialog.h"
 #include "KernalSettings/KernalSettings.h"
@@ -45,7 +46,7 @@ LogFont defaultSymbolFont() {
     LogFont font;
     font.lfHeight = -(UserPlotSettings::getSymbolSize() * zelvo::platform::screenLogicalDpiY() / 72);
     font.lfWeight = zelvo::platform::FW_NORMAL;
-    std::strncpy(font.lfFaceName, "Zelvo+", sizeof font.lfFaceName - 1);
+    std::strncpy(font.lfFaceName, kStoredSymbolFontFace, sizeof font.lfFaceName - 1);
     return font;
 }
 
@@ -80,9 +81,18 @@ void ZelvoKernal::readSettingsFromRegistry() {
     readRegistryString(ProductRegistryKey, "system datum", datumDescription);
     SystemDatum::setDatum(DatumsManager::findDatumByDescription(datumDescription));
 
+    // The fixed defaults are a 4:3 screen's: without a stored size the size the
+    // display reports keeps the chart in proportion on any screen.
+    if (const auto reported = zelvo::platform::primaryScreenMillimetres()) {
+        screenHeightMM = reported->height;
+        screenWidthMM = reported->width;
+    }
     readRegistryInt(ProductRegistryKey, "screen height", screenHeightMM);
     readRegistryInt(ProductRegistryKey, "screen width", screenWidthMM);
 
+    // The user-plot settings are read, and the shipped symbol font installed,
+    // before the symbol font is chosen.
+    UserPlotSettings::getInstance();
     LogFont symbolFont;
     if (!readRegistryFont(SymbolSettingsKey, "", symbolFont)) symbolFont = defaultSymbolFont();
     setSymbolLogFont(symbolFont);

@@ -52,6 +52,7 @@ void ZelvoKernal::cmStartOwnShipTrack() {
         delete vesselTracker;
         vesselTracker = nullptr;
         paintFinishedTrack(trackMap, lineId);
+        updateDrawToolbox();
         return;
     }
     if (mapName.empty()) {
@@ -64,6 +65,7 @@ void ZelvoKernal::cmStartOwnShipTrack() {
     }
     vesselTracker = new VesselTracker(OwnShipTrackerKey, mapName, vessel);
     ownShipTrackTimer.restart();
+    updateDrawToolbox();
 }
 
 // A finished track stays on the chart until the next full repaint.
@@ -114,6 +116,7 @@ void ZelvoKernal::cmStartArpaTargetTrack(std::int32_t id, bool interactive) {
     auto* tracker = new ArpaTargetTracker(ArpaTrackerKey, mapName, target);
     tracker->setLineSettings(target->getTrackLineSettings());
     arpaTargetTrackers.push_back(tracker);
+    updateDrawToolbox();
     ZELVO_LOG("ZelvoKernal::cmStartArpaTargetTrack", "arpa target tracking started for target no: " + std::to_string(id));
 }
 
@@ -127,6 +130,7 @@ void ZelvoKernal::cmStopArpaTargetTrack(std::int32_t id) {
     std::erase(arpaTargetTrackers, tracker);
     delete tracker;
     if (mapName == arpaMapName()) paintFinishedTrack(mapName, lineId);
+    updateDrawToolbox();
     ZELVO_LOG("ZelvoKernal::cmStopArpaTargetTrack", "arpa target tracking stoped for target no: " + std::to_string(id));
 }
 

@@ -9,6 +9,14 @@ namespace zelvo::menu {
 
 namespace {
 
+// The menu file's own order: a run of CR, then of LF, then of TAB, then of
+// blanks, each taken once (a TAB after blanks stays).
+std::string trimLeadingMenuWhiteSpace(const std::string& line) {
+    std::string text = line;
+    for (const char c : {'\r', '\n', '\t', ' '}) text = trimLeftChar(text, c);
+    return text;
+}
+
 bool readRawLine(std::istream& in, std::string& line, const char* function) {
     // A failure seen before has been reported by the reader that met it.
     if (in.bad()) {
@@ -41,7 +49,7 @@ bool readRawLine(std::istream& in, std::string& line, const char* function) {
 
 bool readMenuFileLine(std::istream& in, MenuFileLine& line, const char* function) {
     if (!readRawLine(in, line.text, function)) return false;
-    line.text = trimLeftWhitespace(line.text);
+    line.text = trimLeadingMenuWhiteSpace(line.text);
     line.keyed = splitKeyValue(line.text, line.key, line.value);
     return true;
 }

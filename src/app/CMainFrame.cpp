@@ -305,7 +305,9 @@ void CMainFrame::removeMenu() {
         bar->hide();
         bar->deleteLater();
     }
-    m_menuTree.reset();
+    // A menu item may end the menu bar from its own click (the on-screen menu,
+    // a new language): the popup it was chosen in goes once that click is over.
+    if (m_menuTree) m_menuTree.release()->deleteLater();
 }
 
 void CMainFrame::rebuildMenuFromFile() {

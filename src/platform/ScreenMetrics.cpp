@@ -9,6 +9,7 @@ namespace zelvo::platform {
 
 namespace {
 ScopedScreenPixelsOverride* g_pixelsOverride = nullptr;
+ScopedScreenMillimetresOverride* g_millimetresOverride = nullptr;
 
 const QScreen* primaryScreenOfGuiThread() {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
@@ -40,6 +41,26 @@ ScopedScreenPixelsOverride::ScopedScreenPixelsOverride(int width, int height)
 
 ScopedScreenPixelsOverride::~ScopedScreenPixelsOverride() {
     g_pixelsOverride = m_previous;
+}
+
+std::optional<ScreenMillimetres> primaryScreenMillimetres() {
+    if (g_millimetresOverride != nullptr) return g_millimetresOverride->size();
+    const QScreen* screen = primaryScreenOfGuiThread();
+    if (screen == nullptr) return std::nullopt;
+    const QSizeF size = screen->physicalSize();
+    const ScreenMillimetres reported{static_cast<int>(std::lround(size.width())),
+                                     static_cast<int>(std::lround(size.height()))};
+    if (reported.width <= 0 || reported.height <= 0) return std::nullopt;
+    return reported;
+}
+
+ScopedScreenMillimetresOverride::ScopedScreenMillimetresOverride(std::optional<ScreenMillimetres> size)
+    : m_size(size), m_previous(g_millimetresOverride) {
+    g_millimetresOverride = this;
+}
+
+ScopedScreenMillimetresOverride::~ScopedScreenMillimetresOverride() {
+    g_millimetresOverride = m_previous;
 }
 
 } // namespace zelvo::platform

@@ -384,7 +384,7 @@ TEST(CMNTMaxPresLibTest, WithoutTheVendorsSetUpTheNavigatorIsToldAndSeesAnEmptyC
     CMNTMaxMCW window(kViewKey);
     window.createPresLib(nullptr, 300, 300);
     ASSERT_EQ(boxes.count(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, "Could not read resolution value from Registry");
+    EXPECT_EQ(boxes.boxes()[0].text, "The C-Map NT/MAX chart components are not installed; the chart cannot be shown.");
     auto* library = dynamic_cast<CMNTMaxPresLib*>(window.getPresLib());
     ASSERT_NE(library, nullptr);
     library->setClientRect(RECT{0, 0, 400, 300});

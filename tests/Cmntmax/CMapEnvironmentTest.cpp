@@ -16,6 +16,8 @@ using zelvo::platform::SettingsStore;
 namespace {
 
 constexpr char kResolutionBox[] = "Could not read resolution value from Registry";
+constexpr char kComponentsMissingBox[] =
+    "The C-Map NT/MAX chart components are not installed; the chart cannot be shown.";
 
 } // namespace
 
@@ -60,20 +62,34 @@ TEST(CMapEnvironmentTest, TheResolutionValueIsReadAsATruncatedNumberOrMeasured) 
     }
 }
 
-TEST(CMapEnvironmentTest, AMissingVendorFolderOrToolNeverRunsAnythingAndStartUpFailsWithTheBox) {
-    for (const bool keyPathMissing : {true, false}) {
-        SCOPED_TRACE(keyPathMissing ? "no KeyPath" : "no measuring tool");
+// Without the components' folder or their measuring tool the components are not
+// installed and the box says so; a tool that leaves no value behind gives the
+// box about the value.
+TEST(CMapEnvironmentTest, StartUpFailsWithABoxThatSaysWhatIsMissing) {
+    enum Missing { KeyPath, Tool, ToolsValue };
+    const struct {
+        const char* what;
+        Missing missing;
+        const char* box;
+        std::size_t runs;
+    } cases[] = {
+        {"no KeyPath", KeyPath, kComponentsMissingBox, 0},
+        {"no measuring tool", Tool, kComponentsMissingBox, 0},
+        {"the tool leaves no value", ToolsValue, kResolutionBox, CMapEnvironment::MaxMeasureRuns},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         CMapWorld world(false);
-        if (keyPathMissing)
+        if (c.missing == KeyPath)
             SettingsStore::instance().deleteValue(kEnumKey, "KeyPath");
-        else
+        else if (c.missing == Tool)
             std::filesystem::remove(world.vendorFolder + "System/Ruler.exe");
         ScriptedMessageBoxes boxes;
         EXPECT_EQ(startCMapEnvironment(), E_NOT_INITIALISED);
         ASSERT_EQ(boxes.count(), 1u);
-        EXPECT_EQ(boxes.boxes()[0].text, kResolutionBox);
+        EXPECT_EQ(boxes.boxes()[0].text, c.box);
         EXPECT_EQ(boxes.boxes()[0].caption, "Zelvo+");
-        EXPECT_TRUE(world.toolRuns.empty());
+        EXPECT_EQ(world.toolRuns.size(), c.runs);
         EXPECT_EQ(world.components.systemsCreated, 0) << "no component is created";
         std::shared_ptr<SystemObject> system;
         EXPECT_EQ(CMapEnvironment::instance().getSystem(system), E_NOT_INITIALISED);

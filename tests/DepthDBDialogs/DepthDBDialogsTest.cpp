@@ -78,18 +78,42 @@ TEST_F(DepthDBDataDlgTest, UpdateStoresOnlyAChangedDepthConvertedToMetres) {
     EXPECT_EQ(readDepthFile(dat()).at(0).depth, 20.0) << "the other sounding is untouched";
 }
 
-TEST_F(DepthDBDataDlgTest, ADepthThatIsNoNumberIsRefused) {
+// The box says what is wrong: no number, or a number beyond the limits (told
+// in the display unit the depth was typed in).
+TEST_F(DepthDBDataDlgTest, ADepthThatIsNoNumberOrOutOfRangeIsRefusedWithItsReason) {
+    const struct {
+        int unit;
+        const char* typed;
+        const char* box;
+    } cases[] = {
+        {0, "", "The depth must be a number."},
+        {0, "40000", "The depth must lie between -40000 m and 40000 m."},
+        {0, "-52000,5", "The depth must lie between -40000 m and 40000 m."},
+        {1, "131240", "The depth must lie between -131234 f and 131234 f."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        UserPlotSettings::setDepthDisplayUnit(c.unit);
+        const std::size_t before = boxes.count();
+        DepthDBDataDlg dialog(nullptr, sounding, Offset);
+        const int result = runDialog(dialog, [&] {
+            dialog.setItemText(DepthDBDataDlg::IDC_DEPTH, c.typed);
+            click(dialog, IDOK);
+            EXPECT_TRUE(dialog.isModalRunning()) << "the dialog stays open";
+            click(dialog, IDCANCEL);
+        });
+        EXPECT_EQ(result, IDCANCEL);
+        ASSERT_EQ(boxes.count(), before + 1);
+        EXPECT_EQ(boxes.boxes().back().text, c.box);
+        EXPECT_EQ(storedDepth(), 7.0) << "nothing is written";
+    }
+    UserPlotSettings::setDepthDisplayUnit(0);
     DepthDBDataDlg dialog(nullptr, sounding, Offset);
     const int result = runDialog(dialog, [&] {
-        dialog.setItemText(DepthDBDataDlg::IDC_DEPTH, "");
-        click(dialog, IDOK);
-        EXPECT_TRUE(dialog.isModalRunning()) << "the dialog stays open";
         dialog.setItemText(DepthDBDataDlg::IDC_DEPTH, "9.5");
         click(dialog, IDOK);
     });
     EXPECT_EQ(result, IDOK);
-    ASSERT_EQ(boxes.count(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, "The depth must be a number.");
     EXPECT_EQ(storedDepth(), 9.5);
 }
 

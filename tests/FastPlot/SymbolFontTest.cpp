@@ -1,11 +1,13 @@
 // The symbol font: the shipped file is the one the drawings give, and every glyph
 // shows the symbol's drawing.
 #include "FastPlot/SymbolFont.h"
+#include "FastPlot/UserPlotSettings.h"
 #include "FastPlot/UserPlotSymbols.h"
 #include "FastPlotTestSupport.h"
 #include "support/TestEnv.h"
 
 #include <QFont>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <filesystem>
 
@@ -97,4 +100,36 @@ TEST(SymbolFont, OutlinedSymbolsAreHollow) {
         }, 64);
         EXPECT_EQ(dark(image.pixelColor(32, 32)), centreInked) << code;
     }
+}
+
+// Settings hold the symbol font by the face name the program gave it; that name
+// draws every symbol with the shipped font, not the empty boxes of a font
+// without the glyphs.
+TEST(SymbolFont, TheStoredFaceNameDrawsTheShippedSymbols) {
+    ASSERT_EQ(installSymbolFont(), kSymbolFontFamily);
+    UserPlotSettings::getInstance();
+    LogFont stored = UserPlotSettings::getSymbolFont();
+    std::memset(stored.lfFaceName, 0, sizeof stored.lfFaceName);
+    std::strncpy(stored.lfFaceName, kStoredSymbolFontFace, sizeof stored.lfFaceName - 1);
+    stored.lfHeight = -64;
+    UserPlotSettings::setSymbolFont(stored);
+    const QFont font = UserPlotSettings::getSymbolGdiFont();
+    EXPECT_EQ(QFontInfo(font).family().toStdString(), kSymbolFontFamily);
+    EXPECT_STREQ(UserPlotSettings::getSymbolFont().lfFaceName, kStoredSymbolFontFace) << "the stored name stays";
+    constexpr int size = 64;
+    for (const int code : {0, 21, 35, 50}) {
+        const QImage fromFont = render([&](QPainter& p) {
+            p.setFont(font);
+            p.setPen(Qt::black);
+            p.drawText(QRect(0, 0, size, size), Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip,
+                       QString(QChar(static_cast<char16_t>(0xF000 + code))));
+        }, size);
+        const QImage fromPath = render([&](QPainter& p) {
+            p.scale(size, size);
+            p.fillPath(userPlotSymbolPath(code), Qt::black);
+        }, size);
+        EXPECT_LE(unmatched(fromFont, fromPath), 4) << "symbol " << code;
+        EXPECT_LE(unmatched(fromPath, fromFont), 4) << "symbol " << code;
+    }
+    UserPlotSettings::releaseAll();
 }

@@ -13,6 +13,7 @@
 
 #include <fstream>
 #include <regex>
+#include <set>
 
 using namespace zelvo::test;
 using ::testing::ElementsAre;
@@ -305,4 +306,37 @@ TEST_F(LanguageManagerTest, ShippedTableIsComplete) {
     m_language = "UK";
     EXPECT_EQ(LanguageManager::getStr("str_ERROR_MSG_TITLE"), "Error");
     EXPECT_TRUE(readLogLines().empty()) << readLogFile();
+}
+
+// Every key the program's code asks for has a text in every language of the
+// shipped table; a key the code completes at run time (a literal ending in "_")
+// has at least one completion there.
+TEST_F(LanguageManagerTest, EveryKeyTheCodeAsksForHasATextInEveryLanguage) {
+    std::string systemPath;
+    getSystemPath(systemPath);
+    std::filesystem::copy_file(ZELVO_SOURCE_DATA_DIR "/StringTable.txt", systemPath + "StringTable.txt",
+                               std::filesystem::copy_options::overwrite_existing);
+    LanguageManager::loadStringTable();
+    const std::string table = readWholeFile(systemPath + "StringTable.txt");
+
+    std::set<std::string> keys;
+    const std::regex literal(R"re("(str_[A-Za-z0-9_]*)")re");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(ZELVO_SOURCE_CODE_DIR)) {
+        const std::string extension = entry.path().extension().string();
+        if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
+        const std::string code = readWholeFile(entry.path().string());
+        for (std::sregex_iterator it(code.begin(), code.end(), literal), end; it != end; ++it) keys.insert((*it)[1]);
+    }
+    ASSERT_GT(keys.size(), 500u) << "the code was read";
+    for (const std::string& key : keys) {
+        if (key.back() == '_') {
+            EXPECT_NE(table.find("ID=" + key), std::string::npos) << key << " has no completion";
+            continue;
+        }
+        for (const char* language : {"DK", "UK", "NO", "ES", "KRO"}) {
+            m_language = language;
+            EXPECT_NE(LanguageManager::getStr(key), "-error-") << key << " " << language;
+        }
+    }
+    m_language = "UK";
 }

@@ -5,6 +5,7 @@
 #include "ColorGrades/ColorGradient.h"
 #include "LanguageManager/LanguageManager.h"
 #include "MDIChildWnd/MCWDepthDBLayers.h"
+#include "MDIChildWnd/MCWDepthLayers.h"
 #include "platform/MessageBox.h"
 #include "platform/dialogs/DialogTesting.h"
 
@@ -121,6 +122,45 @@ TEST_F(DepthDBLayers, CoverageFollowsItsSwitch) {
     EXPECT_GT(changedPixels(), 100);
     DepthDB::setShowCoverage(false);
     EXPECT_EQ(changedPixels(), 0);
+}
+
+// Counts the paint events a widget really gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+TEST_F(DepthDBLayers, TheLayerIsBackOnScreenWhenADragOfTheChartEnds) {
+    MCWDepthLayers depthViews(*window);
+    const QPoint p = soundingAt(QPoint(400, 300), 50.0);
+    showOnly(false, true, false);
+    const auto circleAt = [&](const QPoint& sounding) {
+        return window->getClientBitmap().pixelColor(sounding + QPoint(6, 0)) != kBackground;
+    };
+    window->forceRepaintOfAllObjects();
+    window->repaint();
+    ASSERT_TRUE(circleAt(p));
+
+    // While the chart follows the pointer the layer waits.
+    clock.advance(200);
+    press(Qt::LeftButton, QPoint(500, 400));
+    clock.advance(200);
+    move(QPoint(600, 400));
+    window->repaint();
+    const QPoint moved = p + QPoint(100, 0);
+    ASSERT_FALSE(circleAt(moved));
+
+    PaintCounter counter(*window);
+    release(Qt::LeftButton, QPoint(600, 400));
+    QApplication::processEvents();
+    EXPECT_GT(counter.paints, 0) << "the window is painted again";
+    EXPECT_TRUE(circleAt(moved)) << "the circle where the sounding now lies";
+    EXPECT_FALSE(circleAt(p));
 }
 
 TEST_F(DepthDBLayers, ActiveSoundingKeepsItsSquareAndShowsItsDepthOnlyWhileThePointerIsInside) {

@@ -70,6 +70,9 @@ TEST_F(MCWDepthLayersTest, ContourLevelsComeFromTheContourGrade) {
         {{0, 10, 0, 5}, {}},
         {{5, 5, 1, 5}, {}},
         {{0, 1, 2, 5}, {}},
+        // A negative step gives no level, whichever way round the limits are.
+        {{0, 10, -2, 5}, {}},
+        {{10, 0, -2, 5}, {}},
     };
     for (const auto& c : cases) {
         setContoursColorGrade(c.grade);

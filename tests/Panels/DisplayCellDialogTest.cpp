@@ -225,7 +225,8 @@ TEST(DisplayCellDialog, TheSharedMenuItemsAndWhatTheyDo) {
     auto menu = rightClick(panel, 0);
     std::vector<int> ids;
     for (const auto& item : menu.items) ids.push_back(item.separator ? -1 : item.commandId);
-    EXPECT_EQ(ids, (std::vector<int>{5, 2, 1, 3, 4, -1}));
+    // The separator after the shared items shows only before items of the panel's own.
+    EXPECT_EQ(ids, (std::vector<int>{5, 2, 1, 3, 4}));
     EXPECT_TRUE(menu.items[0].checked);
     EXPECT_TRUE(panel.window()->isVisible());
     EXPECT_FALSE(panel.getWantsToClose());

@@ -350,7 +350,7 @@ TEST(InstrumentStatusPanels, TrawlSensorAndModemValues) {
     EXPECT_EQ(sensors.getCell(0)->getValue(), "-?-");
     EXPECT_EQ(sensors.getMeasurements().size(), 2u);
     EXPECT_EQ(sensors.getCell(1)->geometry(), QRect(16, 15, 116, 15));
-    EXPECT_TRUE(rightClick(sensors, 0).items.size() == 6u);
+    EXPECT_TRUE(rightClick(sensors, 0).items.size() == 5u);
     // With an odd height the ball sits a pixel lower than the autopilot's.
     EXPECT_TRUE(containsColour(picture(sensors.window()), QRect(0, 31 - 15 - 8, 16, 16), kRed));
 

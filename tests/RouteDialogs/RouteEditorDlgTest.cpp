@@ -292,6 +292,10 @@ TEST_F(RouteEditorDlgTest, ADoubleClickOnANameRenamesThatWaypoint) {
             // goes to the waypoint the row shows.
             QHeaderView* header = list.header();
             const QPoint at(header->sectionViewportPosition(RouteEditorDlg::ColName) + 4, 4);
+            // A click: pressed and released on the heading.
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(header->viewport()->mapToGlobal(at)),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(header->viewport(), &press);
             QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(header->viewport()->mapToGlobal(at)),
                                 Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(header->viewport(), &release);

@@ -1,11 +1,14 @@
 #include "ZelvoDialog/CListCtrlEx.h"
 
 #include "Registry/Registry.h"
+#include "platform/dialogs/DialogResource.h"
 
 #include <QHeaderView>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -130,6 +133,78 @@ TEST_F(SortableList, AStoredNegativeSortColumnMeansUnsortedAndKeepsTheRows) {
         EXPECT_EQ(column(0), (std::vector<std::string>{"b", "a"})) << stored;
         EXPECT_EQ(images(), (std::vector<int>{CListCtrlEx::ImageNone, CListCtrlEx::ImageNone})) << stored;
     }
+}
+
+// Only a click sorts: a dragged divider resizes its column, a press on one header
+// released on another is no click.
+TEST_F(SortableList, DraggingADividerOrReleasingOnAnotherHeaderLeavesTheSortAlone) {
+    fill({{"b", "2"}, {"a", "1"}, {"c", "3"}});
+    list.sortItems();
+    QHeaderView* header = list.header();
+    QWidget* viewport = header->viewport();
+    const int y = header->height() / 2;
+    const int divider = header->sectionViewportPosition(0) + header->sectionSize(0) - 1;
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(divider, y));
+    QTest::mouseMove(viewport, QPoint(divider + 40, y));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(divider + 40, y));
+    EXPECT_EQ(list.getColumnWidth(0), 140) << "the divider was dragged";
+    EXPECT_EQ(list.sortColumn(), 0);
+    EXPECT_TRUE(list.sortAscending());
+
+    const auto centre = [&](int c) { return QPoint(header->sectionViewportPosition(c) + header->sectionSize(c) / 2, y); };
+    QTest::mousePress(viewport, Qt::LeftButton, {}, centre(1));
+    QTest::mouseMove(viewport, centre(0));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre(0));
+    EXPECT_EQ(list.sortColumn(), 0);
+    EXPECT_TRUE(list.sortAscending());
+    EXPECT_EQ(column(0), (std::vector<std::string>{"a", "b", "c"}));
+    clickHeader(0);
+    EXPECT_FALSE(list.sortAscending()) << "a click still sorts";
+}
+
+TEST(CListCtrlExWithoutSortHeaders, AHeaderClickSortsNothing) {
+    CListCtrlEx list(nullptr, zelvo::platform::ControlStyle::NoSortHeader);
+    list.resize(400, 300);
+    list.insertColumn(0, "Name", 100);
+    list.insertColumn(1, "Value", 100);
+    list.show();
+    for (const char* name : {"b", "a"}) list.insertItem(list.getItemCount(), name);
+    QHeaderView* header = list.header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(1) + 20, header->height() / 2));
+    EXPECT_EQ(list.sortColumn(), 0);
+    EXPECT_EQ(list.getItemText(0, 0), "b");
+    EXPECT_EQ(list.getItemText(1, 0), "a");
+}
+
+// The arrow stands right of the heading's text (the images are the only
+// difference between the first column sorted and not).
+TEST_F(SortableList, TheSortArrowStandsRightOfTheHeading) {
+    list.setColumnWidthPx(0, 150);
+    fill({{"b", "1"}, {"a", "2"}});
+    list.sortItems();
+    QHeaderView* header = list.header();
+    const QImage sorted = header->grab().toImage();
+    clickHeader(1);
+    ASSERT_EQ(list.headerImage(0), CListCtrlEx::ImageNone);
+    const QImage unsorted = header->grab().toImage();
+    ASSERT_EQ(sorted.size(), unsorted.size());
+    const int end = header->sectionViewportPosition(0) + header->sectionSize(0) - 4;
+    int textRight = -1;
+    int arrowLeft = end;
+    int arrowPixels = 0;
+    for (int x = 0; x < end; ++x)
+        for (int y = 0; y < sorted.height(); ++y) {
+            if (qGray(unsorted.pixel(x, y)) < 100) textRight = std::max(textRight, x);
+            if (sorted.pixel(x, y) != unsorted.pixel(x, y)) {
+                arrowLeft = std::min(arrowLeft, x);
+                ++arrowPixels;
+            }
+        }
+    ASSERT_GE(textRight, 0) << "the heading is drawn";
+    ASSERT_GT(arrowPixels, 5) << "the arrow is drawn";
+    EXPECT_GT(arrowLeft, textRight);
+    EXPECT_LT(arrowLeft, textRight + 20) << "right after the text";
 }
 
 TEST(CListCtrlExImages, TheArrowStripHasThreeImagesOnTheMaskColour) {

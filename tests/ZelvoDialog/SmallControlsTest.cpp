@@ -8,6 +8,7 @@
 #include "platform/dialogs/DialogTesting.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDialog>
 #include <QPainter>
 #include <QTest>
@@ -132,6 +133,34 @@ TEST(CGradientProgressCtrl, BlocksAreLitUpToThePositionInTheGradientsColours) {
     image = paintBar(bar);
     EXPECT_EQ(image.pixelColor(95, middle).green(), 255);
     EXPECT_EQ(image.pixelColor(105, middle).green(), 85);
+}
+
+// A value that lights another block reaches the screen at once, also the first
+// blocks of a long task (the value is set from inside the work, not between
+// events).
+TEST(CGradientProgressCtrl, AValueThatLightsAnotherBlockIsPaintedAtOnce) {
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter;
+    CGradientProgressCtrl bar;
+    bar.resize(200, 20);
+    bar.setRange(0, 100);
+    bar.setColorStop(RGB(0, 255, 255), 0.0f);
+    bar.setColorStop(RGB(0, 255, 0), 100.0f);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    QApplication::processEvents();
+    bar.installEventFilter(&counter);
+    // 2 pixels a percent, 10 pixels a block: 1 % lights the first block, 6 % the second.
+    for (const int value : {1, 6, 11, 50, 100}) {
+        const int before = counter.paints;
+        bar.setValue(value);
+        EXPECT_GT(counter.paints, before) << value;
+    }
 }
 
 TEST(HyperLink, ClickMarksVisitedAndOpensOnlyAGivenAddress) {

@@ -70,7 +70,8 @@ TEST_F(KernelTest, WithoutTheEnginesViewsTwoAndFiveShowTheirOwnFailureBoxesAndSt
         const char* box;
     } cases[] = {
         {"cmd_MAPVIEW_TYPE_CM93E2", 2, "MapView CM93/2", "Initialization of the CM93e2Viewer failed!"},
-        {"cmd_MAPVIEW_TYPE_CM93_NT_MAX", 5, "MapView CM NT MAX", "Could not read resolution value from Registry"},
+        {"cmd_MAPVIEW_TYPE_CM93_NT_MAX", 5, "MapView CM NT MAX",
+         "The C-Map NT/MAX chart components are not installed; the chart cannot be shown."},
     };
     for (const auto& c : cases) {
         boxes.clear();

@@ -4,6 +4,8 @@
 #include "KernelTestSupport.h"
 
 #include "Exceptions/ZelvoCException.h"
+#include "FastPlot/SymbolFont.h"
+#include "FastPlot/UserPlotSettings.h"
 #include "LanguageManager/LanguageManager.h"
 #include "MDIChildWnd/MCW.h"
 #include "MDIChildWnd/ZelvoPalette.h"
@@ -15,9 +17,13 @@
 #include "SetupDialogs/DisplaySettingsDialogs.h"
 #include "ZelvoMenu/ZelvoMenuCommandManager.h"
 #include "platform/KeyCodes.h"
+#include "platform/ScreenMetrics.h"
+#include "platform/SettingsStore.h"
 #include "platform/dialogs/DialogTesting.h"
 
 #include <QDialog>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QPointer>
 
 #include <functional>
@@ -269,6 +275,48 @@ TEST_F(KernelTest, ScreenSizeCancelledKeepsTheChartWindowAndOkRebuildsIt) {
     readRegistryInt(ProductRegistryKey, "screen height", height);
     EXPECT_EQ(width, 500);
     EXPECT_EQ(height, 300);
+}
+
+// A 16:9 display drawn with the 4:3 defaults squashes the chart: without a stored
+// size the size the display reports is taken, the defaults only when it reports
+// none, and a stored size holds.
+TEST_F(KernelTest, WithoutAStoredScreenSizeTheChartTakesTheSizeTheDisplayReports) {
+    using Size = std::optional<ScreenMillimetres>;
+    const struct {
+        const char* what;
+        Size reported;
+        Size stored;
+        ScreenMillimetres expected;
+    } cases[] = {
+        {"a 16:9 display", ScreenMillimetres{598, 336}, std::nullopt, {598, 336}},
+        {"a display that reports no size", std::nullopt, std::nullopt, {386, 289}},
+        {"a stored size", ScreenMillimetres{598, 336}, ScreenMillimetres{500, 300}, {500, 300}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SettingsStore::instance().deleteValue(ProductRegistryKey, "screen width");
+        SettingsStore::instance().deleteValue(ProductRegistryKey, "screen height");
+        if (c.stored) {
+            writeRegistryInt(ProductRegistryKey, "screen width", c.stored->width);
+            writeRegistryInt(ProductRegistryKey, "screen height", c.stored->height);
+        }
+        const ScopedScreenMillimetresOverride display(c.reported);
+        ZelvoKernal& k = start();
+        const PresLib* library = k.getActiveMCW()->getPresLib();
+        ASSERT_NE(library, nullptr);
+        EXPECT_EQ(library->getScreenWidthMm(), c.expected.width);
+        EXPECT_EQ(library->getScreenHeightMm(), c.expected.height);
+        stop();
+    }
+}
+
+// A first start stores the symbol face the program has always stored, and that
+// face draws with the shipped symbol font (not a font without the symbols).
+TEST_F(KernelTest, AFirstStartDrawsSymbolsWithTheShippedFontUnderTheStoredFace) {
+    start();
+    EXPECT_STREQ(UserPlotSettings::getSymbolFont().lfFaceName, kStoredSymbolFontFace);
+    EXPECT_EQ(QFontInfo(UserPlotSettings::getSymbolGdiFont()).family().toStdString(), kSymbolFontFamily);
+    EXPECT_TRUE(QFontMetrics(UserPlotSettings::getSymbolGdiFont()).inFont(QChar(char16_t(0xF000))));
 }
 
 // --- what the chart layers read ----------------------------------------------------------------------

@@ -28,7 +28,9 @@
 #include <QDialog>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPointer>
 
+#include <algorithm>
 #include <fstream>
 
 using namespace kerneltest;
@@ -152,6 +154,54 @@ TEST_F(KernelEditingTest, EndObjectStateEndsExactlyTheNamedStates) {
         EXPECT_EQ(k.getDeleteObjectActive(), c.deleteMode) << c.flags;
         EXPECT_EQ(k.getAreaSelectorActive(), c.selector) << c.flags;
     }
+}
+
+// A started area selector goes with the chart onto the new window of a view
+// change: registered there once, drawn there, taking that window's mouse, and
+// gone from it when it ends.
+TEST_F(KernelEditingTest, AnAreaSelectorFollowsAChangeOfView) {
+    ZelvoKernal& k = startWithMap();
+    frame.show();
+    processEvents();
+    for (const bool polygon : {false, true}) {
+        SCOPED_TRACE(polygon ? "polygon" : "rectangle");
+        if (polygon)
+            k.cmStartSelectPolyArea();
+        else
+            k.cmStartSelectArea();
+        AreaSelector* selector = polygon ? static_cast<AreaSelector*>(k.getPolygonalAreaSelector())
+                                         : static_cast<AreaSelector*>(k.getRectangularAreaSelector());
+        ASSERT_NE(selector, nullptr);
+        // The square from (100, 100) to (300, 300).
+        selector->leftButtonDown(QPoint(100, 100));
+        for (const QPoint& p : {QPoint(100, 100), QPoint(300, 100), QPoint(300, 300)}) selector->mouseMove(p);
+        selector->leftButtonUp(polygon ? QPoint(100, 300) : QPoint(300, 300));
+        ASSERT_EQ(selector->getState(), AreaSelector::Complete);
+
+        const QPointer<MCW> old = k.getActiveMCW();
+        ASSERT_TRUE(k.doCommandByString("cmd_MAPVIEW_TYPE_MERCATOR"));
+        processEvents();
+        MCW* window = k.getActiveMCW();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(old.isNull()) << "a fresh window replaced the old one";
+        EXPECT_EQ(selector->getMCW(), window);
+        const std::vector<AreaSelector*>& attached = window->getAreaSelectors();
+        EXPECT_EQ(std::count(attached.begin(), attached.end(), selector), 1);
+
+        // Drawn: its translucent red fill lies over the chart inside the area only.
+        window->repaint();
+        const QColor inside = window->getClientBitmap().pixelColor(200, 200);
+        const QColor outside = window->getClientBitmap().pixelColor(600, 500);
+        EXPECT_GT(inside.red() - inside.green(), outside.red() - outside.green() + 30) << "the area is drawn";
+
+        // Its corner is taken on the new window: the press re-opens it.
+        EXPECT_TRUE(selector->leftButtonDown(QPoint(100, 100)) || selector->leftButtonDown(QPoint(300, 300)));
+        EXPECT_NE(selector->getState(), AreaSelector::Complete);
+        selector->leftButtonUp(QPoint(120, 120));
+    }
+    MCW* window = k.getActiveMCW();
+    k.endObjectState(0x08);
+    EXPECT_TRUE(window->getAreaSelectors().empty()) << "an ended selector leaves the window";
 }
 
 TEST_F(KernelEditingTest, EachSelectorCommandSwitchesItsSelectorAndEndsEveryEdit) {

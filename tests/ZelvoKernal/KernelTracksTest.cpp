@@ -5,6 +5,7 @@
 #include "FastPlot/FastLine.h"
 #include "FastPlot/FastPlotDB.h"
 #include "FastPlot/UserPlotSettings.h"
+#include "FastPlotEditor/DrawToolboxDialog.h"
 #include "KernalSettings/KernalSettings.h"
 #include "LanguageManager/LanguageManager.h"
 #include "TargetWindows/TargetWindowsTestSupport.h"
@@ -15,7 +16,10 @@
 #include "platform/KeyCodes.h"
 #include "platform/dialogs/DialogTesting.h"
 
+#include <QEvent>
+
 #include <filesystem>
+#include <functional>
 
 using namespace kerneltest;
 using namespace zelvo::platform;
@@ -50,6 +54,47 @@ TEST_F(KernelTest, OwnShipTrackNeedsAnActiveMapAndF1StartsAndStopsIt) {
     k.keyUp(VK_F1, 1, 0u);
     EXPECT_FALSE(k.hasOwnShipTracker());
     EXPECT_EQ(boxes.count(), 0u);
+}
+
+// However the track starts or ends (F1, the menu's command), the toolbox's record
+// button shows it: it is lit or not, and it is painted again.
+TEST_F(KernelTest, TheToolboxRecordButtonFollowsTheTrackWhateverStartsIt) {
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter;
+    ZelvoKernal& k = start();
+    ASSERT_FALSE(makeActiveMap().empty());
+    k.getVessel()->newPosition(GeoPos(56.0, 8.0));
+    if (!k.getDrawToolbox()) {
+        ASSERT_TRUE(k.doCommandByString("cmd_SHOW_DRAW_TOOLBOX"));
+    }
+    DrawToolboxDialog* toolbox = k.getDrawToolbox();
+    ASSERT_NE(toolbox, nullptr);
+    auto* record = toolbox->itemAs<ToolboxButton>(1053);
+    ASSERT_NE(record, nullptr);
+    processEvents();
+    record->installEventFilter(&counter);
+    const std::function<void()> starts[] = {
+        [&] {
+            k.keyDown(VK_F1, 1, 0u);
+            k.keyUp(VK_F1, 1, 0u);
+        },
+        [&] { k.doCommandByString("cmd_START_OWNSHIP_TRACK"); },
+    };
+    for (const auto& toggle : starts) {
+        for (const bool on : {true, false}) {
+            const int before = counter.paints;
+            toggle();
+            processEvents();
+            ASSERT_EQ(k.hasOwnShipTracker(), on);
+            EXPECT_EQ(record->getColor(CButtonST::BTNST_COLOR_BK_OUT) == DrawToolboxDialog::LitColor, on) << on;
+            EXPECT_GT(counter.paints, before) << "the button is painted again";
+        }
+    }
 }
 
 TEST_F(KernelTest, OwnShipTrackSetUpWhileRecordingBeginsASecondLineOnOkOnly) {

@@ -18,6 +18,8 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QTest>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -348,6 +350,38 @@ TEST(MainFrameTest, MenuCommandsReachTheKernelAndTheirStatesComeFromIt) {
     frame.removeMenu();
     EXPECT_EQ(frame.menuWidget(), nullptr);
     EXPECT_EQ(frame.getMenuTree(), nullptr);
+    frame.setKernal(nullptr);
+}
+
+// The on-screen menu and a language change end the menu bar from a click on one
+// of its own items: the popup that click runs in stays until the click is over.
+TEST(MainFrameTest, AMenuItemThatEndsTheMenuBarOutlivesItsOwnClick) {
+    CMainFrame frame;
+    testing::NiceMock<MockFrameKernel> kernel;
+    frame.setKernal(&kernel);
+    frame.setMenuTree(menuOf("MENU\nUK=Settings\nCOMMAND\nUK=Language\nID=cmd_CHOOSE_LANGUAGE\nEND\nEND\n"));
+    frame.show();
+    auto* bar = qobject_cast<QMenuBar*>(frame.menuWidget());
+    ASSERT_NE(bar, nullptr);
+    const QPointer<QMenu> settings = bar->actions().at(0)->menu();
+    ASSERT_FALSE(settings.isNull());
+    QAction* language = settings->actions().at(0);
+    bool aliveInItsClick = false;
+    EXPECT_CALL(kernel, doCommandById(menuCommandId(language))).WillOnce([&](int) {
+        frame.removeMenu();
+        aliveInItsClick = !settings.isNull();
+        return true;
+    });
+    settings->popup(frame.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings.data()));
+    const QPoint item = settings->actionGeometry(language).center();
+    QTest::mouseMove(settings.data(), item);
+    QTest::mouseClick(settings.data(), Qt::LeftButton, {}, item);
+    EXPECT_TRUE(aliveInItsClick);
+    EXPECT_EQ(frame.menuWidget(), nullptr);
+    EXPECT_EQ(frame.getMenuTree(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(settings.isNull()) << "gone once the click is over";
     frame.setKernal(nullptr);
 }
 

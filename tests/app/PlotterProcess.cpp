@@ -238,12 +238,15 @@ Screenshot readXwd(const fs::path& file) {
     };
     if (data.size() < 100) throw std::runtime_error("not an xwd picture: " + file.string());
     const std::uint32_t headerSize = card32(0), width = card32(4), height = card32(5), byteOrder = card32(7),
-                        bitsPerPixel = card32(11), bytesPerLine = card32(12), redMask = card32(14),
+                        bitmapPad = card32(10), bitsPerPixel = card32(11), bytesPerLine = card32(12), redMask = card32(14),
                         greenMask = card32(15), blueMask = card32(16), colours = card32(19);
     const std::size_t start = headerSize + std::size_t(colours) * 12;
-    // A 24-bit screen is dumped with 24 bits per pixel in the header but, on a
-    // server whose pixmaps hold 32, four bytes per pixel in each line.
-    const std::uint32_t bytesPerPixel = width ? bytesPerLine / width : 0;
+    // A 24-bit picture holds three bytes a pixel, its lines padded to the pad
+    // (under a window manager xwd dumps the root so: 8-bit pad, lines of four
+    // bytes a pixel of which the last quarter is padding); with a 32-bit pad and
+    // lines of exactly four bytes a pixel the pixels hold four.
+    std::uint32_t bytesPerPixel = bitsPerPixel / 8;
+    if (bitsPerPixel == 24 && bitmapPad == 32 && bytesPerLine == width * 4) bytesPerPixel = 4;
     if ((bitsPerPixel != 24 && bitsPerPixel != 32) || (bytesPerPixel != 3 && bytesPerPixel != 4) ||
         data.size() < start + std::size_t(bytesPerLine) * height)
         throw std::runtime_error("xwd picture of an unexpected kind: " + file.string());

@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QSignalBlocker>
 
+#include <utility>
+
 namespace zelvo::platform {
 
 ListViewControl::ListViewControl(QWidget* parent, unsigned style) : QTreeWidget(parent) {
@@ -24,6 +26,11 @@ ListViewControl::ListViewControl(QWidget* parent, unsigned style) : QTreeWidget(
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
     header()->setSectionsClickable(!(style & ControlStyle::NoSortHeader));
+    // A left click is what the header itself calls one: pressed and released on
+    // the same clickable item, no divider dragged between. Other buttons are
+    // followed here.
+    connect(header(), &QHeaderView::sectionClicked, this,
+            [this](int column) { runGuarded([&] { onHeaderItemClick(column, 0); }); });
     header()->viewport()->installEventFilter(this);
 }
 
@@ -177,13 +184,18 @@ void ListViewControl::ensureVisible(int rowIndex) {
 void ListViewControl::onHeaderItemClick(int, int) {}
 
 bool ListViewControl::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == header()->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    // Left clicks come from the header (sectionClicked).
+    if (watched == header()->viewport() && (press || event->type() == QEvent::MouseButtonRelease) &&
+        mouse->button() != Qt::LeftButton) {
         const int column = header()->logicalIndexAt(mouse->position().toPoint());
-        if (column >= 0) {
-            const int button = mouse->button() == Qt::LeftButton    ? 0
-                               : mouse->button() == Qt::RightButton ? 1
-                                                                    : 2;
+        const HeaderPress pressed = std::exchange(headerPress, HeaderPress{});
+        if (press) {
+            headerPress = {column, mouse->button()};
+        } else if (column >= 0 && header()->sectionsClickable() && pressed.column == column &&
+                   pressed.button == mouse->button()) {
+            const int button = mouse->button() == Qt::RightButton ? 1 : 2;
             runGuarded([&] { onHeaderItemClick(column, button); });
         }
     }

@@ -43,11 +43,21 @@ public:
     void ensureVisible(int row);
 
 protected:
-    // A click on a header item: column, mouse button (0 left, 1 right, 2 middle).
+    // A click on a header item (pressed and released on it; never the end of a
+    // divider drag, never on a list made without sort headers): column, mouse
+    // button (0 left, 1 right, 2 middle).
     virtual void onHeaderItemClick(int column, int button);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QTreeWidgetItem* row(int index) const;
+
+private:
+    // The header item a button other than the left one went down on.
+    struct HeaderPress {
+        int column = -1;
+        Qt::MouseButton button = Qt::NoButton;
+    };
+    HeaderPress headerPress;
 };
 
 } // namespace zelvo::platform

@@ -7,12 +7,27 @@
 #include <QPoint>
 
 #include <cstdio>
+#include <vector>
 
 namespace zelvo::platform {
 
 namespace {
 ScriptedPopupMenus* g_popupScript = nullptr;
 constexpr const char* kCommandIdProperty = "zelvoCommandId";
+
+// The items the menu shows: the visible ones, less the separators a menu with
+// collapsible separators hides (leading, trailing and repeated ones).
+std::vector<const QAction*> shownActions(const QMenu& menu) {
+    std::vector<const QAction*> shown;
+    for (const QAction* action : menu.actions()) {
+        if (!action->isVisible()) continue;
+        if (menu.separatorsCollapsible() && action->isSeparator() && (shown.empty() || shown.back()->isSeparator()))
+            continue;
+        shown.push_back(action);
+    }
+    if (menu.separatorsCollapsible() && !shown.empty() && shown.back()->isSeparator()) shown.pop_back();
+    return shown;
+}
 
 RecordedMenuItem recordItem(const QAction* action) {
     RecordedMenuItem item;
@@ -24,8 +39,7 @@ RecordedMenuItem recordItem(const QAction* action) {
     item.checked = action->isChecked();
     if (const QMenu* sub = action->menu()) {
         item.hasSubMenu = true;
-        for (const QAction* child : sub->actions())
-            if (child->isVisible()) item.subItems.push_back(recordItem(child));
+        for (const QAction* child : shownActions(*sub)) item.subItems.push_back(recordItem(child));
     }
     return item;
 }
@@ -111,8 +125,7 @@ QAction* ScriptedPopupMenus::answer(QMenu& menu, const QPoint& globalPos) {
     RecordedPopupMenu record;
     record.x = globalPos.x();
     record.y = globalPos.y();
-    for (const QAction* action : menu.actions())
-        if (action->isVisible()) record.items.push_back(recordItem(action));
+    for (const QAction* action : shownActions(menu)) record.items.push_back(recordItem(action));
 
     Answer next;
     if (!m_answers.empty()) {

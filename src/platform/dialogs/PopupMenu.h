@@ -43,7 +43,7 @@ struct RecordedMenuItem {
 struct RecordedPopupMenu {
     int x = 0;  // global position asked for
     int y = 0;
-    std::vector<RecordedMenuItem> items;  // visible items only
+    std::vector<RecordedMenuItem> items;  // what the menu shows (no collapsed separators)
     int chosenId = 0;
     std::string chosenText;  // empty when nothing was chosen
 
