@@ -169,6 +169,7 @@ public:
     // ===== Settings persistence (ZelvoKernalSettings.cpp) ===========================
     void readSettingsFromRegistry();
     void writeSettingsToRegistry();
+    void writeScreenSize();
     bool getIsLargeToolboxIcons() const override;
     void setLargeToolboxIcons(bool on) override;
     void setMainFrameSingleStepTimerElapse(int milliseconds) override;
@@ -943,6 +944,8 @@ private:
     ZelvoPalette* palette = nullptr;
     int screenHeightMM = 289;
     int screenWidthMM = 386;
+    // Whether the size is the navigator's (stored or set), not the display's report.
+    bool screenSizeStored = false;
     std::array<DestinationMarker*, 4> destinationMarkers{};
     std::array<RubberRuler*, 2> rubberRulers{};
     RectangularAreaSelector* rectangularAreaSelector = nullptr;

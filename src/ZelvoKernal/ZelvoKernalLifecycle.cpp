@@ -335,6 +335,9 @@ void ZelvoKernal::cmSetScreenDimensions() {
     if (dialog.doModal() != IDOK) return;
     screenHeightMM = dialog.height;
     screenWidthMM = dialog.width;
+    // The chart reads the stored size: it is stored before the chart opens anew.
+    screenSizeStored = true;
+    writeScreenSize();
     switch (getMapMode()) {
     case 1: cmOpenMapViewTypeMercator(); break;
     case 2: cmOpenMapViewTypeCM93e2(); break;

@@ -87,8 +87,9 @@ void ZelvoKernal::readSettingsFromRegistry() {
         screenHeightMM = reported->height;
         screenWidthMM = reported->width;
     }
-    readRegistryInt(ProductRegistryKey, "screen height", screenHeightMM);
-    readRegistryInt(ProductRegistryKey, "screen width", screenWidthMM);
+    const bool storedHeight = readRegistryInt(ProductRegistryKey, "screen height", screenHeightMM);
+    const bool storedWidth = readRegistryInt(ProductRegistryKey, "screen width", screenWidthMM);
+    screenSizeStored = storedHeight || storedWidth;
 
     // The user-plot settings are read, and the shipped symbol font installed,
     // before the symbol font is chosen.
@@ -167,8 +168,9 @@ void ZelvoKernal::writeSettingsToRegistry() {
         writeRegistryBool(MapViewKey, "destination " + std::to_string(n) + " active", getDestinationActive(n));
     // The target list may have closed itself without its toggle.
     writeProductBool("ARPA Dialog open", arpaDialog != nullptr);
-    writeRegistryInt(ProductRegistryKey, "screen height", screenHeightMM);
-    writeRegistryInt(ProductRegistryKey, "screen width", screenWidthMM);
+    // A size the display reported is asked again at the next start (the next
+    // display may be another); only a size the navigator set is kept.
+    if (screenSizeStored) writeScreenSize();
     writeProductBool("full screen", frame.isFullScreen());
 
     writeProductBool("show usermap progress", showUserMapProgress);
@@ -220,3 +222,8 @@ void ZelvoKernal::cmGrabPalette() {
 bool ZelvoKernal::isFullScreen() const { return frame.isFullScreen(); }
 
 void ZelvoKernal::setFullScreen(bool on) { frame.setFullScreen(on); }
+
+void ZelvoKernal::writeScreenSize() {
+    writeRegistryInt(ProductRegistryKey, "screen height", screenHeightMM);
+    writeRegistryInt(ProductRegistryKey, "screen width", screenWidthMM);
+}

@@ -26,6 +26,7 @@
 #include <QFontMetrics>
 #include <QPointer>
 
+#include <cmath>
 #include <functional>
 #include <stdexcept>
 
@@ -249,9 +250,12 @@ TEST_F(KernelTest, ToggleTwiceReturnsToClosedAndLeavesTheFlagFalse) {
 // --- the screen size -----------------------------------------------------------------------------
 
 TEST_F(KernelTest, ScreenSizeCancelledKeepsTheChartWindowAndOkRebuildsIt) {
+    writeRegistryInt(ProductRegistryKey, "screen width", 400);
+    writeRegistryInt(ProductRegistryKey, "screen height", 250);
     ScriptedDialogs script;
     ZelvoKernal& k = start();
     QPointer<MCW> chart = k.getActiveMCW();
+    const double metresPerPixelBefore = chart->getPresLib()->getMetresPerPixel();
 
     script.push(ScreenDimensionsDialog::IDD, [](Dialog& d) {
         d.setItemText(ScreenDimensionsDialog::IDC_WIDTH, "500");
@@ -269,6 +273,10 @@ TEST_F(KernelTest, ScreenSizeCancelledKeepsTheChartWindowAndOkRebuildsIt) {
     EXPECT_TRUE(chart.isNull());
     ASSERT_NE(k.getActiveMCW(), nullptr);
     EXPECT_EQ(k.getMapMode(), 1);
+    // The new chart measures with the size just set, not with the one stored before.
+    ASSERT_NE(k.getActiveMCW()->getPresLib(), nullptr);
+    EXPECT_NEAR(k.getActiveMCW()->getPresLib()->getMetresPerPixel() / metresPerPixelBefore,
+                std::hypot(500.0, 300.0) / std::hypot(400.0, 250.0), 1e-9);
     stop();
     int width = 0, height = 0;
     readRegistryInt(ProductRegistryKey, "screen width", width);
@@ -307,6 +315,13 @@ TEST_F(KernelTest, WithoutAStoredScreenSizeTheChartTakesTheSizeTheDisplayReports
         EXPECT_EQ(library->getScreenWidthMm(), c.expected.width);
         EXPECT_EQ(library->getScreenHeightMm(), c.expected.height);
         stop();
+        // What the display reported is asked again at the next start, on whatever
+        // display that is; a stored size stays stored.
+        int width = 0;
+        EXPECT_EQ(readRegistryInt(ProductRegistryKey, "screen width", width), c.stored.has_value());
+        if (c.stored) {
+            EXPECT_EQ(width, c.stored->width);
+        }
     }
 }
 
