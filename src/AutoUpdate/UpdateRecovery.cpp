@@ -14,19 +14,6 @@ namespace {
 // of files stays far below this. A larger journal is none of ours.
 constexpr std::uintmax_t MaxJournalBytes = 16u * 1024 * 1024;
 
-bool lexists(const fs::path& path) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
-}
-
-// Control characters of names are shown as '?' in reasons and boxes.
-std::string printable(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    return out;
-}
-
 std::vector<std::string> components(const std::string& name) {
     std::vector<std::string> parts;
     std::size_t start = 0;
@@ -73,7 +60,7 @@ bool readJournal(const fs::path& file, std::vector<JournalRecord>& records, bool
         const bool known = record.kind == JournalFolderRecord || record.kind == JournalBackupRecord ||
                            record.kind == JournalNewRecord;
         if (!known || !refusedEntryReason(record.path, false).empty()) {
-            error = "the journal " + file.string() + " holds an unreadable line: " + printable(line);
+            error = "the journal " + file.string() + " holds an unreadable line: " + printableName(line);
             return false;
         }
         records.push_back(record);
@@ -82,6 +69,18 @@ bool readJournal(const fs::path& file, std::vector<JournalRecord>& records, bool
 }
 
 } // namespace
+
+bool entryExists(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+std::string printableName(const std::string& text) {
+    std::string out = text;
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    return out;
+}
 
 std::string refusedEntryReason(const std::string& storedName, bool isLink) {
     if (storedName.empty()) return "it has no name";
@@ -106,12 +105,12 @@ bool undoJournalRecords(const fs::path& programFolder, const std::vector<Journal
         if (it->kind == JournalBackupRecord) {
             const fs::path saved = backup / it->path;
             std::string error;
-            if (lexists(saved) && !zelvo::platform::renameDurably(saved, target, &error)) {
+            if (entryExists(saved) && !zelvo::platform::renameDurably(saved, target, &error)) {
                 ok = false;
                 reasons += "cannot put back " + it->path + ": " + error + "\r\n";
             }
         } else if (it->kind == JournalNewRecord) {
-            if (lexists(target) && !fs::remove(target, ec)) {
+            if (entryExists(target) && !fs::remove(target, ec)) {
                 ok = false;
                 reasons += "cannot remove the new file " + it->path + ": " + ec.message() + "\r\n";
             }
@@ -129,14 +128,14 @@ void removeUpdateWorkFolders(const fs::path& programFolder) {
 }
 
 bool hasUnfinishedUpdate(const fs::path& programFolder) {
-    return lexists(programFolder / JournalFileName) || lexists(programFolder / StagingFolderName);
+    return entryExists(programFolder / JournalFileName) || entryExists(programFolder / StagingFolderName);
 }
 
 bool recoverUnfinishedUpdate(const fs::path& programFolder, std::string& reasons, bool* undone) {
     if (undone) *undone = false;
     const fs::path journal = programFolder / JournalFileName;
     std::error_code ec;
-    if (!lexists(journal)) {
+    if (!entryExists(journal)) {
         fs::remove_all(programFolder / StagingFolderName, ec);
         return true;
     }

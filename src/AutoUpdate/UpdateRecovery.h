@@ -31,6 +31,11 @@ struct JournalRecord {
     std::string path;
 };
 
+// Whether anything, a dangling link too, stands at the path.
+bool entryExists(const std::filesystem::path& path);
+// A name for reasons and boxes: its control characters shown as '?'.
+std::string printableName(const std::string& text);
+
 // Why an archive entry is refused (empty when it may be unpacked): its stored
 // name, as the archive holds it, and whether it is a link.
 std::string refusedEntryReason(const std::string& storedName, bool isLink);

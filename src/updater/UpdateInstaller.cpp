@@ -1,5 +1,6 @@
 #include "updater/UpdateInstaller.h"
 
+#include "AutoUpdate/UpdateRecovery.h"
 #include "AutoUpdate/UpdateSignature.h"
 #include "Zip/ZipReader.h"
 #include "platform/TempFile.h"
@@ -16,19 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-bool lexists(const fs::path& path) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
-}
-
-// Control characters of names are shown as '?' in reasons and boxes.
-std::string printable(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    return out;
-}
 
 // Runs with another current folder: the unzip wrapper unpacks below the folder
 // that is current when an archive is opened.
@@ -148,14 +136,14 @@ bool UpdateInstaller::checkArchives(const std::vector<ListedFile>& files, const 
         for (const auto& entry : entries) {
             const std::string refused = refusedEntryReason(entry.storedName, entry.isLink);
             if (!refused.empty())
-                reasons += file.name + ": the entry \"" + printable(entry.storedName) + "\" is refused: " + refused +
+                reasons += file.name + ": the entry \"" + printableName(entry.storedName) + "\" is refused: " + refused +
                            "\r\n";
         }
     }
     return reasons.empty();
 }
 
-bool UpdateInstaller::hasJournal(const fs::path& programFolder) { return lexists(programFolder / JournalFileName); }
+bool UpdateInstaller::hasJournal(const fs::path& programFolder) { return entryExists(programFolder / JournalFileName); }
 
 bool UpdateInstaller::recover(const fs::path& programFolder, std::string& reasons) {
     return recoverUnfinishedUpdate(programFolder, reasons);
@@ -165,7 +153,7 @@ bool UpdateInstaller::install(const std::vector<ListedFile>& files, const fs::pa
                               std::string& reasons) {
     reasons.clear();
     if (hasJournal(m_programFolder) && !recover(m_programFolder, reasons)) return false;
-    if (lexists(m_programFolder / BackupFolderName)) {
+    if (entryExists(m_programFolder / BackupFolderName)) {
         reasons += "the backup folder of an earlier update is in the way: " +
                    (m_programFolder / BackupFolderName).string() + "\r\n";
         return false;
@@ -203,7 +191,7 @@ bool UpdateInstaller::unpackIntoStaging(const std::vector<ListedFile>& files, co
         }
         for (const auto& entry : entries) {
             if (const std::string refused = refusedEntryReason(entry.storedName, entry.isLink); !refused.empty()) {
-                reasons += name + ": the entry \"" + printable(entry.storedName) + "\" is refused: " + refused + "\r\n";
+                reasons += name + ": the entry \"" + printableName(entry.storedName) + "\" is refused: " + refused + "\r\n";
                 return false;
             }
         }
@@ -246,7 +234,7 @@ bool UpdateInstaller::unpackIntoStaging(const std::vector<ListedFile>& files, co
                 zipResultText(result, text, sizeof text);
             }
             if (result != ZIP_SUCCESS) {
-                reasons += name + ": the entry \"" + printable(entries[static_cast<std::size_t>(j)].storedName) +
+                reasons += name + ": the entry \"" + printableName(entries[static_cast<std::size_t>(j)].storedName) +
                            "\" cannot be unpacked: " + text + "\r\n";
                 closeZip(zip);
                 return false;
@@ -320,7 +308,7 @@ bool UpdateInstaller::swapIn(std::string& reasons) {
         fs::path prefix;
         for (auto part = swap.relative.begin(); std::next(part) != swap.relative.end(); ++part) {
             prefix /= *part;
-            if (lexists(m_programFolder / prefix)) continue;
+            if (entryExists(m_programFolder / prefix)) continue;
             if (!record(JournalFolderRecord, prefix)) return false;
             if (!fs::create_directory(m_programFolder / prefix, ec)) {
                 error = "cannot create the folder " + prefix.string() + ": " + ec.message();
