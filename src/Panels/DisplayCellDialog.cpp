@@ -322,6 +322,9 @@ QImage DisplayCellDialog::panelImage() const {
 
 void DisplayCellDialog::invalidate() {
     if (QWidget* panelWindow = window()) panelWindow->update();
+    // The cells paint opaquely, so the window's own repaint leaves them out: each
+    // is repainted by name, or it keeps showing its old value.
+    for (DisplayCell* cell : cells) cell->update();
     if (layered && backgroundOnly) scheduleMaskRefresh();
 }
 
