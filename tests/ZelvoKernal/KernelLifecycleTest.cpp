@@ -3,7 +3,10 @@
 #include "KernelTestSupport.h"
 
 #include "Exceptions/LogFileTestSupport.h"
+#include "ChartEngineDialogs/CM93e2TideWaveDlg.h"
 #include "Exceptions/ZelvoCException.h"
+#include "FastPlotEditor/DrawToolboxDialog.h"
+#include "GuiUtility/APIUtility.h"
 #include "MDIChildWnd/MCW.h"
 #include "MDIChildWnd/ZelvoPalette.h"
 #include "Panels/DisplayCellDialog.h"
@@ -204,6 +207,55 @@ TEST_F(KernelTest, LayoutResetResetsTheMenuPanelLook) {
     EXPECT_NEAR(windowRect(menu).left, 0, Slack);
 }
 
+TEST_F(KernelTest, LayoutResetPutsTheDrawToolboxInTheTopRightCornerOffTheMenuBar) {
+    ZelvoKernal& k = start();
+    if (!k.getDrawToolbox()) k.cmShowDrawToolbox();
+    ASSERT_NE(k.getDrawToolbox(), nullptr);
+    const QWidget* toolbox = k.getDrawToolbox()->window();
+    const RECT before = APIUtility::windowRect(toolbox);
+    k.cmResetWindowsLayout();
+    const RECT client = clientArea(frame);
+    const RECT placed = APIUtility::windowRect(toolbox);
+    EXPECT_NEAR(placed.right, client.right, Slack);
+    EXPECT_NEAR(placed.top, client.top, Slack);
+    EXPECT_EQ(width(placed), width(before));
+    EXPECT_EQ(height(placed), height(before));
+}
+
+TEST_F(KernelTest, LayoutResetPutsAnActiveRulersPanelBottomLeftByItsOwnHeightAndClosesTheOther) {
+    ZelvoKernal& k = start();
+    k.cmStartRubberRuler1();
+    k.cmResetWindowsLayout();
+    const RECT client = clientArea(frame);
+    ASSERT_TRUE(k.isPanelOpen(KernelPanel::RubberRuler1));
+    EXPECT_FALSE(k.isPanelOpen(KernelPanel::RubberRuler2));
+    const RECT ruler = windowRect(k.getPanel(KernelPanel::RubberRuler1));
+    int defaultWidth = 0, defaultHeight = 0;
+    k.getPanel(KernelPanel::RubberRuler1)->getDefaultSize(defaultWidth, defaultHeight);
+    EXPECT_NEAR(ruler.left, 0, Slack);
+    EXPECT_NEAR(ruler.bottom, client.bottom, Slack);
+    EXPECT_EQ(height(ruler), defaultHeight);
+}
+
+TEST_F(KernelTest, PointsOverTheDrawToolboxAndTheTideWaveWindowLieBehindAWindow) {
+    // No first-run layout: only the two windows under test are open.
+    setDialogsAutolayoutPerformed(true);
+    ZelvoKernal& k = start();
+    for (const KernelPanel panel : FirstRunPanels) ASSERT_FALSE(k.isPanelOpen(panel)) << static_cast<int>(panel);
+    if (!k.getDrawToolbox()) k.cmShowDrawToolbox();
+    ASSERT_TRUE(k.doCommandByString("cmd_SHOW_CM93E2TIDALDIALOG"));
+    processEvents();
+    ASSERT_NE(k.getDrawToolbox(), nullptr);
+    ASSERT_NE(k.getCM93e2TideWaveDialog(), nullptr);
+    for (const QWidget* window : {static_cast<const QWidget*>(k.getDrawToolbox()->window()),
+                                  static_cast<const QWidget*>(k.getCM93e2TideWaveDialog()->window())}) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        const RECT r = APIUtility::windowRect(window);
+        EXPECT_TRUE(k.isScreenPtBehindAWindow(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2)));
+        EXPECT_TRUE(k.doesScreenRectOverlapWindow(RECT{r.left + 2, r.top + 2, r.left + 6, r.top + 6}));
+    }
+}
+
 TEST_F(KernelTest, EndingTheKernelTakesTheChartWindowAndLeavesTheFlags) {
     start();
     QPointer<MCW> chart = kernel->getActiveMCW();
@@ -216,4 +268,3 @@ TEST_F(KernelTest, EndingTheKernelTakesTheChartWindowAndLeavesTheFlags) {
     EXPECT_TRUE(productFlag("GPS Dialog open"));
     EXPECT_TRUE(productFlag("Scale Dialog open"));
 }
-
