@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <xcb/xcb.h>
 #include <zlib.h>
 
 extern char** environ;
@@ -221,11 +222,71 @@ bool XDisplay::movePointer(int x, int y) const {
 }
 
 Screenshot XDisplay::screenshot() const {
-    const fs::path file = freshDir("xwd") / "screen.xwd";
-    int code = 0;
-    run({"xwd", "-silent", "-root", "-out", file.string()}, &code);
-    if (code != 0) throw std::runtime_error("xwd failed on " + m_name);
-    return readXwd(file);
+    // One GetImage of the root reads what the server shows. (xwd takes another
+    // road as soon as windows differ in colormap, as a toolkit's windows do from
+    // the window manager's frames: it then reads window by window, leaves out
+    // the clients inside the frames, and packs 24-bit pixels into lines of 32.)
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(m_name.c_str(), &screenNumber);
+    const auto disconnect = [&] { xcb_disconnect(connection); };
+    if (xcb_connection_has_error(connection)) {
+        disconnect();
+        throw std::runtime_error("cannot connect to " + m_name);
+    }
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
+    for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
+    const xcb_screen_t* screen = screens.data;
+    // How the server lays out pixels of the root's depth, and the root visual's masks.
+    int bitsPerPixel = 0, scanlinePad = 0;
+    for (xcb_format_iterator_t f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+        if (f.data->depth == screen->root_depth) {
+            bitsPerPixel = f.data->bits_per_pixel;
+            scanlinePad = f.data->scanline_pad;
+        }
+    std::uint32_t redMask = 0, greenMask = 0, blueMask = 0;
+    for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d))
+        for (xcb_visualtype_iterator_t v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+            if (v.data->visual_id == screen->root_visual) {
+                redMask = v.data->red_mask;
+                greenMask = v.data->green_mask;
+                blueMask = v.data->blue_mask;
+            }
+    const int width = screen->width_in_pixels, height = screen->height_in_pixels;
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        connection, xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, width, height, ~0u), nullptr);
+    if (!reply || (bitsPerPixel != 24 && bitsPerPixel != 32)) {
+        std::free(reply);
+        disconnect();
+        throw std::runtime_error("cannot read the screen of " + m_name);
+    }
+    const std::uint8_t* data = xcb_get_image_data(reply);
+    const std::size_t bytesPerPixel = bitsPerPixel / 8;
+    const std::size_t bitsPerLine = std::size_t(width) * bitsPerPixel;
+    const std::size_t bytesPerLine = (bitsPerLine + scanlinePad - 1) / scanlinePad * scanlinePad / 8;
+    const bool lsbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    const auto channel = [](std::uint32_t value, std::uint32_t mask) {
+        if (mask == 0) return 0u;
+        const int shift = __builtin_ctz(mask);
+        return ((value & mask) >> shift) * 255u / (mask >> shift);
+    };
+    Screenshot picture;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.resize(std::size_t(width) * height);
+    if (std::size_t(xcb_get_image_data_length(reply)) >= bytesPerLine * height)
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const std::uint8_t* p = data + y * bytesPerLine + x * bytesPerPixel;
+                std::uint32_t value = 0;
+                for (std::size_t i = 0; i < bytesPerPixel; ++i)
+                    value |= std::uint32_t(p[lsbFirst ? i : bytesPerPixel - 1 - i]) << (8 * i);
+                picture.pixels[std::size_t(y) * width + x] =
+                    channel(value, redMask) << 16 | channel(value, greenMask) << 8 | channel(value, blueMask);
+            }
+    std::free(reply);
+    disconnect();
+    return picture;
 }
 
 // --- screenshots ------------------------------------------------------------------------

@@ -26,7 +26,7 @@ struct XWindow {
     int bottom() const { return y + height; }
 };
 
-// What the X server shows, read back with xwd: 0xRRGGBB per pixel.
+// What the X server shows, read back from the root window: 0xRRGGBB per pixel.
 struct Screenshot {
     int width = 0, height = 0;
     std::vector<std::uint32_t> pixels;
