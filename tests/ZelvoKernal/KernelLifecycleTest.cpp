@@ -20,6 +20,8 @@
 
 #include <QMainWindow>
 
+#include <functional>
+
 using namespace kerneltest;
 
 namespace {
@@ -253,6 +255,39 @@ TEST_F(KernelTest, PointsOverTheDrawToolboxAndTheTideWaveWindowLieBehindAWindow)
         const RECT r = APIUtility::windowRect(window);
         EXPECT_TRUE(k.isScreenPtBehindAWindow(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2)));
         EXPECT_TRUE(k.doesScreenRectOverlapWindow(RECT{r.left + 2, r.top + 2, r.left + 6, r.top + 6}));
+    }
+}
+
+// Windows opened later with no place stored open over the chart, centred over
+// the main window, not in the screen's top-left corner over its menu bar.
+TEST_F(KernelTest, WindowsOpenedWithNothingStoredOpenOverTheChartNotOverTheMenuBar) {
+    frame.setGeometry(0, 0, 780, 560);
+    frame.show();
+    processEvents();
+    ZelvoKernal& k = start();
+    const RECT client = clientArea(frame);
+    const struct {
+        const char* what;
+        std::function<void()> open;
+        std::function<const QWidget*()> window;
+    } cases[] = {
+        {"route information panel", [&] { k.cmShowRouteInfoDialog(); },
+         [&] { return k.getPanel(KernelPanel::RouteInfo) ? k.getPanel(KernelPanel::RouteInfo)->window() : nullptr; }},
+        {"target list", [&] { k.cmOpenArpaDialog(); },
+         [&] { return k.getArpaDialog() ? k.getArpaDialog()->window() : nullptr; }},
+        {"on-screen menu", [&] { k.cmOpenZelvoMenuDialog(); },
+         [&] { return k.getZelvoMenuDialog() ? k.getZelvoMenuDialog()->window() : nullptr; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.open();
+        processEvents();
+        const QWidget* window = c.window();
+        ASSERT_NE(window, nullptr);
+        const RECT r = APIUtility::windowRect(window);
+        EXPECT_GE(r.top, client.top);
+        EXPECT_NEAR((r.left + r.right) / 2, (client.left + client.right) / 2, width(client) / 4);
+        EXPECT_NEAR((r.top + r.bottom) / 2, (client.top + client.bottom) / 2, height(client) / 4);
     }
 }
 
