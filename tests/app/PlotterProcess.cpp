@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <memory>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
@@ -224,16 +225,14 @@ bool XDisplay::movePointer(int x, int y) const {
 Screenshot XDisplay::screenshot() const {
     // One GetImage of the root reads what the server shows. (xwd takes another
     // road as soon as windows differ in colormap, as a toolkit's windows do from
-    // the window manager's frames: it then reads window by window, leaves out
-    // the clients inside the frames, and packs 24-bit pixels into lines of 32.)
+    // the window manager's frames: it then reads window by window, leaves the
+    // clients inside the frames out, and packs the pixels three bytes each into
+    // lines it sizes for four.)
     int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(m_name.c_str(), &screenNumber);
-    const auto disconnect = [&] { xcb_disconnect(connection); };
-    if (xcb_connection_has_error(connection)) {
-        disconnect();
-        throw std::runtime_error("cannot connect to " + m_name);
-    }
-    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection(
+        xcb_connect(m_name.c_str(), &screenNumber), xcb_disconnect);
+    if (xcb_connection_has_error(connection.get())) throw std::runtime_error("cannot connect to " + m_name);
+    const xcb_setup_t* setup = xcb_get_setup(connection.get());
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
     for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
     const xcb_screen_t* screen = screens.data;
@@ -253,14 +252,15 @@ Screenshot XDisplay::screenshot() const {
                 blueMask = v.data->blue_mask;
             }
     const int width = screen->width_in_pixels, height = screen->height_in_pixels;
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(
-        connection, xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, width, height, ~0u), nullptr);
-    if (!reply || (bitsPerPixel != 24 && bitsPerPixel != 32)) {
-        std::free(reply);
-        disconnect();
+    const std::unique_ptr<xcb_get_image_reply_t, void (*)(void*)> reply(
+        xcb_get_image_reply(connection.get(),
+                            xcb_get_image(connection.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, width,
+                                          height, ~0u),
+                            nullptr),
+        std::free);
+    if (!reply || (bitsPerPixel != 24 && bitsPerPixel != 32) || scanlinePad <= 0)
         throw std::runtime_error("cannot read the screen of " + m_name);
-    }
-    const std::uint8_t* data = xcb_get_image_data(reply);
+    const std::uint8_t* data = xcb_get_image_data(reply.get());
     const std::size_t bytesPerPixel = bitsPerPixel / 8;
     const std::size_t bitsPerLine = std::size_t(width) * bitsPerPixel;
     const std::size_t bytesPerLine = (bitsPerLine + scanlinePad - 1) / scanlinePad * scanlinePad / 8;
@@ -274,63 +274,21 @@ Screenshot XDisplay::screenshot() const {
     picture.width = width;
     picture.height = height;
     picture.pixels.resize(std::size_t(width) * height);
-    if (std::size_t(xcb_get_image_data_length(reply)) >= bytesPerLine * height)
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const std::uint8_t* p = data + y * bytesPerLine + x * bytesPerPixel;
-                std::uint32_t value = 0;
-                for (std::size_t i = 0; i < bytesPerPixel; ++i)
-                    value |= std::uint32_t(p[lsbFirst ? i : bytesPerPixel - 1 - i]) << (8 * i);
-                picture.pixels[std::size_t(y) * width + x] =
-                    channel(value, redMask) << 16 | channel(value, greenMask) << 8 | channel(value, blueMask);
-            }
-    std::free(reply);
-    disconnect();
+    if (std::size_t(xcb_get_image_data_length(reply.get())) < bytesPerLine * height)
+        throw std::runtime_error("a short picture of the screen of " + m_name);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* p = data + y * bytesPerLine + x * bytesPerPixel;
+            std::uint32_t value = 0;
+            for (std::size_t i = 0; i < bytesPerPixel; ++i)
+                value |= std::uint32_t(p[lsbFirst ? i : bytesPerPixel - 1 - i]) << (8 * i);
+            picture.pixels[std::size_t(y) * width + x] =
+                channel(value, redMask) << 16 | channel(value, greenMask) << 8 | channel(value, blueMask);
+        }
     return picture;
 }
 
 // --- screenshots ------------------------------------------------------------------------
-
-Screenshot readXwd(const fs::path& file) {
-    const std::string data = readFile(file);
-    const auto card32 = [&](std::size_t index) {
-        const auto* at = reinterpret_cast<const unsigned char*>(data.data()) + index * 4;
-        return std::uint32_t(at[0]) << 24 | std::uint32_t(at[1]) << 16 | std::uint32_t(at[2]) << 8 | at[3];
-    };
-    if (data.size() < 100) throw std::runtime_error("not an xwd picture: " + file.string());
-    const std::uint32_t headerSize = card32(0), width = card32(4), height = card32(5), byteOrder = card32(7),
-                        bitsPerPixel = card32(11), bytesPerLine = card32(12), redMask = card32(14),
-                        greenMask = card32(15), blueMask = card32(16), colours = card32(19);
-    const std::size_t start = headerSize + std::size_t(colours) * 12;
-    // A 24-bit screen is dumped with 24 bits per pixel in the header but, on a
-    // server whose pixmaps hold 32, four bytes per pixel in each line.
-    const std::uint32_t bytesPerPixel = width ? bytesPerLine / width : 0;
-    if ((bitsPerPixel != 24 && bitsPerPixel != 32) || (bytesPerPixel != 3 && bytesPerPixel != 4) ||
-        data.size() < start + std::size_t(bytesPerLine) * height)
-        throw std::runtime_error("xwd picture of an unexpected kind: " + file.string());
-    const auto channel = [](std::uint32_t value, std::uint32_t mask) {
-        if (mask == 0) return 0u;
-        const int shift = __builtin_ctz(mask);
-        const std::uint32_t top = mask >> shift;
-        return ((value & mask) >> shift) * 255u / top;
-    };
-    Screenshot picture;
-    picture.width = static_cast<int>(width);
-    picture.height = static_cast<int>(height);
-    picture.pixels.resize(std::size_t(width) * height);
-    for (std::uint32_t y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const unsigned char*>(data.data()) + start + std::size_t(y) * bytesPerLine;
-        for (std::uint32_t x = 0; x < width; ++x) {
-            const unsigned char* p = row + x * bytesPerPixel;
-            std::uint32_t value = 0;
-            for (std::uint32_t i = 0; i < bytesPerPixel; ++i)
-                value |= std::uint32_t(p[byteOrder == 0 ? i : bytesPerPixel - 1 - i]) << (8 * i);
-            picture.pixels[std::size_t(y) * width + x] =
-                channel(value, redMask) << 16 | channel(value, greenMask) << 8 | channel(value, blueMask);
-        }
-    }
-    return picture;
-}
 
 Screenshot Screenshot::crop(int x, int y, int cropWidth, int cropHeight) const {
     const int left = std::clamp(x, 0, width), top = std::clamp(y, 0, height);

@@ -43,9 +43,6 @@ struct Screenshot {
     bool savePng(const std::filesystem::path& file) const;
 };
 
-// An xwd dump of a 24- or 32-bit true-colour screen.
-Screenshot readXwd(const std::filesystem::path& file);
-
 // Where a test keeps its screenshots for a person to look at: $ZELVO_SCREENSHOTS
 // when set (created), else nothing is kept.
 std::optional<std::filesystem::path> screenshotFolder();
