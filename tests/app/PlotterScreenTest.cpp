@@ -72,7 +72,7 @@ std::string names(const std::vector<XWindow>& windows) {
 // The program's windows once the frame and all of these are on the screen.
 std::vector<XWindow> windowsWith(const XDisplay& display, const std::vector<std::string>& wanted) {
     std::vector<XWindow> windows;
-    waitUntil(
+    const bool all = waitUntil(
         [&] {
             windows = display.windows();
             if (!frameOf(windows)) return false;
@@ -81,6 +81,7 @@ std::vector<XWindow> windowsWith(const XDisplay& display, const std::vector<std:
             return true;
         },
         StartLimit);
+    if (!all) keepScreenshot(display.screenshot(), "windows-missing");
     return windows;
 }
 
@@ -199,6 +200,8 @@ TEST(PlotterScreenTest, GpsGyroEchoSounderAndScalePanelsShowNewReadingsOnTheScre
     const std::vector<XWindow> windows = windowsWith(display, FirstRunWindows);
     const std::optional<XWindow> frame = frameOf(windows);
     ASSERT_TRUE(frame) << names(windows) << plotter.output();
+    for (const std::string& name : FirstRunWindows)
+        ASSERT_TRUE(named(windows, name)) << name << ": " << names(windows) << plotter.output();
     struct Panel {
         const char* name;
         int strip;
@@ -224,7 +227,8 @@ TEST(PlotterScreenTest, GpsGyroEchoSounderAndScalePanelsShowNewReadingsOnTheScre
             }
             return true;
         },
-        StartLimit));
+        StartLimit))
+        << names(settled) << plotter.output();
     // A still picture of each panel: two screenshots a moment apart agree.
     ASSERT_TRUE(waitUntil(
         [&] {
