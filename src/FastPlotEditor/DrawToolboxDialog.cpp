@@ -115,9 +115,11 @@ DrawToolboxDialog::DrawToolboxDialog(DrawToolboxHost* kernal, bool largeIcons, Q
 
 bool DrawToolboxDialog::onInitDialog() {
     Dialog::onInitDialog();
+    // The buttons give the toolbox its size first: the stored place is checked
+    // against the monitors with the size the toolbox has, not its template's.
+    layoutButtons();
     APIUtility::restoreWindowPlacement(window(), RegistryKey, true, false);
     setCaption(languageText("str_DRAWTOOLBOXDLG_TITLE"));
-    layoutButtons();
     auto* filter = new ToolboxEventFilter(*this, window());
     window()->installEventFilter(filter);
     for (const Button& b : buttons())
@@ -165,7 +167,8 @@ void DrawToolboxDialog::layoutButtons() {
         if (QWidget* button = item(b.id)) button->setGeometry(b.column * w, b.row * h, w, h);
     const QPoint at = window()->pos();
     window()->setFixedSize(2 * w, 12 * h);
-    window()->move(at);
+    // A toolbox that has no place yet keeps none.
+    if (window()->testAttribute(Qt::WA_Moved)) window()->move(at);
     if (focus) focus->setFocus();
 }
 

@@ -47,6 +47,9 @@ std::optional<QMargins> knownFrameMargins(const QWidget* window) {
     return margins;
 }
 
+// Whether the window has a place of its own: it was moved or is on the screen.
+bool isPlaced(const QWidget* window) { return window->isVisible() || window->testAttribute(Qt::WA_Moved); }
+
 void resizeClient(QWidget* window, const QSize& size) {
     // A window of fixed size moves to its new size as well.
     if (window->minimumSize() == window->maximumSize())
@@ -274,7 +277,9 @@ int APIUtility::distanceToSegmentSq(const POINT& a, const POINT& b, const POINT&
 
 RECT APIUtility::windowRect(const QWidget* window) {
     if (!window) return {};
-    const QRect frame = window->frameGeometry();
+    // A window without a frame is its own outer rectangle; what Qt keeps of a
+    // frame the window had before its caption went is stale.
+    const QRect frame = knownFrameMargins(window) == QMargins() ? window->geometry() : window->frameGeometry();
     return {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
 }
 
@@ -324,10 +329,14 @@ void APIUtility::restoreWindowPlacement(QWidget* window, const std::string& keyP
     if (!window) return;
     const RECT current = windowRect(window);
     RECT rect = current;
-    readRegistryInt(keyPath, "left", rect.left);
-    readRegistryInt(keyPath, "top", rect.top);
-    readRegistryInt(keyPath, "right", rect.right);
-    readRegistryInt(keyPath, "bottom", rect.bottom);
+    bool stored = readRegistryInt(keyPath, "left", rect.left);
+    stored = readRegistryInt(keyPath, "top", rect.top) || stored;
+    stored = readRegistryInt(keyPath, "right", rect.right) || stored;
+    stored = readRegistryInt(keyPath, "bottom", rect.bottom) || stored;
+    // A window that has no place yet would be pinned to the screen's corner by
+    // its own rectangle: it stays unplaced, and the dialog layer centres it over
+    // its owner when it opens.
+    if (!stored && !isPlaced(window)) return;
     if (!restoreSize) {
         rect.right = current.right + (rect.left - current.left);
         rect.bottom = current.bottom + (rect.top - current.top);

@@ -253,10 +253,11 @@ void DisplayCellDialog::setShowCaptionBar(bool show) {
     const Qt::WindowFlags wanted = show ? (current & ~Qt::FramelessWindowHint) | captionHints
                                         : (current & ~captionHints) | Qt::FramelessWindowHint;
     if (wanted == current) return;
+    // The window keeps its outer rectangle: the caption comes out of or goes into it.
     const bool visible = panelWindow->isVisible();
-    const QRect geometry = panelWindow->geometry();
+    const RECT outer = APIUtility::windowRect(panelWindow);
     panelWindow->setWindowFlags(wanted);
-    panelWindow->setGeometry(geometry);
+    APIUtility::moveWindow(panelWindow, outer);
     if (visible) panelWindow->show();
     applyTransparency();
 }
@@ -322,6 +323,9 @@ QImage DisplayCellDialog::panelImage() const {
 
 void DisplayCellDialog::invalidate() {
     if (QWidget* panelWindow = window()) panelWindow->update();
+    // The cells paint opaquely, so the window's own repaint leaves them out: each
+    // is repainted by name, or it keeps showing its old value.
+    for (DisplayCell* cell : cells) cell->update();
     if (layered && backgroundOnly) scheduleMaskRefresh();
 }
 
@@ -545,5 +549,7 @@ void DisplayCellDialog::restorePlacement(const std::string& keyPath) {
     QWidget* panelWindow = window();
     if (!panelWindow) return;
     APIUtility::restoreWindowPlacement(panelWindow, keyPath, true, true);
+    // Nothing stored: the panel stays unplaced and opens centred over its owner.
+    if (!panelWindow->testAttribute(Qt::WA_Moved)) return;
     setWindowRect(APIUtility::windowRect(panelWindow));
 }

@@ -6,6 +6,7 @@
 #include "AISReceiver/Arpa.h"
 #include "ChartEngineDialogs/CM93e2TideWaveDlg.h"
 #include "Exceptions/Logger.h"
+#include "FastPlotEditor/DrawToolboxDialog.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "GuiUtility/APIUtility.h"
 #include "GuiUtility/WinGeometry.h"
@@ -290,9 +291,11 @@ void ZelvoKernal::cmResetWindowsLayout() {
         zelvoMenuDialog->setTextColor(0xFFFFFF);
     }
 
-    // The ruler panels along the bottom; a panel without its ruler closes again.
+    // The ruler panels along the bottom, each by its own height; a panel without
+    // its ruler closes again.
     x = 0;
     if (rubberRulerDialogs[0]) {
+        rubberRulerDialogs[0]->getDefaultSize(width, height);
         placePanel(rubberRulerDialogs[0], x, client.bottom - height, width, height);
         if (!rubberRulers[0]) {
             cmOpenRubberRuler1Dialog();
@@ -300,8 +303,20 @@ void ZelvoKernal::cmResetWindowsLayout() {
         }
     }
     if (rubberRulerDialogs[1]) {
+        rubberRulerDialogs[1]->getDefaultSize(width, height);
         placePanel(rubberRulerDialogs[1], x, client.bottom - height, width, height);
         if (!rubberRulers[1]) cmOpenRubberRuler2Dialog();
+    }
+
+    // The draw toolbox keeps its size in the top right corner, off the menu bar.
+    if (drawToolboxDialog) {
+        if (QWidget* toolbox = drawToolboxDialog->window()) {
+            const RECT rect = APIUtility::windowRect(toolbox);
+            const int toolboxWidth = rect.right - rect.left;
+            const int toolboxHeight = rect.bottom - rect.top;
+            APIUtility::moveWindow(toolbox, RECT{client.right - toolboxWidth, client.top, client.right,
+                                                 client.top + toolboxHeight});
+        }
     }
 
     // Scale and track timer in the bottom right corner.
@@ -349,9 +364,9 @@ void ZelvoKernal::cmSetScreenDimensions() {
 
 // --- hit tests -----------------------------------------------------------------------------
 
-// The tide-wave dialog and the draw toolbox join this list when they are built.
 std::vector<const QWidget*> ZelvoKernal::hitTestWindows() const {
-    std::vector<const QWidget*> windows{windowOf(gpsDialog),
+    std::vector<const QWidget*> windows{windowOf(cm93e2TideWaveDialog),
+                                        windowOf(gpsDialog),
                                         oglViewWindow(),
                                         windowOf(cursorDialog),
                                         windowOf(destinationDialogs[0]),
@@ -373,6 +388,7 @@ std::vector<const QWidget*> ZelvoKernal::hitTestWindows() const {
           static_cast<const zelvo::platform::Dialog*>(piSensorDialog),
           static_cast<const zelvo::platform::Dialog*>(ruvekDialog)})
         windows.push_back(windowOf(dialog));
+    windows.push_back(windowOf(drawToolboxDialog));
     windows.push_back(windowOf(tidesDialog));
     std::erase(windows, nullptr);
     return windows;

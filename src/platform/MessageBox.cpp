@@ -1,5 +1,6 @@
 #include "platform/MessageBox.h"
 
+#include "platform/OwnerWindow.h"
 #include "platform/ProgramEnd.h"
 
 #include <QApplication>
@@ -74,7 +75,7 @@ int showQtBox(const std::string& text, const std::string& caption, unsigned type
     default: break;
     }
     QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::NoButton,
-                    QApplication::activeWindow());
+                    ownerWindowFor(nullptr));
     const ButtonSet set = buttonsOf(type);
     for (int i = 0; i < set.count; ++i) box.addButton(toQt(set.buttons[i]));
     box.setDefaultButton(toQt(defaultButton(type)));

@@ -2,10 +2,13 @@
 // pointer kept around the tool buttons, keys to the kernel first, and no way
 // to close it but the kernel's.
 #include "FastPlotEditor/DrawToolboxDialog.h"
+#include "Registry/Registry.h"
 #include "platform/KeyCodes.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 
 #include <gmock/gmock.h>
@@ -66,6 +69,21 @@ TEST_F(DrawToolboxDialogTest, PictureSizesGiveTwoButtonsByTwelveInPlace) {
         // Row 11, column 1: zoom out.
         EXPECT_EQ(toolbox->item(1058)->geometry(), QRect(c.side, 11 * c.side, c.side, c.side));
     }
+}
+
+// A toolbox stored against the screen's right edge opens there again: the
+// monitor check sees the toolbox's own size, not the wider one of its template.
+TEST_F(DrawToolboxDialogTest, AToolboxStoredAtTheScreensRightEdgeOpensThereAgain) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const int side = 32;
+    const int left = screen.left() + screen.width() - 2 * side;
+    writeRegistryInt(DrawToolboxDialog::RegistryKey, "left", left);
+    writeRegistryInt(DrawToolboxDialog::RegistryKey, "top", 40);
+    writeRegistryInt(DrawToolboxDialog::RegistryKey, "right", left + 2 * side);
+    writeRegistryInt(DrawToolboxDialog::RegistryKey, "bottom", 40 + 12 * side);
+    open(true);
+    EXPECT_EQ(toolbox->window()->frameGeometry().topLeft(), QPoint(left, 40));
+    EXPECT_EQ(toolbox->window()->size(), QSize(2 * side, 12 * side));
 }
 
 TEST_F(DrawToolboxDialogTest, TheToolButtonsPutThePointerBackWhereItWas) {

@@ -1,10 +1,13 @@
 #include "GuiUtility/APIUtility.h"
 
 #include "Registry/Registry.h"
+#include "platform/dialogs/Dialog.h"
+#include "platform/dialogs/DialogTesting.h"
 #include "platform/dialogs/ListViewControl.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
@@ -145,6 +148,64 @@ TEST(APIUtilityWindows, PlacementRoundTripAndMonitorChecks) {
     const RECT centred = APIUtility::windowRect(&window);
     EXPECT_NEAR((centred.left + centred.right) / 2, area.center().x(), 2);
     EXPECT_EQ(centred.right - centred.left, 200);  // centring keeps the size
+}
+
+namespace {
+
+// A modal dialog that restores its place as it opens and stores it as it closes.
+class RememberingDialog : public zelvo::platform::Dialog {
+public:
+    RememberingDialog(QWidget* owner, std::string key, bool restoreSize)
+        : Dialog(dialogTemplate(), owner), key(std::move(key)), restoreSize(restoreSize) {}
+
+private:
+    static zelvo::platform::DialogResource dialogTemplate() {
+        zelvo::platform::DialogResource r;
+        r.id = 700;
+        r.caption = "Remembering";
+        r.cx = 120;
+        r.cy = 80;
+        r.controls = {{IDOK, zelvo::platform::ControlKind::DefPushButton, 10, 60, 50, 14, "OK"}};
+        return r;
+    }
+    bool onInitDialog() override {
+        APIUtility::restoreWindowPlacement(window(), key, true, restoreSize);
+        return Dialog::onInitDialog();
+    }
+    void onDestroy() override { APIUtility::saveWindowPlacement(window(), key); }
+
+    std::string key;
+    bool restoreSize;
+};
+
+} // namespace
+
+// With nothing stored a dialog opens centred over its owner, not in the screen's
+// top-left corner over the owner's menu bar, and that place is what it stores.
+TEST(APIUtilityWindows, ADialogWithNothingStoredOpensCentredOverItsOwnerAndStoresThatPlace) {
+    QWidget owner;
+    owner.setGeometry(300, 200, 800, 600);
+    owner.show();
+    QCoreApplication::processEvents();
+    const QPoint ownerCentre = owner.frameGeometry().center();
+    for (const bool restoreSize : {true, false}) {
+        SCOPED_TRACE(restoreSize ? "with its size" : "position only");
+        const std::string key = kKey + (restoreSize ? " centred sized" : " centred");
+        RememberingDialog dialog(&owner, key, restoreSize);
+        zelvo::platform::ScriptedDialogs script;
+        QRect seen;
+        script.push([&](zelvo::platform::Dialog& d) {
+            seen = d.window()->frameGeometry();
+            d.endDialog(IDOK);
+        });
+        dialog.doModal();
+        EXPECT_NEAR(seen.center().x(), ownerCentre.x(), 2);
+        EXPECT_NEAR(seen.center().y(), ownerCentre.y(), 2);
+        int left = -1, top = -1;
+        ASSERT_TRUE(readRegistryInt(key, "left", left));
+        ASSERT_TRUE(readRegistryInt(key, "top", top));
+        EXPECT_EQ(QPoint(left, top), seen.topLeft());
+    }
 }
 
 // A window closed and opened again any number of times comes back on exactly the

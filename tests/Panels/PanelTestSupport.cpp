@@ -9,6 +9,7 @@
 #include "support/FreshState.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QMouseEvent>
 #include <QTest>
@@ -63,6 +64,34 @@ bool containsColour(const QImage& image, const QRect& area, QRgb colour) {
         for (int x = inside.left(); x <= inside.right(); ++x)
             if ((image.pixel(x, y) & 0xFFFFFFu) == (colour & 0xFFFFFFu)) return true;
     return false;
+}
+
+PaintCounter::PaintCounter(QWidget* widget) : target(widget) { widget->installEventFilter(this); }
+
+PaintCounter::~PaintCounter() {
+    if (target) target->removeEventFilter(this);
+}
+
+bool PaintCounter::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == target && event->type() == QEvent::Paint) ++paints;
+    return false;
+}
+
+std::vector<std::unique_ptr<PaintCounter>> countPaints(const std::vector<QWidget*>& widgets) {
+    std::vector<std::unique_ptr<PaintCounter>> counters;
+    for (QWidget* widget : widgets) counters.push_back(std::make_unique<PaintCounter>(widget));
+    return counters;
+}
+
+bool waitForPaints(const std::vector<std::unique_ptr<PaintCounter>>& counters, int limitMs) {
+    const auto allPainted = [&] {
+        for (const auto& counter : counters)
+            if (counter->count() == 0) return false;
+        return true;
+    };
+    QDeadlineTimer deadline(limitMs);
+    while (!allPainted() && !deadline.hasExpired()) zelvo::platform::processEventsUntilIdle(50);
+    return allPainted();
 }
 
 } // namespace panel_test

@@ -8,9 +8,16 @@
 
 #include <QEvent>
 #include <QImage>
+#include <QObject>
 #include <QPoint>
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
 
 #include <gmock/gmock.h>
+
+#include <memory>
 
 class DisplayCell;
 
@@ -46,5 +53,26 @@ QImage picture(QWidget* widget);
 
 // Whether any pixel of the image inside the rectangle has exactly the colour.
 bool containsColour(const QImage& image, const QRect& area, QRgb colour);
+
+// Counts the paint events a widget really gets from the event loop (what the
+// screen shows), unlike grab(), which paints afresh on request.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget);
+    ~PaintCounter() override;
+    int count() const { return paints; }
+    void reset() { paints = 0; }
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<QWidget> target;
+    int paints = 0;
+};
+
+// One counter per widget, reset.
+std::vector<std::unique_ptr<PaintCounter>> countPaints(const std::vector<QWidget*>& widgets);
+// Runs the event loop until every counter has seen a paint, or the limit passed;
+// whether they all did.
+bool waitForPaints(const std::vector<std::unique_ptr<PaintCounter>>& counters, int limitMs = 2000);
 
 } // namespace panel_test

@@ -3,7 +3,10 @@
 #include "KernelTestSupport.h"
 
 #include "Exceptions/LogFileTestSupport.h"
+#include "ChartEngineDialogs/CM93e2TideWaveDlg.h"
 #include "Exceptions/ZelvoCException.h"
+#include "FastPlotEditor/DrawToolboxDialog.h"
+#include "GuiUtility/APIUtility.h"
 #include "MDIChildWnd/MCW.h"
 #include "MDIChildWnd/ZelvoPalette.h"
 #include "Panels/DisplayCellDialog.h"
@@ -16,6 +19,8 @@
 #include "Vector2D/SystemDatum.h"
 
 #include <QMainWindow>
+
+#include <functional>
 
 using namespace kerneltest;
 
@@ -204,6 +209,88 @@ TEST_F(KernelTest, LayoutResetResetsTheMenuPanelLook) {
     EXPECT_NEAR(windowRect(menu).left, 0, Slack);
 }
 
+TEST_F(KernelTest, LayoutResetPutsTheDrawToolboxInTheTopRightCornerOffTheMenuBar) {
+    ZelvoKernal& k = start();
+    if (!k.getDrawToolbox()) k.cmShowDrawToolbox();
+    ASSERT_NE(k.getDrawToolbox(), nullptr);
+    const QWidget* toolbox = k.getDrawToolbox()->window();
+    const RECT before = APIUtility::windowRect(toolbox);
+    k.cmResetWindowsLayout();
+    const RECT client = clientArea(frame);
+    const RECT placed = APIUtility::windowRect(toolbox);
+    EXPECT_NEAR(placed.right, client.right, Slack);
+    EXPECT_NEAR(placed.top, client.top, Slack);
+    EXPECT_EQ(width(placed), width(before));
+    EXPECT_EQ(height(placed), height(before));
+}
+
+TEST_F(KernelTest, LayoutResetPutsAnActiveRulersPanelBottomLeftByItsOwnHeightAndClosesTheOther) {
+    ZelvoKernal& k = start();
+    k.cmStartRubberRuler1();
+    k.cmResetWindowsLayout();
+    const RECT client = clientArea(frame);
+    ASSERT_TRUE(k.isPanelOpen(KernelPanel::RubberRuler1));
+    EXPECT_FALSE(k.isPanelOpen(KernelPanel::RubberRuler2));
+    const RECT ruler = windowRect(k.getPanel(KernelPanel::RubberRuler1));
+    int defaultWidth = 0, defaultHeight = 0;
+    k.getPanel(KernelPanel::RubberRuler1)->getDefaultSize(defaultWidth, defaultHeight);
+    EXPECT_NEAR(ruler.left, 0, Slack);
+    EXPECT_NEAR(ruler.bottom, client.bottom, Slack);
+    EXPECT_EQ(height(ruler), defaultHeight);
+}
+
+TEST_F(KernelTest, PointsOverTheDrawToolboxAndTheTideWaveWindowLieBehindAWindow) {
+    // No first-run layout: only the two windows under test are open.
+    setDialogsAutolayoutPerformed(true);
+    ZelvoKernal& k = start();
+    for (const KernelPanel panel : FirstRunPanels) ASSERT_FALSE(k.isPanelOpen(panel)) << static_cast<int>(panel);
+    if (!k.getDrawToolbox()) k.cmShowDrawToolbox();
+    ASSERT_TRUE(k.doCommandByString("cmd_SHOW_CM93E2TIDALDIALOG"));
+    processEvents();
+    ASSERT_NE(k.getDrawToolbox(), nullptr);
+    ASSERT_NE(k.getCM93e2TideWaveDialog(), nullptr);
+    for (const QWidget* window : {static_cast<const QWidget*>(k.getDrawToolbox()->window()),
+                                  static_cast<const QWidget*>(k.getCM93e2TideWaveDialog()->window())}) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        const RECT r = APIUtility::windowRect(window);
+        EXPECT_TRUE(k.isScreenPtBehindAWindow(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2)));
+        EXPECT_TRUE(k.doesScreenRectOverlapWindow(RECT{r.left + 2, r.top + 2, r.left + 6, r.top + 6}));
+    }
+}
+
+// Windows opened later with no place stored open over the chart, centred over
+// the main window, not in the screen's top-left corner over its menu bar.
+TEST_F(KernelTest, WindowsOpenedWithNothingStoredOpenOverTheChartNotOverTheMenuBar) {
+    frame.setGeometry(0, 0, 780, 560);
+    frame.show();
+    processEvents();
+    ZelvoKernal& k = start();
+    const RECT client = clientArea(frame);
+    const struct {
+        const char* what;
+        std::function<void()> open;
+        std::function<const QWidget*()> window;
+    } cases[] = {
+        {"route information panel", [&] { k.cmShowRouteInfoDialog(); },
+         [&] { return k.getPanel(KernelPanel::RouteInfo) ? k.getPanel(KernelPanel::RouteInfo)->window() : nullptr; }},
+        {"target list", [&] { k.cmOpenArpaDialog(); },
+         [&] { return k.getArpaDialog() ? k.getArpaDialog()->window() : nullptr; }},
+        {"on-screen menu", [&] { k.cmOpenZelvoMenuDialog(); },
+         [&] { return k.getZelvoMenuDialog() ? k.getZelvoMenuDialog()->window() : nullptr; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.open();
+        processEvents();
+        const QWidget* window = c.window();
+        ASSERT_NE(window, nullptr);
+        const RECT r = APIUtility::windowRect(window);
+        EXPECT_GE(r.top, client.top);
+        EXPECT_NEAR((r.left + r.right) / 2, (client.left + client.right) / 2, width(client) / 4);
+        EXPECT_NEAR((r.top + r.bottom) / 2, (client.top + client.bottom) / 2, height(client) / 4);
+    }
+}
+
 TEST_F(KernelTest, EndingTheKernelTakesTheChartWindowAndLeavesTheFlags) {
     start();
     QPointer<MCW> chart = kernel->getActiveMCW();
@@ -216,4 +303,3 @@ TEST_F(KernelTest, EndingTheKernelTakesTheChartWindowAndLeavesTheFlags) {
     EXPECT_TRUE(productFlag("GPS Dialog open"));
     EXPECT_TRUE(productFlag("Scale Dialog open"));
 }
-

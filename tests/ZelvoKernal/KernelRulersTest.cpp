@@ -175,7 +175,15 @@ TEST_F(KernelTest, DeleteKeyOverTheChartWindowClicksLikeItsLeftButton) {
     window.getMouseButtonMapping().left = 0;
     k.cmStartRubberRuler1();
     processEvents();
-    const QPoint point(window.width() / 2, window.height() / 2);
+    // A point of the chart that no window of the program covers (the ruler's
+    // panel opens centred over the main window).
+    QPoint point(window.width() / 2, window.height() / 2);
+    for (const QPoint candidate : {point, QPoint(window.width() / 2, window.height() * 3 / 4),
+                                   QPoint(window.width() / 3, window.height() / 3)})
+        if (!k.isScreenPtBehindAWindow(window.mapToGlobal(candidate))) {
+            point = candidate;
+            break;
+        }
     if (!placePointerOver(window, point)) {
         if (pointerRequired()) FAIL() << "the pointer could not be placed over the chart window";
         GTEST_SKIP() << "this platform has no pointer to place";

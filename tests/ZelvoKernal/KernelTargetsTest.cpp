@@ -256,6 +256,10 @@ TEST_F(KernelTest, WatchListAlarmsAShipExactlyAtTheDistanceButNotOneJustBeyond) 
 TEST_F(KernelTest, DetailsWindowGoesRightBelowLeftOrAboveTheFirstWhicheverIsFreeElseWhereItWas) {
     setDialogsAutolayoutPerformed();
     ZelvoKernal& k = start();
+    // Nothing else open near the middle of the screen, where a window without a
+    // stored place opens (an earlier test may have left an active route, whose
+    // panel opens at the start).
+    if (k.isPanelOpen(KernelPanel::RouteInfo)) k.cmShowRouteInfoDialog();
     prepareInstrument(k);
     arpaShipAt(*k.getArpa(), 219000001, 1.0);
     k.cmOpenArpaTargetDetails(219000001);

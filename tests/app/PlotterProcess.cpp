@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <memory>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <xcb/xcb.h>
 #include <zlib.h>
 
 extern char** environ;
@@ -221,58 +223,72 @@ bool XDisplay::movePointer(int x, int y) const {
 }
 
 Screenshot XDisplay::screenshot() const {
-    const fs::path file = freshDir("xwd") / "screen.xwd";
-    int code = 0;
-    run({"xwd", "-silent", "-root", "-out", file.string()}, &code);
-    if (code != 0) throw std::runtime_error("xwd failed on " + m_name);
-    return readXwd(file);
-}
-
-// --- screenshots ------------------------------------------------------------------------
-
-Screenshot readXwd(const fs::path& file) {
-    const std::string data = readFile(file);
-    const auto card32 = [&](std::size_t index) {
-        const auto* at = reinterpret_cast<const unsigned char*>(data.data()) + index * 4;
-        return std::uint32_t(at[0]) << 24 | std::uint32_t(at[1]) << 16 | std::uint32_t(at[2]) << 8 | at[3];
-    };
-    if (data.size() < 100) throw std::runtime_error("not an xwd picture: " + file.string());
-    const std::uint32_t headerSize = card32(0), width = card32(4), height = card32(5), byteOrder = card32(7),
-                        bitmapPad = card32(10), bitsPerPixel = card32(11), bytesPerLine = card32(12), redMask = card32(14),
-                        greenMask = card32(15), blueMask = card32(16), colours = card32(19);
-    const std::size_t start = headerSize + std::size_t(colours) * 12;
-    // A 24-bit picture holds three bytes a pixel, its lines padded to the pad
-    // (under a window manager xwd dumps the root so: 8-bit pad, lines of four
-    // bytes a pixel of which the last quarter is padding); with a 32-bit pad and
-    // lines of exactly four bytes a pixel the pixels hold four.
-    std::uint32_t bytesPerPixel = bitsPerPixel / 8;
-    if (bitsPerPixel == 24 && bitmapPad == 32 && bytesPerLine == width * 4) bytesPerPixel = 4;
-    if ((bitsPerPixel != 24 && bitsPerPixel != 32) || (bytesPerPixel != 3 && bytesPerPixel != 4) ||
-        data.size() < start + std::size_t(bytesPerLine) * height)
-        throw std::runtime_error("xwd picture of an unexpected kind: " + file.string());
+    // One GetImage of the root reads what the server shows. (xwd takes another
+    // road as soon as windows differ in colormap, as a toolkit's windows do from
+    // the window manager's frames: it then reads window by window, leaves the
+    // clients inside the frames out, and packs the pixels three bytes each into
+    // lines it sizes for four.)
+    int screenNumber = 0;
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection(
+        xcb_connect(m_name.c_str(), &screenNumber), xcb_disconnect);
+    if (xcb_connection_has_error(connection.get())) throw std::runtime_error("cannot connect to " + m_name);
+    const xcb_setup_t* setup = xcb_get_setup(connection.get());
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
+    for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
+    const xcb_screen_t* screen = screens.data;
+    // How the server lays out pixels of the root's depth, and the root visual's masks.
+    int bitsPerPixel = 0, scanlinePad = 0;
+    for (xcb_format_iterator_t f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+        if (f.data->depth == screen->root_depth) {
+            bitsPerPixel = f.data->bits_per_pixel;
+            scanlinePad = f.data->scanline_pad;
+        }
+    std::uint32_t redMask = 0, greenMask = 0, blueMask = 0;
+    for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d))
+        for (xcb_visualtype_iterator_t v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+            if (v.data->visual_id == screen->root_visual) {
+                redMask = v.data->red_mask;
+                greenMask = v.data->green_mask;
+                blueMask = v.data->blue_mask;
+            }
+    const int width = screen->width_in_pixels, height = screen->height_in_pixels;
+    const std::unique_ptr<xcb_get_image_reply_t, void (*)(void*)> reply(
+        xcb_get_image_reply(connection.get(),
+                            xcb_get_image(connection.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, width,
+                                          height, ~0u),
+                            nullptr),
+        std::free);
+    if (!reply || (bitsPerPixel != 24 && bitsPerPixel != 32) || scanlinePad <= 0)
+        throw std::runtime_error("cannot read the screen of " + m_name);
+    const std::uint8_t* data = xcb_get_image_data(reply.get());
+    const std::size_t bytesPerPixel = bitsPerPixel / 8;
+    const std::size_t bitsPerLine = std::size_t(width) * bitsPerPixel;
+    const std::size_t bytesPerLine = (bitsPerLine + scanlinePad - 1) / scanlinePad * scanlinePad / 8;
+    const bool lsbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
     const auto channel = [](std::uint32_t value, std::uint32_t mask) {
         if (mask == 0) return 0u;
         const int shift = __builtin_ctz(mask);
-        const std::uint32_t top = mask >> shift;
-        return ((value & mask) >> shift) * 255u / top;
+        return ((value & mask) >> shift) * 255u / (mask >> shift);
     };
     Screenshot picture;
-    picture.width = static_cast<int>(width);
-    picture.height = static_cast<int>(height);
+    picture.width = width;
+    picture.height = height;
     picture.pixels.resize(std::size_t(width) * height);
-    for (std::uint32_t y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const unsigned char*>(data.data()) + start + std::size_t(y) * bytesPerLine;
-        for (std::uint32_t x = 0; x < width; ++x) {
-            const unsigned char* p = row + x * bytesPerPixel;
+    if (std::size_t(xcb_get_image_data_length(reply.get())) < bytesPerLine * height)
+        throw std::runtime_error("a short picture of the screen of " + m_name);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* p = data + y * bytesPerLine + x * bytesPerPixel;
             std::uint32_t value = 0;
-            for (std::uint32_t i = 0; i < bytesPerPixel; ++i)
-                value |= std::uint32_t(p[byteOrder == 0 ? i : bytesPerPixel - 1 - i]) << (8 * i);
+            for (std::size_t i = 0; i < bytesPerPixel; ++i)
+                value |= std::uint32_t(p[lsbFirst ? i : bytesPerPixel - 1 - i]) << (8 * i);
             picture.pixels[std::size_t(y) * width + x] =
                 channel(value, redMask) << 16 | channel(value, greenMask) << 8 | channel(value, blueMask);
         }
-    }
     return picture;
 }
+
+// --- screenshots ------------------------------------------------------------------------
 
 Screenshot Screenshot::crop(int x, int y, int cropWidth, int cropHeight) const {
     const int left = std::clamp(x, 0, width), top = std::clamp(y, 0, height);

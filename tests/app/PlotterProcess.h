@@ -26,7 +26,7 @@ struct XWindow {
     int bottom() const { return y + height; }
 };
 
-// What the X server shows, read back with xwd: 0xRRGGBB per pixel.
+// What the X server shows, read back from the root window: 0xRRGGBB per pixel.
 struct Screenshot {
     int width = 0, height = 0;
     std::vector<std::uint32_t> pixels;
@@ -42,9 +42,6 @@ struct Screenshot {
     // Written as PNG, so that a person can look at what the test saw.
     bool savePng(const std::filesystem::path& file) const;
 };
-
-// An xwd dump of a 24- or 32-bit true-colour screen.
-Screenshot readXwd(const std::filesystem::path& file);
 
 // Where a test keeps its screenshots for a person to look at: $ZELVO_SCREENSHOTS
 // when set (created), else nothing is kept.

@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QApplication>
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace zelvo::platform;
 
@@ -541,4 +544,94 @@ TEST(DialogLayer, AScriptedActionIsNotRunForADialogThatEndedDuringItsInitialisat
         processEventsUntilIdle();
     });
     EXPECT_EQ(actionsRun, 0);
+}
+
+namespace {
+
+// A dialog that may place itself while it initialises.
+class PlacingDialog : public Dialog {
+public:
+    PlacingDialog(QWidget* parent, std::optional<QPoint> place) : Dialog(sampleTemplate(), parent), place(place) {}
+    std::optional<QPoint> place;
+
+protected:
+    bool onInitDialog() override {
+        if (place) window()->move(*place);
+        return Dialog::onInitDialog();
+    }
+};
+
+} // namespace
+
+TEST(DialogLayer, ADialogNothingPlacedOpensCentredOverItsOwnerAndOneThatPlacedItselfStays) {
+    QWidget owner;
+    owner.setGeometry(300, 200, 800, 600);
+    owner.show();
+    QCoreApplication::processEvents();
+    const QPoint ownerCentre = owner.frameGeometry().center();
+
+    struct Case {
+        const char* what;
+        bool modal;
+        std::optional<QPoint> place;
+    };
+    const Case cases[] = {
+        {"modal, nothing placed", true, std::nullopt},
+        {"modeless, nothing placed", false, std::nullopt},
+        {"modal, placed by its initialisation", true, QPoint(40, 30)},
+        {"modeless, placed by its initialisation", false, QPoint(40, 30)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlacingDialog dlg(&owner, c.place);
+        QRect seen;
+        if (c.modal) {
+            ScriptedDialogs script;
+            script.push([&](Dialog& d) {
+                seen = d.window()->frameGeometry();
+                d.endDialog(IDCANCEL);
+            });
+            dlg.doModal();
+        } else {
+            ASSERT_TRUE(dlg.create());
+            seen = dlg.window()->frameGeometry();
+        }
+        if (c.place) {
+            EXPECT_EQ(seen.topLeft(), *c.place);
+        } else {
+            EXPECT_NEAR(seen.center().x(), ownerCentre.x(), 2);
+            EXPECT_NEAR(seen.center().y(), ownerCentre.y(), 2);
+        }
+    }
+}
+
+// A window made without a parent belongs to the program's main window (a modal
+// one to the window it interrupts), so that a desktop keeps it above that window
+// instead of letting a click on the main window bury it.
+TEST(DialogLayer, AWindowWithoutAParentIsOwnedByTheMainWindowOrTheWindowItInterrupts) {
+    QMainWindow main;
+    main.setGeometry(100, 100, 900, 700);
+    main.show();
+    QCoreApplication::processEvents();
+
+    SampleDialog modeless;
+    ASSERT_TRUE(modeless.create());
+    EXPECT_EQ(modeless.window()->parentWidget(), &main);
+    EXPECT_TRUE(modeless.window()->isWindow());
+
+    // A modal run with the main window active (or none) belongs to the main window.
+    QWidget* modalOwner = nullptr;
+    ScriptedDialogs script;
+    script.push([&](Dialog& d) {
+        modalOwner = d.window()->parentWidget();
+        d.endDialog(IDCANCEL);
+    });
+    SampleDialog modal;
+    modal.doModal();
+    EXPECT_EQ(modalOwner, &main);
+    // A given parent stays the parent.
+    QWidget other;
+    SampleDialog owned(&other);
+    ASSERT_TRUE(owned.create());
+    EXPECT_EQ(owned.window()->parentWidget(), &other);
 }

@@ -1,5 +1,6 @@
 #include "platform/dialogs/Dialog.h"
 
+#include "platform/OwnerWindow.h"
 #include "platform/dialogs/DateTimePicker.h"
 #include "platform/dialogs/DialogTesting.h"
 #include "platform/dialogs/ListViewControl.h"
@@ -365,7 +366,12 @@ bool Dialog::createWindow(QWidget* parent, bool modal) {
     }
     m_result = 0;
     m_lastWidth = m_lastHeight = -1;
-    m_window = new DialogWindow(this, parent, flags);
+    // A window made without a parent is owned as the program's windows have
+    // always been: a modal one by the window it interrupts, a modeless one by the
+    // main window. A window manager keeps it above its owner.
+    QWidget* owner = parent;
+    if (!owner && !child) owner = modal ? ownerWindowFor(nullptr) : applicationMainWindow();
+    m_window = new DialogWindow(this, owner, flags);
     m_link = new WindowLink(this, m_window);
     // QDialog makes itself a window unless told otherwise afterwards.
     if (child) m_window->setWindowFlags(Qt::Widget);
@@ -658,7 +664,7 @@ int Dialog::doModal() {
     bool initialised = false;
     guarded([&] { initialised = onInitDialog(); });
     if (initialised && m_window) focusFirstControl();
-    if ((m_resource.style & DialogStyle::CenterOnScreen) && m_window) centerWindow(true);
+    placeUnplacedWindow();
 
     ScriptedDialogs* script = ScriptedDialogs::current();
     std::size_t run = 0;
@@ -695,7 +701,7 @@ bool Dialog::create(QWidget* parent) {
     guarded([&] { initialised = onInitDialog(); });
     if (!m_window) return false;
     if (initialised) focusFirstControl();
-    if (m_resource.style & DialogStyle::CenterOnScreen) centerWindow(true);
+    placeUnplacedWindow();
     if (m_resource.style & DialogStyle::Visible) m_window->show();
     return true;
 }
@@ -948,6 +954,17 @@ void Dialog::centerWindow(bool onScreen) {
     QRect frame = m_window->frameGeometry();
     frame.moveCenter(area.center());
     m_window->move(frame.topLeft());
+}
+
+void Dialog::placeUnplacedWindow() {
+    if (!m_window || !m_window->isWindow()) return;
+    if (m_resource.style & DialogStyle::CenterOnScreen) {
+        centerWindow(true);
+        return;
+    }
+    // A window its initialisation neither placed nor showed would open at the
+    // screen's top-left corner, over the main window's menu bar.
+    if (!m_window->testAttribute(Qt::WA_Moved) && !m_window->isVisible()) centerWindow();
 }
 
 bool Dialog::onCreate() { return true; }

@@ -170,6 +170,9 @@ private:
     void windowDestroyed();
     void cutWindowLinks();
     void dispatchSize(SizeType type, int width, int height, bool force);
+    // After the initialisation: centred on the screen when the template asks,
+    // else centred over the owner when nothing placed it.
+    void placeUnplacedWindow();
     void handleKey(QKeyEvent& event);
     void guarded(const std::function<void()>& action);
 

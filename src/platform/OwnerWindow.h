@@ -1,0 +1,18 @@
+#pragma once
+// The owner a window gets when it is made without a parent: the program's main
+// window, as the dialogs of the program have always had. A desktop's window
+// manager keeps an owned window above its owner, so a click on the chart never
+// buries a toolbox, a list or a question under the main window.
+class QWidget;
+
+namespace zelvo::platform {
+
+// The program's main window (its one QMainWindow), or null while there is none
+// (before the frame exists, in tests without one).
+QWidget* applicationMainWindow();
+
+// The owner for a window: the given parent, else the active window, else the
+// main window (null when there is none of them). `self` is never its own owner.
+QWidget* ownerWindowFor(QWidget* parent, const QWidget* self = nullptr);
+
+} // namespace zelvo::platform

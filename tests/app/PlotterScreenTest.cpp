@@ -1,0 +1,356 @@
+// What the navigator sees of the running plotter on an ordinary desktop: a
+// private X server with a window manager (openbox), read back from the server's
+// pixels. Set ZELVO_SCREENSHOTS to a folder to keep the pictures.
+#include "PlotterProcess.h"
+
+#include "ComPort/ComPortSettings.h"
+#include "Registry/Registry.h"
+#include "Registry/SettingsPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// The program tests of this folder are compiled together: this file keeps its
+// names to itself.
+namespace screentest {
+
+using namespace std::chrono_literals;
+using zelvo::test::keepScreenshot;
+using zelvo::test::Plotter;
+using zelvo::test::Screenshot;
+using zelvo::test::XDisplay;
+using zelvo::test::XWindow;
+using zelvo::test::feedPlotter;
+using zelvo::test::waitUntil;
+using zelvo::test::Desktop;
+
+namespace {
+
+constexpr auto StartLimit = 60s;
+constexpr auto EndLimit = 30s;
+// How long a value may take to reach the screen on a loaded machine.
+constexpr auto ScreenLimit = 20s;
+
+constexpr char PrimaryGpsKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\Primary GPS";
+constexpr char GyroKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\Gyro";
+constexpr char EchoSounderKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\EchoSounder";
+constexpr char KernalSettingsKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\Kernal Settings";
+// The panels of the first run's layout and the draw toolbox.
+const std::vector<std::string> FirstRunWindows = {"Primary GPS", "Cursor", "Gyro", "Echo sounder",
+                                                  "Scale",       "Track timer", "Draw"};
+// The width of the status strip at the left of the GPS, gyro and echo-sounder panels.
+constexpr int StatusStrip = 16;
+// Whatever the font, the menu bar is at least this high.
+constexpr int MenuBarHeight = 18;
+
+bool isFrame(const XWindow& window) { return window.name.rfind("Zelvo+", 0) == 0; }
+
+std::optional<XWindow> frameOf(const std::vector<XWindow>& windows) {
+    for (const XWindow& window : windows)
+        if (isFrame(window)) return window;
+    return std::nullopt;
+}
+
+std::optional<XWindow> named(const std::vector<XWindow>& windows, const std::string& name) {
+    for (const XWindow& window : windows)
+        if (window.name == name) return window;
+    return std::nullopt;
+}
+
+std::string names(const std::vector<XWindow>& windows) {
+    std::string all;
+    for (const XWindow& window : windows) all += "\"" + window.name + "\" ";
+    return all;
+}
+
+// The program's windows once the frame and all of these are on the screen.
+std::vector<XWindow> windowsWith(const XDisplay& display, const std::vector<std::string>& wanted) {
+    std::vector<XWindow> windows;
+    const bool all = waitUntil(
+        [&] {
+            windows = display.windows();
+            if (!frameOf(windows)) return false;
+            for (const std::string& name : wanted)
+                if (!named(windows, name)) return false;
+            return true;
+        },
+        StartLimit);
+    if (!all) keepScreenshot(display.screenshot(), "windows-missing");
+    return windows;
+}
+
+bool overlaps(const XWindow& a, int left, int top, int right, int bottom) {
+    return a.x < right && left < a.right() && a.y < bottom && top < a.bottom();
+}
+
+// A painted window shows more than one or two colours; a window left black or
+// blank by its program shows one.
+constexpr std::size_t PaintedColours = 3;
+
+// The part of a panel that its cells cover: right of its status strip.
+Screenshot cellsOf(const Screenshot& screen, const XWindow& panel, int strip) {
+    return screen.crop(panel.x + strip, panel.y, panel.width - strip, panel.height);
+}
+
+// Polls the screen until the part of the window differs from the picture.
+bool changesOnScreen(const XDisplay& display, const XWindow& window, int strip, const Screenshot& before,
+                     Screenshot& after) {
+    return waitUntil(
+        [&] {
+            after = cellsOf(display.screenshot(), window, strip);
+            return after.differingPixels(before) > 20;
+        },
+        ScreenLimit);
+}
+
+// An RMC fix with course and speed, a true heading and a depth below the
+// transducer, each with its checksum.
+std::string sentence(const std::string& body) {
+    unsigned char sum = 0;
+    for (const char c : body) sum ^= static_cast<unsigned char>(c);
+    char text[160];
+    std::snprintf(text, sizeof text, "$%s*%02X\r\n", body.c_str(), sum);
+    return text;
+}
+
+std::string readings(double course, double speed, double heading, double depth) {
+    char rmc[128], hdt[64], dbt[64];
+    std::snprintf(rmc, sizeof rmc, "GPRMC,120000.00,A,5530.000,N,01115.000,E,%.1f,%.1f,141226,,", speed, course);
+    std::snprintf(hdt, sizeof hdt, "HEHDT,%.1f,T", heading);
+    std::snprintf(dbt, sizeof dbt, "SDDBT,%.1f,f,%.1f,M,%.1f,F", depth / 0.3048, depth, depth / 1.8288);
+    return sentence(rmc) + sentence(hdt) + sentence(dbt);
+}
+
+// GPS (RMC), gyro (true heading) and echo sounder (DBT) all read the simulated
+// port, which "ZelvoC --feed" fills; the start asks nothing.
+void prepareInstrumentsOnTheFeed() {
+    ASSERT_TRUE(writeRegistryInt(ProductRegistryKey, "SkipAnoyingQuestion", 1));
+    ComPortSettings settings;
+    settings.setPortNo(ComPortSettings::SimulatedPortNo);
+    ASSERT_TRUE(settings.writeToRegistry(comPortRegistryKey(ComPortSettings::SimulatedPortNo)));
+    ASSERT_TRUE(writeRegistryString(ComPortsRegistryKey, "Open Comm Ports",
+                                    std::to_string(ComPortSettings::SimulatedPortNo)));
+    for (const char* key : {PrimaryGpsKey, GyroKey, EchoSounderKey})
+        ASSERT_TRUE(writeRegistryInt(key, "com port no", ComPortSettings::SimulatedPortNo));
+    ASSERT_TRUE(writeRegistryInt(PrimaryGpsKey, "pos type", 3));
+    ASSERT_TRUE(writeRegistryInt(GyroKey, "heading type", 1));
+    ASSERT_TRUE(writeRegistryInt(EchoSounderKey, "depth type", 0));
+}
+
+void endPlotter(Plotter& plotter) {
+    plotter.signal(SIGTERM);
+    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+}
+
+} // namespace
+
+// The first start on an empty desktop: every window of the program is painted,
+// nothing lies over the main window's menu bar, and the draw toolbox sits in
+// the top right corner of the chart.
+TEST(PlotterScreenTest, AFirstStartPaintsEveryWindowAndLeavesTheMenuBarFree) {
+    XDisplay display(1920, 1080, Desktop::WindowManager);
+    Plotter plotter(&display);
+    const std::vector<XWindow> windows = windowsWith(display, FirstRunWindows);
+    const std::optional<XWindow> frame = frameOf(windows);
+    ASSERT_TRUE(frame) << names(windows) << plotter.output();
+    for (const std::string& name : FirstRunWindows) ASSERT_TRUE(named(windows, name)) << name << ": " << names(windows);
+    // The layout is done once the toolbox has gone to its corner.
+    const XWindow* toolbox = nullptr;
+    std::vector<XWindow> settled;
+    waitUntil(
+        [&] {
+            settled = display.windows();
+            const std::optional<XWindow> draw = named(settled, "Draw");
+            return draw && std::abs(draw->right() - frame->right()) <= 2;
+        },
+        StartLimit);
+    const Screenshot screen = display.screenshot();
+    keepScreenshot(screen, "first-start");
+
+    for (const XWindow& window : settled) {
+        if (!isFrame(window) && std::find(FirstRunWindows.begin(), FirstRunWindows.end(), window.name) ==
+                                    FirstRunWindows.end())
+            continue;
+        SCOPED_TRACE(window.name);
+        EXPECT_GE(screen.crop(window).colourCount(), PaintedColours);
+        if (isFrame(window)) continue;
+        EXPECT_FALSE(overlaps(window, frame->x, frame->y, frame->right(), frame->y + MenuBarHeight))
+            << "over the menu bar at " << window.x << "," << window.y;
+        if (window.name == "Draw") toolbox = &window;
+    }
+    ASSERT_NE(toolbox, nullptr);
+    EXPECT_NEAR(toolbox->right(), frame->right(), 2);
+    // The menu bar itself is painted: its texts on its face.
+    EXPECT_GE(screen.crop(frame->x, frame->y, frame->width, MenuBarHeight).colourCount(), PaintedColours);
+    endPlotter(plotter);
+}
+
+// New readings from the instruments and a new chart scale change what the
+// panels show on the screen.
+TEST(PlotterScreenTest, GpsGyroEchoSounderAndScalePanelsShowNewReadingsOnTheScreen) {
+    prepareInstrumentsOnTheFeed();
+    XDisplay display(1920, 1080, Desktop::WindowManager);
+    Plotter plotter(&display);
+    const std::vector<XWindow> windows = windowsWith(display, FirstRunWindows);
+    const std::optional<XWindow> frame = frameOf(windows);
+    ASSERT_TRUE(frame) << names(windows) << plotter.output();
+    for (const std::string& name : FirstRunWindows)
+        ASSERT_TRUE(named(windows, name)) << name << ": " << names(windows) << plotter.output();
+    struct Panel {
+        const char* name;
+        int strip;
+        XWindow window;
+        Screenshot before;
+    };
+    std::vector<Panel> panels = {{"Primary GPS", StatusStrip, {}, {}},
+                                 {"Gyro", StatusStrip, {}, {}},
+                                 {"Echo sounder", StatusStrip, {}, {}}};
+
+    // The first readings arrive and are shown; then the next ones must show.
+    ASSERT_TRUE(waitUntil([&] { return feedPlotter(readings(10.0, 5.0, 10.0, 5.0)) == 0; }, StartLimit))
+        << plotter.output();
+    // Where the panels settled once the first readings were taken in.
+    std::vector<XWindow> settled;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            settled = display.windows();
+            for (Panel& panel : panels) {
+                const std::optional<XWindow> found = named(settled, panel.name);
+                if (!found) return false;
+                panel.window = *found;
+            }
+            return true;
+        },
+        StartLimit))
+        << names(settled) << plotter.output();
+    // A still picture of each panel: two screenshots a moment apart agree.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const Screenshot first = display.screenshot();
+            feedPlotter(readings(10.0, 5.0, 10.0, 5.0));
+            const Screenshot second = display.screenshot();
+            bool still = true;
+            for (Panel& panel : panels) {
+                panel.before = cellsOf(second, panel.window, panel.strip);
+                still = still && panel.before.differingPixels(cellsOf(first, panel.window, panel.strip)) == 0;
+            }
+            return still;
+        },
+        StartLimit));
+    keepScreenshot(display.screenshot(), "readings-before");
+
+    ASSERT_EQ(feedPlotter(readings(45.0, 12.0, 90.0, 12.3)), 0);
+    for (Panel& panel : panels) {
+        SCOPED_TRACE(panel.name);
+        Screenshot after;
+        EXPECT_TRUE(changesOnScreen(display, panel.window, panel.strip, panel.before, after));
+        keepScreenshot(panel.before, std::string("panel-before-") + panel.name);
+        keepScreenshot(after, std::string("panel-after-") + panel.name);
+    }
+    keepScreenshot(display.screenshot(), "readings-after");
+
+    // Zooming in changes the scale panel's ratio.
+    const std::optional<XWindow> scale = named(display.windows(), "Scale");
+    ASSERT_TRUE(scale);
+    const Screenshot scaleBefore = cellsOf(display.screenshot(), *scale, 0);
+    ASSERT_TRUE(display.typeKeys(*frame, {"KP_Add"}));
+    Screenshot scaleAfter;
+    EXPECT_TRUE(changesOnScreen(display, *scale, 0, scaleBefore, scaleAfter));
+    keepScreenshot(scaleBefore, "panel-before-Scale");
+    keepScreenshot(scaleAfter, "panel-after-Scale");
+    endPlotter(plotter);
+}
+
+// The program's own windows on a desktop: the alarm window (the GPS gets no
+// fix), the target list and the draw toolbox are painted, and a click on the
+// chart raises the main window without burying them; the question the M key
+// asks is painted too.
+TEST(PlotterScreenTest, AlarmWindowTargetListToolboxAndAQuestionArePaintedAndStayAboveTheChart) {
+    prepareInstrumentsOnTheFeed();
+    ASSERT_TRUE(writeRegistryBool(ProductRegistryKey, "ARPA Dialog open", true));
+    ASSERT_TRUE(writeRegistryBool(KernalSettingsKey, "Ignore Alarms", false));
+    XDisplay display(1920, 1080, Desktop::WindowManager);
+    Plotter plotter(&display);
+    const std::vector<std::string> wanted = {"ALARM", "ARPA / AIS", "Draw"};
+    // Without a fix the GPS raises its alarm, which opens the alarm window.
+    std::vector<XWindow> windows = windowsWith(display, wanted);
+    const std::optional<XWindow> frame = frameOf(windows);
+    ASSERT_TRUE(frame) << names(windows) << plotter.output();
+    for (const std::string& name : wanted) ASSERT_TRUE(named(windows, name)) << name << ": " << names(windows);
+    // The toolbox and the target list settle where the layout and the desktop put
+    // them: the same places and pictures twice in a row.
+    const std::vector<std::string> steady = {"Draw", "ARPA / AIS"};
+    Screenshot before;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::vector<XWindow> first = display.windows();
+            const Screenshot firstPicture = display.screenshot();
+            windows = display.windows();
+            before = display.screenshot();
+            for (const std::string& name : steady) {
+                const std::optional<XWindow> a = named(first, name), b = named(windows, name);
+                if (!a || !b || a->x != b->x || a->y != b->y || a->width != b->width || a->height != b->height ||
+                    before.crop(*b).differingPixels(firstPicture.crop(*b)) > 0)
+                    return false;
+            }
+            return true;
+        },
+        StartLimit));
+    keepScreenshot(before, "own-windows");
+    for (const std::string& name : wanted) {
+        SCOPED_TRACE(name);
+        const XWindow window = *named(windows, name);
+        EXPECT_GE(before.crop(window).colourCount(), PaintedColours);
+        // Opened with no place stored, they open over the chart, not over the menu bar.
+        EXPECT_FALSE(overlaps(window, frame->x, frame->y, frame->right(), frame->y + MenuBarHeight))
+            << "over the menu bar at " << window.x << "," << window.y;
+    }
+
+    // A click on the chart where no window lies: the main window comes up, the
+    // program's own windows stay above it.
+    const int x = frame->x + frame->width / 2, y = frame->y + frame->height * 3 / 4;
+    for (const XWindow& window : windows)
+        ASSERT_FALSE(!isFrame(window) && overlaps(window, x - 1, y - 1, x + 1, y + 1)) << window.name;
+    ASSERT_TRUE(display.click(x, y));
+    std::vector<XWindow> after;
+    Screenshot clicked;
+    const bool allShown = waitUntil(
+        [&] {
+            clicked = display.screenshot();
+            after = display.windows();
+            for (const std::string& name : steady) {
+                const std::optional<XWindow> window = named(after, name);
+                if (!window || clicked.crop(*window).differingPixels(before.crop(*window)) > 0) return false;
+            }
+            return true;
+        },
+        ScreenLimit);
+    keepScreenshot(clicked, "own-windows-after-click");
+    EXPECT_TRUE(allShown) << "the toolbox or the target list went under the main window";
+    const std::optional<XWindow> alarm = named(after, "ALARM");
+    ASSERT_TRUE(alarm);
+    EXPECT_GE(clicked.crop(*alarm).colourCount(), PaintedColours);
+
+    // M asks whether to show the menu on the screen: a painted question.
+    ASSERT_TRUE(display.typeKeys(*frame, {"m"}));
+    const std::optional<XWindow> question = display.waitForWindow("Menu", StartLimit);
+    ASSERT_TRUE(question) << names(display.windows());
+    Screenshot asked;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            asked = display.screenshot();
+            return asked.crop(*question).colourCount() >= PaintedColours;
+        },
+        ScreenLimit));
+    keepScreenshot(asked, "question");
+    ASSERT_TRUE(display.typeKeys(*question, {"alt+n"}));
+    endPlotter(plotter);
+}
+
+} // namespace screentest
