@@ -10,7 +10,7 @@ packages=(
   libcgal-dev libosmesa6-dev libglu1-mesa-dev
   libsqlite3-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils x11-apps openbox fonts-liberation2 libxcb1-dev
+  xvfb xauth xdotool x11-utils openbox fonts-liberation2 libxcb1-dev
   python3 python3-pyftpdlib zip
   locales
 )
