@@ -135,6 +135,19 @@ std::vector<double> gridLines(const Screenshot& shot, const ChartView& view, boo
     return lines;
 }
 
+// Whether most of what the chart shows of the row differs from the background:
+// the chart's horizontal cursor line lies there once the pointer has moved there.
+bool rowInked(const Screenshot& shot, const ChartView& view, int y) {
+    const std::uint32_t background = backgroundOf(shot, view);
+    int shown = 0, inked = 0;
+    for (int x = view.chart.left; x < view.chart.right; ++x) {
+        if (!view.shows(x, y)) continue;
+        ++shown;
+        inked += shot.pixel(x, y) != background;
+    }
+    return shown > 100 && inked * 2 > shown;
+}
+
 // The distance of neighbouring lines.
 std::optional<double> spacing(const std::vector<double>& lines) {
     std::vector<double> gaps;
@@ -270,16 +283,18 @@ TEST(ChartScreenTest, TheGridKeepsTheChartsProportionsOnASixteenByNineScreen) {
     const std::optional<ChartView> view = chartView(display);
     ASSERT_TRUE(view) << plotter.output();
     // The chart's cursor lines follow the pointer: out of the way, in the corner.
-    ASSERT_TRUE(display.movePointer(view->chart.left + 1, view->chart.bottom - 2));
+    const int pointerY = view->chart.bottom - 2;
+    ASSERT_TRUE(display.movePointer(view->chart.left + 1, pointerY));
     std::optional<double> meridians, parallels;
     Screenshot shot;
-    // The grid is drawn with the chart's first paints.
+    // The grid is drawn with the chart's first paints; the cursor lines stand
+    // where the pointer was until the chart has had the move.
     waitUntil(
         [&] {
             shot = display.screenshot();
             meridians = spacing(gridLines(shot, *view, true));
             parallels = spacing(gridLines(shot, *view, false));
-            return meridians && parallels;
+            return meridians && parallels && rowInked(shot, *view, pointerY);
         },
         StartLimit);
     keepScreenshot(shot, "ChartScreenTest-grid");
