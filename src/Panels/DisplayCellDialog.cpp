@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstring>
 
@@ -254,11 +255,14 @@ void DisplayCellDialog::setShowCaptionBar(bool show) {
                                         : (current & ~captionHints) | Qt::FramelessWindowHint;
     if (wanted == current) return;
     // The window keeps its outer rectangle: the caption comes out of or goes into it.
-    const bool visible = panelWindow->isVisible();
     const RECT outer = APIUtility::windowRect(panelWindow);
-    panelWindow->setWindowFlags(wanted);
+    // The flags change on the window as it stands. Setting them through the
+    // widget unmaps and maps it again at once, and a desktop's window manager
+    // that is still withdrawing the old mapping then loses the new one: the
+    // panel is gone from the screen while the program thinks it shown.
+    panelWindow->overrideWindowFlags(wanted);
+    if (QWindow* handle = panelWindow->windowHandle()) handle->setFlags(wanted);
     APIUtility::moveWindow(panelWindow, outer);
-    if (visible) panelWindow->show();
     applyTransparency();
 }
 

@@ -14,6 +14,7 @@
 
 #include <QDialog>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,41 @@ TEST(DisplayCellDialog, FirstOpenShowsTheCaptionBarAndTheReaderDefaults) {
     EXPECT_EQ(panel.getCellFont().lfWeight, FW_BOLD);
     EXPECT_EQ(panel.getCellFont().lfHeight, -16);
     EXPECT_EQ(APIUtility::windowRect(panel.window()).right - APIUtility::windowRect(panel.window()).left, 132);
+}
+
+// Counts the times the window is hidden.
+class HideCounter : public QObject {
+public:
+    int hides = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide) ++hides;
+        return false;
+    }
+};
+
+// A desktop's window manager loses a window that is unmapped and mapped again
+// at once: the caption comes and goes on the window as it stands, and the
+// window system's window gets the new look.
+TEST(DisplayCellDialog, TheCaptionBarComesAndGoesWithoutTheWindowLeavingTheScreen) {
+    Host host;
+    TestPanel panel(&host);
+    openPanel(panel);
+    QWidget* window = panel.window();
+    window->show();
+    ASSERT_TRUE(window->windowHandle());
+    HideCounter counter;
+    window->installEventFilter(&counter);
+    for (const bool caption : {false, true, false}) {
+        SCOPED_TRACE(caption);
+        panel.setShowCaptionBar(caption);
+        EXPECT_EQ(counter.hides, 0);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(window->windowHandle()->isVisible());
+        EXPECT_EQ(window->windowHandle()->flags().testFlag(Qt::FramelessWindowHint), !caption);
+        EXPECT_EQ(window->windowFlags().testFlag(Qt::FramelessWindowHint), !caption);
+        EXPECT_EQ(window->windowFlags().testFlag(Qt::WindowTitleHint), caption);
+    }
+    window->removeEventFilter(&counter);
 }
 
 TEST(DisplayCellDialog, TheLookIsWrittenOnDestructionAndReadBackClamped) {
