@@ -277,9 +277,11 @@ int APIUtility::distanceToSegmentSq(const POINT& a, const POINT& b, const POINT&
 
 RECT APIUtility::windowRect(const QWidget* window) {
     if (!window) return {};
-    // A window without a frame is its own outer rectangle; what Qt keeps of a
-    // frame the window had before its caption went is stale.
-    const QRect frame = knownFrameMargins(window) == QMargins() ? window->geometry() : window->frameGeometry();
+    // A window without a frame is its own outer rectangle. A known frame is
+    // taken from the window system as it is now: what the widget keeps of it is
+    // stale once a caption has come or gone on the shown window.
+    const std::optional<QMargins> margins = knownFrameMargins(window);
+    const QRect frame = margins ? window->geometry().marginsAdded(*margins) : window->frameGeometry();
     return {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
 }
 

@@ -3,6 +3,7 @@
 // damaged disk leaves them: the 12-byte file header, and line records of an
 // 80-byte header, the point count and 56 bytes per point.
 #include "FastPlot/RecordImages.h"
+#include "support/ByteImages.h"
 
 #include <cstdint>
 #include <cstring>
@@ -24,17 +25,8 @@ struct LineSpec {
     KeyBytes key{0x11, 0x22, 0x33};
 };
 
-template <typename T>
-void put(std::vector<std::uint8_t>& bytes, std::size_t offset, T value) {
-    std::memcpy(bytes.data() + offset, &value, sizeof value);
-}
-
-template <typename T>
-T get(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
-    T value;
-    std::memcpy(&value, bytes.data() + offset, sizeof value);
-    return value;
-}
+using zelvo::test::get;
+using zelvo::test::put;
 
 inline std::vector<std::uint8_t> fileHeader(std::int32_t version, std::int32_t nextAvail, std::uint8_t needsCleaning = 0) {
     std::vector<std::uint8_t> bytes(12, 0);

@@ -8,6 +8,7 @@
 #include "FastPlot/FastPlotDB.h"
 #include "FastPlot/RecordImages.h"
 #include "platform/MessageBox.h"
+#include "support/ByteImages.h"
 
 #include <gtest/gtest.h>
 
@@ -26,17 +27,8 @@ constexpr std::size_t kHeader = 12;
 constexpr std::size_t kRecord = 129;
 constexpr int kPoints = 20;
 
-template <typename T>
-void put(std::vector<std::uint8_t>& bytes, std::size_t offset, T value) {
-    std::memcpy(bytes.data() + offset, &value, sizeof value);
-}
-
-template <typename T>
-T get(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
-    T value;
-    std::memcpy(&value, bytes.data() + offset, sizeof value);
-    return value;
-}
+using zelvo::test::get;
+using zelvo::test::put;
 
 double latitudeOf(int id) { return 56.0 + id * 0.01; }
 double longitudeOf(int id) { return 10.0 + id * 0.02; }

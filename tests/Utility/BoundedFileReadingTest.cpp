@@ -93,19 +93,6 @@ TEST(BoundedLineReader, CountsLinesAndLeavesTheRestOfTheStream) {
     EXPECT_EQ(rest, "three");
 }
 
-// Gives its text, then fails as a broken medium does.
-class FailingBuffer : public std::stringbuf {
-public:
-    explicit FailingBuffer(const std::string& text) : std::stringbuf(text) {}
-
-protected:
-    int_type underflow() override {
-        const int_type c = std::stringbuf::underflow();
-        if (c == traits_type::eof()) throw std::runtime_error("read error");
-        return c;
-    }
-};
-
 TEST(BoundedLineReader, AReadErrorEndsTheReading) {
     FailingBuffer buffer("whole\nhalf");
     std::istream in(&buffer);

@@ -19,6 +19,7 @@
 namespace {
 
 using zelvo::test::dumpMenu;
+using zelvo::test::FailingBuffer;
 using zelvo::test::readMenu;
 
 struct GrammarCase {
@@ -116,19 +117,6 @@ TEST_F(MenuGrammar, AnOverLongLineIsCutLoggedAndReadingGoesOn) {
     EXPECT_EQ(log[0].rfind("menu: error, line longer than 4095 characters", 0), 0u);
     EXPECT_EQ(log[1].rfind("command: error, line longer than 4095 characters", 0), 0u);
 }
-
-// Gives its text, then fails as a broken medium does.
-class FailingBuffer : public std::stringbuf {
-public:
-    explicit FailingBuffer(const std::string& text) : std::stringbuf(text) {}
-
-protected:
-    int_type underflow() override {
-        const int_type c = std::stringbuf::underflow();
-        if (c == traits_type::eof()) throw std::runtime_error("read error");
-        return c;
-    }
-};
 
 TEST_F(MenuGrammar, AReadErrorEndsReadingAndKeepsWhatWasRead) {
     FailingBuffer buffer("MENU\nUK=Kept\nCOMMAND\nID=cmd_HOME\nUK=Home\nEND\nCOMMAND\nID=cmd_ABOUT\n");

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -116,5 +118,18 @@ inline std::filesystem::path placeHostileFile(HostileKind kind, const std::files
 
 // A text whose one line runs on for `length` bytes.
 inline std::string endlessLine(std::size_t length, char fill = 'x') { return std::string(length, fill); }
+
+// Gives its text, then fails as a broken medium does.
+class FailingBuffer : public std::stringbuf {
+public:
+    explicit FailingBuffer(const std::string& text) : std::stringbuf(text) {}
+
+protected:
+    int_type underflow() override {
+        const int_type c = std::stringbuf::underflow();
+        if (c == traits_type::eof()) throw std::runtime_error("read error");
+        return c;
+    }
+};
 
 } // namespace zelvo::test
