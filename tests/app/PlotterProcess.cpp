@@ -210,6 +210,14 @@ bool XDisplay::typeKeys(const XWindow& window, const std::vector<std::string>& k
     return code == 0;
 }
 
+bool XDisplay::pressKeys(const std::vector<std::string>& keys) const {
+    int code = 0;
+    std::vector<std::string> arguments = {"xdotool", "key", "--delay", "50"};
+    arguments.insert(arguments.end(), keys.begin(), keys.end());
+    run(arguments, &code);
+    return code == 0;
+}
+
 bool XDisplay::click(int x, int y, int button) const {
     int code = 0;
     run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click", std::to_string(button)}, &code);

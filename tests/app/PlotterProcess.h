@@ -72,6 +72,8 @@ public:
                                          bool prefix = false) const;
     // Gives the window the keyboard focus and types the keys (xdotool key names).
     bool typeKeys(const XWindow& window, const std::vector<std::string>& keys) const;
+    // Types the keys to whatever holds the keyboard now (an open menu, say).
+    bool pressKeys(const std::vector<std::string>& keys) const;
     // Moves the pointer to a place on the screen and clicks a button there (1 left, 3 right).
     bool click(int x, int y, int button = 1) const;
     // Moves the pointer without a click.

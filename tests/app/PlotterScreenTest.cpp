@@ -267,6 +267,73 @@ TEST(PlotterScreenTest, GpsGyroEchoSounderAndScalePanelsShowNewReadingsOnTheScre
     endPlotter(plotter);
 }
 
+// A caption put on a panel from its menu shows at once, and the panel opens at
+// the next start with its caption and the same size of its own: what is stored
+// is the outer rectangle the desktop's frame gives it.
+TEST(PlotterScreenTest, APanelsCaptionComesFromItsMenuAndThePanelKeepsItsSizeAcrossARestart) {
+    XDisplay display(1920, 1080, Desktop::WindowManager);
+    // The strip above the panel, where a caption comes.
+    const auto captionStrip = [](const Screenshot& screen, const XWindow& panel) {
+        return screen.crop(panel.x, panel.y - MenuBarHeight, panel.width, MenuBarHeight);
+    };
+    XWindow gyro;
+    {
+        Plotter plotter(&display);
+        const std::vector<XWindow> windows = windowsWith(display, FirstRunWindows);
+        const std::optional<XWindow> frame = frameOf(windows);
+        ASSERT_TRUE(frame && named(windows, "Gyro")) << names(windows) << plotter.output();
+        // The first-start layout is done once the toolbox has gone to its corner.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const std::optional<XWindow> draw = display.findWindow("Draw");
+                return draw && std::abs(draw->right() - frame->right()) <= 2;
+            },
+            StartLimit));
+        gyro = *display.findWindow("Gyro");
+        const Screenshot before = captionStrip(display.screenshot(), gyro);
+        // The panel's menu opens down and right of the pointer.
+        const int atX = gyro.x + gyro.width / 2, atY = gyro.y + gyro.height / 2;
+        const Screenshot noMenu = display.screenshot().crop(atX + 4, atY + 4, 60, 30);
+        ASSERT_TRUE(display.click(atX, atY, 3));
+        ASSERT_TRUE(waitUntil(
+            [&] { return display.screenshot().crop(atX + 4, atY + 4, 60, 30).differingPixels(noMenu) > 100; },
+            ScreenLimit));
+        // Its first item puts the caption on.
+        ASSERT_TRUE(display.pressKeys({"Down", "Return"}));
+        Screenshot after;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const std::optional<XWindow> now = display.findWindow("Gyro");
+                if (!now) return false;
+                after = captionStrip(display.screenshot(), *now);
+                return after.differingPixels(before) > 100;
+            },
+            ScreenLimit));
+        keepScreenshot(display.screenshot(), "caption-on");
+        const std::optional<XWindow> captioned = display.findWindow("Gyro");
+        ASSERT_TRUE(captioned);
+        EXPECT_EQ(captioned->width, gyro.width);
+        EXPECT_EQ(captioned->height, gyro.height);
+        endPlotter(plotter);
+    }
+    Plotter again(&display);
+    const std::optional<XWindow> reopened = display.waitForWindow("Gyro", StartLimit);
+    ASSERT_TRUE(reopened) << again.output();
+    // The frame is put round it once the desktop has taken it.
+    std::optional<XWindow> settled;
+    waitUntil(
+        [&] {
+            settled = display.findWindow("Gyro");
+            return settled && settled->width == gyro.width && settled->height == gyro.height;
+        },
+        ScreenLimit);
+    ASSERT_TRUE(settled);
+    keepScreenshot(display.screenshot(), "caption-after-restart");
+    EXPECT_EQ(settled->width, gyro.width);
+    EXPECT_EQ(settled->height, gyro.height);
+    endPlotter(again);
+}
+
 // The program's own windows on a desktop: the alarm window (the GPS gets no
 // fix), the target list and the draw toolbox are painted, and a click on the
 // chart raises the main window without burying them; the question the M key
