@@ -484,8 +484,10 @@ bool copyHead(std::FILE* from, std::int64_t length, std::FILE* to) {
 }
 
 // The old copies of lines an update cut short left live beside the new ones are
-// marked deleted: the newer copy stays.
-bool markOlderCopiesDeleted(const char* function, FilePtr& file, const LineFileIndex& index) {
+// marked deleted: the newer copy stays. The file is synced when this or the
+// caller (`written`) changed it; a sound file is only closed, so that a start
+// does not sync every map's lines for nothing.
+bool markOlderCopiesDeleted(const char* function, FilePtr& file, const LineFileIndex& index, bool written) {
     std::map<std::int32_t, std::int64_t> live;
     bool marked = false;
     bool ok = true;
@@ -501,7 +503,9 @@ bool markOlderCopiesDeleted(const char* function, FilePtr& file, const LineFileI
         marked = true;
     }
     if (marked) ok = setNeedsCleaningFlag(file.get(), 1) && ok;
-    return finishWriting(file) && ok;
+    if (marked || written) return finishWriting(file) && ok;
+    file.reset();
+    return ok;
 }
 
 } // namespace
@@ -523,6 +527,9 @@ bool salvageLinesFileTail(const char* function, const std::string& path) {
     if (!index.build(file.get(), kFileHeaderSize)) return false;
     const std::int64_t length = fileLength(file.get());
     const std::int64_t wholeEnd = index.wholeEnd();
+    // A cut made in place has to reach the disk; a file written anew beside the
+    // old one was synced by its commit already.
+    bool truncated = false;
     if (length > wholeEnd) {
         std::vector<std::uint8_t> tail(static_cast<std::size_t>(length - wholeEnd));
         if (!readAt(file.get(), wholeEnd, tail.data(), tail.size())) return false;
@@ -555,6 +562,7 @@ bool salvageLinesFileTail(const char* function, const std::string& path) {
         }
         if (kept.empty()) {
             if (!truncateFile(file.get(), wholeEnd)) return false;
+            truncated = true;
         } else {
             // Records move: the file is written anew beside the old one.
             std::unique_ptr<zelvo::platform::TempFile> temp = makeTempBeside(path);
@@ -576,7 +584,7 @@ bool salvageLinesFileTail(const char* function, const std::string& path) {
                                    std::to_string(tail.size() - kept.size()));
         if (!file || !index.build(file.get(), kFileHeaderSize)) return false;
     }
-    return markOlderCopiesDeleted(function, file, index);
+    return markOlderCopiesDeleted(function, file, index, truncated);
 }
 
 bool FastPlotDB::cutPartialRecords(const std::string& mapName) {
