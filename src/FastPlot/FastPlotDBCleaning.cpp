@@ -181,7 +181,7 @@ public:
             }
             std::int32_t id = -1;
             if (soundAt(position, id)) {
-                m_kept.push_back({position, id});
+                keep(position, id);
                 position += kPointRecordSize;
                 continue;
             }
@@ -210,17 +210,21 @@ private:
     struct Kept {
         std::int64_t offset;
         std::int32_t id;
+        // The highest id of this record and those kept before it: a damaged file
+        // asks for it at every damaged record, which must not rescan the kept ones.
+        std::int32_t highestId;
     };
     struct Run {
         std::int64_t start;
         std::int32_t firstId; // its first live id
     };
 
-    std::int32_t lastKeptId(std::size_t count) const {
-        std::int32_t last = -1;
-        for (std::size_t i = 0; i < count; ++i) last = std::max(last, m_kept[i].id);
-        return last;
+    void keep(std::int64_t offset, std::int32_t id) {
+        m_kept.push_back({offset, id, std::max(id, lastKeptId(m_kept.size()))});
     }
+
+    // The highest id among the first `count` records kept (-1 for none).
+    std::int32_t lastKeptId(std::size_t count) const { return count == 0 ? -1 : m_kept[count - 1].highestId; }
 
     bool soundAt(std::int64_t offset, std::int32_t& id) {
         const std::uint8_t* bytes = m_reader.at(offset);
@@ -277,7 +281,7 @@ private:
         if (earlier > 0 && m_kept[earlier - 1].offset + kPointRecordSize > before) return;
         if (id <= lastKeptId(earlier) || (overlaps && id <= m_kept.back().id)) return;
         if (overlaps) m_kept.pop_back();
-        m_kept.push_back({before, id});
+        keep(before, id);
     }
 
     PointRecordReader& m_reader;
