@@ -181,7 +181,7 @@ public:
             }
             std::int32_t id = -1;
             if (soundAt(position, id)) {
-                m_kept.push_back({position, id});
+                keep(position, id);
                 position += kPointRecordSize;
                 continue;
             }
@@ -210,17 +210,21 @@ private:
     struct Kept {
         std::int64_t offset;
         std::int32_t id;
+        // The highest id of this record and those kept before it: a damaged file
+        // asks for it at every damaged record, which must not rescan the kept ones.
+        std::int32_t highestId;
     };
     struct Run {
         std::int64_t start;
         std::int32_t firstId; // its first live id
     };
 
-    std::int32_t lastKeptId(std::size_t count) const {
-        std::int32_t last = -1;
-        for (std::size_t i = 0; i < count; ++i) last = std::max(last, m_kept[i].id);
-        return last;
+    void keep(std::int64_t offset, std::int32_t id) {
+        m_kept.push_back({offset, id, std::max(id, lastKeptId(m_kept.size()))});
     }
+
+    // The highest id among the first `count` records kept (-1 for none).
+    std::int32_t lastKeptId(std::size_t count) const { return count == 0 ? -1 : m_kept[count - 1].highestId; }
 
     bool soundAt(std::int64_t offset, std::int32_t& id) {
         const std::uint8_t* bytes = m_reader.at(offset);
@@ -277,7 +281,7 @@ private:
         if (earlier > 0 && m_kept[earlier - 1].offset + kPointRecordSize > before) return;
         if (id <= lastKeptId(earlier) || (overlaps && id <= m_kept.back().id)) return;
         if (overlaps) m_kept.pop_back();
-        m_kept.push_back({before, id});
+        keep(before, id);
     }
 
     PointRecordReader& m_reader;
@@ -484,8 +488,10 @@ bool copyHead(std::FILE* from, std::int64_t length, std::FILE* to) {
 }
 
 // The old copies of lines an update cut short left live beside the new ones are
-// marked deleted: the newer copy stays.
-bool markOlderCopiesDeleted(const char* function, FilePtr& file, const LineFileIndex& index) {
+// marked deleted: the newer copy stays. The file is synced when this or the
+// caller (`written`) changed it; a sound file is only closed, so that a start
+// does not sync every map's lines for nothing.
+bool markOlderCopiesDeleted(const char* function, FilePtr& file, const LineFileIndex& index, bool written) {
     std::map<std::int32_t, std::int64_t> live;
     bool marked = false;
     bool ok = true;
@@ -501,7 +507,9 @@ bool markOlderCopiesDeleted(const char* function, FilePtr& file, const LineFileI
         marked = true;
     }
     if (marked) ok = setNeedsCleaningFlag(file.get(), 1) && ok;
-    return finishWriting(file) && ok;
+    if (marked || written) return finishWriting(file) && ok;
+    file.reset();
+    return ok;
 }
 
 } // namespace
@@ -523,6 +531,9 @@ bool salvageLinesFileTail(const char* function, const std::string& path) {
     if (!index.build(file.get(), kFileHeaderSize)) return false;
     const std::int64_t length = fileLength(file.get());
     const std::int64_t wholeEnd = index.wholeEnd();
+    // A cut made in place has to reach the disk; a file written anew beside the
+    // old one was synced by its commit already.
+    bool truncated = false;
     if (length > wholeEnd) {
         std::vector<std::uint8_t> tail(static_cast<std::size_t>(length - wholeEnd));
         if (!readAt(file.get(), wholeEnd, tail.data(), tail.size())) return false;
@@ -555,6 +566,7 @@ bool salvageLinesFileTail(const char* function, const std::string& path) {
         }
         if (kept.empty()) {
             if (!truncateFile(file.get(), wholeEnd)) return false;
+            truncated = true;
         } else {
             // Records move: the file is written anew beside the old one.
             std::unique_ptr<zelvo::platform::TempFile> temp = makeTempBeside(path);
@@ -576,7 +588,7 @@ bool salvageLinesFileTail(const char* function, const std::string& path) {
                                    std::to_string(tail.size() - kept.size()));
         if (!file || !index.build(file.get(), kFileHeaderSize)) return false;
     }
-    return markOlderCopiesDeleted(function, file, index);
+    return markOlderCopiesDeleted(function, file, index, truncated);
 }
 
 bool FastPlotDB::cutPartialRecords(const std::string& mapName) {

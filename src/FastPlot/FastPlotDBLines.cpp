@@ -319,6 +319,8 @@ bool FastPlotDB::addFastLine(const std::string& mapName, FastLine& line) {
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
     if (line.getNumberOfPoints() == 0) return false;
+    // The new id and the line go to the disk in one sync of "lines.dat".
+    SyncBatch batch;
     std::int32_t id = -1;
     if (!generateNewLineId(mapName, id)) {
         storeLog(function, "error, could not generate new line id for map: " + mapName);
@@ -329,7 +331,7 @@ bool FastPlotDB::addFastLine(const std::string& mapName, FastLine& line) {
     if (!file) return false;
     line.setId(id);
     storeLog(function, "lineId: " + std::to_string(id));
-    if (!appendToLinesFile(path, file.get(), line) || !finishWriting(file)) {
+    if (!appendToLinesFile(path, file.get(), line) || !finishWriting(file) || !batch.finish()) {
         storeLog(function, "fatal error: could not write line to file: " + path);
         return false;
     }

@@ -187,6 +187,8 @@ bool FastPlotDB::addFastBitmap(const std::string& mapName, FastBitmap& bitmap) {
     const char* const function = "FastPlotDB::addFastBitmap";
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
+    // The new id and the picture go to the disk in one sync of "raster.dat".
+    SyncBatch batch;
     std::int32_t id = -1;
     if (!generateNewBitmapId(mapName, id)) {
         storeLog(function, "error, could not generate new bitmap id for map: " + mapName);
@@ -201,7 +203,7 @@ bool FastPlotDB::addFastBitmap(const std::string& mapName, FastBitmap& bitmap) {
     // it cannot be written whole.
     const std::int64_t end = recordsEnd(file.get(), kBitmapRecordSize);
     const bool placed = end >= 0 && truncateFile(file.get(), end) && seekTo(file.get(), end);
-    if (!placed || !bitmap.write(file.get()) || !finishWriting(file)) {
+    if (!placed || !bitmap.write(file.get()) || !finishWriting(file) || !batch.finish()) {
         file.reset();
         if (end >= 0) ::truncate(toNativePath(path).c_str(), static_cast<off_t>(end));
         storeLog(function, "fatal error: could not write bitmap to file: " + path);

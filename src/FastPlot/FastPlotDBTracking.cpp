@@ -289,20 +289,22 @@ bool FastPlotDB::_endTracking(const std::string& mapName, const std::string& tra
                 continue;
             }
             moved = updateFastLine(mapName, line);
-        } else {
-            if (stored) {
-                // Another line holds the id (a lines file put back from a backup
-                // handed it out again): the track is stored under a new one.
-                std::int32_t id = -1;
-                if (!generateNewLineId(mapName, id)) {
-                    storeLogWithId(function, "error, could not append line to map: ", mapName, "lineId: ", line.getId());
-                    kept.push_back(line);
-                    continue;
-                }
-                storeLogWithId(function, "another line holds the id of the track, it gets a new one, map: ", mapName,
-                               "lineId: ", id);
-                line.setId(id);
+        } else if (stored) {
+            // Another line holds the id (a lines file put back from a backup handed
+            // it out again): the track is stored under a new one. The new id and
+            // the line go to the disk in one sync of "lines.dat".
+            SyncBatch batch;
+            std::int32_t id = -1;
+            if (!generateNewLineId(mapName, id)) {
+                storeLogWithId(function, "error, could not append line to map: ", mapName, "lineId: ", line.getId());
+                kept.push_back(line);
+                continue;
             }
+            storeLogWithId(function, "another line holds the id of the track, it gets a new one, map: ", mapName,
+                           "lineId: ", id);
+            line.setId(id);
+            moved = _appendFastLine(mapName, line) && raiseLineIdCounter(mapName, line.getId()) && batch.finish();
+        } else {
             moved = _appendFastLine(mapName, line) && raiseLineIdCounter(mapName, line.getId());
         }
         if (!moved) {

@@ -1,6 +1,7 @@
 #include "FastPlot/FastPlotFile.h"
 
 #include "Utility/Windows1252.h"
+#include "platform/TempFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,20 +38,13 @@ namespace {
 // The innermost batch open on this thread: the syncs of its writes wait for its end.
 thread_local SyncBatch* openBatch = nullptr;
 
-bool syncData(int fd) {
-    int result = 0;
-    do result = ::fdatasync(fd);
-    while (result != 0 && errno == EINTR);
-    return result == 0;
-}
-
 } // namespace
 
 bool finishWriting(FilePtr& file) {
     if (!file) return false;
     const bool flushed = std::fflush(file.get()) == 0 && !std::ferror(file.get());
     const int fd = fileno(file.get());
-    const bool synced = flushed && (openBatch ? openBatch->defer(fd) : syncData(fd));
+    const bool synced = flushed && (openBatch ? openBatch->defer(fd) : zelvo::platform::syncFileData(fd));
     const bool closed = std::fclose(file.release()) == 0;
     return flushed && synced && closed;
 }
@@ -61,12 +55,12 @@ SyncBatch::~SyncBatch() { finish(); }
 
 bool SyncBatch::defer(int fd) {
     struct stat status {};
-    if (fstat(fd, &status) != 0) return syncData(fd);
+    if (fstat(fd, &status) != 0) return zelvo::platform::syncFileData(fd);
     for (const Pending& p : pending)
         if (p.device == status.st_dev && p.inode == status.st_ino) return true;
     // The file is closed by its writer; a second descriptor keeps it for the sync.
     const int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (kept < 0) return syncData(fd);
+    if (kept < 0) return zelvo::platform::syncFileData(fd);
     pending.push_back({status.st_dev, status.st_ino, kept});
     return true;
 }
@@ -78,7 +72,7 @@ bool SyncBatch::finish() {
     for (const Pending& p : pending) {
         if (outer) {
             if (!outer->defer(p.fd)) failed = true;
-        } else if (!syncData(p.fd)) {
+        } else if (!zelvo::platform::syncFileData(p.fd)) {
             failed = true;
         }
         ::close(p.fd);

@@ -74,6 +74,7 @@ void ArpaTargetTracker::setAISDetails(const std::string& details) {
         ZELVO_LOG("ArpaTargetTracker::setAISDetails", "error, aisDetails arrives before the position is known?" + details);
         return;
     }
+    if (lineId == storedAISDetailsLineId && details == storedAISDetails) return;
     if (!FastPlotDB::getFastLine(mapName, lineId)) {
         ZELVO_LOG("ArpaTargetTracker::setAISDetails", "error, could not read line in map: " + mapName);
         ZELVO_LOG("ArpaTargetTracker::setAISDetails", "                           lineId: " + std::to_string(lineId));
@@ -84,5 +85,8 @@ void ArpaTargetTracker::setAISDetails(const std::string& details) {
     if (!FastPlotDB::updateFastLineAttributes(mapName, lineId, update)) {
         ZELVO_LOG("ArpaTargetTracker::setAISDetails", "error, could not create/update note in map: " + mapName);
         ZELVO_LOG("ArpaTargetTracker::setAISDetails", "                                    lineId: " + std::to_string(lineId));
+        return;
     }
+    storedAISDetails = details;
+    storedAISDetailsLineId = lineId;
 }

@@ -23,4 +23,9 @@ public:
 private:
     StampedValue<GeoPos> lastStoredPoint;
     StampedValue<double> speed;
+    // What the track's note last got, and which track it went to: targets repeat
+    // their static report every few minutes, and rewriting an unchanged note
+    // would sync the note and track files each time.
+    std::string storedAISDetails;
+    std::int32_t storedAISDetailsLineId = -1;
 };

@@ -131,9 +131,6 @@ void UserMapDialog::importMaps(const std::vector<std::string>& paths) {
             progress.setText("%s", text.c_str());
             if (total != 0) progress.setPos(static_cast<int>(done * 100 / total));
             try {
-                // An import writes thousands of records: each file it wrote is
-                // synced to the disk once, when this file's import ends.
-                SyncBatch batch;
                 if (isFolder(path)) {
                     if (!isFastPlotMapFolder(path)) {
                         notImported.push_back({path, importStr("str_USERMAPDLG_IMPORT_NOT_A_MAP")});
@@ -161,6 +158,10 @@ void UserMapDialog::importMaps(const std::vector<std::string>& paths) {
                 }
                 const std::uint64_t size = fileExists(path) ? getFileSize(path) : 0;
                 const int share = total == 0 ? 0 : static_cast<int>(size * 100 / total);
+                // An import writes thousands of records: each file it wrote is
+                // synced to the disk once, when this file's import ends. A map
+                // folder's import syncs its copy itself.
+                SyncBatch batch;
                 if (hasExtension(path, ".kdt")) {
                     importKDTFile(path, &progress, share, text);
                 } else if (hasExtension(path, ".klw")) {
@@ -185,6 +186,8 @@ void UserMapDialog::importMaps(const std::vector<std::string>& paths) {
                 } else {
                     notImported.push_back({path, importStr("str_USERMAPDLG_IMPORT_UNKNOWN_KIND")});
                 }
+                if (!batch.finish())
+                    importFailed("UserMapDialog::importMaps", path, "the map could not be written to the disk");
                 done += size;
             } catch (const ZelvoCException& e) {
                 notImported.push_back({path, e.getMessage()});

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -342,24 +343,23 @@ std::string joinPath(const std::string& folder, const std::string& name) {
     return isSeparator(folder.back()) ? folder + name : folder + "/" + name;
 }
 
-std::string findFileIgnoringExtensionCase(const std::string& path) {
+namespace {
+
+// The path itself when it exists, else the first (in sorted order) regular file
+// in the path's folder whose name the test accepts; empty when there is none.
+std::string findFileMatching(const std::string& path, const std::function<bool(const std::string&)>& nameMatches) {
     if (path.empty())
         return {};
     if (fileExists(path))
         return nativeText(path);
-    std::string drive, folderPart, title, extension;
-    splitPath(path, drive, folderPart, title, extension);
-    const std::string folder = nativeText(drive + folderPart);
+    const std::string folder = nativeText(folderOf(path));
     std::vector<std::string> matches;
     std::error_code error;
     fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), error);
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
         const std::string entryName = it->path().filename().string();
-        if (entryName.size() != title.size() + extension.size() || entryName.compare(0, title.size(), title) != 0 ||
-            !equalIgnoringCase(entryName.substr(title.size()), extension))
-            continue;
         std::error_code typeError;
-        if (it->is_regular_file(typeError))
+        if (nameMatches(entryName) && it->is_regular_file(typeError))
             matches.push_back(entryName);
     }
     if (matches.empty())
@@ -368,24 +368,18 @@ std::string findFileIgnoringExtensionCase(const std::string& path) {
     return folder + matches.front();
 }
 
+} // namespace
+
+std::string findFileIgnoringExtensionCase(const std::string& path) {
+    std::string drive, folder, title, extension;
+    splitPath(path, drive, folder, title, extension);
+    return findFileMatching(path, [&](const std::string& name) {
+        return name.size() == title.size() + extension.size() && name.compare(0, title.size(), title) == 0 &&
+               equalIgnoringCase(name.substr(title.size()), extension);
+    });
+}
+
 std::string findFileIgnoringCase(const std::string& path) {
-    if (path.empty())
-        return {};
-    if (fileExists(path))
-        return nativeText(path);
-    const std::string folder = nativeText(folderOf(path));
     const std::string wanted = fileNameOf(path);
-    std::vector<std::string> matches;
-    std::error_code error;
-    fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), error);
-    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-        const std::string entryName = it->path().filename().string();
-        std::error_code typeError;
-        if (equalIgnoringCase(entryName, wanted) && it->is_regular_file(typeError))
-            matches.push_back(entryName);
-    }
-    if (matches.empty())
-        return {};
-    std::sort(matches.begin(), matches.end());
-    return folder + matches.front();
+    return findFileMatching(path, [&](const std::string& name) { return equalIgnoringCase(name, wanted); });
 }

@@ -66,14 +66,19 @@ bool syncFolder(const fs::path& folder) {
     return synced;
 }
 
-bool syncFileData(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+bool syncFileData(int fd) {
     int result = 0;
     do result = ::fdatasync(fd);
     while (result != 0 && errno == EINTR);
-    ::close(fd);
     return result == 0;
+}
+
+bool syncFileData(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = syncFileData(fd);
+    ::close(fd);
+    return synced;
 }
 
 TempFile::TempFile(const fs::path& folder, std::string_view prefix, std::string_view suffix) {
@@ -168,10 +173,10 @@ bool TempFile::commitTo(const fs::path& target, std::string* error, bool replace
         }
     } else {
         // Written and closed by the caller: still make the data durable.
-        const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            ::fsync(fd);
-            ::close(fd);
+        if (!syncFileData(m_path)) {
+            setError(error, errnoText("cannot write", m_path, errno));
+            discard();
+            return false;
         }
     }
     const bool moved = replaceExisting ? renameDurably(m_path, target, error) : linkNew(m_path, target, error);

@@ -87,6 +87,9 @@ std::size_t removeTempFiles(const std::filesystem::path& folder, const std::func
 // Syncs a folder to the disk, so that the files made, renamed or removed in it
 // stay so after a power cut; false when it could not be done.
 bool syncFolder(const std::filesystem::path& folder);
+// Syncs the data of the open file to the disk (tried again when a signal cut it
+// short); false when it could not be done.
+bool syncFileData(int fd);
 // Syncs the data of the file at the path to the disk; false when it could not be done.
 bool syncFileData(const std::filesystem::path& path);
 

@@ -245,6 +245,29 @@ TEST_F(FastPlotDBSync, ABatchSyncsEachFileOnceAtItsEndInItsFinalState) {
     EXPECT_EQ(fs::file_size(points), static_cast<std::uintmax_t>(kFileHeaderSize + 50 * kPointRecordSize));
 }
 
+TEST_F(FastPlotDBSync, RepairAtStartSyncsOnlyAFileItChanged) {
+    FastLine line = makeLine({{56.0, 10.0}, {56.1, 10.1}});
+    ASSERT_TRUE(FastPlotDB::addFastLine(map, line));
+    const fs::path lines = folder() / "lines.dat";
+    const std::string sound = contentsOf(lines.string());
+
+    startRecording();
+    ASSERT_TRUE(FastPlotDB::cutPartialRecords(map));
+    stopRecording();
+    EXPECT_EQ(syncCount(), 0) << "a sound map is only read";
+
+    // A few bytes of a line head cut short: they are cut off and the cut is on the disk.
+    {
+        std::ofstream out(lines, std::ios::binary | std::ios::app);
+        out << "abc";
+    }
+    startRecording();
+    ASSERT_TRUE(FastPlotDB::cutPartialRecords(map));
+    stopRecording();
+    EXPECT_EQ(contentsOf(lines.string()), sound);
+    EXPECT_TRUE(syncedAsItIs(lines));
+}
+
 TEST_F(FastPlotDBSync, TrackPointsReachTheDiskWithinAFewSecondsNotAtEveryAppend) {
     zelvo::platform::ScopedClockOverride clock(1000);
     FastLinePointData first(GeoPos(56.0, 10.0));

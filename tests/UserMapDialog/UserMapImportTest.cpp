@@ -18,6 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 
@@ -26,6 +30,30 @@ using namespace zelvo::platform;
 namespace fs = std::filesystem;
 
 namespace {
+
+// Set while a test has the disk refuse to sync the data of files.
+std::atomic<bool> failDataSyncs{false};
+
+} // namespace
+
+// Every data sync of this test program passes here on its way to the C library.
+extern "C" int fdatasync(int fd) {
+    static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fdatasync"));
+    if (failDataSyncs) {
+        errno = EIO;
+        return -1;
+    }
+    return real(fd);
+}
+
+namespace {
+
+struct FailingDataSyncs {
+    FailingDataSyncs() { failDataSyncs = true; }
+    ~FailingDataSyncs() { failDataSyncs = false; }
+    FailingDataSyncs(const FailingDataSyncs&) = delete;
+    FailingDataSyncs& operator=(const FailingDataSyncs&) = delete;
+};
 
 std::string importText(const char* key) { return LanguageManager::getStr(key); }
 
@@ -326,4 +354,18 @@ TEST_F(UserMapImportTest, BrowsingToAnotherFolderListsItsFilesAndAnEmptyFolderLe
     });
     EXPECT_EQ(folders.requests().at(0).title, importText("str_IMPORTMAPDLG_SELECT_FOLDER"));
     EXPECT_EQ(folders.requests().at(0).initialFile, fs::path(empty.string() + "/"));
+}
+
+TEST_F(UserMapImportTest, AFileWhoseMapCouldNotReachTheDiskIsNamedAsNotImported) {
+    const fs::path folder = zelvo::test::freshDir("nosync");
+    const fs::path rsl = folder / "Rute.rsl";
+    writeFile(rsl, "41,3,0,55 30.000,N,010 15.000,E\n41,3,0,55 31.000,N,010 16.000,E\n");
+    {
+        FailingDataSyncs failing;
+        importInManager({rsl.string()}, {});
+    }
+    ASSERT_EQ(boxes.count(), 1u);
+    const std::string& closing = boxes.boxes()[0].text;
+    EXPECT_NE(closing.find("\"" + rsl.string() + "\"\n\tDer skete en fejl ved import af \"" + rsl.string()),
+              std::string::npos);
 }
