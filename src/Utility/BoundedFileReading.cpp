@@ -79,7 +79,9 @@ FileReadStatus readFileWithin(const fs::path& path, std::uintmax_t maxBytes, std
     if (found != FileReadStatus::Read) return found;
     if (static_cast<std::uintmax_t>(status.st_size) > maxBytes) return FileReadStatus::TooLarge;
 
-    data.resize(static_cast<std::size_t>(status.st_size));
+    // The byte beyond the size takes the read that finds the end, so only a
+    // file that grew makes the buffer grow.
+    data.resize(static_cast<std::size_t>(status.st_size) + 1);
     std::size_t filled = 0;
     for (;;) {
         // One byte of room beyond the bound shows a file that grew past it.

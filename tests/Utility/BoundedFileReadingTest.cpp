@@ -139,6 +139,17 @@ TEST(ReadFileWithin, ReadsARegularFileUpToItsBound) {
     }
 }
 
+TEST(ReadFileWithin, ALargeFileTakesNoBufferTwiceItsSize) {
+    // Elevation tiles are read whole, tens of megabytes each.
+    const fs::path folder = freshDir("large");
+    const std::string bytes(4 << 20, 't');
+    writeFile(folder / "tile", bytes);
+    std::string data;
+    ASSERT_EQ(readFileWithin(folder / "tile", 8 << 20, data), FileReadStatus::Read);
+    EXPECT_EQ(data, bytes);
+    EXPECT_LT(data.capacity(), bytes.size() + bytes.size() / 2);
+}
+
 TEST(ReadFileWithin, RefusesWhatNeverEndsOrWouldFillTheMemory) {
     const fs::path folder = freshDir("hostile");
     const PeakMemoryGrowth memory;
