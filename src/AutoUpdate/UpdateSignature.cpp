@@ -52,19 +52,17 @@ std::vector<UpdateKey> readUpdateKeys(const std::filesystem::path& file) {
         return keys;
     }
     std::string line;
-    std::uint64_t number = 0;
     BoundedLineReader lines(in, LongestKeyFileLine);
     for (;;) {
         const BoundedLineReader::Status status = lines.next(line);
         if (status == BoundedLineReader::Status::TooLong) {
             // Trust nothing of a file that is no key file.
-            ZELVO_LOG("readUpdateKeys", "error, line " + std::to_string(number + 1) + " of " + file.string() +
+            ZELVO_LOG("readUpdateKeys", "error, line " + std::to_string(lines.lineNumber() + 1) + " of " + file.string() +
                                             " is longer than " + std::to_string(LongestKeyFileLine) +
                                             " characters, no key of it is trusted");
             return {};
         }
         if (status != BoundedLineReader::Status::Line) break;
-        ++number;
         const std::string text = trimmed(line);
         if (text.empty() || text.front() == '#') continue;
         UpdateKey key{};
@@ -72,7 +70,7 @@ std::vector<UpdateKey> readUpdateKeys(const std::filesystem::path& file) {
             keys.push_back(key);
         } else {
             ZELVO_LOG("readUpdateKeys",
-                      "error, not a key in " + file.string() + ", line " + std::to_string(number));
+                      "error, not a key in " + file.string() + ", line " + std::to_string(lines.lineNumber()));
         }
     }
     return keys;

@@ -28,21 +28,15 @@ inline constexpr char UpdateKeysFileName[] = "update-keys.pub";
 std::vector<UpdateKey> readUpdateKeys(const std::filesystem::path& file);
 inline constexpr std::size_t LongestKeyFileLine = 4096;
 
-// Bounds of the whole-file reads: no real file of its kind comes near them.
-// The updater program, the largest file read whole.
-inline constexpr std::uintmax_t MaxUpdateFileBytes = 256u * 1024 * 1024;
-// The bounds of the lists and the signature are those of their downloads
-// (UpdateLayout.h).
-
 // True when the signature is one of the keys' signature over the request path,
 // a line feed and the data; otherwise false with the reason in error.
 bool verifyUpdateSignature(const std::string& requestPath, const std::string& data, const std::string& signature,
                            const std::vector<UpdateKey>& keys, std::string& error);
 
 // The whole file; false when it cannot be read, and (logged) when it is no
-// regular file or holds more than maxBytes bytes.
-bool readWholeFile(const std::filesystem::path& file, std::string& data,
-                   std::uintmax_t maxBytes = MaxUpdateFileBytes);
+// regular file or holds more than maxBytes bytes (the bound of the file's
+// download, UpdateLayout.h).
+bool readWholeFile(const std::filesystem::path& file, std::string& data, std::uintmax_t maxBytes);
 
 // The SHA-256 digest of the bytes as 64 lower-case hexadecimal digits.
 std::string sha256Hex(const std::string& data);

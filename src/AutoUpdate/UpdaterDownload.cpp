@@ -92,8 +92,8 @@ UpdaterDownload::Result UpdaterDownload::fetchUpdater(const Progress& progress) 
 
     std::string program;
     std::string signature;
-    if (!readWholeFile(m_workFolder / UpdaterServerFileName, program) ||
-        !readWholeFile(m_workFolder / signatureName, signature))
+    if (!readWholeFile(m_workFolder / UpdaterServerFileName, program, MaxUpdaterBytes) ||
+        !readWholeFile(m_workFolder / signatureName, signature, MaxSignatureBytes))
         return fail("the downloaded updater cannot be read");
     std::string error;
     if (!verifyUpdateSignature(remote, program, signature, readUpdateKeys(m_programFolder / UpdateKeysFileName),

@@ -1,6 +1,7 @@
 #include "Esri/ESRIFile.h"
 
 #include "Exceptions/Logger.h"
+#include "Utility/BoundedFileReading.h"
 #include "Utility/ByteValues.h"
 #include "Utility/FileUtility.h"
 
@@ -19,22 +20,24 @@ ESRIFile::ESRIFile(std::string filePath) : path(std::move(filePath)) { readCompl
 
 bool ESRIFile::readShapeFile() {
     const std::filesystem::path native = toNativePath(path);
-    std::error_code error;
-    if (!std::filesystem::exists(native, error)) {
+    std::uintmax_t size = 0;
+    switch (regularFileWithin(native, MaxFileSize, size)) {
+    case FileReadStatus::Read: break;
+    case FileReadStatus::Missing:
         ZELVO_LOG("ESRIFile::readShapeFile", "error, file doesn't exist: " + path);
         return false;
-    }
-    if (!std::filesystem::is_regular_file(native, error)) {
+    case FileReadStatus::NotRegularFile:
         ZELVO_LOG("ESRIFile::readShapeFile", "error, file is not a regular file: " + path);
         return false;
-    }
-    fileSize = std::filesystem::file_size(native, error);
-    if (error) fileSize = 0;
-    if (fileSize > MaxFileSize) {
+    case FileReadStatus::TooLarge:
         ZELVO_LOG("ESRIFile::readShapeFile",
                   "error, file is larger than " + std::to_string(MaxFileSize) + " bytes, it is not read: " + path);
         return false;
+    case FileReadStatus::Unreadable:
+        ZELVO_LOG("ESRIFile::readShapeFile", "error, couldn't open file: " + path);
+        return false;
     }
+    fileSize = size;
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(native.c_str(), "rb"));
     if (!file) {
         ZELVO_LOG("ESRIFile::readShapeFile", "error, couldn't open file: " + path);

@@ -65,7 +65,7 @@ bool isUsableSounding(double latitude, double longitude, double depth) {
            std::fabs(longitude) <= 180.0 && isDepthInRange(depth);
 }
 
-void logLineFailure(const XyzTexts& texts, const char* text, const std::string& path, int lineNumber) {
+void logLineFailure(const XyzTexts& texts, const char* text, const std::string& path, std::uint64_t lineNumber) {
     const std::string first = std::string(text) + path;
     storeLog(texts.function, first);
     storeLogContinuation(texts.function, text, "line: ", std::to_string(lineNumber));
@@ -93,7 +93,6 @@ bool importXyz(const XyzTexts& texts, const std::string& path, ToPosition toPosi
     }
     std::vector<DepthRecord> list;
     std::string line;
-    int lineNumber = 0;
     BoundedLineReader lines(in, LongestXyzLine);
     for (;;) {
         const BoundedLineReader::Status status = lines.next(line);
@@ -101,7 +100,7 @@ bool importXyz(const XyzTexts& texts, const std::string& path, ToPosition toPosi
             // Not a file of soundings (or one whose end is lost): nothing of it is taken.
             storeLog(texts.function, texts.unreadable + path);
             storeLogContinuation(texts.function, texts.unreadable, "reason: ",
-                                 "line " + std::to_string(lineNumber + 1) + " is longer than " +
+                                 "line " + std::to_string(lines.lineNumber() + 1) + " is longer than " +
                                      std::to_string(LongestXyzLine) + " characters");
             return false;
         }
@@ -110,16 +109,15 @@ bool importXyz(const XyzTexts& texts, const std::string& path, ToPosition toPosi
             return false;
         }
         if (status != BoundedLineReader::Status::Line) break;
-        ++lineNumber;
         if (isBlank(line)) continue;
         double values[3];
         if (!readThreeNumbers(line, values)) {
-            logLineFailure(texts, texts.parseError, path, lineNumber);
+            logLineFailure(texts, texts.parseError, path, lines.lineNumber());
             continue;
         }
         double latitude = 0.0, longitude = 0.0;
         if (!toPosition(values[0], values[1], latitude, longitude) || !isUsableSounding(latitude, longitude, values[2])) {
-            logLineFailure(texts, texts.rangeError, path, lineNumber);
+            logLineFailure(texts, texts.rangeError, path, lines.lineNumber());
             continue;
         }
         list.emplace_back(latitude, longitude, values[2]);

@@ -46,8 +46,7 @@ public:
     virtual ~ChartDepthViews() = default;
     // The view changed (rebuild, resize): renders of the old view go.
     virtual void dropRenders() = 0;
-    // After a rebuild or the end of a drag; ends with the depth-database layer
-    // on the chart image (MCW::paintDepthDB).
+    // After a rebuild or the end of a drag.
     virtual void update3DBuffers(MCW& window) = 0;
     virtual void updateOGLDialog(MCW& window) = 0;
     virtual bool hasOGLDialog() const = 0;

@@ -215,11 +215,8 @@ void MCW::repaintChartBitmap() {
         const auto found = std::find(paintQueue.begin(), paintQueue.end(), active);
         if (!active.empty() && found != paintQueue.end()) std::rotate(paintQueue.begin(), found, found + 1);
     }
-    // The depth buffers end with the depth-database layer: painted once either way.
-    if (depthViews != nullptr)
-        depthViews->update3DBuffers(*this);
-    else
-        paintDepthDB();
+    paintDepthDB();
+    if (depthViews != nullptr) depthViews->update3DBuffers(*this);
     layers.paint(ChartLayerSlot::CM93e2TidalWavePoints, ChartLayerSlot::CM93e2TidalWavePoints, chartBitmap, *this);
     if (depthViews != nullptr) depthViews->updateOGLDialog(*this);
 }

@@ -116,7 +116,7 @@ public:
     // chart image; true while maps are still queued.
     bool paintNextFastMap();
     // The depth-database layer onto the chart image (nothing while the chart is
-    // dragged): the redraw and the end of a drag, through the depth buffers.
+    // dragged): the redraw and the end of a drag.
     void paintDepthDB();
     void paintImmediately(const FastBitmap& bitmap);
     void paintImmediately(const FastPoint& point);

@@ -50,8 +50,6 @@ void MCWDepthLayers::update3DBuffers(MCW& chartWindow) {
     recalculateZBuffer(chartWindow);
     paintContourAreas(chartWindow);
     paintTriangleMesh(chartWindow);
-    // After a drag the chart image was drawn without the layer.
-    chartWindow.paintDepthDB();
 }
 
 void MCWDepthLayers::forgetMCW() {

@@ -32,8 +32,7 @@ public:
     // --- ChartDepthViews ---------------------------------------------------------
     // The mesh picture, the contour result, the contour and depth renders go.
     void dropRenders() override;
-    // The depth picture, the contour bands and lines, the triangle mesh, then
-    // the depth-database layer on the chart image.
+    // The depth picture, the contour bands and lines, the triangle mesh.
     void update3DBuffers(MCW& window) override;
     // The surface and the chart picture to the 3D view, which repaints at once.
     void updateOGLDialog(MCW& window) override;

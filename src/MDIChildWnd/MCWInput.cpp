@@ -313,12 +313,13 @@ void MCW::leftMouseButtonUp(const QPoint& point) {
     const GeoPos position = client2Geo(point);
     if (previous == ClickDragTracker::Dragging) {
         if (kernel.input != nullptr) kernel.input->leftMouseButtonDraggedTo(position, *this);
+        // The layer skipped while dragging goes back on the chart image.
+        paintDepthDB();
         if (depthViews != nullptr) {
             depthViews->update3DBuffers(*this);
             depthViews->updateOGLDialog(*this);
-            // The layers skipped while dragging are in the chart image now.
-            update();
         }
+        update();
         return;
     }
     ChartInputHost* input = kernel.input;

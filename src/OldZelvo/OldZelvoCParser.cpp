@@ -4,8 +4,8 @@
 #include "Exceptions/ZelvoCException.h"
 #include "FastPlot/DosColors.h"
 #include "FastPlot/FastPlotDB.h"
-#include "FastPlot/FastPlotFile.h"
 #include "KernalSettings/KernalSettings.h"
+#include "Utility/BoundedFileReading.h"
 #include "Utility/Windows1252.h"
 #include "Utility/ByteValues.h"
 #include "Utility/FileUtility.h"
@@ -138,16 +138,20 @@ bool OldZelvoCParser::readInfFile() {
     if (!fileExists(filePath)) return false;
     // No map for what cannot be a KLW file: a device or pipe in its place, or
     // more data than any plotter of the kind ever wrote.
-    std::error_code error;
     const std::filesystem::path native = toNativePath(filePath);
-    if (!std::filesystem::is_regular_file(native, error)) {
+    std::uintmax_t size = 0;
+    switch (regularFileWithin(native, kMaxFileSize, size)) {
+    case FileReadStatus::Read: break;
+    case FileReadStatus::Missing: return false;
+    case FileReadStatus::NotRegularFile:
         ZELVO_LOG("OldZelvoCParser::readInfFile", "error, the KLW file is not a regular file: " + filePath);
         return false;
-    }
-    const std::uintmax_t size = std::filesystem::file_size(native, error);
-    if (error || size > kMaxFileSize) {
+    case FileReadStatus::TooLarge:
         ZELVO_LOG("OldZelvoCParser::readInfFile", "error, the KLW file is larger than " +
                                                       std::to_string(kMaxFileSize) + " bytes: " + filePath);
+        return false;
+    case FileReadStatus::Unreadable:
+        ZELVO_LOG("OldZelvoCParser::readInfFile", "error, the KLW file cannot be read: " + filePath);
         return false;
     }
     mapName = FastPlotDB::createNewMap(fileTitleOf(filePath), KernalSettings::getInstance()->getActiveKDTMapFolder());
@@ -172,7 +176,8 @@ bool OldZelvoCParser::readInfFile() {
         }
     }
 
-    fileSize = fileLength(dataFile);
+    // The size the bound was checked against: no record starts beyond it.
+    fileSize = static_cast<std::int64_t>(size);
     position = 0;
     std::uint8_t header[kHeaderSize];
     if (readData(header, kHeaderSize) != kHeaderSize) {

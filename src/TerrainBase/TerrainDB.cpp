@@ -230,9 +230,15 @@ std::string TerrainDB::getCachedImageName(int factor) const {
     return pathWithoutExtension(path) + "-" + std::to_string(factor) + ".png";
 }
 
+QSize TerrainDB::pictureSize(int factor) const {
+    factor = std::max(factor, 1);
+    return QSize(columns / factor, rows / factor);
+}
+
 bool TerrainDB::renderToPng(int factor) {
     if (factor < 1) factor = 1;
-    const int width = columns / factor, height = rows / factor;
+    const QSize size = pictureSize(factor);
+    const int width = size.width(), height = size.height();
     if (samples.empty() || width <= 0 || height <= 0) return false;
 
     KernalSettings* settings = KernalSettings::getInstance();
@@ -277,12 +283,22 @@ bool TerrainDB::renderToPng(int factor) {
     return APIUtility::writePNGFile(image, getCachedImageName(factor), PngQuality);
 }
 
+QImage TerrainDB::renderAndLoad(int factor) {
+    cachedImage = QImage();
+    if (!renderToPng(factor)) return QImage();
+    const std::string name = getCachedImageName(factor);
+    std::error_code error;
+    const auto time = std::filesystem::last_write_time(toNativePath(name), error);
+    if (error) return QImage();
+    cachedImage = loadBitmapFile(name);
+    cachedFactor = factor;
+    cachedTime = time;
+    return cachedImage;
+}
+
 QImage TerrainDB::getTileImage(int factor) {
     const std::string name = getCachedImageName(factor);
-    if (!fileExists(name)) {
-        cachedImage = QImage();
-        if (!renderToPng(factor)) return QImage();
-    }
+    if (!fileExists(name)) return renderAndLoad(factor);
     std::error_code error;
     const auto time = std::filesystem::last_write_time(toNativePath(name), error);
     if (error) return QImage();
@@ -292,13 +308,7 @@ QImage TerrainDB::getTileImage(int factor) {
         cachedTime = time;
         // A picture of another size was rendered from another reading of the
         // tile (an SRTM1 tile once read as SRTM3): it is rendered again.
-        if (!cachedImage.isNull() && cachedImage.size() != QSize(columns / std::max(factor, 1), rows / std::max(factor, 1))) {
-            cachedImage = QImage();
-            if (!renderToPng(factor)) return QImage();
-            cachedTime = std::filesystem::last_write_time(toNativePath(name), error);
-            if (error) return QImage();
-            cachedImage = loadBitmapFile(name);
-        }
+        if (!cachedImage.isNull() && cachedImage.size() != pictureSize(factor)) return renderAndLoad(factor);
     }
     return cachedImage;
 }

@@ -93,6 +93,11 @@ private:
     // others, truncated; 0 when none is valid.
     void fillVoids();
     void setGrid(int sampleCount, double degrees);
+    // The size of the picture at the factor (below 1 taken as 1).
+    QSize pictureSize(int factor) const;
+    // Renders the PNG at the factor and loads it as the cached picture; null
+    // (and nothing cached) when either fails.
+    QImage renderAndLoad(int factor);
 
     int kind;
     std::string path;

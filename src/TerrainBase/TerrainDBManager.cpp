@@ -258,7 +258,7 @@ void TerrainDBManager::downloadArea(const GeoPosRect& rect) {
     if (kind != SrtmTileKind) return;
     // The navigator asked for tiles: without a server, say so rather than
     // return with nothing.
-    if (!TerrainServer::fromSettings()) {
+    if (!TerrainServer::isUsableAddress(TerrainServer::storedAddress())) {
         logNoServer();
         LanguageManager::getInstance();
         showErrorBox(nullptr, "str_TERRAIN_BASE_NO_SERVER");

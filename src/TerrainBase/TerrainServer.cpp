@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -116,10 +117,15 @@ struct AddressParts {
     std::string basePath;
 };
 
+std::string trimmed(const std::string& text) {
+    const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    const auto begin = std::find_if_not(text.begin(), text.end(), isSpace);
+    const auto end = std::find_if_not(text.rbegin(), std::make_reverse_iterator(begin), isSpace).base();
+    return std::string(begin, end);
+}
+
 std::optional<AddressParts> parseAddress(const std::string& address) {
-    std::string text = address;
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.erase(text.begin());
+    std::string text = trimmed(address);
     if (text.empty() || internet::hasControlBreak(text)) return std::nullopt;
     std::string scheme = "ftp";
     const std::size_t mark = text.find("://");
@@ -155,9 +161,7 @@ std::string TerrainServer::storedAddress() {
 }
 
 bool TerrainServer::storeAddress(const std::string& address) {
-    std::string text = address;
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.erase(text.begin());
+    const std::string text = trimmed(address);
     if (!text.empty() && !isUsableAddress(text)) return false;
     return writeRegistryString(TerrainBaseRegistryKey, SettingName, text);
 }

@@ -10,30 +10,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The file's status through a descriptor opened without waiting, so that a
-// named pipe without a writer does not block.
-FileReadStatus statusOf(const fs::path& path, struct stat& status) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? FileReadStatus::Missing : FileReadStatus::Unreadable;
-    const bool known = ::fstat(fd, &status) == 0;
-    ::close(fd);
-    if (!known) return FileReadStatus::Unreadable;
-    return S_ISREG(status.st_mode) ? FileReadStatus::Read : FileReadStatus::NotRegularFile;
-}
-
 class Descriptor {
 public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
+    Descriptor() = default;
+    ~Descriptor() { reset(-1); }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return m_fd; }
+    void reset(int fd) {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = fd;
+    }
 
 private:
-    int m_fd;
+    int m_fd = -1;
 };
+
+// Opened without waiting, so that a named pipe without a writer does not
+// block; Read when the path is a regular file, its status then in status.
+FileReadStatus openRegular(const fs::path& path, Descriptor& fd, struct stat& status) {
+    fd.reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0)
+        return errno == ENOENT || errno == ENOTDIR ? FileReadStatus::Missing : FileReadStatus::Unreadable;
+    if (::fstat(fd.get(), &status) != 0) return FileReadStatus::Unreadable;
+    return S_ISREG(status.st_mode) ? FileReadStatus::Read : FileReadStatus::NotRegularFile;
+}
 
 } // namespace
 
@@ -50,24 +51,37 @@ std::string fileReadProblem(FileReadStatus status, std::uintmax_t maxBytes) {
 
 FileReadStatus openRegularFile(std::ifstream& in, const fs::path& path) {
     if (in.is_open()) in.close();
-    struct stat status {};
-    const FileReadStatus found = statusOf(path, status);
-    if (found != FileReadStatus::Read) return found;
+    {
+        Descriptor fd;
+        struct stat status {};
+        const FileReadStatus found = openRegular(path, fd, status);
+        if (found != FileReadStatus::Read) return found;
+    }
     in.open(path, std::ios::in | std::ios::binary);
     return in.is_open() ? FileReadStatus::Read : FileReadStatus::Unreadable;
 }
 
+FileReadStatus regularFileWithin(const fs::path& path, std::uintmax_t maxBytes, std::uintmax_t& size) {
+    size = 0;
+    Descriptor fd;
+    struct stat status {};
+    const FileReadStatus found = openRegular(path, fd, status);
+    if (found != FileReadStatus::Read) return found;
+    size = static_cast<std::uintmax_t>(status.st_size);
+    return size > maxBytes ? FileReadStatus::TooLarge : FileReadStatus::Read;
+}
+
 FileReadStatus readFileWithin(const fs::path& path, std::uintmax_t maxBytes, std::string& data) {
     data.clear();
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (fd.get() < 0)
-        return errno == ENOENT || errno == ENOTDIR ? FileReadStatus::Missing : FileReadStatus::Unreadable;
+    Descriptor fd;
     struct stat status {};
-    if (::fstat(fd.get(), &status) != 0) return FileReadStatus::Unreadable;
-    if (!S_ISREG(status.st_mode)) return FileReadStatus::NotRegularFile;
+    const FileReadStatus found = openRegular(path, fd, status);
+    if (found != FileReadStatus::Read) return found;
     if (static_cast<std::uintmax_t>(status.st_size) > maxBytes) return FileReadStatus::TooLarge;
 
-    data.resize(static_cast<std::size_t>(status.st_size));
+    // The byte beyond the size takes the read that finds the end, so only a
+    // file that grew makes the buffer grow.
+    data.resize(static_cast<std::size_t>(status.st_size) + 1);
     std::size_t filled = 0;
     for (;;) {
         // One byte of room beyond the bound shows a file that grew past it.

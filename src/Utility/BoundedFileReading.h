@@ -41,6 +41,11 @@ std::string fileReadProblem(FileReadStatus status, std::uintmax_t maxBytes = 0);
 // waits for a writer.
 FileReadStatus openRegularFile(std::ifstream& in, const std::filesystem::path& path);
 
+// Whether the path could be read whole under maxBytes, without reading it:
+// Read for a regular file of at most maxBytes bytes. size is the file's size
+// when it is a regular file (also when TooLarge), 0 otherwise.
+FileReadStatus regularFileWithin(const std::filesystem::path& path, std::uintmax_t maxBytes, std::uintmax_t& size);
+
 // The whole regular file into data when it holds at most maxBytes bytes (a
 // file that grows past the bound while it is read is refused too). data is
 // empty after a refusal.

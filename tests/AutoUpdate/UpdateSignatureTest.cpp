@@ -95,7 +95,7 @@ TEST(UpdateSignatureTest, WholeFileReadsAreBoundedToRegularFiles) {
     for (const zelvo::test::HostileKind kind : zelvo::test::allHostileKinds()) {
         SCOPED_TRACE(zelvo::test::hostileName(kind));
         const fs::path path = zelvo::test::placeHostileFile(kind, folder / "file");
-        EXPECT_FALSE(readWholeFile(path, data));
+        EXPECT_FALSE(readWholeFile(path, data, MaxUpdaterBytes));
         EXPECT_FALSE(readWholeFile(path, data, MaxFileListBytes));
         if (kind != zelvo::test::HostileKind::SparseZeros) {
             // A file that never ends has no digest; a regular file of any size has one.

@@ -117,6 +117,37 @@ TEST(ReadFileWithin, ReadsARegularFileUpToItsBound) {
     EXPECT_EQ(readFileWithin(folder, 9, data), FileReadStatus::NotRegularFile);
     EXPECT_EQ(fileReadProblem(FileReadStatus::TooLarge, 9), "larger than 9 bytes");
     EXPECT_EQ(fileReadProblem(FileReadStatus::NotRegularFile), "not a regular file");
+
+    struct Case {
+        fs::path path;
+        std::uintmax_t bound;
+        FileReadStatus status;
+        std::uintmax_t size;
+    };
+    const Case cases[] = {
+        {folder / "ten", 10, FileReadStatus::Read, 10},
+        {folder / "ten", 9, FileReadStatus::TooLarge, 10},
+        {folder / "empty", 0, FileReadStatus::Read, 0},
+        {folder / "none", 9, FileReadStatus::Missing, 0},
+        {folder, 1 << 20, FileReadStatus::NotRegularFile, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.filename().string() + " within " + std::to_string(c.bound));
+        std::uintmax_t size = 99;
+        EXPECT_EQ(regularFileWithin(c.path, c.bound, size), c.status);
+        EXPECT_EQ(size, c.size);
+    }
+}
+
+TEST(ReadFileWithin, ALargeFileTakesNoBufferTwiceItsSize) {
+    // Elevation tiles are read whole, tens of megabytes each.
+    const fs::path folder = freshDir("large");
+    const std::string bytes(4 << 20, 't');
+    writeFile(folder / "tile", bytes);
+    std::string data;
+    ASSERT_EQ(readFileWithin(folder / "tile", 8 << 20, data), FileReadStatus::Read);
+    EXPECT_EQ(data, bytes);
+    EXPECT_LT(data.capacity(), bytes.size() + bytes.size() / 2);
 }
 
 TEST(ReadFileWithin, RefusesWhatNeverEndsOrWouldFillTheMemory) {
@@ -133,6 +164,9 @@ TEST(ReadFileWithin, RefusesWhatNeverEndsOrWouldFillTheMemory) {
         EXPECT_EQ(openRegularFile(in, path), kind == HostileKind::SparseZeros ? FileReadStatus::Read
                                                                               : FileReadStatus::NotRegularFile);
         EXPECT_EQ(in.is_open(), kind == HostileKind::SparseZeros);
+        std::uintmax_t size = 0;
+        EXPECT_EQ(regularFileWithin(path, 1024 * 1024, size),
+                  kind == HostileKind::SparseZeros ? FileReadStatus::TooLarge : FileReadStatus::NotRegularFile);
     }
     EXPECT_LT(memory.bytes(), RefusalMemoryBound);
 }
