@@ -17,6 +17,21 @@ constexpr char InputDroppedMark[] = "\r\n-INPUT DROPPED-\r\n";
 std::string errorText(int error) { return std::strerror(error); }
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// A run of passes that drop bytes, counted in run: a log line at its first drop
+// and one with the total once a pass drops nothing again, so that a port that
+// stays behind does not fill the log.
+template <class FirstDropText, class CaughtUpText>
+void noteDropRun(std::size_t& run, std::size_t dropped, const char* where, FirstDropText firstDropText,
+                 CaughtUpText caughtUpText) {
+    if (dropped == 0) {
+        if (run > 0) ZELVO_LOG(where, caughtUpText(run));
+        run = 0;
+        return;
+    }
+    if (run == 0) ZELVO_LOG(where, firstDropText(dropped));
+    run += dropped;
+}
 } // namespace
 
 ComPort::ComPort(int portNo, int connectWaitMs)
@@ -278,17 +293,15 @@ std::size_t ComPort::readDevice(std::string& received, std::size_t& shed) {
 }
 
 void ComPort::noteDroppedInput(std::size_t dropped) {
-    if (dropped == 0) {
-        if (droppedInput > 0)
-            ZELVO_LOG("ComPort::readStep", "input of " + regId + " caught up; " + std::to_string(droppedInput) +
-                                               " bytes were dropped in all");
-        droppedInput = 0;
-        return;
-    }
-    if (droppedInput == 0)
-        ZELVO_LOG("ComPort::readStep", "error, " + regId + " receives more than one pass can take: dropped the oldest " +
-                                           std::to_string(dropped) + " bytes, so that the values shown stay current");
-    droppedInput += dropped;
+    noteDropRun(
+        droppedInput, dropped, "ComPort::readStep",
+        [&](std::size_t count) {
+            return "error, " + regId + " receives more than one pass can take: dropped the oldest " +
+                   std::to_string(count) + " bytes, so that the values shown stay current";
+        },
+        [&](std::size_t total) {
+            return "input of " + regId + " caught up; " + std::to_string(total) + " bytes were dropped in all";
+        });
 }
 
 int ComPort::readStep() {
@@ -455,18 +468,15 @@ int ComPort::writeStep() {
 void ComPort::dropStaleOutput() {
     const std::size_t limit = static_cast<std::size_t>(std::max(serial.getBytesPerSecond(), 1)) *
                               static_cast<std::size_t>(OutputBacklogSeconds);
-    const std::size_t dropped = dropOldestLines(outputBuffer_p, limit);
-    if (dropped == 0) {
-        if (droppedOutput > 0)
-            ZELVO_LOG("ComPort::writeStep", "output of " + regId + " keeps up again; " + std::to_string(droppedOutput) +
-                                                " bytes were dropped in all");
-        droppedOutput = 0;
-        return;
-    }
-    if (droppedOutput == 0)
-        ZELVO_LOG("ComPort::writeStep", "error, the line of " + regId + " cannot keep up with its output: dropped " +
-                                            std::to_string(dropped) + " bytes of the oldest sentences");
-    droppedOutput += dropped;
+    noteDropRun(
+        droppedOutput, dropOldestLines(outputBuffer_p, limit), "ComPort::writeStep",
+        [&](std::size_t count) {
+            return "error, the line of " + regId + " cannot keep up with its output: dropped " +
+                   std::to_string(count) + " bytes of the oldest sentences";
+        },
+        [&](std::size_t total) {
+            return "output of " + regId + " keeps up again; " + std::to_string(total) + " bytes were dropped in all";
+        });
 }
 
 std::size_t dropOldestLines(std::string& text, std::size_t keep) {

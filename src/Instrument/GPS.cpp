@@ -22,8 +22,6 @@ constexpr PositionLayout GLL {1, 5};
 constexpr PositionLayout GGA {2, 6};
 constexpr PositionLayout RMC {3, 8};
 
-constexpr double KilometresPerHourToKnots = 0.5399999568;
-
 bool firstCharIs(const std::vector<std::string>& fields, std::size_t index, char c) {
     const std::string_view field = nmeaField(fields, index);
     return !field.empty() && field[0] == c;

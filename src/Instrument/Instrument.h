@@ -43,6 +43,10 @@ protected:
     ComPort* comPort2 = nullptr;
 };
 
+// The program's factor from kilometres per hour to knots: the one the instruments
+// have always used, not 1/1.852, so stored and shown speeds stay as they were.
+inline constexpr double KilometresPerHourToKnots = 0.5399999568;
+
 // "SOFTWARE\Zelvo\Zelvo-C III\" followed by the key name.
 std::string instrumentRegistryKey(const std::string& keyName);
 

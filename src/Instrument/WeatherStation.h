@@ -11,9 +11,8 @@ class WeatherStation : public Instrument {
 public:
     static constexpr double OldAge = 15.0;
     static constexpr double NoneAge = 30.0;
-    // The program's speed factors to knots.
+    // The program's speed factors to knots (kilometres per hour: Instrument.h).
     static constexpr double MetresPerSecondToKnots = 1.9439998;
-    static constexpr double KilometresPerHourToKnots = 0.5399999568;
     static constexpr double StatuteMilesPerHourToKnots = 1609.344 / 1851.852;
     // Pressure units of MDA to hectopascals.
     static constexpr double InchesOfMercuryToHectopascal = 33.8638866667;

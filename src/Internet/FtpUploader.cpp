@@ -26,16 +26,9 @@ void setCommonOptions(CURL* easy, const std::string& user, const std::string& pa
 }
 } // namespace
 
-// One libcurl transfer on the uploader's connection; told its result when it ends.
-class FtpUploader::Command {
-public:
-    virtual ~Command() = default;
-    virtual void finish(CURLcode result) = 0;
-};
-
 // The server side of one upload: the STOR of the temporary name with the rename
 // that follows it on the same connection.
-class FtpUploader::ServerFile : public InternetFile, public Command {
+class FtpUploader::ServerFile : public InternetFile, public internet::Transfer {
 public:
     ServerFile(CURLM* multi, std::FILE* local) : m_multi(multi), m_local(local), m_easy(curl_easy_init()) {
         if (!m_easy) throw std::runtime_error("could not create a transfer");
@@ -65,7 +58,7 @@ public:
         curl_easy_setopt(m_easy, CURLOPT_READFUNCTION, &ServerFile::onRead);
         curl_easy_setopt(m_easy, CURLOPT_READDATA, this);
         curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_errorBuffer);
-        curl_easy_setopt(m_easy, CURLOPT_PRIVATE, static_cast<Command*>(this));
+        curl_easy_setopt(m_easy, CURLOPT_PRIVATE, static_cast<internet::Transfer*>(this));
         if (curl_multi_add_handle(m_multi, m_easy) != CURLM_OK) throw std::runtime_error("could not start a transfer");
         m_added = true;
     }
@@ -119,7 +112,7 @@ private:
 // The deletion of a temporary name on the server after its upload failed; it
 // runs beside the uploads, and its outcome does not matter (the name may never
 // have been stored).
-class FtpUploader::ServerCleanUp : public Command {
+class FtpUploader::ServerCleanUp : public internet::Transfer {
 public:
     ServerCleanUp(CURLM* multi, const std::string& url, const std::string& temporaryName, const std::string& user,
                   const std::string& password)
@@ -131,7 +124,7 @@ public:
         curl_easy_setopt(m_easy, CURLOPT_NOBODY, 1L);
         curl_easy_setopt(m_easy, CURLOPT_QUOTE, m_commands);
         curl_easy_setopt(m_easy, CURLOPT_TIMEOUT, internet::WaitSeconds);
-        curl_easy_setopt(m_easy, CURLOPT_PRIVATE, static_cast<Command*>(this));
+        curl_easy_setopt(m_easy, CURLOPT_PRIVATE, static_cast<internet::Transfer*>(this));
         if (curl_multi_add_handle(m_multi, m_easy) != CURLM_OK) throw std::runtime_error("could not start a transfer");
         m_added = true;
     }
@@ -195,18 +188,9 @@ bool FtpUploader::openConnection() {
 }
 
 void FtpUploader::drive(int waitMilliseconds) {
-    auto* multi = static_cast<CURLM*>(m_connection);
-    int running = 0;
-    curl_multi_perform(multi, &running);
-    int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-        if (message->msg != CURLMSG_DONE) continue;
-        Command* command = nullptr;
-        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &command);
-        if (command) command->finish(message->data.result);
-    }
+    internet::driveTransfers(static_cast<CURLM*>(m_connection), waitMilliseconds);
+    // A finished clean-up has already left the connection.
     std::erase_if(m_cleanUps, [](const auto& cleanUp) { return cleanUp->finished(); });
-    if (waitMilliseconds > 0 && running > 0) curl_multi_poll(multi, nullptr, 0, waitMilliseconds, nullptr);
 }
 
 void FtpUploader::dropCleanUps() {

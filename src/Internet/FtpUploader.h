@@ -41,7 +41,6 @@ public:
     static constexpr double MaxLoginPauseSeconds = 300.0;
 
 private:
-    class Command;
     class ServerFile;
     class ServerCleanUp;
     enum class Outcome { Connecting, Running, Completed, FileFailed, RenameFailed, ConnectionLost, LoginRefused };

@@ -23,7 +23,7 @@ std::string cut(std::string message) {
 } // namespace
 
 // One GET request and the data it has received that the caller has not read yet.
-class HttpDownloader::Request : public InternetFile {
+class HttpDownloader::Request : public InternetFile, public internet::Transfer {
 public:
     Request(CURLM* multi, double stallSeconds, std::uint64_t maxBytes)
         : m_multi(multi), m_easy(curl_easy_init()), m_stallSeconds(stallSeconds), m_maxBytes(maxBytes) {
@@ -52,7 +52,7 @@ public:
         curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, this);
         curl_easy_setopt(m_easy, CURLOPT_HEADERFUNCTION, &Request::onHeader);
         curl_easy_setopt(m_easy, CURLOPT_HEADERDATA, this);
-        curl_easy_setopt(m_easy, CURLOPT_PRIVATE, this);
+        curl_easy_setopt(m_easy, CURLOPT_PRIVATE, static_cast<internet::Transfer*>(this));
         if (curl_multi_add_handle(m_multi, m_easy) != CURLM_OK) throw std::runtime_error("could not start a request");
         m_added = true;
         m_lastProgress = std::chrono::steady_clock::now();
@@ -90,7 +90,7 @@ public:
         return bytes;
     }
 
-    void finish(CURLcode result) {
+    void finish(CURLcode result) override {
         m_finished = true;
         m_result = result;
         curl_multi_remove_handle(m_multi, m_easy);
@@ -229,17 +229,7 @@ void HttpDownloader::release(TransferFileRecord& record) {
 }
 
 void HttpDownloader::drive(int waitMilliseconds) {
-    auto* multi = static_cast<CURLM*>(m_session);
-    int running = 0;
-    curl_multi_perform(multi, &running);
-    int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
-        if (message->msg != CURLMSG_DONE) continue;
-        Request* request = nullptr;
-        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &request);
-        if (request) request->finish(message->data.result);
-    }
-    if (waitMilliseconds > 0 && running > 0) curl_multi_poll(multi, nullptr, 0, waitMilliseconds, nullptr);
+    internet::driveTransfers(static_cast<CURLM*>(m_session), waitMilliseconds);
 }
 
 void HttpDownloader::openRequests() {

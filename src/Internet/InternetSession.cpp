@@ -6,6 +6,19 @@
 
 namespace internet {
 
+void driveTransfers(CURLM* multi, int waitMilliseconds) {
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        Transfer* transfer = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+        if (transfer) transfer->finish(message->data.result);
+    }
+    if (waitMilliseconds > 0 && running > 0) curl_multi_poll(multi, nullptr, 0, waitMilliseconds, nullptr);
+}
+
 void ensureSession() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });

@@ -2,6 +2,7 @@
 
 #include "ZelvoDialog/CGradientProgressCtrl.h"
 #include "platform/MessageBox.h"
+#include "platform/OwnerWindow.h"
 #include "platform/ProgramEnd.h"
 #include "platform/dialogs/Dialog.h"
 
@@ -9,7 +10,6 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -23,12 +23,6 @@ constexpr int TextWidth = 640;
 constexpr int Margin = 10;
 
 int captionButtonHeight() { return std::max(18, QApplication::style()->pixelMetric(QStyle::PM_TitleBarButtonSize)); }
-
-QWidget* mainWindow() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<QMainWindow*>(w)) return w;
-    return nullptr;
-}
 
 // Sees the Escape key anywhere in the program while a job pumps.
 class EscapeWatcher : public QObject {
@@ -70,7 +64,7 @@ void CProgressWnd::create(QWidget* parent, bool smooth) {
     (void)smooth;  // the gradient bar paints the same either way
     // Without a GUI (a job run from a tool or a test without one) there is no window.
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-    if (!parent) parent = mainWindow();
+    if (!parent) parent = zelvo::platform::applicationMainWindow();
     auto* window = new QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                            Qt::WindowStaysOnTopHint);
     window->setObjectName(QStringLiteral("progressWindow"));
@@ -224,7 +218,7 @@ void CProgressWnd::OnCancel() {
     }
     cancelled = true;
     if (m_window && m_window->isVisible()) m_window->hide();
-    if (QWidget* main = qobject_cast<QApplication*>(QCoreApplication::instance()) ? mainWindow() : nullptr) {
+    if (QWidget* main = zelvo::platform::applicationMainWindow()) {
         main->raise();
         main->activateWindow();
     }

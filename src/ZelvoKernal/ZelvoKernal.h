@@ -189,6 +189,7 @@ public:
     void cmCloseCommPort(int portNo) override;
     void closeAllCommPorts();
     std::vector<ComPort*>::iterator findOpenCommPort(int portNo);
+    std::vector<ComPort*>::const_iterator findOpenCommPort(int portNo) const;
     bool isCommPortAvailable(int portNo);
     void openCommPorts();
     void attachInstrumentToCommPortFromRegistry(Instrument* instrument) override;

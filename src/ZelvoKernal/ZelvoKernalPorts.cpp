@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 using namespace zelvo::platform;
 
@@ -54,6 +55,13 @@ std::string openFailureText(int portNo, const ComPort& port) {
     return head + port.getLastErrorText();
 }
 
+// A port that did not open: logged, and shown in a box when the caller asks.
+void reportOpenFailure(const char* where, int portNo, const ComPort& port, bool showBox) {
+    const std::string text = openFailureText(portNo, port);
+    ZELVO_LOG(where, "error: " + text);
+    if (showBox) messageBox(text, "error", MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+}
+
 } // namespace
 
 // --- ports ------------------------------------------------------------------------------
@@ -65,13 +73,12 @@ ComPort* ZelvoKernal::openComPort(int portNo, bool showErrors) {
     closeCommPort(portNo);
     auto port = std::make_unique<ComPort>(portNo, ComPort::SocketReconnectWaitMs);
     if (!port->isOpen()) {
-        const std::string text = openFailureText(portNo, *port);
         if (!port->isConnecting()) {
-            ZELVO_LOG("ZelvoKernal::openComPort", "error: " + text);
-            if (showErrors) messageBox(text, "error", MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+            reportOpenFailure("ZelvoKernal::openComPort", portNo, *port, showErrors);
             return nullptr;
         }
-        ZELVO_LOG("ZelvoKernal::openComPort", "error: " + text + "\nconnecting again at every pass");
+        ZELVO_LOG("ZelvoKernal::openComPort",
+                  "error: " + openFailureText(portNo, *port) + "\nconnecting again at every pass");
     }
     openComPorts.push_back(port.get());
     return port.release();
@@ -92,9 +99,13 @@ void ZelvoKernal::closeAllCommPorts() {
     while (!openComPorts.empty()) closeCommPort(portNumberOf(openComPorts.front()));
 }
 
-std::vector<ComPort*>::iterator ZelvoKernal::findOpenCommPort(int portNo) {
+std::vector<ComPort*>::const_iterator ZelvoKernal::findOpenCommPort(int portNo) const {
     return std::find_if(openComPorts.begin(), openComPorts.end(),
                         [portNo](const ComPort* port) { return portNumberOf(port) == portNo; });
+}
+
+std::vector<ComPort*>::iterator ZelvoKernal::findOpenCommPort(int portNo) {
+    return openComPorts.begin() + (std::as_const(*this).findOpenCommPort(portNo) - openComPorts.cbegin());
 }
 
 bool ZelvoKernal::isCommPortAvailable(int portNo) {
@@ -133,9 +144,7 @@ bool ZelvoKernal::portFailureReported(int portNo) const {
 }
 
 bool ZelvoKernal::canSetupCommPort(int portNo) const {
-    return portFailureReported(portNo) ||
-           std::any_of(openComPorts.begin(), openComPorts.end(),
-                       [portNo](const ComPort* port) { return portNumberOf(port) == portNo; });
+    return portFailureReported(portNo) || findOpenCommPort(portNo) != openComPorts.end();
 }
 
 void ZelvoKernal::attachInstrumentToCommPortFromRegistry(Instrument* instrument) {
@@ -320,11 +329,7 @@ void ZelvoKernal::cmSetupCommPort(int portNo) {
         return;
     }
     auto port = std::make_unique<ComPort>(portNo, ComPort::SocketReconnectWaitMs);
-    if (!port->isOpen()) {
-        const std::string text = openFailureText(portNo, *port);
-        ZELVO_LOG("ZelvoKernal::cmSetupCommPort", "error: " + text);
-        messageBox(text, "error", MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
-    }
+    if (!port->isOpen()) reportOpenFailure("ZelvoKernal::cmSetupCommPort", portNo, *port, true);
     openSetupCommPortDialog(port.get());
     if (port->isOpen() && portFailureReported(portNo)) {
         std::erase(reportedPortFailures, portNo);
@@ -393,8 +398,7 @@ std::vector<DebugCommPort*>::iterator ZelvoKernal::findOpenDebugCommPortWindow(C
 void ZelvoKernal::debugCommPortCloses(DebugCommPort* monitor) { std::erase(debugCommPortWindows, monitor); }
 
 void ZelvoKernal::getEnableAndCheckForDebugCommPort(int portNo, bool& open, bool& debugWindowOpen) const {
-    const auto found = std::find_if(openComPorts.begin(), openComPorts.end(),
-                                    [portNo](const ComPort* port) { return portNumberOf(port) == portNo; });
+    const auto found = findOpenCommPort(portNo);
     open = found != openComPorts.end();
     debugWindowOpen = open && std::any_of(debugCommPortWindows.begin(), debugCommPortWindows.end(),
                                           [port = *found](const DebugCommPort* monitor) {

@@ -75,7 +75,7 @@ int showQtBox(const std::string& text, const std::string& caption, unsigned type
     default: break;
     }
     QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::NoButton,
-                    ownerWindowFor(nullptr));
+                    modalOwnerWindow());
     const ButtonSet set = buttonsOf(type);
     for (int i = 0; i < set.count; ++i) box.addButton(toQt(set.buttons[i]));
     box.setDefaultButton(toQt(defaultButton(type)));

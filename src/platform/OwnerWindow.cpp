@@ -12,13 +12,10 @@ QWidget* applicationMainWindow() {
     return nullptr;
 }
 
-QWidget* ownerWindowFor(QWidget* parent, const QWidget* self) {
-    if (parent) return parent;
+QWidget* modalOwnerWindow() {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
-    QWidget* active = QApplication::activeWindow();
-    if (active && active != self) return active;
-    QWidget* main = applicationMainWindow();
-    return main != self ? main : nullptr;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    return applicationMainWindow();
 }
 
 } // namespace zelvo::platform

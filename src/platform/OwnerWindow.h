@@ -11,8 +11,8 @@ namespace zelvo::platform {
 // (before the frame exists, in tests without one).
 QWidget* applicationMainWindow();
 
-// The owner for a window: the given parent, else the active window, else the
-// main window (null when there is none of them). `self` is never its own owner.
-QWidget* ownerWindowFor(QWidget* parent, const QWidget* self = nullptr);
+// The owner for a modal window made without a parent: the window it interrupts
+// (the active one), else the main window (null when there is none of them).
+QWidget* modalOwnerWindow();
 
 } // namespace zelvo::platform

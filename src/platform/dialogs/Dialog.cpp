@@ -370,7 +370,7 @@ bool Dialog::createWindow(QWidget* parent, bool modal) {
     // always been: a modal one by the window it interrupts, a modeless one by the
     // main window. A window manager keeps it above its owner.
     QWidget* owner = parent;
-    if (!owner && !child) owner = modal ? ownerWindowFor(nullptr) : applicationMainWindow();
+    if (!owner && !child) owner = modal ? modalOwnerWindow() : applicationMainWindow();
     m_window = new DialogWindow(this, owner, flags);
     m_link = new WindowLink(this, m_window);
     // QDialog makes itself a window unless told otherwise afterwards.

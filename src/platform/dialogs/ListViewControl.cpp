@@ -185,10 +185,10 @@ void ListViewControl::onHeaderItemClick(int, int) {}
 
 bool ListViewControl::eventFilter(QObject* watched, QEvent* event) {
     const bool press = event->type() == QEvent::MouseButtonPress;
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    // Left clicks come from the header (sectionClicked).
-    if (watched == header()->viewport() && (press || event->type() == QEvent::MouseButtonRelease) &&
-        mouse->button() != Qt::LeftButton) {
+    if (watched == header()->viewport() && (press || event->type() == QEvent::MouseButtonRelease)) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        // Left clicks come from the header (sectionClicked).
+        if (mouse->button() == Qt::LeftButton) return QTreeWidget::eventFilter(watched, event);
         const int column = header()->logicalIndexAt(mouse->position().toPoint());
         const HeaderPress pressed = std::exchange(headerPress, HeaderPress{});
         if (press) {
