@@ -1,5 +1,6 @@
 #include "Internet/FtpUploader.h"
 
+#include "Internet/CurlTransfers.h"
 #include "Internet/InternetSession.h"
 #include "Utility/ZelvoTimer.h"
 

@@ -1,5 +1,7 @@
 #include "Internet/InternetSession.h"
 
+#include "Internet/CurlTransfers.h"
+
 #include <cerrno>
 #include <curl/curl.h>
 #include <mutex>
