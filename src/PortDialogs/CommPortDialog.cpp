@@ -242,14 +242,19 @@ void CommPortDialog::onOK() {
     comPortSettings.setDevicePath(device);
 
     comPortSettings.setCheckSumEvaluation(buttonCheck(IDC_CHECK_CHECKSUM) == 1);
-    comPortSettings.setSocketConnection(buttonCheck(IDC_RADIO_TCPIP) == 1);
+    const bool socket = buttonCheck(IDC_RADIO_TCPIP) == 1;
+    comPortSettings.setSocketConnection(socket);
 
-    std::uint8_t fields[4] = {0, 0, 0, 0};
-    if (const auto* address = itemAs<IPAddressCtrl>(IDC_IPADDRESS))
-        address->getAddress(fields[0], fields[1], fields[2], fields[3]);
-    char addressText[16];
-    std::snprintf(addressText, sizeof addressText, "%d.%d.%d.%d", fields[0], fields[1], fields[2], fields[3]);
-    comPortSettings.setSocketAddress(addressText);
+    // The address belongs to TCP/IP: a serial line keeps the one stored, so that
+    // a control left blank never turns it into 0.0.0.0.
+    if (socket) {
+        std::uint8_t fields[4] = {0, 0, 0, 0};
+        if (const auto* address = itemAs<IPAddressCtrl>(IDC_IPADDRESS))
+            address->getAddress(fields[0], fields[1], fields[2], fields[3]);
+        char addressText[16];
+        std::snprintf(addressText, sizeof addressText, "%d.%d.%d.%d", fields[0], fields[1], fields[2], fields[3]);
+        comPortSettings.setSocketAddress(addressText);
+    }
 
     int socketPort = 0;
     getWindowInt(item(IDC_EDIT_SOCKET_PORT), socketPort);

@@ -1,5 +1,6 @@
 #include "PortDialogs/IPAddressCtrl.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -7,6 +8,7 @@
 #include <QRegularExpressionValidator>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -116,34 +118,82 @@ void IPAddressCtrl::clampField(int index) {
     if (!edit->text().isEmpty() && edit->text().toInt() > FieldMaximum) edit->setText(QString::number(FieldMaximum));
 }
 
+void IPAddressCtrl::moveOn(int index) {
+    clampField(index);
+    field(index + 1)->setFocus(Qt::TabFocusReason);
+    field(index + 1)->selectAll();
+}
+
 void IPAddressCtrl::fieldEdited(int index) {
     QLineEdit* edit = field(index);
     if (edit->text().size() == 3 && edit->cursorPosition() == 3 && index + 1 < FieldCount) {
-        clampField(index);
-        field(index + 1)->setFocus(Qt::TabFocusReason);
-        field(index + 1)->selectAll();
+        moveOn(index);
+        m_movedOnByDigit = index + 1;
+    }
+}
+
+// True when the key is taken here.
+bool IPAddressCtrl::keyPressed(int index, const QKeyEvent& key) {
+    const bool movedOnByDigit = m_movedOnByDigit == index;
+    m_movedOnByDigit = -1;
+    QLineEdit* edit = field(index);
+    if (key.text() == QStringLiteral(".")) {
+        // A dot closes the field and moves on; in an empty field it does nothing.
+        if (!movedOnByDigit && !edit->text().isEmpty() && index + 1 < FieldCount) moveOn(index);
+        return true;
+    }
+    if (key.key() == Qt::Key_Backspace && edit->cursorPosition() == 0 && !edit->hasSelectedText() && index > 0) {
+        QLineEdit* previous = field(index - 1);
+        previous->setFocus(Qt::BacktabFocusReason);
+        previous->setCursorPosition(static_cast<int>(previous->text().size()));
+        return true;
+    }
+    return false;
+}
+
+// The focus comes before the press that brought it: the press, its moves and its
+// release are taken here, so that the selection stays whole. A click into the
+// field that has the focus places the caret as usual.
+bool IPAddressCtrl::mouseEvent(int index, const QEvent& event) {
+    switch (event.type()) {
+    case QEvent::MouseButtonPress:
+        if (m_enteringByClick != index) return false;
+        m_enteringByClick = -1;
+        m_clickSelects = true;
+        field(index)->selectAll();
+        return true;
+    case QEvent::MouseMove: return m_clickSelects;
+    case QEvent::MouseButtonRelease: return std::exchange(m_clickSelects, false);
+    default: return false;
     }
 }
 
 bool IPAddressCtrl::eventFilter(QObject* watched, QEvent* event) {
     const int index = indexOf(watched);
-    if (index < 0 || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
-    const auto* key = static_cast<QKeyEvent*>(event);
-    QLineEdit* edit = field(index);
-    if (key->text() == QStringLiteral(".")) {
-        // A dot closes the field and moves on; in an empty field it does nothing.
-        if (!edit->text().isEmpty() && index + 1 < FieldCount) {
-            clampField(index);
-            field(index + 1)->setFocus(Qt::TabFocusReason);
-            field(index + 1)->selectAll();
+    if (index < 0) return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        switch (static_cast<QFocusEvent*>(event)->reason()) {
+        case Qt::MouseFocusReason: m_enteringByClick = index; [[fallthrough]];
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+        case Qt::OtherFocusReason: field(index)->selectAll(); break;
+        default: break;
         }
-        return true;
-    }
-    if (key->key() == Qt::Key_Backspace && edit->cursorPosition() == 0 && !edit->hasSelectedText() && index > 0) {
-        QLineEdit* previous = field(index - 1);
-        previous->setFocus(Qt::BacktabFocusReason);
-        previous->setCursorPosition(static_cast<int>(previous->text().size()));
-        return true;
+        break;
+    case QEvent::FocusOut:
+        if (m_enteringByClick == index) m_enteringByClick = -1;
+        break;
+    case QEvent::KeyPress:
+        if (keyPressed(index, *static_cast<QKeyEvent*>(event))) return true;
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        if (mouseEvent(index, *event)) return true;
+        break;
+    default: break;
     }
     return QWidget::eventFilter(watched, event);
 }

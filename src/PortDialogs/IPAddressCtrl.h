@@ -1,8 +1,11 @@
 #pragma once
 // The IPv4 address control of the dialogs: four fields of 0-255 separated by
-// dots. A field may be blank; a blank control holds no address. Typing a dot or
-// the third digit of a field moves on to the next field, a value above 255 becomes
-// 255 when the field is left.
+// dots. A field may be blank; a blank control holds no address. A field entered
+// (by a click, Tab or moving on) has its text selected, so that what is typed
+// replaces what it showed. Typing a dot or the third digit of a field moves on to
+// the next field (a dot typed right after a third digit has done so is that same
+// step, and does nothing more); a value above 255 becomes 255 when the field is
+// left.
 //
 // Its window text is the four fields' texts joined by dots ("10.0.0.1", "..." when
 // blank); setting a text of four dotted numbers fills the fields.
@@ -12,6 +15,7 @@
 #include <array>
 #include <cstdint>
 
+class QKeyEvent;
 class QLineEdit;
 
 class IPAddressCtrl : public QWidget, public zelvo::platform::ControlAccess {
@@ -38,6 +42,15 @@ private:
     int indexOf(const QObject* field) const;
     void fieldEdited(int index);
     void clampField(int index);
+    void moveOn(int index);
+    bool keyPressed(int index, const QKeyEvent& key);
+    bool mouseEvent(int index, const QEvent& event);
 
     std::array<QLineEdit*, 4> m_fields {};
+    // The field that a click is entering: its press, moves and release select the
+    // whole field instead of placing the caret.
+    int m_enteringByClick = -1;
+    bool m_clickSelects = false;
+    // The field just moved to by a third digit.
+    int m_movedOnByDigit = -1;
 };

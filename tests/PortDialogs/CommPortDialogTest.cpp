@@ -7,6 +7,9 @@
 #include "platform/dialogs/ListViewControl.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -394,4 +397,42 @@ TEST(CommPortDialogTest, DeviceFollowsTheLineKindAndSurvivesTheNmeaDefaults) {
         d.sendCommand(IDOK, Notify::Clicked);
     });
     EXPECT_EQ(dialog.getComPortSettings().getDevicePath(), "/dev/ttyUSB3");
+}
+
+// The address belongs to TCP/IP: OK with RS-232 chosen keeps the one stored,
+// whether the control showed it or was blank.
+TEST(CommPortDialogTest, SerialOkKeepsTheStoredAddress) {
+    for (const char* stored : {"", "10.1.2.3", "gateway.local"}) {
+        ComPortSettings settings = settingsOf(2, 4800);
+        settings.setSocketAddress(stored);
+        CommPortDialog dialog(settings, true);
+        run(dialog, [](CommPortDialog& d) { click(d, IDOK); });
+        EXPECT_EQ(dialog.getComPortSettings().getSocketAddress(), stored);
+        EXPECT_FALSE(dialog.getComPortSettings().getSocketConnection());
+    }
+}
+
+// The navigator clicks into the address and types it: what is stored is what was
+// typed, and what the dialog shows the next time.
+TEST(CommPortDialogTest, AnAddressTypedIntoTheDialogIsTheAddressStoredAndShown) {
+    for (const char* stored : {"0.0.0.0", "", "192.168.1.20"}) {
+        SCOPED_TRACE(stored);
+        ComPortSettings settings = settingsOf(3, 4800, true);
+        settings.setSocketAddress(stored);
+        CommPortDialog dialog(settings, true);
+        run(dialog, [](CommPortDialog& d) {
+            d.kickIdle();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(d.window()));
+            QLineEdit* first = d.itemAs<IPAddressCtrl>(D::IDC_IPADDRESS)->field(0);
+            QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(2, first->height() / 2));
+            for (const char key : std::string("127.0.0.1")) QTest::keyClicks(QApplication::focusWidget(), QString(QChar(key)));
+            click(d, IDOK);
+        });
+        ASSERT_EQ(dialog.getComPortSettings().getSocketAddress(), "127.0.0.1");
+        CommPortDialog again(dialog.getComPortSettings(), true);
+        run(again, [](CommPortDialog& d) {
+            EXPECT_EQ(d.itemText(D::IDC_IPADDRESS), "127.0.0.1");
+            click(d, IDCANCEL);
+        });
+    }
 }
