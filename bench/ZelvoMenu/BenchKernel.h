@@ -95,7 +95,6 @@ public:
         open = port == 1 || port == 2;
         debugWindowOpen = port == 2;
     }
-    bool canSetupCommPort(int port) const override { return port == 1 || port == 2; }
     void setMapScale(double& /*scale*/) override {}
     void setSymbolSize(int /*size*/) override {}
     void cmSetDepthDisplayUnit(int /*unit*/) override {}

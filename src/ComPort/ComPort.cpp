@@ -127,6 +127,11 @@ TcpClientSocket::ConnectState ComPort::connectStep(int waitMs, int& error) {
             state = socketConnection->startConnect(comPortSettings.getSocketAddress(),
                                                    comPortSettings.getSocketPort(), waitMs, error);
     }
+    noteConnectState(state);
+    return state;
+}
+
+void ComPort::noteConnectState(TcpClientSocket::ConnectState state) {
     switch (state) {
     case TcpClientSocket::ConnectState::Connected:
         socketConnected = true;
@@ -142,7 +147,18 @@ TcpClientSocket::ConnectState ComPort::connectStep(int waitMs, int& error) {
         socketConnecting = false;
         break;
     }
-    return state;
+}
+
+bool ComPort::awaitConnection(int waitMs) {
+    if (socketConnecting && socketConnection) {
+        int error = 0;
+        noteConnectState(socketConnection->pollConnect(waitMs, error));
+        if (socketConnected) {
+            ZELVO_LOG("ComPort::awaitConnection", "connected to " + socketTarget());
+            comPortSettings.writeToRegistry(regId);
+        }
+    }
+    return isOpen();
 }
 
 void ComPort::closePort() {

@@ -79,6 +79,9 @@ public:
     // A socket port without its connection (not made at the opening, or lost):
     // it connects again at its I/O passes until closePort.
     bool isConnecting() const { return socketReconnect; }
+    // A socket port whose connect from the opening is still under way: waits at
+    // most waitMs for it to finish. True when the port is open.
+    bool awaitConnection(int waitMs);
     ComPortSettings& getComPortSettings() { return comPortSettings; }
     const ComPortSettings& getComPortSettings() const { return comPortSettings; }
 
@@ -117,6 +120,8 @@ private:
     void closeSocket();
     // Starts a connect, or looks whether the one under way has finished.
     TcpClientSocket::ConnectState connectStep(int waitMs, int& error);
+    // Notes where a connect has got to.
+    void noteConnectState(TcpClientSocket::ConnectState state);
     // A socket port whose connection ended: reported, and connected again from
     // the next I/O pass on.
     void connectionLost(const std::string& reason);

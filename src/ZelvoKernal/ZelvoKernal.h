@@ -190,7 +190,9 @@ public:
     void closeAllCommPorts();
     std::vector<ComPort*>::iterator findOpenCommPort(int portNo);
     std::vector<ComPort*>::const_iterator findOpenCommPort(int portNo) const;
-    bool isCommPortAvailable(int portNo);
+    // The ports 1 to 16 that can be used now: open already, or what their
+    // settings name (device or server) opens; ascending.
+    std::vector<int> availableCommPorts();
     void openCommPorts();
     void attachInstrumentToCommPortFromRegistry(Instrument* instrument) override;
     // kind: 0 primary, 1 secondary.
@@ -212,9 +214,6 @@ public:
     std::vector<DebugCommPort*>::iterator findOpenDebugCommPortWindow(ComPort* port);
     void debugCommPortCloses(DebugCommPort* monitor) override;
     void getEnableAndCheckForDebugCommPort(int portNo, bool& open, bool& debugWindowOpen) const override;
-    // An open port, or one of the assignment that did not open: its settings
-    // (device, server) can be put right.
-    bool canSetupCommPort(int portNo) const override;
     const std::vector<ComPort*>& getOpenComPorts() const { return openComPorts; }
 
     // ===== Chart windows and map views (ZelvoKernalMapViews.cpp) ====================

@@ -36,6 +36,7 @@
 #include <QDialog>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -108,12 +109,36 @@ std::vector<ComPort*>::iterator ZelvoKernal::findOpenCommPort(int portNo) {
     return openComPorts.begin() + (std::as_const(*this).findOpenCommPort(portNo) - openComPorts.cbegin());
 }
 
-bool ZelvoKernal::isCommPortAvailable(int portNo) {
-    if (findOpenCommPort(portNo) != openComPorts.end()) return true;
+// A port that is not open is tried: opened without boxes and closed again at
+// once. The connects of TCP ports run side by side, so that servers that do not
+// answer hold the GUI up for one connect wait in all, not one each. An open port
+// is not touched; a line that another port holds is busy (its lock), and its line
+// settings are left alone.
+std::vector<int> ZelvoKernal::availableCommPorts() {
     const WaitCursor wait;
-    ComPort trial(portNo);
-    const bool available = trial.isOpen();
-    trial.closePort();
+    std::vector<int> available;
+    std::vector<std::unique_ptr<ComPort>> connecting;
+    for (int portNo = 1; portNo <= ComPortSettings::MaxPortNo; ++portNo) {
+        if (findOpenCommPort(portNo) != openComPorts.end()) {
+            available.push_back(portNo);
+            continue;
+        }
+        auto trial = std::make_unique<ComPort>(portNo, 0);
+        if (trial->isConnecting()) {
+            connecting.push_back(std::move(trial));
+            continue;
+        }
+        if (trial->isOpen()) available.push_back(portNo);
+        trial->closePort();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ComPort::SocketConnectWaitMs);
+    for (const auto& trial : connecting) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (trial->awaitConnection(static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0))))
+            available.push_back(portNumberOf(trial.get()));
+        trial->closePort();
+    }
+    std::sort(available.begin(), available.end());
     return available;
 }
 
@@ -141,10 +166,6 @@ void ZelvoKernal::attachInstrumentsToCommPorts() {
 
 bool ZelvoKernal::portFailureReported(int portNo) const {
     return std::find(reportedPortFailures.begin(), reportedPortFailures.end(), portNo) != reportedPortFailures.end();
-}
-
-bool ZelvoKernal::canSetupCommPort(int portNo) const {
-    return portFailureReported(portNo) || findOpenCommPort(portNo) != openComPorts.end();
 }
 
 void ZelvoKernal::attachInstrumentToCommPortFromRegistry(Instrument* instrument) {
@@ -301,8 +322,8 @@ void ZelvoKernal::recreateCommPortsAndInstruments() {
 
 void ZelvoKernal::cmChooseCommportAssign() {
     CommPortAssignDlg dialog(mainWindow());
-    for (int portNo = 1; portNo <= 16; ++portNo)
-        dialog.enablePortColumn(CommPortAssignDlg::portNoToCommPort(portNo), isCommPortAvailable(portNo));
+    for (const int portNo : availableCommPorts())
+        dialog.enablePortColumn(CommPortAssignDlg::portNoToCommPort(portNo), true);
     for (int row = 0; row < CommPortAssignDlg::RowCount; ++row) dialog.enableInstrumentRow(row, true);
     dialog.readFromRegistry();
     if (dialog.doModal() != IDOK) return;

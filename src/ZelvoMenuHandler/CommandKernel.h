@@ -134,9 +134,6 @@ public:
     // Port 1-16 (COM1-COM16) or 0 (the simulated port): whether it is open and
     // whether its debug window is open.
     virtual void getEnableAndCheckForDebugCommPort(int port, bool& open, bool& debugWindowOpen) const = 0;
-    // Whether the settings of the port can be edited: it is open, or it was to be
-    // opened and did not (its device or server needs putting right).
-    virtual bool canSetupCommPort(int port) const = 0;
 
     // --- operations with an argument -------------------------------------------
     virtual void setMapScale(double& scale) = 0;

@@ -364,11 +364,6 @@ void withRubberRuler(FK& kernel, Flags& flags) {
 void with3DView(FK& kernel, Flags& flags) { flags.enabled = kernel.isDialogOpen(KernelDialog::View3D); }
 
 template <int Port>
-void portSetup(FK& kernel, Flags& flags) {
-    flags.enabled = kernel.canSetupCommPort(Port);
-}
-
-template <int Port>
 void portDebugWindow(FK& kernel, Flags& flags) {
     bool open = false;
     bool debugWindow = false;
@@ -659,23 +654,25 @@ constexpr FlagTableRow FlagRows[] = {
     {"cmd_CHOOSE_OGL_TRIANGLE_SURFACE_COLOR", with3DView},
     {"cmd_CHOOSE_OGL_TRIANGLE_MESH_COLOR", with3DView},
     {"cmd_CHOOSE_OGL_SEA_SURFACE_COLOR", with3DView},
-    {"cmd_SETUP_COMMPORT_1", portSetup<1>},
-    {"cmd_SETUP_COMMPORT_2", portSetup<2>},
-    {"cmd_SETUP_COMMPORT_3", portSetup<3>},
-    {"cmd_SETUP_COMMPORT_4", portSetup<4>},
-    {"cmd_SETUP_COMMPORT_5", portSetup<5>},
-    {"cmd_SETUP_COMMPORT_6", portSetup<6>},
-    {"cmd_SETUP_COMMPORT_7", portSetup<7>},
-    {"cmd_SETUP_COMMPORT_8", portSetup<8>},
-    {"cmd_SETUP_COMMPORT_9", portSetup<9>},
-    {"cmd_SETUP_COMMPORT_10", portSetup<10>},
-    {"cmd_SETUP_COMMPORT_11", portSetup<11>},
-    {"cmd_SETUP_COMMPORT_12", portSetup<12>},
-    {"cmd_SETUP_COMMPORT_13", portSetup<13>},
-    {"cmd_SETUP_COMMPORT_14", portSetup<14>},
-    {"cmd_SETUP_COMMPORT_15", portSetup<15>},
-    {"cmd_SETUP_COMMPORT_16", portSetup<16>},
-    {"cmd_SETUP_COMMPORT_X", portSetup<0>},
+    // Every port can be set up, open or not: its set-up is where its device or
+    // server is chosen, so that it can open at all.
+    {"cmd_SETUP_COMMPORT_1", defaults},
+    {"cmd_SETUP_COMMPORT_2", defaults},
+    {"cmd_SETUP_COMMPORT_3", defaults},
+    {"cmd_SETUP_COMMPORT_4", defaults},
+    {"cmd_SETUP_COMMPORT_5", defaults},
+    {"cmd_SETUP_COMMPORT_6", defaults},
+    {"cmd_SETUP_COMMPORT_7", defaults},
+    {"cmd_SETUP_COMMPORT_8", defaults},
+    {"cmd_SETUP_COMMPORT_9", defaults},
+    {"cmd_SETUP_COMMPORT_10", defaults},
+    {"cmd_SETUP_COMMPORT_11", defaults},
+    {"cmd_SETUP_COMMPORT_12", defaults},
+    {"cmd_SETUP_COMMPORT_13", defaults},
+    {"cmd_SETUP_COMMPORT_14", defaults},
+    {"cmd_SETUP_COMMPORT_15", defaults},
+    {"cmd_SETUP_COMMPORT_16", defaults},
+    {"cmd_SETUP_COMMPORT_X", defaults},
     {"cmd_DEBUG_PORT_1", portDebugWindow<1>},
     {"cmd_DEBUG_PORT_2", portDebugWindow<2>},
     {"cmd_DEBUG_PORT_3", portDebugWindow<3>},

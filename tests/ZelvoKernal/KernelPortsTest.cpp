@@ -6,6 +6,7 @@
 #include "ComPort/ComPortSettings.h"
 #include "ComPort/NmeaChecksum.h"
 #include "ComPort/PtyPair.h"
+#include "Instrument/EchoSounder.h"
 #include "Instrument/GPS.h"
 #include "PortDialogs/CommPortAssignDlg.h"
 #include "PortDialogs/CommPortDialog.h"
@@ -15,6 +16,11 @@
 #include "Vessel/Vessel.h"
 #include "platform/Clock.h"
 #include "platform/dialogs/DialogTesting.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -128,10 +134,35 @@ bool stepUntil(ZelvoKernal& kernel, zelvo::platform::ScopedClockOverride& clock,
     return done();
 }
 
-bool setupMenuEnabled(ZelvoKernal& kernel, int portNo) {
+// port: "1" .. "16", or "X" for the simulated port.
+bool setupMenuEnabled(ZelvoKernal& kernel, const std::string& port) {
     bool checked = false, enabled = false, checkBox = false;
-    kernel.getCommandCheckAndEnableFlags("cmd_SETUP_COMMPORT_" + std::to_string(portNo), checked, enabled, checkBox);
+    kernel.getCommandCheckAndEnableFlags("cmd_SETUP_COMMPORT_" + port, checked, enabled, checkBox);
     return enabled;
+}
+
+bool setupMenuEnabled(ZelvoKernal& kernel, int portNo) { return setupMenuEnabled(kernel, std::to_string(portNo)); }
+
+// Types the text into the dialog's editable list as keys, over what it showed.
+void typeInto(zelvo::platform::Dialog& dialog, int id, const std::string& text) {
+    auto* list = dialog.itemAs<QComboBox>(id);
+    ASSERT_TRUE(list && list->lineEdit());
+    list->lineEdit()->selectAll();
+    QTest::keyClicks(list->lineEdit(), QString::fromStdString(text));
+}
+
+std::string depthSentence(double metres) {
+    char text[64];
+    std::snprintf(text, sizeof text, "$SDDBT,%.1f,f,%.1f,M,%.1f,F", metres / 0.3048, metres, metres / 1.8288);
+    return text + nmeaSentenceEnding(text);
+}
+
+// The columns of the assignment dialog that a row offers.
+std::vector<int> offeredColumns(const zelvo::platform::Dialog& dialog, int row) {
+    std::vector<int> columns;
+    for (int column = 0; column < CommPortAssignDlg::ColumnCount; ++column)
+        if (dialog.isItemEnabled(CommPortAssignDlg::radioId(row, column))) columns.push_back(column);
+    return columns;
 }
 
 std::string activeGps() {
@@ -272,7 +303,6 @@ TEST_F(KernelTest, SerialPortThatDoesNotOpenCanBeGivenItsDeviceFromItsSettings) 
     EXPECT_EQ(boxes.boxes()[0].text.rfind("An error occurred when opening COMM07:\n", 0), 0u);
     EXPECT_TRUE(k.getOpenComPorts().empty());
     EXPECT_TRUE(setupMenuEnabled(k, 7));
-    EXPECT_FALSE(setupMenuEnabled(k, 8));
 
     zelvo::platform::ScriptedDialogs dialogs;
     std::string shownDevice;
@@ -296,4 +326,108 @@ TEST_F(KernelTest, SerialPortThatDoesNotOpenCanBeGivenItsDeviceFromItsSettings) 
     ZelvoKernal& again = start();
     EXPECT_EQ(boxes.count(), 0u);
     EXPECT_EQ(openPortNumbers(again), std::vector<int>{7});
+}
+
+// The road to a second instrument: every COM number and the simulated port can
+// be set up from the menu, open or not; COM3, never set up, is given its device
+// by typing it; the assignment then offers COM3, and the echo sounder reads from
+// it while the GPS goes on reading COM1.
+TEST_F(KernelTest, ASecondPortIsSetUpByItsTypedDeviceThenAssignedAndReadByItsInstrument) {
+    zelvo::platform::ScopedClockOverride clock(1000);
+    porttest::PtyPair gpsLine;
+    porttest::PtyPair sounderLine;
+    ASSERT_TRUE(gpsLine.ok() && sounderLine.ok());
+    ComPortSettings gpsSettings;
+    gpsSettings.setPortNo(1);
+    gpsSettings.setDevicePath(gpsLine.slaveName);
+    assignGpsTo(1, gpsSettings);
+    // COM4 names a device that is not there.
+    storePortDevice(4, "/nonexistent/ttyUSB9");
+    ZelvoKernal& k = start();
+    ASSERT_EQ(openPortNumbers(k), std::vector<int>{1});
+    for (int portNo = 1; portNo <= 16; ++portNo) EXPECT_TRUE(setupMenuEnabled(k, portNo)) << portNo;
+    EXPECT_TRUE(setupMenuEnabled(k, "X"));
+
+    zelvo::platform::ScriptedDialogs dialogs;
+    dialogs.push(CommPortDialog::IDD, [&](zelvo::platform::Dialog& d) {
+        EXPECT_EQ(d.itemText(CommPortDialog::IDC_COMBO_PORT), "Port 3");
+        typeInto(d, CommPortDialog::IDC_COMBO_DEVICE, sounderLine.slaveName);
+        d.sendCommand(IDOK, zelvo::platform::Notify::Clicked);
+    });
+    ASSERT_TRUE(k.doCommandByString("cmd_SETUP_COMMPORT_3"));
+    ASSERT_EQ(dialogs.pending(), 0u);
+    // Where its default device does not open, that is said before the dialog, as
+    // for any port that does not open; nothing after it.
+    for (const auto& box : boxes.boxes())
+        EXPECT_EQ(box.text.rfind("An error occurred when opening COMM03:\n", 0), 0u) << box.text;
+    std::string device;
+    ASSERT_TRUE(readRegistryString(ComPort::createComPortRegId(3), "device path", device));
+    EXPECT_EQ(device, sounderLine.slaveName);
+    // Opened for the dialog only: not in the assignment.
+    EXPECT_EQ(openPortNumbers(k), std::vector<int>{1});
+
+    const std::size_t boxesBefore = boxes.count();
+    dialogs.push(CommPortAssignDlg::IDD, [&](zelvo::platform::Dialog& d) {
+        // None, COM1 (open), COM3 (its typed device opens) and the simulated port.
+        EXPECT_EQ(offeredColumns(d, CommPortAssignDlg::RowEchoSounder), (std::vector<int>{0, 1, 3, 17}));
+        d.itemAs<QAbstractButton>(CommPortAssignDlg::radioId(CommPortAssignDlg::RowEchoSounder, 3))->click();
+        d.sendCommand(IDOK, zelvo::platform::Notify::Clicked);
+    });
+    ASSERT_TRUE(k.doCommandByString("cmd_CHOOSE_COMMPORT_ASSIGN"));
+    ASSERT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(boxes.count(), boxesBefore);
+    ASSERT_EQ(openPortNumbers(k), (std::vector<int>{1, 3}));
+    ASSERT_EQ(k.getEchoSounder()->getComPort(), k.getOpenComPorts()[1]);
+    EXPECT_EQ(k.getActiveGPS()->getComPort(), k.getOpenComPorts()[0]);
+
+    const double before = k.getEchoSounder()->getDepth();
+    sounderLine.send(depthSentence(12.0));
+    gpsLine.send(fixSentence());
+    EXPECT_TRUE(stepUntil(k, clock, [&] { return k.getEchoSounder()->getDepth() != before; }));
+    EXPECT_TRUE(stepUntil(k, clock, [&] { return gpsAtFix(k); }));
+}
+
+// The assignment offers a port when what its set-up names opens now: a free
+// line, a server that answers; not a missing device, a line another port holds,
+// nor a server that refuses. An open port is offered as it is: its instrument
+// keeps its line, and a TCP instrument is not connected to a second time.
+TEST_F(KernelTest, AssignmentOffersThePortsWhoseSetUpOpensAndLeavesOpenPortsAlone) {
+    zelvo::platform::ScopedClockOverride clock(1000);
+    porttest::PtyPair held;
+    porttest::PtyPair free;
+    InstrumentServer openServer(true);
+    InstrumentServer answering(true);
+    InstrumentServer refusing(false);
+    ASSERT_TRUE(held.ok() && free.ok() && openServer.port && answering.port && refusing.port);
+    assignGpsTo(1, tcpSettings(1, openServer.port));
+    storePortDevice(2, free.slaveName);
+    storePortDevice(3, held.slaveName);
+    ASSERT_TRUE(tcpSettings(4, answering.port).writeToRegistry(ComPort::createComPortRegId(4)));
+    ASSERT_TRUE(tcpSettings(5, refusing.port).writeToRegistry(ComPort::createComPortRegId(5)));
+    storePortDevice(6, "/nonexistent/ttyUSB9");
+    storePortDevice(7, held.slaveName);
+    writeRegistryString(CommPortAssignDlg::OpenCommPortsKey, CommPortAssignDlg::OpenCommPortsValue, "1,7");
+    ZelvoKernal& k = start();
+    ASSERT_EQ(openPortNumbers(k), (std::vector<int>{1, 7}));
+    ASSERT_EQ(openServer.acceptWaiting(), 1);
+
+    zelvo::platform::ScriptedDialogs dialogs;
+    std::vector<int> offered;
+    dialogs.push(CommPortAssignDlg::IDD, [&](zelvo::platform::Dialog& d) {
+        offered = offeredColumns(d, CommPortAssignDlg::RowGyro);
+        d.sendCommand(IDCANCEL, zelvo::platform::Notify::Clicked);
+    });
+    ASSERT_TRUE(k.doCommandByString("cmd_CHOOSE_COMMPORT_ASSIGN"));
+    ASSERT_EQ(dialogs.pending(), 0u);
+    offered.erase(std::remove_if(offered.begin(), offered.end(), [](int column) { return column > 7 && column < 17; }),
+                  offered.end());
+    EXPECT_EQ(offered, (std::vector<int>{0, 1, 2, 4, 7, 17}));
+    EXPECT_EQ(openServer.acceptWaiting(), 0) << "the open port was connected again";
+    EXPECT_EQ(answering.acceptWaiting(), 1);
+    EXPECT_EQ(boxes.count(), 0u);
+
+    // Cancel left the ports as they were: the GPS still reads its server.
+    ASSERT_EQ(openPortNumbers(k), (std::vector<int>{1, 7}));
+    openServer.sendToNewest(fixSentence());
+    EXPECT_TRUE(stepUntil(k, clock, [&] { return gpsAtFix(k); }));
 }

@@ -42,9 +42,9 @@ const FlagRow FlagRows[] = {
         {"cmd_SHOW_TIDALINFO_VECTORTEXT", "--b", "c-b"},
         {"cmd_SHOW_TIDESDIALOG", "-eb", "ceb"},
         {"cmd_SETUP_GPS_NMEA", "-e-", "-e-"},
-        {"cmd_SETUP_COMMPORT_2", "---", "---"},
-        {"cmd_SETUP_COMMPORT_3", "---", "---"},
-        {"cmd_SETUP_COMMPORT_4", "---", "---"},
+        {"cmd_SETUP_COMMPORT_2", "-e-", "-e-"},
+        {"cmd_SETUP_COMMPORT_3", "-e-", "-e-"},
+        {"cmd_SETUP_COMMPORT_4", "-e-", "-e-"},
         {"cmd_CLOSE_COMMPORT_1", "-e-", "-e-"},
         {"cmd_CLOSE_COMMPORT_2", "-e-", "-e-"},
         {"cmd_CLOSE_COMMPORT_3", "-e-", "-e-"},
@@ -190,7 +190,7 @@ const FlagRow FlagRows[] = {
         {"cmd_GYRO_COMMPORT_1", "-e-", "-e-"},
         {"cmd_ECHOSOUNDER_COMMPORT_1", "-e-", "-e-"},
         {"cmd_AUTOPILOT_COMMPORT_1", "-e-", "-e-"},
-        {"cmd_SETUP_COMMPORT_1", "---", "---"},
+        {"cmd_SETUP_COMMPORT_1", "-e-", "-e-"},
         {"cmd_GPS_COMMPORT_1", "-e-", "-e-"},
         {"cmd_SECONDARY_GPS_COMMPORT_2", "-e-", "-e-"},
         {"cmd_PRIMARY_GPS_COMMPORT_3", "-e-", "-e-"},
@@ -421,19 +421,19 @@ const FlagRow FlagRows[] = {
         {"cmd_USE_QUADTREE", "-e-", "-e-"},
         {"cmd_SHOW_QUADTREE_CELLS", "-e-", "-e-"},
         {"cmd_COMPORT_SETUP", "-e-", "-e-"},
-        {"cmd_SETUP_COMMPORT_5", "---", "---"},
-        {"cmd_SETUP_COMMPORT_6", "---", "---"},
-        {"cmd_SETUP_COMMPORT_7", "---", "---"},
-        {"cmd_SETUP_COMMPORT_8", "---", "---"},
-        {"cmd_SETUP_COMMPORT_9", "---", "---"},
-        {"cmd_SETUP_COMMPORT_10", "---", "---"},
-        {"cmd_SETUP_COMMPORT_11", "---", "---"},
-        {"cmd_SETUP_COMMPORT_12", "---", "-e-"},
-        {"cmd_SETUP_COMMPORT_13", "---", "---"},
-        {"cmd_SETUP_COMMPORT_14", "---", "---"},
-        {"cmd_SETUP_COMMPORT_15", "---", "---"},
-        {"cmd_SETUP_COMMPORT_16", "---", "---"},
-        {"cmd_SETUP_COMMPORT_X", "---", "-e-"},
+        {"cmd_SETUP_COMMPORT_5", "-e-", "-e-"},
+        {"cmd_SETUP_COMMPORT_6", "-e-", "-e-"},
+        {"cmd_SETUP_COMMPORT_7", "-e-", "-e-"},
+        {"cmd_SETUP_COMMPORT_8", "-e-", "-e-"},
+        {"cmd_SETUP_COMMPORT_9", "-e-", "-e-"},
+        {"cmd_SETUP_COMMPORT_10", "-e-", "-e-"},
+        {"cmd_SETUP_COMMPORT_11", "-e-", "-e-"},
+        {"cmd_SETUP_COMMPORT_12", "-e-", "-e-"},
+        {"cmd_SETUP_COMMPORT_13", "-e-", "-e-"},
+        {"cmd_SETUP_COMMPORT_14", "-e-", "-e-"},
+        {"cmd_SETUP_COMMPORT_15", "-e-", "-e-"},
+        {"cmd_SETUP_COMMPORT_16", "-e-", "-e-"},
+        {"cmd_SETUP_COMMPORT_X", "-e-", "-e-"},
         {"cmd_FTP_UPLOAD_SETTINGS", "-e-", "-e-"},
         {"cmd_POSITION_FILTER", "-e-", "-e-"},
         {"cmd_S57_SYMBOLIZATION", "-e-", "-e-"},
@@ -600,19 +600,18 @@ TEST_F(CommandFlags, FollowTheStateTheyRead) {
     }
 }
 
-TEST_F(CommandFlags, DebugPortTwelveReportsPortTwelve) {
+// A port monitor needs an open port; a port's set-up does not: open or closed,
+// in the assignment or not, every COM number and the simulated port can be set up.
+TEST_F(CommandFlags, DebugPortTwelveReportsPortTwelveAndEveryPortCanBeSetUp) {
     zelvo::test::setUpBareState(kernel);
     kernel.state.ports = {{12, {true, true}}, {11, {true, false}}};
-    // Port 4 was to be opened and did not: it has no traffic to show, but its
-    // device or server can be put right.
-    kernel.state.portsThatDidNotOpen = {4};
     for (int port = 1; port <= 16; ++port) {
         const std::string expected = port == 12 ? "ce-" : port == 11 ? "-e-" : "---";
         EXPECT_EQ(kernel.flagsOf("cmd_DEBUG_PORT_" + std::to_string(port)), expected) << port;
-        EXPECT_EQ(kernel.flagsOf("cmd_SETUP_COMMPORT_" + std::to_string(port)),
-                  expected == "---" && port != 4 ? "---" : "-e-")
-            << port;
+        EXPECT_EQ(kernel.flagsOf("cmd_SETUP_COMMPORT_" + std::to_string(port)), "-e-") << port;
     }
+    EXPECT_EQ(kernel.flagsOf("cmd_DEBUG_PORT_X"), "---");
+    EXPECT_EQ(kernel.flagsOf("cmd_SETUP_COMMPORT_X"), "-e-");
 }
 
 } // namespace

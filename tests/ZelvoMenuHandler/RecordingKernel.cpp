@@ -84,10 +84,6 @@ RecordingKernel::RecordingKernel() {
             open = it != state.ports.end() && it->second.first;
             debugWindowOpen = it != state.ports.end() && it->second.second;
         });
-    ON_CALL(*this, canSetupCommPort(_)).WillByDefault([this](int port) {
-        const auto it = state.ports.find(port);
-        return (it != state.ports.end() && it->second.first) || state.portsThatDidNotOpen.count(port) > 0;
-    });
 
     // Operations that act are recorded; the switches the double answers change too.
     ON_CALL(*this, setLargeToolboxIcons(_)).WillByDefault([this](bool on) {

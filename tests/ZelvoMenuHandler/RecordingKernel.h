@@ -80,8 +80,6 @@ struct KernelState {
     bool positionLogging = false;
     // Port number -> {open, debug window open}.
     std::map<int, std::pair<bool, bool>> ports;
-    // Ports of the assignment that did not open: their settings stay editable.
-    std::set<int> portsThatDidNotOpen;
     // Commands whose kernel action is not built.
     std::set<std::string> unbuiltCommands;
 };
@@ -204,7 +202,6 @@ public:
     MOCK_METHOD(void, setPositionLoggingStatus, (bool on), (override));
     MOCK_METHOD(void, getEnableAndCheckForDebugCommPort, (int port, bool& open, bool& debugWindowOpen),
                 (const, override));
-    MOCK_METHOD(bool, canSetupCommPort, (int port), (const, override));
     MOCK_METHOD(void, setMapScale, (double& scale), (override));
     MOCK_METHOD(void, setSymbolSize, (int size), (override));
     MOCK_METHOD(void, cmSetDepthDisplayUnit, (int unit), (override));
