@@ -4,6 +4,7 @@
 #include "PlotterProcess.h"
 
 #include "ComPort/ComPortSettings.h"
+#include "ComPort/PtyPair.h"
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
 
@@ -13,7 +14,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 // The program tests of this folder are compiled together: this file keeps its
@@ -146,6 +149,74 @@ void prepareInstrumentsOnTheFeed() {
 void endPlotter(Plotter& plotter) {
     plotter.signal(SIGTERM);
     EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+}
+
+// --- the menus and dialogs, driven as the navigator drives them --------------------------
+
+// The menu bar's titles, left to right, and where the port commands are.
+constexpr int InstrumentsMenu = 5;
+constexpr int PortAssignmentItem = 0;
+constexpr int PortSetupItem = 1;
+
+// Opens the menu bar's menu of that place with its first item active: a click
+// on the first title, Escape to leave its menu for the bar, the keys to the
+// title, and Return.
+bool openMenu(const XDisplay& display, const XWindow& frame, int place) {
+    const Screenshot closed = display.screenshot().crop(frame.x, frame.y + MenuBarHeight, 200, 100);
+    if (!display.click(frame.x + 12, frame.y + MenuBarHeight / 2)) return false;
+    // The first menu is open once the chart below the bar shows it.
+    if (!waitUntil(
+            [&] {
+                return display.screenshot().crop(frame.x, frame.y + MenuBarHeight, 200, 100).differingPixels(closed) >
+                       100;
+            },
+            ScreenLimit))
+        return false;
+    std::vector<std::string> keys = {"Escape"};
+    keys.insert(keys.end(), static_cast<std::size_t>(place), "Right");
+    keys.push_back("Return");
+    return display.pressKeys(keys);
+}
+
+// Runs the item of the open menu with the keys: down to it (the menu skips the
+// items that are disabled), and into a submenu's item the same way.
+bool runMenuItem(const XDisplay& display, int item, int subItem = -1) {
+    std::vector<std::string> keys(static_cast<std::size_t>(item), "Down");
+    if (subItem >= 0) {
+        keys.push_back("Right");
+        keys.insert(keys.end(), static_cast<std::size_t>(subItem), "Down");
+    }
+    keys.push_back("Return");
+    return display.pressKeys(keys);
+}
+
+// A place in a dialog given in its dialog units, by the dialog's size in them.
+struct DialogUnits {
+    int width, height;
+};
+
+bool clickInDialog(const XDisplay& display, const XWindow& dialog, DialogUnits size, int x, int y) {
+    return display.click(dialog.x + x * dialog.width / size.width, dialog.y + y * dialog.height / size.height);
+}
+
+// The key names that type the text.
+std::vector<std::string> keysOf(const std::string& text) {
+    std::vector<std::string> keys;
+    for (const char c : text) {
+        switch (c) {
+        case '/': keys.emplace_back("slash"); break;
+        case '.': keys.emplace_back("period"); break;
+        case '-': keys.emplace_back("minus"); break;
+        case '_': keys.emplace_back("underscore"); break;
+        default: keys.emplace_back(1, c); break;
+        }
+    }
+    return keys;
+}
+
+// Waits until no window of that name is shown.
+bool gone(const XDisplay& display, const std::string& name) {
+    return waitUntil([&] { return !display.findWindow(name); }, StartLimit);
 }
 
 } // namespace
@@ -417,6 +488,116 @@ TEST(PlotterScreenTest, AlarmWindowTargetListToolboxAndAQuestionArePaintedAndSta
         ScreenLimit));
     keepScreenshot(asked, "question");
     ASSERT_TRUE(display.typeKeys(*question, {"alt+n"}));
+    endPlotter(plotter);
+}
+
+// A second instrument on a line of its own, set up from the menus as the
+// navigator does it, while the GPS reads COM1 from another line: Instruments >
+// Port setup > COM3 with the line's device typed, Instruments > Port assignment
+// with the echo sounder on COM3; the sounder's readings then show in its panel.
+TEST(PlotterScreenTest, ASecondPortSetUpAndAssignedFromTheMenusBringsItsInstrumentsReadingsToTheScreen) {
+    porttest::PtyPair gpsLine;
+    porttest::PtyPair sounderLine;
+    ASSERT_TRUE(gpsLine.ok() && sounderLine.ok());
+    ASSERT_TRUE(writeRegistryInt(ProductRegistryKey, "SkipAnoyingQuestion", 1));
+    ComPortSettings gpsPort;
+    gpsPort.setPortNo(1);
+    gpsPort.setDevicePath(gpsLine.slaveName);
+    ASSERT_TRUE(gpsPort.writeToRegistry(comPortRegistryKey(1)));
+    ASSERT_TRUE(writeRegistryString(ComPortsRegistryKey, "Open Comm Ports", "1"));
+    ASSERT_TRUE(writeRegistryInt(PrimaryGpsKey, "com port no", 1));
+    ASSERT_TRUE(writeRegistryInt(EchoSounderKey, "depth type", 0));
+
+    XDisplay display(1920, 1080, Desktop::WindowManager);
+    Plotter plotter(&display);
+    const std::vector<XWindow> windows = windowsWith(display, FirstRunWindows);
+    const std::optional<XWindow> frame = frameOf(windows);
+    ASSERT_TRUE(frame) << names(windows) << plotter.output();
+
+    // Port setup > COM3, the third of its items.
+    ASSERT_TRUE(openMenu(display, *frame, InstrumentsMenu));
+    ASSERT_TRUE(runMenuItem(display, PortSetupItem, 2));
+    // Where the port's default device does not open, a box says so first.
+    std::optional<XWindow> setup;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (const std::optional<XWindow> box = display.findWindow("error")) display.typeKeys(*box, {"Return"});
+            return (setup = display.findWindow("Comm Port Setup")).has_value();
+        },
+        StartLimit))
+        << names(display.windows()) << plotter.output();
+    keepScreenshot(display.screenshot(), "second-port-setup");
+    constexpr DialogUnits SetupSize{412, 168};
+    ASSERT_TRUE(clickInDialog(display, *setup, SetupSize, 104, 132));
+    std::vector<std::string> keys = {"ctrl+a"};
+    for (const std::string& key : keysOf(sounderLine.slaveName)) keys.push_back(key);
+    ASSERT_TRUE(display.pressKeys(keys));
+    keepScreenshot(display.screenshot(), "second-port-device-typed");
+    ASSERT_TRUE(clickInDialog(display, *setup, SetupSize, 321, 156));
+    ASSERT_TRUE(gone(display, "Comm Port Setup"));
+    std::string device;
+    EXPECT_TRUE(waitUntil(
+        [&] { return readRegistryString(comPortRegistryKey(3), "device path", device) && device == sounderLine.slaveName; },
+        ScreenLimit))
+        << "COM3 names \"" << device << "\"";
+
+    // Port assignment: the echo sounder's row, COM3's column.
+    ASSERT_TRUE(openMenu(display, *frame, InstrumentsMenu));
+    ASSERT_TRUE(runMenuItem(display, PortAssignmentItem));
+    const std::optional<XWindow> assignment = display.waitForWindow("Comm Port Assignment", StartLimit);
+    ASSERT_TRUE(assignment) << names(display.windows()) << plotter.output();
+    constexpr DialogUnits AssignmentSize{292, 174};
+    ASSERT_TRUE(clickInDialog(display, *assignment, AssignmentSize, 113, 85));
+    keepScreenshot(display.screenshot(), "second-port-assigned");
+    ASSERT_TRUE(clickInDialog(display, *assignment, AssignmentSize, 201, 167));
+    ASSERT_TRUE(gone(display, "Comm Port Assignment"));
+    int sounderPort = -9;
+    EXPECT_TRUE(waitUntil(
+        [&] { return readRegistryInt(EchoSounderKey, "com port no", sounderPort) && sounderPort == 3; }, ScreenLimit))
+        << sounderPort;
+
+    // The panels are put up again on the new instruments. A still picture of the
+    // sounder's panel without a reading; the first depth changes it; a still
+    // picture of that; a new depth changes it again.
+    const auto sound = [&](double depth) {
+        const std::string text = readings(0.0, 0.0, 0.0, depth);
+        // What the line cannot take at the moment is lost, as on a real line.
+        if (::write(sounderLine.master, text.data(), text.size()) < 0) {
+        }
+    };
+    std::optional<XWindow> panel;
+    Screenshot before;
+    const auto stillPicture = [&](const std::function<void()>& between) {
+        return waitUntil(
+            [&] {
+                panel = display.findWindow("Echo sounder");
+                if (!panel) return false;
+                const Screenshot first = cellsOf(display.screenshot(), *panel, StatusStrip);
+                between();
+                before = cellsOf(display.screenshot(), *panel, StatusStrip);
+                return before.differingPixels(first) == 0;
+            },
+            StartLimit);
+    };
+    ASSERT_TRUE(stillPicture([] {}));
+    keepScreenshot(before, "second-port-panel-without-reading");
+    Screenshot first;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            sound(5.0);
+            first = cellsOf(display.screenshot(), *panel, StatusStrip);
+            return first.differingPixels(before) > 20;
+        },
+        ScreenLimit));
+    keepScreenshot(first, "second-port-panel-first-reading");
+    ASSERT_TRUE(stillPicture([&] { sound(5.0); }));
+    keepScreenshot(display.screenshot(), "second-port-before");
+    sound(12.3);
+    Screenshot after;
+    EXPECT_TRUE(changesOnScreen(display, *panel, StatusStrip, before, after));
+    keepScreenshot(display.screenshot(), "second-port-after");
+    keepScreenshot(before, "second-port-panel-before");
+    keepScreenshot(after, "second-port-panel-after");
     endPlotter(plotter);
 }
 
