@@ -44,31 +44,12 @@ constexpr long RunMs = 10 * 60 * 1000; // ten minutes
 constexpr unsigned RadioBits = 19;
 constexpr unsigned RadioPos = 149;
 
-class BitWriter {
-public:
-    void put(long long value, unsigned width) {
-        for (int i = static_cast<int>(width) - 1; i >= 0; --i) bits.push_back(((value >> i) & 1) != 0);
-    }
-    std::string payload() const {
-        std::string out;
-        for (std::size_t i = 0; i < bits.size(); i += 6) {
-            unsigned v = 0;
-            for (std::size_t j = 0; j < 6; ++j) v = (v << 1) | (i + j < bits.size() && bits[i + j] ? 1u : 0u);
-            out += ais::armouredChar(v);
-        }
-        return out;
-    }
-
-private:
-    std::vector<bool> bits;
-};
-
 // A class A position report of the target, stamped with the moment (in tenths
 // of a second, in the radio-status field the instrument does not read).
 std::string positionReport(int target, long stampMs) {
     const double lat = 55.0 + 0.2 * std::sin(target * 0.37);
     const double lon = 10.6 + 0.3 * std::cos(target * 0.53);
-    BitWriter bits;
+    ais::PayloadBitsWriter bits;
     bits.put(1, 6);
     bits.put(0, 2);
     bits.put(219000000 + target, 30);
@@ -83,7 +64,7 @@ std::string positionReport(int target, long stampMs) {
     bits.put((stampMs / 1000) % 60, 6);
     bits.put(0, 2 + 3 + 1);
     bits.put((stampMs / 100) % (1 << RadioBits), RadioBits);
-    const std::string text = "!AIVDM,1,1,,A," + bits.payload() + ",0";
+    const std::string text = "!AIVDM,1,1,,A," + bits.armoured() + ",0";
     return text + nmeaSentenceEnding(text);
 }
 

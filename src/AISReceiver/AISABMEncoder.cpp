@@ -16,28 +16,6 @@ constexpr char GenerateABMMessages[] = "AISReceiver::generateABMMessages";
 // function identifier 0) and 12 further zero bits.
 constexpr std::size_t BinaryMessageHeaderBits = 28;
 
-void appendBits(std::string& bits, unsigned value, int width) {
-    for (int bit = width - 1; bit >= 0; --bit) bits.push_back(((value >> bit) & 1U) ? '1' : '0');
-}
-
-// The armoured payload of a run of bits; a last group shorter than six bits is
-// completed with zero bits, whose number goes to fillBits.
-std::string armour(const std::string& bits, int& fillBits) {
-    std::string payload;
-    fillBits = 0;
-    for (std::size_t i = 0; i < bits.size(); i += 6) {
-        unsigned value = 0;
-        int width = 0;
-        for (std::size_t j = i; j < i + 6 && j < bits.size(); ++j, ++width) value = (value << 1) | (bits[j] == '1');
-        if (width < 6) {
-            fillBits = 6 - width;
-            value <<= fillBits;
-        }
-        payload.push_back(ais::armouredChar(value));
-    }
-    return payload;
-}
-
 } // namespace
 
 bool AISReceiver::generateABMMessages(std::string text, int destinationMmsi, int messageId,
@@ -51,19 +29,19 @@ bool AISReceiver::generateABMMessages(std::string text, int destinationMmsi, int
     }
 
     // Characters outside the 6-bit alphabet are sent as "@" (value 0).
-    std::string bits;
-    if (messageId == 6) bits.assign(BinaryMessageHeaderBits, '0');
+    ais::PayloadBitsWriter bits;
+    if (messageId == 6) bits.put(0, BinaryMessageHeaderBits);
     for (wchar_t c : characters) {
         const int value = ais::sixBitIndexOf(static_cast<char32_t>(c));
-        appendBits(bits, value < 0 ? 0U : static_cast<unsigned>(value), 6);
+        bits.put(value < 0 ? 0 : value, 6);
     }
 
     // Each sentence carries the next 48 characters' worth of bits (288); the
     // binary header of message 6 comes once, at the start of the first.
     constexpr std::size_t bitsPerSentence = ABMCharactersPerSentence * 6;
     const std::size_t capacity = bitsPerSentence * MaxABMSentences;
-    if (bits.size() > capacity) {
-        const std::size_t remainingBits = bits.size() - capacity;
+    if (bits.bitCount() > capacity) {
+        const std::size_t remainingBits = bits.bitCount() - capacity;
         errorText = "message too long";
         ZELVO_LOG(GenerateABMMessages, errorText);
         ZELVO_LOG(GenerateABMMessages, "message                        = " + text);
@@ -77,10 +55,10 @@ bool AISReceiver::generateABMMessages(std::string text, int destinationMmsi, int
     std::size_t offset = 0;
     do {
         int fillBits = 0;
-        parts.push_back(armour(bits.substr(offset, bitsPerSentence), fillBits));
+        parts.push_back(bits.armoured(offset, bitsPerSentence, fillBits));
         fills.push_back(fillBits);
         offset += bitsPerSentence;
-    } while (offset < bits.size());
+    } while (offset < bits.bitCount());
 
     const std::size_t total = parts.size();
     for (std::size_t n = 0; n < total; ++n) {

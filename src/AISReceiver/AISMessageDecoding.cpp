@@ -264,7 +264,9 @@ std::unique_ptr<AIS_message> AISReceiver::unpackMessage_24(const char* payload) 
         ZELVO_LOG(function, "error, ais message 24 invalid part: " + std::to_string(part));
         return nullptr;
     }
-    if (part == 0 && length != 27) {
+    // Part A holds 160 bits (27 characters); many class B transponders send it
+    // with 8 spare bits, 168 bits in 28 characters.
+    if (part == 0 && length != 27 && length != 28) {
         ZELVO_LOG(function, "error, ais message 24A invalid length: " + std::to_string(length));
         return nullptr;
     }

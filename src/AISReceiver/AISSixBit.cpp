@@ -1,5 +1,7 @@
 #include "AISReceiver/AISSixBit.h"
 
+#include <algorithm>
+
 namespace ais {
 
 const std::array<std::string_view, 64>& sixBitCharacters() {
@@ -63,6 +65,28 @@ std::string PayloadBits::textAt(std::size_t pos, unsigned count) const {
         text.push_back(sixBitTextChar(value));
     }
     return text;
+}
+
+void PayloadBitsWriter::put(std::int64_t value, unsigned width) {
+    for (unsigned bit = width; bit-- > 0;) m_bits.push_back(((value >> bit) & 1) != 0);
+}
+
+std::string PayloadBitsWriter::armoured(std::size_t pos, std::size_t count, int& fillBits) const {
+    const std::size_t end = std::min(m_bits.size(), pos + count);
+    std::string payload;
+    fillBits = 0;
+    for (std::size_t i = pos; i < end; i += 6) {
+        unsigned value = 0;
+        for (std::size_t j = i; j < i + 6; ++j) value = (value << 1) | (j < end && m_bits[j] ? 1U : 0U);
+        if (end - i < 6) fillBits = static_cast<int>(6 - (end - i));
+        payload.push_back(armouredChar(value));
+    }
+    return payload;
+}
+
+std::string PayloadBitsWriter::armoured() const {
+    int fillBits = 0;
+    return armoured(0, m_bits.size(), fillBits);
 }
 
 } // namespace ais

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ais {
 
@@ -59,6 +60,23 @@ public:
 
 private:
     std::string_view m_payload;
+};
+
+// Builds a payload field by field, the counterpart of PayloadBits.
+class PayloadBitsWriter {
+public:
+    // The low width bits of value, first bit most significant (a negative value
+    // in two's complement).
+    void put(std::int64_t value, unsigned width);
+    std::size_t bitCount() const { return m_bits.size(); }
+    // count bits from pos (as far as there are) armoured; a last group shorter
+    // than six bits is completed with zero bits, whose number goes to fillBits.
+    std::string armoured(std::size_t pos, std::size_t count, int& fillBits) const;
+    // All of them.
+    std::string armoured() const;
+
+private:
+    std::vector<bool> m_bits;
 };
 
 } // namespace ais

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <type_traits>
 
 namespace {
@@ -52,11 +53,17 @@ double trueAngle(double angle) { return positiveModulo(angle, 360.0); }
 
 bool withinMaxDistance(double distance) { return KernalSettings::getInstance()->isWithinArpaTargetMaxDist(distance); }
 
-// The course, speed and heading of a position report, as far as it carries them.
+template <typename T>
+std::optional<T> givenIf(bool valid, const T& value) {
+    return valid ? std::optional<T>(value) : std::nullopt;
+}
+
+// The course, speed and heading of a position report, as far as it carries them:
+// SOG 102.3 and COG 360 are "not available", not a measured 0.
 template <typename Report>
 void applyMotion(ArpaTarget& target, const Report& report) {
-    if (report.courseOverGroundValid && report.speedOverGroundValid)
-        target.setCourseAndSpeed(report.courseOverGround, report.speedOverGround);
+    target.setCourseAndSpeed(givenIf(report.courseOverGroundValid, report.courseOverGround),
+                             givenIf(report.speedOverGroundValid, report.speedOverGround));
     if (report.trueHeadingValid) target.setHeading(report.trueHeading);
 }
 

@@ -4,6 +4,7 @@
 #include "AISReceiver/ArpaTargetObserver.h"
 #include "AISReceiver/ClosestApproach.h"
 #include "KernalSettings/KernalSettings.h"
+#include "Vector2D/NavigationMath.h"
 #include "Vessel/StaticMovingObjectSettings.h"
 #include "platform/Clock.h"
 #include "platform/dialogs/BitmapResources.h"
@@ -40,7 +41,12 @@ ArpaTarget::ArpaTarget(std::int32_t id, Arpa* owner)
       id(id),
       lastUpdateTime(zelvo::platform::clockMs()),
       creationTime(lastUpdateTime),
-      owner(owner) {}
+      owner(owner),
+      reportedPosition(position.value),
+      reportTick(lastUpdateTime) {
+    // Nothing is known of the course until a report gives it.
+    courseOverGround.valid = false;
+}
 
 ArpaTarget::~ArpaTarget() {
     KernalSettings::getInstance()->removeAlarm(AlarmKindCollision, id);
@@ -92,15 +98,46 @@ void ArpaTarget::setBearingAndRange(const double& newBearing, const double& newR
     range = newRange;
     position.set(candidate);
     lastUpdateTime = zelvo::platform::clockMs();
+    reportedPosition = candidate;
+    reportTick = lastUpdateTime;
     for (ArpaTargetObserver* observer : observers) observer->newPosition(position.value);
 }
 
 void ArpaTarget::setCourseAndSpeed(const double& course, const double& speed) {
-    courseOverGround.set(course);
-    heading.set(course);
-    speedOverGround = speed;
+    setCourseAndSpeed(std::optional<double>(course), std::optional<double>(speed));
+}
+
+void ArpaTarget::setCourseAndSpeed(const std::optional<double>& course, const std::optional<double>& speed) {
+    // The old motion took the target this far; the new one goes on from here.
+    settleDeadReckoning();
+    if (course) {
+        courseOverGround.set(*course);
+        heading.set(*course);
+    } else {
+        courseOverGround.valid = false;
+    }
+    speedAvailable = speed.has_value();
+    speedOverGround = speed.value_or(0.0);
     lastUpdateTime = zelvo::platform::clockMs();
     for (ArpaTargetObserver* observer : observers) observer->newSpeedMadeGood(speedOverGround);
+}
+
+Motion ArpaTarget::getMotion() const {
+    if (aisStationType == StationAidToNavigation || aisStationType == StationBase) return {true, 0.0, 0.0};
+    if (!hasCourse() || !hasSpeed()) return {};
+    return {true, courseOverGround.value, speedOverGround};
+}
+
+GeoPos ArpaTarget::deadReckonedPosition() const {
+    const Motion motion = getMotion();
+    if (!motion.known || motion.speed <= 0.0) return reportedPosition;
+    const double hours = static_cast<double>(zelvo::platform::clockMs() - reportTick) / 3600000.0;
+    return reportedPosition.greatCircleDestination(motion.course, motion.speed * hours);
+}
+
+void ArpaTarget::settleDeadReckoning() {
+    reportedPosition = deadReckonedPosition();
+    reportTick = zelvo::platform::clockMs();
 }
 
 void ArpaTarget::setName(const std::string& newName) {
@@ -122,9 +159,24 @@ void ArpaTarget::setCPAAndTCPA(const double& newCpa, const double& newTcpa) {
 }
 
 void ArpaTarget::computeCPA(const GeoPos& ownPosition, const double& ownCourse, const double& ownSpeed) {
+    if (updateApproach(ownPosition, ownCourse, ownSpeed)) owner->notifyTargetUpdated(this);
+}
+
+void ArpaTarget::followOwnShip(const GeoPos& ownPosition, const double& ownCourse, const double& ownSpeed) {
+    const double oldBearing = bearing;
+    const double oldRange = range;
+    position.value = deadReckonedPosition();
+    ownPosition.greatCircleCourseDistanceTo(position.value, bearing, range);
+    const bool moved = std::fabs(range - oldRange) >= 0.01 || std::fabs(angleDifference(oldBearing, bearing)) >= 0.1;
+    if (updateApproach(ownPosition, ownCourse, ownSpeed) || moved) owner->notifyTargetUpdated(this);
+}
+
+bool ArpaTarget::updateApproach(const GeoPos& ownPosition, const double& ownCourse, const double& ownSpeed) {
     const ClosestApproach before{cpa, tcpaValid, tcpa};
-    const ClosestApproach now = computeClosestApproach(ownPosition, position.value, ownCourse, ownSpeed,
-                                                       courseOverGround.value, speedOverGround);
+    const Motion motion = getMotion();
+    const ClosestApproach now =
+        computeClosestApproach(ownPosition, position.value, ownCourse, ownSpeed, motion.known ? motion.course : 0.0,
+                               motion.known ? motion.speed : 0.0);
     if (radarCPA) {
         // The radar's distance and time stand; it gives no side, so the side is
         // the one of the own computation.
@@ -135,7 +187,7 @@ void ArpaTarget::computeCPA(const GeoPos& ownPosition, const double& ownCourse, 
         tcpa = now.tcpaValid ? now.tcpa : 0.0;
     }
     checkCollisionAlarm();
-    if (isNoticeableApproachChange(before, {cpa, tcpaValid, tcpa})) owner->notifyTargetUpdated(this);
+    return isNoticeableApproachChange(before, {cpa, tcpaValid, tcpa});
 }
 
 bool ArpaTarget::raisesCollisionAlarm() const {

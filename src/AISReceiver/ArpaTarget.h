@@ -8,6 +8,7 @@
 #include "Vessel/MovingObject.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,14 +46,22 @@ public:
     // Hours; negative when the closest point lies behind. Meaningful only while
     // isTCPAValid.
     const double& getTCPA() const { return tcpa; }
-    // False while no approach was computed or given, and while the target keeps its
-    // distance (the same velocity as the own ship).
+    // False while no approach was computed or given.
     bool isTCPAValid() const { return tcpaValid; }
     // Program clock (ms) of the last update.
     long getLastUpdateTime() const { return lastUpdateTime; }
     long getCreationTime() const { return creationTime; }
-    // Degrees, the course over ground.
+    // Degrees, the course over ground; meaningful only while hasCourse.
     const double& getCourse() const { return courseOverGround.value; }
+    // The target's reports gave its course / its speed: AIS reports may carry
+    // "not available" instead (COG 360, SOG 102.3), and aids to navigation and base
+    // stations report none.
+    bool hasCourse() const { return courseOverGround.valid; }
+    bool hasSpeed() const { return speedAvailable; }
+    // Known course and speed; aids to navigation and base stations are known to
+    // stay where they are. A target whose course or speed is not available counts
+    // as at rest, the cautious reading for its approach.
+    Motion getMotion() const override;
 
     // The identity of the first position report that carries a valid MMSI (class
     // A, base station, class B, aid to navigation), else that of the class A report.
@@ -68,6 +77,9 @@ public:
     void setBearingAndRange(const double& bearing, const double& range);
     // Course and heading := course; speed over ground := speed.
     void setCourseAndSpeed(const double& course, const double& speed);
+    // As far as a report gives them; one not given is not available from now on
+    // (and a speed not available is 0). The heading follows a given course.
+    void setCourseAndSpeed(const std::optional<double>& course, const std::optional<double>& speed);
     // Nothing while the user fixed the name.
     void setName(const std::string& name);
     void notifyAISDetails(const std::string& details);
@@ -79,6 +91,13 @@ public:
     // While the radar gives the approach (radarCPA) its distance and time stand and
     // only the side on which the target passes is taken from this computation.
     void computeCPA(const GeoPos& ownPosition, const double& ownCourse, const double& ownSpeed);
+    // One step between reports: the target moved on from its last reported
+    // position by its own course and speed for the time since (an aid to
+    // navigation or a target at rest stays), its bearing and range taken from the
+    // own ship's present position, then computeCPA. The target windows hear of it
+    // once when any of the figures changed noticeably. Neither a fix nor an
+    // update: the target's observers and its time of last update are untouched.
+    void followOwnShip(const GeoPos& ownPosition, const double& ownCourse, const double& ownSpeed);
     // Raises or clears the collision alarm from the current approach and the limits
     // "cpa limit" and "tcpa limit".
     void checkCollisionAlarm();
@@ -139,6 +158,14 @@ public:
     AIS_Message_21 aidToNavigationReport;
 
 private:
+    // Computes the approach and checks the alarm; true when the change is
+    // noticeable.
+    bool updateApproach(const GeoPos& ownPosition, const double& ownCourse, const double& ownSpeed);
+    // Where the target is now by its last report and its motion since.
+    GeoPos deadReckonedPosition() const;
+    // The present position becomes the point the target moves on from.
+    void settleDeadReckoning();
+
     std::int32_t id;
     std::string name;
     long lastUpdateTime;
@@ -150,5 +177,9 @@ private:
     double cpa = 0.0;
     double tcpa = 0.0;
     bool tcpaValid = false;
+    bool speedAvailable = false;
+    // The last reported position and the program clock (ms) of the report.
+    GeoPos reportedPosition;
+    long reportTick;
     std::vector<ArpaTargetObserver*> observers;
 };

@@ -29,7 +29,8 @@ ClosestApproach computeClosestApproach(double range, double bearing, double ownC
     const double dSquared = dNorth * dNorth + dEast * dEast;
     if (isNearlyZero(dSquared)) {
         result.cpa = sideOf(pNorth, pEast) * range;
-        result.tcpaValid = false;
+        result.tcpaValid = true;
+        result.tcpa = 0.0;
         return result;
     }
     result.tcpa = (pNorth * dNorth + pEast * dEast) / dSquared;

@@ -9,8 +9,9 @@
 // which the target is then: positive to starboard (or dead ahead or astern),
 // negative to port, taken against the own course. The side is not that of the
 // relative track: a target overtaking from astern moves along the other way.
-// With equal velocities (|D|^2 nearly zero) the distance never changes: CPA is
-// the range, on the side where the target is, and there is no TCPA.
+// With equal velocities (|D|^2 nearly zero) the distance never changes: the
+// closest point is now, so CPA is the present range, on the side where the target
+// is, and TCPA is 0. A target keeping station inside the CPA limit is a risk.
 #include "Vector2D/GeoPos.h"
 
 #include <string>
@@ -18,7 +19,7 @@
 struct ClosestApproach {
     // Nautical miles, signed by the side on which the target passes.
     double cpa = 0.0;
-    // False when the target keeps its distance (equal velocities).
+    // False while no approach was computed.
     bool tcpaValid = false;
     // Hours; valid only with tcpaValid.
     double tcpa = 0.0;

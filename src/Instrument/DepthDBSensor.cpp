@@ -42,7 +42,7 @@ void DepthDBSensor::newPosition(const GeoPos& position) {
 }
 
 void DepthDBSensor::newSpeedAndCourse(const double&, const double&) {}
-void DepthDBSensor::newSpeed(const double&) {}
+void DepthDBSensor::newSpeed(const double&, const bool&) {}
 
 void DepthDBSensor::storeSounding() {
     if (attaching || !depthValid || !fix.valid || storeTimer.elapsedSeconds() < MinimumIntervalSeconds) return;

@@ -31,7 +31,7 @@ public:
     void newDepth(const double& depth) override;
     void newPosition(const GeoPos& position) override;
     void newSpeedAndCourse(const double& speed, const double& course) override;
-    void newSpeed(const double& speed) override;
+    void newSpeed(const double& speed, const bool& courseKnown) override;
 
     bool hasStored() const { return stored; }
 

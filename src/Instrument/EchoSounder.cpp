@@ -51,13 +51,17 @@ void EchoSounder::handleSentence(const std::vector<std::string>& fields) {
     }
     double value = 0.0;
     if (!readDepthFields(fields, value)) return;
-    const OwnShipTransducerSettings& ship = ownShipTransducerSettings();
     switch (depthType) {
-    case DepthTypeDBT: setDepth(value - ship.getTransducerToKeel() + ship.getDraftAtTransducer()); break;
+    case DepthTypeDBT: setDepth(belowTransducerToBelowSurface(value)); break;
     case DepthTypeDBS: setDepth(value); break;
-    case DepthTypeDBK: setDepth(value + ship.getDraftAtTransducer()); break;
+    case DepthTypeDBK: setDepth(value + ownShipTransducerSettings().getDraftAtTransducer()); break;
     default: break;
     }
+}
+
+double EchoSounder::belowTransducerToBelowSurface(double metres) {
+    const OwnShipTransducerSettings& ship = ownShipTransducerSettings();
+    return metres - ship.getTransducerToKeel() + ship.getDraftAtTransducer();
 }
 
 bool EchoSounder::readDepthFields(const std::vector<std::string>& fields, double& metres) {
@@ -79,10 +83,15 @@ void EchoSounder::parseDPT(const std::vector<std::string>& fields) {
     double value = 0.0;
     double offset = 0.0;
     if (!nmeaFieldToDouble(fields, 1, value)) return;
-    // An empty offset is none: the depth below the transducer, as with offset 0.
     if (!nmeaField(fields, 2).empty() && !nmeaFieldToDouble(fields, 2, offset)) return;
-    if (offset > 0.0)
+    if (offset > 0.0) {
+        // The distance from the transducer up to the water line.
         setDepth(value + offset);
-    else
+    } else if (offset < 0.0) {
+        // The distance from the transducer down to the keel.
         setDepth(value + offset + ownShipTransducerSettings().getDraftAtTransducer());
+    } else {
+        // Offset 0 or none: the depth below the transducer, as a DBT gives it.
+        setDepth(belowTransducerToBelowSurface(value));
+    }
 }

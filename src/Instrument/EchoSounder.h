@@ -41,6 +41,9 @@ private:
     // the fathoms, else the feet.
     static bool readDepthFields(const std::vector<std::string>& fields, double& metres);
     void parseDPT(const std::vector<std::string>& fields);
+    // Metres below the transducer to metres below the surface, with the own
+    // ship's transducer values.
+    static double belowTransducerToBelowSurface(double metres);
 
     int status = InputStatusNone;
     int depthType = DepthTypeDBT;

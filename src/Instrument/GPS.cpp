@@ -119,24 +119,32 @@ void GPS::setPosition(const GeoPos& positionInGpsDatum) {
 void GPS::setPositionLatLon(const double& lat, const double& lon) { setPosition(GeoPos(lat, lon)); }
 
 void GPS::setSpeedAndCourse(const double& newSpeed, const double& newCourse) {
+    takeSpeedAndCourse(newSpeed, newCourse, CourseSource::Hand);
+}
+
+void GPS::takeSpeedAndCourse(double newSpeed, double newCourse, CourseSource source) {
     speed = newSpeed;
     course = newCourse;
-    courseSpeedTick = clockMs();
+    courseSource = source;
+    courseTick = speedTick = clockMs();
     observers.forEach([this](GPSObserver& o) { o.newSpeedAndCourse(speed, course); });
 }
 
-void GPS::setSpeed(const double& newSpeed) {
+void GPS::takeSpeed(double newSpeed, CourseSource from) {
     speed = newSpeed;
-    courseSpeedTick = clockMs();
-    observers.forEach([this](GPSObserver& o) { o.newSpeed(speed); });
+    speedTick = clockMs();
+    if (courseSource == from) courseSource = CourseSource::None;
+    const bool courseKnown = hasCourse();
+    observers.forEach([this, courseKnown](GPSObserver& o) { o.newSpeed(speed, courseKnown); });
 }
 
 bool GPS::deadReckoningStep() {
     if (posType != PosTypeDeadReckoning) return false;
     const double seconds = static_cast<double>(clockMs() - deadReckoningTick) * 0.001;
     if (seconds < 1.0) return false;
-    position = position.greatCircleDestination(course, seconds * (1.0 / 3600.0) * speed);
     deadReckoningTick = clockMs();
+    if (!hasCourse()) return false;
+    position = position.greatCircleDestination(course, seconds * (1.0 / 3600.0) * speed);
     observers.forEach([this](GPSObserver& o) { o.newPosition(position); });
     return true;
 }
@@ -152,7 +160,14 @@ int GPS::getPositionStatus() {
 }
 
 int GPS::getCourseSpeedStatus() {
-    courseSpeedStatus = rateInputAge(courseSpeedTick, NoneAge, OldAge);
+    const int speedStatus = rateInputAge(speedTick, NoneAge, OldAge);
+    const int courseStatus = hasCourse() ? rateInputAge(courseTick, NoneAge, OldAge) : InputStatusNone;
+    if (speedStatus == InputStatusNone && courseStatus == InputStatusNone)
+        courseSpeedStatus = InputStatusNone;
+    else if (speedStatus == InputStatusOk && courseStatus == InputStatusOk)
+        courseSpeedStatus = InputStatusOk;
+    else
+        courseSpeedStatus = InputStatusOld;
     KernalSettings* settings = KernalSettings::getInstance();
     if (courseSpeedStatus == InputStatusNone)
         settings->addAlarm(
@@ -165,7 +180,10 @@ int GPS::getCourseSpeedStatus() {
 void GPS::attachObserver(GPSObserver* observer) {
     if (!observers.canAttach(observer)) return;
     observer->newPosition(position);
-    observer->newSpeedAndCourse(speed, course);
+    if (hasCourse())
+        observer->newSpeedAndCourse(speed, course);
+    else
+        observer->newSpeed(speed, false);
     observers.append(observer);
 }
 
@@ -208,9 +226,9 @@ void GPS::parsePosition(const std::vector<std::string>& fields, std::size_t latI
         // still counts.
         if (!nmeaFieldToDouble(fields, 7, rmcSpeed)) return;
         if (nmeaFieldToDouble(fields, 8, rmcCourse))
-            setSpeedAndCourse(rmcSpeed, rmcCourse);
+            takeSpeedAndCourse(rmcSpeed, rmcCourse, CourseSource::RMC);
         else
-            setSpeed(rmcSpeed);
+            takeSpeed(rmcSpeed, CourseSource::RMC);
     }
 }
 
@@ -226,7 +244,7 @@ void GPS::parseVTG(const std::vector<std::string>& fields) {
     // off by the variation.
     double newCourse = 0.0;
     if (nmeaFieldToDouble(fields, 1, newCourse))
-        setSpeedAndCourse(newSpeed, newCourse);
+        takeSpeedAndCourse(newSpeed, newCourse, CourseSource::VTG);
     else
-        setSpeed(newSpeed);
+        takeSpeed(newSpeed, CourseSource::VTG);
 }

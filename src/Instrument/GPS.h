@@ -10,6 +10,13 @@
 // GGA quality 0) is not taken: it must not move the own ship. Course and speed
 // are taken only as far as they are there: empty fields or a VTG of mode N bring
 // nothing, and a speed without a true course is a speed only.
+//
+// A course is current only while a sentence carries it: when the kind of
+// sentence that brought the course (RMC or VTG) comes with a speed and no course,
+// the receiver has no course any more. A sentence of the other kind without a
+// course (a VTG with only a magnetic course beside RMC) leaves it, and a course
+// typed in by hand stands until another course is given. Course and speed keep
+// their own ages.
 #include "Instrument/GPSObserver.h"
 #include "Instrument/InputStatus.h"
 #include "Instrument/Instrument.h"
@@ -47,27 +54,30 @@ public:
 
     GeoPos getPosition() const { return position; }
     double getSpeed() const { return speed; }
+    // The last course; meaningful only while hasCourse.
     double getCourse() const { return course; }
+    // A course was given and no sentence has since said there is none.
+    bool hasCourse() const { return courseSource != CourseSource::None; }
 
     // A fix (or a position set by hand) in the GPS's datum: converted, stamped,
     // told to the observers, and written to the registry at most every 10 s.
     void setPosition(const GeoPos& positionInGpsDatum);
     void setPositionLatLon(const double& lat, const double& lon);
-    // Knots and degrees true; stamped and told to the observers.
+    // Knots and degrees true, entered by hand; stamped and told to the observers.
     void setSpeedAndCourse(const double& speed, const double& course);
-    // A speed that came without a course (a receiver at rest leaves the course
-    // out): stamped and told to the observers; the course stays as it was.
-    void setSpeed(const double& speed);
 
     // With "pos type" 4: moves the position along the course by speed x elapsed
     // time once at least 1 s has passed since the last move; true when it moved.
+    // Without a course it does not move: there is no direction to move in.
     bool deadReckoningStep();
     // The kernel's name for deadReckoningStep.
     bool advanceManualPosition() { return deadReckoningStep(); }
 
     // Rate the age of the last fix / course and speed, and raise or clear the
     // GPS's missing-input alarms (one for the position, one for course and
-    // speed, each under its own key).
+    // speed, each under its own key). Course and speed are ok while both are;
+    // none (the alarm) while neither comes; old otherwise, also while a speed
+    // comes without a course.
     int getPositionStatus();
     int getCourseSpeedStatus();
 
@@ -78,6 +88,11 @@ public:
     void handleSentence(const std::vector<std::string>& fields) override;
 
 private:
+    enum class CourseSource { None, Hand, RMC, VTG };
+
+    void takeSpeedAndCourse(double speed, double course, CourseSource source);
+    // A speed that came without a course in a sentence of the kind `from`.
+    void takeSpeed(double speed, CourseSource from);
     // The key name after the last backslash, for alarm texts.
     std::string keyName() const;
     // Ignores a sentence of fewer fields than its type needs.
@@ -90,7 +105,9 @@ private:
     int positionStatus = InputStatusNone;
     int courseSpeedStatus = InputStatusNone;
     long positionTick = -15000;
-    long courseSpeedTick = -15000;
+    long courseTick = -15000;
+    long speedTick = -15000;
+    CourseSource courseSource = CourseSource::None;
     ZelvoTimer saveTimer;
     GeoPos position;
     double course = 0.0;

@@ -10,7 +10,8 @@ public:
     virtual void newPosition(const GeoPos& position) = 0;
     // Speed over ground in knots, course over ground in degrees true.
     virtual void newSpeedAndCourse(const double& speed, const double& course) = 0;
-    // A speed over ground in knots that came without a course: the course is
-    // unknown, not changed.
-    virtual void newSpeed(const double& speed) = 0;
+    // A speed over ground in knots that came without a course. courseKnown: the
+    // GPS still has its course from another sentence; otherwise it has none any
+    // more, and no course is to be shown or steered by.
+    virtual void newSpeed(const double& speed, const bool& courseKnown) = 0;
 };

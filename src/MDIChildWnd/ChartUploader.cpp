@@ -258,8 +258,8 @@ std::string ChartUploader::buildARPAAISTable(const std::vector<ArpaTarget*>& lis
         table += cell(escapeHtml(target->getName()));
         table += cell(formatBearing(target->getBearing(), 1));
         table += cell(formatDoubleApostrophe(target->getRange(), 1, 0, 0));
-        table += cell(formatBearing(target->getCourse(), 1));
-        table += cell(formatDouble(target->getSpeedMadeGood(), 1, 0, 0));
+        table += cell(target->hasCourse() ? formatBearing(target->getCourse(), 1) : NotAvailableText);
+        table += cell(target->hasSpeed() ? formatDouble(target->getSpeedMadeGood(), 1, 0, 0) : NotAvailableText);
         table += "\t</tr>\n";
     }
     table += "</table>";

@@ -123,7 +123,7 @@ void CursorDialog::newSpeedAndCourse(const double& newSpeed, const double&) {
     updateTimeToCursor();
 }
 
-void CursorDialog::newSpeed(const double& newSpeed) { newSpeedAndCourse(newSpeed, 0.0); }
+void CursorDialog::newSpeed(const double& newSpeed, const bool&) { newSpeedAndCourse(newSpeed, 0.0); }
 
 void CursorDialog::systemDatumChanged() { updateCursorPos(cursorPosition); }
 

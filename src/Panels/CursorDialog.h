@@ -28,7 +28,7 @@ public:
 
     void newPosition(const GeoPos& position) override;
     void newSpeedAndCourse(const double& speed, const double& course) override;
-    void newSpeed(const double& speed) override;
+    void newSpeed(const double& speed, const bool& courseKnown) override;
     void systemDatumChanged() override;
 
     // The pointer's position (WGS 84) and the depth there (metres), from the kernel.

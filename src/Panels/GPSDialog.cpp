@@ -90,15 +90,24 @@ void GPSDialog::newPosition(const GeoPos& newPos) {
 }
 
 void GPSDialog::newSpeedAndCourse(const double& speed, const double& course) {
+    showSpeedAndCourse(speed, formatBearing(course, 1));
+}
+
+void GPSDialog::newSpeed(const double& speed, const bool& courseKnown) {
+    if (courseKnown && gps)
+        newSpeedAndCourse(speed, gps->getCourse());
+    else
+        showSpeedAndCourse(speed, NotAvailableText);
+}
+
+void GPSDialog::showSpeedAndCourse(double speed, const std::string& courseText) {
     char speedText[64];
     std::snprintf(speedText, sizeof speedText, "%.1f kn", speed);
     if (courseSpeedCell)
-        courseSpeedCell->setValue(panels::languageText("str_GPSDLG_COURSE") + ": " + formatBearing(course, 1) + "\n" +
+        courseSpeedCell->setValue(panels::languageText("str_GPSDLG_COURSE") + ": " + courseText + "\n" +
                                   panels::languageText("str_GPSDLG_SPEED") + ": " + speedText);
     invalidate();
 }
-
-void GPSDialog::newSpeed(const double& speed) { newSpeedAndCourse(speed, gps ? gps->getCourse() : 0.0); }
 
 void GPSDialog::systemDatumChanged() { newPosition(position); }
 

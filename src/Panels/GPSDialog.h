@@ -32,8 +32,9 @@ public:
 
     void newPosition(const GeoPos& position) override;
     void newSpeedAndCourse(const double& speed, const double& course) override;
-    // The course shown stays the last one the GPS had.
-    void newSpeed(const double& speed) override;
+    // The course shown stays while the GPS still has it; otherwise the panel
+    // shows that there is no course.
+    void newSpeed(const double& speed, const bool& courseKnown) override;
     void systemDatumChanged() override;
 
     void layoutCells();
@@ -48,6 +49,8 @@ protected:
     void onDestroy() override;
 
 private:
+    void showSpeedAndCourse(double speed, const std::string& courseText);
+
     GPS* gps;
     DisplayCell* positionCell = nullptr;
     DisplayCell* courseSpeedCell = nullptr;

@@ -95,8 +95,8 @@ ArpaTargetListRow ArpaTargetListCtrl::buildRow(ArpaTarget& target) const {
     row.nameText = target.getName();
     row.bearingText = formatTargetBearing(target.getBearing());
     row.distanceText = formatTargetDistance(target.getRange());
-    row.courseText = formatTargetCourse(target.getCourse());
-    row.speedText = formatTargetSpeed(target.getSpeedMadeGood());
+    row.courseText = target.hasCourse() ? formatTargetCourse(target.getCourse()) : NotAvailableText;
+    row.speedText = target.hasSpeed() ? formatTargetSpeed(target.getSpeedMadeGood()) : NotAvailableText;
     row.cpaText = formatCpaText(target.getCPA());
     row.tcpaText = formatTcpaText(target.getTCPA(), target.isTCPAValid());
     char sequence[16];

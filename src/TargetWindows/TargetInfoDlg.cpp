@@ -173,8 +173,10 @@ void TargetInfoDlg::showRadarRows(const ArpaTarget& target, const std::string& c
     rows->setRowValue(TargetInfoListCtrl::RowLon, formatLongitude(position.getLon(), 8, 'E', 'W'));
     rows->setRowValue(TargetInfoListCtrl::RowBearing, formatTargetBearing(target.getBearing()));
     rows->setRowValue(TargetInfoListCtrl::RowDist, formatTargetDistance(target.getRange()));
-    rows->setRowValue(TargetInfoListCtrl::RowCmg, formatTargetCourse(target.getCourse()));
-    rows->setRowValue(TargetInfoListCtrl::RowSmg, formatTargetSpeed(target.getSpeedMadeGood()));
+    rows->setRowValue(TargetInfoListCtrl::RowCmg,
+                      target.hasCourse() ? formatTargetCourse(target.getCourse()) : kNotAvailable);
+    rows->setRowValue(TargetInfoListCtrl::RowSmg,
+                      target.hasSpeed() ? formatTargetSpeed(target.getSpeedMadeGood()) : kNotAvailable);
     rows->setRowValue(TargetInfoListCtrl::RowCpa, cpa);
     rows->setRowValue(TargetInfoListCtrl::RowTcpa, tcpa);
 }

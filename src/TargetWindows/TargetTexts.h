@@ -1,15 +1,14 @@
 #pragma once
 // The texts the target list and the information windows show for a target's
 // numbers, in one place so that both read the same.
+#include "Utility/StringUtility.h"
+
 #include <string>
 
 // "  0.25 " + the starboard or port text: a CPA of 0 or more passes to starboard.
 std::string formatCpaText(double cpa);
-// What the windows show for a value a target does not have.
-inline constexpr char NotAvailableText[] = "n/a";
 
-// Hours as hh:mm:ss; the not-available text without a time to the closest point
-// (a target keeping its distance), where 00:00:00 would read "closest now".
+// Hours as hh:mm:ss; the not-available text while no approach is known.
 std::string formatTcpaText(double tcpaHours, bool valid);
 // Degrees true from the own ship, whole degrees.
 std::string formatTargetBearing(double bearing);

@@ -80,6 +80,8 @@ std::string formatScaleText(int scale, char mark);
 // point becomes the degree sign "°" (UTF-8), or "°" is appended without decimals:
 // 45.4 with 1 decimal gives 045°4, 7 gives 007°, -10 gives 350°.
 std::string formatBearing(double angle, int decimals);
+// What the windows show for a value that is not available.
+inline constexpr char NotAvailableText[] = "n/a";
 // Hours as "hh:mm" ("h:mm" from 100 hours), minutes rounded by the seconds, "-" in
 // front of a negative duration. A duration that is not a finite number gives
 // "--:--".

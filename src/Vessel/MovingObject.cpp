@@ -9,6 +9,7 @@
 #include "Vessel/ScalableOutline.h"
 #include "Vessel/StaticMovingObjectSettings.h"
 
+#include <limits>
 #include <string>
 
 namespace {
@@ -47,20 +48,34 @@ void MovingObject::setMeasurement(int number, const double& value) {
     measurements[number].set(value);
 }
 
+namespace {
+
+// A value never stored counts as older than every stored one.
+double ageOrNever(const StampedValue<double>& value) {
+    return value.valid ? value.ageSeconds() : std::numeric_limits<double>::infinity();
+}
+
+} // namespace
+
+bool MovingObject::isFresh(const StampedValue<double>& value) {
+    return ageOrNever(value) <= FreshDirectionSeconds;
+}
+
 double MovingObject::getHeadingOrCourse() const {
-    const double headingAge = heading.ageSeconds();
-    const double courseAge = courseOverGround.ageSeconds();
-    if (headingAge <= FreshDirectionSeconds) return heading.value;
-    if (courseAge <= FreshDirectionSeconds) return courseOverGround.value;
-    return headingAge <= courseAge ? heading.value : courseOverGround.value;
+    if (isFresh(heading)) return heading.value;
+    if (isFresh(courseOverGround)) return courseOverGround.value;
+    return ageOrNever(heading) <= ageOrNever(courseOverGround) ? heading.value : courseOverGround.value;
 }
 
 double MovingObject::getCourseOrHeading() const {
-    const double headingAge = heading.ageSeconds();
-    const double courseAge = courseOverGround.ageSeconds();
-    if (courseAge <= FreshDirectionSeconds) return courseOverGround.value;
-    if (headingAge <= FreshDirectionSeconds) return heading.value;
-    return headingAge <= courseAge ? heading.value : courseOverGround.value;
+    if (isFresh(courseOverGround)) return courseOverGround.value;
+    if (isFresh(heading)) return heading.value;
+    return ageOrNever(heading) <= ageOrNever(courseOverGround) ? heading.value : courseOverGround.value;
+}
+
+Motion MovingObject::getMotion() const {
+    if (!courseOverGround.valid) return {};
+    return {true, courseOverGround.value, speedOverGround};
 }
 
 bool MovingObject::filterPosition(const GeoPos& fix) {

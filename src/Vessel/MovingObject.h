@@ -49,6 +49,14 @@ struct TargetPresentation {
     double referenceOffsetToPort = 0.0;
 };
 
+// How an object moves: course over ground (degrees true) and speed (knots), when
+// known.
+struct Motion {
+    bool known = false;
+    double course = 0.0;
+    double speed = 0.0;
+};
+
 class MovingObject {
 public:
     enum Kind { KindOwnVessel = 0, KindTarget = 1 };
@@ -97,6 +105,10 @@ public:
     double getHeadingOrCourse() const;
     // The same with the course first.
     double getCourseOrHeading() const;
+    // How the object moves now: its course over ground and speed while the course
+    // is known. Vectors and approaches take an object whose motion is not known
+    // as one at rest, never one moving on a course it no longer reports.
+    virtual Motion getMotion() const;
 
     // Whether a fix lies close enough to the mean of the recent fixes. A rejected
     // fix stays in the buffer, so a real jump is accepted once enough fixes at the
@@ -135,6 +147,9 @@ public:
     virtual QImage getTargetSymbolBitmap() const;
 
 protected:
+    // A value stored at most 20 s ago; never one not stored at all.
+    static bool isFresh(const StampedValue<double>& value);
+
     int kind;
     StampedValue<GeoPos> position;
     double speedOverGround = 0.0;

@@ -226,15 +226,23 @@ void MovingObject::paintVector(QPainter& painter, const ChartView& view) const {
     TargetPresentation info;
     if (getTargetPresentation(info) && info.aisStationType == 3 && !relative) return;
 
-    const double course = courseOverGround.value;
-    double north = std::cos(radians(course)) * speedOverGround;
-    double east = std::sin(radians(course)) * speedOverGround;
+    // What moves on an unknown course is drawn at rest: no vector of its own, and
+    // nothing taken off the others' relative vectors.
+    const Motion motion = getMotion();
+    const double course = motion.known ? motion.course : 0.0;
+    const double speed = motion.known ? motion.speed : 0.0;
+    double north = std::cos(radians(course)) * speed;
+    double east = std::sin(radians(course)) * speed;
     if (const MovingObject* vessel = view.getKernelVessel()) {
-        const double ownCourse = vessel->getCourseOverGround().value;
-        north -= std::cos(radians(ownCourse)) * vessel->getSpeedMadeGood();
-        east -= std::sin(radians(ownCourse)) * vessel->getSpeedMadeGood();
+        const Motion own = vessel->getMotion();
+        if (own.known) {
+            north -= std::cos(radians(own.course)) * own.speed;
+            east -= std::sin(radians(own.course)) * own.speed;
+        }
     }
     const double relativeSpeed = std::hypot(north, east);
+    // Without motion there is no direction to draw in.
+    if ((relative ? relativeSpeed : speed) == 0.0) return;
     double relativeCourse = 0.0;
     if (north == 0.0) {
         relativeCourse = east >= 0.0 ? 90.0 : 270.0;
@@ -248,7 +256,7 @@ void MovingObject::paintVector(QPainter& painter, const ChartView& view) const {
     if (s->getInfiniteVectors())
         length = distanceToFarthestWindowCorner(position.value, view);
     else
-        length = s->getVectorLength() / 60.0 * (relative ? relativeSpeed : speedOverGround);
+        length = s->getVectorLength() / 60.0 * (relative ? relativeSpeed : speed);
     const double direction = relative ? relativeCourse : course;
     const GeoPos end = position.value.greatCircleDestination(direction, length);
     const UserLineAttributes attributes =

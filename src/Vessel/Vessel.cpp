@@ -37,7 +37,11 @@ struct FileCloser {
 Vessel::Vessel(GPS* g, Gyro* gy, EchoSounder* es, AutoPilot* ap, WeatherStation* ws, PISensor* pi, RUVEK* rv)
     : MovingObject(KindOwnVessel, GeoPos(StartLatitude, StartLongitude, true, 0.0), 0.0, 0.0, 0.0), gps(g), gyro(gy),
       echoSounder(es), autoPilot(ap), weatherStation(ws), piSensor(pi), ruvek(rv),
-      ruvekStopwatch(PerformanceCounter::millisecondClock()) {}
+      ruvekStopwatch(PerformanceCounter::millisecondClock()) {
+    // No course and no heading until an instrument gives them.
+    courseOverGround.valid = false;
+    heading.valid = false;
+}
 
 Vessel::~Vessel() {
     leaveInstruments();
@@ -97,7 +101,10 @@ void Vessel::newSpeedAndCourse(const double& speed, const double& course) {
     notifyCourseMadeGood(course);
 }
 
-void Vessel::newSpeed(const double& speed) { notifySpeedMadeGood(speed); }
+void Vessel::newSpeed(const double& speed, const bool& courseKnown) {
+    notifySpeedMadeGood(speed);
+    if (!courseKnown) courseOverGround.valid = false;
+}
 
 void Vessel::gyroHeading(const double& h) { setHeading(h); }
 
@@ -138,6 +145,12 @@ void Vessel::notifyHeading(const double& h) {
 
 void Vessel::notifyDepth(const double& depth) {
     for (VesselObserver* o : observers) o->newDepth(depth);
+}
+
+Motion Vessel::getMotion() const {
+    if (isFresh(courseOverGround)) return {true, courseOverGround.value, speedOverGround};
+    if (isFresh(heading)) return {true, heading.value, speedOverGround};
+    return {};
 }
 
 int Vessel::getGpsPositionStatus() const { return gps != nullptr ? gps->getPositionStatus() : 0; }

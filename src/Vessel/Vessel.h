@@ -84,8 +84,9 @@ public:
     // GPSObserver
     void newPosition(const GeoPos& position) override;
     void newSpeedAndCourse(const double& speed, const double& course) override;
-    // The course made good stays as it was.
-    void newSpeed(const double& speed) override;
+    // The course made good stays as it was while the GPS still knows it, and is
+    // no longer current when the GPS has none.
+    void newSpeed(const double& speed, const bool& courseKnown) override;
     // EchoSounderObserver
     void newDepth(const double& depth) override;
     // WeatherStationObserver: winds are kept; no observer is told of them.
@@ -101,6 +102,9 @@ public:
     void setHeading(const double& heading) override;
     Polygon2D getSymbolOutline() const override;
     Polygon2D getHullOutline() const override;
+    // The course over ground while it is current (at most 20 s old); else the
+    // heading while it is; else not known.
+    Motion getMotion() const override;
 
     // Filters the fix; an accepted one is stored and told to every observer.
     void notifyPosition(const GeoPos& position);

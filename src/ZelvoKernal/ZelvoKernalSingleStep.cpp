@@ -186,15 +186,20 @@ void ZelvoKernal::flushOutgoingSentences() {
 void ZelvoKernal::updateCPACalculations() {
     if (!arpa || !vessel) return;
     const GeoPos own = vessel->getPosition();
-    const double speed = vessel->getSpeedMadeGood();
-    const double course = vessel->getCourseMadeGood();
+    // Without a current course (nor a heading) the own ship is taken as at rest:
+    // a stale course would steer the approach wrong.
+    const Motion motion = vessel->getMotion();
+    const double speed = motion.known ? motion.speed : 0.0;
+    const double course = motion.known ? motion.course : 0.0;
     std::vector<ArpaTarget*> targets;
     arpa->getTargets(targets);
     for (ArpaTarget* target : targets) {
         if (target->getStatus() == ArpaTarget::StatusLost) continue;
-        // A target whose radar gives its approach keeps the radar's distance and
-        // time; the computation adds only the side it passes on.
-        target->computeCPA(own, course, speed);
+        // Range, bearing and approach from the own ship's present position to
+        // where the target is now. A target whose radar gives its approach keeps
+        // the radar's distance and time; the computation adds only the side it
+        // passes on.
+        target->followOwnShip(own, course, speed);
         if (arpaDialog) arpaDialog->targetUpdated(target);
     }
 }

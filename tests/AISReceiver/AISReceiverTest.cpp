@@ -268,6 +268,23 @@ TEST(AISReceiverDecodeTest, StaticDataReportPartsAreSeparateRecords) {
     EXPECT_EQ(partB->toStarboard, 6);
 }
 
+// Part A is 160 bits; class B transponders send it as it stands (27 characters,
+// 2 fill bits) or with 8 spare bits (168 bits, 28 characters, no fill bits).
+TEST(AISReceiverDecodeTest, StaticDataPartAOf160To168BitsGivesTheName) {
+    const char* sentences[] = {
+        "!AIVDM,1,1,,A,H3`l7@1<D6098DE`D0000000000,2*4F",
+        "!AIVDM,1,1,,A,H3`l7@1<D6098DE`D00000000000,0*7D",
+    };
+    for (const char* sentence : sentences) {
+        AISReceiver receiver;
+        auto partA = decodeAs<AIS_Message_24>(receiver, {sentence});
+        ASSERT_NE(partA, nullptr) << sentence;
+        EXPECT_EQ(partA->mmsi, 244123456) << sentence;
+        EXPECT_TRUE(partA->nameValid) << sentence;
+        EXPECT_EQ(partA->name, "SEA BREEZE") << sentence;
+    }
+}
+
 // An auxiliary craft (MMSI 98xxxxxxx) sends its mother ship's MMSI where other
 // stations send their dimensions.
 TEST(AISReceiverDecodeTest, StaticDataPartBOfAnAuxiliaryCraftHasNoDimensions) {
@@ -445,8 +462,8 @@ TEST_F(AISReceiverLogTest, PayloadOfTheWrongLengthIsDroppedWithALogLine) {
         {"B" + z.substr(0, 26), "AISReceiver::unpackMessage_18", "error, ais message invalid length: 27"},
         {"E" + z.substr(0, 44), "AISReceiver::unpackMessage_21", "error, ais message invalid length: 45"},
         {"H" + z.substr(0, 25), "AISReceiver::unpackMessage_24", "error, ais message invalid length: 26"},
-        // Part A (part bits 00) of 28 characters, part B (01 = "4" at character 6) of 27.
-        {"H" + z.substr(0, 27), "AISReceiver::unpackMessage_24", "error, ais message 24A invalid length: 28"},
+        // Part A (part bits 00) of 29 characters, part B (01 = "4" at character 6) of 27.
+        {"H" + z.substr(0, 28), "AISReceiver::unpackMessage_24", "error, ais message 24A invalid length: 29"},
         {"H00000400000000000000000000", "AISReceiver::unpackMessage_24", "error, ais message 24B invalid length: 27"},
         // Part numbers 2 ("8") and 3 ("<").
         {"H00000800000000000000000000", "AISReceiver::unpackMessage_24", "error, ais message 24 invalid part: 2"},

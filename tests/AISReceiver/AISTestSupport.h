@@ -1,11 +1,14 @@
 #pragma once
 // Helpers of the AIS tests: sentences split into fields as the port framing
 // delivers them, and the log lines a test produced.
+#include "AISReceiver/AISSixBit.h"
 #include "Exceptions/LogFileTestSupport.h"
 #include "Exceptions/Logger.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,43 @@ inline std::vector<std::string> nmeaFields(const std::string& sentence) {
         start = comma + 1;
     }
     return fields;
+}
+
+// A position report laid out bit by bit as the AIS standard gives it, for the
+// reports no recorded sentence covers. Raw values as sent: the speed in tenths of
+// a knot (1023: not available), the course in tenths of a degree (3600: not
+// available), the heading in degrees (511: not available).
+struct PositionReport {
+    int messageType = 1; // 1 class A, 18 class B
+    std::int32_t mmsi = 0;
+    double lat = 0.0;
+    double lon = 0.0;
+    int speedTenths = 1023;
+    int courseTenths = 3600;
+    int heading = 511;
+    int rateOfTurn = -128;
+};
+
+// The sentence fields of one single-fragment VDM report as the port hands them on.
+inline std::vector<std::string> positionReportFields(const PositionReport& r) {
+    ais::PayloadBitsWriter bits;
+    bits.put(r.messageType, 6);
+    bits.put(0, 2);
+    bits.put(r.mmsi, 30);
+    if (r.messageType == 18) {
+        bits.put(0, 8);
+    } else {
+        bits.put(0, 4); // navigational status
+        bits.put(r.rateOfTurn, 8);
+    }
+    bits.put(r.speedTenths, 10);
+    bits.put(0, 1);
+    bits.put(std::lround(r.lon * 600000), 28);
+    bits.put(std::lround(r.lat * 600000), 27);
+    bits.put(r.courseTenths, 12);
+    bits.put(r.heading, 9);
+    bits.put(0, 168 - (r.messageType == 18 ? 133 : 137));
+    return {"AIVDM", "1", "1", "", "A", bits.armoured(), "0"};
 }
 
 // Logging on into a fresh log file for the test's lifetime.

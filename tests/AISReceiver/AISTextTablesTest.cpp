@@ -85,6 +85,44 @@ TEST(AISTextTablesTest, CountryOfAnMmsi) {
     }
 }
 
+// The flags of the world's fleets by the ITU's assignments of Maritime
+// Identification Digits, among them those assigned after the first table: a ship
+// of each gets its country.
+TEST(AISTextTablesTest, EveryAssignedMidGivesItsCountry) {
+    const struct {
+        int mid;
+        const char* country;
+    } assigned[] = {
+        {370, "Panama"}, {371, "Panama"}, {372, "Panama"}, {373, "Panama"}, {374, "Panama"},
+        {351, "Panama"}, {212, "Cyprus"}, {209, "Cyprus"}, {218, "Germany"}, {211, "Germany"},
+        {215, "Malta"}, {229, "Malta"}, {248, "Malta"}, {256, "Malta"}, {237, "Greece"},
+        {239, "Greece"}, {240, "Greece"}, {241, "Greece"}, {224, "Spain"}, {225, "Spain"},
+        {308, "Bahamas"}, {311, "Bahamas"}, {412, "China"}, {414, "China"}, {563, "Singapore"},
+        {565, "Singapore"}, {566, "Singapore"}, {636, "Liberia"}, {538, "Marshall Islands"},
+        {265, "Sweden"}, {266, "Sweden"}, {338, "United States of America"}, {304, "Antigua & Barbuda"},
+        {305, "Antigua & Barbuda"}, {470, "United Arab Emirates"}, {471, "United Arab Emirates"},
+        {576, "Vanuatu"}, {577, "Vanuatu"}, {616, "Comoros"}, {620, "Comoros"}, {674, "Tanzania"},
+        {677, "Tanzania"}, {216, "Armenia"}, {262, "Montenegro"}, {437, "Uzbekistan"},
+        {451, "Kyrgyz Republic"}, {453, "Macao"}, {472, "Tajikistan"}, {478, "Bosnia & Herzegovina"},
+        {550, "Timor-Leste"}, {638, "South Sudan"},
+    };
+    AISReceiver receiver;
+    for (const auto& a : assigned) {
+        AIS_IdentityGroup identity;
+        identity.mmsi = a.mid * 1000000 + 123456;
+        receiver.mmsiToCountry(identity);
+        EXPECT_TRUE(identity.countryValid) << a.mid;
+        EXPECT_EQ(identity.country, a.country) << a.mid;
+    }
+    // Unassigned digits give no country.
+    for (int mid : {217, 221, 260, 280, 302, 380, 400, 500, 580, 600, 680, 700, 780}) {
+        AIS_IdentityGroup identity;
+        identity.mmsi = mid * 1000000 + 123456;
+        receiver.mmsiToCountry(identity);
+        EXPECT_FALSE(identity.countryValid) << mid;
+    }
+}
+
 TEST(AISTextTablesTest, TablesAreComplete) {
     AISReceiver receiver;
     const auto& status = receiver.getNavigationalStatusTexts();
@@ -105,7 +143,7 @@ TEST(AISTextTablesTest, TablesAreComplete) {
     EXPECT_EQ(receiver.getVesselActivityTexts().size(), 10u);
 
     const auto& mids = receiver.getMidCountries();
-    EXPECT_EQ(mids.size(), 258u);
+    EXPECT_EQ(mids.size(), 292u);
     std::set<std::string> names;
     for (const auto& [mid, name] : mids) {
         EXPECT_GE(mid, 201);

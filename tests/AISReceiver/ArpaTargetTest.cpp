@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <tuple>
 
 namespace {
 
@@ -119,16 +121,66 @@ TEST_F(ArpaTargetTest, ClosestApproachRaisesAndClearsTheCollisionAlarm) {
     EXPECT_FALSE(target.collisionAlarm);
     EXPECT_TRUE(kernalSettings->getAlarms().empty());
 
-    // Same velocity as the own ship, 0.3 nm abeam: inside the CPA limit, but the
-    // distance never shrinks; no time, no alarm.
+    // Same velocity as the own ship, keeping station 0.3 nm abeam: as close as it
+    // comes, now, inside the CPA limit: the alarm.
     ArpaTarget abeam(17, arpa.get());
     abeam.setBearingAndRange(90.0, 0.3);
     abeam.setCourseAndSpeed(0.0, 10.0);
     abeam.computeCPA(ownPosition(), 0.0, 10.0);
-    EXPECT_FALSE(abeam.isTCPAValid());
-    EXPECT_NEAR(std::fabs(abeam.getCPA()), 0.3, 1e-6);
-    EXPECT_FALSE(abeam.collisionAlarm);
-    EXPECT_TRUE(kernalSettings->getAlarms().empty());
+    ASSERT_TRUE(abeam.isTCPAValid());
+    EXPECT_EQ(abeam.getTCPA(), 0.0);
+    EXPECT_NEAR(abeam.getCPA(), 0.3, 1e-6);
+    EXPECT_TRUE(abeam.collisionAlarm);
+    ASSERT_EQ(kernalSettings->getAlarms().size(), 1u);
+    EXPECT_EQ(kernalSettings->getAlarms()[0].text, "Target no [17]: Collision Alarm");
+}
+
+// Between reports a target moves on from its last report by its own course and
+// speed; a report that changes only the motion goes on from where the target had
+// got to. The target windows hear of it, the track recorder does not: no fix.
+TEST_F(ArpaTargetTest, BetweenReportsTheTargetMovesOnFromItsLastReport) {
+    ArpaTarget target(5, arpa.get());
+    RecordingTargetObserver tracker;
+    tracker.setTarget(&target);
+    target.setBearingAndRange(0.0, 2.0);
+    target.setCourseAndSpeed(180.0, 12.0);
+    const GeoPos reported = target.getPosition();
+    const long reportedAt = target.getLastUpdateTime();
+    tracker.events.clear();
+    windows.events.clear();
+
+    clock.advance(30000); // 0.1 nm at 12 kn
+    target.followOwnShip(ownPosition(), 0.0, 0.0);
+    EXPECT_NEAR(target.getRange(), 1.9, 1e-9);
+    EXPECT_NEAR(target.getPosition().getLat(), reported.getLat() - 0.1 / 60.0, 1e-9);
+    EXPECT_EQ(windows.events, std::vector<std::string>{"updated 5"});
+    EXPECT_TRUE(tracker.events.empty());
+    EXPECT_EQ(target.getLastUpdateTime(), reportedAt);
+
+    // Turned east, no position in the report: 0.1 nm east of where it had got to.
+    target.setCourseAndSpeed(90.0, 12.0);
+    clock.advance(30000);
+    target.followOwnShip(ownPosition(), 0.0, 0.0);
+    const double east = (target.getPosition().getLon() - reported.getLon()) * 60.0 *
+                        std::cos(target.getPosition().getLat() * std::numbers::pi / 180.0);
+    // Flat-earth figures: good to a few millionths of a mile over 0.1 nm.
+    EXPECT_NEAR((target.getPosition().getLat() - reported.getLat()) * 60.0, -0.1, 1e-5);
+    EXPECT_NEAR(east, 0.1, 1e-5);
+    EXPECT_NEAR(target.getRange(), std::hypot(1.9, 0.1), 1e-5);
+
+    // Unknown motion, aids to navigation and base stations stay where reported.
+    target.setBearingAndRange(0.0, 2.0);
+    for (const auto& [stationType, course, speed] :
+         {std::tuple{int(ArpaTarget::StationClassA), std::optional<double>(), std::optional<double>(12.0)},
+          std::tuple{int(ArpaTarget::StationClassA), std::optional<double>(180.0), std::optional<double>()},
+          std::tuple{int(ArpaTarget::StationAidToNavigation), std::optional<double>(180.0), std::optional<double>(12.0)},
+          std::tuple{int(ArpaTarget::StationBase), std::optional<double>(180.0), std::optional<double>(12.0)}}) {
+        target.aisStationType = stationType;
+        target.setCourseAndSpeed(course, speed);
+        clock.advance(60000);
+        target.followOwnShip(ownPosition(), 0.0, 0.0);
+        EXPECT_NEAR(target.getRange(), 2.0, 1e-9) << stationType;
+    }
 }
 
 TEST_F(ArpaTargetTest, ClosestApproachUsesTheCurrentOwnPosition) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -406,6 +407,65 @@ TEST_F(ArpaTest, SentencesArriveThroughThePort) {
     port.notifyInstruments(classA219);
     EXPECT_NE(arpa->findTarget(219012345), nullptr);
     arpa->setComPort(nullptr);
+}
+
+// SOG 1023 (102.3) and COG 3600 (360) say "not available": no measured 0, and not
+// the motion an earlier report gave. Each case follows a report of 10 kn on 180.
+TEST_F(ArpaTest, CourseAndSpeedNotAvailableAreNeitherZeroNorTheLastOnes) {
+    const struct {
+        const char* name;
+        int messageType, speedTenths, courseTenths;
+        bool course, speed; // available afterwards
+        double courseValue, speedValue;
+    } cases[] = {
+        {"class A, both not available", 1, 1023, 3600, false, false, 0, 0},
+        {"class A, speed not available", 1, 1023, 450, true, false, 45.0, 0},
+        {"class A, course not available", 1, 62, 3600, false, true, 0, 6.2},
+        {"class A, both given", 1, 62, 450, true, true, 45.0, 6.2},
+        {"class B, both not available", 18, 1023, 3600, false, false, 0, 0},
+        {"class B, both given", 18, 0, 0, true, true, 0.0, 0.0},
+    };
+    targetSettings->setCpaLimit(0.5);
+    targetSettings->setTcpaLimit(3600);
+    for (const auto& c : cases) {
+        zelvo::test::PositionReport report;
+        report.messageType = c.messageType;
+        report.mmsi = 244000001;
+        // 2 nm north of the own ship.
+        report.lat = OwnLatitude + 2.0 / 60.0;
+        report.lon = OwnLongitude;
+        report.speedTenths = 100;
+        report.courseTenths = 1800;
+        arpa->handleSentence(zelvo::test::positionReportFields(report));
+        report.speedTenths = c.speedTenths;
+        report.courseTenths = c.courseTenths;
+        arpa->handleSentence(zelvo::test::positionReportFields(report));
+        ArpaTarget* target = arpa->findTarget(244000001);
+        ASSERT_NE(target, nullptr) << c.name;
+        EXPECT_EQ(target->hasCourse(), c.course) << c.name;
+        EXPECT_EQ(target->hasSpeed(), c.speed) << c.name;
+        if (c.course) {
+            EXPECT_NEAR(target->getCourse(), c.courseValue, 1e-9) << c.name;
+        }
+        EXPECT_NEAR(target->getSpeedMadeGood(), c.speedValue, 1e-9) << c.name;
+        // Without a course and a speed the target is taken as at rest: the own
+        // ship heading for it at 10 kn meets it in 2 / 10 h. With them it comes
+        // on 045 at 6.2 kn (class A) or stays at 0 kn (class B).
+        target->computeCPA(ownPosition(), 0.0, 10.0);
+        const double targetNorth = c.course && c.speed ? c.speedValue * std::cos(c.courseValue * std::numbers::pi / 180) : 0.0;
+        const double targetEast = c.course && c.speed ? c.speedValue * std::sin(c.courseValue * std::numbers::pi / 180) : 0.0;
+        // Relative velocity of the target: (targetNorth - 10, targetEast); from
+        // (2, 0) it is closest after -(2 (targetNorth - 10)) / |v|^2 hours.
+        const double vNorth = targetNorth - 10.0;
+        const double tcpa = -2.0 * vNorth / (vNorth * vNorth + targetEast * targetEast);
+        ASSERT_TRUE(target->isTCPAValid()) << c.name;
+        EXPECT_NEAR(target->getTCPA(), tcpa, 1e-4) << c.name;
+        EXPECT_NEAR(std::fabs(target->getCPA()),
+                    std::hypot(2.0 + vNorth * tcpa, targetEast * tcpa), 1e-4) << c.name;
+        arpa.reset();
+        arpa = std::make_unique<Arpa>(&kernel, ArpaRegistryKey);
+        arpa->newPosition(ownPosition());
+    }
 }
 
 // --- removal, observers, sending ----------------------------------------------

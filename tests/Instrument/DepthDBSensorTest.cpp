@@ -1,3 +1,4 @@
+#include "ComPort/ComPort.h"
 #include "Instrument/DepthDBSensor.h"
 #include "Instrument/EchoSounder.h"
 #include "Instrument/GPS.h"
@@ -113,4 +114,20 @@ TEST_F(DepthDBSensorTest, SensorWithoutDatabaseOrInstrumentsIsHarmless) {
     EXPECT_TRUE(sink.stored.empty()); // no fix
     // The sensor detached itself: the instruments reach no dead observer.
     step(20.0, 5.0);
+}
+
+// The depth the database gets is the depth the sounder reports: a real sounder's
+// DPT (2.2 m below its transducer, offset 0) with the default ship is 3.2 m of
+// water, through the port, the sounder and the sensor.
+TEST_F(DepthDBSensorTest, TheDatabaseGetsTheDepthBelowTheSurfaceOfARecordedSounder) {
+    sounder.setDepthType(EchoSounder::DepthTypeDPT);
+    DepthDBSensor sensor(&sounder, &gps, &sink);
+    ComPort port(0);
+    sounder.setComPort(&port);
+    clock.advance(1000);
+    gps.setPositionLatLon(55.0, 10.0);
+    port.notifyInstruments("$INDPT,2.2,0.0*47\r");
+    sounder.setComPort(nullptr);
+    ASSERT_EQ(sink.stored.size(), 1u);
+    EXPECT_NEAR(sink.stored[0].depth, 2.2 - 1.0 + 2.0, 1e-9);
 }

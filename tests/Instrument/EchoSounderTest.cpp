@@ -47,11 +47,13 @@ TEST(EchoSounderTest, DepthBelowTheSurfaceFromEachSentenceKind) {
         {2, "$SDDBK,,f,10.0,M,,F", true, 12.5},
         {3, "$SDDPT,12.0,0.5", true, 12.5},                          // offset up to the water line
         {3, "$SDDPT,12.0,-1.2", true, 12.0 - 1.2 + 2.5},             // offset down to the keel
-        {3, "$SDDPT,12.0,0", true, 14.5},
-        // No offset: the depth below the transducer, as with offset 0.
-        {3, "$SDDPT,12.0,", true, 14.5},
-        {3, "$SDDPT,12.0,,*66", true, 14.5},
-        {3, "$SDDPT,12.0", true, 14.5},
+        // Offset 0 or none: the depth below the transducer, corrected as DBT is.
+        {3, "$SDDPT,12.0,0", true, 12.0 - 0.5 + 2.5},
+        {3, "$SDDPT,12.0,0.0", true, 12.0 - 0.5 + 2.5},
+        {3, "$SDDPT,12.0,-0.0", true, 12.0 - 0.5 + 2.5},
+        {3, "$SDDPT,12.0,", true, 12.0 - 0.5 + 2.5},
+        {3, "$SDDPT,12.0,,*66", true, 12.0 - 0.5 + 2.5},
+        {3, "$SDDPT,12.0", true, 12.0 - 0.5 + 2.5},
         // Without a checksum the line end stays in the last field.
         {3, "$SDDPT,12.0,0.5\r", true, 12.5},
         {3, "$SDDPT,4.1,0.5,100*4A", true, 4.6},
@@ -71,6 +73,37 @@ TEST(EchoSounderTest, DepthBelowTheSurfaceFromEachSentenceKind) {
             EXPECT_NEAR(sounder.getDepth(), c.depth, 1e-9) << c.sentence;
         }
         sounder.detachObserver(&recorder);
+    }
+}
+
+// One measurement, 12.0 m of water below the transducer, in each sentence kind,
+// with the default ship (draft at transducer 2.0 m, transducer to keel 1.0 m):
+// 13.0 m below the surface whichever sentence brings it.
+TEST(EchoSounderTest, OneMeasurementGivesOneDepthWhicheverSentenceCarriesIt) {
+    const struct {
+        int depthType;
+        const char* sentence;
+        double depth;
+    } cases[] = {
+        {0, "$SDDBT,,f,12.0,M,,F*35", 12.0 - 1.0 + 2.0},
+        {1, "$SDDBS,,f,13.0,M,,F", 13.0},
+        {2, "$SDDBK,,f,11.0,M,,F", 11.0 + 2.0},
+        {3, "$SDDPT,12.0,0.0*64", 12.0 - 1.0 + 2.0},
+        {3, "$SDDPT,12.0,,*66", 12.0 - 1.0 + 2.0},
+        // The offset to the keel given by the sounder: 1.0 m below the transducer.
+        {3, "$SDDPT,12.0,-1.0", 12.0 - 1.0 + 2.0},
+        // ... or to the water line: 2.0 m above it.
+        {3, "$SDDPT,12.0,2.0", 12.0 + 2.0},
+        // A real sounder, 2.2 m below its transducer: 3.2 m of water.
+        {3, "$INDPT,2.2,0.0*47", 2.2 - 1.0 + 2.0},
+        {3, "$INDPT,2.2,0.0,*6B", 2.2 - 1.0 + 2.0},
+    };
+    for (const auto& c : cases) {
+        EchoSounder sounder;
+        sounder.setDepthType(c.depthType);
+        sounder.setDepth(-1.0);
+        sounder.handleSentence(fieldsOf(c.sentence));
+        EXPECT_NEAR(sounder.getDepth(), c.depth, 1e-9) << c.sentence;
     }
 }
 

@@ -154,7 +154,8 @@ TEST(GPSTest, FixMarkedInvalidDoesNotMoveTheOwnShip) {
 namespace {
 
 // What a course and speed sentence brings: speed and course, a speed alone (the
-// course left as it was), or nothing at all (no stamp, no observer call).
+// receiver has no course any more), or nothing at all (no stamp, no observer
+// call).
 enum class Brings { Nothing, SpeedOnly, SpeedAndCourse };
 
 struct CourseSpeedCase {
@@ -164,13 +165,17 @@ struct CourseSpeedCase {
     double speed, course; // knots, degrees true, when brought
 };
 
-// Course and speed before each sentence: 9 kn on 9 degrees, 20 s old, so that the
+// Course and speed before each sentence: 9 kn on 9 degrees brought 20 s earlier
+// by a sentence of the same kind (RMC with "pos type" 3, else VTG), so that the
 // status tells whether the sentence counted as input.
 void expectCourseAndSpeed(const CourseSpeedCase& c, const std::function<void(GPS&)>& feed) {
     ScopedClockOverride clock(100000);
     GPS gps(0);
     gps.setPosType(c.posType);
-    gps.setSpeedAndCourse(9.0, 9.0);
+    gps.handleSentence(fieldsOf(c.posType == GPS::PosTypeRMC
+                                    ? "$GPRMC,123519,A,4807.038,N,01131.000,E,9.0,9.0,230394"
+                                    : "$GPVTG,9.0,T,,M,9.0,N,,K"));
+    ASSERT_TRUE(gps.hasCourse());
     GPSRecorder recorder;
     gps.attachObserver(&recorder);
     clock.advance(20000);
@@ -180,16 +185,20 @@ void expectCourseAndSpeed(const CourseSpeedCase& c, const std::function<void(GPS
         EXPECT_EQ(recorder.speedCourse.size(), 1u) << c.sentence; // the attach only
         EXPECT_TRUE(recorder.speeds.empty()) << c.sentence;
         EXPECT_DOUBLE_EQ(gps.getSpeed(), 9.0) << c.sentence;
+        EXPECT_TRUE(gps.hasCourse()) << c.sentence;
         EXPECT_DOUBLE_EQ(gps.getCourse(), 9.0) << c.sentence;
         EXPECT_EQ(gps.getCourseSpeedStatus(), InputStatusNone) << c.sentence;
         break;
     case Brings::SpeedOnly:
+        // The speed is fresh, the course is gone: not shown, not steered by, and
+        // the pair no longer counts as fully in.
         EXPECT_EQ(recorder.speedCourse.size(), 1u) << c.sentence;
         ASSERT_EQ(recorder.speeds.size(), 1u) << c.sentence;
         EXPECT_NEAR(recorder.speeds[0], c.speed, Tolerance) << c.sentence;
+        EXPECT_FALSE(recorder.courseKnownWithSpeed[0]) << c.sentence;
         EXPECT_NEAR(gps.getSpeed(), c.speed, Tolerance) << c.sentence;
-        EXPECT_DOUBLE_EQ(gps.getCourse(), 9.0) << c.sentence;
-        EXPECT_EQ(gps.getCourseSpeedStatus(), InputStatusOk) << c.sentence;
+        EXPECT_FALSE(gps.hasCourse()) << c.sentence;
+        EXPECT_EQ(gps.getCourseSpeedStatus(), InputStatusOld) << c.sentence;
         break;
     case Brings::SpeedAndCourse:
         ASSERT_EQ(recorder.speedCourse.size(), 2u) << c.sentence;
@@ -197,6 +206,7 @@ void expectCourseAndSpeed(const CourseSpeedCase& c, const std::function<void(GPS
         EXPECT_NEAR(recorder.speedCourse[1].first, c.speed, Tolerance) << c.sentence;
         EXPECT_NEAR(recorder.speedCourse[1].second, c.course, Tolerance) << c.sentence;
         EXPECT_NEAR(gps.getSpeed(), c.speed, Tolerance) << c.sentence;
+        EXPECT_TRUE(gps.hasCourse()) << c.sentence;
         EXPECT_NEAR(gps.getCourse(), c.course, Tolerance) << c.sentence;
         EXPECT_EQ(gps.getCourseSpeedStatus(), InputStatusOk) << c.sentence;
         break;
@@ -260,7 +270,115 @@ TEST(GPSTest, RecordedReceiverSentencesThroughThePort) {
     gps.handleSentence(fieldsOf("$GNRMC,211241.00,A,5957.99925,N,01045.52870,E,0.012,,230420,,,D*62"));
     EXPECT_NEAR(gps.getPosition().getLat(), 59.0 + 57.99925 / 60.0, Tolerance);
     EXPECT_NEAR(gps.getPosition().getLon(), 10.0 + 45.52870 / 60.0, Tolerance);
-    EXPECT_EQ(gps.getCourseSpeedStatus(), InputStatusOk);
+    // A speed without a course: in, but not all of it.
+    EXPECT_FALSE(gps.hasCourse());
+    EXPECT_EQ(gps.getCourseSpeedStatus(), InputStatusOld);
+}
+
+// A course is current only while the sentence kind that brought it carries it.
+TEST(GPSTest, ACourseIsCurrentOnlyWhileASentenceCarriesIt) {
+    ScopedClockOverride clock(100000);
+    KernalSettings::getInstance()->setIgnoreAlarms(false);
+    const struct {
+        const char* sentence;
+        bool courseAfter; // the GPS has a course after the sentence
+        int status;       // course / speed status after it
+    } steps[] = {
+        // Under way on 045.
+        {"$GPRMC,120000,A,5500.000,N,01030.000,E,6.0,045.0,230394", true, InputStatusOk},
+        // Slowing down, the receiver drops the course: from the first such RMC on
+        // there is no course.
+        {"$GPRMC,120001,A,5500.000,N,01030.000,E,6.0,,230394", false, InputStatusOld},
+        {"$GPRMC,120002,A,5500.000,N,01030.000,E,6.0,,230394", false, InputStatusOld},
+        {"$GPRMC,120003,A,5500.000,N,01030.000,E,6.0,,230394", false, InputStatusOld},
+        {"$GPRMC,120004,A,5500.000,N,01030.000,E,6.0,,230394", false, InputStatusOld},
+        // A course again.
+        {"$GPRMC,120005,A,5500.000,N,01030.000,E,6.0,050.0,230394", true, InputStatusOk},
+        // A VTG beside the RMC with only a magnetic course says nothing about the
+        // true course: the RMC's stands.
+        {"$GPVTG,,T,047.0,M,6.0,N,,K", true, InputStatusOk},
+        // A VTG with a true course takes over; its own empty course then ends it.
+        {"$GPVTG,052.0,T,,M,6.0,N,,K", true, InputStatusOk},
+        {"$GPVTG,,T,,M,6.0,N,,K,A", false, InputStatusOld},
+    };
+    GPS gps(0);
+    gps.setPosType(GPS::PosTypeRMC);
+    GPSRecorder recorder;
+    gps.attachObserver(&recorder);
+    EXPECT_EQ(recorder.courseKnownWithSpeed, std::vector<bool>{false}) << "a new GPS has no course";
+    for (const auto& step : steps) {
+        clock.advance(1000);
+        recorder.courseKnownWithSpeed.clear();
+        gps.handleSentence(fieldsOf(step.sentence));
+        EXPECT_EQ(gps.hasCourse(), step.courseAfter) << step.sentence;
+        EXPECT_EQ(gps.getCourseSpeedStatus(), step.status) << step.sentence;
+        if (!recorder.courseKnownWithSpeed.empty()) {
+            EXPECT_EQ(recorder.courseKnownWithSpeed.back(), step.courseAfter) << step.sentence;
+        }
+        // A speed keeps coming: no "no course / speed input" alarm.
+        EXPECT_FALSE(hasAlarm(AlarmKindGpsCourseSpeedInput, 0, "Primary GPS: no course / speed input")) << step.sentence;
+    }
+    EXPECT_NEAR(gps.getSpeed(), 6.0, Tolerance);
+}
+
+// A receiver whose VTG carries only the magnetic course never gives a course over
+// ground: the pair is never all there; the speed keeps the alarm away.
+TEST(GPSTest, AReceiverWithOnlyAMagneticCourseHasNoCourse) {
+    ScopedClockOverride clock(100000);
+    KernalSettings::getInstance()->setIgnoreAlarms(false);
+    GPS gps(0);
+    for (int second = 0; second < 30; ++second) {
+        clock.advance(1000);
+        gps.handleSentence(fieldsOf("$GPGLL,5500.000,N,01030.000,E"));
+        gps.handleSentence(fieldsOf("$GPVTG,,T,034.4,M,005.5,N,010.2,K"));
+        EXPECT_FALSE(gps.hasCourse());
+        EXPECT_EQ(gps.getCourseSpeedStatus(), InputStatusOld);
+    }
+    EXPECT_TRUE(KernalSettings::getInstance()->getAlarms().empty());
+    // When the speed stops too, the input is missing.
+    clock.advance(15000);
+    EXPECT_EQ(gps.getCourseSpeedStatus(), InputStatusNone);
+    EXPECT_TRUE(hasAlarm(AlarmKindGpsCourseSpeedInput, 0, "Primary GPS: no course / speed input"));
+}
+
+// Dead reckoning steers by the course typed in, or by one a sentence carries; a
+// speed without a course leaves the typed one, and ends one a sentence brought.
+TEST(GPSTest, DeadReckoningNeverSteersByACourseThatIsGone) {
+    ScopedClockOverride clock(50000);
+    auto movedEastBy = [](const GeoPos& from, const GeoPos& to, double nauticalMiles) {
+        double course = 0.0, distance = 0.0;
+        from.greatCircleCourseDistanceTo(to, course, distance);
+        EXPECT_NEAR(distance, nauticalMiles, 1e-6);
+        if (nauticalMiles > 0.0) {
+            EXPECT_NEAR(course, 90.0, 1e-3);
+        }
+    };
+    GPS gps(0);
+    gps.setPosType(GPS::PosTypeDeadReckoning);
+    // No course yet: nothing to steer by, the position stays.
+    gps.handleSentence(fieldsOf("$GPVTG,,T,,M,6.0,N,,K"));
+    GeoPos start = gps.getPosition();
+    clock.advance(3600);
+    EXPECT_FALSE(gps.deadReckoningStep());
+    movedEastBy(start, gps.getPosition(), 0.0);
+
+    // Typed in: 090 at 6 kn; a speed of 3 kn without a course keeps the course.
+    gps.setSpeedAndCourse(6.0, 90.0);
+    gps.handleSentence(fieldsOf("$GPVTG,,T,075.0,M,3.0,N,,K"));
+    EXPECT_TRUE(gps.hasCourse());
+    start = gps.getPosition();
+    clock.advance(3600);
+    EXPECT_TRUE(gps.deadReckoningStep());
+    movedEastBy(start, gps.getPosition(), 3.0 * 3600 / 3600000.0);
+
+    // A VTG course, then a VTG without one: the course is gone, no move.
+    gps.handleSentence(fieldsOf("$GPVTG,090.0,T,,M,6.0,N,,K"));
+    gps.handleSentence(fieldsOf("$GPVTG,,T,,M,6.0,N,,K"));
+    EXPECT_FALSE(gps.hasCourse());
+    start = gps.getPosition();
+    clock.advance(3600);
+    EXPECT_FALSE(gps.deadReckoningStep());
+    movedEastBy(start, gps.getPosition(), 0.0);
 }
 
 TEST(GPSTest, DeadReckoningMovesAlongTheCourse) {

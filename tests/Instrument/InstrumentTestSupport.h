@@ -32,11 +32,16 @@ inline std::vector<std::string> fieldsOf(const std::string& text) {
 struct GPSRecorder : GPSObserver {
     void newPosition(const GeoPos& p) override { positions.push_back(p); }
     void newSpeedAndCourse(const double& s, const double& c) override { speedCourse.push_back({s, c}); }
-    void newSpeed(const double& s) override { speeds.push_back(s); }
+    void newSpeed(const double& s, const bool& courseKnown) override {
+        speeds.push_back(s);
+        courseKnownWithSpeed.push_back(courseKnown);
+    }
     std::vector<GeoPos> positions;
     std::vector<std::pair<double, double>> speedCourse;
     // Speeds that came without a course.
     std::vector<double> speeds;
+    // With each of them: whether the GPS still had a course.
+    std::vector<bool> courseKnownWithSpeed;
 };
 
 struct HeadingRecorder : GyroObserver, AutoPilotObserver {

@@ -69,6 +69,22 @@ TEST(ChartUploadTable, TargetsInListOrderWithTheirNamesEscaped) {
               "</table>");
 }
 
+// An AIS target whose report gave neither course nor speed (COG 360, SOG 102.3).
+TEST(ChartUploadTable, CourseAndSpeedNotAvailableAreNotShownAsMeasured) {
+    Arpa arpa(nullptr, ArpaRegistryKey);
+    arpa.newPosition(GeoPos(55.0, 10.5));
+    ArpaTarget target(219012345, &arpa);
+    target.setBearingAndRange(90.0, 1.0);
+    target.setCourseAndSpeed(std::nullopt, std::nullopt);
+    EXPECT_EQ(ChartUploader::buildARPAAISTable({&target}),
+              "<table border=\"1\">\n"
+              "\t<th>No</th><th>Name</th><th>Dir</th><th>Dist</th><th>Course</th><th>Speed</th>\n"
+              "\t<tr>\n"
+              "\t\t<td>219012345</td>\t\t<td></td>\t\t<td>090°0</td>\t\t<td>1'0</td>"
+              "\t\t<td>n/a</td>\t\t<td>n/a</td>\t</tr>\n"
+              "</table>");
+}
+
 TEST(ChartUploadSettings, ResizeAndIntervalAreKeptUsable) {
     struct Case {
         std::optional<int> resize;

@@ -83,10 +83,6 @@ TEST(GPSDialog, AGpsFedAnRmcSentenceShowsTheFixAndAGreenBall) {
                         "W"});
     EXPECT_EQ(panel.getPositionCell()->getValue(), "48°07'038 N\n011°31'000 E");
     EXPECT_EQ(panel.getCourseSpeedCell()->getValue(), "Course: 084°4\nSpeed: 22.4 kn");
-    // At rest the receiver leaves the course out: the speed comes, the course
-    // shown stays the last one.
-    gps.handleSentence({"GPRMC", "123520", "A", "4807.038", "N", "01131.000", "E", "0.012", "", "230394", "003.1", "W"});
-    EXPECT_EQ(panel.getCourseSpeedCell()->getValue(), "Course: 084°4\nSpeed: 0.0 kn");
     EXPECT_EQ(panel.caption(), "Primary GPS");
     // The cells sit right of the strip, half the height each.
     EXPECT_EQ(panel.getPositionCell()->geometry(), QRect(16, 0, 132 - 16, 45));
@@ -104,6 +100,37 @@ TEST(GPSDialog, AGpsFedAnRmcSentenceShowsTheFixAndAGreenBall) {
     const QImage late = picture(panel.window());
     EXPECT_TRUE(containsColour(late, QRect(0, top, 16, 16), kRed));
     EXPECT_TRUE(containsColour(late, QRect(0, top + 2 * third, 16, 16), kRed));
+}
+
+// RMC sentences with a speed and an empty course after one with 045: the panel
+// shows no course and a yellow ball, not the last course on a green one.
+TEST(GPSDialog, ASpeedWithoutACourseShowsNoCourseOnAYellowBall) {
+    ScopedClockOverride clock(500000);
+    Host host;
+    GPS gps(0);
+    gps.setPosType(GPS::PosTypeRMC);
+    GPSDialog panel(&host, &gps, nullptr);
+    openPanel(panel, 132, 90);
+    gps.attachObserver(&panel);
+    EXPECT_EQ(panel.getCourseSpeedCell()->getValue(), "Course: n/a\nSpeed: 0.0 kn") << "a new GPS has no course";
+    gps.handleSentence({"GPRMC", "120000", "A", "5500.000", "N", "01030.000", "E", "6.0", "045.0", "230394"});
+    EXPECT_EQ(panel.getCourseSpeedCell()->getValue(), "Course: 045°0\nSpeed: 6.0 kn");
+    const int third = 90 / 3;
+    const int top = 90 / 6 - 8;
+    const QRect courseSpeedBall(0, top + 2 * third, 16, 16);
+    EXPECT_TRUE(containsColour(picture(panel.window()), courseSpeedBall, kGreen));
+    for (const char* time : {"120001", "120002", "120003", "120004"}) {
+        clock.advance(1000);
+        gps.handleSentence({"GPRMC", time, "A", "5500.000", "N", "01030.000", "E", "6.0", "", "230394"});
+        EXPECT_EQ(panel.getCourseSpeedCell()->getValue(), "Course: n/a\nSpeed: 6.0 kn") << time;
+        const QImage image = picture(panel.window());
+        EXPECT_TRUE(containsColour(image, courseSpeedBall, kYellow)) << time;
+        EXPECT_FALSE(containsColour(image, courseSpeedBall, kGreen)) << time;
+    }
+    // The course back: shown at once, green again.
+    gps.handleSentence({"GPRMC", "120005", "A", "5500.000", "N", "01030.000", "E", "6.0", "050.0", "230394"});
+    EXPECT_EQ(panel.getCourseSpeedCell()->getValue(), "Course: 050°0\nSpeed: 6.0 kn");
+    EXPECT_TRUE(containsColour(picture(panel.window()), courseSpeedBall, kGreen));
 }
 
 TEST(GPSDialog, ThePositionTypeMenuSetsTheGpsAndShowsItsChoice) {

@@ -4,6 +4,7 @@
 #include "AISReceiver/ArpaTarget.h"
 #include "Registry/Registry.h"
 #include "TargetWindows/ArpaTargetListCtrl.h"
+#include "AISReceiver/AISTestSupport.h"
 #include "TargetWindowsTestSupport.h"
 #include "platform/dialogs/DialogTesting.h"
 
@@ -95,23 +96,54 @@ TEST_F(ARPADialogTest, RowsShowTheTargetsAsTheSentencesGiveThem) {
     }
 }
 
-// A target on the own course at the own speed never comes closer: it has no
-// time to the closest point, and 00:00:00 would read "closest now".
-TEST_F(ARPADialogTest, ATargetWithoutTimeToTheClosestPointShowsNotAvailable) {
+// Until an approach is computed (the radar gave none) a target has no time to the
+// closest point. One on the own course at the own speed never comes closer: its
+// closest point is now, at its present range.
+TEST_F(ARPADialogTest, ATargetKeepingStationIsClosestNowAndOneWithoutApproachShowsNotAvailable) {
     fixture.feedText("$RATTM,07,0.3,090,T,10.0,000,T,,,N,ABEAM,T,,*00");
     fixture.feedText("$RATTM,08,2.5,000,T,10.0,180,T,,,N,AHEAD,T,,*00");
     auto dialog = open();
     ArpaTargetListCtrl* list = dialog->list();
+    EXPECT_EQ(list->getItemText(itemOf(*dialog, 7), ArpaTargetListCtrl::ColTcpa), "n/a");
     for (const int id : {7, 8}) {
         ArpaTarget* target = fixture.arpa->findTarget(id);
         target->computeCPA(fixture.arpa->getOwnShipPosition(), 0.0, 10.0);
         dialog->targetUpdated(target);
     }
     dialog->refreshTargets();
-    EXPECT_EQ(list->getItemText(itemOf(*dialog, 7), ArpaTargetListCtrl::ColTcpa), "n/a");
+    EXPECT_EQ(list->getItemText(itemOf(*dialog, 7), ArpaTargetListCtrl::ColTcpa), "00:00:00");
     EXPECT_EQ(list->getItemText(itemOf(*dialog, 7), ArpaTargetListCtrl::ColCpa), "    0.30 STB");
     // Closing at 20 kn from 2.5 nm: seven and a half minutes.
     EXPECT_EQ(list->getItemText(itemOf(*dialog, 8), ArpaTargetListCtrl::ColTcpa).substr(0, 6), "00:07:");
+}
+
+// A report with SOG 102.3 and COG 360 has no course and no speed: the list says
+// so, instead of 0.0 as if measured, or the last ones.
+TEST_F(ARPADialogTest, CourseAndSpeedNotAvailableShowAsSuch) {
+    zelvo::test::PositionReport report;
+    report.mmsi = 211000001;
+    report.lat = 55.05;
+    report.lon = 10.60;
+    report.speedTenths = 123;
+    report.courseTenths = 450;
+    fixture.feed(zelvo::test::positionReportFields(report));
+    report.mmsi = 211000002;
+    report.speedTenths = 1023;
+    report.courseTenths = 3600;
+    fixture.feed(zelvo::test::positionReportFields(report));
+    auto dialog = open();
+    ArpaTargetListCtrl* list = dialog->list();
+    EXPECT_EQ(list->getItemText(itemOf(*dialog, 211000001), ArpaTargetListCtrl::ColCourse), "045\xC2\xB0" "0");
+    EXPECT_EQ(list->getItemText(itemOf(*dialog, 211000001), ArpaTargetListCtrl::ColSpeed), "   12.3");
+    EXPECT_EQ(list->getItemText(itemOf(*dialog, 211000002), ArpaTargetListCtrl::ColCourse), "n/a");
+    EXPECT_EQ(list->getItemText(itemOf(*dialog, 211000002), ArpaTargetListCtrl::ColSpeed), "n/a");
+
+    // The moving ship stops reporting its motion: not available, not 045 / 12.3.
+    report.mmsi = 211000001;
+    fixture.feed(zelvo::test::positionReportFields(report));
+    dialog->refreshTargets();
+    EXPECT_EQ(list->getItemText(itemOf(*dialog, 211000001), ArpaTargetListCtrl::ColCourse), "n/a");
+    EXPECT_EQ(list->getItemText(itemOf(*dialog, 211000001), ArpaTargetListCtrl::ColSpeed), "n/a");
 }
 
 TEST_F(ARPADialogTest, ANewTargetComesLastUntilTheRefreshAndALostOneGoesAtOnce) {

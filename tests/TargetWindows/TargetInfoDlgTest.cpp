@@ -3,6 +3,7 @@
 #include "TargetWindows/TargetInfoDlg.h"
 
 #include "AISReceiver/ArpaTarget.h"
+#include "AISReceiver/AISTestSupport.h"
 #include "TargetWindowsTestSupport.h"
 #include "ZelvoDialog/PickDialogs.h"
 #include "platform/MessageBox.h"
@@ -50,19 +51,24 @@ TEST_F(TargetInfoDlgTest, ARadarTargetShowsEightRowsAndNoSendButton) {
     EXPECT_EQ(dialog->list()->getRowCaption(R::RowLat), "Latitude");
 }
 
-TEST_F(TargetInfoDlgTest, ATargetWithoutTimeToTheClosestPointShowsNotAvailable) {
+TEST_F(TargetInfoDlgTest, ATargetKeepingStationIsClosestNowAndOneWithoutApproachShowsNotAvailable) {
     // On the own course at the own speed, 0.3 nm to port: it never comes closer.
+    // The radar gave no approach and none is computed yet: no time.
     fixture.feedText("$RATTM,07,0.3,270,T,10.0,000,T,,,N,ABEAM,T,,*00");
     ArpaTarget* target = fixture.arpa->findTarget(7);
-    target->computeCPA(fixture.arpa->getOwnShipPosition(), 0.0, 10.0);
     auto dialog = open(7);
     EXPECT_EQ(dialog->list()->rowValue(R::RowTcpa), "n/a");
+    // Computed: closest now, at the present range.
+    target->computeCPA(fixture.arpa->getOwnShipPosition(), 0.0, 10.0);
+    dialog->targetUpdated(target);
+    EXPECT_EQ(dialog->list()->rowValue(R::RowTcpa), "00:00:00");
     EXPECT_EQ(dialog->list()->rowValue(R::RowCpa), "    0.30 PORT");
-    // Once it turns towards the own ship the time is there.
+    // Once it turns east towards the own ship's track the time is ahead: closing
+    // at 10 kn across and opening at 10 kn along it, closest in 0.3 x 10 / 200 h.
     target->setCourseAndSpeed(90.0, 10.0);
     target->computeCPA(fixture.arpa->getOwnShipPosition(), 0.0, 10.0);
     dialog->targetUpdated(target);
-    EXPECT_NE(dialog->list()->rowValue(R::RowTcpa), "n/a");
+    EXPECT_EQ(dialog->list()->rowValue(R::RowTcpa), "00:00:54");
 }
 
 TEST_F(TargetInfoDlgTest, AisRowsComeFromWhicheverReportHoldsTheValue) {
@@ -96,6 +102,22 @@ TEST_F(TargetInfoDlgTest, AisRowsComeFromWhicheverReportHoldsTheValue) {
         EXPECT_EQ(rows->rowValue(row), "n/a") << row;
     EXPECT_EQ(rows->rowValue(R::RowMmsi), "012345678");
     EXPECT_EQ(dialog->caption(), "AIS: 012345678");
+}
+
+// A Panama ship (MID 370) whose report gives neither speed nor course (SOG
+// 102.3, COG 360).
+TEST_F(TargetInfoDlgTest, AShipOfPanamaWithoutCourseAndSpeed) {
+    zelvo::test::PositionReport report;
+    report.mmsi = 370123456;
+    report.lat = 55.05;
+    report.lon = 10.60;
+    fixture.feed(zelvo::test::positionReportFields(report));
+    auto dialog = open(370123456);
+    TargetInfoListCtrl* rows = dialog->list();
+    EXPECT_EQ(rows->rowValue(R::RowNationality), "Panama");
+    EXPECT_EQ(rows->rowValue(R::RowSmg), "n/a");
+    EXPECT_EQ(rows->rowValue(R::RowCmg), "n/a");
+    EXPECT_EQ(rows->rowValue(R::RowHdg), "n/a");
 }
 
 TEST_F(TargetInfoDlgTest, EtaAndDraughtOfTheVoyageData) {

@@ -1,4 +1,5 @@
 #include "FastPlot/UserPlotSettings.h"
+#include "Instrument/GPS.h"
 #include "KernalSettings/KernalSettings.h"
 #include "Vessel/ScalableOutline.h"
 #include "Vessel/StaticMovingObjectSettings.h"
@@ -198,6 +199,48 @@ TEST_F(MovingObjectPaintTest, SpeedVectorShowsSixMinutesOfTravel) {
     paint(vessel, view);
     EXPECT_FALSE(painted(260, 200));
     UserPlotSettings::setUserPlotTypeShown(8, true);
+}
+
+// The own ship's vector follows the course the GPS gives; once the GPS gives a
+// speed without a course (and no heading is fresh) there is no direction to draw
+// it in, and the targets' relative vectors take nothing off for the own ship.
+TEST_F(MovingObjectPaintTest, NoVectorAlongACourseTheGpsNoLongerGives) {
+    ScopedClockOverride clock(100000);
+    StaticMovingObjectSettings* s = StaticMovingObjectSettings::getInstance();
+    s->setShowVectors(true);
+    settings.minimumPixelSize = 10;
+    view.mpp = 1851.852 / 100.0; // 100 pixels to the mile
+    GPS gps(0);
+    gps.setPosType(GPS::PosTypeRMC);
+    Vessel vessel(&gps, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    vessel.attachToInstruments();
+    vessel.clearPositionFilter(); // the fix below is far from the GPS's start
+    vessel.createSymbol(settings);
+    // 10 kn east from the centre of the view (55 N 10 E): a mile in six minutes.
+    gps.handleSentence({"GPRMC", "120000", "A", "5500.000", "N", "01000.000", "E", "10.0", "090.0", "230394"});
+    paint(vessel, view);
+    EXPECT_TRUE(painted(260, 200));
+    EXPECT_TRUE(painted(298, 200));
+
+    gps.handleSentence({"GPRMC", "120001", "A", "5500.000", "N", "01000.000", "E", "10.0", "", "230394"});
+    image.fill(kWhite);
+    paint(vessel, view);
+    EXPECT_FALSE(painted(260, 200));
+    EXPECT_FALSE(painted(298, 200));
+    EXPECT_EQ(paintedIn(QRect(230, 150, 170, 100)), 0);
+
+    // A target doing 10 kn north: relative to an own ship of unknown motion its
+    // vector is its own, straight up.
+    image.fill(kWhite);
+    s->setVectorType(StaticMovingObjectSettings::RelativeVectors);
+    view.kernelVessel = &vessel;
+    PlainMovingObject target(MovingObject::KindTarget, view.centre);
+    target.setCourseAndSpeed(0.0, 10.0);
+    target.createSymbol(settings);
+    paint(target, view);
+    EXPECT_TRUE(painted(200, 140));
+    EXPECT_TRUE(painted(200, 102));
+    EXPECT_FALSE(painted(240, 240)); // not down to the right, as against 10 kn east
 }
 
 TEST_F(MovingObjectPaintTest, HeadingLineReachesTheWindowEdge) {

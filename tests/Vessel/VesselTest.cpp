@@ -103,7 +103,8 @@ TEST(VesselTest, ObserversHearEveryReadingInOrder) {
     in.echoSounder.setDepth(14.25);
     EXPECT_EQ(first.events, (std::vector<std::string>{"position 56.7100 8.2100", "speed 7.5000", "course 123.0000",
                                                       "heading 120.0000", "depth 14.2500"}));
-    EXPECT_EQ(second.events.size(), first.events.size() + 5u) << "attach reported the instruments' values too";
+    // A GPS without a course yet reports its speed alone at the attach.
+    EXPECT_EQ(second.events.size(), first.events.size() + 4u) << "attach reported the instruments' values too";
     EXPECT_EQ(vessel->getSpeedMadeGood(), 7.5);
     EXPECT_EQ(vessel->getCourseMadeGood(), 123.0);
     EXPECT_EQ(vessel->getHeading().value, 120.0);
@@ -302,3 +303,47 @@ TEST(VesselTest, OwnShipShapes) {
 }
 
 } // namespace
+
+namespace {
+
+void expectMotion(const Vessel& vessel, bool known, double course, double speed, const char* when) {
+    const Motion motion = vessel.getMotion();
+    EXPECT_EQ(motion.known, known) << when;
+    if (known) {
+        EXPECT_DOUBLE_EQ(motion.course, course) << when;
+        EXPECT_DOUBLE_EQ(motion.speed, speed) << when;
+    }
+}
+
+} // namespace
+
+// What the vessel moves on, for its vector and the approaches of the targets: the
+// course over ground while the GPS gives it, else a fresh heading, else nothing;
+// never a course the GPS no longer gives.
+TEST(VesselTest, TheMotionIsTheCurrentCourseElseAFreshHeadingElseNotKnown) {
+    ScopedClockOverride clock(10000);
+    Instruments in;
+    in.gps.setPosType(GPS::PosTypeRMC);
+    auto vessel = in.makeVessel();
+    vessel->attachToInstruments();
+    // The gyro's last stored heading, handed over at the attach, ages out.
+    clock.advance(21000);
+    expectMotion(*vessel, false, 0, 0, "nothing given yet");
+
+    in.feed(clock, sentence("GPRMC,120000,A,5500.000,N,01030.000,E,6.0,045.0,230394"));
+    expectMotion(*vessel, true, 45.0, 6.0, "course from RMC");
+    in.feed(clock, sentence("GPRMC,120001,A,5500.000,N,01030.000,E,5.0,,230394"));
+    expectMotion(*vessel, false, 0, 0, "RMC with a speed and no course");
+    EXPECT_EQ(vessel->getSpeedMadeGood(), 5.0);
+
+    in.feed(clock, sentence("HEHDT,120.0,T"));
+    expectMotion(*vessel, true, 120.0, 5.0, "a fresh heading");
+    clock.advance(20001);
+    expectMotion(*vessel, false, 0, 0, "the heading older than 20 s");
+
+    // A course over ground more than 20 s old is no longer current either.
+    in.feed(clock, sentence("GPRMC,120100,A,5500.000,N,01030.000,E,5.0,200.0,230394"));
+    expectMotion(*vessel, true, 200.0, 5.0, "course from RMC");
+    clock.advance(20001);
+    expectMotion(*vessel, false, 0, 0, "course older than 20 s");
+}

@@ -4,6 +4,7 @@
 
 #include "AISReceiver/ArpaTarget.h"
 #include "GuiUtility/APIUtility.h"
+#include "Instrument/GPS.h"
 #include "KernalSettings/AlarmSound.h"
 #include "KernalSettings/KernalSettings.h"
 #include "Panels/DisplayCellDialog.h"
@@ -20,6 +21,7 @@
 #include <QScreen>
 
 #include <cmath>
+#include <numbers>
 
 using namespace kerneltest;
 using namespace zelvo::platform;
@@ -304,4 +306,162 @@ TEST_F(KernelTest, DetailsWindowGoesRightBelowLeftOrAboveTheFirstWhicheverIsFree
         panel->window()->setGeometry(QRect(centre - QPoint(10, 10), QSize(20, 20)));
         processEvents();
     }
+}
+
+namespace {
+
+// Flat-earth nautical miles north and east from one position to another: the
+// check of the great-circle figures over a few miles.
+void offsetBetween(const GeoPos& from, const GeoPos& to, double& north, double& east) {
+    north = (to.getLat() - from.getLat()) * 60.0;
+    east = (to.getLon() - from.getLon()) * 60.0 * std::cos(from.getLat() * std::numbers::pi / 180.0);
+}
+
+// Collision alarms on, for targets within 0.5 nm in the next 10 minutes.
+void useCollisionLimits() {
+    KernalSettings::getInstance()->setIgnoreAlarms(false);
+    StaticMovingObjectSettings::getInstance()->setCpaLimit(0.5);
+    StaticMovingObjectSettings::getInstance()->setTcpaLimit(600);
+}
+
+double bearingOf(double north, double east) {
+    const double degrees = std::atan2(east, north) * 180.0 / std::numbers::pi;
+    return degrees < 0.0 ? degrees + 360.0 : degrees;
+}
+
+} // namespace
+
+// An aid to navigation reports every 3 minutes: between its reports its range and
+// bearing follow the own ship, up to the own ship on top of it and past it.
+TEST_F(KernelTest, AnAidToNavigationIsMeasuredFromWhereTheOwnShipIsNow) {
+    ScopedClockOverride clock(100000);
+    ZelvoKernal& k = start();
+    prepareInstrument(k);
+    // Aid to navigation 992191234 at 55.01 N 10.58 E, reported once.
+    k.getArpa()->handleSentence(
+        {"AIVDM", "1", "1", "", "A", "E>j>S0c;Rab@1Pa24W0V0000000@H=kP?g@n000000g000", "4"});
+    ArpaTarget* aid = k.findArpaTarget(992191234);
+    ASSERT_NE(aid, nullptr);
+    const GeoPos aidPosition(55.01, 10.58);
+    const GeoPos ownPositions[] = {
+        ArpaOwnShip,
+        GeoPos(55.005, 10.585),
+        aidPosition,                                  // on top of it
+        GeoPos(55.01 + 0.2 / 60.0, 10.58),            // 0.2 nm past it to the north
+    };
+    for (const GeoPos& own : ownPositions) {
+        clock.advance(14000);
+        k.getVessel()->newPosition(own);
+        k.singleStep();
+        double north = 0.0, east = 0.0;
+        offsetBetween(own, aidPosition, north, east);
+        const double range = std::hypot(north, east);
+        EXPECT_NEAR(aid->getRange(), range, 1e-4) << own.getLat();
+        if (range > 0.01) {
+            EXPECT_NEAR(std::remainder(aid->getBearing() - bearingOf(north, east), 360.0), 0.0, 0.05) << own.getLat();
+        }
+        // The aid stays where it was reported.
+        EXPECT_NEAR(aid->getPosition().getLat(), 55.01, 1e-6);
+        EXPECT_NEAR(aid->getPosition().getLon(), 10.58, 1e-6);
+    }
+    EXPECT_NEAR(aid->getBearing(), 180.0, 0.05);
+}
+
+// A ship 2 nm north coming south at 12 kn, heard once: a minute later it is 1.8 nm
+// off, closing head-on with the own ship at rest (no course of its own): closest
+// 1.8 / 12 h from then.
+TEST_F(KernelTest, AShipIsDeadReckonedFromItsLastReportBetweenReports) {
+    ScopedClockOverride clock(100000);
+    useCollisionLimits();
+    ZelvoKernal& k = start();
+    prepareInstrument(k);
+    k.getArpa()->handleSentence(
+        target_test::classAReport(219000001, ArpaOwnShip.getLat() + 2.0 / 60.0, ArpaOwnShip.getLon(), 12.0, 180.0));
+    ArpaTarget* ship = k.findArpaTarget(219000001);
+    ASSERT_NE(ship, nullptr);
+    for (int step = 1; step <= 100; ++step) {
+        clock.advance(600);
+        k.singleStep();
+        const double hours = step * 0.6 / 3600.0;
+        const double range = 2.0 - 12.0 * hours;
+        EXPECT_NEAR(ship->getRange(), range, 1e-6) << step;
+        EXPECT_NEAR(std::remainder(ship->getBearing(), 360.0), 0.0, 1e-6) << step; // dead ahead
+        EXPECT_NEAR(ship->getPosition().getLat(), ArpaOwnShip.getLat() + range / 60.0, 1e-7) << step;
+        ASSERT_TRUE(ship->isTCPAValid()) << step;
+        EXPECT_NEAR(ship->getTCPA(), range / 12.0, 1e-6) << step;
+        EXPECT_NEAR(ship->getCPA(), 0.0, 1e-6) << step;
+    }
+    // 1.8 nm off after 60 s, closest in 9 minutes, inside the 10 of the limit: the alarm.
+    EXPECT_NEAR(ship->getRange(), 1.8, 1e-6);
+    EXPECT_TRUE(ship->collisionAlarm);
+    // A new report puts it where it says, and the reckoning goes on from there.
+    k.getArpa()->handleSentence(
+        target_test::classAReport(219000001, ArpaOwnShip.getLat() + 1.9 / 60.0, ArpaOwnShip.getLon(), 12.0, 180.0));
+    clock.advance(30000);
+    k.singleStep();
+    EXPECT_NEAR(ship->getRange(), 1.9 - 12.0 * 30.0 / 3600.0, 1e-6);
+}
+
+// Same course and speed as the own ship, 0.3 nm abeam: the range never changes,
+// so the closest point is now, inside the CPA limit: the collision alarm.
+TEST_F(KernelTest, AShipKeepingStationInsideTheCpaLimitRaisesTheAlarm) {
+    ScopedClockOverride clock(100000);
+    useCollisionLimits();
+    ZelvoKernal& k = start();
+    prepareInstrument(k);
+    k.getVessel()->newSpeedAndCourse(10.0, 0.0);
+    const double lonPerMile = 1.0 / (60.0 * std::cos(ArpaOwnShip.getLat() * std::numbers::pi / 180.0));
+    k.getArpa()->handleSentence(target_test::classAReport(219000001, ArpaOwnShip.getLat(),
+                                                          ArpaOwnShip.getLon() + 0.3 * lonPerMile, 10.0, 0.0));
+    k.getArpa()->handleSentence(target_test::classAReport(219000002, ArpaOwnShip.getLat(),
+                                                          ArpaOwnShip.getLon() - 0.7 * lonPerMile, 10.0, 0.0));
+    clock.advance(600);
+    k.singleStep();
+    ArpaTarget* close = k.findArpaTarget(219000001);
+    ArpaTarget* far = k.findArpaTarget(219000002);
+    ASSERT_TRUE(close->isTCPAValid());
+    EXPECT_NEAR(close->getTCPA(), 0.0, 1e-9);
+    EXPECT_NEAR(close->getCPA(), 0.3, 1e-3); // starboard
+    EXPECT_TRUE(close->collisionAlarm);
+    EXPECT_NEAR(far->getCPA(), -0.7, 1e-3);  // port, beyond the limit
+    EXPECT_FALSE(far->collisionAlarm);
+    std::vector<int> alarmed;
+    for (const AlarmEntry& alarm : KernalSettings::getInstance()->getAlarms())
+        if (alarm.kind == AlarmKindCollision) alarmed.push_back(alarm.id);
+    EXPECT_EQ(alarmed, std::vector<int>{219000001});
+}
+
+// The GPS stops giving a course (RMC with a speed and no course): the approach is
+// no longer steered by the last one. Without a heading the own ship is taken as
+// at rest, so a ship at rest 2 nm ahead stays 2 nm off.
+TEST_F(KernelTest, TheApproachIsNotSteeredByACourseTheGpsNoLongerGives) {
+    ScopedClockOverride clock(100000);
+    ZelvoKernal& k = start();
+    prepareInstrument(k);
+    // Whatever the gyro handed over at start is older than fresh.
+    clock.advance(25000);
+    GPS* gps = k.getActiveGPS();
+    ASSERT_NE(gps, nullptr);
+    gps->setPosType(GPS::PosTypeRMC);
+    gps->handleSentence({"GPRMC", "120000", "A", "5500.000", "N", "01035.634", "E", "6.0", "000.0", "230394"});
+    k.getArpa()->handleSentence(
+        target_test::classAReport(219000001, ArpaOwnShip.getLat() + 2.0 / 60.0, ArpaOwnShip.getLon(), 0.0, 0.0));
+    ArpaTarget* ship = k.findArpaTarget(219000001);
+    ASSERT_NE(ship, nullptr);
+    clock.advance(600);
+    k.singleStep();
+    EXPECT_NEAR(ship->getTCPA(), 2.0 / 6.0, 1e-3);
+
+    gps->handleSentence({"GPRMC", "120001", "A", "5500.000", "N", "01035.634", "E", "6.0", "", "230394"});
+    clock.advance(600);
+    k.singleStep();
+    ASSERT_TRUE(ship->isTCPAValid());
+    EXPECT_NEAR(ship->getTCPA(), 0.0, 1e-9);
+    EXPECT_NEAR(std::fabs(ship->getCPA()), 2.0, 1e-3);
+
+    // A heading steers it again: 6 kn on 000.
+    k.getVessel()->setHeading(0.0);
+    clock.advance(600);
+    k.singleStep();
+    EXPECT_NEAR(ship->getTCPA(), 2.0 / 6.0, 1e-3);
 }
