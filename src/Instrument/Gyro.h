@@ -30,6 +30,9 @@ public:
 
     // Rates the heading's age; "no heading input" is raised while it is missing.
     int getInputStatus();
+    // Whether a heading came from the instrument within the last 15 s: the heading
+    // kept from the last run is shown, but is no current one.
+    bool hasCurrentHeading() const { return rateInputAge(headingTick, NoneAge, OldAge) != InputStatusNone; }
 
     void attachObserver(GyroObserver* observer);
     void detachObserver(GyroObserver* observer);

@@ -149,7 +149,7 @@ void Vessel::notifyDepth(const double& depth) {
 
 Motion Vessel::getMotion() const {
     if (isFresh(courseOverGround)) return {true, courseOverGround.value, speedOverGround};
-    if (isFresh(heading)) return {true, heading.value, speedOverGround};
+    if (isFresh(heading) && gyro != nullptr && gyro->hasCurrentHeading()) return {true, heading.value, speedOverGround};
     return {};
 }
 

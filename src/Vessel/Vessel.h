@@ -103,7 +103,8 @@ public:
     Polygon2D getSymbolOutline() const override;
     Polygon2D getHullOutline() const override;
     // The course over ground while it is current (at most 20 s old); else the
-    // heading while it is; else not known.
+    // heading while it is and the gyro gives one now (not the one kept from the
+    // last run); else not known.
     Motion getMotion() const override;
 
     // Filters the fix; an accepted one is stored and told to every observer.

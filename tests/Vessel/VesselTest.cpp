@@ -326,8 +326,8 @@ TEST(VesselTest, TheMotionIsTheCurrentCourseElseAFreshHeadingElseNotKnown) {
     in.gps.setPosType(GPS::PosTypeRMC);
     auto vessel = in.makeVessel();
     vessel->attachToInstruments();
-    // The gyro's last stored heading, handed over at the attach, ages out.
-    clock.advance(21000);
+    // The gyro's heading kept from the last run, handed over at the attach, is
+    // shown but steers nothing.
     expectMotion(*vessel, false, 0, 0, "nothing given yet");
 
     in.feed(clock, sentence("GPRMC,120000,A,5500.000,N,01030.000,E,6.0,045.0,230394"));

@@ -5,6 +5,7 @@
 #include "AISReceiver/ArpaTarget.h"
 #include "GuiUtility/APIUtility.h"
 #include "Instrument/GPS.h"
+#include "Instrument/Gyro.h"
 #include "KernalSettings/AlarmSound.h"
 #include "KernalSettings/KernalSettings.h"
 #include "Panels/DisplayCellDialog.h"
@@ -438,8 +439,7 @@ TEST_F(KernelTest, TheApproachIsNotSteeredByACourseTheGpsNoLongerGives) {
     ScopedClockOverride clock(100000);
     ZelvoKernal& k = start();
     prepareInstrument(k);
-    // Whatever the gyro handed over at start is older than fresh.
-    clock.advance(25000);
+    // The heading the gyro kept from the last run steers nothing.
     GPS* gps = k.getActiveGPS();
     ASSERT_NE(gps, nullptr);
     gps->setPosType(GPS::PosTypeRMC);
@@ -459,8 +459,9 @@ TEST_F(KernelTest, TheApproachIsNotSteeredByACourseTheGpsNoLongerGives) {
     EXPECT_NEAR(ship->getTCPA(), 0.0, 1e-9);
     EXPECT_NEAR(std::fabs(ship->getCPA()), 2.0, 1e-3);
 
-    // A heading steers it again: 6 kn on 000.
-    k.getVessel()->setHeading(0.0);
+    // A heading from the gyro steers it again: 6 kn on 000.
+    ASSERT_NE(k.getGyro(), nullptr);
+    k.getGyro()->setHeading(0.0);
     clock.advance(600);
     k.singleStep();
     EXPECT_NEAR(ship->getTCPA(), 2.0 / 6.0, 1e-3);
