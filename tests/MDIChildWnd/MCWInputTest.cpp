@@ -429,9 +429,10 @@ TEST_F(ChartInTheMainWindow, KeysTypedIntoADialogsEditFieldStayThere) {
     EXPECT_EQ(edit->text(), QStringLiteral("12"));
 }
 
-TEST_F(ChartInTheMainWindow, AChartTakenOutOfTheWindowNoLongerTakesItsKeys) {
+TEST_F(ChartInTheMainWindow, AChartMadeInTheWindowTakesItsKeysAndOneTakenOutNoLonger) {
     main.takeCentralWidget();
-    auto* next = new MCW(kMapViewKey);
+    // The kernel makes a chart inside the main window before it sets it there.
+    auto* next = new MCW(kMapViewKey, &main);
     NiceMock<MockChartInputHost> nextInput;
     next->setKernal(ChartKernel{&host, &nextInput, &commands});
     main.setCentralWidget(next);
