@@ -537,17 +537,24 @@ TEST(ChartScreenTest, FFiveStoresAnEventMarkAfterAMenuWasOpenedAndLeftWithEscape
     // The first menu of the menu bar, opened with a click and left with Escape.
     const std::vector<XWindow> before = display.windows();
     ASSERT_TRUE(display.click(frame->x + 12, frame->y + 8));
+    std::string menu;
     ASSERT_TRUE(waitUntil(
         [&] {
             for (const XWindow& w : display.windows())
                 if (std::none_of(before.begin(), before.end(), [&](const XWindow& b) { return b.id == w.id; }))
-                    return true;
-            return false;
+                    menu = w.id;
+            return !menu.empty();
         },
         StartLimit))
         << "no menu opened";
     keepScreenshot(display.screenshot(), "ChartScreenTest-menu-open");
     ASSERT_TRUE(display.pressKeys({"Escape"}));
+    // Keys typed while the menu still holds the keyboard are the menu's.
+    const auto menuShown = [&] {
+        const std::vector<XWindow> windows = display.windows();
+        return std::any_of(windows.begin(), windows.end(), [&](const XWindow& w) { return w.id == menu; });
+    };
+    ASSERT_TRUE(waitUntil([&] { return !menuShown(); }, StartLimit)) << "the menu stayed open";
     ASSERT_TRUE(display.pressKeys({"F5"}));
     // The own ship sails on, so that its symbol leaves the mark free.
     ASSERT_TRUE(sailTo(plotter, Latitude - 0.01, Longitude - 0.02)) << plotter.output();
