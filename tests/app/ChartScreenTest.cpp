@@ -272,6 +272,19 @@ std::size_t pixelsOf(const Screenshot& shot, std::uint32_t colour) {
     return static_cast<std::size_t>(std::count(shot.pixels.begin(), shot.pixels.end(), colour));
 }
 
+// The toolbox's record button as the screen shows it: two columns of twelve
+// rows, the record button the first of the fourth row.
+struct RecordButton {
+    const XDisplay& display;
+    XWindow toolbox;
+
+    Screenshot picture() const {
+        return display.screenshot().crop(toolbox.x, toolbox.y + 3 * (toolbox.height / 12), toolbox.width / 2,
+                                         toolbox.height / 12);
+    }
+    static bool lit(const Screenshot& button) { return pixelsOf(button, LitButton) * 5 > button.pixels.size(); }
+};
+
 } // namespace
 
 // A 16:9 screen without a stored screen size: one step of latitude and one of
@@ -366,10 +379,9 @@ TEST(ChartScreenTest, TheRecordButtonFollowsFOne) {
     const std::optional<XWindow> toolbox = display.findWindow("Draw");
     const std::optional<XWindow> frame = display.findWindow("Zelvo+", true);
     ASSERT_TRUE(toolbox && frame) << plotter.output();
-    // Two columns of twelve rows; the record button is the first of the fourth row.
-    const int w = toolbox->width / 2, h = toolbox->height / 12;
-    const auto recordButton = [&] { return display.screenshot().crop(toolbox->x, toolbox->y + 3 * h, w, h); };
-    const auto lit = [&](const Screenshot& button) { return pixelsOf(button, LitButton) * 5 > button.pixels.size(); };
+    const RecordButton record{display, *toolbox};
+    const auto recordButton = [&] { return record.picture(); };
+    const auto lit = &RecordButton::lit;
 
     Screenshot button = recordButton();
     keepScreenshot(button, "ChartScreenTest-record-off");
@@ -409,9 +421,12 @@ int red(std::uint32_t c) { return static_cast<int>(c >> 16 & 0xFF); }
 int green(std::uint32_t c) { return static_cast<int>(c >> 8 & 0xFF); }
 int blue(std::uint32_t c) { return static_cast<int>(c & 0xFF); }
 
-// The event marks a test stores: a disc of their own colour, on a chart without
-// grid lines, the own ship off the chart's centre with nothing to bring it back.
-void prepareEventMarks(double latitude, double longitude) {
+// A chart at 1 : 20000 around the position, without grid lines, where event marks
+// are discs of their own colour in an active map; the own ship at the position
+// with nothing to bring it back to the chart's centre.
+void prepareEventMarks(double centreLatitude, double centreLongitude, double latitude, double longitude) {
+    prepareChart(centreLatitude, centreLongitude, 20000.0);
+    prepareActiveMap();
     ASSERT_TRUE(writeRegistryBool(GridKey, "show lines", false));
     ASSERT_TRUE(writeRegistryBool(MapViewKey, "auto home", false));
     ASSERT_TRUE(writeRegistryDword(UserPlotKey, "eventmark symbol", 0));
@@ -481,6 +496,20 @@ int pixelsNear(const Screenshot& shot, const ChartView& view, const Point& p, do
 
 } // namespace
 
+// The plotter on a desktop of its own, its chart settled.
+struct ChartOnScreen {
+    XDisplay display{ScreenWidth, ScreenHeight, Desktop::WindowManager};
+    Plotter plotter{&display};
+    std::optional<ChartView> view = chartView(display);
+    std::optional<XWindow> frame = display.findWindow("Zelvo+", true);
+
+    // Settled, with the pointer out of the way in the chart's corner: the chart's
+    // red cursor lines follow it.
+    bool ready() const {
+        return view && frame && display.movePointer(view->chart.left + 1, view->chart.bottom - 2);
+    }
+};
+
 // F1 right after the target list is closed starts the own ship's track: the
 // toolbox's record button shows it.
 TEST(ChartScreenTest, FOneWorksRightAfterTheTargetListCloses) {
@@ -495,12 +524,10 @@ TEST(ChartScreenTest, FOneWorksRightAfterTheTargetListCloses) {
     const std::optional<XWindow> toolbox = display.findWindow("Draw");
     const std::optional<XWindow> list = display.findWindow("ARPA / AIS");
     ASSERT_TRUE(toolbox && list) << plotter.output();
-    const int w = toolbox->width / 2, h = toolbox->height / 12;
-    const auto recordButton = [&] { return display.screenshot().crop(toolbox->x, toolbox->y + 3 * h, w, h); };
-    const auto lit = [&](const Screenshot& button) { return pixelsOf(button, LitButton) * 5 > button.pixels.size(); };
+    const RecordButton record{display, *toolbox};
     if (display.screenshot().crop(*toolbox).colourCount() == 1)
         GTEST_SKIP() << "the toolbox shows nothing on this desktop";
-    ASSERT_FALSE(lit(recordButton())) << "no track at start";
+    ASSERT_FALSE(RecordButton::lit(record.picture())) << "no track at start";
 
     // Closed as its close button does, through the window manager.
     ASSERT_TRUE(display.typeKeys(*list, {"alt+F4"}));
@@ -508,9 +535,9 @@ TEST(ChartScreenTest, FOneWorksRightAfterTheTargetListCloses) {
     // Typed to whatever holds the keyboard now.
     ASSERT_TRUE(display.pressKeys({"F1"}));
     Screenshot button;
-    waitUntil([&] { return lit(button = recordButton()); }, StartLimit);
+    waitUntil([&] { return RecordButton::lit(button = record.picture()); }, StartLimit);
     keepScreenshot(display.screenshot(), "ChartScreenTest-record-after-target-list");
-    EXPECT_TRUE(lit(button)) << "F1 was lost";
+    EXPECT_TRUE(RecordButton::lit(button)) << "F1 was lost";
     plotter.signal(SIGTERM);
     EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
 }
@@ -519,24 +546,20 @@ TEST(ChartScreenTest, FOneWorksRightAfterTheTargetListCloses) {
 // F5 typed then still stores an event mark at the own ship.
 TEST(ChartScreenTest, FFiveStoresAnEventMarkAfterAMenuWasOpenedAndLeftWithEscape) {
     constexpr double Latitude = 55.5, Longitude = 11.25;
-    prepareChart(Latitude, Longitude, 20000.0);
-    prepareActiveMap();
     // The ship south-west of the chart's centre, clear of the windows that open there.
-    prepareEventMarks(Latitude - 0.01, Longitude - 0.03);
-    XDisplay display(ScreenWidth, ScreenHeight, Desktop::WindowManager);
-    Plotter plotter(&display);
-    const std::optional<ChartView> view = chartView(display);
-    ASSERT_TRUE(view) << plotter.output();
-    const std::optional<XWindow> frame = display.findWindow("Zelvo+", true);
-    ASSERT_TRUE(frame);
-    ASSERT_TRUE(display.movePointer(view->chart.left + 1, view->chart.bottom - 2));
+    prepareEventMarks(Latitude, Longitude, Latitude - 0.01, Longitude - 0.03);
+    ChartOnScreen screen;
+    ASSERT_TRUE(screen.ready()) << screen.plotter.output();
+    XDisplay& display = screen.display;
+    Plotter& plotter = screen.plotter;
+    const ChartView& chart = *screen.view;
     ASSERT_TRUE(sailTo(plotter, Latitude - 0.01, Longitude - 0.03)) << plotter.output();
     const auto magenta = [](std::uint32_t c) { return c == MarkMagenta; };
-    ASSERT_EQ(pixelsShown(display.screenshot(), *view, magenta), 0u);
+    ASSERT_EQ(pixelsShown(display.screenshot(), chart, magenta), 0u);
 
     // The first menu of the menu bar, opened with a click and left with Escape.
     const std::vector<XWindow> before = display.windows();
-    ASSERT_TRUE(display.click(frame->x + 12, frame->y + 8));
+    ASSERT_TRUE(display.click(screen.frame->x + 12, screen.frame->y + 8));
     std::string menu;
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -559,9 +582,9 @@ TEST(ChartScreenTest, FFiveStoresAnEventMarkAfterAMenuWasOpenedAndLeftWithEscape
     // The own ship sails on, so that its symbol leaves the mark free.
     ASSERT_TRUE(sailTo(plotter, Latitude - 0.01, Longitude - 0.02)) << plotter.output();
     Screenshot shot;
-    waitUntil([&] { return pixelsShown(shot = display.screenshot(), *view, magenta) > 20; }, StartLimit);
+    waitUntil([&] { return pixelsShown(shot = display.screenshot(), chart, magenta) > 20; }, StartLimit);
     keepScreenshot(shot, "ChartScreenTest-eventmark-after-menu");
-    EXPECT_GT(pixelsShown(shot, *view, magenta), 20u) << "F5 was lost: no event mark";
+    EXPECT_GT(pixelsShown(shot, chart, magenta), 20u) << "F5 was lost: no event mark";
     plotter.signal(SIGTERM);
     EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
 }
@@ -578,15 +601,13 @@ TEST(ChartScreenTest, TheRouteSailedShowsItsLegsBeyondTheNextWaypoint) {
     std::vector<GeoPos> waypoints;
     for (const Point& o : offsets) waypoints.push_back(positionAt(Latitude, Longitude, o.x, o.y));
     prepareActiveRoute(waypoints);
-    XDisplay display(ScreenWidth, ScreenHeight, Desktop::WindowManager);
-    Plotter plotter(&display);
-    const std::optional<ChartView> view = chartView(display);
-    ASSERT_TRUE(view) << plotter.output();
-    const std::optional<XWindow> frame = display.findWindow("Zelvo+", true);
-    ASSERT_TRUE(frame);
-    ASSERT_TRUE(display.movePointer(view->chart.left + 1, view->chart.bottom - 2));
+    ChartOnScreen screen;
+    ASSERT_TRUE(screen.ready()) << screen.plotter.output();
+    XDisplay& display = screen.display;
+    Plotter& plotter = screen.plotter;
+    const ChartView& chart = *screen.view;
     ASSERT_TRUE(sailTo(plotter, Latitude, Longitude)) << plotter.output();
-    const std::optional<Point> centre = chartCentre(display.screenshot(), *frame);
+    const std::optional<Point> centre = chartCentre(display.screenshot(), *screen.frame);
     ASSERT_TRUE(centre) << "no chart below the menu bar";
     std::vector<Point> at;
     for (const Point& o : offsets) at.push_back(Point{centre->x + o.x, centre->y + o.y});
@@ -608,22 +629,22 @@ TEST(ChartScreenTest, TheRouteSailedShowsItsLegsBeyondTheNextWaypoint) {
     const auto legsDrawn = [&](const Screenshot& shot) {
         for (const int leg : {1, 2})
             for (const double t : {0.3, 0.5, 0.7})
-                if (pixelsNear(shot, *view, between(leg, t), 4, routeBlue) == 0) return false;
+                if (pixelsNear(shot, chart, between(leg, t), 4, routeBlue) == 0) return false;
         return true;
     };
-    const auto numbered = [&](const Screenshot& shot, int k) { return pixelsNear(shot, *view, at[k], 20, labelRed); };
+    const auto numbered = [&](const Screenshot& shot, int k) { return pixelsNear(shot, chart, at[k], 20, labelRed); };
     const auto legLabel = [&](const Screenshot& shot) {
-        return pixelsNear(shot, *view, between(2, 0.5), 50, labelRed);
+        return pixelsNear(shot, chart, between(2, 0.5), 50, labelRed);
     };
     const auto circled = [&](const Screenshot& shot, int k) {
-        return pixelsNear(shot, *view, at[k], circle + 4, circleBlue, circle - 4);
+        return pixelsNear(shot, chart, at[k], circle + 4, circleBlue, circle - 4);
     };
     Screenshot shot;
     waitUntil(
         [&] {
             shot = display.screenshot();
             return legsDrawn(shot) && numbered(shot, 3) > 5 && legLabel(shot) > 15 && circled(shot, 3) > 15 &&
-                   pixelsShown(shot, *view, starboardGreen) > 100;
+                   pixelsShown(shot, chart, starboardGreen) > 100;
         },
         StartLimit);
     keepScreenshot(shot, "ChartScreenTest-route-sailed");
@@ -632,7 +653,7 @@ TEST(ChartScreenTest, TheRouteSailedShowsItsLegsBeyondTheNextWaypoint) {
     EXPECT_GT(legLabel(shot), 15) << "no course and distance on the last leg";
     for (const int k : {2, 3}) EXPECT_GT(circled(shot, k), 15) << "no arrival circle at waypoint " << k + 1;
     EXPECT_EQ(circled(shot, 0), 0) << "the waypoint behind has no arrival circle";
-    EXPECT_GT(pixelsShown(shot, *view, starboardGreen), 100u) << "no cross-track limits";
+    EXPECT_GT(pixelsShown(shot, chart, starboardGreen), 100u) << "no cross-track limits";
     plotter.signal(SIGTERM);
     EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
 }
