@@ -81,12 +81,14 @@ bool FastPointEditor::leftMouseButtonClickedAt(const GeoPos& position, EditorWin
         attributes.symbol = next.symbol;
         attributes.symbolColor = next.symbolColor;
     }
+    // The alignment holds whether or not the text is on: text switched on later
+    // stands where the defaults put it, clear of the symbol.
+    attributes.horizontalAlignment = next.textHorizontalAlign;
+    attributes.verticalAlignment = next.textVerticalAlign;
     if (next.textActive) {
         attributes.textActive = true;
         attributes.setText(next.text);
         attributes.textColor = next.textColor;
-        attributes.horizontalAlignment = next.textHorizontalAlign;
-        attributes.verticalAlignment = next.textVerticalAlign;
         attributes.textSize = next.textSize;
     }
     double depth = 0.0;

@@ -20,6 +20,7 @@ enum class ChartLayerSlot : int {
     Grid,
     TidalCoverage,
     TidalInformation,
+    ActiveRoute,  // under the own ship and the tools
     SelectionMarks,
     DestinationMarkers,
     RubberRulers,

@@ -53,6 +53,8 @@ MCW::MCW(std::string key, QWidget* parent)
     });
     registerChartCursors();
     installNavigationLayers(layers);
+    // Made inside its window, the chart is told of no parent change.
+    watchWindowKeys();
 }
 
 MCW::~MCW() {

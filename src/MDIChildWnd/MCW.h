@@ -26,6 +26,7 @@
 #include "Vessel/VesselObserver.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -248,8 +249,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    // Keys that reach the window the chart sits in without the chart having
+    // them (the menu bar holds the focus, or nothing does) are the chart's too.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The key through the chart's own key handling; true when it was used.
+    bool takeKey(const QKeyEvent& event, bool down);
+    // Watches the keys of the window the chart now sits in, and no other's.
+    void watchWindowKeys();
     // Runs a mouse handler: a failure is shown in a box and reported, never thrown on.
     void runInputGuard(const char* handler, const std::function<void()>& work);
     // The handler of the logical button, inside the guard; other buttons do nothing.
@@ -293,6 +302,8 @@ private:
 
     std::string registryKey;
     ChartKernel kernel;
+    // The window whose keys the chart watches; none while the chart is a window itself.
+    QPointer<QWidget> keyWindow;
     std::unique_ptr<PresLib> presLib;
     ChartLayerTable layers;
 

@@ -15,6 +15,7 @@
 #include "platform/dialogs/CursorResources.h"
 #include "platform/dialogs/Dialog.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -127,25 +128,50 @@ void MCW::leaveEvent(QEvent*) {
     zelvo::platform::runGuarded([this] { mouseLeave(); });
 }
 
-void MCW::keyPressEvent(QKeyEvent* event) {
-    const zelvo::platform::KeyMessage key = zelvo::platform::keyMessageOf(*event);
+bool MCW::takeKey(const QKeyEvent& event, bool down) {
+    const zelvo::platform::KeyMessage key = zelvo::platform::keyMessageOf(event);
     bool used = false;
     zelvo::platform::runGuarded([&] {
-        if (event->modifiers().testFlag(Qt::ControlModifier) && (key.key == zelvo::platform::VK_F5 || key.key == 'T')) {
+        if (!down) {
+            used = kernel.input != nullptr && kernel.input->keyUp(key.key, key.repeatCount, key.flags);
+            return;
+        }
+        if (event.modifiers().testFlag(Qt::ControlModifier) && (key.key == zelvo::platform::VK_F5 || key.key == 'T')) {
             KernalSettings* settings = KernalSettings::getInstance();
             settings->setShowSternMarker(!settings->getShowSternMarker());
         }
         used = kernel.input != nullptr && kernel.input->keyDown(key.key, key.repeatCount, key.flags);
     });
-    if (!used) event->ignore();
+    return used;
+}
+
+void MCW::keyPressEvent(QKeyEvent* event) {
+    if (!takeKey(*event, true)) event->ignore();
 }
 
 void MCW::keyReleaseEvent(QKeyEvent* event) {
-    const zelvo::platform::KeyMessage key = zelvo::platform::keyMessageOf(*event);
-    bool used = false;
-    zelvo::platform::runGuarded(
-        [&] { used = kernel.input != nullptr && kernel.input->keyUp(key.key, key.repeatCount, key.flags); });
-    if (!used) event->ignore();
+    if (!takeKey(*event, false)) event->ignore();
+}
+
+bool MCW::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange) watchWindowKeys();
+    return QWidget::event(event);
+}
+
+void MCW::watchWindowKeys() {
+    QWidget* top = window() != this ? window() : nullptr;
+    if (top == keyWindow) return;
+    if (keyWindow) keyWindow->removeEventFilter(this);
+    keyWindow = top;
+    if (keyWindow) keyWindow->installEventFilter(this);
+}
+
+bool MCW::eventFilter(QObject* watched, QEvent* event) {
+    const bool press = event->type() == QEvent::KeyPress;
+    if (watched != keyWindow || (!press && event->type() != QEvent::KeyRelease)) return false;
+    // A key the chart had itself and left unused goes on as it came.
+    if (QApplication::focusWidget() == this) return false;
+    return takeKey(*static_cast<QKeyEvent*>(event), press);
 }
 
 // --- dispatchers ---------------------------------------------------------------------

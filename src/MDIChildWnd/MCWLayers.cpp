@@ -6,6 +6,7 @@ void installNavigationLayers(ChartLayerTable& table) {
     registerChartBitmaps();
     table.set(ChartLayerSlot::LightSectors, std::make_unique<LightSectorsLayer>());
     table.set(ChartLayerSlot::Grid, std::make_unique<GridLayer>());
+    table.set(ChartLayerSlot::ActiveRoute, std::make_unique<ActiveRouteLayer>());
     table.set(ChartLayerSlot::SelectionMarks, std::make_unique<SelectionMarksLayer>());
     table.set(ChartLayerSlot::DestinationMarkers, std::make_unique<DestinationMarkersLayer>());
     table.set(ChartLayerSlot::RubberRulers, std::make_unique<RubberRulersLayer>());

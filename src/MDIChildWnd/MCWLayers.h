@@ -2,7 +2,7 @@
 // The chart window's navigation layers: own ship, targets, ARPA cursor, cursor
 // lines (cross or EBL/VRM), zoom box, selection marks, hover picture; the grid
 // and the overlays other parts own (destinations, rulers, area selectors, the
-// next-waypoint line, tracks, editors at work, search pattern, the names of the
+// route sailed and the next-waypoint line, tracks, editors at work, search pattern, the names of the
 // user maps still to be painted); the light sectors and the safety layer.
 //
 // Every layer draws from the current state of the window, the kernel's layer
@@ -97,6 +97,13 @@ public:
 };
 
 class AreaSelectorsLayer : public ChartLayer {
+public:
+    void paint(QImage& target, MCW& window) override;
+};
+
+// The route sailed, with the decorations the route settings ask for. It lies
+// in the route map, which no map list holds, so no user-map painting draws it.
+class ActiveRouteLayer : public ChartLayer {
 public:
     void paint(QImage& target, MCW& window) override;
 };

@@ -1,6 +1,6 @@
 // The grid and the overlays that other parts own: destinations, rulers, area
-// selectors, the next-waypoint line, tracks, editors at work, the search
-// pattern and the names of the user maps still to be painted.
+// selectors, the route sailed with its next-waypoint line, tracks, editors at
+// work, the search pattern and the names of the user maps still to be painted.
 #include "Exceptions/Logger.h"
 #include "FastPlot/FastLine.h"
 #include "GuiUtility/APIUtility.h"
@@ -138,6 +138,18 @@ void AreaSelectorsLayer::paint(QImage& target, MCW& window) {
     QPainter painter(&target);
     const std::vector<AreaSelector*> selectors = window.getAreaSelectors();
     for (AreaSelector* selector : selectors) selector->paint(painter);
+}
+
+void ActiveRouteLayer::paint(QImage& target, MCW& window) {
+    ZELVO_TRACE("MCW::paintActiveRoute");
+    const PresLib* library = window.getPresLib();
+    if (library == nullptr) return;
+    RouteManager* routes = RouteManager::getInstance();
+    // A route deleted while sailed is no longer found, and draws nothing.
+    const std::unique_ptr<FastLine> route = routes->getRouteLine(routes->getNavigationState().activeRoute);
+    if (!route) return;
+    QPainter painter(&target);
+    route->paint(painter, *library, false, false);
 }
 
 void RouteInfoLayer::paint(QImage& target, MCW& window) {

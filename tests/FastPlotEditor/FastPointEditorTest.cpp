@@ -141,7 +141,7 @@ TEST_F(FastPointEditorTest, NewPointsTakeTheNextPointAttributes) {
         next.text = c.textValue;
         next.textSize = 2;
         next.textHorizontalAlign = 2;
-        next.textVerticalAlign = 1;
+        next.textVerticalAlign = 3;
         next.textColor = ColorRGBA(5, 6, 7, 8);
         next.depthActive = c.depth;
         next.depth = c.depthValue;
@@ -160,10 +160,12 @@ TEST_F(FastPointEditorTest, NewPointsTakeTheNextPointAttributes) {
         }
         EXPECT_EQ(a.textActive, c.text);
         EXPECT_EQ(a.getText(), c.textStored);
+        // The alignment comes along with the text off too: text switched on
+        // later stands where the defaults say, not over the symbol.
+        EXPECT_EQ(a.horizontalAlignment, 2);
+        EXPECT_EQ(a.verticalAlignment, 3);
         if (c.text) {
             EXPECT_EQ(a.textSize, 2);
-            EXPECT_EQ(a.horizontalAlignment, 2);
-            EXPECT_EQ(a.verticalAlignment, 1);
             EXPECT_EQ(a.textColor, ColorRGBA(5, 6, 7, 8));
         }
         EXPECT_EQ(a.depthActive, c.depthExpected);

@@ -12,7 +12,12 @@
 #include "platform/dialogs/Dialog.h"
 #include "platform/dialogs/PopupMenu.h"
 
+#include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTest>
 
 #include <ostream>
 
@@ -365,6 +370,76 @@ TEST_F(ChartInput, CtrlTTogglesTheSternMarkerAndGoesToTheKeyMap) {
     QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::KeypadModifier);
     QApplication::sendEvent(window.get(), &plus);
     EXPECT_TRUE(plus.isAccepted());
+}
+
+// --- keys that reach the main window --------------------------------------------------------------------------
+
+// The chart as the main window's central widget, below a menu bar.
+class ChartInTheMainWindow : public ChartWindowFixture {
+protected:
+    void SetUp() override {
+        ChartWindowFixture::SetUp();
+        main.menuBar()->addMenu(QStringLiteral("Tracks"))->addAction(QStringLiteral("Record own track"));
+        main.setCentralWidget(window.get());
+        main.resize(1000, 840);
+        main.show();
+    }
+    void TearDown() override {
+        // The fixture owns the chart.
+        if (main.centralWidget() == window.get()) main.takeCentralWidget();
+    }
+    // A key as the window system delivers it to the widget that holds the focus:
+    // pressed and released, each handed on to the parents while unused.
+    void typeTo(QWidget* receiver, Qt::Key key, const QString& text = {}) {
+        QTest::keyClick(receiver, key, Qt::NoModifier);
+        if (!text.isEmpty()) QTest::keyClicks(receiver, text);
+    }
+
+    QMainWindow main;
+};
+
+TEST_F(ChartInTheMainWindow, FunctionKeysWorkWhileTheMenuBarOrNothingInTheWindowHoldsTheFocus) {
+    window->clearFocus();
+    for (QWidget* receiver : {static_cast<QWidget*>(main.menuBar()), static_cast<QWidget*>(&main)}) {
+        SCOPED_TRACE(receiver->metaObject()->className());
+        EXPECT_CALL(input, keyDown(zelvo::platform::VK_F5, _, _)).WillOnce(Return(true));
+        EXPECT_CALL(input, keyUp(zelvo::platform::VK_F5, _, _)).WillOnce(Return(true));
+        typeTo(receiver, Qt::Key_F5);
+        ::testing::Mock::VerifyAndClearExpectations(&input);
+    }
+}
+
+TEST_F(ChartInTheMainWindow, AKeyTheChartHadItselfReachesTheKeyMapOnce) {
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    window->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), window.get());
+    EXPECT_CALL(input, keyDown('A', _, _)).WillOnce(Return(false));
+    EXPECT_CALL(input, keyUp('A', _, _)).WillOnce(Return(false));
+    typeTo(window.get(), Qt::Key_A);
+}
+
+TEST_F(ChartInTheMainWindow, KeysTypedIntoADialogsEditFieldStayThere) {
+    QDialog dialog(&main);
+    auto* edit = new QLineEdit(&dialog);
+    dialog.show();
+    EXPECT_CALL(input, keyDown(_, _, _)).Times(0);
+    EXPECT_CALL(input, keyUp(_, _, _)).Times(0);
+    typeTo(edit, Qt::Key_F5, QStringLiteral("12"));
+    EXPECT_EQ(edit->text(), QStringLiteral("12"));
+}
+
+TEST_F(ChartInTheMainWindow, AChartMadeInTheWindowTakesItsKeysAndOneTakenOutNoLonger) {
+    main.takeCentralWidget();
+    // The kernel makes a chart inside the main window before it sets it there.
+    auto* next = new MCW(kMapViewKey, &main);
+    NiceMock<MockChartInputHost> nextInput;
+    next->setKernal(ChartKernel{&host, &nextInput, &commands});
+    main.setCentralWidget(next);
+    EXPECT_CALL(input, keyDown(_, _, _)).Times(0);
+    EXPECT_CALL(nextInput, keyDown(zelvo::platform::VK_F1, _, _)).WillOnce(Return(true));
+    typeTo(main.menuBar(), Qt::Key_F1);
+    delete main.takeCentralWidget();
 }
 
 // --- failures ---------------------------------------------------------------------------------------------------

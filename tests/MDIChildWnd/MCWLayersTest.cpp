@@ -7,7 +7,9 @@
 #include "FastPlot/FreshStore.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "KernalSettings/KernalSettings.h"
+#include "FastPlot/FastLine.h"
 #include "MDIChildWnd/MCWLayers.h"
+#include "RouteManager/RouteManager.h"
 #include "Vector2D/GeoQuad.h"
 #include "Vector2D/LatLonText.h"
 #include "Vector2D/SystemDatum.h"
@@ -22,6 +24,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <numbers>
 
 using namespace charttest;
@@ -432,6 +435,131 @@ TEST_F(ChartLayerPictures, QueuedMapNamesRiseFromBottomMinus32) {
     EXPECT_EQ(rowsDrawn(800 - 16), 0) << "the first name stands 32 pixels up";
     EXPECT_EQ(countDifferences(shown, hidden, QRect(200, 0, 800, 800)), 0);
 }
+
+// --- the route sailed -------------------------------------------------------------------------------
+
+// A route of four waypoints in the route map, sailed from between its first two
+// waypoints, with no user map shown.
+class SailedRoutePictures : public ChartLayerPictures {
+protected:
+    void SetUp() override {
+        ChartLayerPictures::SetUp();
+        fastplot_test::restartStore();
+        RouteManager::release();
+        routes = RouteManager::getInstance();
+        ASSERT_TRUE(FastPlotDB::setShowMaps({}));
+        UserPlotSettings::setTextFont(gridFont());
+        FastLine line;
+        line.setLineType(LINE_TYPE_ROUTE);
+        line.setLineAttributes(UserLineAttributes(0, UserLineAttributes::Medium, ColorRGBA(0, 0, 255)));
+        for (const QPoint& p : waypoints) line.appendPoint(placedAt(p));
+        ASSERT_TRUE(FastPlotDB::addFastLine(FastPlotDB::routeMapName, line));
+        routeId = line.getId();
+    }
+    void TearDown() override {
+        RouteManager::release();
+        ChartLayerPictures::TearDown();
+    }
+    // The route made active, with the vessel nearer the second waypoint than the first.
+    void sail() {
+        routes->setActiveRoute(routeId);
+        ASSERT_TRUE(routes->updateNavigation(window->client2Geo(QPoint(330, 700)), 90.0, 5.0));
+        ASSERT_EQ(routes->getNavigationState().nextWp, 1);
+    }
+    // The chart drawn afresh, as after a change of view.
+    QImage redrawn() {
+        window->forceRepaintOfAllObjects();
+        return frame();
+    }
+    QPoint middleOf(int leg) const { return (waypoints[leg] + waypoints[leg + 1]) / 2; }
+
+    const std::vector<QPoint> waypoints{{150, 650}, {450, 650}, {750, 450}, {850, 150}};
+    RouteManager* routes = nullptr;
+    std::int32_t routeId = -1;
+};
+
+TEST_F(SailedRoutePictures, EveryLegOfTheRouteSailedIsDrawnThoughNoUserMapIsShown) {
+    const QImage idle = redrawn();
+    sail();
+    const QImage sailed = redrawn();
+    for (const std::string& name : window->getPaintQueue()) EXPECT_NE(name, FastPlotDB::routeMapName);
+    for (int leg = 0; leg < 3; ++leg) {
+        SCOPED_TRACE(leg);
+        const QColor drawn = sailed.pixelColor(middleOf(leg));
+        EXPECT_EQ(idle.pixelColor(middleOf(leg)), kBackground) << "a route not sailed is not drawn";
+        EXPECT_GT(drawn.blue(), drawn.red() + 100) << "the leg in the route's colour";
+        EXPECT_GT(drawn.blue(), drawn.green() + 100);
+    }
+    // The legs ahead carry their cross-track limits in the starboard and port pens.
+    int limitPixels = 0;
+    for (int x = 650; x < 950; ++x)
+        for (int y = 0; y < 800; ++y) {
+            const QColor c = sailed.pixelColor(x, y);
+            limitPixels += (c.green() > 150 && c.red() < 140 && c.blue() < 80) || (c.red() > 200 && c.green() < 60 && c.blue() < 60);
+        }
+    EXPECT_GT(limitPixels, 100);
+}
+
+TEST_F(SailedRoutePictures, TheRouteSailedWhenItsMapIsShownDrawsAsWithout) {
+    // Shown or not, the route map stays out of the lists; the route looks the same.
+    sail();
+    const QImage alone = redrawn();
+    const std::string map = FastPlotDB::createNewMap("Watch", 0);
+    ASSERT_TRUE(FastPlotDB::setShowMaps({map}));
+    window->forceRepaintOfAllObjects();
+    while (window->paintNextFastMap()) {
+    }
+    EXPECT_EQ(stronglyDifferent(frame(), alone), 0);
+}
+
+// Each route setting takes its decoration away, at the waypoint and leg beyond
+// the next waypoint too.
+struct RouteDecorationCase {
+    const char* name;
+    void (RouteManager::*set)(bool);
+    // Whether a pixel that changed lies where this decoration belongs.
+    std::function<bool(const QPoint&, const QPoint& lastWaypoint, const QPoint& lastLegMiddle, double circle)> where;
+};
+
+void PrintTo(const RouteDecorationCase& c, std::ostream* os) { *os << c.name; }
+
+class RouteDecorations : public SailedRoutePictures, public ::testing::WithParamInterface<RouteDecorationCase> {};
+
+TEST_P(RouteDecorations, EachIsDrawnAsTheRouteSettingsSay) {
+    const RouteDecorationCase& c = GetParam();
+    sail();
+    const QImage with = redrawn();
+    (routes->*c.set)(false);
+    const QImage without = redrawn();
+    const QPoint last = waypoints[3];
+    const GeoPos lastPosition = window->client2Geo(last);
+    const QPoint edge = window->geo2Client(lastPosition.rhumbDestination(0.0, routes->getWpAlarmDist()));
+    const double circle = std::hypot(edge.x() - last.x(), edge.y() - last.y());
+    int there = 0;
+    for (int y = 0; y < 800; ++y)
+        for (int x = 0; x < 1000; ++x)
+            if (with.pixel(x, y) != without.pixel(x, y) && c.where(QPoint(x, y), last, middleOf(2), circle)) ++there;
+    EXPECT_GT(there, 20);
+}
+
+double distanceOf(const QPoint& a, const QPoint& b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RouteDecorations,
+    ::testing::Values(
+        RouteDecorationCase{"waypointNumbers", &RouteManager::setShowWpNumber,
+                            [](const QPoint& p, const QPoint& wp, const QPoint&, double) { return distanceOf(p, wp) < 20; }},
+        RouteDecorationCase{"legLabels", &RouteManager::setShowDirDist,
+                            [](const QPoint& p, const QPoint&, const QPoint& leg, double) { return distanceOf(p, leg) < 60; }},
+        RouteDecorationCase{"arrivalCircles", &RouteManager::setShowWpAlarmDist,
+                            [](const QPoint& p, const QPoint& wp, const QPoint&, double r) {
+                                return std::abs(distanceOf(p, wp) - r) < 4 && p.y() > wp.y();
+                            }},
+        RouteDecorationCase{"crossTrackLimits", &RouteManager::setShowXteLimits,
+                            [](const QPoint& p, const QPoint& wp, const QPoint& leg, double) {
+                                return distanceOf(p, leg) < 80 && distanceOf(p, wp) > 40;
+                            }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- light sectors ---------------------------------------------------------------------------------
 

@@ -17,6 +17,8 @@
 #include "platform/dialogs/DialogTesting.h"
 
 #include <QEvent>
+#include <QMenuBar>
+#include <QTest>
 
 #include <filesystem>
 #include <functional>
@@ -54,6 +56,17 @@ TEST_F(KernelTest, OwnShipTrackNeedsAnActiveMapAndF1StartsAndStopsIt) {
     k.keyUp(VK_F1, 1, 0u);
     EXPECT_FALSE(k.hasOwnShipTracker());
     EXPECT_EQ(boxes.count(), 0u);
+}
+
+// The chart's keys work whenever its main window is active: F1 typed while the
+// menu bar holds the keyboard (a menu was left with Escape) still starts the track.
+TEST_F(KernelTest, FOneStartsTheTrackWhileTheMenuBarHoldsTheKeyboard) {
+    ZelvoKernal& k = start();
+    ASSERT_FALSE(makeActiveMap().empty());
+    k.getVessel()->newPosition(GeoPos(56.0, 8.0));
+    ASSERT_EQ(frame.centralWidget(), k.getActiveMCW());
+    QTest::keyClick(frame.menuBar(), Qt::Key_F1);
+    EXPECT_TRUE(k.hasOwnShipTracker());
 }
 
 // However the track starts or ends (F1, the menu's command), the toolbox's record

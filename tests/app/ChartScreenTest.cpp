@@ -4,6 +4,7 @@
 #include "PlotterProcess.h"
 
 #include "ComPort/ComPortSettings.h"
+#include "FastPlot/FastLine.h"
 #include "FastPlot/FastPlotDB.h"
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -270,6 +272,19 @@ std::size_t pixelsOf(const Screenshot& shot, std::uint32_t colour) {
     return static_cast<std::size_t>(std::count(shot.pixels.begin(), shot.pixels.end(), colour));
 }
 
+// The toolbox's record button as the screen shows it: two columns of twelve
+// rows, the record button the first of the fourth row.
+struct RecordButton {
+    const XDisplay& display;
+    XWindow toolbox;
+
+    Screenshot picture() const {
+        return display.screenshot().crop(toolbox.x, toolbox.y + 3 * (toolbox.height / 12), toolbox.width / 2,
+                                         toolbox.height / 12);
+    }
+    static bool lit(const Screenshot& button) { return pixelsOf(button, LitButton) * 5 > button.pixels.size(); }
+};
+
 } // namespace
 
 // A 16:9 screen without a stored screen size: one step of latitude and one of
@@ -364,10 +379,9 @@ TEST(ChartScreenTest, TheRecordButtonFollowsFOne) {
     const std::optional<XWindow> toolbox = display.findWindow("Draw");
     const std::optional<XWindow> frame = display.findWindow("Zelvo+", true);
     ASSERT_TRUE(toolbox && frame) << plotter.output();
-    // Two columns of twelve rows; the record button is the first of the fourth row.
-    const int w = toolbox->width / 2, h = toolbox->height / 12;
-    const auto recordButton = [&] { return display.screenshot().crop(toolbox->x, toolbox->y + 3 * h, w, h); };
-    const auto lit = [&](const Screenshot& button) { return pixelsOf(button, LitButton) * 5 > button.pixels.size(); };
+    const RecordButton record{display, *toolbox};
+    const auto recordButton = [&] { return record.picture(); };
+    const auto lit = &RecordButton::lit;
 
     Screenshot button = recordButton();
     keepScreenshot(button, "ChartScreenTest-record-off");
@@ -382,6 +396,264 @@ TEST(ChartScreenTest, TheRecordButtonFollowsFOne) {
         keepScreenshot(button, on ? "ChartScreenTest-record-on" : "ChartScreenTest-record-off-again");
         EXPECT_EQ(lit(button), on);
     }
+    plotter.signal(SIGTERM);
+    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+}
+
+namespace {
+
+struct Point {
+    int x = 0, y = 0;
+};
+
+constexpr char RouteDetailsKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\Route Manager\\Route Details";
+constexpr std::uint32_t MarkMagenta = 0xFF00FF;
+
+// Pixels of the chart that show one of the colours (0xRRGGBB) or pass the test.
+std::size_t pixelsShown(const Screenshot& shot, const ChartView& view, const std::function<bool(std::uint32_t)>& colour) {
+    std::size_t n = 0;
+    for (int y = view.chart.top; y < view.chart.bottom; ++y)
+        for (int x = view.chart.left; x < view.chart.right; ++x) n += view.shows(x, y) && colour(shot.pixel(x, y));
+    return n;
+}
+
+int red(std::uint32_t c) { return static_cast<int>(c >> 16 & 0xFF); }
+int green(std::uint32_t c) { return static_cast<int>(c >> 8 & 0xFF); }
+int blue(std::uint32_t c) { return static_cast<int>(c & 0xFF); }
+
+// A chart at 1 : 20000 around the position, without grid lines, where event marks
+// are discs of their own colour in an active map; the own ship at the position
+// with nothing to bring it back to the chart's centre.
+void prepareEventMarks(double centreLatitude, double centreLongitude, double latitude, double longitude) {
+    prepareChart(centreLatitude, centreLongitude, 20000.0);
+    prepareActiveMap();
+    ASSERT_TRUE(writeRegistryBool(GridKey, "show lines", false));
+    ASSERT_TRUE(writeRegistryBool(MapViewKey, "auto home", false));
+    ASSERT_TRUE(writeRegistryDword(UserPlotKey, "eventmark symbol", 0));
+    ASSERT_TRUE(writeRegistryDword(UserPlotKey, "eventmark color", 0x00FF00FF));
+    prepareFedGps(latitude, longitude);
+}
+
+// A chart at 1 : 20000 on a screen of 4 pixels per millimetre, without grid lines.
+constexpr double RouteScale = 20000.0;
+constexpr double PixelsPerMetre = 4000.0;
+
+void prepareRouteChart(double latitude, double longitude) {
+    prepareChart(latitude, longitude, RouteScale);
+    ASSERT_TRUE(writeRegistryBool(GridKey, "show lines", false));
+    ASSERT_TRUE(writeRegistryBool(MapViewKey, "auto home", false));
+    ASSERT_TRUE(writeRegistryInt(ProductRegistryKey, "screen width", ScreenWidth / 4));
+    ASSERT_TRUE(writeRegistryInt(ProductRegistryKey, "screen height", ScreenHeight / 4));
+}
+
+// The position that the Mercator chart of that centre shows the offset in pixels
+// from its centre (x east, y south).
+GeoPos positionAt(double latitude, double longitude, int dx, int dy) {
+    constexpr double R = 6378388.0;
+    const double toRadians = std::numbers::pi / 180.0;
+    const double metresPerPixel = RouteScale / (PixelsPerMetre * std::cos(latitude * toRadians));
+    const double x = R * longitude * toRadians + dx * metresPerPixel;
+    const double y = R * std::log(std::tan(std::numbers::pi / 4.0 + latitude * toRadians / 2.0)) - dy * metresPerPixel;
+    return GeoPos((2.0 * std::atan(std::exp(y / R)) - std::numbers::pi / 2.0) / toRadians, x / R / toRadians);
+}
+
+// A route of the waypoints in the route map, blue, three pixels wide, made the
+// active route of the next start.
+void prepareActiveRoute(const std::vector<GeoPos>& waypoints) {
+    FastPlotDB::initialize();
+    FastLine route;
+    route.setLineType(LINE_TYPE_ROUTE);
+    route.setLineAttributes(UserLineAttributes(0, UserLineAttributes::Medium, ColorRGBA(0, 0, 255)));
+    for (const GeoPos& waypoint : waypoints) route.appendPoint(waypoint);
+    const bool added = FastPlotDB::addFastLine(FastPlotDB::routeMapName, route);
+    FastPlotDB::release();
+    ASSERT_TRUE(added);
+    ASSERT_TRUE(writeRegistryDword(RouteDetailsKey, "active route", static_cast<DWORD>(route.getId())));
+}
+
+// Where the chart's centre lies on the screen: the middle of the chart window,
+// which begins where the menu bar ends (the chart is black).
+std::optional<Point> chartCentre(const Screenshot& shot, const XWindow& frame) {
+    const int x = frame.x + frame.width * 3 / 5;
+    for (int y = frame.y; y < frame.y + 80; ++y)
+        if (shot.pixel(x, y) == 0x000000) return Point{frame.x + frame.width / 2, y + (frame.bottom() - y) / 2};
+    return std::nullopt;
+}
+
+double distanceOf(const Point& a, int x, int y) { return std::hypot(a.x - x, a.y - y); }
+
+// Pixels that pass the test within the distance of the point.
+int pixelsNear(const Screenshot& shot, const ChartView& view, const Point& p, double reach,
+               const std::function<bool(std::uint32_t)>& colour, double from = 0.0) {
+    int n = 0;
+    for (int y = p.y - static_cast<int>(reach); y <= p.y + static_cast<int>(reach); ++y)
+        for (int x = p.x - static_cast<int>(reach); x <= p.x + static_cast<int>(reach); ++x) {
+            const double d = distanceOf(p, x, y);
+            n += d <= reach && d >= from && view.shows(x, y) && colour(shot.pixel(x, y));
+        }
+    return n;
+}
+
+} // namespace
+
+// The plotter on a desktop of its own, its chart settled.
+struct ChartOnScreen {
+    XDisplay display{ScreenWidth, ScreenHeight, Desktop::WindowManager};
+    Plotter plotter{&display};
+    std::optional<ChartView> view = chartView(display);
+    std::optional<XWindow> frame = display.findWindow("Zelvo+", true);
+
+    // Settled, with the pointer out of the way in the chart's corner: the chart's
+    // red cursor lines follow it.
+    bool ready() const {
+        return view && frame && display.movePointer(view->chart.left + 1, view->chart.bottom - 2);
+    }
+};
+
+// F1 right after the target list is closed starts the own ship's track: the
+// toolbox's record button shows it.
+TEST(ChartScreenTest, FOneWorksRightAfterTheTargetListCloses) {
+    prepareChart(55.5, 11.25, 20000.0);
+    prepareActiveMap();
+    prepareFedGps(55.5, 11.25);
+    ASSERT_TRUE(writeRegistryBool(ProductRegistryKey, "ARPA Dialog open", true));
+    XDisplay display(ScreenWidth, ScreenHeight, Desktop::WindowManager);
+    Plotter plotter(&display);
+    ASSERT_TRUE(display.waitForWindow("ARPA / AIS", StartLimit)) << plotter.output();
+    ASSERT_TRUE(chartView(display)) << plotter.output();
+    const std::optional<XWindow> toolbox = display.findWindow("Draw");
+    const std::optional<XWindow> list = display.findWindow("ARPA / AIS");
+    ASSERT_TRUE(toolbox && list) << plotter.output();
+    const RecordButton record{display, *toolbox};
+    if (display.screenshot().crop(*toolbox).colourCount() == 1)
+        GTEST_SKIP() << "the toolbox shows nothing on this desktop";
+    ASSERT_FALSE(RecordButton::lit(record.picture())) << "no track at start";
+
+    // Closed as its close button does, through the window manager.
+    ASSERT_TRUE(display.typeKeys(*list, {"alt+F4"}));
+    ASSERT_TRUE(waitUntil([&] { return !display.findWindow("ARPA / AIS"); }, StartLimit));
+    // Typed to whatever holds the keyboard now.
+    ASSERT_TRUE(display.pressKeys({"F1"}));
+    Screenshot button;
+    waitUntil([&] { return RecordButton::lit(button = record.picture()); }, StartLimit);
+    keepScreenshot(display.screenshot(), "ChartScreenTest-record-after-target-list");
+    EXPECT_TRUE(RecordButton::lit(button)) << "F1 was lost";
+    plotter.signal(SIGTERM);
+    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+}
+
+// A menu opened and left with Escape keeps the menu bar in keyboard navigation:
+// F5 typed then still stores an event mark at the own ship.
+TEST(ChartScreenTest, FFiveStoresAnEventMarkAfterAMenuWasOpenedAndLeftWithEscape) {
+    constexpr double Latitude = 55.5, Longitude = 11.25;
+    // The ship south-west of the chart's centre, clear of the windows that open there.
+    prepareEventMarks(Latitude, Longitude, Latitude - 0.01, Longitude - 0.03);
+    ChartOnScreen screen;
+    ASSERT_TRUE(screen.ready()) << screen.plotter.output();
+    XDisplay& display = screen.display;
+    Plotter& plotter = screen.plotter;
+    const ChartView& chart = *screen.view;
+    ASSERT_TRUE(sailTo(plotter, Latitude - 0.01, Longitude - 0.03)) << plotter.output();
+    const auto magenta = [](std::uint32_t c) { return c == MarkMagenta; };
+    ASSERT_EQ(pixelsShown(display.screenshot(), chart, magenta), 0u);
+
+    // The first menu of the menu bar, opened with a click and left with Escape.
+    const std::vector<XWindow> before = display.windows();
+    ASSERT_TRUE(display.click(screen.frame->x + 12, screen.frame->y + 8));
+    std::string menu;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const XWindow& w : display.windows())
+                if (std::none_of(before.begin(), before.end(), [&](const XWindow& b) { return b.id == w.id; }))
+                    menu = w.id;
+            return !menu.empty();
+        },
+        StartLimit))
+        << "no menu opened";
+    keepScreenshot(display.screenshot(), "ChartScreenTest-menu-open");
+    ASSERT_TRUE(display.pressKeys({"Escape"}));
+    // Keys typed while the menu still holds the keyboard are the menu's.
+    const auto menuShown = [&] {
+        const std::vector<XWindow> windows = display.windows();
+        return std::any_of(windows.begin(), windows.end(), [&](const XWindow& w) { return w.id == menu; });
+    };
+    ASSERT_TRUE(waitUntil([&] { return !menuShown(); }, StartLimit)) << "the menu stayed open";
+    ASSERT_TRUE(display.pressKeys({"F5"}));
+    // The own ship sails on, so that its symbol leaves the mark free.
+    ASSERT_TRUE(sailTo(plotter, Latitude - 0.01, Longitude - 0.02)) << plotter.output();
+    Screenshot shot;
+    waitUntil([&] { return pixelsShown(shot = display.screenshot(), chart, magenta) > 20; }, StartLimit);
+    keepScreenshot(shot, "ChartScreenTest-eventmark-after-menu");
+    EXPECT_GT(pixelsShown(shot, chart, magenta), 20u) << "F5 was lost: no event mark";
+    plotter.signal(SIGTERM);
+    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+}
+
+// The route sailed is drawn whole, with no user map shown: the legs beyond the
+// next waypoint, the waypoint numbers, the course and distance of the legs, the
+// arrival circles of the waypoints ahead and the cross-track limits.
+TEST(ChartScreenTest, TheRouteSailedShowsItsLegsBeyondTheNextWaypoint) {
+    constexpr double Latitude = 55.5, Longitude = 11.25;
+    prepareRouteChart(Latitude, Longitude);
+    prepareFedGps(Latitude, Longitude);
+    // The ship at the chart's centre, nearest the second waypoint: it is the next one.
+    const std::vector<Point> offsets = {{-300, 60}, {250, 60}, {480, -150}, {650, -330}};
+    std::vector<GeoPos> waypoints;
+    for (const Point& o : offsets) waypoints.push_back(positionAt(Latitude, Longitude, o.x, o.y));
+    prepareActiveRoute(waypoints);
+    ChartOnScreen screen;
+    ASSERT_TRUE(screen.ready()) << screen.plotter.output();
+    XDisplay& display = screen.display;
+    Plotter& plotter = screen.plotter;
+    const ChartView& chart = *screen.view;
+    ASSERT_TRUE(sailTo(plotter, Latitude, Longitude)) << plotter.output();
+    const std::optional<Point> centre = chartCentre(display.screenshot(), *screen.frame);
+    ASSERT_TRUE(centre) << "no chart below the menu bar";
+    std::vector<Point> at;
+    for (const Point& o : offsets) at.push_back(Point{centre->x + o.x, centre->y + o.y});
+    const auto between = [&](int from, double t) {
+        return Point{static_cast<int>(std::lround(at[from].x + t * (at[from + 1].x - at[from].x))),
+                     static_cast<int>(std::lround(at[from].y + t * (at[from + 1].y - at[from].y)))};
+    };
+
+    const auto routeBlue = [](std::uint32_t c) { return blue(c) > 200 && red(c) < 40 && green(c) < 40; };
+    const auto labelRed = [](std::uint32_t c) { return red(c) > 180 && green(c) < 90 && blue(c) < 90; };
+    const auto circleBlue = [](std::uint32_t c) {
+        return blue(c) > 200 && std::abs(red(c) - 70) < 30 && std::abs(green(c) - 70) < 30;
+    };
+    const auto starboardGreen = [](std::uint32_t c) { return green(c) > 160 && red(c) > 60 && red(c) < 130 && blue(c) < 50; };
+    // The arrival radius of 0.5 miles in pixels.
+    const double circle = 0.5 * 1851.852 * PixelsPerMetre / RouteScale;
+
+    // The legs beyond the next waypoint, sampled along their middle.
+    const auto legsDrawn = [&](const Screenshot& shot) {
+        for (const int leg : {1, 2})
+            for (const double t : {0.3, 0.5, 0.7})
+                if (pixelsNear(shot, chart, between(leg, t), 4, routeBlue) == 0) return false;
+        return true;
+    };
+    const auto numbered = [&](const Screenshot& shot, int k) { return pixelsNear(shot, chart, at[k], 20, labelRed); };
+    const auto legLabel = [&](const Screenshot& shot) {
+        return pixelsNear(shot, chart, between(2, 0.5), 50, labelRed);
+    };
+    const auto circled = [&](const Screenshot& shot, int k) {
+        return pixelsNear(shot, chart, at[k], circle + 4, circleBlue, circle - 4);
+    };
+    Screenshot shot;
+    waitUntil(
+        [&] {
+            shot = display.screenshot();
+            return legsDrawn(shot) && numbered(shot, 3) > 5 && legLabel(shot) > 15 && circled(shot, 3) > 15 &&
+                   pixelsShown(shot, chart, starboardGreen) > 100;
+        },
+        StartLimit);
+    keepScreenshot(shot, "ChartScreenTest-route-sailed");
+    EXPECT_TRUE(legsDrawn(shot)) << "no legs beyond the next waypoint";
+    for (const int k : {2, 3}) EXPECT_GT(numbered(shot, k), 5) << "no number at waypoint " << k + 1;
+    EXPECT_GT(legLabel(shot), 15) << "no course and distance on the last leg";
+    for (const int k : {2, 3}) EXPECT_GT(circled(shot, k), 15) << "no arrival circle at waypoint " << k + 1;
+    EXPECT_EQ(circled(shot, 0), 0) << "the waypoint behind has no arrival circle";
+    EXPECT_GT(pixelsShown(shot, chart, starboardGreen), 100u) << "no cross-track limits";
     plotter.signal(SIGTERM);
     EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
 }
