@@ -27,8 +27,6 @@ public:
     }
 
     bool exceeded() const { return m_exceeded; }
-    std::uint64_t maxBytes() const { return m_maxBytes; }
-    std::uint64_t received() const { return m_received; }
     // The reason of the refusal, for the log and the error text.
     std::string exceededText() const {
         return "more than the " + std::to_string(m_maxBytes) + " bytes the file may have arrived";
