@@ -2,12 +2,14 @@
 
 #include "Exceptions/Logger.h"
 #include "Registry/SettingsPaths.h"
+#include "Utility/BoundedFileReading.h"
 #include "Utility/StringUtility.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <vector>
 
 bool AutoUpdateUtil::getAutoUpdateInfo(AutoUpdateInfo& info) {
@@ -40,12 +42,18 @@ bool AutoUpdateUtil::getAutoUpdateInfo(AutoUpdateInfo& info) {
 
 bool AutoUpdateUtil::readHighestBuild(const std::filesystem::path& buildList, int& highest) {
     highest = -1;
-    std::FILE* file = std::fopen(buildList.c_str(), "r");
-    if (!file) return false;
-    char buffer[1025] = {};
-    const std::size_t read = std::fread(buffer, 1, 1024, file);
-    std::fclose(file);
-    std::string text(buffer, read);
+    // Only a regular file is read: a named pipe in its place would wait for a writer.
+    std::ifstream file;
+    if (const FileReadStatus opened = openRegularFile(file, buildList); opened != FileReadStatus::Read) {
+        if (opened != FileReadStatus::Missing)
+            ZELVO_LOG("AutoUpdateUtil::readHighestBuild",
+                      "error, the build list " + buildList.string() + " is " + fileReadProblem(opened));
+        return false;
+    }
+    char buffer[1024];
+    file.read(buffer, sizeof buffer);
+    if (file.bad()) return false;
+    std::string text(buffer, static_cast<std::size_t>(file.gcount()));
     text.resize(std::char_traits<char>::length(text.c_str()));
     // A list saved by an editor ends with a line break; the last number still counts.
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();

@@ -118,8 +118,13 @@ bool DepthDB::exportDepths(const std::string& target, const std::string& progres
 bool DepthDB::importDepths(const std::string& source, const std::string& progressTitle) {
     if (!fileExists(source)) return false;
     FileHandle file(source, O_RDONLY);
+    if (!file.isOpen()) {
+        ZELVO_LOG("DepthDB::importDepths", "error, the depth file " + source + " is " +
+                                               fileReadProblem(file.openStatus()) + ", nothing is imported");
+        return false;
+    }
     std::int32_t version = 0;
-    if (!file.isOpen() || !file.readVersion(version)) return false;
+    if (!file.readVersion(version)) return false;
     const long long size = file.size();
 
     ScanProgress progress(progressTitle, size);

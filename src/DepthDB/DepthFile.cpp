@@ -19,19 +19,21 @@ namespace depthfile {
 
 FileHandle::FileHandle(const std::string& path, int flags) {
     if (path.empty()) return;
-    do {
-        fd = ::open(toNativePath(path).c_str(), flags | O_CLOEXEC, 0644);
-    } while (fd < 0 && errno == EINTR);
+    FileDescriptor opened;
+    std::uintmax_t size = 0;
+    status = openRegularDescriptor(toNativePath(path), flags, opened, size);
+    fd = opened.release();
 }
 
 FileHandle::~FileHandle() { close(); }
 
-FileHandle::FileHandle(FileHandle&& other) noexcept : fd(other.fd) { other.fd = -1; }
+FileHandle::FileHandle(FileHandle&& other) noexcept : fd(other.fd), status(other.status) { other.fd = -1; }
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
     if (this != &other) {
         close();
         fd = other.fd;
+        status = other.status;
         other.fd = -1;
     }
     return *this;

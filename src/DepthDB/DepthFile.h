@@ -4,6 +4,7 @@
 // progress of long scans. Depth files are an int32 version followed by records
 // back to back; offsets are int32 byte positions.
 #include "DepthDB/DepthRecord.h"
+#include "Utility/BoundedFileReading.h"
 #include "Utility/ZelvoTimer.h"
 
 #include <cstdint>
@@ -15,10 +16,12 @@ class DepthDBProgress;
 
 namespace depthfile {
 
-// An open file descriptor, closed with the object.
+// An open file descriptor, closed with the object. Depth files are regular
+// files: anything else at the path (a named pipe, a device) is not opened.
 class FileHandle {
 public:
     FileHandle() = default;
+    // flags: O_RDONLY or O_RDWR; the file must exist.
     FileHandle(const std::string& path, int flags);
     ~FileHandle();
     FileHandle(FileHandle&& other) noexcept;
@@ -28,6 +31,8 @@ public:
 
     bool isOpen() const { return fd >= 0; }
     int get() const { return fd; }
+    // Why the file is not open (Read when it is).
+    FileReadStatus openStatus() const { return status; }
     // The file's size; -1 when it cannot be read.
     long long size() const;
     // Reads the int32 version at the start; false on a short read.
@@ -39,6 +44,7 @@ public:
 
 private:
     int fd = -1;
+    FileReadStatus status = FileReadStatus::Missing;
 };
 
 // Where the next record is appended: the end of the last whole record. A partial

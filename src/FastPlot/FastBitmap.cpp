@@ -180,7 +180,7 @@ const QImage& FastBitmap::getImage() const {
         if (!name.empty()) {
             std::string folder = mapFolderPath;
             if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
-            image->load(QString::fromStdString(folder + name));
+            *image = loadBitmapFile(folder + name);
         }
         const int alpha = UserPlotSettings::getPlotAlpha();
         if (!image->isNull() && alpha != 255) {

@@ -276,8 +276,19 @@ public:
                                               const GeoPosPolygon& area, const std::vector<std::string>& targetMaps);
 
     // ---- map import, export and text reports ----
+    // The largest file of a map folder taken in: a map's records are addressed
+    // by 32-bit offsets, so none of its data files is larger; its pictures are
+    // far smaller still.
+    static constexpr std::uintmax_t MaxMapFileBytes = 2147483647;
+    // The most records of one file the map-details report lists: the report is
+    // read by a person in a text box, and 100,000 records (some 5 MB of text)
+    // are more than a real map's file holds; a line says what was not listed.
+    static constexpr std::int64_t MaxReportedRecords = 100000;
+
     // Copies a user-map folder into the store as a new map (named after the wanted
-    // name, made unique); true when every file was copied.
+    // name, made unique); true when every file was copied. A folder with a file
+    // larger than MaxMapFileBytes, or whose files would take more than the
+    // import's room (importRoom), is refused before anything is made.
     static bool importMap(const std::string& sourceFolderPath, const std::string& wantedMapName, std::string& newMapName);
     // Copies the map's folder into the destination folder as "<map>", "<map>-1", ...;
     // the folder's name comes back; true when every file was copied.

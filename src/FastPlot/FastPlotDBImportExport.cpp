@@ -6,6 +6,7 @@
 #include "FastPlot/FastPlotDBState.h"
 #include "FastPlot/FastPlotFile.h"
 #include "GuiUtility/APIUtility.h"
+#include "Utility/BoundedFileReading.h"
 #include "Utility/FileUtility.h"
 #include "Vector2D/LatLonText.h"
 #include "platform/TempFile.h"
@@ -68,6 +69,16 @@ FilePtr openForReport(const char* function, std::ostream& out, const std::string
     return file;
 }
 
+// Ends a report of a file after its first MaxReportedRecords records: true
+// while the walk may list another.
+bool reportsAnother(std::FILE* file, std::int64_t listed, const RecordWalk& walk, std::ostream& out) {
+    if (listed < FastPlotDB::MaxReportedRecords) return true;
+    const std::int64_t position = filePosition(file);
+    out << "... only the first " << listed << " records are listed; the last "
+        << (position >= 0 ? walk.length() - position : walk.length()) << " bytes of the file are not" << std::endl;
+    return false;
+}
+
 } // namespace
 
 bool FastPlotDB::importMap(const std::string& sourceFolderPath, const std::string& wantedMapName,
@@ -79,12 +90,30 @@ bool FastPlotDB::importMap(const std::string& sourceFolderPath, const std::strin
     }
     FastPlotDBState& s = storeState();
     StoreLock list(s.mapListLock);
+    const std::vector<std::string> files = listFolderFiles(withSeparator(sourceFolderPath) + "*.*", false, false);
+    // What no map holds is refused before the new map is made, so nothing of it is left.
+    std::uintmax_t total = 0;
+    for (const std::string& file : files) {
+        std::uintmax_t size = 0;
+        const FileReadStatus found = regularFileWithin(toNativePath(file), MaxMapFileBytes, size);
+        if (found != FileReadStatus::Read) {
+            storeLog(function, "error, the map file " + file + " is " + fileReadProblem(found, MaxMapFileBytes) +
+                                   ", the map is not imported");
+            return false;
+        }
+        total += size;
+    }
+    if (const std::uintmax_t room = importRoom(toNativePath(s.baseFolder)); total > room) {
+        storeLog(function, "error, the map's files take " + std::to_string(total) + " bytes, more than the " +
+                               std::to_string(room) +
+                               " bytes an import may take on the disk, the map is not imported: " + sourceFolderPath);
+        return false;
+    }
     newMapName = createNewMap(wantedMapName, 0);
     if (newMapName.empty()) {
         storeLog(function, "error, could not create a map for: " + sourceFolderPath);
         return false;
     }
-    const std::vector<std::string> files = listFolderFiles(withSeparator(sourceFolderPath) + "*.*", false, false);
     const std::string target = getMapFolderPath(newMapName);
     if (copyFilesToFolder(files, target, FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR | FOF_SILENT) != 0) {
         storeLog(function, "error, could not copy the map files into: " + target);
@@ -177,7 +206,7 @@ bool FastPlotDB::getDetailedLineReport(const std::string& mapName, std::ostream&
     out << "line id, number of points, N, W, S, E" << std::endl;
     const bool inRouteMap = isRouteMapName(mapName);
     RecordWalk walk(file.get());
-    while (walk.next()) {
+    for (std::int64_t listed = 0; walk.next() && reportsAnother(file.get(), listed, walk, out); ++listed) {
         const FastLine line(file.get(), inRouteMap);
         const GeoPosRect rect = line.getBoundingRect();
         out << line.getId() << ", " << line.getNumberOfPoints() << ", " << rect.getTopLeft().getLat() << ", "
@@ -198,7 +227,7 @@ bool FastPlotDB::getDetailedPointsReport(const std::string& mapName, std::ostrea
     writeHeaderLines(out, header);
     out << "point id, lat, lon" << std::endl;
     RecordWalk walk(file.get());
-    while (walk.next()) {
+    for (std::int64_t listed = 0; walk.next() && reportsAnother(file.get(), listed, walk, out); ++listed) {
         const FastPoint point(file.get());
         out << point.getId() << ", " << point.getLat() << ", " << point.getLon() << ", " << std::endl;
     }

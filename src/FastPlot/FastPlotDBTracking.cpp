@@ -4,6 +4,7 @@
 
 #include "FastPlot/FastPlotDBState.h"
 #include "FastPlot/FastPlotFile.h"
+#include "Utility/BoundedFileReading.h"
 #include "Utility/FileUtility.h"
 #include "platform/Clock.h"
 #include "platform/DiskFullNotice.h"
@@ -139,17 +140,6 @@ void noteTrackWrite(bool written, const std::string& trackFilePath) {
         noteDiskFull(Unrecorded::Tracks);
 }
 
-// An open file descriptor, closed on every return path.
-struct FileDescriptor {
-    explicit FileDescriptor(int fd) : fd(fd) {}
-    ~FileDescriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int fd;
-};
-
 } // namespace
 
 std::int32_t FastPlotDB::_startTracking(const std::string& mapName, const std::string& trackFilePath,
@@ -180,21 +170,21 @@ std::int32_t FastPlotDB::_startTracking(const std::string& mapName, const std::s
         storeLog(function, "the map still has a track file, the new track follows its lines: " + trackFilePath);
     }
     FileDescriptor file(::open(toNativePath(trackFilePath).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
-    if (file.fd < 0) {
+    if (!file.isOpen()) {
         logTrackFile(function, "error, could not create tracking file for map: ",
                      "                              track file name: ", mapName, trackFilePath);
         return -1;
     }
     const std::vector<std::uint8_t> bytes = line.encode();
-    if (::ftruncate(file.fd, static_cast<off_t>(end.end)) != 0 || !writeAt(file.fd, bytes.data(), bytes.size(), end.end)) {
+    if (::ftruncate(file.get(), static_cast<off_t>(end.end)) != 0 || !writeAt(file.get(), bytes.data(), bytes.size(), end.end)) {
         storeLog(function, "fatal error: could not write line to file: " + trackFilePath);
-        if (::ftruncate(file.fd, static_cast<off_t>(end.end)) == 0 && !existed)
+        if (::ftruncate(file.get(), static_cast<off_t>(end.end)) == 0 && !existed)
             std::remove(toNativePath(trackFilePath).c_str());
         return -1;
     }
     // Starting a track is the navigator's own step: it is on the disk, with the
     // file's name in its folder, before the track counts as started.
-    if (::fdatasync(file.fd) != 0 || (!existed && !zelvo::platform::syncFolder(toNativePath(trackFilePath).parent_path())))
+    if (::fdatasync(file.get()) != 0 || (!existed && !zelvo::platform::syncFolder(toNativePath(trackFilePath).parent_path())))
         storeLog(function, "error, could not sync the track file to the disk: " + trackFilePath);
     s.unsyncedTracks.erase(trackFilePath);
     learnTrackFile(mapName, id, trackFilePath);
@@ -214,7 +204,7 @@ bool FastPlotDB::_addTrackPoint(const std::string& mapName, const std::string& t
     // The point is written after the last record, then the count of that record
     // takes it in: the file never holds less than before, whatever fails.
     FileDescriptor file(::open(toNativePath(trackFilePath).c_str(), O_RDWR | O_CLOEXEC));
-    if (file.fd < 0) {
+    if (!file.isOpen()) {
         logTrackFile(function, "error, could not open tracking file for map: ", "                            track file name: ",
                      mapName, trackFilePath);
         return false;
@@ -228,12 +218,12 @@ bool FastPlotDB::_addTrackPoint(const std::string& mapName, const std::string& t
     point.encode(pointBytes, end.key);
     std::uint8_t countBytes[4];
     record::putInt32(countBytes, end.lastCount + 1);
-    const bool written = ::ftruncate(file.fd, static_cast<off_t>(end.end)) == 0 &&
-                         writeAt(file.fd, pointBytes, sizeof pointBytes, end.end) &&
-                         writeAt(file.fd, countBytes, sizeof countBytes, end.lastStart + kLineHeaderSize);
+    const bool written = ::ftruncate(file.get(), static_cast<off_t>(end.end)) == 0 &&
+                         writeAt(file.get(), pointBytes, sizeof pointBytes, end.end) &&
+                         writeAt(file.get(), countBytes, sizeof countBytes, end.lastStart + kLineHeaderSize);
     if (!written) {
         storeLog(function, "fatal error: could not write line to file: " + trackFilePath);
-        if (::ftruncate(file.fd, static_cast<off_t>(end.end)) != 0)
+        if (::ftruncate(file.get(), static_cast<off_t>(end.end)) != 0)
             storeLog(function, "error, could not cut the track file back to: " + std::to_string(end.end));
         return false;
     }

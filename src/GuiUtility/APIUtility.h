@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -136,7 +137,13 @@ void drawBitmapWithTransparentColor(QPainter& painter, const QImage& bitmap, int
 // --- bitmaps ---
 QImage copyBitmap(const QImage& bitmap);
 QImage cloneImageAsBitmap(const QImage& image, QImage::Format format);
-// A null image when the file cannot be loaded.
+// The largest picture file loaded: Qt decodes no picture larger than 256 MB
+// (its allocation limit), and an uncompressed file of such a picture is about
+// as large.
+inline constexpr std::uintmax_t MaxPictureFileBytes = 256u * 1024 * 1024;
+// A null image when the file cannot be loaded. Only a regular file of at most
+// MaxPictureFileBytes is read: anything else (a named pipe, a device) is
+// refused at once, with a log line.
 QImage loadBitmapFile(const std::string& path);
 // The pixel format code of a picture and its description for log lines.
 int pixelFormatOf(const QImage& image);

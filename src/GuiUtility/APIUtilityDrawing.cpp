@@ -1,6 +1,7 @@
 #include "GuiUtility/APIUtility.h"
 
 #include "Exceptions/Logger.h"
+#include "Utility/BoundedFileReading.h"
 #include "Utility/FileUtility.h"
 #include "Utility/NumericHelpers.h"
 #include "platform/MessageBox.h"
@@ -8,6 +9,7 @@
 #include "platform/dialogs/StandardControls.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QImageReader>
 #include <QImageWriter>
@@ -16,6 +18,7 @@
 #include <QStyleOptionButton>
 
 #include <cmath>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 
@@ -186,7 +189,22 @@ QImage cloneImageAsBitmap(const QImage& image, QImage::Format format) {
 }
 
 QImage loadBitmapFile(const std::string& path) {
-    QImageReader reader(QString::fromStdString(toNativePath(path).string()));
+    FileDescriptor fd;
+    std::uintmax_t size = 0;
+    FileReadStatus opened = openRegularDescriptor(toNativePath(path), O_RDONLY, fd, size);
+    if (opened == FileReadStatus::Read && size > MaxPictureFileBytes) opened = FileReadStatus::TooLarge;
+    if (opened != FileReadStatus::Read) {
+        if (opened != FileReadStatus::Missing)
+            ZELVO_LOG("loadBitmapFile", "error, the picture " + path + " is " +
+                                            fileReadProblem(opened, MaxPictureFileBytes) + ", it is not loaded");
+        return {};
+    }
+    // The picture is decoded from the file that was checked, not from whatever
+    // the path names a moment later.
+    QFile file;
+    if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return {};
+    fd.release();
+    QImageReader reader(&file);
     return reader.read();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Internet/CurlTransfers.h"
 #include "Internet/InternetSession.h"
+#include "Internet/ReceiveBound.h"
 #include "Utility/ZelvoTimer.h"
 
 #include <algorithm>
@@ -27,7 +28,7 @@ std::string cut(std::string message) {
 class HttpDownloader::Request : public InternetFile, public internet::Transfer {
 public:
     Request(CURLM* multi, double stallSeconds, std::uint64_t maxBytes)
-        : m_multi(multi), m_easy(curl_easy_init()), m_stallSeconds(stallSeconds), m_maxBytes(maxBytes) {
+        : m_multi(multi), m_easy(curl_easy_init()), m_stallSeconds(stallSeconds), m_bound(maxBytes) {
         if (!m_easy) throw std::runtime_error("could not create a request");
         m_errorBuffer[0] = '\0';
     }
@@ -62,17 +63,13 @@ public:
     static std::size_t onData(char* data, std::size_t size, std::size_t count, void* self) {
         auto* request = static_cast<Request*>(self);
         const std::size_t bytes = size * count;
-        // More than the file may hold: the transfer ends here (a short count aborts it).
-        if (request->m_maxBytes > 0 && request->m_received + bytes > request->m_maxBytes) {
-            request->m_tooLarge = true;
-            return 0;
-        }
+        // A paused block comes again: it is counted once it is taken.
         if (request->pendingSize() >= PendingLimit) {
             request->m_paused = true;
             return CURL_WRITEFUNC_PAUSE;
         }
+        if (!request->m_bound.admit(bytes)) return 0;
         request->m_pending.append(data, bytes);
-        request->m_received += bytes;
         request->m_headersDone = true;
         request->m_lastProgress = std::chrono::steady_clock::now();
         return bytes;
@@ -145,11 +142,11 @@ public:
     }
 
     std::string failureText() const {
-        if (m_tooLarge) return "more than the " + std::to_string(m_maxBytes) + " bytes the file may have arrived";
+        if (m_bound.exceeded()) return m_bound.exceededText();
         return cut(m_errorBuffer[0] ? std::string(m_errorBuffer) : std::string(curl_easy_strerror(m_result)));
     }
 
-    bool tooLarge() const { return m_tooLarge; }
+    bool tooLarge() const { return m_bound.exceeded(); }
     bool headersDone() const { return m_headersDone; }
     bool finished() const { return m_finished; }
     CURLcode result() const { return m_result; }
@@ -158,9 +155,7 @@ private:
     CURLM* m_multi;
     CURL* m_easy;
     double m_stallSeconds;
-    std::uint64_t m_maxBytes;
-    std::uint64_t m_received = 0;
-    bool m_tooLarge = false;
+    internet::ReceiveBound m_bound;
     curl_slist* m_headers = nullptr;
     bool m_added = false;
     bool m_headersDone = false;

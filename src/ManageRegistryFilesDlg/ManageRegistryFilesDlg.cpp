@@ -1,19 +1,19 @@
 #include "ManageRegistryFilesDlg/ManageRegistryFilesDlg.h"
 
+#include "Exceptions/Logger.h"
 #include "LanguageManager/LanguageManager.h"
 #include "Registry/ProgramVersion.h"
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
 #include "Settings/RegistrySnapshot.h"
 #include "ZelvoDialog/SimpleInputDialog.h"
+#include "Utility/BoundedFileReading.h"
 #include "Utility/FileUtility.h"
 #include "platform/MessageBox.h"
 #include "platform/TempFile.h"
 
 #include <QDialog>
 #include <QGuiApplication>
-#include <fstream>
-#include <iterator>
 
 using namespace zelvo::platform;
 
@@ -48,12 +48,15 @@ void errorBox(const std::string& textKey) {
 }
 
 // Copies through a temporary file beside the target, so the target is either the
-// old file or a complete copy.
+// old file or a complete copy. Only a regular file of a snapshot's size is read.
 bool copyFileReplacing(const std::string& source, const std::string& target) {
-    std::ifstream in(toNativePath(source), std::ios::binary);
-    if (!in) return false;
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return false;
+    std::string bytes;
+    const std::uintmax_t bound = ManageRegistryFilesDlg::MaxSnapshotFileBytes;
+    if (const FileReadStatus read = readFileWithin(toNativePath(source), bound, bytes); read != FileReadStatus::Read) {
+        ZELVO_LOG("ManageRegistryFilesDlg::OnBnClickedOk",
+                  "error, the settings file " + source + " is " + fileReadProblem(read, bound) + ", it is not applied");
+        return false;
+    }
     try {
         AtomicFileWriter writer(toNativePath(target));
         return writer.write(bytes) && writer.commit();

@@ -4,6 +4,7 @@
 // chosen to be applied at the next start (copied to "NewRegUpd.urg").
 #include "ZelvoDialog/CResizingDialog.h"
 
+#include <cstdint>
 #include <string>
 
 class ManageRegistryFilesDlg : public CResizingDialog {
@@ -18,6 +19,10 @@ public:
     static constexpr const char* SettingsKey = "Manage Settings";
     static constexpr const char* FactoryAccessCodeValue = "factory settings access code";
     static constexpr const char* FactoryAccessCodeDefault = "quirlpod";
+    // The largest snapshot copied: a snapshot of the program's settings is some
+    // hundreds of keys and values, well under a megabyte, and the settings
+    // store applies none of more than 200,000 values.
+    static constexpr std::uintmax_t MaxSnapshotFileBytes = 64u * 1024 * 1024;
 
     explicit ManageRegistryFilesDlg(QWidget* parent = nullptr);
 

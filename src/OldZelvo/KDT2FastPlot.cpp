@@ -16,6 +16,7 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -116,12 +117,15 @@ void KDT2FastPlot::doConvert() {
     const std::string preparing = "error when preparing to read UserMap: " + fileTitle;
     if (tempPath.empty()) throw makeError("KDT2FastPlot::doConvert", __LINE__, preparing);
     {
+        const std::uint64_t bound = std::min<std::uint64_t>(kMaxInflatedBytes, importRoom(tempFolder));
         StatusZlibEngine engine;
-        const int result = engine.decompressFile(toNativePath(kdtPath), tempPath);
+        const int result = engine.decompressFile(toNativePath(kdtPath), tempPath, bound);
         // A file that is no complete zlib stream is refused here: reading what was
         // inflated of it would import a part of the map as if it were the whole.
         if (result != 0) {
-            const std::string reason = engine.status.empty() ? "the file could not be opened" : engine.status;
+            std::string reason = engine.status.empty() ? "the file could not be opened" : engine.status;
+            if (result == ZlibEngine::TooLargeResult)
+                reason = "it inflates to more than " + std::to_string(bound) + " bytes";
             throw makeError("KDT2FastPlot::doConvert", __LINE__,
                             preparing + "\nthe file could not be inflated: " + reason + " (zlib result " +
                                 std::to_string(result) + ")");

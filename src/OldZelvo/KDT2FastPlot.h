@@ -18,6 +18,13 @@ class FastPoint;
 class KDT2FastPlot {
 public:
     static constexpr std::int32_t kMaxVersion = 7;
+    // The most a KDT file is inflated to. The older plotter's maps inflate to
+    // some 100 bytes a point and 20 a line vertex, a few megabytes for a large
+    // map; its KLW plot files are taken up to the same 256 MB. A file that
+    // inflates further (zlib packs zeros 1000 to 1) is refused as it passes the
+    // bound, and so is one that would take more than the import's room where
+    // the temporary file is written (importRoom).
+    static constexpr std::uint64_t kMaxInflatedBytes = 256u * 1024 * 1024;
 
     enum ObjectId : std::int32_t {
         UserPointId = 1,

@@ -112,6 +112,12 @@ TerrainDB::TerrainDB(int tileKind, std::string tilePath, double n, double w, dou
 
 TerrainDB::~TerrainDB() = default;
 
+int TerrainDB::srtmSamplesOfFileSize(std::uintmax_t size) {
+    for (const int side : {SrtmSamples, Srtm1Samples})
+        if (size == 2ull * side * side) return side;
+    return 0;
+}
+
 void TerrainDB::setGrid(int sampleCount, double degrees) {
     rows = columns = sampleCount;
     // SRTM samples lie on the tile's edges (1200 per degree); global samples
@@ -123,17 +129,13 @@ void TerrainDB::setGrid(int sampleCount, double degrees) {
 void TerrainDB::readLandBasedFile() {
     if (!fileExists(path))
         throw ZelvoCException(__FILE__, "TerrainDB::readLandBasedFile", __LINE__, "file doesn't exist, fileName = " + path);
-    // The file has no header: its size says which grid it holds.
-    constexpr auto bytesOf = [](std::uintmax_t side) { return side * side * 2; };
     std::string bytes;
-    const FileReadStatus read = readFileWithin(toNativePath(path), bytesOf(Srtm1Samples), bytes);
+    const FileReadStatus read = readFileWithin(toNativePath(path), MaxSrtmFileSize, bytes);
     if (read != FileReadStatus::Read && read != FileReadStatus::TooLarge) {
         ZELVO_LOG("TerrainDB::readLandBasedFile", "error, tile file " + fileReadProblem(read) + ": " + path);
         return;
     }
-    int side = 0;
-    if (read == FileReadStatus::Read && bytes.size() == bytesOf(SrtmSamples)) side = SrtmSamples;
-    else if (read == FileReadStatus::Read && bytes.size() == bytesOf(Srtm1Samples)) side = Srtm1Samples;
+    const int side = read == FileReadStatus::Read ? srtmSamplesOfFileSize(bytes.size()) : 0;
     if (side == 0) {
         std::error_code error;
         const std::uintmax_t size = std::filesystem::file_size(toNativePath(path), error);

@@ -32,6 +32,11 @@ public:
     static constexpr int SrtmSamples = 1201;
     static constexpr int Srtm1Samples = 3601;
     static constexpr int GlobalSamples = 300;
+    // An ".hgt" file is its samples alone, two bytes each: its size says its
+    // grid. The largest is an SRTM1 tile, 25,934,402 bytes.
+    static constexpr std::uintmax_t MaxSrtmFileSize = 2ull * Srtm1Samples * Srtm1Samples;
+    // The samples a side of an ".hgt" file of this size; 0 for a size of neither grid.
+    static int srtmSamplesOfFileSize(std::uintmax_t size);
     // The largest ".daz" file read: its stream inflates to 180,000 bytes, which
     // zlib never packs into more than a few bytes beyond that.
     static constexpr std::uintmax_t MaxGlobalFileSize = 1024 * 1024;

@@ -1,5 +1,6 @@
 #include "TerrainBase/TerrainDBManager.h"
 
+#include "Esri/ESRIFile.h"
 #include "Exceptions/Logger.h"
 #include "GuiUtility/APIUtility.h"
 #include "KernalSettings/KernalSettings.h"
@@ -297,7 +298,7 @@ void TerrainDBManager::ftpDownloadFiles(const std::vector<std::string>& names) {
         progress.setText("%s", withCounts(progressText, static_cast<int>(i) + 1, static_cast<int>(names.size())).c_str());
         if (progress.peekAndPump()) break;
 
-        const TerrainServer::Result result = server->fetch(serverPath, local);
+        const TerrainServer::Result result = server->fetch(serverPath, local, MaxTileArchiveBytes);
         if (result == TerrainServer::Result::ConnectionFailed) {
             logConnectionFailure(*server);
             break;
@@ -334,12 +335,28 @@ std::string TerrainDBManager::unpackTileArchive(const std::string& archive) {
         if (name.empty() || name == "." || name == "..") break;
         const std::filesystem::path target = toNativePath(folder + name);
         const std::filesystem::path partial = toNativePath(folder + ".~" + name + ".part");
-        std::string error;
-        if (unzipItemToFile(zip, i, partial.string()) == ZIP_SUCCESS &&
-            zelvo::platform::renameDurably(partial, target, &error)) {
+        // No entry is unpacked larger than its reader would take it.
+        const bool tile = endsWith(name, ".hgt");
+        const std::uint64_t bound = tile ? TerrainDB::MaxSrtmFileSize : ESRIFile::MaxFileSize;
+        const std::uint32_t result = unzipItemToFile(zip, i, partial.string(), bound);
+        std::string problem;
+        std::error_code sizeError;
+        if (result == ZIP_MORE_DATA) {
+            problem = "it is larger than " + std::to_string(bound) + " bytes";
+        } else if (result != ZIP_SUCCESS) {
+            char text[128];
+            zipResultText(result, text, sizeof text);
+            problem = text;
+        } else if (tile && TerrainDB::srtmSamplesOfFileSize(std::filesystem::file_size(partial, sizeError)) == 0) {
+            problem = "it holds neither 1201 x 1201 nor 3601 x 3601 samples";
+        } else if (!zelvo::platform::renameDurably(partial, target, &problem) && problem.empty()) {
+            problem = "it cannot be put in place";
+        }
+        if (problem.empty()) {
             unpacked = name;
         } else {
-            ZELVO_LOG("TerrainDBManager::unpackTileArchive", "error, could not unpack " + name + " from " + archive);
+            ZELVO_LOG("TerrainDBManager::unpackTileArchive",
+                      "error, could not unpack " + name + " from " + archive + ": " + problem);
             std::error_code ignored;
             std::filesystem::remove(partial, ignored);
         }

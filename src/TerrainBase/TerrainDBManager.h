@@ -28,6 +28,10 @@ public:
     // The largest index read: the eight server folders list some 26,000 files
     // of about 60 bytes each. A larger file is none of ours and is not read.
     static constexpr std::uintmax_t MaxIndexFileSize = 8u * 1024 * 1024;
+    // The largest tile archive fetched: room for the largest tile (an SRTM1
+    // ".hgt", 25,934,402 bytes) stored unpacked, with the archive's own records.
+    // Real archives are packed and far smaller; so are the water bodies'.
+    static constexpr std::uint64_t MaxTileArchiveBytes = 26u * 1024 * 1024;
     // The eight server folders whose ".zip" files make the index.
     static const std::vector<std::string>& serverFolders();
 
@@ -89,7 +93,9 @@ private:
     void forgetCachedPictures(const std::string& shapefile);
     bool buildFileIndex(TerrainServer& server);
     // Unpacks the first ".hgt" or ".shp" entry of the archive into the folder
-    // under its plain file name; empty when there is none.
+    // under its plain file name; empty when there is none. An entry that
+    // inflates past what its reader takes, or an ".hgt" of neither SRTM size,
+    // is refused with a log line and leaves no file.
     std::string unpackTileArchive(const std::string& archive);
 
     int cacheVersion = -1;

@@ -1,6 +1,7 @@
 #include "TerrainBase/TerrainServer.h"
 
 #include "Internet/InternetSession.h"
+#include "Internet/ReceiveBound.h"
 #include "Registry/Registry.h"
 #include "TerrainBase/TerrainDBManager.h"
 
@@ -52,13 +53,20 @@ bool isPlainHost(const std::string& host) {
     });
 }
 
-std::size_t toText(char* data, std::size_t size, std::size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
-}
+// Where a transfer's data goes: a text or a file, up to the transfer's bound.
+struct TerrainReceiver {
+    internet::ReceiveBound bound;
+    std::string* text = nullptr;
+    std::FILE* file = nullptr;
+};
 
-std::size_t toFile(char* data, std::size_t size, std::size_t count, void* target) {
-    return std::fwrite(data, size, count, static_cast<std::FILE*>(target)) * size;
+std::size_t receiveTerrainData(char* data, std::size_t size, std::size_t count, void* target) {
+    auto* receiver = static_cast<TerrainReceiver*>(target);
+    const std::size_t bytes = size * count;
+    if (!receiver->bound.admit(bytes)) return 0;
+    if (receiver->file) return std::fwrite(data, 1, bytes, receiver->file);
+    receiver->text->append(data, bytes);
+    return bytes;
 }
 
 // Failures that say nothing about one file but about reaching the server at all.
@@ -170,8 +178,8 @@ std::string TerrainServer::urlOf(const std::string& serverPath) const {
     return m_scheme + "://" + m_host + internet::escapePath(m_basePath + serverPath, true);
 }
 
-TerrainServer::Result TerrainServer::perform(const std::string& url, bool nameList, std::string* body,
-                                             const std::string* localFile) {
+TerrainServer::Result TerrainServer::perform(const std::string& url, bool nameList, std::uint64_t maxBytes,
+                                             std::string* body, const std::string* localFile) {
     CURL* easy = m_handle->easy;
     if (!easy) {
         m_lastError = "no transfer handle";
@@ -189,6 +197,8 @@ TerrainServer::Result TerrainServer::perform(const std::string& url, bool nameLi
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_handle->errorBuffer);
+    // A size the server announces past the bound refuses the transfer before it starts.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
     if (isFtp()) {
         curl_easy_setopt(easy, CURLOPT_USERNAME, "anonymous");
         curl_easy_setopt(easy, CURLOPT_PASSWORD, "");
@@ -200,26 +210,29 @@ TerrainServer::Result TerrainServer::perform(const std::string& url, bool nameLi
         curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, m_scheme.c_str());
     }
 
-    std::FILE* file = nullptr;
+    TerrainReceiver receiver{internet::ReceiveBound(maxBytes), body, nullptr};
     if (localFile) {
-        file = std::fopen(localFile->c_str(), "wb");
-        if (!file) {
+        receiver.file = std::fopen(localFile->c_str(), "wb");
+        if (!receiver.file) {
             m_lastError = "could not open local file: " + *localFile;
             return Result::FileFailed;
         }
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &toFile);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, file);
-    } else {
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &toText);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, body);
     }
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &receiveTerrainData);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &receiver);
     const CURLcode code = curl_easy_perform(easy);
     bool written = true;
-    if (file) written = std::fclose(file) == 0;
+    if (receiver.file) written = std::fclose(receiver.file) == 0;
     if (code == CURLE_OK && written) return Result::Ok;
 
-    m_lastError = code != CURLE_OK ? (m_handle->errorBuffer[0] ? m_handle->errorBuffer : curl_easy_strerror(code))
-                                   : "could not write local file: " + *localFile;
+    if (receiver.bound.exceeded())
+        m_lastError = receiver.bound.exceededText();
+    else if (code == CURLE_FILESIZE_EXCEEDED)
+        m_lastError = "announced with more than the " + std::to_string(maxBytes) + " bytes the file may have";
+    else if (code != CURLE_OK)
+        m_lastError = m_handle->errorBuffer[0] ? m_handle->errorBuffer : curl_easy_strerror(code);
+    else
+        m_lastError = "could not write local file: " + *localFile;
     if (localFile) {
         std::error_code ignored;
         std::filesystem::remove(*localFile, ignored);
@@ -229,7 +242,7 @@ TerrainServer::Result TerrainServer::perform(const std::string& url, bool nameLi
 
 TerrainServer::Result TerrainServer::listFolder(const std::string& folder, std::vector<std::string>& paths) {
     std::string body;
-    const Result result = perform(urlOf(folder + "/"), true, &body, nullptr);
+    const Result result = perform(urlOf(folder + "/"), true, MaxListingBytes, &body, nullptr);
     if (result != Result::Ok) return result;
     std::vector<std::string> entries;
     if (isFtp()) {
@@ -252,8 +265,9 @@ TerrainServer::Result TerrainServer::listFolder(const std::string& folder, std::
     return Result::Ok;
 }
 
-TerrainServer::Result TerrainServer::fetch(const std::string& serverPath, const std::string& localFile) {
-    return perform(urlOf(serverPath), false, nullptr, &localFile);
+TerrainServer::Result TerrainServer::fetch(const std::string& serverPath, const std::string& localFile,
+                                           std::uint64_t maxBytes) {
+    return perform(urlOf(serverPath), false, maxBytes, nullptr, &localFile);
 }
 
 std::string TerrainServer::serverPathOfEntry(const std::string& folder, const std::string& rawEntry) const {

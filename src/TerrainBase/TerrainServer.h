@@ -4,6 +4,7 @@
 // "server" under "Terrain Base": "ftp://host[:port][/path]", "http://..." or
 // "https://...", or a bare "host[:port]", which means FTP. FTP logs in
 // anonymously with an empty password. No other scheme is accepted.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,11 +32,20 @@ public:
     TerrainServer& operator=(TerrainServer&&) noexcept;
     ~TerrainServer();
 
+    // The largest folder listing read. The largest folder of the tile server
+    // (Eurasia) holds some 5,900 files: its name list is about 100 KB, its web
+    // page at some 200 bytes a file about 1.2 MB. A longer listing comes from
+    // no tile server and ends the transfer.
+    static constexpr std::uint64_t MaxListingBytes = 8u * 1024 * 1024;
+
     // The server paths of the ".zip" files of a folder ("/srtm/..."): the FTP
-    // name list, or the ".zip" links of an HTTP folder page.
+    // name list, or the ".zip" links of an HTTP folder page. FileFailed for a
+    // listing longer than MaxListingBytes.
     Result listFolder(const std::string& folder, std::vector<std::string>& paths);
-    // Fetches a server path into the local file (replaced); a failure removes it.
-    Result fetch(const std::string& serverPath, const std::string& localFile);
+    // Fetches a server path into the local file (replaced); a failure removes
+    // it. A file announced or arriving larger than maxBytes fails as it comes
+    // past the bound.
+    Result fetch(const std::string& serverPath, const std::string& localFile, std::uint64_t maxBytes);
 
     // The host as it appears in the address ("host" or "host:port").
     const std::string& host() const { return m_host; }
@@ -52,7 +62,8 @@ public:
 
 private:
     TerrainServer(std::string scheme, std::string host, std::string basePath);
-    Result perform(const std::string& url, bool nameList, std::string* body, const std::string* localFile);
+    Result perform(const std::string& url, bool nameList, std::uint64_t maxBytes, std::string* body,
+                   const std::string* localFile);
     std::string urlOf(const std::string& serverPath) const;
 
     std::string m_scheme;

@@ -8,35 +8,41 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-class Descriptor {
-public:
-    Descriptor() = default;
-    ~Descriptor() { reset(-1); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-    void reset(int fd) {
-        if (m_fd >= 0) ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd = -1;
-};
-
-// Opened without waiting, so that a named pipe without a writer does not
-// block; Read when the path is a regular file, its status then in status.
-FileReadStatus openRegular(const fs::path& path, Descriptor& fd, struct stat& status) {
-    fd.reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (fd.get() < 0)
-        return errno == ENOENT || errno == ENOTDIR ? FileReadStatus::Missing : FileReadStatus::Unreadable;
-    if (::fstat(fd.get(), &status) != 0) return FileReadStatus::Unreadable;
-    return S_ISREG(status.st_mode) ? FileReadStatus::Read : FileReadStatus::NotRegularFile;
+void FileDescriptor::reset(int fd) {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = fd;
 }
 
-} // namespace
+FileReadStatus openRegularDescriptor(const fs::path& path, int access, FileDescriptor& fd, std::uintmax_t& size) {
+    size = 0;
+    // Opened without waiting, so that a named pipe without a writer does not
+    // block; reads and writes of a regular file then wait as usual.
+    const int opened = ::open(path.c_str(), (access & O_ACCMODE) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int openError = errno;
+    fd.reset(opened);
+    if (opened < 0) {
+        if (openError == ENOENT || openError == ENOTDIR) return FileReadStatus::Missing;
+        // A folder opened for writing, or a socket.
+        if (openError == EISDIR || openError == ENXIO) return FileReadStatus::NotRegularFile;
+        return FileReadStatus::Unreadable;
+    }
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0) {
+        fd.reset();
+        return FileReadStatus::Unreadable;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        fd.reset();
+        return FileReadStatus::NotRegularFile;
+    }
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        fd.reset();
+        return FileReadStatus::Unreadable;
+    }
+    size = static_cast<std::uintmax_t>(status.st_size);
+    return FileReadStatus::Read;
+}
 
 std::string fileReadProblem(FileReadStatus status, std::uintmax_t maxBytes) {
     switch (status) {
@@ -52,9 +58,9 @@ std::string fileReadProblem(FileReadStatus status, std::uintmax_t maxBytes) {
 FileReadStatus openRegularFile(std::ifstream& in, const fs::path& path) {
     if (in.is_open()) in.close();
     {
-        Descriptor fd;
-        struct stat status {};
-        const FileReadStatus found = openRegular(path, fd, status);
+        FileDescriptor fd;
+        std::uintmax_t size = 0;
+        const FileReadStatus found = openRegularDescriptor(path, O_RDONLY, fd, size);
         if (found != FileReadStatus::Read) return found;
     }
     in.open(path, std::ios::in | std::ios::binary);
@@ -62,26 +68,23 @@ FileReadStatus openRegularFile(std::ifstream& in, const fs::path& path) {
 }
 
 FileReadStatus regularFileWithin(const fs::path& path, std::uintmax_t maxBytes, std::uintmax_t& size) {
-    size = 0;
-    Descriptor fd;
-    struct stat status {};
-    const FileReadStatus found = openRegular(path, fd, status);
+    FileDescriptor fd;
+    const FileReadStatus found = openRegularDescriptor(path, O_RDONLY, fd, size);
     if (found != FileReadStatus::Read) return found;
-    size = static_cast<std::uintmax_t>(status.st_size);
     return size > maxBytes ? FileReadStatus::TooLarge : FileReadStatus::Read;
 }
 
 FileReadStatus readFileWithin(const fs::path& path, std::uintmax_t maxBytes, std::string& data) {
     data.clear();
-    Descriptor fd;
-    struct stat status {};
-    const FileReadStatus found = openRegular(path, fd, status);
+    FileDescriptor fd;
+    std::uintmax_t size = 0;
+    const FileReadStatus found = openRegularDescriptor(path, O_RDONLY, fd, size);
     if (found != FileReadStatus::Read) return found;
-    if (static_cast<std::uintmax_t>(status.st_size) > maxBytes) return FileReadStatus::TooLarge;
+    if (size > maxBytes) return FileReadStatus::TooLarge;
 
     // The byte beyond the size takes the read that finds the end, so only a
     // file that grew makes the buffer grow.
-    data.resize(static_cast<std::size_t>(status.st_size) + 1);
+    data.resize(static_cast<std::size_t>(size) + 1);
     std::size_t filled = 0;
     for (;;) {
         // One byte of room beyond the bound shows a file that grew past it.

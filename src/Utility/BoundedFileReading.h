@@ -36,6 +36,41 @@ enum class FileReadStatus {
 // "larger than <maxBytes> bytes", "cannot be read"; empty for Read.
 std::string fileReadProblem(FileReadStatus status, std::uintmax_t maxBytes = 0);
 
+// An open file descriptor, closed with the object.
+class FileDescriptor {
+public:
+    FileDescriptor() = default;
+    // Takes the descriptor (-1: none).
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor() { reset(); }
+    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(other.release()) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+        if (this != &other) reset(other.release());
+        return *this;
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return m_fd; }
+    bool isOpen() const { return m_fd >= 0; }
+    // Hands the descriptor over: whoever takes it closes it.
+    int release() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+    void reset(int fd = -1);
+
+private:
+    int m_fd = -1;
+};
+
+// Opens the path (access O_RDONLY or O_RDWR; nothing is created) only when it
+// is a regular file, with size its size. A named pipe without a writer is
+// never waited for. After a refusal fd is closed and size is 0.
+FileReadStatus openRegularDescriptor(const std::filesystem::path& path, int access, FileDescriptor& fd,
+                                     std::uintmax_t& size);
+
 // Opens the path for binary reading only when it is a regular file; the
 // stream stays closed otherwise. A named pipe is never opened, so this never
 // waits for a writer.

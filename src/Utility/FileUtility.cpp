@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <limits>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -292,6 +293,12 @@ std::string makeUniqueFilePath(const std::string& path) {
         if (!somethingExists(candidate))
             return candidate;
     }
+}
+
+std::uintmax_t importRoom(const std::filesystem::path& folder) {
+    std::error_code error;
+    const std::filesystem::space_info space = std::filesystem::space(folder, error);
+    return error ? std::numeric_limits<std::uintmax_t>::max() : space.available / 2;
 }
 
 std::string makeUniqueFolderPath(const std::string& path) {

@@ -56,6 +56,10 @@ std::string makeUniqueFilePath(const std::string& path);
 std::string makeUniqueFolderPath(const std::string& path);
 // True when the folder exists or was created with all its missing parents.
 bool createFolderPath(const std::string& path);
+// The most bytes an import may write into the folder's file system: half of
+// what is free there for this user, so that the plotter's own writes (tracks,
+// settings) keep their room. The largest value when the space cannot be asked.
+std::uintmax_t importRoom(const std::filesystem::path& folder);
 
 // The files (listFolderFiles) or folders (listFolderFolders) that match the
 // pattern's last part ("*" and "?" wildcards, "*.*" matches every name, case not

@@ -1,6 +1,7 @@
 #pragma once
 // The line handling shared by the menu-file readers of submenus and commands.
 #include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <string>
 
@@ -14,6 +15,12 @@ inline constexpr std::size_t LongestMenuFileLine = 65536;
 // The deepest submenu read: a menu nested deeper is more than a person can
 // use, and each level costs the reader stack. A deeper block is skipped whole.
 inline constexpr int MaxMenuDepth = 16;
+// The largest menu file read, and the most items (submenus, commands and
+// separators) taken from it: the shipped menu is some 70 KB of some 500 items.
+// A file beyond either is no menu a person could use; a larger file is not
+// read, and reading ends at the item past the bound.
+inline constexpr std::uintmax_t MaxMenuFileBytes = 4u * 1024 * 1024;
+inline constexpr std::size_t MaxMenuItems = 10000;
 
 // A line as the block readers test it: without leading white space, and split
 // at its first "=" into a trimmed key and value (both empty, and keyed false,

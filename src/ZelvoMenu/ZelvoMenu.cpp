@@ -39,16 +39,31 @@ void skipMenuBlock(std::istream& in, const std::string& language) {
     }
 }
 
+// Counts one more item of the tree. Past the bound it logs and fails the
+// stream, which ends the reading of every block still open, as a line that no
+// menu file has does.
+bool takeMenuItem(std::istream& in, std::size_t& items) {
+    if (++items <= zelvo::menu::MaxMenuItems) return true;
+    ZELVO_LOG(MenuReaderFunction, "error, more than " + std::to_string(zelvo::menu::MaxMenuItems) +
+                                      " menu items, the rest of the menu file is ignored");
+    in.setstate(std::ios::failbit);
+    return false;
+}
+
 } // namespace
 
 ZelvoMenu::ZelvoMenu() : ZelvoMenuItem(MenuItemSubmenu, {}) {}
 
 ZelvoMenu::ZelvoMenu(std::istream& in) : ZelvoMenu(in, LanguageManager::currentLanguage()) {}
 
-ZelvoMenu::ZelvoMenu(std::istream& in, const std::string& language) : ZelvoMenu(in, language, 0) {}
+ZelvoMenu::ZelvoMenu(std::istream& in, const std::string& language) : ZelvoMenuItem(MenuItemSubmenu, {}) {
+    std::size_t items = 0;
+    read(in, language, 0, items);
+}
 
-ZelvoMenu::ZelvoMenu(std::istream& in, const std::string& language, int depth) : ZelvoMenuItem(MenuItemSubmenu, {}) {
-    read(in, language, depth);
+ZelvoMenu::ZelvoMenu(std::istream& in, const std::string& language, int depth, std::size_t& items)
+    : ZelvoMenuItem(MenuItemSubmenu, {}) {
+    read(in, language, depth, items);
 }
 
 ZelvoMenu::ZelvoMenu(const QWidget* menu, std::string text) : ZelvoMenuItem(MenuItemSubmenu, std::move(text)) {
@@ -59,10 +74,13 @@ ZelvoMenu::~ZelvoMenu() { clear(); }
 
 std::unique_ptr<ZelvoMenu> ZelvoMenu::readMenuFile(const std::filesystem::path& path) {
     std::ifstream in;
-    const FileReadStatus opened = openRegularFile(in, path);
+    std::uintmax_t size = 0;
+    FileReadStatus opened = regularFileWithin(path, zelvo::menu::MaxMenuFileBytes, size);
+    if (opened == FileReadStatus::Read) opened = openRegularFile(in, path);
     if (opened == FileReadStatus::Missing) return nullptr;
     if (opened != FileReadStatus::Read) {
-        ZELVO_LOG(MenuReaderFunction, "error, the menu file " + path.string() + " is " + fileReadProblem(opened) +
+        ZELVO_LOG(MenuReaderFunction, "error, the menu file " + path.string() + " is " +
+                                          fileReadProblem(opened, zelvo::menu::MaxMenuFileBytes) +
                                           ", the window keeps its menu");
         return nullptr;
     }
@@ -75,7 +93,7 @@ std::filesystem::path ZelvoMenu::mainMenuFilePath() {
     return std::filesystem::path(systemPath + "MainMenu.txt");
 }
 
-void ZelvoMenu::read(std::istream& in, const std::string& language, int depth) {
+void ZelvoMenu::read(std::istream& in, const std::string& language, int depth, std::size_t& items) {
     bool textSet = false;
     zelvo::menu::MenuFileLine line;
     while (zelvo::menu::readMenuFileLine(in, line, MenuReaderFunction)) {
@@ -96,10 +114,13 @@ void ZelvoMenu::read(std::istream& in, const std::string& language, int depth) {
                 skipMenuBlock(in, language);
                 continue;
             }
-            m_children.push_back(std::unique_ptr<ZelvoMenu>(new ZelvoMenu(in, language, depth + 1)));
+            if (!takeMenuItem(in, items)) return;
+            m_children.push_back(std::unique_ptr<ZelvoMenu>(new ZelvoMenu(in, language, depth + 1, items)));
         } else if (startsWith(line.text, "COMMAND")) {
+            if (!takeMenuItem(in, items)) return;
             m_children.push_back(std::make_unique<ZelvoMenuCommand>(in, language));
         } else if (startsWith(line.text, "SEPARATOR")) {
+            if (!takeMenuItem(in, items)) return;
             m_children.push_back(std::make_unique<ZelvoMenuSeparator>());
         } else if (startsWith(line.text, ";") || line.text.empty()) {
             // a comment or nothing

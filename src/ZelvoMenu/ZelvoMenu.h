@@ -30,7 +30,8 @@ public:
     ZelvoMenu();
     // Reads a menu block from the line after its "MENU" line (or the start of the
     // file for the root) up to and including its "END" line, or to the end of the
-    // stream, in the current language.
+    // stream, in the current language. Reading ends (logged) at an item past
+    // the most a menu file may hold.
     explicit ZelvoMenu(std::istream& in);
     // The same with the language code given (as a parent block passes it on).
     ZelvoMenu(std::istream& in, const std::string& language);
@@ -40,8 +41,8 @@ public:
     ZelvoMenu(const QWidget* menu, std::string text);
     ~ZelvoMenu() override;
 
-    // The whole file read as the root's block; null when the file does not exist
-    // or cannot be opened.
+    // The whole file read as the root's block; null when the file does not exist,
+    // cannot be opened or is larger than any menu file (logged).
     static std::unique_ptr<ZelvoMenu> readMenuFile(const std::filesystem::path& path);
     // "MainMenu.txt" in the program folder.
     static std::filesystem::path mainMenuFilePath();
@@ -69,9 +70,10 @@ public:
     void clear();
 
 private:
-    // A submenu block at the given depth below the root (the root is 0).
-    ZelvoMenu(std::istream& in, const std::string& language, int depth);
-    void read(std::istream& in, const std::string& language, int depth);
+    // A submenu block at the given depth below the root (the root is 0); items
+    // counts the items of the whole tree read so far.
+    ZelvoMenu(std::istream& in, const std::string& language, int depth, std::size_t& items);
+    void read(std::istream& in, const std::string& language, int depth, std::size_t& items);
     void copy(const QWidget* menu);
     void fillMenu(QMenu& menu) const;
     const ZelvoMenuItem* itemAt(int index) const;

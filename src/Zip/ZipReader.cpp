@@ -191,7 +191,7 @@ public:
         return ZIP_SUCCESS;
     }
 
-    std::uint32_t unzipItem(int index, const std::string& requestedTarget) {
+    std::uint32_t unzipItem(int index, const std::string& requestedTarget, std::uint64_t maxBytes) {
         closeEntry();
         if (index < 0 || index >= m_entryCount) return ZIP_FAULTY_ARGUMENTS;
         const std::string target = withSlashes(requestedTarget);
@@ -217,7 +217,7 @@ public:
         ensureFolder(folderAbsolute ? std::string() : m_baseFolder, folderPart);
         if (fileName.empty()) return ZIP_CANNOT_OPEN_FILE;
 
-        return unpackCurrent(entry, fullName);
+        return unpackCurrent(entry, fullName, maxBytes);
     }
 
 private:
@@ -305,7 +305,7 @@ private:
         return ZIP_SUCCESS;
     }
 
-    std::uint32_t unpackCurrent(const ZipEntry& entry, const std::string& fullName) {
+    std::uint32_t unpackCurrent(const ZipEntry& entry, const std::string& fullName, std::uint64_t maxBytes) {
         struct stat existing {};
         // Read-only files and folders are not replaced.
         if (::lstat(fullName.c_str(), &existing) == 0 && (S_ISDIR(existing.st_mode) || !(existing.st_mode & S_IWUSR)))
@@ -324,6 +324,8 @@ private:
         }
         if (fd < 0) return ZIP_CANNOT_OPEN_FILE;
 
+        m_outputBound = maxBytes;
+        m_outputCount = 0;
         std::uint32_t result = readInto(fd, entry);
         if (entry.attributes & ZIP_ATTR_READONLY) {
             struct stat st {};
@@ -351,9 +353,10 @@ private:
         for (;;) {
             const int count = unzReadCurrentFile(m_archive, m_buffer.data(), static_cast<unsigned>(m_buffer.size()));
             if (count > 0) {
-                if (!writeAll(fd, m_buffer.data(), static_cast<std::size_t>(count))) {
+                if (const std::uint32_t written = deliver(fd, m_buffer.data(), static_cast<std::size_t>(count));
+                    written != ZIP_SUCCESS) {
                     closeEntry();
-                    return ZIP_WRITE_ERROR;
+                    return written;
                 }
                 continue;
             }
@@ -403,9 +406,9 @@ private:
         bool ended = !inflating;
         bool garbled = false;
         std::uint32_t result = ZIP_SUCCESS;
-        auto deliver = [&](const unsigned char* data, std::size_t size) {
+        auto deliverChecked = [&](const unsigned char* data, std::size_t size) {
             crc = crc32(crc, data, static_cast<uInt>(size));
-            return writeAll(fd, data, size);
+            return deliver(fd, data, size);
         };
         while (result == ZIP_SUCCESS) {
             const int count = unzReadCurrentFile(m_archive, m_buffer.data(), static_cast<unsigned>(m_buffer.size()));
@@ -413,7 +416,7 @@ private:
             if (count <= 0) break;
             for (int i = 0; i < count; ++i) m_buffer[i] = decryption.decrypt(m_buffer[i]);
             if (!inflating) {
-                if (!deliver(m_buffer.data(), static_cast<std::size_t>(count))) result = ZIP_WRITE_ERROR;
+                result = deliverChecked(m_buffer.data(), static_cast<std::size_t>(count));
                 continue;
             }
             stream.next_in = m_buffer.data();
@@ -427,10 +430,8 @@ private:
                     garbled = z == Z_DATA_ERROR;
                     break;
                 }
-                if (!deliver(m_output.data(), m_output.size() - stream.avail_out)) {
-                    result = ZIP_WRITE_ERROR;
-                    break;
-                }
+                result = deliverChecked(m_output.data(), m_output.size() - stream.avail_out);
+                if (result != ZIP_SUCCESS) break;
                 if (z == Z_STREAM_END) ended = true;
                 if (z == Z_BUF_ERROR) break;
             } while (stream.avail_out == 0 && !ended);
@@ -441,6 +442,13 @@ private:
         // fails to inflate or to match the checksum.
         if (garbled || (result == ZIP_SUCCESS && (!ended || crc != m_entryCrc))) result = ZIP_PASSWORD_REQUIRED;
         return result;
+    }
+
+    // Writes unpacked bytes within the caller's bound.
+    std::uint32_t deliver(int fd, const unsigned char* data, std::size_t size) {
+        if (m_outputBound > 0 && size > m_outputBound - m_outputCount) return ZIP_MORE_DATA;
+        m_outputCount += size;
+        return writeAll(fd, data, size) ? ZIP_SUCCESS : ZIP_WRITE_ERROR;
     }
 
     static bool writeAll(int fd, const unsigned char* data, std::size_t size) {
@@ -498,6 +506,9 @@ private:
     unsigned m_partCounter = 0;
     uLong m_entryCrc = 0;
     std::vector<unsigned char> m_output;
+    // The most bytes the entry being unpacked may give (0: no bound), and what it gave so far.
+    std::uint64_t m_outputBound = 0;
+    std::uint64_t m_outputCount = 0;
 };
 
 ZipHandle::ZipHandle() = default;
@@ -534,9 +545,9 @@ std::uint32_t getZipItem(ZipHandle* handle, int index, ZipEntry& entry) {
     return store(handle->reader->getItem(index, entry));
 }
 
-std::uint32_t unzipItemToFile(ZipHandle* handle, int index, const std::string& target) {
+std::uint32_t unzipItemToFile(ZipHandle* handle, int index, const std::string& target, std::uint64_t maxBytes) {
     if (const std::uint32_t bad = checkHandle(handle)) return store(bad);
-    return store(handle->reader->unzipItem(index, target));
+    return store(handle->reader->unzipItem(index, target, maxBytes));
 }
 
 std::uint32_t closeZip(ZipHandle* handle) {

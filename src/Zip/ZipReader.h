@@ -25,6 +25,8 @@ constexpr std::uint32_t ZIP_ATTR_ARCHIVE = 0x20;
 constexpr std::uint32_t ZIP_SUCCESS = 0x0;
 constexpr std::uint32_t ZIP_CANNOT_OPEN_FILE = 0x200;
 constexpr std::uint32_t ZIP_WRITE_ERROR = 0x400;
+// The entry holds more than the caller's bound: nothing of it is kept.
+constexpr std::uint32_t ZIP_MORE_DATA = 0x600;
 constexpr std::uint32_t ZIP_CORRUPT = 0x700;
 constexpr std::uint32_t ZIP_READ_ERROR = 0x800;
 constexpr std::uint32_t ZIP_PASSWORD_REQUIRED = 0x1000;
@@ -69,8 +71,10 @@ ZipHandle* openZipFile(const std::filesystem::path& archive, const char* passwor
 // Index -1 gives the summary entry, 0..count-1 a real entry.
 std::uint32_t getZipItem(ZipHandle* handle, int index, ZipEntry& entry);
 // Unpacks an entry to target; a relative target lies below the base folder and may
-// not climb out of it with "..". "\" is accepted as a folder separator.
-std::uint32_t unzipItemToFile(ZipHandle* handle, int index, const std::string& target);
+// not climb out of it with "..". "\" is accepted as a folder separator. An entry
+// that inflates past maxBytes (0: no bound) stops there with ZIP_MORE_DATA,
+// whatever size the archive claims for it.
+std::uint32_t unzipItemToFile(ZipHandle* handle, int index, const std::string& target, std::uint64_t maxBytes = 0);
 // Closes the archive and frees the handle.
 std::uint32_t closeZip(ZipHandle* handle);
 // Length of the code's message; copies it (cut to size - 1 characters) when a buffer

@@ -1,6 +1,10 @@
 #include "Zip/ZlibEngine.h"
 
+#include "Utility/BoundedFileReading.h"
+
 #include <cstring>
+#include <fcntl.h>
+#include <limits>
 
 ZlibEngine::ZlibEngine() {
     z_stream* stream = this;
@@ -27,33 +31,44 @@ int ZlibEngine::percentDone() const {
     return static_cast<int>(consumed * 100 / length);
 }
 
-bool ZlibEngine::flushOutput() {
+int ZlibEngine::flushOutput() {
     const std::size_t held = BlockSize - avail_out;
-    if (held > 0 && std::fwrite(m_destinationBuffer, 1, held, m_destination) != held) return false;
+    if (held > m_outputBound - m_written) return TooLargeResult;
+    if (held > 0 && std::fwrite(m_destinationBuffer, 1, held, m_destination) != held) return -1;
+    m_written += held;
     next_out = m_destinationBuffer;
     avail_out = BlockSize;
-    return true;
+    return 0;
 }
 
-int ZlibEngine::decompressFile(const std::filesystem::path& source, const std::filesystem::path& destination) {
+int ZlibEngine::decompressFile(const std::filesystem::path& source, const std::filesystem::path& destination,
+                               std::uint64_t maxOutputBytes) {
     m_result = Z_OK;
     m_abort = 0;
+    m_outputBound = maxOutputBytes;
+    m_written = 0;
     avail_in = 0;
     next_in = m_sourceBuffer;
     next_out = m_destinationBuffer;
     avail_out = BlockSize;
 
-    m_source = std::fopen(source.c_str(), "rb");
+    FileDescriptor sourceFile;
+    std::uintmax_t sourceSize = 0;
+    const FileReadStatus opened = openRegularDescriptor(source, O_RDONLY, sourceFile, sourceSize);
+    if (opened != FileReadStatus::Read) {
+        reportStatus(fileReadProblem(opened));
+        return Z_ERRNO;
+    }
+    m_source = ::fdopen(sourceFile.get(), "rb");
     if (!m_source) return Z_ERRNO;
+    sourceFile.release();
     m_destination = std::fopen(destination.c_str(), "wb");
     if (!m_destination) {
         std::fclose(m_source);
         m_source = nullptr;
         return Z_ERRNO;
     }
-    m_sourceLength = 0;
-    if (std::fseek(m_source, 0, SEEK_END) == 0) m_sourceLength = std::ftell(m_source);
-    std::fseek(m_source, 0, SEEK_SET);
+    m_sourceLength = static_cast<long>(std::min<std::uintmax_t>(sourceSize, std::numeric_limits<long>::max()));
 
     m_result = inflateInit(this);
     if (m_result == Z_OK) {
@@ -64,18 +79,21 @@ int ZlibEngine::decompressFile(const std::filesystem::path& source, const std::f
                 if (avail_in == 0) break;
             }
             m_result = inflate(this, Z_NO_FLUSH);
-            if (avail_out < static_cast<uInt>(BlockSize) && !flushOutput()) {
-                m_result = -1;
-                break;
+            if (avail_out < static_cast<uInt>(BlockSize)) {
+                if (const int flushed = flushOutput(); flushed != 0) {
+                    m_result = flushed;
+                    break;
+                }
             }
             if (m_result != Z_OK) break;
             reportProgress(percentDone());
         }
-        while (!m_abort) {
+        // Past the bound nothing more is inflated.
+        while (!m_abort && m_result != TooLargeResult) {
             m_result = inflate(this, Z_FINISH);
             if (avail_out == static_cast<uInt>(BlockSize)) break;
-            if (!flushOutput()) {
-                m_result = -1;
+            if (const int flushed = flushOutput(); flushed != 0) {
+                m_result = flushed;
                 break;
             }
             if (m_result != Z_OK) break;
@@ -88,6 +106,8 @@ int ZlibEngine::decompressFile(const std::filesystem::path& source, const std::f
 
     if (m_abort) {
         reportStatus("User Abort");
+    } else if (m_result == TooLargeResult) {
+        reportStatus("Output Too Large");
     } else if (m_result != Z_OK && m_result != Z_STREAM_END) {
         reportStatus("Zlib Error");
     } else {

@@ -2,6 +2,7 @@
 
 #include "AutoUpdate/UpdateRecovery.h"
 #include "AutoUpdate/UpdateSignature.h"
+#include "Utility/BoundedFileReading.h"
 #include "Zip/ZipReader.h"
 #include "platform/TempFile.h"
 
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <minizip/unzip.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -80,6 +82,14 @@ private:
 
 bool listArchiveEntries(const fs::path& archive, std::vector<ArchiveEntryInfo>& entries, std::string& error) {
     entries.clear();
+    // The unzip library opens what the path names: a named pipe would make it
+    // wait for a writer.
+    std::uintmax_t size = 0;
+    const FileReadStatus found = regularFileWithin(archive, std::numeric_limits<std::uintmax_t>::max(), size);
+    if (found != FileReadStatus::Read) {
+        error = "it cannot be read: " + fileReadProblem(found);
+        return false;
+    }
     unzFile zip = unzOpen64(archive.c_str());
     if (!zip) {
         error = "it is not a ZIP archive";

@@ -6,15 +6,21 @@
 
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 
 namespace {
-// A size of at least one byte, in decimal digits alone.
+// A size of at least one byte, in decimal digits alone: every byte of the
+// field counts, a zero byte too.
 bool readSize(const std::string& text, std::uint64_t& size) {
-    if (text.empty() || text.size() > 15 || !isAllDigits(text.c_str())) return false;
-    size = std::stoull(text);
-    return size > 0;
+    if (text.empty() || text.size() > 15) return false;
+    const char* end = text.data() + text.size();
+    std::uint64_t value = 0;
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end || value == 0) return false;
+    size = value;
+    return true;
 }
 
 bool readNumber(const std::string& piece, int& value) {

@@ -5,6 +5,7 @@
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
 #include "platform/SettingsStore.h"
+#include "support/HostileFiles.h"
 #include "support/TestEnv.h"
 
 #include <fstream>
@@ -115,4 +116,23 @@ TEST(AutoUpdateUtilTest, LatestBuildFromTheBuildList) {
     std::ofstream(list, std::ios::binary) << "abc";
     EXPECT_TRUE(AutoUpdateUtil::readHighestBuild(list, highest));
     EXPECT_EQ(highest, -1);
+}
+
+// A build list that is no regular file is not waited for: there is no build to take.
+TEST(AutoUpdateUtilTest, ABuildListThatIsNoRegularFileIsNotRead) {
+    const fs::path folder = freshDir("update");
+    const zelvo::test::FifoWithLateWriter fifo(folder / "builds.txt");
+    AutoUpdateInfo installed;
+    installed.build = 31;
+    zelvo::test::startLogCapture();
+    for (const fs::path& list : {fifo.path(), fs::path("/dev/zero"), zelvo::test::linkToDevZero(folder / "zero.txt")}) {
+        SCOPED_TRACE(list);
+        int highest = 5;
+        EXPECT_FALSE(AutoUpdateUtil::readHighestBuild(list, highest));
+        EXPECT_EQ(highest, -1);
+        EXPECT_EQ(AutoUpdateUtil::getLatestBuild(installed, list), -1);
+        EXPECT_NE(readLogFile().find("error, the build list " + list.string() + " is not a regular file"),
+                  std::string::npos);
+    }
+    EXPECT_FALSE(fifo.readerWaited());
 }

@@ -1,9 +1,11 @@
 #include "DepthDB/DepthDB.h"
 
 #include "DepthDBFixture.h"
+#include "Exceptions/LogFileTestSupport.h"
 #include "LanguageManager/LanguageManager.h"
 #include "Registry/Registry.h"
 #include "Utility/TimeStamp.h"
+#include "support/HostileFiles.h"
 
 #include <limits>
 
@@ -95,6 +97,26 @@ TEST_F(DepthDBFixture, ImportAppendsAllButChartSoundingsInBatches) {
     EXPECT_EQ(stored[1].type, 4) << "imported records keep their type";
     EXPECT_EQ(stored[249].depth, 259.0);
     EXPECT_FALSE(db->importDepths((folder / "missing.pdt").string(), "t"));
+}
+
+// A depth file the navigator picks that is no regular file is refused at once,
+// with a log line, and the database stays as it was.
+TEST_F(DepthDBFixture, ImportOfWhatIsNoRegularFileIsRefusedAtOnce) {
+    writeDepthFile(dat(), 2, {typed(55.1, 11.1, 10.0, 0)});
+    DepthDB* db = DepthDB::getInstance();
+    const auto before = fileBytes(dat());
+    const zelvo::test::FifoWithLateWriter fifo(folder / "pipe.pdt");
+    const fs::path sources[] = {fifo.path(), "/dev/zero", zelvo::test::linkToDevZero(folder / "zero.pdt")};
+    for (const fs::path& source : sources) {
+        SCOPED_TRACE(source);
+        zelvo::test::startLogCapture();
+        EXPECT_FALSE(db->importDepths(source.string(), "t"));
+        EXPECT_NE(zelvo::test::readLogFile().find("error, the depth file " + source.string() +
+                                                  " is not a regular file, nothing is imported"),
+                  std::string::npos);
+        EXPECT_EQ(fileBytes(dat()), before);
+    }
+    EXPECT_FALSE(fifo.readerWaited());
 }
 
 TEST_F(DepthDBFixture, ImportOfAVersion1FileGivesUserSoundings) {

@@ -3,13 +3,11 @@
 #include "DepthDBFixture.h"
 #include "LanguageManager/LanguageManager.h"
 #include "TestChartView.h"
+#include "support/ProcessLimits.h"
 
 #include <QImage>
 #include <QPainter>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -18,25 +16,7 @@ using namespace depthtest;
 
 namespace {
 
-// Limits the size of files this process may write, for as long as it lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous);
-        rlimit limit = previous;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit previous{};
-    void (*previousHandler)(int);
-};
+using zelvo::test::ScopedFileSizeLimit;
 
 // The grid as the plain algorithm makes it: every record of every leaf that meets
 // the rectangle, read one by one.
@@ -111,7 +91,7 @@ TEST_F(DepthDBFixture, FailedUpgradeLeavesTheVersion1FileUntouched) {
     const auto before = fileBytes(dat());
     {
         // The new file cannot grow beyond 100 bytes: the upgrade fails.
-        FileSizeLimit limit(100);
+        ScopedFileSizeLimit limit(100);
         DepthDB::getInstance();
     }
     EXPECT_EQ(fileBytes(dat()), before);
@@ -300,7 +280,7 @@ TEST_F(DepthDBFixture, AFailedWriteIsReportedAndNotIndexed) {
     ASSERT_TRUE(db->addDepth(DepthRecord(55.1, 11.4, 10.0)));
     {
         // Room for 10 more bytes only: the record is cut short.
-        FileSizeLimit limit(fs::file_size(dat()) + 10);
+        ScopedFileSizeLimit limit(fs::file_size(dat()) + 10);
         EXPECT_FALSE(db->addDepth(DepthRecord(55.2, 11.2, 20.0)));
         EXPECT_FALSE(db->addDepths({DepthRecord(55.3, 11.3, 30.0), DepthRecord(55.4, 11.4, 40.0)}));
     }

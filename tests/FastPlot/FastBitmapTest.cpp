@@ -3,6 +3,7 @@
 #include "FastPlot/FastBitmap.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "FastPlotTestSupport.h"
+#include "support/HostileFiles.h"
 #include "support/TestEnv.h"
 
 #include <QImage>
@@ -109,6 +110,17 @@ TEST_F(FastBitmapTest, FileNamesStayInsideTheMapFolder) {
     const FastBitmap inside = picture("../hemmelig.png", {GeoPos(57, 9), 0, 0}, {GeoPos(56, 10), 10, 10});
     ASSERT_FALSE(inside.getImage().isNull());
     EXPECT_EQ(inside.getImage().pixelColor(0, 0), QColor(Qt::blue));
+}
+
+// A map's picture file that is a named pipe is not waited for: the picture is
+// drawn as missing, with a log line.
+TEST_F(FastBitmapTest, APictureThatIsNoRegularFileIsNotWaitedFor) {
+    const zelvo::test::FifoWithLateWriter fifo(folder / "rør.png");
+    startLogCapture();
+    const FastBitmap bitmap = picture("rør.png", {GeoPos(57, 9), 0, 0}, {GeoPos(56, 10), 10, 10});
+    EXPECT_TRUE(bitmap.getImage().isNull());
+    EXPECT_FALSE(fifo.readerWaited());
+    EXPECT_NE(readLogFile().find("is not a regular file, it is not loaded"), std::string::npos);
 }
 
 TEST_F(FastBitmapTest, ThePlotAlphaReachesEveryPixel) {

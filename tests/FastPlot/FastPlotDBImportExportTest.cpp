@@ -2,6 +2,8 @@
 // map-details text.
 #include "FastPlot/FastPlotDB.h"
 #include "FastPlotTestSupport.h"
+#include "support/HostileFiles.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +87,71 @@ TEST_F(FastPlotDBImportExport, ImportAndExportReportACopyThatFailed) {
     std::string name;
     EXPECT_FALSE(FastPlotDB::importMap(source.string(), "Stor", name));
     EXPECT_FALSE(FastPlotDB::exportMap(a, destination.string() + "/", name));
+}
+
+// A map folder holding a file larger than any map's is refused before a map is
+// made: nothing of it is left. The test's own file-size bound makes an import
+// without the bound fail early.
+TEST_F(FastPlotDBImportExport, ImportRefusesAFileLargerThanAnyMapHasAndMakesNothing) {
+    addPoints(a, 2);
+    const fs::path source = zelvo::test::freshDir("import") / "Stor";
+    fs::create_directories(source);
+    fs::copy_file(file(a, "points.dat"), source / "points.dat");
+    zelvo::test::makeSparseFile(source / "lines.dat", FastPlotDB::MaxMapFileBytes + 1);
+    const auto maps = FastPlotDB::getMapNames(-1);
+    startLogCapture();
+    std::string name = "unchanged";
+    {
+        const ScopedFileSizeLimit limit(64u * 1024 * 1024);
+        EXPECT_FALSE(FastPlotDB::importMap(source.string(), "Stor", name));
+    }
+    EXPECT_EQ(name, "unchanged");
+    EXPECT_EQ(FastPlotDB::getMapNames(-1), maps);
+    EXPECT_FALSE(fs::exists(base / "Stor"));
+    EXPECT_NE(readLogFile().find("error, the map file " + (source / "lines.dat").string() + " is larger than " +
+                                 std::to_string(FastPlotDB::MaxMapFileBytes) + " bytes, the map is not imported"),
+              std::string::npos);
+}
+
+// The copies of an imported map may take no more than half the room left on
+// the store's disk.
+TEST_F(FastPlotDBImportExport, ImportLeavesRoomOnTheStoresDisk) {
+    const zelvo::test::SmallDisk disk(8u * 1024 * 1024);
+    if (!disk.ok()) GTEST_SKIP() << disk.error();
+    addPoints(a, 2);
+    const fs::path source = zelvo::test::freshDir("import") / "Stor";
+    fs::create_directories(source);
+    fs::copy_file(file(a, "points.dat"), source / "points.dat");
+    writeFile((source / "picture.png").string(), std::vector<std::uint8_t>(5u * 1024 * 1024, 7));
+    FastPlotDB::release();
+    setFastPlotPath((disk.folder() / "Plot").string() + "/");
+    FastPlotDB::getInstance();
+    startLogCapture();
+    std::string name = "unchanged";
+    EXPECT_FALSE(FastPlotDB::importMap(source.string(), "Stor", name));
+    EXPECT_FALSE(fs::exists(disk.folder() / "Plot" / "Stor"));
+    EXPECT_NE(readLogFile().find(" bytes an import may take on the disk, the map is not imported: " + source.string()),
+              std::string::npos);
+    FastPlotDB::release();
+}
+
+TEST_F(FastPlotDBImportExport, MapDetailsOfAFileLargerThanAnyMapsListItsFirstRecords) {
+    addPoints(a, 3);
+    // Zeros read as records of no points: millions of them.
+    const std::uintmax_t size = 100u * 1024 * 1024;
+    fs::resize_file(file(a, "lines.dat"), size);
+    std::ostringstream out;
+    ASSERT_TRUE(FastPlotDB::getMapDetailsText(a, out));
+    const std::string text = out.str();
+    EXPECT_LT(text.size(), 16u * 1024 * 1024);
+    const std::int64_t listed = FastPlotDB::MaxReportedRecords;
+    const std::int64_t rest = static_cast<std::int64_t>(size) - 12 - listed * 84;
+    EXPECT_NE(text.find("... only the first " + std::to_string(listed) + " records are listed; the last " +
+                        std::to_string(rest) + " bytes of the file are not\n\nPoints info:"),
+              std::string::npos);
+    // The points file is listed whole.
+    EXPECT_NE(text.find("point id, lat, lon\n0, 56, 10, \n1, 56.01, 10, \n2, 56.02, 10, \n\nNotes info:"),
+              std::string::npos);
 }
 
 TEST_F(FastPlotDBImportExport, ExportCopiesTheMapFolderUnderAFreeName) {

@@ -46,23 +46,6 @@ double doubleAt(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
     return v;
 }
 
-ScopedFileSizeLimit::ScopedFileSizeLimit(std::uint64_t bytes) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    getrlimit(RLIMIT_FSIZE, &limit);
-    previousSoft = limit.rlim_cur;
-    previousHard = limit.rlim_max;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-}
-
-ScopedFileSizeLimit::~ScopedFileSizeLimit() {
-    rlimit limit{};
-    limit.rlim_cur = previousSoft;
-    limit.rlim_max = previousHard;
-    setrlimit(RLIMIT_FSIZE, &limit);
-}
-
 bool killedWhenAFileReaches(std::uint64_t limit, const std::function<void()>& body) {
     const pid_t child = ::fork();
     if (child < 0) return false;

@@ -5,6 +5,7 @@
 #include "FastPlot/FastPlotDB.h"
 #include "FreshStore.h"
 #include "TestPlotView.h"
+#include "support/ProcessLimits.h"
 
 #include <QColor>
 #include <QImage>
@@ -27,19 +28,7 @@ void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::int32_t int32At(const std::vector<std::uint8_t>& bytes, std::size_t offset);
 double doubleAt(const std::vector<std::uint8_t>& bytes, std::size_t offset);
 
-// While it lives, no file of this process may grow beyond the given size: writes
-// past it fail as on a full disk.
-class ScopedFileSizeLimit {
-public:
-    explicit ScopedFileSizeLimit(std::uint64_t bytes);
-    ~ScopedFileSizeLimit();
-    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
-    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
-
-private:
-    std::uint64_t previousSoft;
-    std::uint64_t previousHard;
-};
+using zelvo::test::ScopedFileSizeLimit;
 
 // Runs body in a child process that is killed with SIGKILL at the moment one of
 // its writes would make a file longer than limit bytes (that write gets as far as

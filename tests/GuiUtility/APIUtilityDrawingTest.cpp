@@ -1,7 +1,9 @@
 #include "GuiUtility/APIUtility.h"
 
+#include "Exceptions/LogFileTestSupport.h"
 #include "Exceptions/Logger.h"
 #include "platform/dialogs/StandardControls.h"
+#include "support/HostileFiles.h"
 #include "support/TestEnv.h"
 
 #include <QFont>
@@ -116,6 +118,42 @@ TEST(APIUtilityBitmaps, PixelFormatTexts) {
     EXPECT_GE(findImageEncoder("image/png", format), 0);
     EXPECT_EQ(format, "png");
     EXPECT_EQ(findImageEncoder("image/none", format), -1);
+}
+
+// A picture is read from a regular file of a picture's size alone: anything
+// else is refused at once, with a log line, without reading it.
+TEST(APIUtilityFiles, APictureIsReadOnlyFromARegularFileWithinItsBound) {
+    using namespace zelvo::test;
+    const fs::path dir = freshDir("pictures");
+    QImage picture(2, 2, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(QString::fromStdString((dir / "good.png").string()), "PNG"));
+    EXPECT_EQ(loadBitmapFile((dir / "good.png").string()).pixelColor(1, 1), QColor(Qt::green));
+
+    const FifoWithLateWriter fifo(dir / "pipe.png");
+    const std::string pngStart = "\x89PNG\r\n\x1a\n";
+    const struct {
+        fs::path path;
+        std::string problem;
+    } cases[] = {
+        {fifo.path(), "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {linkToDevZero(dir / "zero.png"), "not a regular file"},
+        {makeSparseFile(dir / "huge.png", MaxPictureFileBytes + 1, pngStart),
+         "larger than " + std::to_string(MaxPictureFileBytes) + " bytes"},
+        {dir, "not a regular file"},
+    };
+    const PeakMemoryGrowth memory;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        startLogCapture();
+        EXPECT_TRUE(loadBitmapFile(c.path.string()).isNull());
+        const std::string expected =
+            "error, the picture " + c.path.string() + " is " + c.problem + ", it is not loaded";
+        EXPECT_NE(readLogFile().find(expected), std::string::npos);
+    }
+    EXPECT_FALSE(fifo.readerWaited());
+    EXPECT_LT(memory.bytes(), RefusalMemoryBound);
 }
 
 TEST(APIUtilityFiles, PngFileNames) {

@@ -5,13 +5,17 @@
 #include "Settings/RegistrySnapshot.h"
 #include "platform/MessageBox.h"
 #include "platform/SettingsStore.h"
+#include "Exceptions/LogFileTestSupport.h"
 #include "platform/dialogs/DialogTesting.h"
+#include "support/HostileFiles.h"
 #include "support/TestEnv.h"
 
 #include <QLineEdit>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <optional>
 
 namespace fs = std::filesystem;
 using namespace zelvo::platform;
@@ -89,6 +93,24 @@ protected:
         return result;
     }
 
+    // Chooses the snapshot and applies it (`before` runs just before the
+    // click), which fails: the error box says so and the dialog stays open.
+    void expectApplyRefused(const std::string& name, const std::function<void()>& before = {}) {
+        ScriptedMessageBoxes boxes;
+        TestDialog dialog;
+        const int result = run(dialog, [&](TestDialog& d) {
+            select(d, name);
+            if (before) before();
+            d.OnBnClickedOk();
+            EXPECT_TRUE(d.isModalRunning());
+            d.sendCommand(IDCANCEL, Notify::Clicked);
+        });
+        EXPECT_EQ(result, IDCANCEL);
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, "The settings file could not be made ready for the next start.");
+        EXPECT_EQ(boxes.boxes()[0].caption, "Error");
+    }
+
     std::string m_systemPathText;
     fs::path m_system;
 };
@@ -148,18 +170,34 @@ TEST_F(ManageRegistryFilesDlgTest, ApplyingCopiesTheChoiceForTheNextStart) {
 TEST_F(ManageRegistryFilesDlgTest, ApplyThatCannotBeCopiedSaysSoAndStaysOpen) {
     std::ofstream(m_system / "harbour.zrg") << "harbour settings";
     fs::create_directories(m_system / NewSettingsSnapshotFile / "blocked");
-    ScriptedMessageBoxes boxes;
-    TestDialog dialog;
-    const int result = run(dialog, [](TestDialog& d) {
-        select(d, "harbour");
-        d.OnBnClickedOk();
-        EXPECT_TRUE(d.isModalRunning());
-        d.sendCommand(IDCANCEL, Notify::Clicked);
-    });
-    EXPECT_EQ(result, IDCANCEL);
-    ASSERT_EQ(boxes.count(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, "The settings file could not be made ready for the next start.");
-    EXPECT_EQ(boxes.boxes()[0].caption, "Error");
+    expectApplyRefused("harbour");
+}
+
+// A listed snapshot larger than any, or a named pipe put in its place once it
+// was listed, is refused at once with the error box and a log line: nothing
+// is made ready for the next start.
+TEST_F(ManageRegistryFilesDlgTest, ApplyOfWhatCannotBeASnapshotSaysSo) {
+    using namespace zelvo::test;
+    makeSparseFile(m_system / "huge.zrg", ManageRegistryFilesDlg::MaxSnapshotFileBytes + 1, "SQLite format 3");
+    std::ofstream(m_system / "pipe.zrg") << "harbour settings";
+    std::optional<FifoWithLateWriter> fifo;
+    const PeakMemoryGrowth memory;
+    for (const char* name : {"huge", "pipe"}) {
+        SCOPED_TRACE(name);
+        startLogCapture();
+        expectApplyRefused(name, [&] {
+            if (std::string(name) == "pipe") fifo.emplace(m_system / "pipe.zrg");
+        });
+        EXPECT_FALSE(fs::exists(m_system / NewSettingsSnapshotFile));
+        const std::string bound = std::to_string(ManageRegistryFilesDlg::MaxSnapshotFileBytes);
+        const std::string problem =
+            std::string(name) == "pipe" ? "not a regular file" : "larger than " + bound + " bytes";
+        EXPECT_NE(readLogFile().find(std::string(name) + ".zrg is " + problem + ", it is not applied"),
+                  std::string::npos);
+    }
+    ASSERT_TRUE(fifo.has_value());
+    EXPECT_FALSE(fifo->readerWaited());
+    EXPECT_LT(memory.bytes(), RefusalMemoryBound);
 }
 
 TEST_F(ManageRegistryFilesDlgTest, NewSavesTheCurrentSettingsUnderTheEnteredName) {

@@ -4,13 +4,19 @@
 #include "KdtFixture.h"
 #include "MaxSeaImporter/ImportTestSupport.h"
 #include "ZelvoDialog/CProgressWnd.h"
+#include "Utility/FileUtility.h"
 #include "platform/Clock.h"
+#include "support/HostileFiles.h"
+#include "support/ProcessLimits.h"
+#include "support/SmallDisk.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <zlib.h>
 
 using namespace import_test;
 using namespace kdt_test;
@@ -26,6 +32,31 @@ int countOccurrences(const std::string& text, const std::string& part) {
     int n = 0;
     for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
     return n;
+}
+
+// A zlib stream of that many zero bytes, packed a thousand to one.
+std::string deflatedZeros(std::uint64_t count) {
+    z_stream stream{};
+    deflateInit(&stream, Z_BEST_SPEED);
+    const std::string zeros(1u << 20, '\0');
+    std::string packed;
+    char out[65536];
+    for (std::uint64_t left = count;;) {
+        const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(left, zeros.size()));
+        left -= take;
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+        stream.avail_in = static_cast<uInt>(take);
+        int result = Z_OK;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(out);
+            stream.avail_out = sizeof out;
+            result = deflate(&stream, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+            packed.append(out, sizeof out - stream.avail_out);
+        } while (stream.avail_out == 0);
+        if (left == 0 && result == Z_STREAM_END) break;
+    }
+    deflateEnd(&stream);
+    return packed;
 }
 
 bool endsWith(const std::string& text, const std::string& end) {
@@ -338,6 +369,46 @@ TEST_F(KDT2FastPlotTest, FilesThatAreNoCompleteZlibStreamAreRefused) {
     }
     const auto [message, map] = convertFailing(folder / "Missing.kdt");
     EXPECT_NE(message.find("error when preparing to read UserMap: Missing"), std::string::npos);
+}
+
+// A file that inflates past what any plot file holds is refused as it passes
+// the bound, without its temporary file; so is a file that is no regular file.
+// The test's own file-size bound makes an import without a bound fail early.
+TEST_F(KDT2FastPlotTest, WhatInflatesPastAnyPlotFileOrIsNoFileIsRefused) {
+    const zelvo::test::FifoWithLateWriter fifo(folder / "Pipe.kdt");
+    writeRaw(folder / "Zeros.kdt", deflatedZeros(KDT2FastPlot::kMaxInflatedBytes + 1));
+    const struct {
+        std::filesystem::path path;
+        const char* reason;
+    } cases[] = {
+        {folder / "Zeros.kdt", "it inflates to more than "},
+        {fifo.path(), "not a regular file"},
+    };
+    const zelvo::test::ScopedFileSizeLimit limit(KDT2FastPlot::kMaxInflatedBytes + 64u * 1024 * 1024);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto [message, map] = convertFailing(c.path);
+        EXPECT_NE(message.find("\nthe file could not be inflated: " + std::string(c.reason)), std::string::npos)
+            << message;
+        EXPECT_TRUE(readPoints(map).empty());
+    }
+    EXPECT_FALSE(fifo.readerWaited());
+}
+
+// The temporary file never takes more than half the room left on its disk.
+TEST_F(KDT2FastPlotTest, TheInflatedFileLeavesRoomOnItsDisk) {
+    const zelvo::test::SmallDisk disk(16u * 1024 * 1024);
+    if (!disk.ok()) GTEST_SKIP() << disk.error();
+    tempFolder = disk.folder();
+    ::setenv("TMPDIR", tempFolder.c_str(), 1);
+    writeRaw(folder / "Zeros.kdt", deflatedZeros(64u * 1024 * 1024));
+    const std::uintmax_t room = importRoom(tempFolder);
+    ASSERT_LT(room, 16u * 1024 * 1024);
+    const auto [message, map] = convertFailing(folder / "Zeros.kdt");
+    EXPECT_NE(message.find("\nthe file could not be inflated: it inflates to more than " + std::to_string(room) +
+                           " bytes"),
+              std::string::npos)
+        << message;
 }
 
 TEST_F(KDT2FastPlotTest, ProgressIsShownAndACancelKeepsWhatWasRead) {

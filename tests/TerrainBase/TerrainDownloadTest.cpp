@@ -3,6 +3,7 @@
 // bodies, each file a ZIP archive.
 #include "TerrainBase/TerrainDBManager.h"
 
+#include "Esri/ESRIFile.h"
 #include "Esri/ShapefileBuilder.h"
 #include "Exceptions/LogFileTestSupport.h"
 #include "Internet/LocalServer.h"
@@ -14,12 +15,16 @@
 #include "TerrainBase/TerrainServer.h"
 #include "TerrainBase/TerrainTestSupport.h"
 #include "Vector2D/GeoPosRect.h"
+#include "support/HostileFiles.h"
+#include "support/ProcessLimits.h"
 #include "support/TestEnv.h"
 
 #include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -104,7 +109,91 @@ TEST_P(TerrainDownloadTest, FailedListingWritesNoIndex) {
     EXPECT_NE(lines.front().find("/srtm/version2/SWBD/SWBDwest"), std::string::npos);
 }
 
+// A server that sends more than any tile archive can be is cut off at the
+// bound: the fetch fails with its reason, its file is gone, and the next file
+// still arrives. The test's own file-size bound makes a fetch without a bound
+// fail early instead of filling the disk.
+TEST_P(TerrainDownloadTest, TileArchivesLargerThanAnyAreCutOffAndLeaveNoFile) {
+    const std::filesystem::path root = serverRoot();
+    const std::filesystem::path eurasia = root / "srtm/version2/SRTM3/Eurasia";
+    const std::uint64_t bound = TerrainDBManager::MaxTileArchiveBytes;
+    std::vector<std::pair<std::string, std::string>> refusals;  // server path, reason
+    if (std::string(GetParam()) == "http") {
+        std::ofstream(eurasia / "N55E009.hgt.zip.endless");
+        writeZip(eurasia / "N56E009.hgt.zip", {{"N56E009.hgt", hgtBytes(5)}});
+        std::ofstream(eurasia / "N56E009.hgt.zip.huge");
+        refusals = {{"N55E009.hgt.zip", "more than the " + std::to_string(bound) + " bytes the file may have arrived"},
+                    {"N56E009.hgt.zip", "announced with more than the " + std::to_string(bound) + " bytes"}};
+    } else {
+        makeSparseFile(eurasia / "N55E009.hgt.zip", SparseFileSize);
+        makeSparseFile(eurasia / "N56E009.hgt.zip", bound + 1);
+        refusals = {{"N55E009.hgt.zip", "announced with more than the " + std::to_string(bound) + " bytes"},
+                    {"N56E009.hgt.zip", "announced with more than the " + std::to_string(bound) + " bytes"}};
+    }
+    serve(root);
+    const std::filesystem::path srtm = freshDir("srtm");
+    TerrainDBManager manager(SrtmTileKind, srtm.string() + "/");
+    {
+        const ScopedFileSizeLimit limit(2 * bound);
+        manager.downloadArea(GeoPosRect(GeoPos(56.9, 8.1), GeoPos(55.1, 9.9)));
+    }
+    EXPECT_EQ(filesIn(srtm), (std::set<std::string>{"N55E008.hgt", "e008n55a.shp", "fileIndex.dat"}));
+    const auto lines = logged("TerrainDBManager::ftpDownloadFiles");
+    for (const auto& [name, reason] : refusals) {
+        const std::string expected =
+            "error, could not fetch /srtm/version2/SRTM3/Eurasia/" + name + ": " + reason;
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const std::string& line) { return line.rfind(expected, 0) == 0; }))
+            << expected;
+    }
+}
+
+// An archive entry is unpacked no larger than its reader takes it, and a tile
+// of neither SRTM size is not kept: each is logged, and nothing of it stays.
+TEST_P(TerrainDownloadTest, ArchiveEntriesNoReaderTakesLeaveNoFile) {
+    const std::filesystem::path root = serverRoot();
+    const std::filesystem::path eurasia = root / "srtm/version2/SRTM3/Eurasia";
+    writeZip(eurasia / "N55E009.hgt.zip", {{"N55E009.hgt", std::string(TerrainDB::MaxSrtmFileSize + 1, '\0')}});
+    writeZip(eurasia / "N56E009.hgt.zip", {{"N56E009.hgt", std::string(1000, '\1')}});
+    writeZip(root / "srtm/version2/SWBD/SWBDeast/e009n55a.zip",
+             {{"e009n55a.shp", std::string(ESRIFile::MaxFileSize + 1, '\0')}});
+    serve(root);
+    const std::filesystem::path srtm = freshDir("srtm");
+    TerrainDBManager manager(SrtmTileKind, srtm.string() + "/");
+    {
+        const ScopedFileSizeLimit limit(2 * ESRIFile::MaxFileSize);
+        manager.downloadArea(GeoPosRect(GeoPos(56.9, 8.1), GeoPos(55.1, 9.9)));
+    }
+    EXPECT_EQ(filesIn(srtm), (std::set<std::string>{"N55E008.hgt", "e008n55a.shp", "fileIndex.dat"}));
+    EXPECT_EQ(manager.getTileMap().count("N56E009.hgt"), 0u);
+    EXPECT_EQ(logged("TerrainDBManager::unpackTileArchive"),
+              (std::vector<std::string>{
+                  "error, could not unpack N55E009.hgt from " + srtm.string() + "/N55E009.hgt.zip: it is larger than " +
+                      std::to_string(TerrainDB::MaxSrtmFileSize) + " bytes",
+                  "error, could not unpack e009n55a.shp from " + srtm.string() + "/e009n55a.zip: it is larger than " +
+                      std::to_string(ESRIFile::MaxFileSize) + " bytes",
+                  "error, could not unpack N56E009.hgt from " + srtm.string() +
+                      "/N56E009.hgt.zip: it holds neither 1201 x 1201 nor 3601 x 3601 samples"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, TerrainDownloadTest, ::testing::Values("http", "ftp"));
+
+// A folder listing longer than any tile server's is cut off at its bound; the
+// test's own memory bound makes a listing without one fail early.
+TEST(TerrainServerTest, AListingLongerThanAnyIsCutOff) {
+    bypassProxies();
+    LocalServer server("Internet/servers/http_server.py", {freshDir("server").string()});
+    std::optional<TerrainServer> endless = TerrainServer::fromAddress("http://" + server.address() + "/endless");
+    ASSERT_TRUE(endless.has_value());
+    std::vector<std::string> paths;
+    {
+        const ScopedMemoryLimit limit(1024u * 1024 * 1024);
+        EXPECT_EQ(endless->listFolder("/srtm/version2/SRTM3/Eurasia", paths), TerrainServer::Result::FileFailed);
+    }
+    EXPECT_EQ(endless->lastError(),
+              "more than the " + std::to_string(TerrainServer::MaxListingBytes) + " bytes the file may have arrived");
+    EXPECT_TRUE(paths.empty());
+}
 
 TEST(TerrainServerTest, AddressesAndListingEntries) {
     struct Address {

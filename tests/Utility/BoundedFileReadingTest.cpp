@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -169,6 +171,48 @@ TEST(ReadFileWithin, RefusesWhatNeverEndsOrWouldFillTheMemory) {
                   kind == HostileKind::SparseZeros ? FileReadStatus::TooLarge : FileReadStatus::NotRegularFile);
     }
     EXPECT_LT(memory.bytes(), RefusalMemoryBound);
+}
+
+TEST(OpenRegularDescriptor, OpensRegularFilesAloneForReadingOrWriting) {
+    const fs::path folder = freshDir("descriptor");
+    writeFile(folder / "ten", "0123456789");
+    const FifoWithLateWriter fifo(folder / "fifo");
+    struct Case {
+        fs::path path;
+        int access;
+        FileReadStatus status;
+        std::uintmax_t size;
+    };
+    const Case cases[] = {
+        {folder / "ten", O_RDONLY, FileReadStatus::Read, 10},
+        {folder / "ten", O_RDWR, FileReadStatus::Read, 10},
+        {folder / "none", O_RDONLY, FileReadStatus::Missing, 0},
+        {folder / "ten" / "below", O_RDONLY, FileReadStatus::Missing, 0},
+        {folder, O_RDONLY, FileReadStatus::NotRegularFile, 0},
+        {folder, O_RDWR, FileReadStatus::NotRegularFile, 0},
+        {fifo.path(), O_RDONLY, FileReadStatus::NotRegularFile, 0},
+        {fifo.path(), O_RDWR, FileReadStatus::NotRegularFile, 0},
+        {"/dev/zero", O_RDONLY, FileReadStatus::NotRegularFile, 0},
+        {linkToDevZero(folder / "zero"), O_RDWR, FileReadStatus::NotRegularFile, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string() + (c.access == O_RDWR ? " for writing" : " for reading"));
+        FileDescriptor fd;
+        std::uintmax_t size = 99;
+        EXPECT_EQ(openRegularDescriptor(c.path, c.access, fd, size), c.status);
+        EXPECT_EQ(size, c.size);
+        EXPECT_EQ(fd.isOpen(), c.status == FileReadStatus::Read);
+        if (!fd.isOpen()) continue;
+        // Opened without waiting, the file is then read and written as usual.
+        EXPECT_EQ(::fcntl(fd.get(), F_GETFL) & (O_NONBLOCK | O_ACCMODE), c.access);
+        char first = 0;
+        EXPECT_EQ(::pread(fd.get(), &first, 1, 0), 1);
+        EXPECT_EQ(first, '0');
+        if (c.access == O_RDWR) {
+            EXPECT_EQ(::pwrite(fd.get(), "A", 1, 0), 1);
+        }
+    }
+    EXPECT_FALSE(fifo.readerWaited());
 }
 
 TEST(ProfileFileReading, RefusesAFileThatIsNoProfileFile) {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -225,20 +226,74 @@ TEST_F(MenuGrammar, AMenuFileThatNeverEndsOrIsNoFileIsRefused) {
         const std::filesystem::path path =
             zelvo::test::placeHostileFile(kind, folder / "MainMenu.txt", "MENU\nUK=File\nSEPARATOR\n");
         const std::unique_ptr<ZelvoMenu> tree = ZelvoMenu::readMenuFile(path);
-        const auto log = readerLog();
-        ASSERT_EQ(log.size(), 1u);
-        if (kind == zelvo::test::HostileKind::SparseZeros) {
-            // A file, but its zeros are no line: what came before them stands.
-            ASSERT_NE(tree, nullptr);
-            EXPECT_EQ(dumpMenu(*tree), R"(M""[M"File"[S]])");
-            EXPECT_EQ(log[0], "menu: error, line longer than 65536 characters, the rest of the menu file is ignored");
-        } else {
-            EXPECT_EQ(tree, nullptr);
-            EXPECT_EQ(log[0], "menu: error, the menu file " + path.string() +
-                                  " is not a regular file, the window keeps its menu");
-        }
+        EXPECT_EQ(tree, nullptr);
+        const std::string problem = kind == zelvo::test::HostileKind::SparseZeros
+                                        ? "larger than " + std::to_string(zelvo::menu::MaxMenuFileBytes) + " bytes"
+                                        : "not a regular file";
+        EXPECT_EQ(readerLog(), std::vector<std::string>{"menu: error, the menu file " + path.string() + " is " +
+                                                        problem + ", the window keeps its menu"});
     }
     EXPECT_LT(memory.bytes(), zelvo::test::RefusalMemoryBound);
+}
+
+TEST_F(MenuGrammar, ZerosWithinTheSizeOfAMenuFileAreNoLine) {
+    const std::filesystem::path path = zelvo::test::makeSparseFile(
+        zelvo::test::freshDir("menu") / "MainMenu.txt", zelvo::menu::MaxMenuFileBytes, "MENU\nUK=File\nSEPARATOR\n");
+    const std::unique_ptr<ZelvoMenu> tree = ZelvoMenu::readMenuFile(path);
+    // What came before the zeros stands.
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(dumpMenu(*tree), R"(M""[M"File"[S]])");
+    EXPECT_EQ(readerLog(), std::vector<std::string>{
+                               "menu: error, line longer than 65536 characters, the rest of the menu file is ignored"});
+}
+
+// A menu file of more items than any menu a person could use (ten million
+// separators took a gigabyte) ends at the item past the bound, nested or not,
+// commands and submenus counted alike.
+TEST_F(MenuGrammar, ReadingEndsAtTheItemPastTheMostAMenuHolds) {
+    const std::size_t most = zelvo::menu::MaxMenuItems;
+    std::string separators;
+    for (std::size_t i = 0; i < most; ++i) separators += "SEPARATOR\n";
+    const std::string command = "COMMAND\nID=cmd_HOME\nUK=Home\nEND\n";
+    struct Case {
+        const char* what;
+        std::string file;
+        std::vector<int> counts;  // items of the root, then of its last submenu
+        bool cut;
+    };
+    const Case cases[] = {
+        {"as many as a menu may hold", separators, {static_cast<int>(most)}, false},
+        {"one separator more", separators + "SEPARATOR\n", {static_cast<int>(most)}, true},
+        {"one command more", separators + command, {static_cast<int>(most)}, true},
+        {"in a submenu, and the blocks after it", "MENU\nUK=Sub\n" + separators + "END\n" + command,
+         {1, static_cast<int>(most) - 1}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zelvo::test::startLogCapture();
+        const auto tree = readMenu(c.file);
+        ASSERT_EQ(tree->getItemCount(), c.counts[0]);
+        if (c.counts.size() > 1) {
+            ASSERT_NE(tree->getSubmenu(0), nullptr);
+            EXPECT_EQ(tree->getSubmenu(0)->getItemCount(), c.counts[1]);
+        }
+        const auto expected = c.cut ? std::vector<std::string>{"menu: error, more than " + std::to_string(most) +
+                                                               " menu items, the rest of the menu file is ignored"}
+                                    : std::vector<std::string>{};
+        EXPECT_EQ(readerLog(), expected);
+    }
+}
+
+TEST_F(MenuGrammar, AMenuFileLargerThanAnyIsNotRead) {
+    const std::filesystem::path path = zelvo::test::freshDir("menu") / "MainMenu.txt";
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (std::uintmax_t size = 0; size <= zelvo::menu::MaxMenuFileBytes; size += 10) out << "SEPARATOR\n";
+    }
+    EXPECT_EQ(ZelvoMenu::readMenuFile(path), nullptr);
+    EXPECT_EQ(readerLog(), std::vector<std::string>{"menu: error, the menu file " + path.string() + " is larger than " +
+                                                    std::to_string(zelvo::menu::MaxMenuFileBytes) +
+                                                    " bytes, the window keeps its menu"});
 }
 
 } // namespace

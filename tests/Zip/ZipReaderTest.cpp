@@ -370,6 +370,45 @@ TEST_F(ZipReaderTest, AFailedEntryLeavesTheFileItWouldReplace) {
     EXPECT_EQ(readZipFile(m_base / "secret.txt"), "new waypoints");
 }
 
+// An entry is unpacked no larger than the caller's bound, whatever size the
+// archive gives it: past the bound nothing of it stays.
+TEST_F(ZipReaderTest, AnEntryLargerThanTheCallersBoundIsNotKept) {
+    ASSERT_NO_FATAL_FAILURE(makeArchive(m_dir / "big.zip",
+                                        "add('zeros.bin', bytes(1000000))\n"
+                                        "add('stored.bin', b'x' * 5000, method=zipfile.ZIP_STORED)"));
+    ASSERT_NO_FATAL_FAILURE(lockedArchives(std::string(5000, 'w')));
+    CurrentFolder here(m_base);
+    std::ofstream(m_base / "kept.bin") << "old";
+    struct Case {
+        const char* archive;
+        const char* password;
+        int index;
+        std::uint64_t size;
+    };
+    const Case cases[] = {
+        {"big.zip", nullptr, 0, 1000000},
+        {"big.zip", nullptr, 1, 5000},
+        {"locked.zip", "quayside", 0, 5000},
+        {"stored.zip", "quayside", 0, 5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.archive) + " entry " + std::to_string(c.index));
+        ZipHandle* zip = openZipFile(m_dir / c.archive, c.password);
+        ASSERT_NE(zip, nullptr);
+        EXPECT_EQ(unzipItemToFile(zip, c.index, "kept.bin", c.size - 1), ZIP_MORE_DATA);
+        EXPECT_EQ(unzipItemToFile(zip, c.index, "new.bin", 1), ZIP_MORE_DATA);
+        std::vector<std::string> names;
+        for (const auto& item : fs::directory_iterator(m_base)) names.push_back(item.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"kept.bin"});
+        EXPECT_EQ(readZipFile(m_base / "kept.bin"), "old");
+
+        EXPECT_EQ(unzipItemToFile(zip, c.index, "new.bin", c.size), ZIP_SUCCESS);
+        EXPECT_EQ(fs::file_size(m_base / "new.bin"), c.size);
+        fs::remove(m_base / "new.bin");
+        EXPECT_EQ(closeZip(zip), ZIP_SUCCESS);
+    }
+}
+
 TEST_F(ZipReaderTest, DamagedArchives) {
     CurrentFolder here(m_base);
     // Not there, or not an archive at all.

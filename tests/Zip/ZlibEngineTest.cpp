@@ -1,5 +1,6 @@
 #include "Zip/ZlibEngine.h"
 
+#include "support/HostileFiles.h"
 #include "support/TestEnv.h"
 
 #include <fstream>
@@ -13,6 +14,9 @@ namespace fs = std::filesystem;
 using zelvo::test::freshDir;
 
 namespace {
+
+// Far above what the runs below inflate to.
+constexpr std::uint64_t Bound = 16u * 1024 * 1024;
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -85,7 +89,7 @@ TEST(ZlibEngineTest, InflatesFilesAndReportsEachOutcome) {
         engine.progress.clear();
         engine.statuses.clear();
         writeFile(dir / "in.kdt", c.source);
-        EXPECT_EQ(engine.decompressFile(dir / "in.kdt", dir / "out.dat"), c.result);
+        EXPECT_EQ(engine.decompressFile(dir / "in.kdt", dir / "out.dat", Bound), c.result);
         EXPECT_EQ(engine.statuses, std::vector<std::string>{c.status});
         ASSERT_FALSE(engine.progress.empty());
         const std::string out = readFile(dir / "out.dat");
@@ -102,14 +106,14 @@ TEST(ZlibEngineTest, ProgressRisesBlockByBlockToTheEnd) {
     const fs::path dir = freshDir("zlib");
     writeFile(dir / "in", compressed(sampleText(200000)));
     RecordingEngine engine;
-    ASSERT_EQ(engine.decompressFile(dir / "in", dir / "out"), 0);
+    ASSERT_EQ(engine.decompressFile(dir / "in", dir / "out", Bound), 0);
     ASSERT_GT(engine.progress.size(), 3u);
     for (std::size_t i = 1; i < engine.progress.size(); ++i) EXPECT_GE(engine.progress[i], engine.progress[i - 1]);
     EXPECT_EQ(engine.progress.back(), 100);
 
     writeFile(dir / "empty", "");
     engine.progress.clear();
-    engine.decompressFile(dir / "empty", dir / "out");
+    engine.decompressFile(dir / "empty", dir / "out", Bound);
     EXPECT_EQ(engine.progress, std::vector<int>{100});
 }
 
@@ -119,14 +123,14 @@ TEST(ZlibEngineTest, AbortFromTheProgressHookStopsTheRun) {
     writeFile(dir / "in", compressed(text));
     RecordingEngine engine;
     engine.abortAtCall = 2;
-    EXPECT_EQ(engine.decompressFile(dir / "in", dir / "out"), ZlibEngine::AbortedResult);
+    EXPECT_EQ(engine.decompressFile(dir / "in", dir / "out", Bound), ZlibEngine::AbortedResult);
     EXPECT_EQ(engine.statuses, std::vector<std::string>{"User Abort"});
     EXPECT_LT(readFile(dir / "out").size(), text.size());
 
     // The flag is cleared by the next run.
     engine.abortAtCall = 0;
     engine.statuses.clear();
-    EXPECT_EQ(engine.decompressFile(dir / "in", dir / "out"), 0);
+    EXPECT_EQ(engine.decompressFile(dir / "in", dir / "out", Bound), 0);
     EXPECT_EQ(readFile(dir / "out"), text);
 }
 
@@ -134,8 +138,49 @@ TEST(ZlibEngineTest, MissingSourceOrUnwritableDestinationFailsWithoutInflating) 
     const fs::path dir = freshDir("zlib");
     writeFile(dir / "in", compressed("abc"));
     ZlibEngine engine;
-    EXPECT_NE(engine.decompressFile(dir / "missing", dir / "out"), 0);
+    EXPECT_NE(engine.decompressFile(dir / "missing", dir / "out", Bound), 0);
     EXPECT_FALSE(fs::exists(dir / "out"));
-    EXPECT_NE(engine.decompressFile(dir / "in", dir / "no-such-folder" / "out"), 0);
-    EXPECT_EQ(engine.decompressFile(dir / "in", dir / "out"), 0);
+    EXPECT_NE(engine.decompressFile(dir / "in", dir / "no-such-folder" / "out", Bound), 0);
+    EXPECT_EQ(engine.decompressFile(dir / "in", dir / "out", Bound), 0);
+}
+
+TEST(ZlibEngineTest, AStreamThatInflatesPastTheBoundStopsThere) {
+    const fs::path dir = freshDir("zlib");
+    // Zeros pack a thousand to one: 4 KB inflate to 4 MB.
+    const std::string zeros(4u * 1024 * 1024, '\0');
+    writeFile(dir / "in", compressed(zeros));
+    struct Case {
+        std::uint64_t bound;
+        int result;
+        const char* status;
+    };
+    const Case cases[] = {
+        {zeros.size(), 0, "Success"},
+        {zeros.size() - 1, ZlibEngine::TooLargeResult, "Output Too Large"},
+        {100000, ZlibEngine::TooLargeResult, "Output Too Large"},
+        {0, ZlibEngine::TooLargeResult, "Output Too Large"},
+    };
+    RecordingEngine engine;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bound);
+        engine.statuses.clear();
+        EXPECT_EQ(engine.decompressFile(dir / "in", dir / "out", c.bound), c.result);
+        EXPECT_EQ(engine.statuses, std::vector<std::string>{c.status});
+        EXPECT_LE(fs::file_size(dir / "out"), c.bound);
+    }
+}
+
+TEST(ZlibEngineTest, ASourceThatIsNoRegularFileIsNotOpened) {
+    using namespace zelvo::test;
+    const fs::path dir = freshDir("zlib");
+    const FifoWithLateWriter fifo(dir / "fifo.kdt");
+    const fs::path sources[] = {fifo.path(), "/dev/zero", linkToDevZero(dir / "zero.kdt")};
+    for (const fs::path& source : sources) {
+        SCOPED_TRACE(source);
+        RecordingEngine engine;
+        EXPECT_EQ(engine.decompressFile(source, dir / "out", Bound), Z_ERRNO);
+        EXPECT_EQ(engine.statuses, std::vector<std::string>{"not a regular file"});
+        EXPECT_FALSE(fs::exists(dir / "out"));
+    }
+    EXPECT_FALSE(fifo.readerWaited());
 }

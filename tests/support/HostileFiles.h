@@ -8,15 +8,21 @@
 // No timing is asserted: a reader that hangs shows as the test's time-out.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -49,6 +55,55 @@ inline std::filesystem::path makeFifo(const std::filesystem::path& path) {
     if (::mkfifo(path.c_str(), 0600) != 0) ADD_FAILURE() << "mkfifo " << path;
     return path;
 }
+
+// A named pipe whose writer comes only after a long wait, so that a reader
+// that waits for one (in its open or its first read) is let go then instead of
+// hanging the test until its time-out: a test of a reader that must refuse
+// the pipe at once fails within the wait when the reader does not. Once the
+// wait is over, every later open of the pipe is let go at once too.
+class FifoWithLateWriter {
+public:
+    explicit FifoWithLateWriter(const std::filesystem::path& path,
+                                std::chrono::seconds wait = std::chrono::seconds(10))
+        : m_path(makeFifo(path)), m_watch([this, wait] { watch(wait); }) {}
+    ~FifoWithLateWriter() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_watch.join();
+    }
+    FifoWithLateWriter(const FifoWithLateWriter&) = delete;
+    FifoWithLateWriter& operator=(const FifoWithLateWriter&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+    // Whether a reader had the pipe open when the writer came: it waited.
+    bool readerWaited() const { return m_readerWaited.load(); }
+
+private:
+    void watch(std::chrono::seconds wait) {
+        std::unique_lock lock(m_mutex);
+        if (m_wake.wait_for(lock, wait, [this] { return m_stop; })) return;
+        while (!m_stop) {
+            // Opening for writing without waiting succeeds only while a reader
+            // has the pipe open; closing at once gives that reader the end.
+            const int fd = ::open(m_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                m_readerWaited.store(true);
+                ::close(fd);
+            }
+            m_wake.wait_for(lock, std::chrono::milliseconds(20), [this] { return m_stop; });
+        }
+    }
+
+    std::filesystem::path m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::atomic<bool> m_readerWaited{false};
+    std::thread m_watch;
+};
 
 inline std::filesystem::path linkToDevZero(const std::filesystem::path& path) {
     std::filesystem::remove(path);

@@ -158,6 +158,25 @@ TEST_F(UpdateInstallerTest, RefusedArchivesInstallNothing) {
     }
 }
 
+// An archive that is no regular file when it is unpacked (a named pipe put in
+// its place after the check) is refused at once, and nothing is installed.
+TEST_F(UpdateInstallerTest, AnArchiveThatIsNoRegularFileIsRefusedAtOnce) {
+    download("a.zip", makeZipArchive("add('notes.txt', b'new notes')"));
+    fs::remove(m_downloads / "a.zip");
+    const FifoWithLateWriter fifo(m_downloads / "a.zip");
+    std::vector<ArchiveEntryInfo> entries;
+    std::string error;
+    EXPECT_FALSE(listArchiveEntries(fifo.path(), entries, error));
+    EXPECT_EQ(error, "it cannot be read: not a regular file");
+    const auto before = snapshotFolder(m_program);
+    std::string reasons;
+    EXPECT_FALSE(install(reasons));
+    EXPECT_EQ(reasons, "a.zip: it cannot be read: not a regular file\r\n");
+    EXPECT_EQ(snapshotFolder(m_program), before);
+    expectNoWorkLeft();
+    EXPECT_FALSE(fifo.readerWaited());
+}
+
 TEST_F(UpdateInstallerTest, ProgramFolderThatCannotTakeTheUpdateIsLeftAsItWas) {
     const fs::path elsewhere = freshDir("elsewhere");
     struct Case {

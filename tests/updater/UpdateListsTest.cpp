@@ -85,6 +85,11 @@ TEST(UpdateListsTest, FileLists) {
         {"a size that is no number", "sha256:" + a + " size:12k=a.zip", {}, "an unreadable digest or size"},
         {"two sizes", "sha256:" + a + " size:1 size:2=a.zip", {}, "an unreadable digest or size"},
         {"a field unknown", "sha256:" + a + " mode:755=a.zip", {}, "an unreadable digest or size"},
+        {"a zero byte after \"size:\"", "sha256:" + a + " size:" + std::string(1, '\0') + "=a.zip", {},
+         "an unreadable digest or size for a.zip"},
+        {"a zero byte inside the size", "sha256:" + a + " size:12" + std::string(1, '\0') + "3=a.zip", {},
+         "an unreadable digest or size for a.zip"},
+        {"a size with a sign", "sha256:" + a + " size:+12=a.zip", {}, "an unreadable digest or size for a.zip"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -96,6 +96,12 @@ TEST(VarnokProcessTest, InstallsOnlyWhatTheSignedListNames) {
         {"a changed list",
          [&] { server.put(listRequest, "sha256:" + sha256Hex(goodArchive) + "=a.zip\r\n"); },
          1, "does not verify with a trusted key"},
+        {"a signed list with a zero byte after \"size:\"",
+         [&] {
+             server.putSigned(listRequest,
+                              "sha256:" + sha256Hex(goodArchive) + " size:" + std::string(1, '\0') + "=a.zip\r\n", key);
+         },
+         1, "an unreadable digest or size for a.zip in the file list"},
         {"a changed archive",
          [&] {
              std::string changed = second;
