@@ -15,6 +15,8 @@ namespace zelvo::platform {
 namespace {
 
 const PlacementGuide* g_guide = nullptr;
+// Set on a window that opened before there was a chart to open in.
+constexpr char WaitsForTheChart[] = "zelvo_waitsForTheChart";
 
 long long overlapArea(const QRect& a, const QRect& b) {
     const QRect common = a.intersected(b);
@@ -26,15 +28,24 @@ double centreDistanceSq(const QRect& a, const QPointF& point) {
     return d.x() * d.x() + d.y() * d.y();
 }
 
-// The frame a window manager puts round a window that has none yet: the main
-// window's, the program's windows all being decorated alike.
+// Set on a window placed before its frame was known: it is placed again once the
+// frame is there, should the frame reach out of the chart.
+constexpr char FrameGuessed[] = "zelvo_frameGuessed";
+
+std::optional<QMargins> knownFrame(const QWidget* window) {
+    if (window->windowFlags().testFlag(Qt::FramelessWindowHint)) return QMargins();
+    const QWindow* handle = window->windowHandle();
+    if (!handle || !handle->isVisible() || handle->frameMargins().isNull()) return std::nullopt;
+    return handle->frameMargins();
+}
+
+// The frame a window manager will put round a window that has none yet: that of
+// another of the program's windows, these being decorated alike.
 QMargins expectedFrame(const QWidget* window) {
-    if (window->windowFlags().testFlag(Qt::FramelessWindowHint)) return {};
-    if (const QWindow* handle = window->windowHandle(); handle && handle->isVisible()) {
-        const QMargins own = handle->frameMargins();
-        if (!own.isNull()) return own;
-    }
     const QWidget* main = applicationMainWindow();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != window && top != main && top->isVisible() && top->parentWidget())
+            if (const std::optional<QMargins> frame = knownFrame(top); frame && !frame->isNull()) return *frame;
     const QWindow* mainHandle = main ? main->windowHandle() : nullptr;
     return mainHandle ? mainHandle->frameMargins() : QMargins();
 }
@@ -73,9 +84,19 @@ public:
     using QObject::QObject;
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        // Show reaches the widget before its window is mapped.
-        if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+        const QEvent::Type type = event->type();
+        if (!watched->isWidgetType() || (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize))
+            return false;
         auto* widget = static_cast<QWidget*>(watched);
+        if (type != QEvent::Show) {
+            if (widget->property(FrameGuessed).toBool() && knownFrame(widget)) {
+                widget->setProperty(FrameGuessed, QVariant());
+                if (g_guide && g_guide->chartArea() && !g_guide->chartArea()->contains(widget->frameGeometry()))
+                    placeInChart(widget);
+            }
+            return false;
+        }
+        // Show reaches the widget before its window is mapped.
         if (!isOwnedWindow(widget)) return false;
         keepFromIconifying(widget);
         if (!widget->testAttribute(Qt::WA_Moved)) placeInChart(widget);
@@ -124,18 +145,30 @@ const PlacementGuide* setPlacementGuide(const PlacementGuide* guide) {
 }
 
 bool placeInChart(QWidget* window) {
-    if (!window || !window->isWindow() || !g_guide) return false;
-    const std::optional<QRect> area = g_guide->chartArea();
-    if (!area || area->isEmpty()) return false;
+    if (!window || !window->isWindow()) return false;
+    const std::optional<QRect> area = g_guide ? g_guide->chartArea() : std::nullopt;
+    if (!area || area->isEmpty()) {
+        window->setProperty(WaitsForTheChart, true);
+        return false;
+    }
+    window->setProperty(WaitsForTheChart, QVariant());
     std::vector<QRect> others;
     const QWidget* main = applicationMainWindow();
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top != window && top != main && top->isVisible() && isOwnedWindow(top))
             others.push_back(top->frameGeometry());
-    const QSize outer = window->size().grownBy(expectedFrame(window));
+    const std::optional<QMargins> frame = knownFrame(window);
+    window->setProperty(FrameGuessed, frame ? QVariant() : QVariant(true));
+    const QSize outer = window->size().grownBy(frame ? *frame : expectedFrame(window));
     const QRect place = clearPlace(outer, *area, g_guide->keepClearArea(), others);
     window->move(place.topLeft());
     return true;
+}
+
+void placeWindowsWaitingForTheChart() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->property(WaitsForTheChart).toBool() && top->isVisible()) placeInChart(top);
 }
 
 void installOwnedWindowRules() {

@@ -33,8 +33,11 @@ const PlacementGuide* setPlacementGuide(const PlacementGuide* guide);
 
 // Moves the top-level window to its clear place among the program's other shown
 // windows (the main window aside). False, and the window stays where it is, when
-// no chart is there to open in.
+// no chart is there to open in yet: the window then waits for the chart.
 bool placeInChart(QWidget* window);
+// Places the shown windows that opened while there was no chart to open in (at
+// the start, before the chart window): the chart calls it once it is on the screen.
+void placeWindowsWaitingForTheChart();
 
 // For the whole run of the application: a window owned by another one (a
 // panel, a list, a dialog, a question) gets no minimise function from the window

@@ -230,6 +230,26 @@ bool XDisplay::movePointer(int x, int y) const {
     return code == 0;
 }
 
+bool XDisplay::minimise(const XWindow& window, const XWindow& witness, int x, int y) const {
+    // One connection: the manager gets the minimise before the move.
+    int code = 0;
+    run({"xdotool", "windowminimize", window.id, "windowmove", witness.id, std::to_string(x), std::to_string(y)},
+        &code);
+    if (code != 0) return false;
+    return waitUntil(
+        [&] {
+            const std::optional<XWindow> moved = findWindow(witness.name);
+            return !moved || (moved->x != witness.x || moved->y != witness.y);
+        },
+        std::chrono::seconds(30));
+}
+
+bool XDisplay::activate(const XWindow& window) const {
+    int code = 0;
+    run({"xdotool", "windowactivate", window.id}, &code);
+    return code == 0;
+}
+
 Screenshot XDisplay::screenshot() const {
     // One GetImage of the root reads what the server shows. (xwd takes another
     // road as soon as windows differ in colormap, as a toolkit's windows do from

@@ -78,6 +78,14 @@ public:
     bool click(int x, int y, int button = 1) const;
     // Moves the pointer without a click.
     bool movePointer(int x, int y) const;
+    // Asks the window manager to minimise the window as its minimise button does
+    // (WM_CHANGE_STATE to IconicState), then to move the witness (another
+    // window) to the point, and waits until the witness stands there: the
+    // manager has handled the minimise by then, whatever it made of it.
+    bool minimise(const XWindow& window, const XWindow& witness, int x, int y) const;
+    // Asks the window manager to activate the window, as a task bar does: an
+    // iconified window is restored.
+    bool activate(const XWindow& window) const;
     // The whole screen as the X server holds it.
     Screenshot screenshot() const;
 
