@@ -3,6 +3,7 @@
 #include "GuiUtility/APIUtility.h"
 #include "Panels/DisplayCellDialogHost.h"
 #include "Panels/PanelMenus.h"
+#include "Panels/PanelSizing.h"
 #include "Panels/PanelTexts.h"
 #include "RouteManager/RouteManager.h"
 #include "Utility/NumericHelpers.h"
@@ -23,6 +24,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 using namespace zelvo::platform;
 
@@ -228,8 +231,53 @@ void RouteInfoDlg::handleRightClick(unsigned flags, int x, int y) { OnRButtonDow
 void RouteInfoDlg::OnRButtonDown(unsigned flags, int x, int y) { OnRButtonDownPassingToHost(flags, x, y); }
 
 void RouteInfoDlg::getDefaultSize(int& width, int& height) const {
-    width = 132;
-    height = 90;
+    using panels::languageText;
+    const bool graphShown = RouteManager::getInstance()->getShowRouteGraph();
+    const panels::CellMeasure measure(font);
+    const QSize size = panels::sizeForEveryLanguage(
+        [&] {
+            const std::string distance = panels::widestDistanceText();
+            const std::string course = courseText(358.8);
+            const std::string eta = formatTimeStamp(TimeStamp()), toGo = formatHoursMinutesSeconds(888.8);
+            const std::string xte = std::max(languageText("str_ROUTEINFODLG_XTE_STARBORD"),
+                                             languageText("str_ROUTEINFODLG_XTE_PORT"),
+                                             [&](const std::string& a, const std::string& b) {
+                                                 return measure.cell(a).width() < measure.cell(b).width();
+                                             }) +
+                                    " " + distance;
+            const std::vector<std::pair<std::string, std::string>> rows = {
+                {"WP:", "888"},
+                {languageText("str_ROUTEINFODLG_XTE"), xte},
+                {languageText("str_CURSORDLG_DIR"), course},
+                {languageText("str_CURSORDLG_DIST"), distance},
+                {languageText("str_ROUTEINFODLG_NOMINAL_COURSE"), course},
+                {languageText("str_ROUTEINFODLG_NEXT_NOMINAL_COURSE"), course},
+                {languageText("str_ROUTEINFODLG_ETA_NEXT"), eta},
+                {languageText("str_ROUTEINFODLG_TIME_TO_NEXT"), toGo},
+                {languageText("str_ROUTEINFODLG_DIST_LAST"), distance},
+                {languageText("str_ROUTEINFODLG_ETA_LAST"), eta},
+                {languageText("str_ROUTEINFODLG_TIME_TO_DEST"), toGo},
+            };
+            // A row shows its caption over its value when it is high enough for
+            // both, else beside it: whichever makes the smaller panel.
+            double stackedWidth = 0, stackedHeight = 0, besideWidth = 0, besideHeight = 0;
+            for (const auto& [caption, value] : rows) {
+                const QSizeF both = measure.cell(value, caption);
+                const QSizeF alone = measure.cell(value), title = measure.cell(caption);
+                stackedWidth = std::max(stackedWidth, both.width());
+                stackedHeight = std::max(stackedHeight, both.height());
+                besideWidth = std::max(besideWidth, alone.width() + title.width());
+                besideHeight = std::max(besideHeight, std::max(alone.height(), title.height()));
+            }
+            // The text column is a fifth of the panel while the graph shows.
+            const int columns = graphShown ? 5 : 1;
+            const QSizeF stacked(columns * stackedWidth, static_cast<int>(RowCount) * std::ceil(stackedHeight));
+            const QSizeF beside(columns * besideWidth, static_cast<int>(RowCount) * std::ceil(besideHeight));
+            return stacked.width() * stacked.height() <= beside.width() * beside.height() ? stacked : beside;
+        },
+        {132, 90});
+    width = size.width();
+    height = size.height();
 }
 
 bool RouteInfoDlg::onInitDialog() {
