@@ -49,7 +49,11 @@ DialogResource makeTemplate() {
     r.caption = "Comm Port Assignment";
     r.cx = 292;
     r.cy = 174;
-    r.controls.push_back({D::IDC_LABEL_NONE, ControlKind::Static, FirstColumnX - 6, HeaderY, 22, 8, "None", 0});
+    // The None header ends over its radio buttons and reaches left over the
+    // labels' column, where the header line is free: a word of any language
+    // fits there without running into the "1" of the next column.
+    r.controls.push_back({D::IDC_LABEL_NONE, ControlKind::Static, LabelX, HeaderY, FirstColumnX + Spacing - 2 - LabelX, 8,
+                          "None", ControlStyle::Right});
     for (int c = 1; c < D::ColumnCount; ++c)
         r.controls.push_back({IDC_STATIC, ControlKind::Static, FirstColumnX + c * Spacing - 1, HeaderY, 12, 8,
                               c == D::SimulatedPortColumn ? "X" : std::to_string(c), 0});
