@@ -5,6 +5,7 @@
 #include "Panels/PanelGeometry.h"
 #include "Panels/PanelTexts.h"
 #include "Vector2D/GeoPos.h"
+#include "platform/dialogs/TextFitting.h"
 #include "Utility/StringUtility.h"
 
 #include <QFontMetricsF>
@@ -17,20 +18,9 @@ namespace panels {
 
 namespace {
 
-// The text with every digit replaced by the digit the font draws widest.
-QString withWidestFigures(const QString& text, const QFontMetricsF& metrics) {
-    QChar widest = u'0';
-    for (char16_t digit = u'1'; digit <= u'9'; ++digit)
-        if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widest)) widest = QChar(digit);
-    QString result = text;
-    for (QChar& c : result)
-        if (c >= u'0' && c <= u'9') c = widest;
-    return result;
-}
-
 QSizeF lineSize(const std::string& line, const QFont& font) {
     const QFontMetricsF metrics(font);
-    const QString text = withWidestFigures(QString::fromStdWString(toWideString(line)), metrics);
+    const QString text = zelvo::platform::withWidestFigures(QString::fromStdWString(toWideString(line)), metrics);
     return metrics.size(Qt::TextSingleLine, text);
 }
 
