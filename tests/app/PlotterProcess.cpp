@@ -250,6 +250,14 @@ bool XDisplay::activate(const XWindow& window) const {
     return code == 0;
 }
 
+bool XDisplay::place(const XWindow& window, int x, int y, int width, int height) const {
+    int code = 0;
+    run({"xdotool", "windowsize", window.id, std::to_string(width), std::to_string(height), "windowmove", window.id,
+         std::to_string(x), std::to_string(y)},
+        &code);
+    return code == 0;
+}
+
 Screenshot XDisplay::screenshot() const {
     // One GetImage of the root reads what the server shows. (xwd takes another
     // road as soon as windows differ in colormap, as a toolkit's windows do from

@@ -86,6 +86,9 @@ public:
     // Asks the window manager to activate the window, as a task bar does: an
     // iconified window is restored.
     bool activate(const XWindow& window) const;
+    // Asks the window manager to move and size the window, as the navigator
+    // does with the pointer.
+    bool place(const XWindow& window, int x, int y, int width, int height) const;
     // The whole screen as the X server holds it.
     Screenshot screenshot() const;
 
