@@ -12,6 +12,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace panels {
 
@@ -31,6 +33,13 @@ private:
     QFont valueFont;
     QFont captionFont;
 };
+
+// A column of equal rows, each a caption with its value (caption text, value
+// text), sized as the cells lay them out: the caption over the value where the
+// row is high enough for both, else beside it; the layout giving the smaller
+// area is taken. The size is that of the rows' column.
+QSizeF captionedRowsSize(const CellMeasure& measure, const std::vector<std::pair<std::string, std::string>>& rows,
+                         int rowCount);
 
 // The texts with the most figures the panels show, built as the live ones are
 // (far north and west, a bearing of three figures, a distance of thousands).

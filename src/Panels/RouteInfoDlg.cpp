@@ -258,22 +258,9 @@ void RouteInfoDlg::getDefaultSize(int& width, int& height) const {
                 {languageText("str_ROUTEINFODLG_ETA_LAST"), eta},
                 {languageText("str_ROUTEINFODLG_TIME_TO_DEST"), toGo},
             };
-            // A row shows its caption over its value when it is high enough for
-            // both, else beside it: whichever makes the smaller panel.
-            double stackedWidth = 0, stackedHeight = 0, besideWidth = 0, besideHeight = 0;
-            for (const auto& [caption, value] : rows) {
-                const QSizeF both = measure.cell(value, caption);
-                const QSizeF alone = measure.cell(value), title = measure.cell(caption);
-                stackedWidth = std::max(stackedWidth, both.width());
-                stackedHeight = std::max(stackedHeight, both.height());
-                besideWidth = std::max(besideWidth, alone.width() + title.width());
-                besideHeight = std::max(besideHeight, std::max(alone.height(), title.height()));
-            }
             // The text column is a fifth of the panel while the graph shows.
-            const int columns = graphShown ? 5 : 1;
-            const QSizeF stacked(columns * stackedWidth, static_cast<int>(RowCount) * std::ceil(stackedHeight));
-            const QSizeF beside(columns * besideWidth, static_cast<int>(RowCount) * std::ceil(besideHeight));
-            return stacked.width() * stacked.height() <= beside.width() * beside.height() ? stacked : beside;
+            const QSizeF column = panels::captionedRowsSize(measure, rows, RowCount);
+            return QSizeF((graphShown ? 5 : 1) * std::ceil(column.width()), column.height());
         },
         {132, 90});
     width = size.width();

@@ -12,11 +12,14 @@
 #include "Panels/EchoSounderDialog.h"
 #include "Panels/GPSDialog.h"
 #include "Panels/GyroDialog.h"
+#include "Panels/InstrumentStatusPanels.h"
 #include "Panels/PanelMenus.h"
 #include "Panels/PanelTexts.h"
 #include "Panels/RouteInfoDlg.h"
 #include "Panels/ScaleDialog.h"
 #include "Panels/TrackTimerDialog.h"
+#include "Panels/WeatherStationDlg.h"
+#include "Instrument/WeatherStationValues.h"
 #include "Registry/Registry.h"
 #include "RouteManager/RouteManager.h"
 #include "Utility/StringUtility.h"
@@ -107,6 +110,45 @@ const PanelCase Panels[] = {
          openAtDefaultSize(*panel);
          panel->setElapsedSeconds(123 * 86400.0 + 23 * 3600.0);
          panel->prepareCellValues();
+         return std::unique_ptr<DisplayCellDialog>(std::move(panel));
+     }},
+    {"weather station",
+     [](Host& host) {
+         KernalSettings::getInstance()->setWeatherStationShowTempAtmHum(true);
+         auto panel = std::make_unique<WeatherStationDlg>(&host, nullptr, nullptr);
+         openAtDefaultSize(*panel);
+         panel->newTrueWind(358.8, 88.8);
+         panel->newRelativeWind(358.8, 88.8);
+         WeatherStationValues values;
+         values.pressure = NullValue<double>(1088.8);
+         values.airTemperature = NullValue<double>(-38.8);
+         values.waterTemperature = NullValue<double>(38.8);
+         values.relativeHumidity = NullValue<double>(88.8);
+         values.absoluteHumidity = NullValue<double>(88.8);
+         values.dewPoint = NullValue<double>(-38.8);
+         panel->newMeteorologicalData(values);
+         return std::unique_ptr<DisplayCellDialog>(std::move(panel));
+     }},
+    {"autopilot",
+     [](Host& host) {
+         auto panel = std::make_unique<AutoPilotDialog>(&host, nullptr, nullptr);
+         openAtDefaultSize(*panel);
+         panel->newHeading(358.8);
+         return std::unique_ptr<DisplayCellDialog>(std::move(panel));
+     }},
+    {"trawl sensors",
+     [](Host& host) {
+         auto panel = std::make_unique<PISensorDlg>(&host, nullptr, nullptr);
+         openAtDefaultSize(*panel);
+         panel->newMeasurement(1, 888.8);
+         panel->newMeasurement(2, 888.8);
+         return std::unique_ptr<DisplayCellDialog>(std::move(panel));
+     }},
+    {"modem",
+     [](Host& host) {
+         auto panel = std::make_unique<RUVEKDlg>(&host, nullptr, nullptr);
+         openAtDefaultSize(*panel);
+         panel->setRuVekValues(88888.0, 88888.0, 88888.0);
          return std::unique_ptr<DisplayCellDialog>(std::move(panel));
      }},
     {"route",
