@@ -49,18 +49,13 @@ QSizeF CellMeasure::cell(const std::string& value, const std::string& caption) c
 
 QSizeF captionedRowsSize(const CellMeasure& measure, const std::vector<std::pair<std::string, std::string>>& rows,
                          int rowCount) {
-    double stackedWidth = 0, stackedHeight = 0, besideWidth = 0, besideHeight = 0;
+    double width = 0, height = 0;
     for (const auto& [caption, value] : rows) {
         const QSizeF both = measure.cell(value, caption);
-        const QSizeF alone = measure.cell(value), title = measure.cell(caption);
-        stackedWidth = std::max(stackedWidth, both.width());
-        stackedHeight = std::max(stackedHeight, both.height());
-        besideWidth = std::max(besideWidth, alone.width() + title.width());
-        besideHeight = std::max(besideHeight, std::max(alone.height(), title.height()));
+        width = std::max(width, both.width());
+        height = std::max(height, both.height());
     }
-    const QSizeF stacked(stackedWidth, rowCount * std::ceil(stackedHeight));
-    const QSizeF beside(besideWidth, rowCount * std::ceil(besideHeight));
-    return stacked.width() * stacked.height() <= beside.width() * beside.height() ? stacked : beside;
+    return {width, rowCount * std::ceil(height)};
 }
 
 namespace {

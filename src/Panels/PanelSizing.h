@@ -35,9 +35,8 @@ private:
 };
 
 // A column of equal rows, each a caption with its value (caption text, value
-// text), sized as the cells lay them out: the caption over the value where the
-// row is high enough for both, else beside it; the layout giving the smaller
-// area is taken. The size is that of the rows' column.
+// text), each row high enough for the cell to lay the caption over the value,
+// the narrower of its two layouts.
 QSizeF captionedRowsSize(const CellMeasure& measure, const std::vector<std::pair<std::string, std::string>>& rows,
                          int rowCount);
 

@@ -244,7 +244,7 @@ void RouteInfoDlg::getDefaultSize(int& width, int& height) const {
                                              [&](const std::string& a, const std::string& b) {
                                                  return measure.cell(a).width() < measure.cell(b).width();
                                              }) +
-                                    " " + distance;
+                                    " " + panels::distanceText(888.8);
             const std::vector<std::pair<std::string, std::string>> rows = {
                 {"WP:", "888"},
                 {languageText("str_ROUTEINFODLG_XTE"), xte},

@@ -74,10 +74,13 @@ bool ARPADialog::onInitDialog() {
         fitColumnsToFigures(*targets);
     }
     APIUtility::restoreWindowPlacement(window(), PlacementKey, true, true);
-    // Nothing stored: the list opens wide enough for every column, within the screen.
+    // Nothing stored: the list opens wide enough for every column, within its
+    // owner and the screen.
     if (targets && !window()->testAttribute(Qt::WA_Moved)) {
         int width = targets->widthForAllColumns();
         if (const QScreen* screen = window()->screen()) width = std::min(width, screen->availableGeometry().width());
+        if (const QWidget* owner = window()->parentWidget(); owner && owner->isVisible())
+            width = std::min(width, owner->width());
         window()->resize(std::max(width, window()->width()), window()->height());
     }
     if (targets) targets->readSettingsFromRegistry(PlacementKey);

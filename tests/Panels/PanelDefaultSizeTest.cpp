@@ -156,11 +156,12 @@ const PanelCase Panels[] = {
          RouteManager::getInstance()->setShowRouteGraph(true);
          auto panel = std::make_unique<RouteInfoDlg>(&host, nullptr);
          openAtDefaultSize(*panel);
-         // The texts update() gives a route far from its end, off its track to starboard.
+         // The texts update() gives a route far from its end, far off its track to starboard.
          using panels::languageText;
          const std::string distance = panels::distanceText(8888.8);
          panel->getCell(RouteInfoDlg::WaypointRow)->setValue("888");
-         panel->getCell(RouteInfoDlg::XteRow)->setValue(languageText("str_ROUTEINFODLG_XTE_STARBORD") + " " + distance);
+         panel->getCell(RouteInfoDlg::XteRow)
+             ->setValue(languageText("str_ROUTEINFODLG_XTE_STARBORD") + " " + panels::distanceText(888.8));
          panel->getCell(RouteInfoDlg::DirectionRow)->setValue(formatBearing(358.8, 1));
          panel->getCell(RouteInfoDlg::DistanceRow)->setValue(distance);
          panel->getCell(RouteInfoDlg::NominalCourseRow)->setValue(formatBearing(358.8, 1));

@@ -22,6 +22,7 @@ namespace ownedwindowstest {
 using namespace std::chrono_literals;
 using zelvo::test::Desktop;
 using zelvo::test::keepScreenshot;
+using zelvo::test::named;
 using zelvo::test::Plotter;
 using zelvo::test::Screenshot;
 using zelvo::test::waitUntil;
@@ -44,12 +45,6 @@ constexpr int OwnShipReach = 40;
 constexpr int MenuBar = 40;
 
 bool isFrame(const XWindow& window) { return window.name.rfind("Zelvo+", 0) == 0; }
-
-std::optional<XWindow> named(const std::vector<XWindow>& windows, const std::string& name) {
-    for (const XWindow& window : windows)
-        if (window.name == name) return window;
-    return std::nullopt;
-}
 
 std::optional<XWindow> frameOf(const std::vector<XWindow>& windows) {
     for (const XWindow& window : windows)

@@ -25,6 +25,8 @@ using namespace std::chrono_literals;
 using zelvo::test::Desktop;
 using zelvo::test::feedPlotter;
 using zelvo::test::keepScreenshot;
+using zelvo::test::named;
+using zelvo::test::nmeaSentence;
 using zelvo::test::Plotter;
 using zelvo::test::Screenshot;
 using zelvo::test::waitUntil;
@@ -55,24 +57,10 @@ std::vector<Panel> panelsIn(const std::string& language) {
     return panels;
 }
 
-std::optional<XWindow> named(const std::vector<XWindow>& windows, const std::string& name) {
-    for (const XWindow& window : windows)
-        if (window.name == name) return window;
-    return std::nullopt;
-}
-
-std::string sentence(const std::string& body) {
-    unsigned char sum = 0;
-    for (const char c : body) sum ^= static_cast<unsigned char>(c);
-    char text[160];
-    std::snprintf(text, sizeof text, "$%s*%02X\r\n", body.c_str(), sum);
-    return text;
-}
-
 // A fix far west at 12.3 knots, a heading and a depth.
 std::string readings() {
-    return sentence("GPRMC,120000.00,A,5530.123,N,17815.456,W,12.3,123.4,141226,,") + sentence("HEHDT,278.8,T") +
-           sentence("SDDBT,1255.6,f,382.7,M,209.3,F");
+    return nmeaSentence("GPRMC,120000.00,A,5530.123,N,17815.456,W,12.3,123.4,141226,,") +
+           nmeaSentence("HEHDT,278.8,T") + nmeaSentence("SDDBT,1255.6,f,382.7,M,209.3,F");
 }
 
 bool dark(std::uint32_t pixel) {

@@ -76,6 +76,20 @@ std::string readFile(const fs::path& file) {
 
 } // namespace
 
+std::optional<XWindow> named(const std::vector<XWindow>& windows, const std::string& name) {
+    for (const XWindow& window : windows)
+        if (window.name == name) return window;
+    return std::nullopt;
+}
+
+std::string nmeaSentence(const std::string& body) {
+    unsigned char sum = 0;
+    for (const char c : body) sum ^= static_cast<unsigned char>(c);
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    return "$" + body + tail;
+}
+
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {

@@ -26,6 +26,12 @@ struct XWindow {
     int bottom() const { return y + height; }
 };
 
+// The first of the windows with exactly this name.
+std::optional<XWindow> named(const std::vector<XWindow>& windows, const std::string& name);
+
+// An NMEA sentence of the body: "$", the body, "*", its checksum and CR LF.
+std::string nmeaSentence(const std::string& body);
+
 // What the X server shows, read back from the root window: 0xRRGGBB per pixel.
 struct Screenshot {
     int width = 0, height = 0;
