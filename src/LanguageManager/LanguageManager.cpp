@@ -28,10 +28,11 @@ LanguageManager::CurrentLanguageSource& languageSource() {
 
 LanguageManager* g_instance = nullptr;
 
-// The language a LanguageOverride asks for; empty: none.
+// The language a LanguageOverride of this thread asks for; empty: none. Other
+// threads keep the current language meanwhile.
 std::string& overridingLanguage() {
-    static auto* language = new std::string;
-    return *language;
+    thread_local std::string language;
+    return language;
 }
 
 void releaseInstance() {
