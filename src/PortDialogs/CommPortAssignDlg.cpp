@@ -51,12 +51,12 @@ DialogResource makeTemplate() {
     r.cy = 174;
     // The None header ends over its radio buttons and reaches left over the
     // labels' column, where the header line is free: a word of any language
-    // fits there without running into the "1" of the next column.
-    r.controls.push_back({D::IDC_LABEL_NONE, ControlKind::Static, LabelX, HeaderY, FirstColumnX + Spacing - 2 - LabelX, 8,
-                          "None", ControlStyle::Right});
+    // fits there; the numbers stand centred over theirs, clear of it.
+    r.controls.push_back({D::IDC_LABEL_NONE, ControlKind::Static, LabelX, HeaderY, FirstColumnX + 8 - LabelX, 8, "None",
+                          ControlStyle::Right});
     for (int c = 1; c < D::ColumnCount; ++c)
         r.controls.push_back({IDC_STATIC, ControlKind::Static, FirstColumnX + c * Spacing - 1, HeaderY, 12, 8,
-                              c == D::SimulatedPortColumn ? "X" : std::to_string(c), 0});
+                              c == D::SimulatedPortColumn ? "X" : std::to_string(c), ControlStyle::Center});
     for (int row = 0; row < D::RowCount; ++row) {
         const int y = FirstRowY + row * Spacing;
         // The label starts the row's radio group: one mark per row.
