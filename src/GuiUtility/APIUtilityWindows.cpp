@@ -77,16 +77,19 @@ void moveOuterTopLeft(QWidget* window, const QPoint& topLeft) {
 // The stored rectangle is the outer one. Until a window knows its frame it is
 // given the whole rectangle as its own size; this trims that size by the frame as
 // soon as the frame is known (normally when it is shown), so that the outer size
-// is the stored one. Anyone else sizing the window in between takes over.
+// is the stored one, and puts the window where it was asked to be once more: a
+// window manager that takes up a window just shown may place it by its own rule,
+// whatever the program asked while it was doing so. Anyone else sizing the
+// window in between takes over.
 class PendingFrameTrim : public QObject {
 public:
-    static void arm(QWidget* window, const QSize& outerSize) {
+    static void arm(QWidget* window, const QRect& outer) {
         PendingFrameTrim* trim = of(window);
         if (!trim) {
             trim = new PendingFrameTrim(window);
             window->installEventFilter(trim);
         }
-        trim->m_outerSize = outerSize;
+        trim->m_outer = outer;
     }
 
     static void disarm(QWidget* window) {
@@ -121,14 +124,14 @@ private:
     }
 
     void trim() {
-        if (m_window->size() != m_outerSize) {
+        if (m_window->size() != m_outer.size()) {
             finish();
             return;
         }
         const std::optional<QMargins> margins = knownFrameMargins(m_window);
         if (!margins) return;
         finish();
-        resizeClient(m_window, m_outerSize.shrunkBy(*margins));
+        placeClient(m_window, m_outer.marginsRemoved(*margins));
     }
 
     void finish() {
@@ -139,7 +142,7 @@ private:
     }
 
     QWidget* m_window;
-    QSize m_outerSize;
+    QRect m_outer;
     bool m_done = false;
 };
 
@@ -299,7 +302,7 @@ void APIUtility::moveWindow(QWidget* window, const RECT& rect) {
             window->setGeometry(outer);
         else
             window->move(outer.topLeft());
-        PendingFrameTrim::arm(window, window->size());
+        PendingFrameTrim::arm(window, QRect(outer.topLeft(), window->size()));
     }
     window->update();
 }

@@ -7,6 +7,7 @@
 #include "Utility/FileUtility.h"
 #include "Utility/StringUtility.h"
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 
@@ -26,6 +27,13 @@ LanguageManager::CurrentLanguageSource& languageSource() {
 }
 
 LanguageManager* g_instance = nullptr;
+
+// The language a LanguageOverride of this thread asks for; empty: none. Other
+// threads keep the current language meanwhile.
+std::string& overridingLanguage() {
+    thread_local std::string language;
+    return language;
+}
 
 void releaseInstance() {
     delete g_instance;
@@ -83,7 +91,8 @@ bool splitKeyValue(const std::string& line, std::string& key, std::string& value
 }
 
 bool isKnownLanguageCode(const std::string& code) {
-    return code == "DK" || code == "UK" || code == "NO" || code == "ES" || code == "KRO";
+    const std::vector<std::string>& codes = LanguageManager::languageCodes();
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
 // ---- LanguageString -------------------------------------------------------
@@ -219,7 +228,19 @@ void LanguageManager::setCurrentLanguageSource(CurrentLanguageSource source) {
     languageSource() = std::move(source);
 }
 
+const std::vector<std::string>& LanguageManager::languageCodes() {
+    static const std::vector<std::string> codes = {"DK", "UK", "NO", "ES", "KRO"};
+    return codes;
+}
+
+LanguageManager::LanguageOverride::LanguageOverride(std::string code) : m_previous(overridingLanguage()) {
+    overridingLanguage() = std::move(code);
+}
+
+LanguageManager::LanguageOverride::~LanguageOverride() { overridingLanguage() = m_previous; }
+
 std::string LanguageManager::currentLanguage() {
+    if (!overridingLanguage().empty()) return overridingLanguage();
     const CurrentLanguageSource& source = languageSource();
     std::string language = source ? source() : storedLanguage();
     toUpperCase(language);

@@ -14,6 +14,7 @@
 #include <istream>
 #include <map>
 #include <string>
+#include <vector>
 
 // One key with its texts, by language code.
 class LanguageString {
@@ -63,6 +64,21 @@ public:
     using CurrentLanguageSource = std::function<std::string()>;
     static void setCurrentLanguageSource(CurrentLanguageSource source);
     static std::string currentLanguage();
+
+    // The shipped languages, in the order of the table's records.
+    static const std::vector<std::string>& languageCodes();
+    // While it lives, texts come in the given language whatever the current one
+    // is: how a window measures the texts every language would show it.
+    class LanguageOverride {
+    public:
+        explicit LanguageOverride(std::string code);
+        ~LanguageOverride();
+        LanguageOverride(const LanguageOverride&) = delete;
+        LanguageOverride& operator=(const LanguageOverride&) = delete;
+
+    private:
+        std::string m_previous;
+    };
 
 private:
     LanguageManager();

@@ -16,6 +16,7 @@
 // failure in a box and return; anything else goes to the UI exception reporter.
 #include "MDIChildWnd/ChartKernel.h"
 #include "MDIChildWnd/ChartLayers.h"
+#include "MDIChildWnd/ChartPlacementGuide.h"
 #include "MDIChildWnd/ClickDragTracker.h"
 #include "MDIChildWnd/MouseButtonMapping.h"
 #include "MDIChildWnd/ScaleMenuEntry.h"
@@ -341,6 +342,8 @@ private:
     std::optional<AnimationFrame> animationFrame;
     // Wheel movement short of a whole notch, kept for the next turn.
     int wheelRemainder = 0;
+    // Windows that open without a place open clear of the own ship on this chart.
+    ChartPlacementGuide placementGuide{*this};
 
     std::vector<FastPlotEditor*> editors;
     std::vector<RubberRulerBase*> rulers;

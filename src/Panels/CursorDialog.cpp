@@ -7,12 +7,15 @@
 #include "Panels/DisplayCell.h"
 #include "Panels/DisplayCellDialogHost.h"
 #include "Panels/PanelMenus.h"
+#include "Panels/PanelSizing.h"
 #include "Panels/PanelTexts.h"
 #include "Utility/JulianDate.h"
 #include "Utility/NumericHelpers.h"
 #include "Utility/StringUtility.h"
 #include "Utility/TimeStamp.h"
 
+#include <algorithm>
+#include <cmath>
 #include <QDialog>
 #include <QMenu>
 
@@ -41,8 +44,31 @@ std::string CursorDialog::getRegistryKey() const { return "SOFTWARE\\Zelvo\\Zelv
 void CursorDialog::handleRightClick(unsigned flags, int x, int y) { OnRButtonDown(flags, x, y); }
 
 void CursorDialog::getDefaultSize(int& width, int& height) const {
-    width = 132;
-    height = 90;
+    const KernalSettings* settings = KernalSettings::getInstance();
+    const bool showTime = settings->getMapCursorShowETA() || settings->getMapCursorShowTime();
+    const bool showDepth = settings->getMapCursorShowDepth();
+    const int rows = 4 + (showTime ? 1 : 0) + (showDepth ? 1 : 0);
+    const panels::CellMeasure measure(font);
+    const QSize size = panels::sizeForEveryLanguage(
+        [&] {
+            // Position and direction take two rows each, time and depth one.
+            const QSizeF position = measure.cell(panels::widestPositionText());
+            const QSizeF directionDistance = measure.cell(panels::widestDirectionDistanceText());
+            QSizeF time, depth;
+            if (showTime) {
+                const QSizeF eta = measure.cell(formatTimeStamp(TimeStamp()));
+                const QSizeF toGo = measure.cell(formatHoursMinutesSeconds(888.8));
+                time = QSizeF(std::max(eta.width(), toGo.width()), std::max(eta.height(), toGo.height()));
+            }
+            if (showDepth) depth = measure.cell(UserPlotSettings::formatDepthText(8888.8, true));
+            const double row = std::ceil(std::max({position.height() / 2, directionDistance.height() / 2,
+                                                   time.height(), depth.height()}));
+            return QSizeF(std::max({position.width(), directionDistance.width(), time.width(), depth.width()}),
+                          rows * row);
+        },
+        {132, 90});
+    width = size.width();
+    height = size.height();
 }
 
 bool CursorDialog::onInitDialog() {

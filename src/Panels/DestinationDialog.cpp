@@ -4,12 +4,15 @@
 #include "Panels/DisplayCell.h"
 #include "Panels/DisplayCellDialogHost.h"
 #include "Panels/PanelMenus.h"
+#include "Panels/PanelSizing.h"
 #include "Panels/PanelTexts.h"
 #include "Registry/Registry.h"
 #include "Utility/JulianDate.h"
 #include "Utility/StringUtility.h"
 #include "Vessel/DestinationMarker.h"
 
+#include <algorithm>
+#include <cmath>
 #include <QDialog>
 #include <QMenu>
 
@@ -46,8 +49,21 @@ std::string DestinationDialog::getRegistryKey() const { return "SOFTWARE\\Zelvo\
 void DestinationDialog::handleRightClick(unsigned flags, int x, int y) { OnRButtonDown(flags, x, y); }
 
 void DestinationDialog::getDefaultSize(int& width, int& height) const {
-    width = 132;
-    height = 90;
+    const panels::CellMeasure measure(font);
+    const QSize size = panels::sizeForEveryLanguage(
+        [&] {
+            // Three rows of a third each.
+            const QSizeF position = measure.cell(panels::widestDisplayDatumText());
+            const QSizeF directionDistance = measure.cell(panels::widestDirectionDistanceText());
+            const QSizeF eta = measure.cell(panels::destinationEtaText(JulianDate(), 888.8));
+            const QSizeF toGo = measure.cell(formatHoursMinutes(888.8));
+            return QSizeF(std::max({position.width(), directionDistance.width(), eta.width(), toGo.width()}),
+                          3 * std::ceil(std::max({position.height(), directionDistance.height(), eta.height(),
+                                                  toGo.height()})));
+        },
+        {132, 90});
+    width = size.width();
+    height = size.height();
 }
 
 int DestinationDialog::markerNumber() const {

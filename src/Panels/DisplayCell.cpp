@@ -53,38 +53,45 @@ void DisplayCell::setCellFont(const LogFont& font) {
     captionFont = panelFontFromLogFont(captionLogFont);
 }
 
-void DisplayCell::paint(QPainter& painter) {
-    const double width = this->width();
-    const double height = this->height();
-    struct Line {
-        bool isCaption;
-        QString text;
-    };
-    std::vector<Line> lines;
-    std::vector<QSizeF> measured;
+std::vector<DisplayCell::LaidLine> DisplayCell::layLines() const {
+    std::vector<LaidLine> lines;
     const QFontMetricsF captionMetrics(captionFont);
     const QFontMetricsF valueMetrics(valueFont);
     if (captionShown) {
-        lines.push_back({true, QString::fromStdWString(toWideString(caption))});
-        measured.push_back(captionMetrics.size(Qt::TextSingleLine, lines.back().text));
+        const QString text = QString::fromStdWString(toWideString(caption));
+        lines.push_back({true, text, captionMetrics.size(Qt::TextSingleLine, text), {}});
     }
     std::vector<std::string> pieces;
     splitString(value, '\n', pieces);
     for (const std::string& piece : pieces) {
-        lines.push_back({false, QString::fromStdWString(toWideString(piece))});
-        measured.push_back(valueMetrics.size(Qt::TextSingleLine, lines.back().text));
+        const QString text = QString::fromStdWString(toWideString(piece));
+        lines.push_back({false, text, valueMetrics.size(Qt::TextSingleLine, text), {}});
     }
-    const std::vector<QRectF> bands = panels::shareCellBands(measured, width, height, !pieces.empty());
+    std::vector<QSizeF> measured;
+    for (const LaidLine& line : lines) measured.push_back(line.size);
+    const std::vector<QRectF> bands = panels::shareCellBands(measured, width(), height(), !pieces.empty());
+    for (std::size_t i = 0; i < lines.size(); ++i) lines[i].band = bands[i];
+    return lines;
+}
 
-    painter.fillRect(QRectF(0, 0, width, height), colorFromColorRef(bkColor));
+bool DisplayCell::isCut() const {
+    for (const LaidLine& line : layLines())
+        if (line.size.width() > line.band.width() || line.size.height() > line.band.height()) return true;
+    return false;
+}
+
+void DisplayCell::paint(QPainter& painter) {
+    painter.fillRect(QRectF(0, 0, width(), height()), colorFromColorRef(bkColor));
     painter.setPen(colorFromColorRef(textColor));
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const QFontMetricsF& metrics = lines[i].isCaption ? captionMetrics : valueMetrics;
-        painter.setFont(lines[i].isCaption ? captionFont : valueFont);
-        const QString shown = metrics.elidedText(lines[i].text, Qt::ElideRight, bands[i].width());
+    const QFontMetricsF captionMetrics(captionFont);
+    const QFontMetricsF valueMetrics(valueFont);
+    for (const LaidLine& line : layLines()) {
+        const QFontMetricsF& metrics = line.isCaption ? captionMetrics : valueMetrics;
+        painter.setFont(line.isCaption ? captionFont : valueFont);
+        const QString shown = metrics.elidedText(line.text, Qt::ElideRight, line.band.width());
         painter.save();
-        painter.setClipRect(bands[i]);
-        painter.drawText(bands[i], Qt::AlignCenter | Qt::TextSingleLine, shown);
+        painter.setClipRect(line.band);
+        painter.drawText(line.band, Qt::AlignCenter | Qt::TextSingleLine, shown);
         painter.restore();
     }
 }

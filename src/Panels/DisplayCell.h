@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 class DisplayCellDialog;
 class QPainter;
@@ -45,6 +46,8 @@ public:
     // Draws the cell: the background, then every line centred in its band and cut
     // with an ellipsis when it does not fit.
     virtual void paint(QPainter& painter);
+    // Whether a line does not fit its band at the cell's size: it shows cut.
+    bool isCut() const;
 
     DisplayCellDialog* getPanel() const { return panel; }
     // The panel lets go of the cell (it is being destroyed): from now on the
@@ -74,6 +77,15 @@ protected:
     QPoint pressPoint;
 
 private:
+    // One line of the cell (caption first) with its band and the font it is drawn in.
+    struct LaidLine {
+        bool isCaption;
+        QString text;
+        QSizeF size;
+        QRectF band;
+    };
+    std::vector<LaidLine> layLines() const;
+
     bool captionShown = false;
     std::string caption;
     std::string value = "-?-";

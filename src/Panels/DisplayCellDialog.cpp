@@ -553,7 +553,14 @@ void DisplayCellDialog::restorePlacement(const std::string& keyPath) {
     QWidget* panelWindow = window();
     if (!panelWindow) return;
     APIUtility::restoreWindowPlacement(panelWindow, keyPath, true, true);
-    // Nothing stored: the panel stays unplaced and opens centred over its owner.
-    if (!panelWindow->testAttribute(Qt::WA_Moved)) return;
+    // Nothing stored: the panel opens at the size that shows its figures whole,
+    // and stays unplaced for the dialog layer to place.
+    if (!panelWindow->testAttribute(Qt::WA_Moved)) {
+        int width = 0;
+        int height = 0;
+        getDefaultSize(width, height);
+        if (width > 0 && height > 0) panelWindow->resize(width, height);
+        return;
+    }
     setWindowRect(APIUtility::windowRect(panelWindow));
 }

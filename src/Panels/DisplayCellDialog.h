@@ -69,6 +69,8 @@ public:
     virtual std::string getRegistryKey() const = 0;
     // A right click at a point of the panel's client area (from the panel or a cell).
     virtual void handleRightClick(unsigned flags, int x, int y) = 0;
+    // The size that shows every figure whole in the panel's font, in every
+    // shipped language; never smaller than the panel's size of old.
     virtual void getDefaultSize(int& width, int& height) const = 0;
 
     // --- look -----------------------------------------------------------------
@@ -122,7 +124,8 @@ public:
     // The proposed outer rectangle as the panel lets it be placed.
     RECT positionChanging(const RECT& proposed);
     // restoreWindowPlacement under the key (monitor check, size restored), then
-    // the snapping every position change gets.
+    // the snapping every position change gets; with nothing stored the panel
+    // takes its default size and no place.
     void restorePlacement(const std::string& keyPath);
 
     bool keyDown(int key, int repeatCount, unsigned flags);

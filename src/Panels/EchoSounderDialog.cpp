@@ -7,8 +7,11 @@
 #include "Panels/DisplayCellDialogHost.h"
 #include "Panels/InstrumentPanelLayout.h"
 #include "Panels/PanelMenus.h"
+#include "Panels/PanelSizing.h"
 #include "Panels/StatusBitmaps.h"
 
+#include <algorithm>
+#include <cmath>
 #include <QDialog>
 #include <QMenu>
 
@@ -42,8 +45,15 @@ std::string EchoSounderDialog::getRegistryKey() const { return "SOFTWARE\\Zelvo\
 void EchoSounderDialog::handleRightClick(unsigned flags, int x, int y) { OnRButtonDown(flags, x, y); }
 
 void EchoSounderDialog::getDefaultSize(int& width, int& height) const {
-    width = 132;
-    height = 30;
+    const panels::CellMeasure measure(font);
+    const QSize size = panels::sizeForEveryLanguage(
+        [&] {
+            const QSizeF depth = measure.cell(UserPlotSettings::formatDepthText(8888.8, true));
+            return QSizeF(panels::StatusStripWidth + depth.width(), depth.height());
+        },
+        {132, 30});
+    width = size.width();
+    height = size.height();
 }
 
 bool EchoSounderDialog::onInitDialog() {

@@ -4,10 +4,13 @@
 #include "Instrument/GPS.h"
 #include "Panels/DisplayCell.h"
 #include "Panels/PanelMenus.h"
+#include "Panels/PanelSizing.h"
 #include "Panels/PanelTexts.h"
 #include "Panels/StatusBitmaps.h"
 #include "Utility/StringUtility.h"
 
+#include <algorithm>
+#include <cmath>
 #include <QDialog>
 #include <QMenu>
 
@@ -34,8 +37,19 @@ std::string GPSDialog::getRegistryKey() const { return "SOFTWARE\\Zelvo\\Zelvo-C
 void GPSDialog::handleRightClick(unsigned flags, int x, int y) { OnRButtonDownPassingToHost(flags, x, y); }
 
 void GPSDialog::getDefaultSize(int& width, int& height) const {
-    width = 132;
-    height = 90;
+    const panels::CellMeasure measure(font);
+    const QSize size = panels::sizeForEveryLanguage(
+        [&] {
+            const QSizeF position = measure.cell(panels::widestPositionText());
+            const QSizeF courseSpeed = measure.cell(panels::languageText("str_GPSDLG_COURSE") + ": " +
+                                                    formatBearing(358.8, 1) + "\n" +
+                                                    panels::languageText("str_GPSDLG_SPEED") + ": 88.8 kn");
+            return QSizeF(panels::StatusStripWidth + std::max(position.width(), courseSpeed.width()),
+                          2 * std::ceil(std::max(position.height(), courseSpeed.height())));
+        },
+        {132, 90});
+    width = size.width();
+    height = size.height();
 }
 
 bool GPSDialog::onInitDialog() {

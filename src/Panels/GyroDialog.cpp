@@ -5,9 +5,12 @@
 #include "Panels/DisplayCell.h"
 #include "Panels/InstrumentPanelLayout.h"
 #include "Panels/PanelMenus.h"
+#include "Panels/PanelSizing.h"
 #include "Panels/StatusBitmaps.h"
 #include "Utility/StringUtility.h"
 
+#include <algorithm>
+#include <cmath>
 #include <QDialog>
 #include <QMenu>
 
@@ -31,8 +34,15 @@ std::string GyroDialog::getRegistryKey() const { return "SOFTWARE\\Zelvo\\Zelvo-
 void GyroDialog::handleRightClick(unsigned flags, int x, int y) { OnRButtonDown(flags, x, y); }
 
 void GyroDialog::getDefaultSize(int& width, int& height) const {
-    width = 132;
-    height = 30;
+    const panels::CellMeasure measure(font);
+    const QSize size = panels::sizeForEveryLanguage(
+        [&] {
+            const QSizeF heading = measure.cell(formatBearing(358.8, 1));
+            return QSizeF(panels::StatusStripWidth + heading.width(), heading.height());
+        },
+        {132, 30});
+    width = size.width();
+    height = size.height();
 }
 
 bool GyroDialog::onInitDialog() {

@@ -7,6 +7,7 @@
 #include "Panels/DisplayCell.h"
 #include "Panels/InstrumentPanelLayout.h"
 #include "Panels/PanelMenus.h"
+#include "Panels/PanelSizing.h"
 #include "Panels/StatusBitmaps.h"
 #include "Utility/StringUtility.h"
 
@@ -36,6 +37,23 @@ void InstrumentStatusPanel::createCells(const std::vector<std::pair<int, const c
 }
 
 void InstrumentStatusPanel::layoutCells() { panels::layoutStripRows(window(), rows); }
+
+void InstrumentStatusPanel::stripRowsSize(const std::vector<std::pair<const char*, std::string>>& captionKeysAndValues,
+                                          int floorWidth, int floorHeight, int& width, int& height) const {
+    const panels::CellMeasure measure(font);
+    const QSize size = panels::sizeForEveryLanguage(
+        [&] {
+            std::vector<std::pair<std::string, std::string>> rowTexts;
+            for (const auto& [key, value] : captionKeysAndValues)
+                rowTexts.emplace_back(*key ? panels::languageText(key) : std::string(), value);
+            const QSizeF column =
+                panels::captionedRowsSize(measure, rowTexts, static_cast<int>(captionKeysAndValues.size()));
+            return QSizeF(panels::StatusStripWidth + column.width(), column.height());
+        },
+        {floorWidth, floorHeight});
+    width = size.width();
+    height = size.height();
+}
 
 void InstrumentStatusPanel::onSize(SizeType, int, int) { layoutCells(); }
 
@@ -71,8 +89,7 @@ AutoPilotDialog::~AutoPilotDialog() {
 std::string AutoPilotDialog::getRegistryKey() const { return "SOFTWARE\\Zelvo\\Zelvo-C III\\AutoPilot View"; }
 
 void AutoPilotDialog::getDefaultSize(int& width, int& height) const {
-    width = 132;
-    height = 90;
+    stripRowsSize({{"", formatBearing(358.8, 1)}}, 132, 90, width, height);
 }
 
 bool AutoPilotDialog::onInitDialog() {
@@ -116,8 +133,9 @@ PISensorDlg::~PISensorDlg() {
 std::string PISensorDlg::getRegistryKey() const { return "SOFTWARE\\Zelvo\\Zelvo-C III\\PI Sensor View"; }
 
 void PISensorDlg::getDefaultSize(int& width, int& height) const {
-    width = 132;
-    height = 30;
+    const std::string spread = formatDouble(888.8, 1, 0, ' ') + " m";
+    stripRowsSize({{"str_WEATHERSTATIONDLG_SPREAD", spread}, {"str_WEATHERSTATIONDLG_SPREAD", spread}}, 132, 30, width,
+                  height);
 }
 
 bool PISensorDlg::onInitDialog() {
@@ -171,8 +189,9 @@ RUVEKDlg::~RUVEKDlg() {
 std::string RUVEKDlg::getRegistryKey() const { return "SOFTWARE\\Zelvo\\Zelvo-C III\\RUVEK View"; }
 
 void RUVEKDlg::getDefaultSize(int& width, int& height) const {
-    width = 132;
-    height = 30;
+    const std::string figure = formatDouble(88888.0, 0, 0, ' ');
+    stripRowsSize({{"str_RUVEKDLG_MODUP", figure}, {"str_RUVEKDLG_MODDOWN", figure}, {"str_RUVEKDLG_SNR", figure}}, 132,
+                  30, width, height);
 }
 
 bool RUVEKDlg::onInitDialog() {

@@ -10,6 +10,9 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 class AutoPilot;
 class PISensor;
@@ -37,6 +40,10 @@ protected:
     // The cells, top row first, in their placeholders' order.
     void createCells(const std::vector<std::pair<int, const char*>>& placeholdersAndCaptions);
     void layoutCells();
+    // The default size of rows of captions (language keys, "" for none) over the
+    // widest values, right of the strip; never below the floor.
+    void stripRowsSize(const std::vector<std::pair<const char*, std::string>>& captionKeysAndValues, int floorWidth,
+                       int floorHeight, int& width, int& height) const;
 
     std::vector<DisplayCell*> rows;
 };

@@ -3,6 +3,7 @@
 #include "GuiUtility/APIUtility.h"
 #include "Panels/DisplayCellDialogHost.h"
 #include "Panels/PanelMenus.h"
+#include "Panels/PanelSizing.h"
 #include "Panels/PanelTexts.h"
 #include "RouteManager/RouteManager.h"
 #include "Utility/NumericHelpers.h"
@@ -23,6 +24,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 using namespace zelvo::platform;
 
@@ -228,8 +231,40 @@ void RouteInfoDlg::handleRightClick(unsigned flags, int x, int y) { OnRButtonDow
 void RouteInfoDlg::OnRButtonDown(unsigned flags, int x, int y) { OnRButtonDownPassingToHost(flags, x, y); }
 
 void RouteInfoDlg::getDefaultSize(int& width, int& height) const {
-    width = 132;
-    height = 90;
+    using panels::languageText;
+    const bool graphShown = RouteManager::getInstance()->getShowRouteGraph();
+    const panels::CellMeasure measure(font);
+    const QSize size = panels::sizeForEveryLanguage(
+        [&] {
+            const std::string distance = panels::widestDistanceText();
+            const std::string course = courseText(358.8);
+            const std::string eta = formatTimeStamp(TimeStamp()), toGo = formatHoursMinutesSeconds(888.8);
+            const std::string xte = std::max(languageText("str_ROUTEINFODLG_XTE_STARBORD"),
+                                             languageText("str_ROUTEINFODLG_XTE_PORT"),
+                                             [&](const std::string& a, const std::string& b) {
+                                                 return measure.cell(a).width() < measure.cell(b).width();
+                                             }) +
+                                    " " + panels::distanceText(888.8);
+            const std::vector<std::pair<std::string, std::string>> rows = {
+                {"WP:", "888"},
+                {languageText("str_ROUTEINFODLG_XTE"), xte},
+                {languageText("str_CURSORDLG_DIR"), course},
+                {languageText("str_CURSORDLG_DIST"), distance},
+                {languageText("str_ROUTEINFODLG_NOMINAL_COURSE"), course},
+                {languageText("str_ROUTEINFODLG_NEXT_NOMINAL_COURSE"), course},
+                {languageText("str_ROUTEINFODLG_ETA_NEXT"), eta},
+                {languageText("str_ROUTEINFODLG_TIME_TO_NEXT"), toGo},
+                {languageText("str_ROUTEINFODLG_DIST_LAST"), distance},
+                {languageText("str_ROUTEINFODLG_ETA_LAST"), eta},
+                {languageText("str_ROUTEINFODLG_TIME_TO_DEST"), toGo},
+            };
+            // The text column is a fifth of the panel while the graph shows.
+            const QSizeF column = panels::captionedRowsSize(measure, rows, RowCount);
+            return QSizeF((graphShown ? 5 : 1) * std::ceil(column.width()), column.height());
+        },
+        {132, 90});
+    width = size.width();
+    height = size.height();
 }
 
 bool RouteInfoDlg::onInitDialog() {

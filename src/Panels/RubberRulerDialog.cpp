@@ -1,3 +1,4 @@
+#include "Panels/PanelSizing.h"
 #include "Panels/RubberRulerDialog.h"
 
 #include "GuiUtility/APIUtility.h"
@@ -7,6 +8,8 @@
 #include "Panels/PanelMenus.h"
 #include "Panels/PanelTexts.h"
 
+#include <algorithm>
+#include <cmath>
 #include <QDialog>
 #include <QMenu>
 
@@ -43,8 +46,18 @@ bool RubberRulerDialog::isSecondRuler() const { return ruler && ruler->getIndex(
 void RubberRulerDialog::handleRightClick(unsigned flags, int x, int y) { OnRButtonDown(flags, x, y); }
 
 void RubberRulerDialog::getDefaultSize(int& width, int& height) const {
-    width = 132;
-    height = 124;
+    const panels::CellMeasure measure(font);
+    const QSize size = panels::sizeForEveryLanguage(
+        [&] {
+            // Three rows of a third each.
+            const QSizeF position = measure.cell(panels::widestDisplayDatumText());
+            const QSizeF bearingDistance = measure.cell(panels::widestDirectionDistanceText());
+            return QSizeF(std::max(position.width(), bearingDistance.width()),
+                          3 * std::ceil(std::max(position.height(), bearingDistance.height())));
+        },
+        {132, 124});
+    width = size.width();
+    height = size.height();
 }
 
 bool RubberRulerDialog::onInitDialog() {

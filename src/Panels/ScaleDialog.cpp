@@ -1,3 +1,4 @@
+#include "Panels/PanelSizing.h"
 #include "Panels/ScaleDialog.h"
 
 #include "GuiUtility/APIUtility.h"
@@ -6,6 +7,8 @@
 #include "Panels/PanelMenus.h"
 #include "Vector2D/Units.h"
 
+#include <algorithm>
+#include <cmath>
 #include <QDialog>
 #include <QMenu>
 #include <QPainter>
@@ -46,8 +49,16 @@ std::string ScaleDialog::getRegistryKey() const { return "SOFTWARE\\Zelvo\\Zelvo
 void ScaleDialog::handleRightClick(unsigned flags, int x, int y) { OnRButtonDown(flags, x, y); }
 
 void ScaleDialog::getDefaultSize(int& width, int& height) const {
-    width = 132;
-    height = 30;
+    const panels::CellMeasure measure(font);
+    const QSize size = panels::sizeForEveryLanguage(
+        [&] {
+            const QSizeF scale = measure.cell("1 : 88888888");
+            const QSizeF length = measure.cell(panels::widestDistanceText());
+            return QSizeF(std::max(scale.width(), length.width()), std::max(scale.height(), length.height()));
+        },
+        {132, 30});
+    width = size.width();
+    height = size.height();
 }
 
 bool ScaleDialog::onInitDialog() {

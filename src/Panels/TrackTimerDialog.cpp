@@ -1,3 +1,4 @@
+#include "Panels/PanelSizing.h"
 #include "Panels/TrackTimerDialog.h"
 
 #include "GuiUtility/APIUtility.h"
@@ -7,6 +8,8 @@
 #include "Panels/PanelMenus.h"
 #include "Panels/PanelTexts.h"
 
+#include <algorithm>
+#include <cmath>
 #include <QDialog>
 #include <QMenu>
 
@@ -27,8 +30,11 @@ std::string TrackTimerDialog::getRegistryKey() const { return "SOFTWARE\\Zelvo\\
 void TrackTimerDialog::handleRightClick(unsigned flags, int x, int y) { OnRButtonDown(flags, x, y); }
 
 void TrackTimerDialog::getDefaultSize(int& width, int& height) const {
-    width = 132;
-    height = 30;
+    const panels::CellMeasure measure(font);
+    const QSize size = panels::sizeForEveryLanguage([&] { return measure.cell(panels::trackTimerText(888 * 86400.0)); },
+                                                    {132, 30});
+    width = size.width();
+    height = size.height();
 }
 
 bool TrackTimerDialog::onInitDialog() {

@@ -6,6 +6,7 @@
 #include "Panels/DisplayCell.h"
 #include "Panels/DisplayCellDialogHost.h"
 #include "Panels/PanelMenus.h"
+#include "Panels/PanelSizing.h"
 #include "Panels/PanelTexts.h"
 #include "Panels/StatusBitmaps.h"
 #include "Utility/StringUtility.h"
@@ -13,6 +14,12 @@
 
 #include <QDialog>
 #include <QMenu>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace zelvo::platform;
 
@@ -93,8 +100,36 @@ std::string WeatherStationDlg::getRegistryKey() const {
 void WeatherStationDlg::handleRightClick(unsigned flags, int x, int y) { OnRButtonDown(flags, x, y); }
 
 void WeatherStationDlg::getDefaultSize(int& width, int& height) const {
-    width = 132;
-    height = 30;
+    const KernalSettings* settings = KernalSettings::getInstance();
+    const bool showAll = settings->getWeatherStationShowTempAtmHum();
+    const std::string figure = formatDouble(8888.8, 1, 0, ' ');
+    const panels::CellMeasure measure(font);
+    const QSize size = panels::sizeForEveryLanguage(
+        [&] {
+            using panels::languageText;
+            // Two wind cells side by side, under them two rows of three.
+            const std::string wind =
+                formatBearing(358.8, 1) + "    " + figure + " " + speedUnitText(settings->getWeatherStationSpeedUnit());
+            const QSizeF winds = panels::captionedRowsSize(
+                measure, {{languageText(kCaptions[TrueWindCell]), wind}, {languageText(kCaptions[RelativeWindCell]), wind}},
+                1);
+            std::vector<std::pair<std::string, std::string>> lower;
+            const std::string pressure = figure + " " + pressureUnitText(settings->getAirPressureUnit());
+            const std::string temperature = figure + " " + temperatureUnitText(settings->getAirAndWaterTemperatureUnit());
+            for (int i = PressureCell; i < CellCount; ++i)
+                lower.emplace_back(languageText(kCaptions[static_cast<std::size_t>(i)]),
+                                   i == PressureCell                                            ? pressure
+                                   : i == RelativeHumidityCell || i == AbsoluteHumidityCell ? figure + " %"
+                                                                                                 : temperature);
+            const QSizeF others = showAll ? panels::captionedRowsSize(measure, lower, 1) : QSizeF();
+            const double row = std::ceil(std::max(winds.height(), others.height()));
+            return QSizeF(panels::StatusStripWidth +
+                              std::max(2 * std::ceil(winds.width()), 3 * std::ceil(others.width())),
+                          (showAll ? 3 : 1) * row);
+        },
+        {132, 30});
+    width = size.width();
+    height = size.height();
 }
 
 bool WeatherStationDlg::onInitDialog() {

@@ -49,10 +49,14 @@ DialogResource makeTemplate() {
     r.caption = "Comm Port Assignment";
     r.cx = 292;
     r.cy = 174;
-    r.controls.push_back({D::IDC_LABEL_NONE, ControlKind::Static, FirstColumnX - 6, HeaderY, 22, 8, "None", 0});
+    // The None header ends over its radio buttons and reaches left over the
+    // labels' column, where the header line is free: a word of any language
+    // fits there; the numbers stand centred over theirs, clear of it.
+    r.controls.push_back({D::IDC_LABEL_NONE, ControlKind::Static, LabelX, HeaderY, FirstColumnX + 8 - LabelX, 8, "None",
+                          ControlStyle::Right});
     for (int c = 1; c < D::ColumnCount; ++c)
         r.controls.push_back({IDC_STATIC, ControlKind::Static, FirstColumnX + c * Spacing - 1, HeaderY, 12, 8,
-                              c == D::SimulatedPortColumn ? "X" : std::to_string(c), 0});
+                              c == D::SimulatedPortColumn ? "X" : std::to_string(c), ControlStyle::Center});
     for (int row = 0; row < D::RowCount; ++row) {
         const int y = FirstRowY + row * Spacing;
         // The label starts the row's radio group: one mark per row.

@@ -6,12 +6,15 @@
 #include "ZelvoDialog/LanguageTexts.h"
 #include "TargetWindows/TargetWindowsKernel.h"
 #include "TargetWindows/WindowActivation.h"
+#include "Utility/StringUtility.h"
 #include "ZelvoDialog/DeferredDelete.h"
 
 #include <QDialog>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace zelvo::platform;
@@ -66,14 +69,38 @@ bool ARPADialog::onInitDialog() {
         targets->loadTargets();
     }
     refreshTargets();
-    if (targets) targets->autoSizeColumns();
+    if (targets) {
+        targets->autoSizeColumns();
+        fitColumnsToFigures(*targets);
+    }
     APIUtility::restoreWindowPlacement(window(), PlacementKey, true, true);
+    // Nothing stored: the list opens wide enough for every column, within its
+    // owner and the screen.
+    if (targets && !window()->testAttribute(Qt::WA_Moved)) {
+        int width = targets->widthForAllColumns();
+        if (const QScreen* screen = window()->screen()) width = std::min(width, screen->availableGeometry().width());
+        if (const QWidget* owner = window()->parentWidget(); owner && owner->isVisible())
+            width = std::min(width, owner->width());
+        window()->resize(std::max(width, window()->width()), window()->height());
+    }
     if (targets) targets->readSettingsFromRegistry(PlacementKey);
     setItemText(IDC_START, languageText("str_ARPADLG_BUT_START"));
     setItemText(IDC_STOP, languageText("str_ARPADLG_BUT_STOP"));
     setItemText(IDC_AIS_ALARM, languageText("str_ARPADLG_BUT_AIS_ALARM"));
     m_activation = new WindowActivation(window(), [this](bool active) { OnActivate(active); });
     return true;
+}
+
+void ARPADialog::fitColumnsToFigures(ArpaTargetListCtrl& targets) {
+    using L = ArpaTargetListCtrl;
+    // The widest texts of the figures, as the rows give them.
+    targets.fitColumnToText(L::ColNumber, formatInt(888888888, 9, '0'));
+    targets.fitColumnToText(L::ColBearing, formatTargetBearing(358.8));
+    targets.fitColumnToText(L::ColDistance, formatTargetDistance(888.8));
+    targets.fitColumnToText(L::ColCourse, formatTargetCourse(358.8));
+    targets.fitColumnToText(L::ColSpeed, formatTargetSpeed(88.8));
+    targets.fitColumnToText(L::ColCpa, formatCpaText(88.8));
+    targets.fitColumnToText(L::ColTcpa, formatTcpaText(88.8, true));
 }
 
 void ARPADialog::targetUpdated(ArpaTarget* target) {

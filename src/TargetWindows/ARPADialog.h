@@ -56,6 +56,8 @@ protected:
 
 private:
     void saveSettings();
+    // Widens the columns of figures to their widest texts.
+    static void fitColumnsToFigures(ArpaTargetListCtrl& targets);
 
     TargetWindowsKernel* m_kernel;
     Arpa* m_instrument;

@@ -192,6 +192,9 @@ void ZelvoKernal::initialize() {
         positionLoggingTimer.restart();
         makeNewPositionLogEntry();
     }
+    // The windows that opened before the chart and the panels were in their
+    // places open clear of them now.
+    zelvo::platform::placeWindowsWaitingForTheChart();
 }
 
 void ZelvoKernal::deleteAllInstruments() {

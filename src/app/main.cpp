@@ -8,6 +8,7 @@
 #include "app/GuardedApplication.h"
 #include "platform/NamedMutex.h"
 #include "platform/SettingsStore.h"
+#include "platform/WindowPlacement.h"
 
 #include <QCoreApplication>
 
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     zelvo::platform::NamedMutex instanceMutex(MainProgramMutexName);
     installCrashReporting();
     GuardedApplication qtApplication(argc, argv);
+    zelvo::platform::installOwnedWindowRules();
     // Qt adopts the user's locale; the program's number texts need "C".
     std::setlocale(LC_NUMERIC, "C");
 

@@ -4,6 +4,7 @@
 
 #include "Exceptions/ZelvoCException.h"
 #include "Instrument/Gyro.h"
+#include "LanguageManager/LanguageManager.h"
 #include "PortDialogsTestSupport.h"
 #include "Registry/Registry.h"
 #include "Utility/StringUtility.h"
@@ -151,6 +152,29 @@ TEST_F(CommPortAssignDlgTest, OpensWithTheStoredPortMarkedAndTheListedPortsSelec
         }
         d.sendCommand(IDCANCEL, Notify::Clicked);
     });
+}
+
+// The None header shows whole in every shipped language and stays clear of the
+// column numbers beside it.
+TEST_F(CommPortAssignDlgTest, TheNoneHeaderShowsWholeBesideTheColumnNumbers) {
+    for (const std::string& code : LanguageManager::languageCodes()) {
+        SCOPED_TRACE(code);
+        const LanguageManager::LanguageOverride language(code);
+        CommPortAssignDlg dialog;
+        runAssign(dialog, [](CommPortAssignDlg& d) {
+            QWidget* none = d.item(A::IDC_LABEL_NONE);
+            ASSERT_TRUE(none);
+            const QString text = QString::fromStdString(d.itemText(A::IDC_LABEL_NONE));
+            EXPECT_LE(none->fontMetrics().horizontalAdvance(text), none->width()) << text.toStdString();
+            for (QWidget* header : d.window()->findChildren<QWidget*>()) {
+                if (header == none || !header->isVisible() || header->geometry().top() != none->geometry().top())
+                    continue;
+                EXPECT_FALSE(header->geometry().intersects(none->geometry()))
+                    << d.itemText(A::IDC_LABEL_NONE) << " runs into a column header";
+            }
+            d.endDialog(IDCANCEL);
+        });
+    }
 }
 
 TEST_F(CommPortAssignDlgTest, ChoicesAreStoredWithTheListOfPortsToOpen) {

@@ -2,16 +2,19 @@
 #include "TargetWindows/ARPADialog.h"
 
 #include "AISReceiver/ArpaTarget.h"
+#include "LanguageManager/LanguageManager.h"
 #include "Registry/Registry.h"
 #include "TargetWindows/ArpaTargetListCtrl.h"
 #include "AISReceiver/AISTestSupport.h"
 #include "TargetWindowsTestSupport.h"
+#include "platform/SettingsStore.h"
 #include "platform/dialogs/DialogTesting.h"
 
 #include "GuiUtility/APIUtility.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -408,4 +411,28 @@ TEST_F(ARPADialogTest, TheCloseBoxTellsTheKernelAndTheWindowDeletesItself) {
     EXPECT_TRUE(deleted);
     // No report reaches the gone window.
     fixture.feed(classAReport(12345678, 55.05, 10.60, 12.3, 45.0));
+}
+
+// With nothing stored the list opens wide enough for every column, each column
+// showing its heading and its widest figures whole, in every shipped language.
+TEST_F(ARPADialogTest, WithNothingStoredEveryColumnShowsWhole) {
+    for (const std::string& code : LanguageManager::languageCodes()) {
+        SCOPED_TRACE(code);
+        const LanguageManager::LanguageOverride language(code);
+        // What the list of the language before stored goes.
+        ASSERT_TRUE(SettingsStore::instance().deleteKey(ARPADialog::PlacementKey));
+        const std::unique_ptr<ARPADialog> dialog = open();
+        QCoreApplication::processEvents();
+        ArpaTargetListCtrl* list = dialog->list();
+        ASSERT_TRUE(list);
+        const QFontMetrics metrics(list->font());
+        int columns = 0;
+        for (int c = 0; c < ArpaTargetListCtrl::ColumnCount; ++c) {
+            columns += list->columnWidth(c);
+            EXPECT_GE(list->columnWidth(c), list->header()->sectionSizeHint(c)) << list->columnHeading(c);
+        }
+        EXPECT_GE(list->columnWidth(ArpaTargetListCtrl::ColDistance), metrics.horizontalAdvance("888.88"));
+        EXPECT_LE(columns, list->viewport()->width()) << "columns beyond the window's right edge";
+        dialog->destroyWindow();
+    }
 }

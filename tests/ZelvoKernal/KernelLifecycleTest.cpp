@@ -260,8 +260,10 @@ TEST_F(KernelTest, PointsOverTheDrawToolboxAndTheTideWaveWindowLieBehindAWindow)
 
 // Windows opened later with no place stored open over the chart, centred over
 // the main window, not in the screen's top-left corner over its menu bar.
-TEST_F(KernelTest, WindowsOpenedWithNothingStoredOpenOverTheChartNotOverTheMenuBar) {
-    frame.setGeometry(0, 0, 780, 560);
+// They open inside the chart, in its corners away from its middle, where the
+// own ship sails when the chart is centred on it, and clear of each other.
+TEST_F(KernelTest, WindowsOpenedWithNothingStoredOpenInTheChartClearOfItsMiddleAndOfEachOther) {
+    frame.setGeometry(0, 0, 1800, 1000);
     frame.show();
     processEvents();
     ZelvoKernal& k = start();
@@ -278,6 +280,8 @@ TEST_F(KernelTest, WindowsOpenedWithNothingStoredOpenOverTheChartNotOverTheMenuB
         {"on-screen menu", [&] { k.cmOpenZelvoMenuDialog(); },
          [&] { return k.getZelvoMenuDialog() ? k.getZelvoMenuDialog()->window() : nullptr; }},
     };
+    const POINT middle{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
+    std::vector<RECT> opened;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         c.open();
@@ -285,9 +289,11 @@ TEST_F(KernelTest, WindowsOpenedWithNothingStoredOpenOverTheChartNotOverTheMenuB
         const QWidget* window = c.window();
         ASSERT_NE(window, nullptr);
         const RECT r = APIUtility::windowRect(window);
-        EXPECT_GE(r.top, client.top);
-        EXPECT_NEAR((r.left + r.right) / 2, (client.left + client.right) / 2, width(client) / 4);
-        EXPECT_NEAR((r.top + r.bottom) / 2, (client.top + client.bottom) / 2, height(client) / 4);
+        EXPECT_TRUE(r.left >= client.left && r.top >= client.top && r.right <= client.right && r.bottom <= client.bottom)
+            << r.left << "," << r.top << " - " << r.right << "," << r.bottom;
+        EXPECT_FALSE(APIUtility::isPointInWindow(window, middle));
+        for (const RECT& other : opened) EXPECT_FALSE(APIUtility::windowIntersectsRect(window, other));
+        opened.push_back(r);
     }
 }
 

@@ -325,7 +325,9 @@ TEST(ChartScreenTest, TheGridKeepsTheChartsProportionsOnASixteenByNineScreen) {
 // under the face name the settings hold: symbol 0 is a filled disc, not the
 // hollow box a font without the glyph draws.
 TEST(ChartScreenTest, AnEventMarkShowsItsSymbolNotAnEmptyBox) {
-    constexpr double Latitude = 55.5, Longitude = 11.25;
+    // The grid is drawn over the user maps: the mark lies between its lines
+    // (every minute at this scale), 55°30.35'N 11°15.40'E.
+    constexpr double Latitude = 55.5 + 0.35 / 60.0, Longitude = 11.25 + 0.4 / 60.0;
     prepareChart(Latitude, Longitude, 20000.0);
     prepareActiveMap();
     prepareFedGps(Latitude, Longitude);
@@ -344,14 +346,23 @@ TEST(ChartScreenTest, AnEventMarkShowsItsSymbolNotAnEmptyBox) {
     // The own ship sails on, so that its symbol leaves the mark free.
     ASSERT_TRUE(sailTo(plotter, Latitude, Longitude + 0.01)) << plotter.output();
 
+    // The chart is centred on the own ship, where the mark was set; no window of
+    // the program lies there (nor does the toolbox's red flag).
     const int cx = (view->chart.left + view->chart.right) / 2;
     const int cy = (view->chart.top + view->chart.bottom) / 2;
+    constexpr int Reach = 40;
+    for (const XWindow& window : display.windows()) {
+        const bool over = window.x < cx + Reach && cx - Reach < window.right() && window.y < cy + Reach &&
+                          cy - Reach < window.bottom();
+        ASSERT_FALSE(!isFrame(window) && over)
+            << "\"" << window.name << "\" lies over the own ship's place at " << window.x << "," << window.y;
+    }
     std::optional<Blob> mark;
     Screenshot shot;
     waitUntil(
         [&] {
             shot = display.screenshot();
-            mark = blobNear(shot, cx, cy, 300, EventMarkRed);
+            mark = blobNear(shot, cx, cy, Reach, EventMarkRed);
             return mark && mark->pixels > 20;
         },
         StartLimit);

@@ -76,6 +76,20 @@ std::string readFile(const fs::path& file) {
 
 } // namespace
 
+std::optional<XWindow> named(const std::vector<XWindow>& windows, const std::string& name) {
+    for (const XWindow& window : windows)
+        if (window.name == name) return window;
+    return std::nullopt;
+}
+
+std::string nmeaSentence(const std::string& body) {
+    unsigned char sum = 0;
+    for (const char c : body) sum ^= static_cast<unsigned char>(c);
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    return "$" + body + tail;
+}
+
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
@@ -227,6 +241,34 @@ bool XDisplay::click(int x, int y, int button) const {
 bool XDisplay::movePointer(int x, int y) const {
     int code = 0;
     run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)}, &code);
+    return code == 0;
+}
+
+bool XDisplay::minimise(const XWindow& window, const XWindow& witness, int x, int y) const {
+    // One connection: the manager gets the minimise before the move.
+    int code = 0;
+    run({"xdotool", "windowminimize", window.id, "windowmove", witness.id, std::to_string(x), std::to_string(y)},
+        &code);
+    if (code != 0) return false;
+    return waitUntil(
+        [&] {
+            const std::optional<XWindow> moved = findWindow(witness.name);
+            return !moved || (moved->x != witness.x || moved->y != witness.y);
+        },
+        std::chrono::seconds(30));
+}
+
+bool XDisplay::activate(const XWindow& window) const {
+    int code = 0;
+    run({"xdotool", "windowactivate", window.id}, &code);
+    return code == 0;
+}
+
+bool XDisplay::place(const XWindow& window, int x, int y, int width, int height) const {
+    int code = 0;
+    run({"xdotool", "windowsize", window.id, std::to_string(width), std::to_string(height), "windowmove", window.id,
+         std::to_string(x), std::to_string(y)},
+        &code);
     return code == 0;
 }
 

@@ -26,6 +26,12 @@ struct XWindow {
     int bottom() const { return y + height; }
 };
 
+// The first of the windows with exactly this name.
+std::optional<XWindow> named(const std::vector<XWindow>& windows, const std::string& name);
+
+// An NMEA sentence of the body: "$", the body, "*", its checksum and CR LF.
+std::string nmeaSentence(const std::string& body);
+
 // What the X server shows, read back from the root window: 0xRRGGBB per pixel.
 struct Screenshot {
     int width = 0, height = 0;
@@ -78,6 +84,17 @@ public:
     bool click(int x, int y, int button = 1) const;
     // Moves the pointer without a click.
     bool movePointer(int x, int y) const;
+    // Asks the window manager to minimise the window as its minimise button does
+    // (WM_CHANGE_STATE to IconicState), then to move the witness (another
+    // window) to the point, and waits until the witness stands there: the
+    // manager has handled the minimise by then, whatever it made of it.
+    bool minimise(const XWindow& window, const XWindow& witness, int x, int y) const;
+    // Asks the window manager to activate the window, as a task bar does: an
+    // iconified window is restored.
+    bool activate(const XWindow& window) const;
+    // Asks the window manager to move and size the window, as the navigator
+    // does with the pointer.
+    bool place(const XWindow& window, int x, int y, int width, int height) const;
     // The whole screen as the X server holds it.
     Screenshot screenshot() const;
 

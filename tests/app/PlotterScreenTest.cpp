@@ -30,6 +30,8 @@ using zelvo::test::Screenshot;
 using zelvo::test::XDisplay;
 using zelvo::test::XWindow;
 using zelvo::test::feedPlotter;
+using zelvo::test::named;
+using zelvo::test::nmeaSentence;
 using zelvo::test::waitUntil;
 using zelvo::test::Desktop;
 
@@ -57,12 +59,6 @@ bool isFrame(const XWindow& window) { return window.name.rfind("Zelvo+", 0) == 0
 std::optional<XWindow> frameOf(const std::vector<XWindow>& windows) {
     for (const XWindow& window : windows)
         if (isFrame(window)) return window;
-    return std::nullopt;
-}
-
-std::optional<XWindow> named(const std::vector<XWindow>& windows, const std::string& name) {
-    for (const XWindow& window : windows)
-        if (window.name == name) return window;
     return std::nullopt;
 }
 
@@ -114,20 +110,12 @@ bool changesOnScreen(const XDisplay& display, const XWindow& window, int strip, 
 
 // An RMC fix with course and speed, a true heading and a depth below the
 // transducer, each with its checksum.
-std::string sentence(const std::string& body) {
-    unsigned char sum = 0;
-    for (const char c : body) sum ^= static_cast<unsigned char>(c);
-    char text[160];
-    std::snprintf(text, sizeof text, "$%s*%02X\r\n", body.c_str(), sum);
-    return text;
-}
-
 std::string readings(double course, double speed, double heading, double depth) {
     char rmc[128], hdt[64], dbt[64];
     std::snprintf(rmc, sizeof rmc, "GPRMC,120000.00,A,5530.000,N,01115.000,E,%.1f,%.1f,141226,,", speed, course);
     std::snprintf(hdt, sizeof hdt, "HEHDT,%.1f,T", heading);
     std::snprintf(dbt, sizeof dbt, "SDDBT,%.1f,f,%.1f,M,%.1f,F", depth / 0.3048, depth, depth / 1.8288);
-    return sentence(rmc) + sentence(hdt) + sentence(dbt);
+    return nmeaSentence(rmc) + nmeaSentence(hdt) + nmeaSentence(dbt);
 }
 
 // GPS (RMC), gyro (true heading) and echo sounder (DBT) all read the simulated

@@ -2,6 +2,7 @@
 #include "platform/dialogs/DialogTesting.h"
 #include "platform/dialogs/ListViewControl.h"
 #include "platform/dialogs/UpDownControl.h"
+#include "platform/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -603,6 +604,61 @@ TEST(DialogLayer, ADialogNothingPlacedOpensCentredOverItsOwnerAndOneThatPlacedIt
             EXPECT_NEAR(seen.center().y(), ownerCentre.y(), 2);
         }
     }
+}
+
+namespace {
+
+// A chart over the whole main window with the own ship in its middle.
+class ChartOverMain : public zelvo::platform::PlacementGuide {
+public:
+    explicit ChartOverMain(const QWidget& main) : main(main) { previous = zelvo::platform::setPlacementGuide(this); }
+    ~ChartOverMain() override { zelvo::platform::setPlacementGuide(previous); }
+    std::optional<QRect> chartArea() const override { return main.geometry(); }
+    std::optional<QRect> keepClearArea() const override {
+        return QRect(main.geometry().center() - QPoint(40, 40), QSize(80, 80));
+    }
+
+private:
+    const QWidget& main;
+    const zelvo::platform::PlacementGuide* previous = nullptr;
+};
+
+} // namespace
+
+// Over the chart the middle is the own ship's: a dialog of the main window with
+// nothing placed opens inside the chart clear of it, modal or not, and one
+// opened next clear of the first; one that placed itself stays.
+TEST(DialogLayer, ADialogOfTheChartNothingPlacedOpensClearOfTheOwnShip) {
+    QMainWindow main;
+    main.setGeometry(100, 100, 1200, 800);
+    main.show();
+    QCoreApplication::processEvents();
+    const ChartOverMain chart(main);
+    const QRect ownShip = *chart.keepClearArea();
+
+    ScriptedDialogs script;
+    QRect modal;
+    script.push([&](Dialog& d) {
+        modal = d.window()->frameGeometry();
+        d.endDialog(IDCANCEL);
+    });
+    PlacingDialog asking(&main, std::nullopt);
+    asking.doModal();
+    EXPECT_FALSE(modal.intersects(ownShip)) << modal.x() << "," << modal.y();
+    EXPECT_TRUE(main.geometry().contains(modal));
+
+    PlacingDialog first(&main, std::nullopt), second(&main, std::nullopt);
+    ASSERT_TRUE(first.create());
+    first.window()->show();
+    ASSERT_TRUE(second.create());
+    const QRect a = first.window()->frameGeometry(), b = second.window()->frameGeometry();
+    EXPECT_FALSE(a.intersects(ownShip));
+    EXPECT_FALSE(b.intersects(ownShip));
+    EXPECT_FALSE(a.intersects(b));
+
+    PlacingDialog placed(&main, QPoint(700, 500));
+    ASSERT_TRUE(placed.create());
+    EXPECT_EQ(placed.window()->frameGeometry().topLeft(), QPoint(700, 500));
 }
 
 // A window made without a parent belongs to the program's main window (a modal

@@ -1,6 +1,7 @@
 #include "platform/dialogs/Dialog.h"
 
 #include "platform/OwnerWindow.h"
+#include "platform/WindowPlacement.h"
 #include "platform/dialogs/DateTimePicker.h"
 #include "platform/dialogs/DialogTesting.h"
 #include "platform/dialogs/ListViewControl.h"
@@ -944,6 +945,9 @@ void Dialog::centerWindow(bool onScreen) {
     if (!m_window || !m_window->isWindow()) return;
     QRect area;
     QWidget* owner = onScreen ? nullptr : m_window->parentWidget();
+    // Over the chart the middle is where the own ship sails: a window the chart
+    // owns opens clear of it.
+    if (owner && owner->window() == applicationMainWindow() && placeInChart(m_window)) return;
     if (owner && owner->isVisible()) {
         area = owner->window()->frameGeometry();
     } else {

@@ -113,7 +113,9 @@ public:
     bool setFocusTo(int id);
     std::string caption() const;
     void setCaption(const std::string& text);
-    // Centres the window over its owner (or the screen when it has none / `onScreen`).
+    // Centres the window over its owner (or the screen when it has none / `onScreen`);
+    // a window owned by the main window opens in the chart clear of the own ship
+    // instead (placeInChart), when there is a chart.
     void centerWindow(bool onScreen = false);
 
     // Command map: `handler` runs when control `id` reports `code`.
@@ -171,7 +173,7 @@ private:
     void cutWindowLinks();
     void dispatchSize(SizeType type, int width, int height, bool force);
     // After the initialisation: centred on the screen when the template asks,
-    // else centred over the owner when nothing placed it.
+    // else placed by centerWindow when nothing placed it.
     void placeUnplacedWindow();
     void handleKey(QKeyEvent& event);
     void guarded(const std::function<void()>& action);

@@ -1,12 +1,18 @@
 #include "platform/dialogs/ListViewControl.h"
+#include "platform/dialogs/TextFitting.h"
 
 #include "platform/dialogs/Dialog.h"
 #include "platform/dialogs/DialogResource.h"
 
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace zelvo::platform {
@@ -94,7 +100,33 @@ std::string ListViewControl::columnHeading(int column) const {
 }
 
 void ListViewControl::autoSizeColumnsToContents() {
-    for (int c = 0; c < getColumnCount(); ++c) resizeColumnToContents(c);
+    // Before the list is first shown its heading has neither its font nor its
+    // style yet, and measures narrower than it shows.
+    ensurePolished();
+    header()->ensurePolished();
+    for (int c = 0; c < getColumnCount(); ++c) {
+        resizeColumnToContents(c);
+        // The view leaves the heading out while the list is not on the screen.
+        const int heading = header()->sectionSizeHint(c);
+        if (columnWidth(c) < heading) setColumnWidth(c, heading);
+    }
+}
+
+void ListViewControl::fitColumnToText(int column, const std::string& text) {
+    if (column < 0 || column >= getColumnCount()) return;
+    const QFontMetricsF metrics(font());
+    // The margins the item delegate gives a text on each side.
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    const int needed =
+        static_cast<int>(std::ceil(metrics.horizontalAdvance(withWidestFigures(QString::fromStdString(text), metrics)))) +
+        margins;
+    if (needed > columnWidth(column)) setColumnWidth(column, needed);
+}
+
+int ListViewControl::widthForAllColumns() const {
+    int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < getColumnCount(); ++c) width += columnWidth(c);
+    return width;
 }
 
 QTreeWidgetItem* ListViewControl::row(int index) const {

@@ -24,6 +24,12 @@ public:
     std::string columnHeading(int column) const;
     // Every column as wide as the wider of its texts and its heading.
     void autoSizeColumnsToContents();
+    // Widens the column, never narrowing it, so that a cell of the text shows
+    // it whole with any figures in it.
+    void fitColumnToText(int column, const std::string& text);
+    // The width the control needs to show every column whole: the columns, the
+    // frame and the vertical scroll bar.
+    int widthForAllColumns() const;
 
     // Rows.
     int insertItem(int row, const std::string& text);  // row past the end appends; returns the row

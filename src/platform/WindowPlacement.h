@@ -1,0 +1,48 @@
+#pragma once
+// Where a window opens that has no place of its own (nothing stored, nobody
+// moved it): inside the chart, clear of the own ship and of the program's other
+// windows, so that an alarm, a list or a question never hides the ship it is
+// about, nor each other. Rectangles are outer window rectangles in screen pixels.
+#include <QRect>
+
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace zelvo::platform {
+
+// The rule. Of the window's places inside the area (its corners first, then
+// beside each other window) the one that covers least of the keep-clear
+// rectangle, then least of the other windows, then lies farthest from the
+// keep-clear rectangle (the area's centre when there is none), the earlier one
+// on a tie. A window larger than the area is put at the area's top left.
+QRect clearPlace(const QSize& size, const QRect& area, const std::optional<QRect>& keepClear,
+                 const std::vector<QRect>& others);
+
+// What the chart tells the placement: its screen rectangle and what to keep clear
+// (the own ship). The chart window registers itself while it exists.
+class PlacementGuide {
+public:
+    virtual ~PlacementGuide() = default;
+    virtual std::optional<QRect> chartArea() const = 0;
+    virtual std::optional<QRect> keepClearArea() const = 0;
+};
+// Returns the previous guide; null: none.
+const PlacementGuide* setPlacementGuide(const PlacementGuide* guide);
+
+// Moves the top-level window to its clear place among the program's other shown
+// windows (the main window aside). False, and the window stays where it is, when
+// no chart is there to open in yet: the window then waits for the chart.
+bool placeInChart(QWidget* window);
+// Places the shown windows that opened while there was no chart to open in (at
+// the start, before the chart window): the chart calls it once it is on the screen.
+void placeWindowsWaitingForTheChart();
+
+// For the whole run of the application: a window owned by another one (a
+// panel, a list, a dialog, a question) gets no minimise function from the window
+// manager, which would iconify the owner and every window it owns along with it;
+// and one that opens without a place opens where placeInChart puts it.
+void installOwnedWindowRules();
+
+} // namespace zelvo::platform
