@@ -92,17 +92,25 @@ TEST_F(FastPlotDBCleaning, OnlyMarkedFilesAreRewrittenWithoutForce) {
     EXPECT_EQ(int32At(cleaned, 12), q.getId());
 }
 
+// A file whose header cannot be read (an empty file, or a header cut short) is
+// set aside whole and a new empty one takes its place, as a newer program's file
+// is, but without a word to the user: it held no record.
 TEST_F(FastPlotDBCleaning, UnreadableFilesAreSetAside) {
     writeFile(file("lines.dat"), {});
-    writeFile(file("notes.dat"), {});
+    writeFile(file("notes.dat"), {1, 0, 0});
+    writeFile(file("points.dat"), {1, 0, 0, 0, 5});
     std::string errors;
     EXPECT_FALSE(FastPlotDB::cleanMap(map, errors, false, nullptr));
-    // The damaged lines file is set aside and a new empty one takes its place.
-    EXPECT_EQ(readFile(file("lines.dat")).size(), 12u);
-    EXPECT_TRUE(fs::exists(file("lines-1.dat")));
-    // An empty notes file only makes the cleaning fail.
-    EXPECT_TRUE(fs::exists(file("notes.dat")));
+    EXPECT_EQ(readFile(file("lines-1.dat")), std::vector<std::uint8_t>{});
+    EXPECT_EQ(readFile(file("notes-1.dat")), (std::vector<std::uint8_t>{1, 0, 0}));
+    EXPECT_EQ(readFile(file("points-1.dat")), (std::vector<std::uint8_t>{1, 0, 0, 0, 5}));
+    for (const char* name : {"lines.dat", "notes.dat", "points.dat"})
+        EXPECT_EQ(readFile(file(name)), (std::vector<std::uint8_t>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})) << name;
     EXPECT_EQ(errors, "");
+    FastPoint point = makePoint(56.5, 10.5);
+    EXPECT_TRUE(FastPlotDB::addFastPoint(map, point));
+    FastNote note(-1, "note");
+    EXPECT_TRUE(FastPlotDB::addFastNote(map, note));
 }
 
 TEST_F(FastPlotDBCleaning, RepairDropsDamageAndFindsTheRecordsAfterIt) {
