@@ -239,7 +239,12 @@ private:
 // grid is sound for a while (bytes were lost or put in, as an append cut short
 // by an earlier program leaves) does the scan look for records at another
 // offset, and it takes one only where sound records with rising ids follow each
-// other, which the windows across real records do not give.
+// other, which the windows across real records do not give. The bytes it skips
+// to get there may belong to the record kept last before them: bytes put into a
+// record or taken out of it shift its end, key bytes included, past what the
+// grid reads as that record, which may still look sound. That record is dropped
+// as damaged too (also when the bytes only lay between two records: nothing
+// tells the two apart).
 class PointRecordScan {
 public:
     PointRecordScan(PointRecordReader& reader, std::int64_t size, std::int32_t nextAvail)
@@ -249,6 +254,8 @@ public:
     // whether anything was left out.
     std::vector<std::int64_t> run() {
         std::int64_t position = kFileHeaderSize;
+        // Where the damage the scan is in began on the grid (-1: in none).
+        std::int64_t damageStart = -1;
         while (position < m_size && !m_reader.failed()) {
             if (m_size - position < kPointRecordSize) {
                 m_damaged = true; // a record cut short at the end
@@ -258,15 +265,19 @@ public:
             if (soundAt(position, id)) {
                 keep(position, id);
                 position += kPointRecordSize;
+                damageStart = -1;
                 continue;
             }
             m_damaged = true;
+            if (damageStart < 0) damageStart = position;
             const std::int64_t next = position + kPointRecordSize;
             if (gridHolds(next)) {
                 position = next;
             } else if (const std::optional<Run> run = shiftedRun(position)) {
+                if (!m_kept.empty() && m_kept.back().offset + kPointRecordSize == damageStart) m_kept.pop_back();
                 takeRecordBefore(*run);
                 position = run->start;
+                damageStart = -1;
             } else {
                 position = next;
             }

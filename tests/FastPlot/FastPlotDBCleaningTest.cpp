@@ -128,8 +128,12 @@ TEST_F(FastPlotDBCleaning, RepairDropsDamageAndFindsTheRecordsAfterIt) {
     bytes.insert(bytes.end(), bytes.begin() + 12, bytes.begin() + 12 + 60);
     writeFile(file("points.dat"), bytes);
     EXPECT_TRUE(FastPlotDB::repairPointsFile(map));
-    EXPECT_EQ(readFile(file("points.dat")).size(), 12u + 3 * 129u);
-    for (const FastPoint& p : points) EXPECT_TRUE(FastPlotDB::getFastPoint(map, p.getId())) << p.getId();
+    // The records behind the rubbish are found again. The first goes with the
+    // rubbish: bytes put into its end would have left the same file.
+    EXPECT_EQ(readFile(file("points.dat")).size(), 12u + 2 * 129u);
+    EXPECT_FALSE(FastPlotDB::getFastPoint(map, points[0].getId()));
+    for (std::size_t i = 1; i < points.size(); ++i)
+        EXPECT_TRUE(FastPlotDB::getFastPoint(map, points[i].getId())) << points[i].getId();
 }
 
 TEST_F(FastPlotDBCleaning, DatumConversionShiftsEveryPosition) {
