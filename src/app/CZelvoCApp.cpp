@@ -262,6 +262,12 @@ void CZelvoCApp::reportSettingsStoreProblem() {
     case Kind::Unusable:
         text = fillTextPlaceholders(languageText("str_SETTINGS_STORE_UNUSABLE"), {file, problem.reason});
         break;
+    case Kind::ReadOnly:
+        text = fillTextPlaceholders(languageText("str_SETTINGS_STORE_READ_ONLY"), {file, problem.reason});
+        break;
+    case Kind::NotOpened:
+        text = fillTextPlaceholders(languageText("str_SETTINGS_STORE_NOT_OPENED"), {file, problem.reason});
+        break;
     }
     ZELVO_LOG("CZelvoCApp::InitInstance", "error, the settings store " + file + ": " + problem.reason);
     messageBox(text, LanguageManager::getStr("str_ERROR_MSG_TITLE"), MB_OK | MB_ICONWARNING | MB_TASKMODAL);
