@@ -1,6 +1,7 @@
 #include "app/CZelvoCApp.h"
 
 #include "AutoUpdate/UpdateRecovery.h"
+#include "DepthDB/DepthDB.h"
 #include "Exceptions/Logger.h"
 #include "Exceptions/ZelvoCException.h"
 #include "FastPlot/FastPlotBackup.h"
@@ -8,6 +9,7 @@
 #include "LanguageManager/LanguageManager.h"
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
+#include "RouteManager/RouteManager.h"
 #include "Settings/RegistrySnapshot.h"
 #include "Utility/FileUtility.h"
 #include "ZelvoDialog/LanguageTexts.h"
@@ -202,9 +204,14 @@ int CZelvoCApp::exitInstance(int result) {
     m_frameLink.reset();
     if (m_kernel) {
         // What the kernel's parts save as they go (the GPS its last fix, the
-        // panels their places) is saved whole or not at all.
+        // panels their places) is saved whole or not at all. The route
+        // navigation and the depth database outlive the kernel until the process
+        // ends; they end here, so that what they save goes in with it, before the
+        // store closes.
         zelvo::platform::SettingsStore::Batch save(zelvo::platform::SettingsStore::instance());
         m_kernel.reset();
+        RouteManager::release();
+        DepthDB::nukeInstance();
         save.commit();
     }
     m_frame.reset();
