@@ -256,26 +256,22 @@ void CZelvoCApp::reportSettingsStoreProblem() {
     using Kind = zelvo::platform::SettingsStoreProblem::Kind;
     const zelvo::platform::SettingsStoreProblem& problem = SettingsStore::instance().openProblem();
     const std::string file = SettingsStore::instance().file().string();
-    std::string text;
+    // The texts name the file and the reason; the one of a set-aside file says
+    // where it is kept instead.
+    std::vector<std::string> values = {file, problem.reason};
+    const char* key = nullptr;
     switch (problem.kind) {
     case Kind::None: return;
     case Kind::SetAside:
-        text = fillTextPlaceholders(languageText("str_SETTINGS_STORE_SET_ASIDE"),
-                                    {problem.reason, problem.keptAs.string()});
+        key = "str_SETTINGS_STORE_SET_ASIDE";
+        values = {problem.reason, problem.keptAs.string()};
         break;
-    case Kind::Newer:
-        text = fillTextPlaceholders(languageText("str_SETTINGS_STORE_NEWER"), {file, problem.reason});
-        break;
-    case Kind::Unusable:
-        text = fillTextPlaceholders(languageText("str_SETTINGS_STORE_UNUSABLE"), {file, problem.reason});
-        break;
-    case Kind::ReadOnly:
-        text = fillTextPlaceholders(languageText("str_SETTINGS_STORE_READ_ONLY"), {file, problem.reason});
-        break;
-    case Kind::NotOpened:
-        text = fillTextPlaceholders(languageText("str_SETTINGS_STORE_NOT_OPENED"), {file, problem.reason});
-        break;
+    case Kind::Newer: key = "str_SETTINGS_STORE_NEWER"; break;
+    case Kind::Unusable: key = "str_SETTINGS_STORE_UNUSABLE"; break;
+    case Kind::ReadOnly: key = "str_SETTINGS_STORE_READ_ONLY"; break;
+    case Kind::NotOpened: key = "str_SETTINGS_STORE_NOT_OPENED"; break;
     }
+    const std::string text = fillTextPlaceholders(languageText(key), values);
     ZELVO_LOG("CZelvoCApp::InitInstance", "error, the settings store " + file + ": " + problem.reason);
     messageBox(text, LanguageManager::getStr("str_ERROR_MSG_TITLE"), MB_OK | MB_ICONWARNING | MB_TASKMODAL);
 }
