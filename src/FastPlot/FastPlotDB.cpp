@@ -149,6 +149,12 @@ bool takeNewId(const char* function, std::FILE* file, const std::string& path, b
         storeLog(function, "error, could not read header from: " + path);
         return false;
     }
+    // A newer program's file that could not be set aside is not written to.
+    if (static_cast<std::uint32_t>(header.version) > 1u) {
+        storeLog(function, "error, the file was written by a newer program, version = " +
+                               std::to_string(header.version) + ": " + path);
+        return false;
+    }
     const std::int32_t before = header.nextAvail;
     header.nextAvail += count;
     if (!writeFileHeader(file, header) || std::fflush(file) != 0) {

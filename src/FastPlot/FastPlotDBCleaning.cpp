@@ -15,10 +15,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
+
+#include <unistd.h>
 
 namespace {
 
@@ -27,13 +30,20 @@ enum class DataKind { Notes, Lines, Points };
 struct KindInfo {
     const char* function;
     const char* destroyedText;
+    const char* createFailText;
 };
 
 KindInfo infoOf(DataKind kind) {
     switch (kind) {
-    case DataKind::Notes: return {"FastPlotDB::cleanNotesFile", "notes file destroyed in map : "};
-    case DataKind::Lines: return {"FastPlotDB::cleanLinesFile", "lines file destroyed in map : "};
-    default: return {"FastPlotDB::cleanPointsFile", "points file destroyed in map: "};
+    case DataKind::Notes:
+        return {"FastPlotDB::cleanNotesFile", "notes file destroyed in map : ",
+                "error, could not create notes file for map: "};
+    case DataKind::Lines:
+        return {"FastPlotDB::cleanLinesFile", "lines file destroyed in map : ",
+                "error, could not create lines file for map: "};
+    default:
+        return {"FastPlotDB::cleanPointsFile", "points file destroyed in map: ",
+                "error, could not create points file for map: "};
     }
 }
 
@@ -43,6 +53,80 @@ std::unique_ptr<zelvo::platform::TempFile> makeTempBeside(const std::string& pat
     } catch (const std::exception&) {
         return nullptr;
     }
+}
+
+void logSetAside(const std::string& path, const std::string& newPath) {
+    const char* const function = "FastPlotDB::disableFile";
+    storeLog(function, "FATAL ERROR, a fatal unrecovable error was detected in file: " + path);
+    storeLog(function, "The file is renamed to an other file name                  : " + newPath);
+}
+
+// Sets the file aside whole under the first free name "<name>-<n><extension>" and
+// puts a new file holding only the header in its place. The new file is written
+// and synced beside the old one first, and the old one gets its new name as a
+// second link before the new one is renamed over the old name: a kill at any
+// point leaves a file under the old name (the old one, set aside again at the
+// next start, or the new one) and the old bytes under their new name or the old.
+bool putEmptyFileInPlace(const std::string& path, const FastPlotFileHeader& header) {
+    std::unique_ptr<zelvo::platform::TempFile> temp = makeTempBeside(path);
+    if (!temp || !writeFileHeader(temp->stream(), header)) return false;
+    const std::filesystem::path target = toNativePath(path);
+    const std::string newPath = makeUniqueFilePath(path);
+    const std::filesystem::path aside = toNativePath(newPath);
+    if (::link(target.c_str(), aside.c_str()) == 0) {
+        logSetAside(path, newPath);
+        if (temp->commitTo(target)) return true;
+        ::unlink(aside.c_str());
+        return false;
+    }
+    // A file system without links: the old file is renamed first, and put back
+    // when the new one cannot follow it.
+    if (!FastPlotDB::disableFile(path)) return false;
+    if (temp->commitTo(target, nullptr, false)) return true;
+    std::rename(aside.c_str(), target.c_str());
+    return false;
+}
+
+enum class FileCheck {
+    Known,     // a record file of this program
+    Missing,   // it cannot be opened
+    SetAside,  // unknown: set aside, a new empty file in its place
+    Unusable,  // unknown, and no new file could take its place
+};
+
+// A record file whose header cannot be read, or that a newer program wrote, is
+// set aside whole and a new empty one takes its place: the map goes on storing
+// what belongs in it, and the set-aside file stays as it was. Only a newer file
+// is named in the error text. Its ids are not handed out again (a counter no map
+// could have reached is no counter). The header is the file's, or the new one's.
+FileCheck setAsideIfUnknown(DataKind kind, const std::string& mapName, const std::string& path, std::string& errorText,
+                            FastPlotFileHeader& header) {
+    const KindInfo info = infoOf(kind);
+    FastPlotDBState& s = storeState();
+    StoreLock data(s.dataLock);
+    FilePtr file = openFile(path, "rb");
+    if (!file) return FileCheck::Missing;
+    const bool readable = readFileHeader(file.get(), header);
+    file.reset();
+    FastPlotFileHeader fresh;
+    if (!readable) {
+        storeLog(info.function, "error, could not read header from: " + path);
+    } else if (static_cast<std::uint32_t>(header.version) > 1u) {
+        storeLog(info.function, "FATAL ERROR in map: " + mapName);
+        storeLog(info.function, "unexpected version number, version = " + std::to_string(header.version));
+        storeLog(info.function, "max version expected               = 1");
+        errorText += std::string(info.destroyedText) + mapName + "\r\n";
+        if (header.nextAvail > 0 && header.nextAvail < (1 << 30)) fresh.nextAvail = header.nextAvail;
+    } else {
+        return FileCheck::Known;
+    }
+    s.lineIndexes.erase(path);
+    if (!putEmptyFileInPlace(path, fresh)) {
+        storeLog(info.function, info.createFailText + mapName);
+        return FileCheck::Unusable;
+    }
+    header = fresh;
+    return FileCheck::SetAside;
 }
 
 // Copies the records of one data file that cleaning keeps.
@@ -86,26 +170,17 @@ bool cleanFile(DataKind kind, const std::string& mapName, const std::string& pat
     const KindInfo info = infoOf(kind);
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
-    FilePtr source = openStoreFile(info.function, path, "rb", "error, could not open file: ");
-    if (!source) return false;
     FastPlotFileHeader header;
-    if (!seekTo(source.get(), 0) || !readFileHeader(source.get(), header)) {
-        storeLog(info.function, "error, could not read header from: " + path);
-        source.reset();
-        if (kind == DataKind::Lines) FastPlotDB::disableFile(path);
-        return false;
-    }
-    if (static_cast<std::uint32_t>(header.version) > 1u) {
-        storeLog(info.function, "FATAL ERROR in map: " + mapName);
-        storeLog(info.function, "unexpected version number, version = " + std::to_string(header.version));
-        storeLog(info.function, "max version expected               = 1");
-        source.reset();
-        FastPlotDB::disableFile(path);
-        errorText += std::string(info.destroyedText) + mapName + "\r\n";
-        return false;
+    switch (setAsideIfUnknown(kind, mapName, path, errorText, header)) {
+    case FileCheck::Known: break;
+    case FileCheck::Missing: storeLog(info.function, "error, could not open file: " + path); return false;
+    case FileCheck::SetAside:
+    case FileCheck::Unusable: return false;
     }
     if (!force && header.needsCleaning() == 0) return true;
 
+    FilePtr source = openStoreFile(info.function, path, "rb", "error, could not open file: ");
+    if (!source) return false;
     auto temp = makeTempBeside(path);
     if (!temp) {
         storeLog(info.function, "error, could not open file: " + folderOf(path) + "~clean.tmp");
@@ -113,8 +188,8 @@ bool cleanFile(DataKind kind, const std::string& mapName, const std::string& pat
     }
     header.setNeedsCleaning(0);
     std::string error;
-    if (!writeFileHeader(temp->stream(), header) || !seekToEnd(temp->stream()) ||
-        !copyKeptRecords(kind, mapName, source.get(), temp->stream(), transform)) {
+    if (!seekTo(source.get(), kFileHeaderSize) || !writeFileHeader(temp->stream(), header) ||
+        !seekToEnd(temp->stream()) || !copyKeptRecords(kind, mapName, source.get(), temp->stream(), transform)) {
         storeLog(info.function, "error, could not copy the records of: " + path);
         return false;
     }
@@ -164,7 +239,12 @@ private:
 // grid is sound for a while (bytes were lost or put in, as an append cut short
 // by an earlier program leaves) does the scan look for records at another
 // offset, and it takes one only where sound records with rising ids follow each
-// other, which the windows across real records do not give.
+// other, which the windows across real records do not give. The bytes it skips
+// to get there may belong to the record kept last before them: bytes put into a
+// record or taken out of it shift its end, key bytes included, past what the
+// grid reads as that record, which may still look sound. That record is dropped
+// as damaged too (also when the bytes only lay between two records: nothing
+// tells the two apart).
 class PointRecordScan {
 public:
     PointRecordScan(PointRecordReader& reader, std::int64_t size, std::int32_t nextAvail)
@@ -174,6 +254,8 @@ public:
     // whether anything was left out.
     std::vector<std::int64_t> run() {
         std::int64_t position = kFileHeaderSize;
+        // Where the damage the scan is in began on the grid (-1: in none).
+        std::int64_t damageStart = -1;
         while (position < m_size && !m_reader.failed()) {
             if (m_size - position < kPointRecordSize) {
                 m_damaged = true; // a record cut short at the end
@@ -183,15 +265,19 @@ public:
             if (soundAt(position, id)) {
                 keep(position, id);
                 position += kPointRecordSize;
+                damageStart = -1;
                 continue;
             }
             m_damaged = true;
+            if (damageStart < 0) damageStart = position;
             const std::int64_t next = position + kPointRecordSize;
             if (gridHolds(next)) {
                 position = next;
             } else if (const std::optional<Run> run = shiftedRun(position)) {
+                if (!m_kept.empty() && m_kept.back().offset + kPointRecordSize == damageStart) m_kept.pop_back();
                 takeRecordBefore(*run);
                 position = run->start;
+                damageStart = -1;
             } else {
                 position = next;
             }
@@ -298,51 +384,26 @@ bool FastPlotDB::cleanNotesFile(const std::string& mapName, std::string& errorTe
 }
 
 bool FastPlotDB::cleanLinesFile(const std::string& mapName, std::string& errorText, bool force, const DatumTransform* transform) {
-    // A "lines.dat" whose header cannot be read, or that a newer program wrote, is
-    // set aside before the tracks end, and a new empty one takes its place: the
-    // tracks and later lines of the map have a file to go to, and the set-aside
-    // file stays as it was.
+    // An unknown "lines.dat" is set aside before the tracks end, so that they and
+    // the later lines of the map have a file to go to.
     const char* const function = "FastPlotDB::cleanLinesFile";
     const std::string path = getLinesFilePath(mapName);
-    bool setAside = false;
-    bool created = false;
-    FastPlotFileHeader fresh;
-    if (FilePtr file = openFile(path, "rb")) {
-        FastPlotFileHeader header;
-        const bool readable = readFileHeader(file.get(), header);
-        file.reset();
-        if (!readable) {
-            storeLog(function, "error, could not read header from: " + path);
-            setAside = true;
-        } else if (static_cast<std::uint32_t>(header.version) > 1u) {
-            storeLog(function, "FATAL ERROR in map: " + mapName);
-            storeLog(function, "unexpected version number, version = " + std::to_string(header.version));
-            storeLog(function, "max version expected               = 1");
-            errorText += std::string(infoOf(DataKind::Lines).destroyedText) + mapName + "\r\n";
-            setAside = true;
-            // Its ids are not handed out again (a counter no map could have
-            // reached is no counter).
-            if (header.nextAvail > 0 && header.nextAvail < (1 << 30)) fresh.nextAvail = header.nextAvail;
-        } else if (force || header.needsCleaning() != 0) {
-            // The copy reads the records one after the other: a damaged point count
-            // would end it there.
-            salvageLinesFileTail(function, path);
-        }
-        if (setAside) {
-            created = disableFile(path) && createNewDataFile(path);
-            if (!created) storeLog(function, "error, could not create lines file for map: " + mapName);
-        }
-    }
-    if (created) {
+    FastPlotFileHeader header;
+    const FileCheck check = setAsideIfUnknown(DataKind::Lines, mapName, path, errorText, header);
+    if (check == FileCheck::SetAside) {
         // The new counter starts above the ids of the tracks still to come in.
-        for (std::int32_t id : getFastLines(mapName)) fresh.nextAvail = std::max(fresh.nextAvail, id);
+        for (std::int32_t id : getFastLines(mapName)) header.nextAvail = std::max(header.nextAvail, id);
         FilePtr file = openFile(path, "r+b");
-        if (!file || !writeFileHeader(file.get(), fresh) || !finishWriting(file))
+        if (!file || !writeFileHeader(file.get(), header) || !finishWriting(file))
             storeLog(function, "error, could not write header to: " + path);
+    } else if (check == FileCheck::Known && (force || header.needsCleaning() != 0)) {
+        // The copy reads the records one after the other: a damaged point count
+        // would end it there.
+        salvageLinesFileTail(function, path);
     }
     endAllTracking(mapName);
     const bool cleaned = cleanFile(DataKind::Lines, mapName, path, errorText, force, transform);
-    return cleaned && !setAside;
+    return cleaned && check == FileCheck::Known;
 }
 
 bool FastPlotDB::cleanPointsFile(const std::string& mapName, std::string& errorText, bool force, const DatumTransform* transform) {
@@ -621,9 +682,7 @@ bool FastPlotDB::cutPartialRecords(const std::string& mapName) {
 }
 
 bool FastPlotDB::disableFile(const std::string& path) {
-    const char* const function = "FastPlotDB::disableFile";
     const std::string newPath = makeUniqueFilePath(path);
-    storeLog(function, "FATAL ERROR, a fatal unrecovable error was detected in file: " + path);
-    storeLog(function, "The file is renamed to an other file name                  : " + newPath);
+    logSetAside(path, newPath);
     return std::rename(toNativePath(path).c_str(), toNativePath(newPath).c_str()) == 0;
 }

@@ -1,6 +1,7 @@
 #include "app/CZelvoCApp.h"
 
 #include "AutoUpdate/UpdateRecovery.h"
+#include "DepthDB/DepthDB.h"
 #include "Exceptions/Logger.h"
 #include "Exceptions/ZelvoCException.h"
 #include "FastPlot/FastPlotBackup.h"
@@ -8,6 +9,7 @@
 #include "LanguageManager/LanguageManager.h"
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
+#include "RouteManager/RouteManager.h"
 #include "Settings/RegistrySnapshot.h"
 #include "Utility/FileUtility.h"
 #include "ZelvoDialog/LanguageTexts.h"
@@ -202,9 +204,14 @@ int CZelvoCApp::exitInstance(int result) {
     m_frameLink.reset();
     if (m_kernel) {
         // What the kernel's parts save as they go (the GPS its last fix, the
-        // panels their places) is saved whole or not at all.
+        // panels their places) is saved whole or not at all. The route
+        // navigation and the depth database outlive the kernel until the process
+        // ends; they end here, so that what they save goes in with it, before the
+        // store closes.
         zelvo::platform::SettingsStore::Batch save(zelvo::platform::SettingsStore::instance());
         m_kernel.reset();
+        RouteManager::release();
+        DepthDB::nukeInstance();
         save.commit();
     }
     m_frame.reset();
@@ -249,20 +256,22 @@ void CZelvoCApp::reportSettingsStoreProblem() {
     using Kind = zelvo::platform::SettingsStoreProblem::Kind;
     const zelvo::platform::SettingsStoreProblem& problem = SettingsStore::instance().openProblem();
     const std::string file = SettingsStore::instance().file().string();
-    std::string text;
+    // The texts name the file and the reason; the one of a set-aside file says
+    // where it is kept instead.
+    std::vector<std::string> values = {file, problem.reason};
+    const char* key = nullptr;
     switch (problem.kind) {
     case Kind::None: return;
     case Kind::SetAside:
-        text = fillTextPlaceholders(languageText("str_SETTINGS_STORE_SET_ASIDE"),
-                                    {problem.reason, problem.keptAs.string()});
+        key = "str_SETTINGS_STORE_SET_ASIDE";
+        values = {problem.reason, problem.keptAs.string()};
         break;
-    case Kind::Newer:
-        text = fillTextPlaceholders(languageText("str_SETTINGS_STORE_NEWER"), {file, problem.reason});
-        break;
-    case Kind::Unusable:
-        text = fillTextPlaceholders(languageText("str_SETTINGS_STORE_UNUSABLE"), {file, problem.reason});
-        break;
+    case Kind::Newer: key = "str_SETTINGS_STORE_NEWER"; break;
+    case Kind::Unusable: key = "str_SETTINGS_STORE_UNUSABLE"; break;
+    case Kind::ReadOnly: key = "str_SETTINGS_STORE_READ_ONLY"; break;
+    case Kind::NotOpened: key = "str_SETTINGS_STORE_NOT_OPENED"; break;
     }
+    const std::string text = fillTextPlaceholders(languageText(key), values);
     ZELVO_LOG("CZelvoCApp::InitInstance", "error, the settings store " + file + ": " + problem.reason);
     messageBox(text, LanguageManager::getStr("str_ERROR_MSG_TITLE"), MB_OK | MB_ICONWARNING | MB_TASKMODAL);
 }

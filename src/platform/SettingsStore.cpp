@@ -351,6 +351,19 @@ Found examineExisting(const fs::path& file, std::string& reason) {
     return Found::Store;
 }
 
+// Why the file cannot be opened for writing, as the system says it ("Read-only
+// file system", "Operation not permitted" for an immutable file, "Is a
+// directory"); else why its folder, where the store keeps its log, cannot be
+// written to; empty when neither says no.
+std::string whyNotWritable(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    if (::access(folder.c_str(), W_OK) != 0) return "its folder: " + std::string(std::strerror(errno));
+    return {};
+}
+
 // "<name>.unusable-<date>-<time>", or with "-<n>" when that is taken.
 fs::path setAsideName(const fs::path& file) {
     const std::time_t now = std::time(nullptr);
@@ -539,6 +552,11 @@ bool SettingsStore::open() {
             if (db != nullptr) m_readOnly = true;
             else error += "; " + readError;
         }
+        // The program tells the user what will not be kept.
+        std::string why = whyNotWritable(m_file);
+        if (why.empty()) why = error;
+        if (m_problem.kind == SettingsStoreProblem::Kind::None)
+            m_problem = {m_readOnly ? SettingsStoreProblem::Kind::ReadOnly : SettingsStoreProblem::Kind::NotOpened, {}, why};
         // Never "repair" a file we do not understand: the settings in it stay.
         if (db == nullptr) return fail("settings store " + m_file.string() + " unusable: " + error);
     }

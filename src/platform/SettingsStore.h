@@ -24,10 +24,10 @@
 // another program's database) or is damaged is never written to: it is renamed
 // to "<name>.unusable-<date>-<time>" (with its journal files) and a new, empty
 // store takes its place; a store of a newer schema is left as it is and every
-// call fails. openProblem() says what happened, for the program to tell the
-// user. When the file cannot be opened at all every call fails and the program
-// runs on its defaults; nothing is overwritten. A file that may be read but not
-// written is opened for reading: its values count, every change fails.
+// call fails. When the file cannot be opened at all every call fails and the
+// program runs on its defaults; nothing is overwritten. A file that may be read
+// but not written is opened for reading: its values count, every change fails.
+// openProblem() says which of these happened, for the program to tell the user.
 //
 // A write that fails because the disk is full is reported to DiskFullNotice.h.
 #include <cstdint>
@@ -69,6 +69,8 @@ struct SettingsStoreProblem {
         SetAside,  // not a settings store or damaged: kept as keptAs, a new store was made
         Newer,     // written by a newer program: left alone, nothing is read or saved
         Unusable,  // unusable and could not be set aside: nothing is read or saved
+        ReadOnly,  // may be read but not written: its settings count, nothing is saved
+        NotOpened, // cannot be opened at all (a folder at its place, say): nothing is read or saved
     };
     Kind kind = Kind::None;
     std::filesystem::path keptAs;

@@ -92,17 +92,25 @@ TEST_F(FastPlotDBCleaning, OnlyMarkedFilesAreRewrittenWithoutForce) {
     EXPECT_EQ(int32At(cleaned, 12), q.getId());
 }
 
+// A file whose header cannot be read (an empty file, or a header cut short) is
+// set aside whole and a new empty one takes its place, as a newer program's file
+// is, but without a word to the user: it held no record.
 TEST_F(FastPlotDBCleaning, UnreadableFilesAreSetAside) {
     writeFile(file("lines.dat"), {});
-    writeFile(file("notes.dat"), {});
+    writeFile(file("notes.dat"), {1, 0, 0});
+    writeFile(file("points.dat"), {1, 0, 0, 0, 5});
     std::string errors;
     EXPECT_FALSE(FastPlotDB::cleanMap(map, errors, false, nullptr));
-    // The damaged lines file is set aside and a new empty one takes its place.
-    EXPECT_EQ(readFile(file("lines.dat")).size(), 12u);
-    EXPECT_TRUE(fs::exists(file("lines-1.dat")));
-    // An empty notes file only makes the cleaning fail.
-    EXPECT_TRUE(fs::exists(file("notes.dat")));
+    EXPECT_EQ(readFile(file("lines-1.dat")), std::vector<std::uint8_t>{});
+    EXPECT_EQ(readFile(file("notes-1.dat")), (std::vector<std::uint8_t>{1, 0, 0}));
+    EXPECT_EQ(readFile(file("points-1.dat")), (std::vector<std::uint8_t>{1, 0, 0, 0, 5}));
+    for (const char* name : {"lines.dat", "notes.dat", "points.dat"})
+        EXPECT_EQ(readFile(file(name)), (std::vector<std::uint8_t>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})) << name;
     EXPECT_EQ(errors, "");
+    FastPoint point = makePoint(56.5, 10.5);
+    EXPECT_TRUE(FastPlotDB::addFastPoint(map, point));
+    FastNote note(-1, "note");
+    EXPECT_TRUE(FastPlotDB::addFastNote(map, note));
 }
 
 TEST_F(FastPlotDBCleaning, RepairDropsDamageAndFindsTheRecordsAfterIt) {
@@ -120,8 +128,12 @@ TEST_F(FastPlotDBCleaning, RepairDropsDamageAndFindsTheRecordsAfterIt) {
     bytes.insert(bytes.end(), bytes.begin() + 12, bytes.begin() + 12 + 60);
     writeFile(file("points.dat"), bytes);
     EXPECT_TRUE(FastPlotDB::repairPointsFile(map));
-    EXPECT_EQ(readFile(file("points.dat")).size(), 12u + 3 * 129u);
-    for (const FastPoint& p : points) EXPECT_TRUE(FastPlotDB::getFastPoint(map, p.getId())) << p.getId();
+    // The records behind the rubbish are found again. The first goes with the
+    // rubbish: bytes put into its end would have left the same file.
+    EXPECT_EQ(readFile(file("points.dat")).size(), 12u + 2 * 129u);
+    EXPECT_FALSE(FastPlotDB::getFastPoint(map, points[0].getId()));
+    for (std::size_t i = 1; i < points.size(); ++i)
+        EXPECT_TRUE(FastPlotDB::getFastPoint(map, points[i].getId())) << points[i].getId();
 }
 
 TEST_F(FastPlotDBCleaning, DatumConversionShiftsEveryPosition) {

@@ -3,6 +3,7 @@
 #include "FastPlotTestSupport.h"
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
+#include "support/SmallDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -107,19 +108,74 @@ TEST(FastPlotDBStartup, StoredNamesOfMissingMapsAreDropped) {
     EXPECT_NE(readLogFile().find("error, could not set active map; it doesn't exist? activeMap = Borte"), std::string::npos);
 }
 
-TEST(FastPlotDBStartup, FilesOfANewerKindAreSetAsideAndReported) {
+// A points or notes file a newer program wrote is set aside whole, and a new
+// empty one takes its place: the map goes on taking points and notes, under ids
+// the set-aside file never used, and keeps them over later starts.
+TEST(FastPlotDBStartup, FilesOfANewerKindAreSetAsideWholeAndNewOnesTakeTheirPlace) {
     const fs::path base = restartStore();
     FastPlotDB::createNewMap("A", 0);
-    writeFile((base / "A" / "points.dat").string(), {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-    std::string shown;
+    // Version 2, the id counter at 40 (points) and 7 (notes), records unknown here.
+    std::vector<std::uint8_t> points = {2, 0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<std::uint8_t> notes = {2, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 300; ++i) {
+        points.push_back(static_cast<std::uint8_t>(i * 13));
+        notes.push_back(static_cast<std::uint8_t>(i * 5));
+    }
+    writeFile((base / "A" / "points.dat").string(), points);
+    writeFile((base / "A" / "notes.dat").string(), notes);
+    std::vector<std::string> shown;
     setFastPlotFatalErrorDisplay([&](const std::string& caption, const std::string&, const std::string& text) {
-        shown = caption + "|" + text;
+        shown.push_back(caption + "|" + text);
     });
     reopenStore();
+    EXPECT_EQ(shown, (std::vector<std::string>{"FATAL ERROR|notes file destroyed in map : A\r\n"
+                                               "points file destroyed in map: A\r\n"}));
+    EXPECT_EQ(readFile((base / "A" / "points-1.dat").string()), points);
+    EXPECT_EQ(readFile((base / "A" / "notes-1.dat").string()), notes);
+
+    FastPoint point = makePoint(56.5, 10.5);
+    point.attributes.symbolActive = true;
+    ASSERT_TRUE(FastPlotDB::addFastPoint("A", point));
+    EXPECT_EQ(point.getId(), 40);
+    FastNote note(-1, "Bøje");
+    ASSERT_TRUE(FastPlotDB::addFastNote("A", note));
+    EXPECT_EQ(note.getId(), 8);
+
+    reopenStore();
     setFastPlotFatalErrorDisplay({});
-    EXPECT_EQ(shown, "FATAL ERROR|points file destroyed in map: A\r\n");
-    EXPECT_FALSE(fs::exists(base / "A" / "points.dat"));
-    EXPECT_TRUE(fs::exists(base / "A" / "points-1.dat"));
+    EXPECT_EQ(shown.size(), 1u);
+    const std::unique_ptr<FastPoint> stored = FastPlotDB::getFastPoint("A", 40);
+    ASSERT_TRUE(stored);
+    EXPECT_DOUBLE_EQ(stored->getLat(), 56.5);
+    std::string text;
+    EXPECT_TRUE(FastPlotDB::getNote("A", 8, text));
+    EXPECT_EQ(text, "Bøje");
+    EXPECT_EQ(readFile((base / "A" / "points-1.dat").string()), points);
+    EXPECT_EQ(readFile((base / "A" / "notes-1.dat").string()), notes);
+    EXPECT_FALSE(fs::exists(base / "A" / "points-2.dat"));
+    EXPECT_FALSE(fs::exists(base / "A" / "notes-2.dat"));
+}
+
+// Where no new file can be made (a full disk), the newer file stays where it is,
+// untouched: nothing is written into a file whose records this program does not
+// know, not even its id counter.
+TEST(FastPlotDBStartup, ANewerFileThatCannotBeReplacedIsNotWrittenTo) {
+    zelvo::test::SmallDisk disk(512 * 1024);
+    if (!disk.ok()) GTEST_SKIP() << disk.error();
+    FastPlotDB::release();
+    const fs::path base = disk.folder() / "Plot";
+    setFastPlotPath(base.string() + "/");
+    FastPlotDB::getInstance();
+    FastPlotDB::createNewMap("A", 0);
+    const std::vector<std::uint8_t> points = {2, 0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 0, 9, 9, 9};
+    writeFile((base / "A" / "points.dat").string(), points);
+    disk.fill();
+    reopenStore();
+    FastPoint point = makePoint(56.5, 10.5);
+    EXPECT_FALSE(FastPlotDB::addFastPoint("A", point));
+    EXPECT_EQ(readFile((base / "A" / "points.dat").string()), points);
+    EXPECT_FALSE(fs::exists(base / "A" / "points-1.dat"));
+    FastPlotDB::release();
 }
 
 TEST(FastPlotDBMaps, NewMapsGetFreeNamesAndTheFullSetOfFiles) {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -91,25 +92,32 @@ using namespace repair_test;
 TEST(UserMapRepair, RepairDropsOnlyTheDamagedRecordAndKeepsEveryWholeOne) {
     struct Damage {
         const char* what;
-        int damaged; // the one record the damage reaches
+        std::vector<int> damaged; // the records the damage reaches
         std::function<void(std::vector<std::uint8_t>&)> apply;
     };
     const Damage damages[] = {
-        {"a stored month of 13", 5, [](auto& f) { f[recordAt(5) + 28 + 8] = 13; }},
-        {"a latitude that is no number", 9,
+        {"a stored month of 13", {5}, [](auto& f) { f[recordAt(5) + 28 + 8] = 13; }},
+        {"a latitude that is no number", {9},
          [](auto& f) { put(f, recordAt(9) + 4, std::numeric_limits<double>::quiet_NaN()); }},
-        {"an hour of 24 and a second of 60", 0,
+        {"an hour of 24 and a second of 60", {0},
          [](auto& f) {
              f[recordAt(0) + 28 + 4] = 24;
              f[recordAt(0) + 28 + 6] = 60;
          }},
-        {"a record overwritten by 0xFF", 3,
+        {"a record overwritten by 0xFF", {3},
          [](auto& f) { std::fill(f.begin() + recordAt(3), f.begin() + recordAt(4), 0xFF); }},
         // What an append cut short by an earlier program leaves inside the file:
         // the records written after it are no longer on the grid.
-        {"a record cut short in the middle", 7,
+        {"a record cut short in the middle", {7},
          [](auto& f) { f.erase(f.begin() + recordAt(7) + 60, f.begin() + recordAt(8)); }},
-        {"a record cut short at the end", kPoints - 1, [](auto& f) { f.resize(recordAt(kPoints - 1) + 100); }},
+        {"a record cut short at the end", {kPoints - 1}, [](auto& f) { f.resize(recordAt(kPoints - 1) + 100); }},
+        // Bytes put into a record behind its position: what the grid reads there
+        // still looks sound, but its key bytes are others and its position with them.
+        {"7 bytes put into a record", {5},
+         [](auto& f) { f.insert(f.begin() + recordAt(5) + 50, 7, std::uint8_t{0xEE}); }},
+        // A run of bytes taken out from the end of one record into the next.
+        {"a run taken out across two records", {9, 10},
+         [](auto& f) { f.erase(f.begin() + recordAt(9) + 100, f.begin() + recordAt(10) + 10); }},
     };
     for (const bool depthOnly : {false, true}) {
         for (const Damage& damage : damages) {
@@ -134,9 +142,12 @@ TEST(UserMapRepair, RepairDropsOnlyTheDamagedRecordAndKeepsEveryWholeOne) {
             EXPECT_NE(boxes.boxes()[1].text.find(map), std::string::npos) << boxes.boxes()[1].text;
 
             // The file read by hand: every whole record but the damaged one, in order.
+            const auto isDamaged = [&](int id) {
+                return std::find(damage.damaged.begin(), damage.damaged.end(), id) != damage.damaged.end();
+            };
             std::vector<std::int32_t> expected;
             for (int id = 0; id < kPoints; ++id)
-                if (id != damage.damaged) expected.push_back(id);
+                if (!isDamaged(id)) expected.push_back(id);
             const std::vector<std::uint8_t> repaired = storedBytes(path);
             ASSERT_EQ(repaired.size(), kHeader + expected.size() * kRecord);
             EXPECT_EQ(get<std::int32_t>(repaired, 4), kPoints);
@@ -148,7 +159,7 @@ TEST(UserMapRepair, RepairDropsOnlyTheDamagedRecordAndKeepsEveryWholeOne) {
             FastPlotDB::getInstance();
             for (int id = 0; id < kPoints; ++id) {
                 const std::unique_ptr<FastPoint> point = FastPlotDB::getFastPoint(map, id);
-                if (id == damage.damaged) {
+                if (isDamaged(id)) {
                     EXPECT_FALSE(point) << id;
                     continue;
                 }

@@ -5,6 +5,7 @@
 #include "Exceptions/ZelvoCException.h"
 #include "Utility/TimeStamp.h"
 #include "ZelvoMenu/ZelvoMenu.h"
+#include "ApplicationRun.h"
 #include "app/ExceptionDialog.h"
 #include "app/FrameKernel.h"
 #include "FastPlot/FastPlotDB.h"
@@ -88,6 +89,12 @@ bool processEventsUntil(const std::function<bool()>& condition, int milliseconds
         processEventsFor(50);
     }
     return true;
+}
+
+bool closedInTheApplicationRun(CMainFrame& frame) {
+    bool closed = false;
+    zelvo::test::closeInTheApplicationRun(frame, [&] { closed = frame.close(); });
+    return closed;
 }
 
 } // namespace
@@ -210,7 +217,7 @@ TEST(MainFrameTest, CloseAsksUnlessToldNotToAndWritesTheSettingsOnlyWhenItCloses
         ScriptedMessageBoxes boxes;
         for (int answer : c.answers) boxes.push(answer);
         EXPECT_CALL(kernel, writeSettingsToRegistry()).Times(c.closes ? 1 : 0);
-        EXPECT_EQ(frame.close(), c.closes);
+        EXPECT_EQ(closedInTheApplicationRun(frame), c.closes);
         EXPECT_EQ(boxes.count(), c.boxes);
         if (c.boxes) {
             EXPECT_EQ(boxes.boxes()[0].type, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
@@ -235,7 +242,7 @@ TEST(MainFrameTest, TheSaveAtTheCloseIsOneTransaction) {
             store.writeDword("SOFTWARE\\Zelvo\\Zelvo-C III\\Exit", "v" + std::to_string(i), i);
         seenMidway = readOnTheSide(store.file(), "SOFTWARE\\Zelvo\\Zelvo-C III\\Exit", "v0");
     });
-    EXPECT_TRUE(frame.close());
+    EXPECT_TRUE(closedInTheApplicationRun(frame));
     EXPECT_EQ(seenMidway, 1000) << "nothing of the save is seen before it is whole";
     SettingsStore after(store.file());
     EXPECT_EQ(after.valueNames("SOFTWARE\\Zelvo\\Zelvo-C III\\Exit").size(), 100u);

@@ -1,5 +1,6 @@
 // Whole starts of the plotter object with its kernel on the test's empty
 // settings: what the navigator sees first, the on-screen menu, and the close.
+#include "ApplicationRun.h"
 #include "app/CMainFrame.h"
 #include "app/CZelvoCApp.h"
 
@@ -135,8 +136,7 @@ TEST(PlotterStartTest, AFirstStartShowsOnlyTheDisclaimerThenTheMercatorChartTheP
     EXPECT_EQ(shown, topLevel);
 
     // The ordinary close without its question writes the settings.
-    frame->closeWithoutQuestion();
-    processEventsUntilIdle();
+    zelvo::test::closeInTheApplicationRun(*frame, [&] { frame->closeWithoutQuestion(); });
     EXPECT_EQ(app.exitInstance(0), 0);
     EXPECT_EQ(registryInt(MapViewKey, "MapViewType", 0), 1);
     for (const char* flag : {"GPS Dialog open", "Cursor Dialog open", "Scale Dialog open",
@@ -167,8 +167,8 @@ TEST(PlotterStartTest, ASecondStartRestoresWhatTheCloseWrote) {
         scale = library->getMapScale();
         centre = library->getMapCentre();
         palette = kernel.getPalette()->getName();
-        first.getMainFrame()->closeWithoutQuestion();
-        processEventsUntilIdle();
+        CMainFrame& firstFrame = *first.getMainFrame();
+        zelvo::test::closeInTheApplicationRun(firstFrame, [&] { firstFrame.closeWithoutQuestion(); });
         first.exitInstance(0);
     }
     CZelvoCApp second(false);
@@ -185,8 +185,8 @@ TEST(PlotterStartTest, ASecondStartRestoresWhatTheCloseWrote) {
     EXPECT_FALSE(kernel.isPanelOpen(KernelPanel::Gps));
     EXPECT_TRUE(kernel.isPanelOpen(KernelPanel::Cursor));
     EXPECT_EQ(boxTexts(boxes), std::vector<std::string>{});
-    second.getMainFrame()->closeWithoutQuestion();
-    processEventsUntilIdle();
+    CMainFrame& secondFrame = *second.getMainFrame();
+    zelvo::test::closeInTheApplicationRun(secondFrame, [&] { secondFrame.closeWithoutQuestion(); });
 }
 
 TEST(PlotterStartTest, AMapFileSetAsideAtStartIsNamedInTheFatalErrorBox) {
@@ -223,7 +223,7 @@ TEST(PlotterStartTest, AMapFileSetAsideAtStartIsNamedInTheFatalErrorBox) {
               "FATAL ERROR|FATAL ERRORS OCCURED WHEN CLEANING MAPS:|POINTS FILE DESTROYED IN MAP: NYERE\n")
         << shown;
     EXPECT_TRUE(std::filesystem::exists(map / "points-1.dat"));
-    app.getMainFrame()->closeWithoutQuestion();
-    processEventsUntilIdle();
+    CMainFrame& appFrame = *app.getMainFrame();
+    zelvo::test::closeInTheApplicationRun(appFrame, [&] { appFrame.closeWithoutQuestion(); });
     FastPlotDB::release();
 }

@@ -1,7 +1,8 @@
 // The real ZelvoC at the edges of its run: told to end while a question is open
 // or while the update check waits for a server that stalls or trickles, started
-// on a program folder that an update killed while it installed left behind, or
-// on a settings store it cannot use. Seen from outside, as in PlotterProgramTest.
+// on a program folder that an update killed while it installed left behind, on
+// a settings store it cannot use or on map files a newer program wrote, and what
+// its close leaves. Seen from outside, as in PlotterProgramTest.
 #include "PlotterProcess.h"
 
 #include "../Internet/LocalServer.h"
@@ -9,22 +10,36 @@
 #include "AutoUpdate/UpdateLayout.h"
 #include "AutoUpdate/UpdateRecovery.h"
 #include "ComPort/ComPortSettings.h"
+#include "FastPlot/FastPlotDB.h"
 #include "Registry/ProgramVersion.h"
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
 #include "platform/SettingsStore.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
 #include <sqlite3.h>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using zelvo::test::Plotter;
@@ -147,6 +162,117 @@ bool waitUntilRunning(Plotter& plotter) {
 
 long long millisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The values of a settings store file by key and value name: kind and bytes.
+using KeyValues = std::map<std::string, std::pair<int, std::string>>;
+using StoreImage = std::map<std::string, KeyValues>;
+
+StoreImage readStoreImage(const fs::path& file) {
+    StoreImage image;
+    sqlite3* db = nullptr;
+    // Opened for writing, so that SQLite completes or undoes what a kill cut short.
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* rows = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT path, name, kind, data FROM key_values", -1, &rows, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(rows) == SQLITE_ROW) {
+                const auto text = [&](int column) {
+                    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(rows, column));
+                    return bytes ? std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(rows, column)))
+                                 : std::string();
+                };
+                image[text(0)][text(1)] = {sqlite3_column_int(rows, 2), text(3)};
+            }
+        }
+        sqlite3_finalize(rows);
+    }
+    sqlite3_close(db);
+    return image;
+}
+
+// What a kill left: the copies of the store's files in the folder, opened in a
+// folder of their own.
+StoreImage readLeftStore(const fs::path& copies) {
+    const fs::path opened = freshDir("left-store");
+    std::string database;
+    for (const auto& entry : fs::directory_iterator(copies)) {
+        fs::copy_file(entry.path(), opened / entry.path().filename());
+        if (entry.path().extension() == ".db") database = entry.path().filename().string();
+    }
+    return readStoreImage(opened / database);
+}
+
+// Changes every DWORD of the store in one transaction of another connection, so
+// that whatever the program writes over it differs from what was there.
+bool changeEveryDword(const fs::path& file) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    sqlite3_busy_timeout(db, 10000);
+    ok = ok && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_stmt* rows = nullptr;
+    sqlite3_stmt* update = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, "SELECT path, name, data FROM key_values WHERE kind = 4", -1, &rows, nullptr) == SQLITE_OK &&
+         sqlite3_prepare_v2(db, "UPDATE key_values SET data = ?3 WHERE path = ?1 AND name = ?2", -1, &update, nullptr) == SQLITE_OK;
+    std::vector<std::array<std::string, 3>> changes;
+    while (ok && sqlite3_step(rows) == SQLITE_ROW) {
+        std::array<std::string, 3> row;
+        for (int column = 0; column < 3; ++column)
+            row[column] = std::string(static_cast<const char*>(sqlite3_column_blob(rows, column)),
+                                      static_cast<std::size_t>(sqlite3_column_bytes(rows, column)));
+        if (!row[2].empty()) row[2][0] = static_cast<char>(row[2][0] ^ 0x5A);
+        changes.push_back(row);
+    }
+    for (const auto& row : changes) {
+        for (int column = 0; column < 3; ++column) {
+            if (column == 2) sqlite3_bind_blob(update, 3, row[2].data(), static_cast<int>(row[2].size()), SQLITE_TRANSIENT);
+            else sqlite3_bind_text(update, column + 1, row[column].data(), static_cast<int>(row[column].size()), SQLITE_TRANSIENT);
+        }
+        ok = ok && sqlite3_step(update) == SQLITE_DONE;
+        sqlite3_reset(update);
+    }
+    sqlite3_finalize(rows);
+    sqlite3_finalize(update);
+    ok = ok && !changes.empty() && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+// The file may not be changed, renamed or removed, even by the super-user, while
+// this lives (where the file system and the process's rights allow the flag).
+class ImmutableFile {
+public:
+    explicit ImmutableFile(const fs::path& file) : m_fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {
+        int flags = 0;
+        if (m_fd >= 0 && ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            m_set = ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (!m_set) m_error = std::string("the immutable flag cannot be set here: ") + std::strerror(errno);
+    }
+    ~ImmutableFile() {
+        int flags = 0;
+        if (m_set && ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags);
+        }
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    ImmutableFile(const ImmutableFile&) = delete;
+    ImmutableFile& operator=(const ImmutableFile&) = delete;
+    const std::string& error() const { return m_error; }
+
+private:
+    int m_fd;
+    bool m_set = false;
+    std::string m_error;
+};
+
+// A settings store holding the settings of a run that asks nothing at its start.
+void writeStoreThatSkipsTheDisclaimer(const fs::path& file) {
+    zelvo::platform::SettingsStore store(file);
+    store.writeDword(ProductRegistryKey, "SkipAnoyingQuestion", 1);
+    store.writeDword(ProductRegistryKey, "skip autoupdate", 1);
+    store.close();
 }
 
 } // namespace shutdown_test
@@ -323,4 +449,215 @@ TEST(ShutDownProgramTest, AnUnusableSettingsStoreIsKeptToldOnceAndReplaced) {
         EXPECT_EQ(written.openProblem().kind, zelvo::platform::SettingsStoreProblem::Kind::None);
         EXPECT_EQ(written.readString(ProductRegistryKey, "version"), std::string(ProgramVersionText));
     }
+}
+
+// Everything the close writes (the settings, what the panels and instruments
+// hold at their end, the route navigation and the depth database settings)
+// reaches the store before it is closed, and in transactions that each hold the
+// whole of the keys they write: a kill at any moment of the close leaves every
+// key as it was before the close or as the close left it, never half and half.
+TEST(ShutDownProgramTest, TheCloseWritesNothingAfterTheStoreClosedAndAKillLeavesEveryKeyOldOrNew) {
+    ASSERT_TRUE(writeRegistryInt(ProductRegistryKey, "SkipAnoyingQuestion", 1));
+    const fs::path store = zelvo::platform::SettingsStore::instance().file();
+    {
+        // A first run leaves every key the close writes in the store.
+        Plotter first(nullptr);
+        ASSERT_TRUE(waitUntilRunning(first)) << first.output();
+        first.signal(SIGTERM);
+        ASSERT_EQ(first.waitForExit(ProgramEndLimit), 0) << first.output();
+    }
+    const fs::path watch = freshDir("store-watch");
+    Plotter plotter(nullptr, {}, {{"LD_PRELOAD", STORE_COMMIT_WATCH}, {"ZELVO_TEST_STORE_WATCH", watch.string()}});
+    ASSERT_TRUE(waitUntilRunning(plotter)) << plotter.output();
+    ASSERT_TRUE(changeEveryDword(store));
+    std::ofstream(watch / "armed").flush();
+    plotter.signal(SIGTERM);
+    ASSERT_EQ(plotter.waitForExit(ProgramEndLimit), 0) << plotter.output();
+
+    // The store is closed once, as the last thing: nothing is written after it.
+    const std::string events = readText(watch / "events");
+    EXPECT_EQ(occurrences(events, "close\n"), 1u) << events;
+    EXPECT_TRUE(events.ends_with("close\n")) << events;
+    EXPECT_EQ(occurrences(events, "open\n"), 0u) << events;
+
+    const StoreImage after = readStoreImage(store);
+    const StoreImage before = readLeftStore(watch / "1");
+    for (const char* key : {"SOFTWARE\\Zelvo\\Zelvo-C III\\Route Manager\\Route Details",
+                            "SOFTWARE\\Zelvo\\Zelvo-C III\\DepthDB", "SOFTWARE\\Zelvo\\Zelvo-C III\\GPS View",
+                            "SOFTWARE\\Zelvo\\Zelvo-C III\\Kernal Settings"}) {
+        ASSERT_TRUE(before.count(key) && after.count(key)) << key;
+        EXPECT_NE(before.at(key), after.at(key)) << key << ": the close writes it anew";
+    }
+    const std::size_t commits = occurrences(events, "commit ");
+    ASSERT_GE(commits, 1u);
+    for (std::size_t n = 1; n <= commits; ++n) {
+        const StoreImage left = readLeftStore(watch / std::to_string(n));
+        for (const auto& [key, values] : after) {
+            const auto old = before.find(key);
+            const auto found = left.find(key);
+            const bool asBefore = old == before.end() ? found == left.end() : found != left.end() && found->second == old->second;
+            const bool asAfter = found != left.end() && found->second == values;
+            EXPECT_TRUE(asBefore || asAfter) << "a kill before commit " << n << " of " << commits << " leaves " << key
+                                             << " half as before, half as the close left it";
+        }
+    }
+}
+
+// A settings store that may be read but not written (an immutable file, a store
+// on a read-only mount, another user's file), or a folder where the store
+// should be: the plotter says once, in a box at its start, what it will not
+// keep, and runs on the settings it could read. Nothing of the store changes.
+TEST(ShutDownProgramTest, ASettingsStoreThatCannotBeWrittenIsToldOnceAtTheStart) {
+    enum class Store { Immutable, OnReadOnlyMount, AnotherUsers, AFolder };
+    struct Case {
+        const char* what;
+        Store store;
+        const char* told;    // what the box says of the file
+        const char* reason;  // what the system says of it
+    };
+    const Case cases[] = {
+        {"an immutable store", Store::Immutable, "cannot be written", "Operation not permitted"},
+        {"a store on a read-only mount", Store::OnReadOnlyMount, "cannot be written", "Read-only file system"},
+        {"another user's store", Store::AnotherUsers, "cannot be written", "Permission denied"},
+        {"a folder at the store's path", Store::AFolder, "cannot be opened", "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<zelvo::test::SmallDisk> disk;
+        if (c.store == Store::OnReadOnlyMount) {
+            disk = std::make_unique<zelvo::test::SmallDisk>(1024 * 1024);
+            if (!disk->ok()) {
+                std::printf("[ skipped  ] %s: %s\n", c.what, disk->error().c_str());
+                continue;
+            }
+        }
+        const fs::path folder = disk ? disk->folder() : freshDir("settings");
+        const fs::path store = folder / "registry.db";
+        if (c.store == Store::AFolder) fs::create_directories(store);
+        else writeStoreThatSkipsTheDisclaimer(store);
+        std::unique_ptr<ImmutableFile> immutable;
+        std::string program;
+        std::vector<std::string> arguments;
+        switch (c.store) {
+        case Store::Immutable:
+            immutable = std::make_unique<ImmutableFile>(store);
+            if (!immutable->error().empty()) {
+                std::printf("[ skipped  ] %s: %s\n", c.what, immutable->error().c_str());
+                continue;
+            }
+            break;
+        case Store::OnReadOnlyMount:
+            ASSERT_EQ(::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+                << std::strerror(errno);
+            break;
+        case Store::AnotherUsers:
+            fs::permissions(store, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            if (::geteuid() == 0) {
+                // The super-user's rights would write it anyway: the plotter runs
+                // without them, on a file of another user.
+                fs::permissions(store, fs::perms::owner_write, fs::perm_options::add);
+                ASSERT_EQ(::chown(store.c_str(), 65534, 65534), 0) << std::strerror(errno);
+                program = "/usr/bin/setpriv";
+                arguments = {"--inh-caps=-all", "--bounding-set=-all", "--", ZELVOC_PATH};
+            }
+            break;
+        case Store::AFolder: break;
+        }
+        const std::string before = fs::is_regular_file(store) ? readText(store) : std::string();
+        const std::map<std::string, std::string> environment = {{"ZELVO_REGISTRY", store.string()}};
+
+        // Where no one answers boxes, the plotter says what it shows.
+        Plotter told(nullptr, arguments, environment, program);
+        ASSERT_TRUE(waitUntilRunning(told)) << told.output();
+        told.signal(SIGTERM);
+        ASSERT_EQ(told.waitForExit(ProgramEndLimit), 0) << told.output();
+        const std::string text = std::string("[message box] Error: The settings file ") + store.string() + " " + c.told +
+                                 " (" + c.reason + ").";
+        EXPECT_EQ(occurrences(told.output(), text), 1u) << told.output();
+        EXPECT_EQ(occurrences(told.output(), "[message box]"), 1u) << told.output();
+
+        // On a screen the box is there to be seen.
+        XDisplay display;
+        Plotter plotter(&display, arguments, environment, program);
+        const std::optional<zelvo::test::XWindow> box = display.waitForWindow("Error", ProgramStartLimit);
+        ASSERT_TRUE(box) << plotter.output();
+        zelvo::test::keepScreenshot(display.screenshot(), std::string("ShutDownProgramTest-store-") + c.what);
+        ASSERT_TRUE(display.typeKeys(*box, {"Return"}));
+        ASSERT_TRUE(waitUntilRunning(plotter)) << plotter.output();
+        plotter.signal(SIGTERM);
+        ASSERT_EQ(plotter.waitForExit(ProgramEndLimit), 0) << plotter.output();
+
+        if (c.store == Store::AFolder) {
+            EXPECT_TRUE(fs::is_directory(store));
+            EXPECT_TRUE(fs::is_empty(store));
+        } else {
+            EXPECT_EQ(readText(store), before) << "the store is as it was";
+        }
+    }
+}
+
+// The points and notes files of a map that a newer program wrote are set aside
+// at the start, as they were, and the user is told; new files take their place,
+// so that the map takes points and notes again, and keeps them over the next
+// start of the plotter, which finds nothing more to set aside.
+TEST(ShutDownProgramTest, MapFilesOfANewerProgramAreSetAsideAndTheMapTakesPointsAndNotesAgain) {
+    ASSERT_TRUE(writeRegistryInt(ProductRegistryKey, "SkipAnoyingQuestion", 1));
+    const fs::path base = freshDir("newer-map") / "Plot";
+    const fs::path map = base / "Nyere";
+    const std::string header(std::string("\x01\0\0\0\0\0\0\0\0\0\0\0", 12));
+    writeText(map / "folderindex.dat", std::string(4, '\0'));
+    writeText(map / "description.dat", std::string(4, '\0'));
+    for (const char* name : {"raster.dat", "lines.dat"}) writeText(map / name, header);
+    // Version 2, its own id counters (40 points, 7 notes) and records unknown here.
+    std::string points = std::string("\x02\0\0\0\x28\0\0\0\0\0\0\0", 12) + std::string(3 * 129, '\x5A');
+    std::string notes = std::string("\x02\0\0\0\x07\0\0\0\0\0\0\0", 12) + std::string(2 * 260, '\x33');
+    writeText(map / "points.dat", points);
+    writeText(map / "notes.dat", notes);
+    ASSERT_TRUE(setFastPlotPath(base.string() + "/"));
+
+    {
+        XDisplay display;
+        Plotter plotter(&display);
+        const std::optional<zelvo::test::XWindow> box = display.waitForWindow("FATAL ERROR", ProgramStartLimit);
+        ASSERT_TRUE(box) << plotter.output();
+        zelvo::test::keepScreenshot(display.screenshot(), "ShutDownProgramTest-newer-map-files");
+        ASSERT_TRUE(display.typeKeys(*box, {"Escape"}));
+        ASSERT_TRUE(waitUntilRunning(plotter)) << plotter.output();
+        plotter.signal(SIGTERM);
+        ASSERT_EQ(plotter.waitForExit(ProgramEndLimit), 0) << plotter.output();
+    }
+    EXPECT_EQ(readText(map / "points-1.dat"), points);
+    EXPECT_EQ(readText(map / "notes-1.dat"), notes);
+
+    FastPlotDB::getInstance();
+    FastPoint point;
+    point.setPosition(GeoPos(55.5, 11.25));
+    point.attributes.symbolActive = true;
+    ASSERT_TRUE(FastPlotDB::addFastPoint("Nyere", point));
+    FastNote note(-1, "Bøje ved indsejlingen");
+    ASSERT_TRUE(FastPlotDB::addFastNote("Nyere", note));
+    FastPlotDB::release();
+    // The ids of the set-aside files are not handed out again.
+    EXPECT_EQ(point.getId(), 40);
+    EXPECT_EQ(note.getId(), 8);
+
+    // A fresh plotter starts without a word (a box would keep it from running).
+    Plotter again(nullptr);
+    ASSERT_TRUE(waitUntilRunning(again)) << again.output();
+    again.signal(SIGTERM);
+    ASSERT_EQ(again.waitForExit(ProgramEndLimit), 0) << again.output();
+    EXPECT_EQ(occurrences(again.output(), "[message box]"), 0u) << again.output();
+
+    FastPlotDB::getInstance();
+    const std::unique_ptr<FastPoint> stored = FastPlotDB::getFastPoint("Nyere", point.getId());
+    ASSERT_TRUE(stored);
+    EXPECT_DOUBLE_EQ(stored->getLat(), 55.5);
+    std::string text;
+    EXPECT_TRUE(FastPlotDB::getNote("Nyere", note.getId(), text));
+    EXPECT_EQ(text, "Bøje ved indsejlingen");
+    FastPlotDB::release();
+    EXPECT_EQ(readText(map / "points-1.dat"), points);
+    EXPECT_EQ(readText(map / "notes-1.dat"), notes);
+    EXPECT_FALSE(fs::exists(map / "points-2.dat"));
+    EXPECT_FALSE(fs::exists(map / "notes-2.dat"));
 }

@@ -417,6 +417,9 @@ TEST_F(SettingsStoreTest, AStoreThatMayNotBeWrittenIsStillRead) {
         if (s.writeDword("K", "width", 1) || s.deleteKey("K") || s.createKey("New")) failures |= 4;
         if (s.lastError().find("read-only") == std::string::npos) failures |= 8;
         if (s.readDword("K", "width") != 640u) failures |= 16;
+        if (s.openProblem().kind != SettingsStoreProblem::Kind::ReadOnly ||
+            s.openProblem().reason != "Permission denied")
+            failures |= 32;
         ::_exit(failures);
     }
     int status = 0;
@@ -425,10 +428,25 @@ TEST_F(SettingsStoreTest, AStoreThatMayNotBeWrittenIsStillRead) {
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1 not open read-only, 2 values not read, 4 a change succeeded, "
-                                         "8 no reason given, 16 a value changed";
+                                         "8 no reason given, 16 a value changed, 32 not said why";
     reopen();
     EXPECT_EQ(store->readDword("K", "width"), 640u);
     EXPECT_FALSE(store->isReadOnly());
+}
+
+// A folder where the store should be is left alone: nothing is read or saved,
+// and the program can say why.
+TEST_F(SettingsStoreTest, AFolderAtTheStoresPlaceIsLeftAloneAndSaysWhy) {
+    store.reset();
+    fs::remove(file);
+    fs::create_directory(file);
+    SettingsStore s(file);
+    EXPECT_FALSE(s.isOpen());
+    EXPECT_EQ(s.openProblem().kind, SettingsStoreProblem::Kind::NotOpened);
+    EXPECT_EQ(s.openProblem().reason, "Is a directory");
+    EXPECT_FALSE(s.writeDword("K", "v", 1));
+    EXPECT_TRUE(fs::is_directory(file));
+    EXPECT_TRUE(fs::is_empty(file));
 }
 
 // A file at the store's place that is not a settings store, or a damaged one,
