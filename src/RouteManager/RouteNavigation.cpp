@@ -4,6 +4,7 @@
 
 #include "FastPlot/FastLine.h"
 #include "Registry/Registry.h"
+#include "platform/SettingsStore.h"
 #include "Utility/JulianDate.h"
 #include "Utility/NumericHelpers.h"
 #include "Vector2D/NavigationMath.h"
@@ -84,7 +85,10 @@ void RouteManager::loadNavigationState() {
     readRegistryBool(key, "route ended", state.routeEnded);
 }
 
+// The values describe one state together: a kill between them must not leave
+// the next waypoint of one state with the route of another.
 void RouteManager::saveNavigationState() const {
+    zelvo::platform::SettingsStore::Batch batch(zelvo::platform::SettingsStore::instance());
     const char* key = detailsRegistryKey;
     writeRegistryBool(key, "data valid", state.dataValid);
     writeRegistryInt(key, "next wp", state.nextWp);
@@ -98,6 +102,7 @@ void RouteManager::saveNavigationState() const {
     writeRegistryDouble(key, "ghost lat", state.ghostPos.getLat());
     writeRegistryDouble(key, "ghost lon", state.ghostPos.getLon());
     writeRegistryBool(key, "route ended", state.routeEnded);
+    batch.commit();
 }
 
 // ---- active route ---------------------------------------------------------------------
