@@ -105,7 +105,8 @@ bool UpdateDialog::onInitDialog() {
     Dialog::onInitDialog();
     QDialog* dialog = window();
     auto* about = new QAction(QStringLiteral("&About Varnok..."), dialog);
-    QObject::connect(about, &QAction::triggered, dialog, [this] { onSysCommand(IDM_ABOUTBOX); });
+    QObject::connect(about, &QAction::triggered, dialog,
+                     [this] { zelvo::platform::runGuarded([this] { onSysCommand(IDM_ABOUTBOX); }); });
     auto* separator = new QAction(dialog);
     separator->setSeparator(true);
     dialog->addAction(separator);
@@ -138,7 +139,8 @@ bool UpdateDialog::onInitDialog() {
         end(UpdaterExitFailed);
         return true;
     }
-    if (!confirmDowngrade()) {
+    // A report that ended the update while the question was up stands.
+    if (!confirmDowngrade() || m_ended) {
         end(UpdaterExitStopped);
         return true;
     }
@@ -221,9 +223,10 @@ void UpdateDialog::onTimer(int id) {
 }
 
 void UpdateDialog::step() {
-    // A message box of a step runs its own event loop; the ticks that arrive
-    // meanwhile are dropped instead of starting a step inside the step.
-    if (m_inStep || m_ended || !m_downloader) return;
+    // A message box of a step, or of an error report, runs its own event loop;
+    // the ticks that arrive meanwhile are dropped instead of starting a step
+    // inside it.
+    if (m_inStep || m_reportingErrors || m_ended || !m_downloader) return;
     StepGuard guard(m_inStep);
 
     if (!m_downloader->isFinished()) {
@@ -248,7 +251,7 @@ void UpdateDialog::step() {
         if (!readSignedFileList(reasons)) return reportErrorsAndExit(reasons);
         const int answer = messageBox("There is an update of Zelvo+ available.\r\nDo You want to download and install?",
                                       "Update available", MB_YESNO | MB_DEFBUTTON1 | MB_ICONQUESTION | MB_TASKMODAL);
-        if (answer != IDYES) return end(UpdaterExitStopped);
+        if (answer != IDYES || m_ended) return end(UpdaterExitStopped);
         startFilesDownload();
     }
 
@@ -387,6 +390,9 @@ void UpdateDialog::reportErrorsAndExit() {
 }
 
 void UpdateDialog::reportErrorsAndExit(const std::string& details) {
+    // One report ends the update: what fails while its box is up adds nothing.
+    if (m_reportingErrors || m_ended) return;
+    m_reportingErrors = true;
     appendToLog(">>>ERROR<<<\r\n");
     appendToLog(details);
     messageBox("Errors occurred, not possible to update.\r\nPlease contact Your local Zelvo+ dealer.\r\n\r\n"
@@ -394,6 +400,10 @@ void UpdateDialog::reportErrorsAndExit(const std::string& details) {
                    details,
                "Error", MB_OK | MB_ICONERROR | MB_TASKMODAL);
     end(UpdaterExitFailed);
+}
+
+void UpdateDialog::reportFailure(const std::exception_ptr& failure) {
+    reportErrorsAndExit(zelvo::platform::uiExceptionText(failure) + "\r\n");
 }
 
 void UpdateDialog::onCancel() {

@@ -8,6 +8,7 @@
 #include "Utility/ZelvoTimer.h"
 #include "platform/dialogs/Dialog.h"
 
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -51,6 +52,11 @@ public:
 
     // A command of the window's menu; the About item opens the About box.
     void onSysCommand(int id);
+
+    // A failure that no handler expected ends the update with the error report,
+    // its text as the details; one that comes while a report is up, or after
+    // the end, adds nothing.
+    void reportFailure(const std::exception_ptr& failure);
 
 protected:
     bool onInitDialog() override;
@@ -118,6 +124,7 @@ private:
     int m_fileListPhase = 0;
     int m_archivePhase = 0;
     bool m_inStep = false;
+    bool m_reportingErrors = false;
     bool m_ended = false;
     int m_exitCode = UpdaterExitDone;
 };

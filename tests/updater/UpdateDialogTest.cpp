@@ -5,6 +5,7 @@
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
 #include "updater/AboutDialog.h"
+#include "updater/UpdaterApp.h"
 #include "updater/UpdaterPictures.h"
 #include "platform/MessageBox.h"
 #include "platform/SettingsStore.h"
@@ -15,6 +16,7 @@
 #include <QDialog>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 using namespace zelvo::test;
@@ -245,4 +247,65 @@ TEST_F(UpdateDialogTest, ContextMenuOpensTheAboutBox) {
     };
     EXPECT_EQ(run("3 4"), UpdaterExitDone);
     EXPECT_EQ(caption, "About Varnok");
+}
+
+// A failure that escapes a handler ends the update with its error report, once:
+// one while the report is up, or after the end, adds nothing. When the updater
+// is over, failures go where they went before.
+TEST_F(UpdateDialogTest, AFailureNoHandlerExpectedEndsTheUpdateOnce) {
+    using zelvo::platform::runGuarded;
+    UpdateServerRoot server;
+    publishBuild(server, m_key, 3, 4, 7, {{"a.zip", makeZipArchive("add('notes.txt', b'new notes')")}});
+    const auto fail = [](const std::string& text) { runGuarded([text] { throw std::runtime_error(text); }); };
+    const auto failures = [&] {
+        fail("the work folder went away");
+        fail("a failure after the end");
+    };
+    struct Case {
+        const char* what;
+        const char* serverPath;
+        const char* boxThatFails;  // empty: the failure comes from the running window
+        std::vector<std::string> captions;  // a box is recorded once answered
+    };
+    const Case cases[] = {
+        // A server that never answers: nothing but the failure can end this update.
+        {"while the update waits on its server", "/stall", "", {"Error"}},
+        // Yes, answered after the report, starts no download.
+        {"while the question is up", "", "Update available", {"Error", "Update available"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setUpdateSettings(m_program, server.settingValue() + c.serverPath);
+        std::vector<std::string> reportedElsewhere;
+        const zelvo::platform::ScopedUiExceptionReporter previous([&reportedElsewhere](std::exception_ptr failure) {
+            reportedElsewhere.push_back(zelvo::platform::uiExceptionText(failure));
+        });
+        ScriptedMessageBoxes boxes;
+        boxes.setResponder([&](const RecordedMessageBox& box) {
+            if (box.caption == c.boxThatFails) {
+                failures();
+                return IDYES;
+            }
+            if (box.caption == "Error") fail("a failure while the report is up");
+            return zelvo::platform::defaultButton(box.type);
+        });
+        // An update still running at the script's time limit is cancelled, and recorded so.
+        zelvo::platform::ScriptedDialogs dialogs;
+        dialogs.push(UpdateDialog::IDD, [&](zelvo::platform::Dialog&) {
+            if (*c.boxThatFails == '\0') failures();
+        });
+
+        EXPECT_EQ(UpdaterApp::run("3 4"), UpdaterExitFailed);
+        ASSERT_EQ(dialogs.runs().size(), 1u);
+        EXPECT_FALSE(dialogs.runs()[0].timedOut);
+        m_boxes = boxes.boxes();
+        ASSERT_EQ(captions(), c.captions);
+        EXPECT_EQ(m_boxes[0].text, "Errors occurred, not possible to update.\r\nPlease contact Your local Zelvo+ "
+                                   "dealer.\r\n\r\nError details:\r\nthe work folder went away\r\n");
+        EXPECT_EQ(m_boxes[0].type & MB_ICONERROR, MB_ICONERROR);
+        EXPECT_FALSE(fs::exists(updateWorkFolder("updater") / "a.zip"));
+        EXPECT_TRUE(reportedElsewhere.empty());
+        fail("after the updater");
+        EXPECT_EQ(reportedElsewhere, std::vector<std::string>{"after the updater"});
+    }
 }

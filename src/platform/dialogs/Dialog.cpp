@@ -41,13 +41,7 @@ UiExceptionReporter& reporter() {
 }
 
 void reportToStderr(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "exception in a dialog handler: %s\n", e.what());
-    } catch (...) {
-        std::fprintf(stderr, "unknown exception in a dialog handler\n");
-    }
+    std::fprintf(stderr, "exception in a dialog handler: %s\n", uiExceptionText(error).c_str());
 }
 
 // The dialogs whose modal loops run, innermost last; only the innermost one gets
@@ -135,6 +129,21 @@ UiExceptionReporter setUiExceptionReporter(UiExceptionReporter newReporter) {
     UiExceptionReporter previous = std::move(reporter());
     reporter() = std::move(newReporter);
     return previous;
+}
+
+ScopedUiExceptionReporter::ScopedUiExceptionReporter(UiExceptionReporter reporter)
+    : m_previous(setUiExceptionReporter(std::move(reporter))) {}
+
+ScopedUiExceptionReporter::~ScopedUiExceptionReporter() { setUiExceptionReporter(std::move(m_previous)); }
+
+std::string uiExceptionText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown exception";
+    }
 }
 
 namespace {

@@ -203,6 +203,19 @@ private:
 // previous reporter.
 using UiExceptionReporter = std::function<void(std::exception_ptr)>;
 UiExceptionReporter setUiExceptionReporter(UiExceptionReporter reporter);
+// The reporter while this lives; the previous one is back when it goes.
+class ScopedUiExceptionReporter {
+public:
+    explicit ScopedUiExceptionReporter(UiExceptionReporter reporter);
+    ~ScopedUiExceptionReporter();
+    ScopedUiExceptionReporter(const ScopedUiExceptionReporter&) = delete;
+    ScopedUiExceptionReporter& operator=(const ScopedUiExceptionReporter&) = delete;
+
+private:
+    UiExceptionReporter m_previous;
+};
+// The failure's own text for a report (what() of a std::exception).
+std::string uiExceptionText(const std::exception_ptr& error);
 // Runs `action`, catching whatever it throws and reporting it.
 void runGuarded(const std::function<void()>& action);
 // Hands a failure to the reporter (a handler that caught it itself).
