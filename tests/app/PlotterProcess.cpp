@@ -1,11 +1,13 @@
 #include "PlotterProcess.h"
 
+#include "AutoUpdate/UpdateLayout.h"
 #include "support/TestEnv.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <memory>
@@ -13,6 +15,8 @@
 #include <spawn.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -429,6 +433,27 @@ int feedPlotter(const std::string& text, std::string* said) {
     ::waitpid(pid, &status, 0);
     if (said) *said = readFile(output);
     return exitCodeOf(status);
+}
+
+std::optional<double> timeFeedAnswer(std::chrono::milliseconds limit) {
+    const char* run = std::getenv("XDG_RUNTIME_DIR");
+    const std::string path = std::string(run ? run : "/tmp") + "/" + MainProgramMutexName + ".feed";
+    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return std::nullopt;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<double> seconds;
+    // The text and its end, a zero byte.
+    if (::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::send(s, "", 1, MSG_NOSIGNAL) == 1) {
+        pollfd wait{s, POLLIN, 0};
+        char answer = 0;
+        if (::poll(&wait, 1, static_cast<int>(limit.count())) > 0 && ::recv(s, &answer, 1, 0) == 1 && answer == 'A')
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    ::close(s);
+    return seconds;
 }
 
 } // namespace zelvo::test

@@ -120,4 +120,10 @@ private:
 // Runs "ZelvoC --feed TEXT" and returns its exit code; said: what it wrote.
 int feedPlotter(const std::string& text, std::string* said = nullptr);
 
+// Hands the running plotter an empty text through its feed socket, as
+// "ZelvoC --feed" does (the GUI thread takes it and answers), and times the
+// answer: the seconds it took, or none when nobody listens or no answer comes
+// within the limit.
+std::optional<double> timeFeedAnswer(std::chrono::milliseconds limit);
+
 } // namespace zelvo::test
