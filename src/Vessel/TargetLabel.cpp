@@ -1,5 +1,7 @@
 #include "Vessel/TargetLabel.h"
 
+#include "FastPlot/PlotTextLayouts.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -12,23 +14,12 @@ namespace {
 constexpr Qt::Alignment kDrawn = Qt::AlignHCenter | Qt::AlignTop;
 
 // Whether a kept layout places the text as drawText does: line breaks are
-// what drawText itself turns into lines; other control characters, tabs and
-// right-to-left scripts it treats in ways of its own.
+// what drawText itself turns into lines; each line as a kept one-line layout
+// places it, but for the mark between a text's length variants, which
+// drawText cuts the text at.
 bool layoutKeepsPlacement(const QString& text) {
-    for (const QChar c : text) {
-        if (c == u'\n') continue;
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.unicode() == 0x9C) return false;
-        switch (c.direction()) {
-        case QChar::DirR:
-        case QChar::DirAL:
-        case QChar::DirRLE:
-        case QChar::DirRLO:
-        case QChar::DirRLI:
-        case QChar::DirAN:
-            return false;
-        default: break;
-        }
-    }
+    for (const QStringView line : QStringView(text).split(u'\n'))
+        if (!PlotTextLayouts::keepsPlacement(line) || line.contains(QChar(0x9C))) return false;
     return true;
 }
 

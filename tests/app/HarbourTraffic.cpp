@@ -1,13 +1,13 @@
 #include "HarbourTraffic.h"
 
+#include "PlotterProcess.h"
+
 #include "AISReceiver/AISSixBit.h"
 #include "ComPort/ComPortSettings.h"
 #include "ComPort/NmeaChecksum.h"
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -248,15 +248,10 @@ struct Event {
 } // namespace
 
 HarbourTraffic::HarbourTraffic(const HarbourOptions& options) : m_options(options) {
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0 || ::listen(m_listener, 4) != 0)
-        return;
-    m_port = ntohs(address.sin_port);
+    int port = 0;
+    m_listener = loopbackSocket(port);
+    if (m_listener < 0 || ::listen(m_listener, 4) != 0) return;
+    m_port = port;
     m_thread = std::thread([this] { serve(); });
 }
 
@@ -287,7 +282,7 @@ void HarbourTraffic::prepareSettings() const {
 HarbourTraffic::~HarbourTraffic() {
     m_stop = true;
     if (m_thread.joinable()) m_thread.join();
-    ::close(m_listener);
+    if (m_listener >= 0) ::close(m_listener);
 }
 
 void HarbourTraffic::serve() {

@@ -15,6 +15,8 @@
 #include <spawn.h>
 #include <sstream>
 #include <stdexcept>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -425,6 +427,23 @@ std::optional<int> Plotter::waitForExit(std::chrono::milliseconds limit) {
 }
 
 std::string Plotter::output() const { return readFile(m_output); }
+
+int loopbackSocket(int& port) {
+    port = 0;
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(s);
+        return -1;
+    }
+    port = ntohs(address.sin_port);
+    return s;
+}
 
 int feedPlotter(const std::string& text, std::string* said) {
     const fs::path output = freshDir("feed") / "output.txt";

@@ -117,6 +117,10 @@ private:
     std::filesystem::path m_output;
 };
 
+// A TCP socket bound to a free port of 127.0.0.1, not listening yet; -1 when
+// none could be had. port: the port it has.
+int loopbackSocket(int& port);
+
 // Runs "ZelvoC --feed TEXT" and returns its exit code; said: what it wrote.
 int feedPlotter(const std::string& text, std::string* said = nullptr);
 
