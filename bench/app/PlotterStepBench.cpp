@@ -4,6 +4,10 @@
 // The millisecond clock is the program's injectable one, moved on by 0.6 s
 // before each step so that every step runs the half-second block.
 //
+// And the same in a busy harbour with the chart's repaint that the block asks
+// for: 1,000 named AIS targets with full trails, all on the chart, the chart
+// window painted after each step as the screen gets it.
+//
 // Settings store and program folder live in a temporary folder removed at exit.
 #include "AISReceiver/AISMessages.h"
 #include "AISReceiver/Arpa.h"
@@ -11,6 +15,7 @@
 #include "FastPlot/FastPlotBackup.h"
 #include "FastPlot/FastPlotDB.h"
 #include "KernalSettings/KernalSettings.h"
+#include "MDIChildWnd/MCW.h"
 #include "PresLib/PresLib.h"
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
@@ -35,6 +40,7 @@ namespace {
 
 constexpr int QuietPorts = 10;
 constexpr int AisTargets = 200;
+constexpr int BusyHarbourTargets = 1000;
 
 // The instrument end of a serial line that never sends.
 struct QuietLine {
@@ -65,23 +71,52 @@ void prepareQuietPorts(std::vector<std::unique_ptr<QuietLine>>& lines) {
     writeRegistryString(ComPortsRegistryKey, "Open Comm Ports", open);
 }
 
-// Class A position reports of ships spread around the own ship.
-void addAisTargets(Arpa& arpa, const GeoPos& own) {
-    for (int i = 0; i < AisTargets; ++i) {
-        AIS_Message_1 report;
-        report.mmsi = 219000000 + i;
-        report.mmsiValid = true;
-        report.latitude = own.getLat() + ((i % 20) - 10) * 0.01;
-        report.latitudeValid = true;
-        report.longitude = own.getLon() + ((i / 20) - 5) * 0.02;
-        report.longitudeValid = true;
-        report.speedOverGround = 5.0 + i % 10;
-        report.speedOverGroundValid = true;
-        report.courseOverGround = (i * 37) % 360;
-        report.courseOverGroundValid = true;
-        report.trueHeading = report.courseOverGround;
-        report.trueHeadingValid = true;
+// Class A position reports of ships spread around the own ship, 20 rows of
+// them; a step later each is where it was, less the step.
+AIS_Message_1 positionReport(int i, int count, const GeoPos& own, int stepsBack) {
+    AIS_Message_1 report;
+    report.mmsi = 219000000 + i;
+    report.mmsiValid = true;
+    report.latitude = own.getLat() + ((i % 20) - 10) * 0.01 - stepsBack * 0.0002;
+    report.latitudeValid = true;
+    report.longitude = own.getLon() + ((i / 20) - count / 40) * 0.02 - stepsBack * 0.0002;
+    report.longitudeValid = true;
+    report.speedOverGround = 5.0 + i % 10;
+    report.speedOverGroundValid = true;
+    report.courseOverGround = (i * 37) % 360;
+    report.courseOverGroundValid = true;
+    report.trueHeading = report.courseOverGround;
+    report.trueHeadingValid = true;
+    return report;
+}
+
+void addAisTargets(Arpa& arpa, const GeoPos& own, int count) {
+    for (int i = 0; i < count; ++i) {
+        const AIS_Message_1 report = positionReport(i, count, own, 0);
         arpa.processAISMessage(&report);
+    }
+}
+
+// Names, and trails as long as they grow: each target reported 20 times
+// before, a trail point added after each report.
+void nameAndTrailAisTargets(Arpa& arpa, const GeoPos& own, int count) {
+    std::vector<ArpaTarget*> targets;
+    for (int stepsBack = StaticMovingObjectSettings::getInstance()->getPastHistoryIntervalCount(); stepsBack >= 0;
+         --stepsBack) {
+        for (int i = 0; i < count; ++i) {
+            const AIS_Message_1 report = positionReport(i, count, own, stepsBack);
+            arpa.processAISMessage(&report);
+        }
+        arpa.getTargets(targets);
+        for (ArpaTarget* target : targets) target->addPastHistoryPoint();
+    }
+    for (int i = 0; i < count; ++i) {
+        AIS_Message_5 named;
+        named.mmsi = 219000000 + i;
+        named.mmsiValid = true;
+        named.name = "SKIB " + std::to_string(i);
+        named.nameValid = true;
+        arpa.processAISMessage(&named);
     }
 }
 
@@ -117,7 +152,9 @@ int openPanelCount(const ZelvoKernal& kernel) {
     return open;
 }
 
-void BM_SingleStepWithHalfSecondBlock(benchmark::State& state) {
+// The steps with that many targets; busy: with names, trails and the chart
+// on them all, the chart window repainted after each step.
+void runSteps(benchmark::State& state, int targetCount, bool busy) {
     zelvo::bench::benchFolder();
     zelvo::bench::startOffscreenApplication("PlotterStepBench", true);
     zelvo::platform::ScopedClockOverride clock(1000);
@@ -141,8 +178,12 @@ void BM_SingleStepWithHalfSecondBlock(benchmark::State& state) {
         const GeoPos own = kernel->getChartPresLib() ? kernel->getChartPresLib()->getMapCentre() : GeoPos(56.7, 8.22);
         if (Arpa* arpa = kernel->getArpa()) {
             arpa->newPosition(own);
-            addAisTargets(*arpa, own);
+            addAisTargets(*arpa, own, targetCount);
+            if (busy) nameAndTrailAisTargets(*arpa, own, targetCount);
         }
+        MCW* chart = busy ? kernel->getActiveMCW() : nullptr;
+        // The harbour's box across the chart.
+        if (chart && chart->getPresLib()) chart->getPresLib()->setMapScaleAndCentre(400000.0, own);
         zelvo::platform::processEventsUntilIdle(500);
 
         std::vector<ArpaTarget*> targets;
@@ -150,16 +191,28 @@ void BM_SingleStepWithHalfSecondBlock(benchmark::State& state) {
         state.counters["panels"] = openPanelCount(*kernel);
         state.counters["targets"] = static_cast<double>(targets.size());
         state.counters["ports"] = QuietPorts;
+        if (chart) {
+            int onChart = 0;
+            for (const ArpaTarget* target : targets) onChart += chart->rect().contains(chart->geo2Client(target->getPosition()));
+            state.counters["on_chart"] = onChart;
+            chart->repaint();
+        }
 
         for (auto _ : state) {
             clock.advance(600);
             benchmark::DoNotOptimize(kernel->singleStep());
+            if (chart) chart->repaint();
         }
         state.counters["boxes"] = static_cast<double>(boxes.count());
         kernel.reset();
         zelvo::platform::processEventsUntilIdle(200);
     }
 }
+
+void BM_SingleStepWithHalfSecondBlock(benchmark::State& state) { runSteps(state, AisTargets, false); }
 BENCHMARK(BM_SingleStepWithHalfSecondBlock)->Unit(benchmark::kMillisecond);
+
+void BM_SingleStepAndRepaintInABusyHarbour(benchmark::State& state) { runSteps(state, BusyHarbourTargets, true); }
+BENCHMARK(BM_SingleStepAndRepaintInABusyHarbour)->Unit(benchmark::kMillisecond);
 
 } // namespace

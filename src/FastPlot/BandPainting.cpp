@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -28,6 +29,21 @@ QImage* plainImageTarget(QPainter& painter) {
     if (painter.hasClipping() || painter.deviceTransform().type() != QTransform::TxNone) return nullptr;
     if (painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1.0) return nullptr;
     return image;
+}
+
+void fillBlendProbe(QImage& probe) {
+    std::uint32_t state = 0x2545f491u;
+    for (int y = 0; y < probe.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(probe.scanLine(y));
+        for (int x = 0; x < probe.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            const std::uint32_t r = state >> 8;
+            const int kind = static_cast<int>(state >> 28);
+            const int alpha = kind == 0 ? 0 : kind < 3 ? 40 + static_cast<int>(r % 200) : 255;
+            line[x] = qPremultiply(qRgba(static_cast<int>(r & 0xff), static_cast<int>((r >> 8) & 0xff),
+                                         static_cast<int>((r >> 16) & 0xff), alpha));
+        }
+    }
 }
 
 int BandPainting::bandsFor(QPainter& painter) {

@@ -18,6 +18,11 @@ class QRect;
 // is drawn on it can then be drawn by hand or split without changing a pixel.
 QImage* plainImageTarget(QPainter& painter);
 
+// Fills a premultiplied image with a varied background, on which any blending
+// other than plain source-over of a picture shows: opaque colours across the
+// range, some translucent and some clear pixels. The same every time.
+void fillBlendProbe(QImage& probe);
+
 class BandPainting {
 public:
     // How many bands the painter's picture is painted in here: 1 (the painter

@@ -270,24 +270,6 @@ QGlyphRun singleGlyph(const QRawFont& font, std::uint32_t glyph) {
     return run;
 }
 
-// A varied background, on which any blending other than plain source-over of
-// the glyph's picture shows: opaque colours across the range, some
-// translucent and some clear pixels.
-void fillProbe(QImage& probe) {
-    std::uint32_t state = 0x2545f491u;
-    for (int y = 0; y < probe.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(probe.scanLine(y));
-        for (int x = 0; x < probe.width(); ++x) {
-            state = state * 1664525u + 1013904223u;
-            const std::uint32_t r = state >> 8;
-            const int kind = static_cast<int>(state >> 28);
-            const int alpha = kind == 0 ? 0 : kind < 3 ? 40 + static_cast<int>(r % 200) : 255;
-            line[x] = qPremultiply(qRgba(static_cast<int>(r & 0xff), static_cast<int>((r >> 8) & 0xff),
-                                         static_cast<int>((r >> 16) & 0xff), alpha));
-        }
-    }
-}
-
 Sprite makeSprite(const QRawFont& font, std::uint32_t glyph, double phaseX, double phaseY, const QColor& colour,
                   QPainter::RenderHints hints) {
     Sprite sprite;
@@ -309,7 +291,7 @@ Sprite makeSprite(const QRawFont& font, std::uint32_t glyph, double phaseX, doub
     QImage canvas(width, height, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     QImage probe(width, height, QImage::Format_ARGB32_Premultiplied);
-    fillProbe(probe);
+    fillBlendProbe(probe);
     QImage expected = probe.copy();
     for (QImage* image : {&canvas, &expected}) {
         QPainter painter(image);

@@ -58,29 +58,11 @@ FontLayouts& layoutsOf(const QFont& font) {
     return *all.back();
 }
 
-// Whether a one-line layout places the text as drawText does.
-bool layoutKeepsPlacement(const QString& text) {
-    for (const QChar c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
-        switch (c.direction()) {
-        case QChar::DirR:
-        case QChar::DirAL:
-        case QChar::DirRLE:
-        case QChar::DirRLO:
-        case QChar::DirRLI:
-        case QChar::DirAN:
-            return false;
-        default: break;
-        }
-    }
-    return true;
-}
-
 TextLayout layOut(const FontLayouts& layouts, const QString& text) {
     TextLayout made;
     // A font sized in points depends on the resolution of the device drawn on,
     // which a layout made apart from the painter does not know.
-    if (layouts.font.pixelSize() > 0 && layoutKeepsPlacement(text)) {
+    if (layouts.font.pixelSize() > 0 && PlotTextLayouts::keepsPlacement(text)) {
         QTextLayout layout(text, layouts.font);
         QTextOption option;
         option.setWrapMode(QTextOption::NoWrap);
@@ -174,6 +156,23 @@ void PlotTextLayouts::drawTopLeft(QPainter& painter, const QFont& font, const QP
 void PlotTextLayouts::drawTopLeft(QPainter& painter, const QFont& font, const QPointF& topLeft, const QString& text,
                                   const QColor& colour, unsigned hints) {
     find(font, text).drawTopLeft(painter, topLeft, colour, hints);
+}
+
+bool PlotTextLayouts::keepsPlacement(QStringView text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
+        switch (c.direction()) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+        case QChar::DirAN:
+            return false;
+        default: break;
+        }
+    }
+    return true;
 }
 
 void PlotTextLayouts::forget() {

@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QPointF>
 #include <QString>
+#include <QStringView>
 #include <QtCore/qcontainerfwd.h>
 
 class QColor;
@@ -57,4 +58,8 @@ public:
                             const QColor& colour, unsigned hints);
     // Forgets every layout (UserPlotSettings::releaseAll).
     static void forget();
+    // Whether a layout of the text on one line, made apart from the painter,
+    // places it as drawText does: no control characters, no right-to-left
+    // scripts.
+    static bool keepsPlacement(QStringView text);
 };

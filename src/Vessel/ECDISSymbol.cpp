@@ -91,9 +91,14 @@ void ECDISSymbol::paintOwnShip(QPainter& painter, const ChartView& view) const {
 }
 
 void ECDISSymbol::paintTarget(QPainter& painter, const ChartView& view) const {
+    const QPointF p = screenPoint(view);
+    // Triangle, brackets (three quarters of the size), picture and alarm disc
+    // (one and a half sizes across) lie within the size of P, pens and
+    // antialiasing adding a few pixels.
+    const double radius = std::abs(size) + std::max(1, size / 8) + 4.0;
+    if (!paintableRect(painter).intersects(QRectF(p.x() - radius, p.y() - radius, 2.0 * radius, 2.0 * radius))) return;
     TargetPresentation info;
     owner->getTargetPresentation(info);
-    const QPointF p = screenPoint(view);
     const QPoint pixel = view.geo2Client(owner->getPosition());
 
     QPainterPath path;

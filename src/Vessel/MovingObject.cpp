@@ -8,6 +8,7 @@
 #include "Vessel/MovingObjectSymbol.h"
 #include "Vessel/ScalableOutline.h"
 #include "Vessel/StaticMovingObjectSettings.h"
+#include "Vessel/TargetLabel.h"
 
 #include <limits>
 #include <string>

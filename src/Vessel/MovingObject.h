@@ -24,6 +24,8 @@ class ChartView;
 class MovingObjectSettings;
 class MovingObjectSymbol;
 class QPainter;
+class QRectF;
+class TargetLabel;
 
 // What drawing needs of a radar or AIS target. The target class, which lies in a
 // higher layer, fills it in its override of MovingObject::getTargetPresentation.
@@ -167,14 +169,23 @@ protected:
     std::deque<GeoPos> filterBuffer;
 
 private:
-    void refreshTargetSymbol();
-    void paintPastHistory(QPainter& painter, const ChartView& view) const;
+    // What painting needs of a target, found once per paint; null for what is
+    // not a target.
+    using Presentation = const TargetPresentation*;
+
+    void refreshTargetSymbol(const TargetPresentation& info);
+    // reach: the window pixels the painter can change; what lies wholly
+    // outside is not drawn.
+    void paintPastHistory(QPainter& painter, const ChartView& view, Presentation info, const QRectF& reach) const;
     void paintHeadingLine(QPainter& painter, const ChartView& view) const;
-    void paintVector(QPainter& painter, const ChartView& view) const;
-    void paintLabel(QPainter& painter, const ChartView& view) const;
+    void paintVector(QPainter& painter, const ChartView& view, Presentation info, const QRectF& reach) const;
+    void paintLabel(QPainter& painter, const ChartView& view, const TargetPresentation& info, const QRectF& reach) const;
     void paintWindArrows(QPainter& painter, const ChartView& view) const;
     void paintPastHistoryGL(const ChartView& view) const;
-    bool showsPastHistory() const;
+    bool showsPastHistory(Presentation info) const;
+
+    // The label's layout, kept from paint to paint; made at the first label.
+    mutable std::unique_ptr<TargetLabel> label;
 };
 
 // The largest rhumb-line distance (nautical miles) from the position to the four

@@ -7,16 +7,18 @@
 #include "OGLObject/GL.h"
 #include "Vessel/ChartView.h"
 #include "Vessel/MovingObjectSymbol.h"
+#include "Vessel/ShapeSprite.h"
 #include "Vessel/StaticMovingObjectSettings.h"
+#include "Vessel/TargetLabel.h"
 
-#include <QFontMetricsF>
-#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <tuple>
 
 namespace {
 
@@ -70,30 +72,74 @@ void paintArrowLine(QPainter& painter, const ChartView& view, const GeoPos& from
     painter.restore();
 }
 
-// The box a label takes in its font, as QFontMetricsF lays it out. The labels
-// of the targets come back frame after frame, and laying one out costs about
-// what drawing it does, so the boxes of a pixel-sized font (whose layout the
-// screen resolution does not change) are kept. GUI thread only, as all
+// A trail disc of the radius with the pen and brush colours, as the painter
+// fills and then outlines it centred on (0, 0). The fill is checked to blend
+// to the painter's pixels. The outline, a pen one pixel wide, the painter
+// draws in short segments, some of its pixels taking two of them: blended as
+// one picture those come out within 3 of 255 of the painter's colour, the
+// rest of the outline the same. The trails of a thousand targets are some
+// twenty thousand discs in a few sizes and colours. GUI thread only, as all
 // painting.
-QSizeF labelSize(const QFont& font, const QString& label) {
-    auto measure = [&] {
-        return QFontMetricsF(font).boundingRect(QRectF(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, label).size();
+struct TrailDisc {
+    ShapeSprite fill;
+    ShapeSprite outline;
+};
+
+const TrailDisc& trailDisc(int radius, QRgb pen, QRgb brush) {
+    using Key = std::tuple<int, QRgb, QRgb>;
+    // Never destroyed: a picture must not outlive the application at exit.
+    static auto* const kept = new std::map<Key, TrailDisc>;
+    constexpr std::size_t kMaxDiscs = 256;
+    const Key key(radius, pen, brush);
+    const auto found = kept->find(key);
+    if (found != kept->end()) return found->second;
+    if (kept->size() >= kMaxDiscs) kept->clear();
+    const QRect bounds(-radius - 2, -radius - 2, 2 * radius + 5, 2 * radius + 5);
+    const QRectF disc(-radius, -radius, 2.0 * radius, 2.0 * radius);
+    const auto fill = [&](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgba(brush));
+        painter.drawEllipse(disc);
     };
-    if (font.pixelSize() <= 0) return measure();
-    struct KeptLabels {
-        QFont font;
-        QHash<QString, QSizeF> sizes;
+    const auto outline = [&](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(QColor::fromRgba(pen), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(disc);
     };
-    // Never destroyed: a font must not outlive the application at exit.
-    static KeptLabels* const kept = new KeptLabels;
-    constexpr qsizetype kMaxLabels = 4096;
-    if (!(kept->font == font) || kept->sizes.size() >= kMaxLabels) {
-        kept->font = font;
-        kept->sizes.clear();
+    TrailDisc made;
+    ShapeSprite::paintAside([&] {
+        made.fill = ShapeSprite::paint(bounds, fill, ShapeSprite::Check::Each);
+        made.outline = ShapeSprite::paint(bounds, outline, ShapeSprite::Check::None);
+    });
+    return kept->emplace(key, std::move(made)).first->second;
+}
+
+// Window pixels that hold every disc of the trail. The charts project
+// parallels and meridians to straight lines (turned with the chart), so the
+// corners of the trail's latitude and longitude box hold its points; an
+// eighth of the box more, and the largest disc, leave room for any other.
+// Four positions to place instead of every point of the trail, which for a
+// target beyond the window is all its trail costs.
+QRectF trailBounds(const std::deque<GeoPos>& trail, const ChartView& view) {
+    double south = trail.front().getLat(), north = south;
+    double west = trail.front().getLon(), east = west;
+    for (const GeoPos& p : trail) {
+        south = std::min(south, p.getLat());
+        north = std::max(north, p.getLat());
+        west = std::min(west, p.getLon());
+        east = std::max(east, p.getLon());
     }
-    const auto found = kept->sizes.constFind(label);
-    if (found != kept->sizes.constEnd()) return *found;
-    return *kept->sizes.insert(label, measure());
+    const QPoint corners[] = {view.geo2Client(GeoPos(south, west)), view.geo2Client(GeoPos(south, east)),
+                              view.geo2Client(GeoPos(north, west)), view.geo2Client(GeoPos(north, east))};
+    QPoint low = corners[0], high = corners[0];
+    for (const QPoint& c : corners) {
+        low = QPoint(std::min(low.x(), c.x()), std::min(low.y(), c.y()));
+        high = QPoint(std::max(high.x(), c.x()), std::max(high.y(), c.y()));
+    }
+    const double margin = std::max(high.x() - low.x(), high.y() - low.y()) / 8.0 + 10.0;
+    return QRectF(QPointF(low), QPointF(high)).adjusted(-margin, -margin, margin, margin);
 }
 
 // The north-based or course-based direction of a label, degrees from north.
@@ -138,21 +184,22 @@ double distanceToFarthestWindowCorner(const GeoPos& from, const ChartView& view)
     return farthest;
 }
 
-bool MovingObject::showsPastHistory() const {
+bool MovingObject::showsPastHistory(Presentation info) const {
     StaticMovingObjectSettings* s = StaticMovingObjectSettings::getInstance();
-    TargetPresentation info;
-    if (!getTargetPresentation(info)) return s->getShowPastHistoryOS();
-    if (info.targetType == 0) return s->getShowPastHistoryARPA();
-    if (info.targetType == 1) return s->getShowPastHistoryAIS();
+    if (info == nullptr) return s->getShowPastHistoryOS();
+    if (info->targetType == 0) return s->getShowPastHistoryARPA();
+    if (info->targetType == 1) return s->getShowPastHistoryAIS();
     return true;
 }
 
 void MovingObject::paint(QPainter& painter, const ChartView& view) {
     TargetPresentation info;
     const bool isTarget = getTargetPresentation(info);
+    const Presentation target = isTarget ? &info : nullptr;
+    const QRectF reach = paintableRect(painter);
 
-    paintPastHistory(painter, view);
-    if (isTarget) refreshTargetSymbol();
+    paintPastHistory(painter, view, target, reach);
+    if (isTarget) refreshTargetSymbol(info);
     if (symbol) {
         KernalSettings* kernal = KernalSettings::getInstance();
         bool blinking = false;
@@ -163,49 +210,71 @@ void MovingObject::paint(QPainter& painter, const ChartView& view) {
         if (!blinking || kernal->getBlinkPhase()) symbol->paint(painter, view);
     }
     if (!isTarget && kind == KindOwnVessel) paintHeadingLine(painter, view);
-    paintVector(painter, view);
-    if (isTarget) paintLabel(painter, view);
+    paintVector(painter, view, target, reach);
+    if (isTarget) paintLabel(painter, view, info, reach);
     if (kind == KindOwnVessel && !isTarget) paintWindArrows(painter, view);
 }
 
-void MovingObject::refreshTargetSymbol() {
+void MovingObject::refreshTargetSymbol(const TargetPresentation& info) {
     if (!symbol) return;
-    TargetPresentation info;
-    if (!getTargetPresentation(info)) return;
-    MovingObjectSettings copy = symbol->getSettings();
-    copy.length = 0.0;
-    copy.width = 0.0;
-    copy.gpsXOffset = 0.0;
-    copy.gpsYOffset = 0.0;
+    double length = 0.0;
+    double width = 0.0;
+    double gpsXOffset = 0.0;
+    double gpsYOffset = 0.0;
     if (info.targetType == 1 && info.hasLengthAndWidth) {
-        copy.length = info.length;
-        copy.width = info.width;
+        length = info.length;
+        width = info.width;
         if (info.hasReferenceOffsets) {
             const double larger = std::max(std::fabs(info.length), std::fabs(info.width));
             if (larger >= 2.0 * std::fabs(info.referenceOffsetAhead) &&
                 larger >= 2.0 * std::fabs(info.referenceOffsetToPort)) {
-                copy.gpsXOffset = info.referenceOffsetAhead;
-                copy.gpsYOffset = info.referenceOffsetToPort;
+                gpsXOffset = info.referenceOffsetAhead;
+                gpsYOffset = info.referenceOffsetToPort;
             }
         }
     }
-    if (copy != symbol->getSettings()) createSymbol(copy);
+    // The settings differ from the symbol's own in these four at most: the
+    // symbol is made again only when one of them does.
+    const MovingObjectSettings& current = symbol->getSettings();
+    if (current.length == length && current.width == width && current.gpsXOffset == gpsXOffset &&
+        current.gpsYOffset == gpsYOffset)
+        return;
+    MovingObjectSettings copy = current;
+    copy.length = length;
+    copy.width = width;
+    copy.gpsXOffset = gpsXOffset;
+    copy.gpsYOffset = gpsYOffset;
+    createSymbol(copy);
 }
 
-void MovingObject::paintPastHistory(QPainter& painter, const ChartView& view) const {
-    if (pastHistory.empty() || !symbol || !showsPastHistory()) return;
+void MovingObject::paintPastHistory(QPainter& painter, const ChartView& view, Presentation info,
+                                    const QRectF& reach) const {
+    if (pastHistory.empty() || !symbol || !showsPastHistory(info)) return;
     int alpha = symbol->getAlpha();
     if (alpha > 64) alpha = std::max(64, alpha / 2);
     const MovingObjectSettings& s = symbol->getSettings();
+    const QColor penColour = colorWithAlpha(s.penColor, alpha);
+    const QColor brushColour = colorWithAlpha(s.brushColor, alpha);
+    if (!reach.intersects(trailBounds(pastHistory, view))) return;
+    const bool blended = ShapeSprite::canBlendOn(painter);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(QPen(colorWithAlpha(s.penColor, alpha), 1));
-    painter.setBrush(colorWithAlpha(s.brushColor, alpha));
+    painter.setPen(QPen(penColour, 1));
+    painter.setBrush(brushColour);
     const std::size_t n = pastHistory.size();
     for (std::size_t i = 0; i < n; ++i) {
         const int radius = std::max(2, 6 - static_cast<int>(4 * i / n));
         const QPoint p = view.geo2Client(pastHistory[i]);
-        painter.drawEllipse(QRectF(p.x() - radius, p.y() - radius, 2.0 * radius, 2.0 * radius));
+        // The disc with its pen and the antialiased edge.
+        const QRectF disc(p.x() - radius - 2, p.y() - radius - 2, 2.0 * radius + 4, 2.0 * radius + 4);
+        if (!reach.intersects(disc)) continue;
+        const TrailDisc* sprites = blended ? &trailDisc(radius, penColour.rgba(), brushColour.rgba()) : nullptr;
+        if (sprites && sprites->fill.isUsable() && sprites->outline.isUsable()) {
+            sprites->fill.blend(painter, p);
+            sprites->outline.blend(painter, p);
+        } else {
+            painter.drawEllipse(QRectF(p.x() - radius, p.y() - radius, 2.0 * radius, 2.0 * radius));
+        }
     }
     painter.restore();
 }
@@ -219,12 +288,12 @@ void MovingObject::paintHeadingLine(QPainter& painter, const ChartView& view) co
     temporaryLine(position.value, end, attributes).paint(painter, view, false, false);
 }
 
-void MovingObject::paintVector(QPainter& painter, const ChartView& view) const {
+void MovingObject::paintVector(QPainter& painter, const ChartView& view, Presentation info,
+                               const QRectF& reach) const {
     StaticMovingObjectSettings* s = StaticMovingObjectSettings::getInstance();
     if (!s->getShowVectors()) return;
     const bool relative = s->getVectorType() == StaticMovingObjectSettings::RelativeVectors;
-    TargetPresentation info;
-    if (getTargetPresentation(info) && info.aisStationType == 3 && !relative) return;
+    if (info && info->aisStationType == 3 && !relative) return;
 
     // What moves on an unknown course is drawn at rest: no vector of its own, and
     // nothing taken off the others' relative vectors.
@@ -261,6 +330,10 @@ void MovingObject::paintVector(QPainter& painter, const ChartView& view) const {
     const GeoPos end = position.value.greatCircleDestination(direction, length);
     const UserLineAttributes attributes =
         symbol ? symbol->getSettings().vectorAttributes : defaultMovingObjectLineAttributes();
+    // The line with its arrowhead (four pen widths back) and its antialiased edge.
+    const QRectF line = QRectF(QPointF(view.geo2Client(position.value)), QPointF(view.geo2Client(end))).normalized();
+    const double margin = 5.0 * std::max(1.0, attributes.createPen().widthF()) + 2.0;
+    if (!reach.intersects(line.adjusted(-margin, -margin, margin, margin))) return;
     paintArrowLine(painter, view, position.value, end, attributes);
 }
 
@@ -281,10 +354,9 @@ void MovingObject::paintWindArrows(QPainter& painter, const ChartView& view) con
     }
 }
 
-void MovingObject::paintLabel(QPainter& painter, const ChartView& view) const {
+void MovingObject::paintLabel(QPainter& painter, const ChartView& view, const TargetPresentation& info,
+                              const QRectF& reach) const {
     StaticMovingObjectSettings* s = StaticMovingObjectSettings::getInstance();
-    TargetPresentation info;
-    getTargetPresentation(info);
     const QPointF p(view.geo2Client(position.value));
     const int size = symbol ? symbol->getSettings().minimumPixelSize : 0;
 
@@ -308,13 +380,14 @@ void MovingObject::paintLabel(QPainter& painter, const ChartView& view) const {
     if (number) text = std::to_string(info.id);
     if (number && name) text += "\n";
     if (name) text += info.name;
-    const QString label = QString::fromStdString(text);
+    if (!label) label = std::make_unique<TargetLabel>();
+    label->setText(*font, QString::fromStdString(text));
 
     const double direction = labelDirection(s->getTgtInfoTxtPlacement(), courseOverGround.value);
     const double phi = radians(90.0 - view.getUpDir() - direction);
     const double c = std::cos(phi);
     const double sn = std::sin(phi);
-    const QSizeF box = labelSize(*font, label);
+    const QSizeF box = label->getSize();
     const double w = box.width();
     const double t = box.height();
     constexpr double kZero = 1e-9;
@@ -325,17 +398,15 @@ void MovingObject::paintLabel(QPainter& painter, const ChartView& view) const {
         e = w;
     else
         e = std::min(w / std::fabs(c), t / std::fabs(sn));
-    const double reach = e / 2.0 + size / 2.0;
-    const double x = p.x() + reach * c;
-    const double top = p.y() + reach * sn - t / 2.0;
-
-    painter.save();
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setFont(*font);
-    painter.setPen(colorWithAlpha(s->getTgtInfoTxtColor(), 200));
-    painter.drawText(QRectF(x - w / 2.0, top, w, t), Qt::AlignHCenter | Qt::AlignTop, label);
-    painter.restore();
+    const double reachOut = e / 2.0 + size / 2.0;
+    const double x = p.x() + reachOut * c;
+    const double top = p.y() + reachOut * sn - t / 2.0;
+    const QRectF placed(x - w / 2.0, top, w, t);
+    // Glyphs may stand out of their box a little (accents, italics).
+    const double overhang = std::max(8.0, t);
+    if (!reach.intersects(placed.adjusted(-overhang, -overhang, overhang, overhang))) return;
+    label->draw(painter, placed, colorWithAlpha(s->getTgtInfoTxtColor(), 200),
+                QPainter::TextAntialiasing | QPainter::Antialiasing);
 }
 
 void MovingObject::paintGL(const ChartView& view) {
@@ -344,7 +415,9 @@ void MovingObject::paintGL(const ChartView& view) {
 }
 
 void MovingObject::paintPastHistoryGL(const ChartView& view) const {
-    if (pastHistory.empty() || !symbol || !showsPastHistory()) return;
+    TargetPresentation info;
+    const bool isTarget = getTargetPresentation(info);
+    if (pastHistory.empty() || !symbol || !showsPastHistory(isTarget ? &info : nullptr)) return;
     GLUquadric* quadric = gluNewQuadric();
     if (quadric == nullptr) return;
     const MovingObjectSettings& s = symbol->getSettings();

@@ -5,6 +5,7 @@
 #include "Vessel/ChartView.h"
 #include "Vessel/MovingObject.h"
 
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -29,6 +30,19 @@ QPolygonF rotatedPolygon(const Polygon2D& polygon, double degrees, const QPointF
     for (const Vector2D& p : polygon.getPoints())
         result.append(rotatePoint(QPointF(p.x, p.y), degrees) * scale + offset);
     return result;
+}
+
+QRectF paintableRect(const QPainter& painter) {
+    constexpr double kFar = 1e9;
+    const QRectF everywhere(-kFar, -kFar, 2.0 * kFar, 2.0 * kFar);
+    const QPaintDevice* device = painter.device();
+    // Where device pixels and logical ones differ, the device's own size is in
+    // either: nothing is left out there.
+    if (device == nullptr || device->devicePixelRatio() != 1.0) return everywhere;
+    bool invertible = false;
+    const QTransform back = painter.deviceTransform().inverted(&invertible);
+    if (!invertible) return everywhere;
+    return back.mapRect(QRectF(0.0, 0.0, device->width(), device->height()));
 }
 
 void setMovingObjectMaterial() {

@@ -14,6 +14,7 @@
 #include <QColor>
 #include <QPointF>
 #include <QPolygonF>
+#include <QRectF>
 
 #include <cstdint>
 
@@ -69,6 +70,11 @@ protected:
 QPointF rotatePoint(const QPointF& v, double degrees);
 // The polygon rotated by R(degrees) and moved by offset, as window points.
 QPolygonF rotatedPolygon(const Polygon2D& polygon, double degrees, const QPointF& offset, double scale = 1.0);
+
+// The window pixels the painter can change, in the coordinates it is given:
+// its device's rectangle mapped back through its transformation (everywhere
+// when that cannot be done, or the device has a pixel ratio). Whatever lies wholly outside is drawn for nothing.
+QRectF paintableRect(const QPainter& painter);
 
 // The material of moving objects in the 3D view, on front and back faces, with
 // the colour tracking ambient and diffuse, filled polygons and smooth shading.

@@ -62,6 +62,9 @@ void ScalableOutline::paint(QPainter& painter, const ChartView& view) {
     }
     const QPointF p = screenPoint(view);
     const QPolygonF shape = rotatedPolygon(hull, screenAngle(view), p, 1.0 / view.getMetresPerPixel());
+    // The hull and the antenna ring, with the pen and the antialiased edge.
+    const QRectF box = shape.boundingRect().united(QRectF(p.x() - 3.0, p.y() - 3.0, 6.0, 6.0));
+    if (!paintableRect(painter).intersects(box.adjusted(-4.0, -4.0, 4.0, 4.0))) return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(QPen(getPenColor(), 3));

@@ -1,11 +1,13 @@
 #include "PlotterProcess.h"
 
+#include "AutoUpdate/UpdateLayout.h"
 #include "support/TestEnv.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <memory>
@@ -13,6 +15,10 @@
 #include <spawn.h>
 #include <sstream>
 #include <stdexcept>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -464,6 +470,23 @@ std::optional<int> Plotter::waitForExit(std::chrono::milliseconds limit) {
 
 std::string Plotter::output() const { return readFile(m_output); }
 
+int loopbackSocket(int& port) {
+    port = 0;
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(s);
+        return -1;
+    }
+    port = ntohs(address.sin_port);
+    return s;
+}
+
 int feedPlotter(const std::string& text, std::string* said) {
     const fs::path output = freshDir("feed") / "output.txt";
     const int pid = spawn({ZELVOC_PATH, "--feed", text}, environmentWith({}), output);
@@ -471,6 +494,27 @@ int feedPlotter(const std::string& text, std::string* said) {
     ::waitpid(pid, &status, 0);
     if (said) *said = readFile(output);
     return exitCodeOf(status);
+}
+
+std::optional<double> timeFeedAnswer(std::chrono::milliseconds limit) {
+    const char* run = std::getenv("XDG_RUNTIME_DIR");
+    const std::string path = std::string(run ? run : "/tmp") + "/" + MainProgramMutexName + ".feed";
+    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return std::nullopt;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<double> seconds;
+    // The text and its end, a zero byte.
+    if (::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::send(s, "", 1, MSG_NOSIGNAL) == 1) {
+        pollfd wait{s, POLLIN, 0};
+        char answer = 0;
+        if (::poll(&wait, 1, static_cast<int>(limit.count())) > 0 && ::recv(s, &answer, 1, 0) == 1 && answer == 'A')
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    ::close(s);
+    return seconds;
 }
 
 } // namespace zelvo::test

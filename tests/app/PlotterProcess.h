@@ -134,7 +134,17 @@ private:
     std::filesystem::path m_output;
 };
 
+// A TCP socket bound to a free port of 127.0.0.1, not listening yet; -1 when
+// none could be had. port: the port it has.
+int loopbackSocket(int& port);
+
 // Runs "ZelvoC --feed TEXT" and returns its exit code; said: what it wrote.
 int feedPlotter(const std::string& text, std::string* said = nullptr);
+
+// Hands the running plotter an empty text through its feed socket, as
+// "ZelvoC --feed" does (the GUI thread takes it and answers), and times the
+// answer: the seconds it took, or none when nobody listens or no answer comes
+// within the limit.
+std::optional<double> timeFeedAnswer(std::chrono::milliseconds limit);
 
 } // namespace zelvo::test

@@ -15,13 +15,11 @@
 
 #include <algorithm>
 #include <array>
-#include <arpa/inet.h>
 #include <atomic>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <functional>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -172,16 +170,8 @@ void expectTheOwnShipToFollowTheFix(const std::function<void()>& send) {
 class LoopbackNmeaServer {
 public:
     explicit LoopbackNmeaServer(std::string text, bool listening = true) : m_text(std::move(text)) {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        m_port = ntohs(address.sin_port);
-        if (listening) listen();
+        m_listener = zelvo::test::loopbackSocket(m_port);
+        if (m_listener >= 0 && listening) listen();
     }
     void listen() {
         if (m_thread.joinable() || ::listen(m_listener, 4) != 0) return;
@@ -190,7 +180,7 @@ public:
     ~LoopbackNmeaServer() {
         m_stop = true;
         if (m_thread.joinable()) m_thread.join();
-        ::close(m_listener);
+        if (m_listener >= 0) ::close(m_listener);
     }
     int port() const { return m_port; }
 
