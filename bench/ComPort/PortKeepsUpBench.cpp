@@ -8,7 +8,6 @@
 //
 // Also: how long one I/O pass holds the polling thread when a serial line takes
 // no more output (a pseudo-terminal whose far end reads nothing).
-#include "AISReceiver/AISSixBit.h"
 #include "AISReceiver/Arpa.h"
 #include "ComPort/ComPort.h"
 #include "ComPort/NmeaChecksum.h"
@@ -17,6 +16,7 @@
 #include "Registry/Registry.h"
 #include "Vector2D/GeoPos.h"
 #include "platform/Clock.h"
+#include "support/AisPayloadWriter.h"
 #include "support/BenchEnv.h"
 
 #include <benchmark/benchmark.h>
@@ -44,31 +44,12 @@ constexpr long RunMs = 10 * 60 * 1000; // ten minutes
 constexpr unsigned RadioBits = 19;
 constexpr unsigned RadioPos = 149;
 
-class BitWriter {
-public:
-    void put(long long value, unsigned width) {
-        for (int i = static_cast<int>(width) - 1; i >= 0; --i) bits.push_back(((value >> i) & 1) != 0);
-    }
-    std::string payload() const {
-        std::string out;
-        for (std::size_t i = 0; i < bits.size(); i += 6) {
-            unsigned v = 0;
-            for (std::size_t j = 0; j < 6; ++j) v = (v << 1) | (i + j < bits.size() && bits[i + j] ? 1u : 0u);
-            out += ais::armouredChar(v);
-        }
-        return out;
-    }
-
-private:
-    std::vector<bool> bits;
-};
-
 // A class A position report of the target, stamped with the moment (in tenths
 // of a second, in the radio-status field the instrument does not read).
 std::string positionReport(int target, long stampMs) {
     const double lat = 55.0 + 0.2 * std::sin(target * 0.37);
     const double lon = 10.6 + 0.3 * std::cos(target * 0.53);
-    BitWriter bits;
+    zelvo::bench::AisPayloadWriter bits;
     bits.put(1, 6);
     bits.put(0, 2);
     bits.put(219000000 + target, 30);

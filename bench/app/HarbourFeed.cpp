@@ -8,13 +8,13 @@
 //                               reads COM5 from the port and records every
 //                               target's track into the map "Harbour"
 //   HarbourFeed serve PORT      serves the harbour to the one client until killed
-#include "AISReceiver/AISSixBit.h"
 #include "ComPort/ComPortSettings.h"
 #include "ComPort/NmeaChecksum.h"
 #include "FastPlot/FastPlotDB.h"
 #include "KernalSettings/KernalSettings.h"
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
+#include "support/AisPayloadWriter.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -36,35 +36,9 @@ constexpr int PortNo = 5;
 constexpr double OwnLat = 55.5;
 constexpr double OwnLon = 11.25;
 
-class BitWriter {
-public:
-    void put(long long value, unsigned width) {
-        for (int i = static_cast<int>(width) - 1; i >= 0; --i) bits.push_back(((value >> i) & 1) != 0);
-    }
-    void text(const std::string& value, unsigned characters) {
-        for (unsigned i = 0; i < characters; ++i) {
-            const char c = i < value.size() ? value[i] : '@';
-            put(c >= 64 ? c - 64 : c, 6);
-        }
-    }
-    std::size_t size() const { return bits.size(); }
-    std::string payload(std::size_t from, std::size_t count) const {
-        std::string out;
-        for (std::size_t i = from; i < from + count && i < bits.size(); i += 6) {
-            unsigned v = 0;
-            for (std::size_t j = 0; j < 6; ++j) v = (v << 1) | (i + j < bits.size() && bits[i + j] ? 1u : 0u);
-            out += ais::armouredChar(v);
-        }
-        return out;
-    }
-
-private:
-    std::vector<bool> bits;
-};
-
 std::string sentence(const std::string& body) { return body + nmeaSentenceEnding(body); }
 
-std::string vdm(const BitWriter& bits) {
+std::string vdm(const zelvo::bench::AisPayloadWriter& bits) {
     // 60 characters (360 bits) to a sentence; a longer message in two parts.
     const std::size_t parts = (bits.size() + 359) / 360;
     static int sequence = 0;
@@ -106,7 +80,7 @@ void advance(Target& t, double seconds) {
 }
 
 std::string positionReport(const Target& t) {
-    BitWriter bits;
+    zelvo::bench::AisPayloadWriter bits;
     if (t.classA) {
         bits.put(1, 6);
         bits.put(0, 2);
@@ -132,7 +106,7 @@ std::string positionReport(const Target& t) {
 }
 
 std::string staticReport(const Target& t) {
-    BitWriter bits;
+    zelvo::bench::AisPayloadWriter bits;
     bits.put(5, 6);
     bits.put(0, 2);
     bits.put(t.mmsi, 30);

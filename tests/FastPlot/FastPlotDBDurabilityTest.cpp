@@ -6,6 +6,7 @@
 #include "FastPlot/FastPlotFile.h"
 #include "FastPlotTestSupport.h"
 #include "FileCallObserver.h"
+#include "platform/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +266,32 @@ TEST_F(FastPlotDBDurability, TracksEndingTogetherWhenTheProgramIsKilledAreStored
         }
         EXPECT_EQ(stored, recorded);
     }
+}
+
+// A process forked while the store's sync thread is at work (as the tests that
+// kill a child do) has no such thread: it records, and syncs on its own thread.
+TEST_F(FastPlotDBDurability, AChildForkedWhileTracksAreSyncedRecordsAndSyncsOnItsOwn) {
+    constexpr int Targets = 300;
+    zelvo::platform::ScopedClockOverride clock(1000);
+    for (int n = 1; n <= Targets; ++n)
+        ASSERT_NE(FastPlotDB::startArpaTracking(map, n, FastLinePointData(GeoPos(56.0, 10.0 + n * 1e-3)), LINE_TYPE_AIS_TRACK), -1);
+    FastPlotDB::waitForTrackSyncs();
+    for (int n = 1; n <= Targets; ++n)
+        ASSERT_TRUE(FastPlotDB::addArpaTrackPoint(map, n, FastLinePointData(GeoPos(56.1, 10.0 + n * 1e-3))));
+    // The files are handed over just before the fork: the thread is busy with them.
+    clock.advance(FastPlotDB::trackHandOverMs);
+    FastPlotDB::syncTrackFiles();
+    ASSERT_TRUE(killedWhenAFileReaches(~0ull, [&] {
+        for (int n = 1; n <= Targets; ++n)
+            if (!FastPlotDB::addArpaTrackPoint(map, n, FastLinePointData(GeoPos(56.2, 10.0 + n * 1e-3)))) return;
+        FastPlotDB::syncTrackFiles(true);
+        FastPlotDB::release();
+        ::raise(SIGKILL);
+    }));
+    reopenStore();
+    const std::vector<std::int32_t> lines = FastPlotDB::getFastLines(map);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(Targets));
+    for (const std::int32_t id : lines) EXPECT_EQ(FastPlotDB::getFastLine(map, id)->getNumberOfPoints(), 3) << id;
 }
 
 TEST_F(FastPlotDBDurability, ADamagedCountInTheMiddleKeepsTheRecordsAfterIt) {

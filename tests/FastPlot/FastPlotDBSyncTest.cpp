@@ -324,6 +324,23 @@ TEST_F(FastPlotDBSync, TheDetailsOfATrackBeingRecordedReachTheDiskAsItsPointsDo)
     }
 }
 
+// Points waiting for their sync when their map is renamed are synced in the file
+// at its new place.
+TEST_F(FastPlotDBSync, PointsWaitingWhenTheirMapIsRenamedAreSyncedWhereTheMapWent) {
+    zelvo::platform::ScopedClockOverride clock(1000);
+    ASSERT_NE(FastPlotDB::startArpaTracking(map, 3, FastLinePointData(GeoPos(56.0, 10.0)), LINE_TYPE_AIS_TRACK), -1);
+    FastPlotDB::waitForTrackSyncs();
+    ASSERT_TRUE(FastPlotDB::addArpaTrackPoint(map, 3, FastLinePointData(GeoPos(56.1, 10.0))));
+    std::string error;
+    ASSERT_TRUE(FastPlotDB::renameMap(map, "Omdøbt", error)) << error;
+    startRecording();
+    clock.advance(FastPlotDB::trackHandOverMs);
+    FastPlotDB::syncTrackFiles();
+    FastPlotDB::waitForTrackSyncs();
+    stopRecording();
+    EXPECT_TRUE(syncedAsItIs(FastPlotDB::getArpaTrackFilePath("Omdøbt", 3)));
+}
+
 // A track sync that finds the disk full tells the navigator once that tracks are
 // not being recorded, as a write that finds it full does.
 TEST_F(FastPlotDBSync, ATrackSyncThatFindsTheDiskFullIsToldOnce) {
