@@ -425,6 +425,7 @@ bool FastPlotDB::_endTrackFiles(const std::string& mapName, const std::vector<st
             writeTrackFile(ending.path, left, created);
         }
         s.pendingTrackSyncs.forget(ending.path);
+        if (s.trackSyncWorker) s.trackSyncWorker->drop(ending.path);
     }
     forgetTrackFiles(mapName, ended);
     return allRead;

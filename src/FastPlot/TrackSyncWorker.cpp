@@ -200,6 +200,16 @@ void TrackSyncWorker::hand(const std::string& path, FileDescriptor file, bool is
     else m_shared->work.notify_one();
 }
 
+void TrackSyncWorker::drop(const std::string& path) {
+    std::lock_guard<std::mutex> held(m_shared->lock);
+    std::erase_if(m_shared->jobs, [&](const SyncJob& job) {
+        if (job.path != path) return false;
+        m_shared->queued.erase(job.key);
+        return true;
+    });
+    if (m_shared->jobs.empty() && m_shared->running == 0) m_shared->synced.notify_all();
+}
+
 std::size_t TrackSyncWorker::waiting() const {
     std::lock_guard<std::mutex> held(m_shared->lock);
     return m_shared->jobs.size() + m_shared->running;

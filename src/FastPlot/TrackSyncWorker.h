@@ -84,6 +84,9 @@ public:
     // the path names it in the log. A file still waiting for its sync is synced
     // once: the new descriptor is closed.
     void hand(const std::string& path, FileDescriptor file, bool isFolder);
+    // A file at the path handed and not yet taken up needs no sync any more (its
+    // lines are safe elsewhere): it is not synced.
+    void drop(const std::string& path);
     // Files handed and not yet synced.
     std::size_t waiting() const;
     // Returns once every file handed so far has been synced, or its sync failed.
