@@ -8,7 +8,7 @@ sends SIGTERM and measures the time to the exit, with the syncs and opens of
 files the close made. Under strace (--strace) the counts are exact and the
 times longer; without it only the times are measured.
 
-    harbour_measure.py BUILD_DIR [--strace] [--settle S] [--window S]
+    harbour_measure.py BUILD_DIR [--strace] [--settle S] [--window S] [--keep]
 """
 import argparse
 import os
@@ -27,6 +27,7 @@ def main():
     parser.add_argument("--strace", action="store_true")
     parser.add_argument("--settle", type=float, default=60.0)
     parser.add_argument("--window", type=float, default=15.0)
+    parser.add_argument("--keep", action="store_true", help="keep the folder (settings, maps, strace output)")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     source = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -65,7 +66,7 @@ def main():
         trace = os.path.join(root, "strace.txt")
         command = [os.path.join(build, "bin", "ZelvoC")]
         if args.strace:
-            command = ["strace", "-f", "-qq", "-ttt", "-y", "-e", "trace=fdatasync,fsync,open,openat", "-o", trace] + command
+            command = ["strace", "-f", "-qq", "-ttt", "-y", "-e", "trace=fdatasync,fsync,open,openat,unlink,exit_group", "-o", trace] + command
         output = open(os.path.join(root, "output.txt"), "w")
         plotter = subprocess.Popen(command, env=env, cwd=program, stdout=output, stderr=subprocess.STDOUT)
         processes.append(plotter)
@@ -97,7 +98,10 @@ def main():
                     process.wait(timeout=10)
                 except subprocess.TimeoutExpired:
                     process.kill()
-        shutil.rmtree(root, ignore_errors=True)
+        if args.keep:
+            print("kept: " + root)
+        else:
+            shutil.rmtree(root, ignore_errors=True)
 
 
 def report(trace, gui, window_start, window_end, term, window):
