@@ -2,7 +2,9 @@
 // the disk when the store returns), adding 100,000 points one by one inside one
 // sync batch and in batches of 4,096, reading them back, adding 1,000 lines of 1,000 points, reading
 // 300, 1,000 and 3,000 such lines back by id beside a plain read of the file, and
-// painting a map of 10,000 points and 100 lines into a 1920 x 1080 chart picture.
+// painting a map of 10,000 points and 100 lines into a 1920 x 1080 chart picture;
+// the tracks of 1,000 targets: a round of points appended, and their end at the
+// close one by one and together.
 //
 // Everything lives in a temporary folder (settings store, program folder, base
 // folder of the maps) that is removed at exit.
@@ -11,6 +13,7 @@
 #include "FastPlot/PlotView.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "Registry/SettingsPaths.h"
+#include "platform/Clock.h"
 #include "support/BenchEnv.h"
 
 #include <QImage>
@@ -283,5 +286,72 @@ void BM_PaintMap(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * (pointCount + lineCount));
 }
 BENCHMARK(BM_PaintMap)->Args({10000, 100})->Unit(benchmark::kMillisecond);
+
+// ---- tracks of a harbour full of targets --------------------------------------------
+
+constexpr int kTrackedTargets = 1000;
+
+// Starts the tracks of the targets, each with points points.
+void startTargetTracks(const std::string& map, int points) {
+    for (int n = 1; n <= kTrackedTargets; ++n) {
+        const GeoPos start(56.0 + n * 1e-3, 11.0);
+        if (FastPlotDB::startArpaTracking(map, n, FastLinePointData(start), LINE_TYPE_AIS_TRACK) == -1) std::abort();
+        for (int i = 1; i < points; ++i)
+            if (!FastPlotDB::addArpaTrackPoint(map, n, FastLinePointData(GeoPos(start.getLat(), 11.0 + i * 1e-4))))
+                std::abort();
+    }
+    FastPlotDB::syncTrackFiles(true);
+}
+
+// One round of the harbour: a point appended to each target's track, then the
+// heartbeat's call, with the program's clock a second on each round; the syncs
+// come due as they do at sea (the calling thread's share of them is measured).
+void BM_AppendTrackPointsOfAThousandTargets(benchmark::State& state) {
+    setUpEnvironment();
+    const std::string map = freshMap("Harbour");
+    zelvo::platform::ScopedClockOverride clock(1000);
+    startTargetTracks(map, 1);
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        for (int n = 1; n <= kTrackedTargets; ++n)
+            if (!FastPlotDB::addArpaTrackPoint(map, n, FastLinePointData(GeoPos(56.0 + n * 1e-3, 11.0 + round * 1e-4))))
+                std::abort();
+        FastPlotDB::syncTrackFiles();
+        clock.advance(1000);
+    }
+    state.counters["targets"] = kTrackedTargets;
+    FastPlotDB::syncTrackFiles(true);
+    FastPlotDB::endAllArpaTracking(map);
+}
+BENCHMARK(BM_AppendTrackPointsOfAThousandTargets)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The close of the program with a thousand targets tracked (30 points each):
+// their tracks moved into "lines.dat" one target after the other, and together.
+void endTracksOfAThousandTargets(benchmark::State& state, bool together) {
+    setUpEnvironment();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string map = freshMap("Closing");
+        startTargetTracks(map, 30);
+        state.ResumeTiming();
+        if (together) {
+            FastPlotDB::endAllArpaTracking(map);
+        } else {
+            for (int n = 1; n <= kTrackedTargets; ++n) FastPlotDB::endArpaTracking(map, n);
+        }
+        state.PauseTiming();
+        if (!FastPlotDB::getTrackFilePaths(map).empty() || FastPlotDB::getFastLines(map).size() != kTrackedTargets)
+            std::abort();
+        state.ResumeTiming();
+    }
+    state.counters["targets"] = kTrackedTargets;
+}
+
+void BM_EndTracksOfAThousandTargetsOneByOne(benchmark::State& state) { endTracksOfAThousandTargets(state, false); }
+BENCHMARK(BM_EndTracksOfAThousandTargetsOneByOne)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_EndTracksOfAThousandTargetsTogether(benchmark::State& state) { endTracksOfAThousandTargets(state, true); }
+BENCHMARK(BM_EndTracksOfAThousandTargetsTogether)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -125,15 +126,20 @@ void learnTrackFile(const std::string& mapName, std::int32_t lineId, const std::
 }
 
 void forgetTrackFile(const std::string& mapName, const std::string& trackFilePath) {
+    if (trackFilePath.empty()) {
+        storeState().trackFiles.erase(mapName);
+        return;
+    }
+    forgetTrackFiles(mapName, {trackFilePath});
+}
+
+void forgetTrackFiles(const std::string& mapName, const std::vector<std::string>& trackFilePaths) {
     FastPlotDBState& s = storeState();
     const auto map = s.trackFiles.find(mapName);
     if (map == s.trackFiles.end()) return;
-    if (trackFilePath.empty()) {
-        s.trackFiles.erase(map);
-        return;
-    }
-    const fs::path gone = toNativePath(trackFilePath).lexically_normal();
-    std::erase_if(map->second, [&](const auto& entry) { return toNativePath(entry.second).lexically_normal() == gone; });
+    std::set<fs::path> gone;
+    for (const std::string& path : trackFilePaths) gone.insert(toNativePath(path).lexically_normal());
+    std::erase_if(map->second, [&](const auto& entry) { return gone.count(toNativePath(entry.second).lexically_normal()) != 0; });
 }
 
 FilePtr openStoreFile(const char* function, const std::string& path, const char* mode, const char* failText) {
@@ -190,6 +196,7 @@ void FastPlotDB::release() {
     {
         StoreLock data(s.dataLock);
         syncTrackFiles(true);
+        s.trackSyncWorker.reset();
         s.mapInfo.clear();
         s.lineIndexes.clear();
         s.trackFiles.clear();
@@ -406,6 +413,8 @@ bool FastPlotDB::renameMap(const std::string& oldName, const std::string& newNam
     std::error_code exists;
     if (fs::exists(to, exists)) code = EACCES;
     else if (std::rename(from.c_str(), to.c_str()) != 0) code = errno;
+    // Track points waiting for their sync are in the files at their new place.
+    if (code == 0) s.pendingTrackSyncs.moveFolder(getMapFolderPath(oldName), getMapFolderPath(newName));
     if (code != 0) {
         switch (code) {
         case ENOENT: errorText = "File or path specified by 'oldname' not found."; break;
@@ -727,7 +736,9 @@ bool FastPlotDB::createNewDataFile(const std::string& path) {
 }
 
 namespace {
-bool generateNewId(const char* function, const std::string& path, std::int32_t& id) {
+// Takes the next id of the file; with durable false the new counter reaches the
+// file system, and its sync is left to the caller.
+bool generateNewId(const char* function, const std::string& path, std::int32_t& id, bool durable = true) {
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
     FilePtr file = openStoreFile(function, path, "r+b");
@@ -739,7 +750,7 @@ bool generateNewId(const char* function, const std::string& path, std::int32_t& 
     std::int32_t taken = -1;
     if (!takeNewId(function, file.get(), path, false, taken)) return false;
     if (indexCurrent) index->second.setIdentity(FileIdentity::of(file.get()));
-    if (!finishWriting(file)) {
+    if (!(durable ? finishWriting(file) : std::fclose(file.release()) == 0)) {
         storeLog(function, "error, could not write header to: " + path);
         return false;
     }
@@ -747,6 +758,10 @@ bool generateNewId(const char* function, const std::string& path, std::int32_t& 
     return true;
 }
 } // namespace
+
+bool takeTrackLineId(const std::string& mapName, std::int32_t& id) {
+    return generateNewId("FastPlotDB::generateNewLineId", FastPlotDB::getLinesFilePath(mapName), id, false);
+}
 
 bool FastPlotDB::generateNewLineId(const std::string& mapName, std::int32_t& id) {
     return generateNewId("FastPlotDB::generateNewLineId", getLinesFilePath(mapName), id);

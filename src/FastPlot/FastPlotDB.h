@@ -8,6 +8,10 @@
 // empty text for a failed name; failures are logged under the operation's name.
 // Two re-entrant locks guard the store: the data lock (every file and the map
 // table) and the map-list lock (active, ARPA and shown maps and the paint queue).
+// One thread of the store's own syncs the files of track recording
+// (TrackSyncWorker.h); its lock is the innermost: it is taken under the data and
+// map-list locks, never the other way round, and that thread takes no lock of
+// the store.
 #include "FastPlot/FastBitmap.h"
 #include "FastPlot/FastLine.h"
 #include "FastPlot/FastNote.h"
@@ -164,6 +168,8 @@ public:
     static std::unique_ptr<FastLine> getFastLine(const std::string& mapName, std::int32_t lineId);
     static bool addFastLine(const std::string& mapName, FastLine& line);
     static bool _appendFastLine(const std::string& mapName, const FastLine& line);
+    // Appends the lines as they are (ids included) with one write: all or none.
+    static bool _appendFastLines(const std::string& mapName, const std::vector<const FastLine*>& lines);
     static bool updateFastLine(const std::string& mapName, const FastLine& line);
     static bool _updateFastLine(std::FILE* file, const FastLine& line, bool setCleaningFlag);
     static bool updateFastLineAttributes(const std::string& mapName, std::int32_t lineId,
@@ -216,6 +222,10 @@ public:
                                           std::int32_t lineType);
     static bool addArpaTrackPoint(const std::string& mapName, int targetNumber, const FastLinePointData& point);
     static bool endArpaTracking(const std::string& mapName, int targetNumber);
+    // Ends the tracks of the targets together (the close of the program with a
+    // harbour full of them): their lines go into "lines.dat" with one write and one
+    // sync, not one of each per target. False when none was ended.
+    static bool endArpaTracking(const std::string& mapName, const std::vector<int>& targetNumbers);
     static bool endAllArpaTracking(const std::string& mapName);
     static bool endAllTracking(const std::string& mapName);
     static std::int32_t _startTracking(const std::string& mapName, const std::string& trackFilePath,
@@ -223,12 +233,26 @@ public:
                                        std::int32_t lineType);
     static bool _addTrackPoint(const std::string& mapName, const std::string& trackFilePath, const FastLinePointData& point);
     static bool _endTracking(const std::string& mapName, const std::string& trackFilePath);
-    // A track point reaches the disk within a few seconds of its append rather than
-    // at each one, so a long trip costs no disk time: syncs the track files whose
-    // oldest unsynced point is trackSyncMs old (every one of them with all). The
-    // kernel's heartbeat calls it; each append does too.
+    // The note of a track being recorded (a target's AIS details), written as
+    // updateFastLineAttributes writes it; the files reach the disk as the track's
+    // points do, not before the call returns.
+    static bool setRecordedTrackNote(const std::string& mapName, std::int32_t lineId, const std::string& text);
+    // Moves the lines of the track files into "lines.dat" together and removes the
+    // files; false when a file could not be read or the move not be synced.
+    static bool _endTrackFiles(const std::string& mapName, const std::vector<std::string>& trackFilePaths);
+    // A track point reaches the disk within trackSyncMs of its append rather than at
+    // each one, so a long trip costs no disk time, and the syncs are made by a
+    // thread of the store's own, so recording never waits for the disk. A file is
+    // handed to that thread once its oldest unsynced point is trackHandOverMs old,
+    // which leaves a second for the heartbeat to come round and the sync to be
+    // made; a track's start is handed over at once.
     static constexpr long trackSyncMs = 5000;
+    static constexpr long trackHandOverMs = trackSyncMs - 1000;
+    // Hands the files due over (every one, and waits for their syncs, with all).
+    // The kernel's heartbeat calls it; each append hands over what is due too.
     static void syncTrackFiles(bool all = false);
+    // Returns once every file handed over is on the disk (or its sync failed).
+    static void waitForTrackSyncs();
 
     // ---- selected areas and the clipboard map ----
     // The kinds of objects an area operation selects; -1 selects everything.

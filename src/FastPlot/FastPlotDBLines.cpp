@@ -234,30 +234,43 @@ FilePtr openLinesToAppend(const char* function, const std::string& path) {
     return openStoreFile(function, path, "r+b");
 }
 
-// Appends a line record to "lines.dat" whole or not at all; the index follows.
-bool appendToLinesFile(const std::string& path, std::FILE* file, const FastLine& line) {
+// Appends line records to "lines.dat" in one write, all whole or none at all;
+// the index follows.
+bool appendToLinesFile(const std::string& path, std::FILE* file, const std::vector<const FastLine*>& lines) {
     LineFileIndex* index = lineIndexOf(path, file);
     if (!index) return false;
-    const std::vector<std::uint8_t> bytes = line.encode();
+    std::vector<std::uint8_t> bytes;
+    for (const FastLine* line : lines) {
+        const std::vector<std::uint8_t> record = line->encode();
+        bytes.insert(bytes.end(), record.begin(), record.end());
+    }
     if (!appendWhole(file, index->wholeEnd(), bytes.data(), bytes.size())) {
         index->forget();
         return false;
     }
-    index->appended(line.getId(), line.getNumberOfPoints());
+    for (const FastLine* line : lines) index->appended(line->getId(), line->getNumberOfPoints());
     index->setIdentity(FileIdentity::of(file));
     return true;
 }
 
 } // namespace
 
-std::unique_ptr<FastLine> storedLinesFileLine(const std::string& mapName, std::int32_t lineId) {
+std::vector<std::unique_ptr<FastLine>> storedLinesFileLines(const std::string& mapName,
+                                                            const std::vector<std::int32_t>& lineIds) {
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
+    std::vector<std::unique_ptr<FastLine>> lines(lineIds.size());
     const std::string path = FastPlotDB::getLinesFilePath(mapName);
     FilePtr file = openFile(path, "rb");
     FastPlotFileHeader header;
-    if (!file || !readFileHeader(file.get(), header)) return nullptr;
-    return findInLinesFile(path, file.get(), lineId, FastPlotDB::isRouteMapName(mapName));
+    if (!file || !readFileHeader(file.get(), header)) return lines;
+    for (std::size_t i = 0; i < lineIds.size(); ++i)
+        lines[i] = findInLinesFile(path, file.get(), lineIds[i], FastPlotDB::isRouteMapName(mapName));
+    return lines;
+}
+
+std::unique_ptr<FastLine> storedLinesFileLine(const std::string& mapName, std::int32_t lineId) {
+    return std::move(storedLinesFileLines(mapName, {lineId}).front());
 }
 
 bool raiseLineIdCounter(const std::string& mapName, std::int32_t lineId) {
@@ -331,7 +344,7 @@ bool FastPlotDB::addFastLine(const std::string& mapName, FastLine& line) {
     if (!file) return false;
     line.setId(id);
     storeLog(function, "lineId: " + std::to_string(id));
-    if (!appendToLinesFile(path, file.get(), line) || !finishWriting(file) || !batch.finish()) {
+    if (!appendToLinesFile(path, file.get(), {&line}) || !finishWriting(file) || !batch.finish()) {
         storeLog(function, "fatal error: could not write line to file: " + path);
         return false;
     }
@@ -340,20 +353,26 @@ bool FastPlotDB::addFastLine(const std::string& mapName, FastLine& line) {
 }
 
 bool FastPlotDB::_appendFastLine(const std::string& mapName, const FastLine& line) {
+    return _appendFastLines(mapName, {&line});
+}
+
+bool FastPlotDB::_appendFastLines(const std::string& mapName, const std::vector<const FastLine*>& lines) {
     const char* const function = "FastPlotDB::_appendFastLine";
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
     const std::string first = "appending line to map: ";
-    storeLog(function, first + mapName);
-    storeLogContinuation(function, first, "lineId: ", std::to_string(line.getId()));
-    if (line.getNumberOfPoints() == 0) {
-        storeLog(function, "no points in line, line not appended");
-        return false;
+    for (const FastLine* line : lines) {
+        storeLog(function, first + mapName);
+        storeLogContinuation(function, first, "lineId: ", std::to_string(line->getId()));
+        if (line->getNumberOfPoints() == 0) {
+            storeLog(function, "no points in line, line not appended");
+            return false;
+        }
     }
     const std::string path = getLinesFilePath(mapName);
     FilePtr file = openLinesToAppend(function, path);
     if (!file) return false;
-    if (!appendToLinesFile(path, file.get(), line) || !finishWriting(file)) {
+    if (!appendToLinesFile(path, file.get(), lines) || !finishWriting(file)) {
         storeLog(function, "fatal error: could not write line to file: " + path);
         return false;
     }

@@ -4,6 +4,7 @@
 #include "FastPlot/FastPlotMapInfo.h"
 #include "FastPlot/FastPoint.h"
 #include "FastPlot/LineFileIndex.h"
+#include "FastPlot/TrackSyncWorker.h"
 
 #include <map>
 #include <memory>
@@ -28,9 +29,10 @@ struct FastPlotDBState {
     std::map<std::string, std::unordered_map<std::int32_t, std::string>> trackFiles;
     // The bytes of the line record being read (records up to a megabyte).
     std::vector<std::uint8_t> lineBuffer;
-    // Track files with appended points not yet synced to the disk, with the clock
-    // time (ms) of the oldest such append.
-    std::map<std::string, long> unsyncedTracks;
+    // Files of track recording written and not yet handed to the sync worker.
+    PendingTrackSyncs pendingTrackSyncs;
+    // Made when the first is handed over; joined at the release of the store.
+    std::unique_ptr<TrackSyncWorker> trackSyncWorker;
     std::recursive_mutex dataLock;
     std::recursive_mutex mapListLock;
 };
@@ -70,6 +72,16 @@ bool isKnownDataFile(const std::string& path);
 // null when the file holds no such line or cannot be read.
 std::unique_ptr<FastLine> storedLinesFileLine(const std::string& mapName, std::int32_t lineId);
 
+// The live lines with the ids in the map's "lines.dat" (not in its track files),
+// in the order of the ids; null for an id the file does not hold. One open of
+// the file for them all.
+std::vector<std::unique_ptr<FastLine>> storedLinesFileLines(const std::string& mapName,
+                                                            const std::vector<std::int32_t>& lineIds);
+
+// Takes a new line id of the map for a track being started: the counter of
+// "lines.dat" is written, and its sync is left to the caller.
+bool takeTrackLineId(const std::string& mapName, std::int32_t& id);
+
 // Raises the id counter of the map's "lines.dat" to the id when it is below it,
 // so that a line stored under an id the counter has not reached (a track ended
 // into a file put back from a backup) keeps it to itself.
@@ -80,6 +92,8 @@ void learnTrackFile(const std::string& mapName, std::int32_t lineId, const std::
 // Forgets the lines of a track file that is gone (or of every track file of the
 // map when the path is empty).
 void forgetTrackFile(const std::string& mapName, const std::string& trackFilePath);
+// The same for several track files at once.
+void forgetTrackFiles(const std::string& mapName, const std::vector<std::string>& trackFilePaths);
 
 // Opens a data file of the store; logs failText and the path when it cannot.
 FilePtr openStoreFile(const char* function, const std::string& path, const char* mode,

@@ -17,6 +17,9 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -140,6 +143,44 @@ void noteTrackWrite(bool written, const std::string& trackFilePath) {
         noteDiskFull(Unrecorded::Tracks);
 }
 
+// Whether a track file is there, looked for without opening it: at the close a
+// thousand recorders each ask for theirs, and a file is opened once, to be read.
+bool isTrackFileThere(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(toNativePath(path), error);
+}
+
+// The descriptors the sync worker may hold at once: a thousand targets' track
+// files all due together must not use up the descriptors the process may open.
+constexpr std::size_t kMaxTrackSyncsInHand = 256;
+
+// Hands the files of track recording that are due to the sync worker (made when
+// first needed), as many as it may hold; the rest wait in the store by path.
+void handOverTrackSyncs(bool all) {
+    FastPlotDBState& s = storeState();
+    if (s.pendingTrackSyncs.empty()) return;
+    if (!s.trackSyncWorker) s.trackSyncWorker = std::make_unique<TrackSyncWorker>();
+    TrackSyncWorker& worker = *s.trackSyncWorker;
+    const std::size_t waiting = worker.waiting();
+    if (waiting >= kMaxTrackSyncsInHand) return;
+    const auto due = s.pendingTrackSyncs.takeDue(zelvo::platform::clockMs(), all, kMaxTrackSyncsInHand - waiting);
+    for (const PendingTrackSyncs::Due& file : due) {
+        // The worker syncs what this descriptor reaches, wherever the file goes.
+        FileDescriptor opened(::open(toNativePath(file.path).c_str(), O_RDONLY | O_CLOEXEC));
+        if (!opened.isOpen()) {
+            // A track that ended meanwhile has gone into "lines.dat", which was synced.
+            if (errno != ENOENT) storeLog("FastPlotDB::syncTrackFiles", "error, could not sync the track file to the disk: " + file.path);
+            continue;
+        }
+        worker.hand(file.path, std::move(opened), false);
+        if (!file.withFolder) continue;
+        const std::string folder = toNativePath(file.path).parent_path().string();
+        FileDescriptor folderOpened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folderOpened.isOpen()) worker.hand(folder, std::move(folderOpened), true);
+        else storeLog("FastPlotDB::syncTrackFiles", "error, could not sync the folder to the disk: " + folder);
+    }
+}
+
 } // namespace
 
 std::int32_t FastPlotDB::_startTracking(const std::string& mapName, const std::string& trackFilePath,
@@ -147,12 +188,14 @@ std::int32_t FastPlotDB::_startTracking(const std::string& mapName, const std::s
                                         std::int32_t lineType) {
     const char* const function = "FastPlotDB::_startTracking";
     std::int32_t id = -1;
-    if (!generateNewLineId(mapName, id)) {
+    FastPlotDBState& s = storeState();
+    StoreLock data(s.dataLock);
+    if (!takeTrackLineId(mapName, id)) {
         storeLog(function, "error, could not generate new line id for map: " + mapName);
         return -1;
     }
-    FastPlotDBState& s = storeState();
-    StoreLock data(s.dataLock);
+    // The new counter goes to the disk with the track.
+    s.pendingTrackSyncs.add(getLinesFilePath(mapName), zelvo::platform::clockMs());
     FastLine line;
     line.setId(id);
     line.setLineType(lineType);
@@ -160,7 +203,7 @@ std::int32_t FastPlotDB::_startTracking(const std::string& mapName, const std::s
     line.appendPointData(firstPoint);
     // A track file still in the map keeps its lines: the new track is appended
     // after them, and ending the track moves them all into "lines.dat".
-    const bool existed = fileExists(trackFilePath);
+    const bool existed = isTrackFileThere(trackFilePath);
     const TrackFileEnd end = existed ? findTrackFileEnd(trackFilePath, function, false) : TrackFileEnd{};
     if (existed) {
         if (!end.readable) {
@@ -176,17 +219,17 @@ std::int32_t FastPlotDB::_startTracking(const std::string& mapName, const std::s
         return -1;
     }
     const std::vector<std::uint8_t> bytes = line.encode();
-    if (::ftruncate(file.get(), static_cast<off_t>(end.end)) != 0 || !writeAt(file.get(), bytes.data(), bytes.size(), end.end)) {
+    if (::ftruncate(file.get(), static_cast<off_t>(end.end)) != 0 ||
+        !writeAt(file.get(), bytes.data(), bytes.size(), end.end)) {
         storeLog(function, "fatal error: could not write line to file: " + trackFilePath);
         if (::ftruncate(file.get(), static_cast<off_t>(end.end)) == 0 && !existed)
             std::remove(toNativePath(trackFilePath).c_str());
         return -1;
     }
-    // Starting a track is the navigator's own step: it is on the disk, with the
-    // file's name in its folder, before the track counts as started.
-    if (::fdatasync(file.get()) != 0 || (!existed && !zelvo::platform::syncFolder(toNativePath(trackFilePath).parent_path())))
-        storeLog(function, "error, could not sync the track file to the disk: " + trackFilePath);
-    s.unsyncedTracks.erase(trackFilePath);
+    // The first point of a track goes to the disk, with the file's name in its
+    // folder, as soon as the sync worker gets to it: it is not waited for here.
+    s.pendingTrackSyncs.add(trackFilePath, zelvo::platform::clockMs(), !existed);
+    handOverTrackSyncs(false);
     learnTrackFile(mapName, id, trackFilePath);
     return id;
 }
@@ -195,7 +238,7 @@ bool FastPlotDB::_addTrackPoint(const std::string& mapName, const std::string& t
     const char* const function = "FastPlotDB::_addTrackPoint";
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
-    if (!fileExists(trackFilePath)) {
+    if (!isTrackFileThere(trackFilePath)) {
         logTrackFile(function, "error, cant add trackpoint, it seems that tracking has not been started? mapName: ",
                      "                                                                   trackFileName: ", mapName,
                      trackFilePath);
@@ -227,92 +270,166 @@ bool FastPlotDB::_addTrackPoint(const std::string& mapName, const std::string& t
             storeLog(function, "error, could not cut the track file back to: " + std::to_string(end.end));
         return false;
     }
-    // The oldest unsynced append of the file is the one that sets its deadline.
-    s.unsyncedTracks.emplace(trackFilePath, zelvo::platform::clockMs());
-    syncTrackFiles();
+    // The oldest point not yet handed over sets when the file is.
+    s.pendingTrackSyncs.add(trackFilePath, zelvo::platform::clockMs() + trackHandOverMs);
+    handOverTrackSyncs(false);
     return true;
 }
 
 void FastPlotDB::syncTrackFiles(bool all) {
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
-    const long now = zelvo::platform::clockMs();
-    for (auto it = s.unsyncedTracks.begin(); it != s.unsyncedTracks.end();) {
-        if (!all && now - it->second < trackSyncMs) {
-            ++it;
-            continue;
-        }
-        // A track that ended meanwhile has gone into "lines.dat", which was synced.
-        if (!zelvo::platform::syncFileData(toNativePath(it->first)) && fileExists(it->first)) {
-            storeLog("FastPlotDB::syncTrackFiles", "error, could not sync the track file to the disk: " + it->first);
-            ++it;
-            continue;
-        }
-        it = s.unsyncedTracks.erase(it);
+    handOverTrackSyncs(all);
+    while (all && !s.pendingTrackSyncs.empty()) {
+        s.trackSyncWorker->waitUntilSynced();
+        handOverTrackSyncs(true);
     }
+    if (all) waitForTrackSyncs();
 }
 
+void FastPlotDB::waitForTrackSyncs() {
+    FastPlotDBState& s = storeState();
+    StoreLock data(s.dataLock);
+    if (s.trackSyncWorker) s.trackSyncWorker->waitUntilSynced();
+}
+
+bool FastPlotDB::setRecordedTrackNote(const std::string& mapName, std::int32_t lineId, const std::string& text) {
+    FastPlotDBState& s = storeState();
+    StoreLock data(s.dataLock);
+    SyncBatch batch;
+    FastLineAttributeUpdate update;
+    update.noteText = text;
+    const bool updated = updateFastLineAttributes(mapName, lineId, update);
+    // The files it wrote go to the disk as the track's points do.
+    std::vector<std::string> written = {getNotesFilePath(mapName), getLinesFilePath(mapName)};
+    if (const auto map = s.trackFiles.find(mapName); map != s.trackFiles.end())
+        if (const auto track = map->second.find(lineId); track != map->second.end()) written.push_back(track->second);
+    const long due = zelvo::platform::clockMs() + trackHandOverMs;
+    for (const std::string& path : written)
+        if (batch.take(toNativePath(path).string())) s.pendingTrackSyncs.add(path, due);
+    handOverTrackSyncs(false);
+    return batch.finish() && updated;
+}
+
+namespace {
+
+enum class TrackLineMove { Moved, AlreadyThere, Failed };
+
+// Moves one line of a track file into "lines.dat" with the store's single-line
+// calls, for what a batch of new lines cannot take: a line stored before (a
+// hand-over cut short), or one whose id another line holds.
+TrackLineMove moveTrackLine(const std::string& mapName, FastLine& line) {
+    const char* const function = "FastPlotDB::_endTracking";
+    const std::unique_ptr<FastLine> stored = storedLinesFileLine(mapName, line.getId());
+    if (stored && isSameTrack(*stored, line)) {
+        // A hand-over cut short between the append and the removal of the track
+        // file has moved the line already: it is not stored twice.
+        if (stored->getNumberOfPoints() == line.getNumberOfPoints()) {
+            storeLogWithId(function, "the line is in the lines file already, map: ", mapName, "lineId: ", line.getId());
+            return TrackLineMove::AlreadyThere;
+        }
+        return FastPlotDB::updateFastLine(mapName, line) ? TrackLineMove::Moved : TrackLineMove::Failed;
+    }
+    if (stored) {
+        // Another line holds the id (a lines file put back from a backup handed
+        // it out again): the track is stored under a new one.
+        std::int32_t id = -1;
+        if (!FastPlotDB::generateNewLineId(mapName, id)) return TrackLineMove::Failed;
+        storeLogWithId(function, "another line holds the id of the track, it gets a new one, map: ", mapName,
+                       "lineId: ", id);
+        line.setId(id);
+    }
+    return FastPlotDB::_appendFastLine(mapName, line) && raiseLineIdCounter(mapName, line.getId()) ? TrackLineMove::Moved
+                                                                                                   : TrackLineMove::Failed;
+}
+
+} // namespace
+
 bool FastPlotDB::_endTracking(const std::string& mapName, const std::string& trackFilePath) {
+    return _endTrackFiles(mapName, {trackFilePath});
+}
+
+bool FastPlotDB::_endTrackFiles(const std::string& mapName, const std::vector<std::string>& trackFilePaths) {
     const char* const function = "FastPlotDB::_endTracking";
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
-    FilePtr file = openFile(trackFilePath, "rb");
-    if (!file) {
-        logTrackFile(function, "error, could not open tracking file for map: ", "                            track file name: ",
-                     mapName, trackFilePath);
+    struct Ending {
+        std::string path;
+        std::vector<FastLine> lines;
+        std::vector<FastLine> kept;
+    };
+    std::vector<Ending> endings;
+    bool allRead = true;
+    for (const std::string& path : trackFilePaths) {
+        FilePtr file = openFile(path, "rb");
+        if (!file) {
+            logTrackFile(function, "error, could not open tracking file for map: ",
+                         "                            track file name: ", mapName, path);
+            allRead = false;
+            continue;
+        }
+        endings.push_back({path, readTrackLines(file.get(), isRouteMapName(mapName), function, false), {}});
+    }
+    if (endings.empty()) return allRead;
+
+    // The lines "lines.dat" does not hold yet go there in one write; the others,
+    // and a second line with an id already taken in the batch, one by one after
+    // it. A track file goes only once its lines are safe in "lines.dat": a kill
+    // before leaves it whole beside what was moved, and ending it again then
+    // stores nothing twice. Every write to "lines.dat" is synced once, at the end.
+    SyncBatch batch;
+    std::vector<std::int32_t> ids;
+    for (const Ending& ending : endings)
+        for (const FastLine& line : ending.lines)
+            if (line.getId() != -1) ids.push_back(line.getId());
+    const std::vector<std::unique_ptr<FastLine>> stored = storedLinesFileLines(mapName, ids);
+    std::vector<std::pair<Ending*, FastLine*>> fresh;
+    std::vector<std::pair<Ending*, FastLine*>> single;
+    std::set<std::int32_t> freshIds;
+    std::size_t at = 0;
+    for (Ending& ending : endings)
+        for (FastLine& line : ending.lines) {
+            if (line.getId() == -1) continue;
+            const bool isNew = !stored[at++] && line.getNumberOfPoints() > 0 && freshIds.insert(line.getId()).second;
+            (isNew ? fresh : single).emplace_back(&ending, &line);
+        }
+    std::vector<const FastLine*> freshLines;
+    std::int32_t highestId = 0;
+    for (const auto& [ending, line] : fresh) {
+        freshLines.push_back(line);
+        highestId = std::max(highestId, line->getId());
+    }
+    if (!freshLines.empty() && !(_appendFastLines(mapName, freshLines) && raiseLineIdCounter(mapName, highestId))) {
+        // Too much for the disk at once: as many as fit go one by one.
+        single.insert(single.begin(), fresh.begin(), fresh.end());
+    }
+    for (const auto& [ending, line] : single) {
+        if (moveTrackLine(mapName, *line) != TrackLineMove::Failed) continue;
+        storeLogWithId(function, "error, could not append line to map: ", mapName, "lineId: ", line->getId());
+        if (line->getNumberOfPoints() > 0) ending->kept.push_back(*line);
+    }
+    if (!batch.finish()) {
+        // What was moved may not be on the disk: every track file stays as it is.
+        storeLog(function, "error, could not sync the lines file to the disk: " + getLinesFilePath(mapName));
         return false;
     }
-    const std::vector<FastLine> lines = readTrackLines(file.get(), isRouteMapName(mapName), function, false);
-    file.reset();
-    // The track file goes only once its lines are safe in "lines.dat"; a line that
-    // could not be moved stays in it for the next attempt.
-    std::vector<FastLine> kept;
-    for (FastLine line : lines) {
-        if (line.getId() == -1) continue;
-        bool moved = false;
-        const std::unique_ptr<FastLine> stored = storedLinesFileLine(mapName, line.getId());
-        if (stored && isSameTrack(*stored, line)) {
-            // A hand-over cut short between the append and the removal of the track
-            // file has moved the line already: it is not stored twice.
-            if (stored->getNumberOfPoints() == line.getNumberOfPoints()) {
-                storeLogWithId(function, "the line is in the lines file already, map: ", mapName, "lineId: ", line.getId());
-                continue;
-            }
-            moved = updateFastLine(mapName, line);
-        } else if (stored) {
-            // Another line holds the id (a lines file put back from a backup handed
-            // it out again): the track is stored under a new one. The new id and
-            // the line go to the disk in one sync of "lines.dat".
-            SyncBatch batch;
-            std::int32_t id = -1;
-            if (!generateNewLineId(mapName, id)) {
-                storeLogWithId(function, "error, could not append line to map: ", mapName, "lineId: ", line.getId());
-                kept.push_back(line);
-                continue;
-            }
-            storeLogWithId(function, "another line holds the id of the track, it gets a new one, map: ", mapName,
-                           "lineId: ", id);
-            line.setId(id);
-            moved = _appendFastLine(mapName, line) && raiseLineIdCounter(mapName, line.getId()) && batch.finish();
+
+    std::vector<std::string> ended;
+    for (Ending& ending : endings) {
+        ended.push_back(ending.path);
+        if (ending.kept.empty()) {
+            std::remove(toNativePath(ending.path).c_str());
         } else {
-            moved = _appendFastLine(mapName, line) && raiseLineIdCounter(mapName, line.getId());
+            std::vector<const FastLine*> left;
+            for (const FastLine& line : ending.kept) left.push_back(&line);
+            bool created = false;
+            writeTrackFile(ending.path, left, created);
         }
-        if (!moved) {
-            storeLogWithId(function, "error, could not append line to map: ", mapName, "lineId: ", line.getId());
-            if (line.getNumberOfPoints() > 0) kept.push_back(line);
-        }
+        s.pendingTrackSyncs.forget(ending.path);
+        if (s.trackSyncWorker) s.trackSyncWorker->drop(ending.path);
     }
-    bool created = false;
-    forgetTrackFile(mapName, trackFilePath);
-    if (kept.empty()) {
-        std::remove(toNativePath(trackFilePath).c_str());
-    } else {
-        std::vector<const FastLine*> left;
-        for (const FastLine& line : kept) left.push_back(&line);
-        writeTrackFile(trackFilePath, left, created);
-    }
-    s.unsyncedTracks.erase(trackFilePath);
-    return true;
+    forgetTrackFiles(mapName, ended);
+    return allRead;
 }
 
 std::int32_t FastPlotDB::startOwnShipTracking(const std::string& mapName, const FastLinePointData& firstPoint) {
@@ -333,7 +450,7 @@ bool FastPlotDB::addOwnShipTrackPoint(const std::string& mapName, const FastLine
 
 bool FastPlotDB::endOwnShipTracking(const std::string& mapName) {
     const std::string path = getVesselTrackFilePath(mapName);
-    if (!fileExists(path)) return false;
+    if (!isTrackFileThere(path)) return false;
     return _endTracking(mapName, path);
 }
 
@@ -356,20 +473,28 @@ bool FastPlotDB::addArpaTrackPoint(const std::string& mapName, int targetNumber,
 
 bool FastPlotDB::endArpaTracking(const std::string& mapName, int targetNumber) {
     const std::string path = getArpaTrackFilePath(mapName, targetNumber);
-    if (!fileExists(path)) return false;
+    if (!isTrackFileThere(path)) return false;
     return _endTracking(mapName, path);
+}
+
+bool FastPlotDB::endArpaTracking(const std::string& mapName, const std::vector<int>& targetNumbers) {
+    std::vector<std::string> paths;
+    for (const int targetNumber : targetNumbers) {
+        std::string path = getArpaTrackFilePath(mapName, targetNumber);
+        if (isTrackFileThere(path)) paths.push_back(std::move(path));
+    }
+    return !paths.empty() && _endTrackFiles(mapName, paths);
 }
 
 bool FastPlotDB::endAllArpaTracking(const std::string& mapName) {
     const std::string vessel = toNativePath(getVesselTrackFilePath(mapName)).lexically_normal().string();
-    for (const std::string& path : getTrackFilePaths(mapName)) {
-        if (toNativePath(path).lexically_normal().string() == vessel) continue;
-        _endTracking(mapName, path);
-    }
+    std::vector<std::string> paths = getTrackFilePaths(mapName);
+    std::erase_if(paths, [&](const std::string& path) { return toNativePath(path).lexically_normal().string() == vessel; });
+    _endTrackFiles(mapName, paths);
     return true;
 }
 
 bool FastPlotDB::endAllTracking(const std::string& mapName) {
-    for (const std::string& path : getTrackFilePaths(mapName)) _endTracking(mapName, path);
+    _endTrackFiles(mapName, getTrackFilePaths(mapName));
     return true;
 }

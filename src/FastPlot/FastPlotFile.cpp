@@ -81,6 +81,18 @@ bool SyncBatch::finish() {
     return !failed;
 }
 
+bool SyncBatch::take(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return false;
+    const auto taken = std::find_if(pending.begin(), pending.end(), [&](const Pending& p) {
+        return p.device == status.st_dev && p.inode == status.st_ino;
+    });
+    if (taken == pending.end()) return false;
+    ::close(taken->fd);
+    pending.erase(taken);
+    return true;
+}
+
 bool readBytes(std::FILE* file, void* data, std::size_t size) {
     return size == 0 || std::fread(data, 1, size, file) == size;
 }

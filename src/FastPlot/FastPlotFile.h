@@ -81,6 +81,9 @@ public:
     // Syncs every file written in the batch (or hands them to the outer batch);
     // false when one of them could not be synced.
     bool finish();
+    // Takes the file at the path out of the batch unsynced, for its sync to be
+    // made elsewhere; false when the batch holds no such file.
+    bool take(const std::string& path);
 
 private:
     friend bool finishWriting(FilePtr& file);

@@ -80,9 +80,7 @@ void ArpaTargetTracker::setAISDetails(const std::string& details) {
         ZELVO_LOG("ArpaTargetTracker::setAISDetails", "                           lineId: " + std::to_string(lineId));
         return;
     }
-    FastLineAttributeUpdate update;
-    update.noteText = details;
-    if (!FastPlotDB::updateFastLineAttributes(mapName, lineId, update)) {
+    if (!FastPlotDB::setRecordedTrackNote(mapName, lineId, details)) {
         ZELVO_LOG("ArpaTargetTracker::setAISDetails", "error, could not create/update note in map: " + mapName);
         ZELVO_LOG("ArpaTargetTracker::setAISDetails", "                                    lineId: " + std::to_string(lineId));
         return;

@@ -7,6 +7,7 @@
 #include "ChartEngineDialogs/CM93e2TideWaveDlg.h"
 #include "Exceptions/Logger.h"
 #include "FastPlotEditor/DrawToolboxDialog.h"
+#include "FastPlot/FastPlotDB.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "GuiUtility/APIUtility.h"
 #include "GuiUtility/WinGeometry.h"
@@ -56,6 +57,10 @@
 #include <QDialog>
 #include <QMainWindow>
 
+#include <map>
+#include <string>
+#include <vector>
+
 namespace {
 
 bool openFlag(const char* name) {
@@ -89,6 +94,13 @@ ZelvoKernal::~ZelvoKernal() {
     // The tides dialog works on the chart window's tidal streams: it goes first.
     closeTidesDialog();
     deleteAndClear(vesselTracker);
+    // The targets' tracks go into their maps' "lines.dat" together, with one write
+    // and one sync a map, not one each: a busy harbour closes without a wait. The
+    // recorders then find their tracks ended.
+    std::map<std::string, std::vector<int>> endingTracks;
+    for (const ArpaTargetTracker* tracker : arpaTargetTrackers)
+        if (!tracker->getMapName().empty()) endingTracks[tracker->getMapName()].push_back(tracker->getTargetId());
+    for (const auto& [mapName, targetNumbers] : endingTracks) FastPlotDB::endArpaTracking(mapName, targetNumbers);
     for (ArpaTargetTracker*& tracker : arpaTargetTrackers) deleteAndClear(tracker);
     arpaTargetTrackers.clear();
 

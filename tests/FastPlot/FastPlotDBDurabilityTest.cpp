@@ -5,12 +5,16 @@
 #include "FastPlot/FastPlotDB.h"
 #include "FastPlot/FastPlotFile.h"
 #include "FastPlotTestSupport.h"
+#include "FileCallObserver.h"
+#include "platform/Clock.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <vector>
 
 using namespace fastplot_test;
 namespace fs = std::filesystem;
@@ -195,6 +199,99 @@ TEST_F(FastPlotDBDurability, ATrackHandedOverWhenTheProgramEndedIsStoredOnce) {
     EXPECT_FALSE(fs::exists(file("vessel.trk")));
     EXPECT_EQ(FastPlotDB::getFastLines(map), (std::vector<std::int32_t>{id}));
     EXPECT_EQ(FastPlotDB::getFastLine(map, id)->getNumberOfPoints(), 4);
+}
+
+// The close with many targets ends their tracks together. Killed at any point of
+// it, every track is afterwards either still in its file or whole in "lines.dat",
+// and the next start stores each point once.
+TEST_F(FastPlotDBDurability, TracksEndingTogetherWhenTheProgramIsKilledAreStoredOnce) {
+    constexpr int Targets = 40;
+    const auto pointsOf = [](int target) { return 1 + target % 5; };
+    const auto recordSize = [&](int target) { return static_cast<std::uint64_t>(84 + 56 * pointsOf(target)); };
+    struct KillPoint {
+        const char* what;
+        int wholeRecords; // killed in the write to "lines.dat", after this many records (-1: not in the write)
+        int removal;      // else killed before the nth track file goes
+    };
+    const KillPoint points[] = {
+        {"in the first record written to the lines file", 0, 0},
+        {"after some whole records, in the next", 7, 0},
+        {"in the last record", Targets - 1, 0},
+        {"after the lines file was synced, before any track file went", -1, 1},
+        {"halfway through the removal of the track files", -1, Targets / 2},
+        {"before the last track file went", -1, Targets},
+    };
+    for (const KillPoint& kill : points) {
+        SCOPED_TRACE(kill.what);
+        const std::string name = FastPlotDB::createNewMap("Luk", 0);
+        std::vector<int> targets;
+        std::map<std::int32_t, std::vector<double>> recorded;
+        for (int n = 1; n <= Targets; ++n) {
+            const std::int32_t id =
+                FastPlotDB::startArpaTracking(name, n, FastLinePointData(GeoPos(55.0 + n * 0.01, 10.0)), LINE_TYPE_AIS_TRACK);
+            ASSERT_NE(id, -1);
+            std::vector<double>& lons = recorded[id];
+            lons.push_back(10.0);
+            for (int i = 1; i < pointsOf(n); ++i) {
+                ASSERT_TRUE(FastPlotDB::addArpaTrackPoint(name, n, FastLinePointData(GeoPos(55.0 + n * 0.01, 10.0 + i * 0.001))));
+                lons.push_back(10.0 + i * 0.001);
+            }
+            targets.push_back(n);
+        }
+        // No sync is under way when the child is forked.
+        FastPlotDB::waitForTrackSyncs();
+        const std::string lines = (base / name / "lines.dat").string();
+        std::uint64_t limit = ~0ull;
+        if (kill.wholeRecords >= 0) {
+            limit = readFile(lines).size() + 30;
+            for (int n = 1; n <= kill.wholeRecords; ++n) limit += recordSize(n);
+        }
+        ASSERT_TRUE(killedWhenAFileReaches(limit, [&] {
+            if (kill.removal > 0) FileCallObserver::killAtRemoval(kill.removal, ".trk");
+            FastPlotDB::endArpaTracking(name, targets);
+        }));
+        const std::size_t left = FastPlotDB::getTrackFilePaths(name).size();
+        if (kill.wholeRecords >= 0) EXPECT_EQ(left, static_cast<std::size_t>(Targets));
+        else EXPECT_EQ(left, static_cast<std::size_t>(Targets - kill.removal + 1));
+
+        reopenStore();
+        EXPECT_TRUE(FastPlotDB::getTrackFilePaths(name).empty());
+        std::map<std::int32_t, std::vector<double>> stored;
+        for (const std::int32_t id : FastPlotDB::getFastLines(name)) {
+            const std::unique_ptr<FastLine> line = FastPlotDB::getFastLine(name, id);
+            ASSERT_TRUE(line) << id;
+            EXPECT_EQ(stored.count(id), 0u) << "line " << id << " stored twice";
+            std::vector<double>& lons = stored[id];
+            for (int i = 0; i < line->getNumberOfPoints(); ++i) lons.push_back(line->getPointPos(i).getLon());
+        }
+        EXPECT_EQ(stored, recorded);
+    }
+}
+
+// A process forked while the store's sync thread is at work (as the tests that
+// kill a child do) has no such thread: it records, and syncs on its own thread.
+TEST_F(FastPlotDBDurability, AChildForkedWhileTracksAreSyncedRecordsAndSyncsOnItsOwn) {
+    constexpr int Targets = 300;
+    zelvo::platform::ScopedClockOverride clock(1000);
+    for (int n = 1; n <= Targets; ++n)
+        ASSERT_NE(FastPlotDB::startArpaTracking(map, n, FastLinePointData(GeoPos(56.0, 10.0 + n * 1e-3)), LINE_TYPE_AIS_TRACK), -1);
+    FastPlotDB::waitForTrackSyncs();
+    for (int n = 1; n <= Targets; ++n)
+        ASSERT_TRUE(FastPlotDB::addArpaTrackPoint(map, n, FastLinePointData(GeoPos(56.1, 10.0 + n * 1e-3))));
+    // The files are handed over just before the fork: the thread is busy with them.
+    clock.advance(FastPlotDB::trackHandOverMs);
+    FastPlotDB::syncTrackFiles();
+    ASSERT_TRUE(killedWhenAFileReaches(~0ull, [&] {
+        for (int n = 1; n <= Targets; ++n)
+            if (!FastPlotDB::addArpaTrackPoint(map, n, FastLinePointData(GeoPos(56.2, 10.0 + n * 1e-3)))) return;
+        FastPlotDB::syncTrackFiles(true);
+        FastPlotDB::release();
+        ::raise(SIGKILL);
+    }));
+    reopenStore();
+    const std::vector<std::int32_t> lines = FastPlotDB::getFastLines(map);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(Targets));
+    for (const std::int32_t id : lines) EXPECT_EQ(FastPlotDB::getFastLine(map, id)->getNumberOfPoints(), 3) << id;
 }
 
 TEST_F(FastPlotDBDurability, ADamagedCountInTheMiddleKeepsTheRecordsAfterIt) {

@@ -1,94 +1,39 @@
 // What the store says it saved is on the disk when it says so, not only in the
 // page cache: every file a user edit changed was synced in its final state before
 // the call returned. Bulk writes in a batch sync each file once at its end; track
-// points are synced within a few seconds of their append.
+// points are synced within a few seconds of their append, by a thread of the
+// store's own. The syncs are observed (FileCallObserver), not timed.
 #include "FastPlot/FastBitmap.h"
 #include "FastPlot/FastLine.h"
 #include "FastPlot/FastNote.h"
 #include "FastPlot/FastPlotDB.h"
 #include "FastPlot/FastPlotFile.h"
 #include "FastPlotTestSupport.h"
+#include "FileCallObserver.h"
 #include "platform/Clock.h"
+#include "platform/DiskFullNotice.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
-#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace fastplot_test;
 namespace fs = std::filesystem;
 
 namespace {
 
-// A file by its device and inode: what a sync of any descriptor of it reaches.
-using FileKey = std::pair<dev_t, ino_t>;
-
-struct SyncLog {
-    std::mutex lock;
-    bool recording = false;
-    // The bytes each file held when it was last synced (folders: empty).
-    std::map<FileKey, std::string> synced;
-    int count = 0;
-};
-
-SyncLog& syncLog() {
-    static SyncLog log;
-    return log;
-}
-
 std::string contentsOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void recordSync(int fd) {
-    SyncLog& log = syncLog();
-    std::lock_guard<std::mutex> guard(log.lock);
-    if (!log.recording) return;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) return;
-    ++log.count;
-    // What the file holds now is what this sync puts on the disk.
-    log.synced[{status.st_dev, status.st_ino}] =
-        S_ISREG(status.st_mode) ? contentsOf("/proc/self/fd/" + std::to_string(fd)) : std::string();
-}
-
-template <typename Function>
-Function realFunction(const char* name) {
-    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
-}
-
-} // namespace
-
-// Every sync of this test program passes here on its way to the C library.
-extern "C" int fdatasync(int fd) {
-    static const auto real = realFunction<int (*)(int)>("fdatasync");
-    recordSync(fd);
-    return real(fd);
-}
-
-extern "C" int fsync(int fd) {
-    static const auto real = realFunction<int (*)(int)>("fsync");
-    recordSync(fd);
-    return real(fd);
-}
-
-namespace {
-
-std::optional<FileKey> keyOf(const fs::path& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-    return FileKey{status.st_dev, status.st_ino};
 }
 
 class FastPlotDBSync : public ::testing::Test {
@@ -108,33 +53,11 @@ protected:
             if (entry.is_regular_file()) files[entry.path().filename().string()] = contentsOf(entry.path().string());
         return files;
     }
-    void startRecording() {
-        std::lock_guard<std::mutex> guard(syncLog().lock);
-        syncLog().synced.clear();
-        syncLog().count = 0;
-        syncLog().recording = true;
-    }
-    void stopRecording() {
-        std::lock_guard<std::mutex> guard(syncLog().lock);
-        syncLog().recording = false;
-    }
-    int syncCount() {
-        std::lock_guard<std::mutex> guard(syncLog().lock);
-        return syncLog().count;
-    }
-    // The file was synced while it held exactly what it holds now.
-    bool syncedAsItIs(const fs::path& path) {
-        const std::optional<FileKey> key = keyOf(path);
-        std::lock_guard<std::mutex> guard(syncLog().lock);
-        if (!key) return false;
-        const auto found = syncLog().synced.find(*key);
-        return found != syncLog().synced.end() && found->second == contentsOf(path.string());
-    }
-    bool folderSynced(const fs::path& path) {
-        const std::optional<FileKey> key = keyOf(path);
-        std::lock_guard<std::mutex> guard(syncLog().lock);
-        return key && syncLog().synced.count(*key) == 1;
-    }
+    void startRecording() { FileCallObserver::startRecording(); }
+    void stopRecording() { FileCallObserver::stopRecording(); }
+    int syncCount() { return FileCallObserver::syncCount(); }
+    bool syncedAsItIs(const fs::path& path) { return FileCallObserver::syncedAsItIs(path); }
+    bool folderSynced(const fs::path& path) { return FileCallObserver::folderSynced(path); }
     // Runs the edit while syncs are recorded and checks that every file of the
     // map it changed or made was synced in its final state.
     void expectDurable(const char* what, const std::function<bool()>& edit) {
@@ -268,41 +191,225 @@ TEST_F(FastPlotDBSync, RepairAtStartSyncsOnlyAFileItChanged) {
     EXPECT_TRUE(syncedAsItIs(lines));
 }
 
-TEST_F(FastPlotDBSync, TrackPointsReachTheDiskWithinAFewSecondsNotAtEveryAppend) {
+TEST_F(FastPlotDBSync, TrackPointsReachTheDiskWithinAFewSecondsOffTheThreadThatRecords) {
     zelvo::platform::ScopedClockOverride clock(1000);
+    const std::thread::id recording = std::this_thread::get_id();
     FastLinePointData first(GeoPos(56.0, 10.0));
     startRecording();
     const std::int32_t id = FastPlotDB::startOwnShipTracking(map, first);
     ASSERT_NE(id, -1);
     const fs::path track = FastPlotDB::getVesselTrackFilePath(map);
-    EXPECT_TRUE(syncedAsItIs(track)) << "a started track is on the disk at once";
+    // A started track, its name in the folder and the new line id go to the disk
+    // as soon as the store's sync thread gets to them.
+    FastPlotDB::waitForTrackSyncs();
+    EXPECT_TRUE(syncedAsItIs(track));
     EXPECT_TRUE(folderSynced(track.parent_path()));
+    EXPECT_TRUE(syncedAsItIs(folder() / "lines.dat"));
 
     ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(map, FastLinePointData(GeoPos(56.001, 10.0))));
-    clock.advance(FastPlotDB::trackSyncMs - 1);
+    clock.advance(FastPlotDB::trackHandOverMs - 1);
     ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(map, FastLinePointData(GeoPos(56.002, 10.0))));
     FastPlotDB::syncTrackFiles();
+    FastPlotDB::waitForTrackSyncs();
     EXPECT_FALSE(syncedAsItIs(track)) << "appends within the interval wait";
 
-    // The interval since the first unsynced append has passed: the heartbeat syncs.
+    // The interval since the first unsynced append has passed: the heartbeat hands it over.
     clock.advance(1);
     FastPlotDB::syncTrackFiles();
+    FastPlotDB::waitForTrackSyncs();
     EXPECT_TRUE(syncedAsItIs(track));
 
-    // An append after the interval is synced by the append itself.
+    // An append after the interval is handed over by the append itself.
     ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(map, FastLinePointData(GeoPos(56.003, 10.0))));
+    FastPlotDB::waitForTrackSyncs();
     EXPECT_FALSE(syncedAsItIs(track));
-    clock.advance(FastPlotDB::trackSyncMs);
+    clock.advance(FastPlotDB::trackHandOverMs);
     ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(map, FastLinePointData(GeoPos(56.004, 10.0))));
+    FastPlotDB::waitForTrackSyncs();
     EXPECT_TRUE(syncedAsItIs(track));
+    EXPECT_EQ(FileCallObserver::syncCountOn(recording), 0) << "recording waits for no disk";
+    EXPECT_GT(syncCount(), 0);
 
-    // Ending the track moves it into "lines.dat", which is synced at once.
+    // Ending the track moves it into "lines.dat", which is synced before the call returns.
     ASSERT_TRUE(FastPlotDB::endOwnShipTracking(map));
     stopRecording();
     EXPECT_TRUE(syncedAsItIs(folder() / "lines.dat"));
     const auto line = FastPlotDB::getFastLine(map, id);
     ASSERT_TRUE(line);
     EXPECT_EQ(line->getNumberOfPoints(), 5);
+}
+
+// A thousand targets recorded at their own paces, with the heartbeat every tenth
+// of a second: every point, the first of each track too, is on the disk within
+// trackSyncMs of its append, and none of the syncs is made by the recording thread.
+TEST_F(FastPlotDBSync, EveryPointOfAThousandTracksIsOnTheDiskWithinTheIntervalAndNoneWaitsForIt) {
+    constexpr int Targets = 1000;
+    constexpr long HeartbeatMs = 100;
+    zelvo::platform::ScopedClockOverride clock(1000);
+    const std::thread::id recording = std::this_thread::get_id();
+    struct Target {
+        fs::path file;
+        long periodMs;
+        long nextMs;
+        std::vector<long> appendedMs; // when each point (the first too) was written
+    };
+    std::vector<Target> targets;
+    for (int n = 1; n <= Targets; ++n) {
+        const long period = 1000 + (n % 9) * 500; // one point every 1 to 5 s
+        targets.push_back({FastPlotDB::getArpaTrackFilePath(map, n), period, clock.now() + (n % 30) * HeartbeatMs, {}});
+    }
+    // The points the track held at its last sync: those its count takes in.
+    const auto syncedPoints = [](const fs::path& file) {
+        std::string bytes;
+        if (!FileCallObserver::lastSyncedBytes(file, bytes) || bytes.size() < 84u) return std::size_t{0};
+        const std::vector<std::uint8_t> head(bytes.begin(), bytes.begin() + 84);
+        const std::size_t present = (bytes.size() - 84u) / 56u;
+        return std::min(present, static_cast<std::size_t>(std::max(int32At(head, 80), 0)));
+    };
+
+    startRecording();
+    int late = 0;
+    for (long tick = 0; tick < 120; ++tick) {
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            Target& target = targets[i];
+            if (clock.now() < target.nextMs) continue;
+            const int n = static_cast<int>(i) + 1;
+            const FastLinePointData point(GeoPos(56.0 + n * 1e-4, 10.0 + target.appendedMs.size() * 1e-4));
+            if (target.appendedMs.empty())
+                ASSERT_NE(FastPlotDB::startArpaTracking(map, n, point, LINE_TYPE_AIS_TRACK), -1);
+            else
+                ASSERT_TRUE(FastPlotDB::addArpaTrackPoint(map, n, point));
+            target.appendedMs.push_back(clock.now());
+            target.nextMs += target.periodMs;
+        }
+        FastPlotDB::syncTrackFiles();
+        // The syncs handed over so far are made before the clock moves on.
+        FastPlotDB::waitForTrackSyncs();
+        for (const Target& target : targets) {
+            const std::size_t onDisk = syncedPoints(target.file);
+            for (std::size_t k = onDisk; k < target.appendedMs.size(); ++k)
+                if (clock.now() - target.appendedMs[k] >= FastPlotDB::trackSyncMs) ++late;
+        }
+        clock.advance(HeartbeatMs);
+    }
+    stopRecording();
+    EXPECT_EQ(late, 0) << "points not on the disk trackSyncMs after their append";
+    EXPECT_EQ(FileCallObserver::syncCountOn(recording), 0);
+    EXPECT_GT(syncCount(), Targets);
+}
+
+// A target's AIS details, written into the note of its track as it is recorded,
+// reach the disk as its points do, not on the recording thread.
+TEST_F(FastPlotDBSync, TheDetailsOfATrackBeingRecordedReachTheDiskAsItsPointsDo) {
+    zelvo::platform::ScopedClockOverride clock(1000);
+    const std::int32_t id = FastPlotDB::startArpaTracking(map, 7, FastLinePointData(GeoPos(56.0, 10.0)), LINE_TYPE_AIS_TRACK);
+    ASSERT_NE(id, -1);
+    FastPlotDB::waitForTrackSyncs();
+    const fs::path track = FastPlotDB::getArpaTrackFilePath(map, 7);
+    startRecording();
+    for (const char* details : {"Navn     : SKIB 7", "Navn     : SKIB 7\nDest     : AARHUS"}) {
+        SCOPED_TRACE(details);
+        ASSERT_TRUE(FastPlotDB::setRecordedTrackNote(map, id, details));
+        EXPECT_EQ(syncCount(), 0);
+        clock.advance(FastPlotDB::trackHandOverMs);
+        FastPlotDB::syncTrackFiles();
+        FastPlotDB::waitForTrackSyncs();
+        EXPECT_TRUE(syncedAsItIs(track));
+        EXPECT_TRUE(syncedAsItIs(folder() / "notes.dat"));
+        EXPECT_EQ(FileCallObserver::syncCountOn(std::this_thread::get_id()), 0);
+        std::string note;
+        ASSERT_TRUE(FastPlotDB::getNote(map, FastPlotDB::getFastLine(map, id)->getNoteId(), note));
+        EXPECT_EQ(note, details);
+        startRecording();
+    }
+}
+
+// Points waiting for their sync when their map is renamed are synced in the file
+// at its new place.
+TEST_F(FastPlotDBSync, PointsWaitingWhenTheirMapIsRenamedAreSyncedWhereTheMapWent) {
+    zelvo::platform::ScopedClockOverride clock(1000);
+    ASSERT_NE(FastPlotDB::startArpaTracking(map, 3, FastLinePointData(GeoPos(56.0, 10.0)), LINE_TYPE_AIS_TRACK), -1);
+    FastPlotDB::waitForTrackSyncs();
+    ASSERT_TRUE(FastPlotDB::addArpaTrackPoint(map, 3, FastLinePointData(GeoPos(56.1, 10.0))));
+    std::string error;
+    ASSERT_TRUE(FastPlotDB::renameMap(map, "Omdøbt", error)) << error;
+    startRecording();
+    clock.advance(FastPlotDB::trackHandOverMs);
+    FastPlotDB::syncTrackFiles();
+    FastPlotDB::waitForTrackSyncs();
+    stopRecording();
+    EXPECT_TRUE(syncedAsItIs(FastPlotDB::getArpaTrackFilePath("Omdøbt", 3)));
+}
+
+// A track sync that finds the disk full tells the navigator once that tracks are
+// not being recorded, as a write that finds it full does.
+TEST_F(FastPlotDBSync, ATrackSyncThatFindsTheDiskFullIsToldOnce) {
+    using namespace zelvo::platform;
+    forgetDiskFullNotices();
+    for (int n = 1; n <= 3; ++n)
+        ASSERT_NE(FastPlotDB::startArpaTracking(map, n, FastLinePointData(GeoPos(56.0, 10.0 + n * 0.01)), LINE_TYPE_AIS_TRACK), -1);
+    FastPlotDB::syncTrackFiles(true);
+    ASSERT_TRUE(takeDiskFullNotices().empty());
+
+    FileCallObserver::failSyncs(ENOSPC, [](const std::string& path) { return path.ends_with(".trk"); });
+    for (int round = 0; round < 2; ++round) {
+        for (int n = 1; n <= 3; ++n)
+            ASSERT_TRUE(FastPlotDB::addArpaTrackPoint(map, n, FastLinePointData(GeoPos(56.1 + round * 0.01, 10.0 + n * 0.01))));
+        FastPlotDB::syncTrackFiles(true);
+        EXPECT_EQ(takeDiskFullNotices(), round == 0 ? std::vector<Unrecorded>{Unrecorded::Tracks} : std::vector<Unrecorded>{})
+            << "round " << round;
+    }
+    FileCallObserver::failSyncs(0);
+    forgetDiskFullNotices();
+}
+
+// The close of the program with a thousand targets being tracked: their lines go
+// into "lines.dat" with a few opens of it and one sync, each track file is read
+// once, and every point arrives, once.
+TEST_F(FastPlotDBSync, AThousandTracksEndTogetherWithOneSyncOfTheLinesFile) {
+    constexpr int Targets = 1000;
+    const struct {
+        const char* what;
+        std::function<bool(const std::vector<int>&)> end;
+    } closes[] = {
+        {"the targets named", [&](const std::vector<int>& targets) { return FastPlotDB::endArpaTracking(map, targets); }},
+        {"every target of the map", [&](const std::vector<int>&) { return FastPlotDB::endAllArpaTracking(map); }},
+    };
+    for (const auto& close : closes) {
+        SCOPED_TRACE(close.what);
+        std::vector<int> targets;
+        std::map<std::int32_t, int> points;
+        for (int n = 1; n <= Targets; ++n) {
+            const std::int32_t id =
+                FastPlotDB::startArpaTracking(map, n, FastLinePointData(GeoPos(56.0, 10.0 + n * 1e-4)), LINE_TYPE_AIS_TRACK);
+            ASSERT_NE(id, -1);
+            for (int i = 1; i <= n % 4; ++i)
+                ASSERT_TRUE(FastPlotDB::addArpaTrackPoint(map, n, FastLinePointData(GeoPos(56.0 + i * 1e-3, 10.0 + n * 1e-4))));
+            targets.push_back(n);
+            points[id] = 1 + n % 4;
+        }
+        FastPlotDB::syncTrackFiles(true);
+        const fs::path lines = folder() / "lines.dat";
+
+        startRecording();
+        ASSERT_TRUE(close.end(targets));
+        stopRecording();
+        EXPECT_EQ(syncCount(), 1);
+        EXPECT_TRUE(syncedAsItIs(lines));
+        EXPECT_LE(FileCallObserver::openCount([](const std::string& path) { return path.ends_with("/lines.dat"); }), 3);
+        EXPECT_EQ(FileCallObserver::openCount([](const std::string& path) { return path.ends_with(".trk"); }), Targets);
+
+        EXPECT_TRUE(FastPlotDB::getTrackFilePaths(map).empty());
+        std::map<std::int32_t, int> stored;
+        for (const std::int32_t id : FastPlotDB::getFastLines(map)) {
+            if (points.count(id) == 0) continue;
+            const std::unique_ptr<FastLine> line = FastPlotDB::getFastLine(map, id);
+            ASSERT_TRUE(line);
+            EXPECT_EQ(stored.count(id), 0u) << "line " << id << " stored twice";
+            stored[id] = line->getNumberOfPoints();
+        }
+        EXPECT_EQ(stored, points);
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // and how tracks are shown.
 #include "KernelTestSupport.h"
 
+#include "../FastPlot/FileCallObserver.h"
 #include "FastPlot/FastLine.h"
 #include "FastPlot/FastPlotDB.h"
 #include "FastPlot/UserPlotSettings.h"
@@ -274,6 +275,34 @@ TEST_F(KernelTest, TargetRecordersEndWithoutAnArpaMapAndWhenThePortsAreMadeAnew)
     EXPECT_EQ(k.findArpaTargetTracker(-1), nullptr) << "a recorder left without its target";
     EXPECT_FALSE(std::filesystem::exists(secondFile));
     EXPECT_EQ(FastPlotDB::getFastLines(map).size(), 2u);
+}
+
+// A harbour full of tracked targets at the close: their tracks end together, with
+// one sync of the map's lines file rather than one per target, and every point
+// arrives there.
+TEST_F(KernelTest, TheCloseEndsEveryTargetsTrackWithOneSyncOfTheLinesFile) {
+    constexpr int Targets = 60;
+    ScopedClockOverride clock(100000);
+    ZelvoKernal& k = start();
+    prepareTargets(k, true);
+    const std::string map = makeArpaMap();
+    ASSERT_FALSE(map.empty());
+    for (const double miles : {1.0, 1.5}) {
+        for (int i = 0; i < Targets; ++i) aisShipAt(k, 219100000 + i, miles + i * 0.01);
+        clock.advance(20000);
+    }
+    ASSERT_EQ(FastPlotDB::getTrackFilePaths(map).size(), static_cast<std::size_t>(Targets));
+    FastPlotDB::syncTrackFiles(true);
+    const std::filesystem::path lines = FastPlotDB::getLinesFilePath(map);
+
+    fastplot_test::FileCallObserver::startRecording();
+    kernel.reset();
+    fastplot_test::FileCallObserver::stopRecording();
+    EXPECT_EQ(fastplot_test::FileCallObserver::syncCountOf(lines), 1);
+    EXPECT_TRUE(FastPlotDB::getTrackFilePaths(map).empty());
+    const std::vector<std::int32_t> ids = FastPlotDB::getFastLines(map);
+    ASSERT_EQ(ids.size(), static_cast<std::size_t>(Targets));
+    for (const std::int32_t id : ids) EXPECT_EQ(FastPlotDB::getFastLine(map, id)->getNumberOfPoints(), 2) << id;
 }
 
 TEST_F(KernelTest, TargetTrackSetUpWhileRecordingBeginsASecondLineWhereTheFirstEndedOnOkOnly) {

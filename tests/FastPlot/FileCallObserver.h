@@ -1,0 +1,42 @@
+#pragma once
+// Every sync, open and removal of a file this test program makes passes the
+// observer on its way to the C library: while recording, it notes what each
+// sync put on the disk and on which thread, and which files were opened; it can
+// make syncs fail and end the process at a chosen removal.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <utility>
+
+namespace fastplot_test {
+
+class FileCallObserver {
+public:
+    // Notes from now on, starting afresh.
+    static void startRecording();
+    static void stopRecording();
+
+    // Syncs noted, all of them or those made on the thread.
+    static int syncCount();
+    static int syncCountOn(std::thread::id thread);
+    // The syncs noted of the file (any path to it).
+    static int syncCountOf(const std::filesystem::path& path);
+    // The file was synced while it held exactly what it holds now.
+    static bool syncedAsItIs(const std::filesystem::path& path);
+    // The bytes the file held at its last sync noted; false when none was.
+    static bool lastSyncedBytes(const std::filesystem::path& path, std::string& bytes);
+    static bool folderSynced(const std::filesystem::path& path);
+    // Opens noted of paths the test picks.
+    static int openCount(const std::function<bool(const std::string& path)>& counted);
+
+    // Syncs of files whose paths the test picks fail with the error (none with 0).
+    static void failSyncs(int error, std::function<bool(const std::string& path)> failing = {});
+    // The process is killed (SIGKILL) when it is about to remove its nth file
+    // whose path ends in the suffix (0: never).
+    static void killAtRemoval(int nth, std::string suffix);
+};
+
+} // namespace fastplot_test
