@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -82,6 +83,21 @@ std::vector<XWindow> windowsWith(const XDisplay& display, const std::vector<std:
         StartLimit);
     if (!all) keepScreenshot(display.screenshot(), "windows-missing");
     return windows;
+}
+
+// The windows once the first start's layout is done: the toolbox has gone to
+// the frame's top right corner. None when it never goes there.
+std::optional<std::vector<XWindow>> firstStartLayout(const XDisplay& display, const XWindow& frame) {
+    std::vector<XWindow> settled;
+    const bool done = waitUntil(
+        [&] {
+            settled = display.windows();
+            const std::optional<XWindow> draw = named(settled, "Draw");
+            return draw && std::abs(draw->right() - frame.right()) <= 2;
+        },
+        StartLimit);
+    if (!done) return std::nullopt;
+    return settled;
 }
 
 bool overlaps(const XWindow& a, int left, int top, int right, int bottom) {
@@ -227,20 +243,13 @@ TEST(PlotterScreenTest, AFirstStartPaintsEveryWindowAndLeavesTheMenuBarFree) {
     const std::optional<XWindow> frame = frameOf(windows);
     ASSERT_TRUE(frame) << names(windows) << plotter.output();
     for (const std::string& name : FirstRunWindows) ASSERT_TRUE(named(windows, name)) << name << ": " << names(windows);
-    // The layout is done once the toolbox has gone to its corner.
-    const XWindow* toolbox = nullptr;
-    std::vector<XWindow> settled;
-    waitUntil(
-        [&] {
-            settled = display.windows();
-            const std::optional<XWindow> draw = named(settled, "Draw");
-            return draw && std::abs(draw->right() - frame->right()) <= 2;
-        },
-        StartLimit);
+    const std::optional<std::vector<XWindow>> settled = firstStartLayout(display, *frame);
     const Screenshot screen = display.screenshot();
     keepScreenshot(screen, "first-start");
+    ASSERT_TRUE(settled) << "the toolbox never went to the top right corner: " << names(display.windows());
 
-    for (const XWindow& window : settled) {
+    const XWindow* toolbox = nullptr;
+    for (const XWindow& window : *settled) {
         if (!isFrame(window) && std::find(FirstRunWindows.begin(), FirstRunWindows.end(), window.name) ==
                                     FirstRunWindows.end())
             continue;
@@ -344,22 +353,14 @@ TEST(PlotterScreenTest, TheCursorPanelFollowsTheOwnShipWhileThePointerRests) {
     const std::vector<XWindow> windows = windowsWith(display, FirstRunWindows);
     const std::optional<XWindow> frame = frameOf(windows);
     ASSERT_TRUE(frame) << names(windows) << plotter.output();
-    // The first-start layout is done once the toolbox has gone to its corner.
-    std::vector<XWindow> settled;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            settled = display.windows();
-            const std::optional<XWindow> draw = named(settled, "Draw");
-            return draw && std::abs(draw->right() - frame->right()) <= 2;
-        },
-        StartLimit))
-        << names(settled);
-    const std::optional<XWindow> cursor = named(settled, "Cursor");
-    const std::optional<XWindow> gps = named(settled, "Primary GPS");
+    const std::optional<std::vector<XWindow>> settled = firstStartLayout(display, *frame);
+    ASSERT_TRUE(settled) << names(display.windows());
+    const std::optional<XWindow> cursor = named(*settled, "Cursor");
+    const std::optional<XWindow> gps = named(*settled, "Primary GPS");
     ASSERT_TRUE(cursor && gps);
     // The pointer rests in the middle of the chart, where no window lies.
     const int pointerX = frame->x + frame->width / 2, pointerY = frame->y + frame->height / 2;
-    for (const XWindow& window : settled)
+    for (const XWindow& window : *settled)
         ASSERT_TRUE(isFrame(window) || !overlaps(window, pointerX, pointerY, pointerX + 1, pointerY + 1))
             << window.name;
     ASSERT_TRUE(display.movePointer(pointerX, pointerY));
@@ -426,13 +427,7 @@ TEST(PlotterScreenTest, APanelsCaptionComesFromItsMenuAndThePanelKeepsItsSizeAcr
         const std::vector<XWindow> windows = windowsWith(display, FirstRunWindows);
         const std::optional<XWindow> frame = frameOf(windows);
         ASSERT_TRUE(frame && named(windows, "Gyro")) << names(windows) << plotter.output();
-        // The first-start layout is done once the toolbox has gone to its corner.
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                const std::optional<XWindow> draw = display.findWindow("Draw");
-                return draw && std::abs(draw->right() - frame->right()) <= 2;
-            },
-            StartLimit));
+        ASSERT_TRUE(firstStartLayout(display, *frame));
         gyro = *display.findWindow("Gyro");
         const Screenshot before = captionStrip(display.screenshot(), gyro);
         // The panel's menu opens down and right of the pointer.
