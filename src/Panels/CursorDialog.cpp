@@ -138,15 +138,21 @@ void CursorDialog::setDepthAtCursor(double depth) {
     invalidate();
 }
 
+// A fix repaints the panel at once, as it repaints the GPS panel: waiting for the
+// kernel's half-second step would show the new own-ship position beside the
+// direction, distance and time to the old one.
 void CursorDialog::newPosition(const GeoPos& position) {
     ownShipPosition = position;
     recomputeBearingDistance();
     updateDirectionDistance();
+    updateTimeToCursor();
+    invalidate();
 }
 
 void CursorDialog::newSpeedAndCourse(const double& newSpeed, const double&) {
     speed = newSpeed;
     updateTimeToCursor();
+    invalidate();
 }
 
 void CursorDialog::newSpeed(const double& newSpeed, const bool&) { newSpeedAndCourse(newSpeed, 0.0); }

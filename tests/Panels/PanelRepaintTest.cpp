@@ -111,6 +111,40 @@ TEST(PanelRepaint, ANewReadingRepaintsEveryCellOfItsPanel) {
     }
 }
 
+// The own ship moves under a pointer that stays where it is: the GPS's fix and
+// speed repaint the direction, distance and time to the cursor at once, as they
+// repaint the GPS panel, not half a second later with the kernel's step.
+TEST(PanelRepaint, TheCursorPanelRepaintsWhenTheOwnShipMovesUnderAStillPointer) {
+    const struct {
+        const char* what;
+        std::function<void(CursorDialog&)> change;
+        bool shipMoves;
+    } cases[] = {
+        {"a new fix", [](CursorDialog& p) { p.newPosition(GeoPos(55.4, 11.0)); }, true},
+        {"a new speed", [](CursorDialog& p) { p.newSpeedAndCourse(12.0, 90.0); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Host host;
+        CursorDialog panel(&host, nullptr, nullptr);
+        openPanel(panel, 200, 120);
+        panel.newPosition(GeoPos(55.45, 11.1));
+        panel.newSpeedAndCourse(6.0, 90.0);
+        panel.updateCursorPos(GeoPos(55.5, 11.25));
+        zelvo::platform::processEventsUntilIdle(200);
+        const std::string directionDistance = panel.getDirectionDistanceCell()->getValue();
+        const std::string time = panel.getTimeCell()->getValue();
+
+        const auto counters = countPaints(visibleCells(panel));
+        c.change(panel);
+        EXPECT_TRUE(waitForPaints(counters));
+        // What the cells painted: the time to the cursor, and where the own ship
+        // moved, its direction and distance too.
+        EXPECT_NE(panel.getTimeCell()->getValue(), time);
+        EXPECT_EQ(panel.getDirectionDistanceCell()->getValue() != directionDistance, c.shipMoves);
+    }
+}
+
 TEST(PanelRepaint, TheDestinationPanelRepaintsWhenItsMarkerMoves) {
     Host host;
     DestinationMarker marker(1, nullptr);

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -84,6 +85,21 @@ std::vector<XWindow> windowsWith(const XDisplay& display, const std::vector<std:
     return windows;
 }
 
+// The windows once the first start's layout is done: the toolbox has gone to
+// the frame's top right corner. None when it never goes there.
+std::optional<std::vector<XWindow>> firstStartLayout(const XDisplay& display, const XWindow& frame) {
+    std::vector<XWindow> settled;
+    const bool done = waitUntil(
+        [&] {
+            settled = display.windows();
+            const std::optional<XWindow> draw = named(settled, "Draw");
+            return draw && std::abs(draw->right() - frame.right()) <= 2;
+        },
+        StartLimit);
+    if (!done) return std::nullopt;
+    return settled;
+}
+
 bool overlaps(const XWindow& a, int left, int top, int right, int bottom) {
     return a.x < right && left < a.right() && a.y < bottom && top < a.bottom();
 }
@@ -108,14 +124,22 @@ bool changesOnScreen(const XDisplay& display, const XWindow& window, int strip, 
         ScreenLimit);
 }
 
+// An RMC fix north and east, the position as the sentence writes it
+// ("5530.000", "01115.000"), with course and speed.
+std::string rmcFix(const char* latitude, const char* longitude, double course, double speed) {
+    char rmc[128];
+    std::snprintf(rmc, sizeof rmc, "GPRMC,120000.00,A,%s,N,%s,E,%.1f,%.1f,141226,,", latitude, longitude, speed,
+                  course);
+    return nmeaSentence(rmc);
+}
+
 // An RMC fix with course and speed, a true heading and a depth below the
 // transducer, each with its checksum.
 std::string readings(double course, double speed, double heading, double depth) {
-    char rmc[128], hdt[64], dbt[64];
-    std::snprintf(rmc, sizeof rmc, "GPRMC,120000.00,A,5530.000,N,01115.000,E,%.1f,%.1f,141226,,", speed, course);
+    char hdt[64], dbt[64];
     std::snprintf(hdt, sizeof hdt, "HEHDT,%.1f,T", heading);
     std::snprintf(dbt, sizeof dbt, "SDDBT,%.1f,f,%.1f,M,%.1f,F", depth / 0.3048, depth, depth / 1.8288);
-    return nmeaSentence(rmc) + nmeaSentence(hdt) + nmeaSentence(dbt);
+    return rmcFix("5530.000", "01115.000", course, speed) + nmeaSentence(hdt) + nmeaSentence(dbt);
 }
 
 // GPS (RMC), gyro (true heading) and echo sounder (DBT) all read the simulated
@@ -219,20 +243,13 @@ TEST(PlotterScreenTest, AFirstStartPaintsEveryWindowAndLeavesTheMenuBarFree) {
     const std::optional<XWindow> frame = frameOf(windows);
     ASSERT_TRUE(frame) << names(windows) << plotter.output();
     for (const std::string& name : FirstRunWindows) ASSERT_TRUE(named(windows, name)) << name << ": " << names(windows);
-    // The layout is done once the toolbox has gone to its corner.
-    const XWindow* toolbox = nullptr;
-    std::vector<XWindow> settled;
-    waitUntil(
-        [&] {
-            settled = display.windows();
-            const std::optional<XWindow> draw = named(settled, "Draw");
-            return draw && std::abs(draw->right() - frame->right()) <= 2;
-        },
-        StartLimit);
+    const std::optional<std::vector<XWindow>> settled = firstStartLayout(display, *frame);
     const Screenshot screen = display.screenshot();
     keepScreenshot(screen, "first-start");
+    ASSERT_TRUE(settled) << "the toolbox never went to the top right corner: " << names(display.windows());
 
-    for (const XWindow& window : settled) {
+    const XWindow* toolbox = nullptr;
+    for (const XWindow& window : *settled) {
         if (!isFrame(window) && std::find(FirstRunWindows.begin(), FirstRunWindows.end(), window.name) ==
                                     FirstRunWindows.end())
             continue;
@@ -326,6 +343,75 @@ TEST(PlotterScreenTest, GpsGyroEchoSounderAndScalePanelsShowNewReadingsOnTheScre
     endPlotter(plotter);
 }
 
+// The own ship moves while the pointer rests on the chart: the cursor panel's
+// direction and distance to the pointer change on the screen, and its position
+// of the pointer stays as it was.
+TEST(PlotterScreenTest, TheCursorPanelFollowsTheOwnShipWhileThePointerRests) {
+    prepareInstrumentsOnTheFeed();
+    XDisplay display(1920, 1080, Desktop::WindowManager);
+    Plotter plotter(&display);
+    const std::vector<XWindow> windows = windowsWith(display, FirstRunWindows);
+    const std::optional<XWindow> frame = frameOf(windows);
+    ASSERT_TRUE(frame) << names(windows) << plotter.output();
+    const std::optional<std::vector<XWindow>> settled = firstStartLayout(display, *frame);
+    ASSERT_TRUE(settled) << names(display.windows());
+    const std::optional<XWindow> cursor = named(*settled, "Cursor");
+    const std::optional<XWindow> gps = named(*settled, "Primary GPS");
+    ASSERT_TRUE(cursor && gps);
+    // The pointer rests in the middle of the chart, where no window lies.
+    const int pointerX = frame->x + frame->width / 2, pointerY = frame->y + frame->height / 2;
+    for (const XWindow& window : *settled)
+        ASSERT_TRUE(isFrame(window) || !overlaps(window, pointerX, pointerY, pointerX + 1, pointerY + 1))
+            << window.name;
+    ASSERT_TRUE(display.movePointer(pointerX, pointerY));
+    // The panel's rows: the pointer's position in the top third, the direction
+    // and distance in the middle one (time and depth share the last); a band
+    // clear of the rows' borders.
+    const auto third = [&](const Screenshot& screen, int index) {
+        return screen.crop(cursor->x, cursor->y + index * cursor->height / 3 + 2, cursor->width,
+                           cursor->height / 3 - 4);
+    };
+    constexpr int PositionRows = 0, DirectionRows = 1;
+
+    // The first fix is taken in once the GPS panel shows it.
+    const Screenshot gpsAtStart = display.screenshot().crop(*gps);
+    const std::string here = rmcFix("5530.000", "01115.000", 0.0, 0.0);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            feedPlotter(here);
+            return display.screenshot().crop(*gps).differingPixels(gpsAtStart) > 20;
+        },
+        StartLimit))
+        << plotter.output();
+    // A still picture: two screenshots a moment apart agree.
+    Screenshot before;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const Screenshot first = display.screenshot();
+            feedPlotter(here);
+            before = display.screenshot();
+            return before.crop(*cursor).differingPixels(first.crop(*cursor)) == 0 &&
+                   before.crop(*gps).differingPixels(first.crop(*gps)) == 0;
+        },
+        StartLimit));
+    keepScreenshot(before, "cursor-panel-before");
+
+    // Two minutes of latitude and of longitude on, about 4.3 km.
+    ASSERT_EQ(feedPlotter(rmcFix("5532.000", "01117.000", 0.0, 0.0)), 0);
+    Screenshot after;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            after = display.screenshot();
+            return third(after, DirectionRows).differingPixels(third(before, DirectionRows)) > 20;
+        },
+        ScreenLimit))
+        << "the direction and distance stay those to the old fix";
+    keepScreenshot(after, "cursor-panel-after");
+    EXPECT_EQ(third(after, PositionRows).differingPixels(third(before, PositionRows)), 0u)
+        << "the pointer's position changed, though the pointer rests";
+    endPlotter(plotter);
+}
+
 // A caption put on a panel from its menu shows at once, and the panel opens at
 // the next start with its caption and the same size of its own: what is stored
 // is the outer rectangle the desktop's frame gives it.
@@ -341,13 +427,7 @@ TEST(PlotterScreenTest, APanelsCaptionComesFromItsMenuAndThePanelKeepsItsSizeAcr
         const std::vector<XWindow> windows = windowsWith(display, FirstRunWindows);
         const std::optional<XWindow> frame = frameOf(windows);
         ASSERT_TRUE(frame && named(windows, "Gyro")) << names(windows) << plotter.output();
-        // The first-start layout is done once the toolbox has gone to its corner.
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                const std::optional<XWindow> draw = display.findWindow("Draw");
-                return draw && std::abs(draw->right() - frame->right()) <= 2;
-            },
-            StartLimit));
+        ASSERT_TRUE(firstStartLayout(display, *frame));
         gyro = *display.findWindow("Gyro");
         const Screenshot before = captionStrip(display.screenshot(), gyro);
         // The panel's menu opens down and right of the pointer.
