@@ -125,6 +125,7 @@ void CursorDialog::recomputeBearingDistance() {
 
 void CursorDialog::updateCursorPos(const GeoPos& position) {
     cursorPosition = position;
+    cursorKnown = true;
     if (positionCell) positionCell->setValue(panels::positionText(cursorPosition));
     recomputeBearingDistance();
     updateDirectionDistance();
@@ -143,6 +144,7 @@ void CursorDialog::setDepthAtCursor(double depth) {
 // direction, distance and time to the old one.
 void CursorDialog::newPosition(const GeoPos& position) {
     ownShipPosition = position;
+    if (!cursorKnown) return;
     recomputeBearingDistance();
     updateDirectionDistance();
     updateTimeToCursor();
@@ -151,13 +153,16 @@ void CursorDialog::newPosition(const GeoPos& position) {
 
 void CursorDialog::newSpeedAndCourse(const double& newSpeed, const double&) {
     speed = newSpeed;
+    if (!cursorKnown) return;
     updateTimeToCursor();
     invalidate();
 }
 
 void CursorDialog::newSpeed(const double& newSpeed, const bool&) { newSpeedAndCourse(newSpeed, 0.0); }
 
-void CursorDialog::systemDatumChanged() { updateCursorPos(cursorPosition); }
+void CursorDialog::systemDatumChanged() {
+    if (cursorKnown) updateCursorPos(cursorPosition);
+}
 
 void CursorDialog::updateDirectionDistance() {
     if (directionDistanceCell) directionDistanceCell->setValue(panels::directionDistanceText(bearing, distance));

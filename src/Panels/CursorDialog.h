@@ -60,6 +60,8 @@ private:
     DisplayCell* timeCell = nullptr;
     DisplayCell* depthCell = nullptr;
     GeoPos cursorPosition;
+    // Until the pointer has been over the chart there is no cursor to measure to.
+    bool cursorKnown = false;
     GeoPos ownShipPosition;
     double bearing = 0.0;
     double distance = 0.0;

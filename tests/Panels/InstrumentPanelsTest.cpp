@@ -244,6 +244,25 @@ TEST(CursorDialog, DirectionDistanceAndTimeToTheCursor) {
     EXPECT_EQ(panel.getDirectionDistanceCell()->getValue(), "Dir: 180°0\nDist: 0.5 nm");
 }
 
+// Before the pointer has been over the chart there is no cursor: a fix, a speed
+// or a change of datum measures nothing to it.
+TEST(CursorDialog, NoDirectionDistanceOrTimeBeforeThereIsACursor) {
+    Host host;
+    KernalSettings* settings = KernalSettings::getInstance();
+    settings->setMapCursorShowTime(true);
+    CursorDialog panel(&host, nullptr, nullptr);
+    openPanel(panel);
+    panel.newPosition(GeoPos(56.7, 8.2));
+    panel.newSpeedAndCourse(6.0, 90.0);
+    panel.systemDatumChanged();
+    EXPECT_EQ(panel.getPositionCell()->getValue(), "-?-");
+    EXPECT_EQ(panel.getDirectionDistanceCell()->getValue(), "-?-");
+    EXPECT_EQ(panel.getTimeCell()->getValue(), "-?-");
+    panel.updateCursorPos(GeoPos(56.7 + 0.5 / 60.0, 8.2));
+    EXPECT_NE(panel.getDirectionDistanceCell()->getValue(), "-?-");
+    EXPECT_NEAR(panel.getDistance(), 0.5, 0.002);
+}
+
 struct WeatherCase {
     int speedUnit;
     int pressureUnit;
