@@ -90,6 +90,8 @@ void prepareShipWithoutFix() {
     ASSERT_TRUE(writeRegistryDouble(PrimaryGpsKey, "lon", Longitude));
     ASSERT_TRUE(writeRegistryBool(ProductRegistryKey, "ARPA Dialog open", true));
     ASSERT_TRUE(writeRegistryBool(KernalSettingsKey, "Ignore Alarms", false));
+    // A blinking own ship is not drawn half of the time: the screenshot must see it.
+    ASSERT_TRUE(writeRegistryBool(KernalSettingsKey, "own ship blink status", false));
 }
 
 // The program's windows once the start is over, the frame and the named ones
