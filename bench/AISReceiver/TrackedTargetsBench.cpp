@@ -36,7 +36,7 @@ constexpr char kMap[] = "AIS";
 class NoKernel : public ArpaKernel {
 public:
     void cmStartArpaTargetTrack(std::int32_t, bool) override {}
-    void cmStopArpaTargetTrack(std::int32_t) override {}
+    void endArpaTargetTracks(const std::vector<std::int32_t>&) override {}
 };
 
 std::int32_t mmsiOf(int target) { return 219000000 + target; }

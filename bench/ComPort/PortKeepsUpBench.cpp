@@ -87,7 +87,7 @@ public:
 class NoTracks : public ArpaKernel {
 public:
     void cmStartArpaTargetTrack(std::int32_t, bool) override {}
-    void cmStopArpaTargetTrack(std::int32_t) override {}
+    void endArpaTargetTracks(const std::vector<std::int32_t>&) override {}
 };
 
 struct Connection {

@@ -5,10 +5,12 @@
 // probe that hands the plotter an empty text through its feed socket (what
 // "ZelvoC --feed TEXT" does; the GUI thread reads and answers it) every 2 s
 // and times the answer. The plotter's CPU time (the whole process and its GUI
-// thread) is read from /proc every 10 s. Settings store, program folder, home
-// and runtime folder are temporary; the settings are the program's defaults
-// but for the port, the instruments and the chart (HarbourTraffic::
-// prepareSettings: the targets' box fills the chart window).
+// thread) is read from /proc every 10 s. Every target's track is recorded into
+// the ARPA map "Harbour", shown on the chart (--no-tracks: none), so that the
+// close ends 1,000 tracks. Settings store, program folder, home and runtime
+// folder are temporary; the settings are the program's defaults but for the
+// port, the instruments, the chart (HarbourTraffic::prepareSettings: the
+// targets' box fills the chart window) and the ARPA map.
 //
 // Not run by CTest; built with the benchmarks. Run it on an otherwise quiet
 // machine (it says the load average it saw):
@@ -16,13 +18,22 @@
 //   build/bench/BusyHarbourLoad [--minutes 10] [--targets 1000] [--probe-seconds 2]
 //                               [--csv answers.csv] [--screenshot end.png]
 //                               [--width 1280] [--height 1024] [--zelvoc PATH]
+//                               [--no-tracks] [--strace TRACE]
 //
-// (--zelvoc runs another build of the plotter, to compare two.)
+// --zelvoc runs another build of the plotter, to compare two. --strace TRACE
+// runs it under "strace -f -e trace=fdatasync,fsync,open,openat" (the trace
+// kept in the file TRACE): the syncs are counted per 15 s on the GUI thread and
+// on the others, and the syncs and opens of the map files the close makes.
+// strace slows every traced call, so answer and exit times are longer with it.
 // It prints the answer times (median, p90, p99, max, and per minute), the CPU
-// per minute (percent of one core) and the time from SIGTERM to the exit.
+// per minute (percent of one core), the time from SIGTERM to the exit, and what
+// became of the tracks: track files before the close, lines in the map and
+// track files left after it.
 #include "app/HarbourTraffic.h"
 #include "app/PlotterProcess.h"
 #include "support/TestEnv.h"
+
+#include "FastPlot/FastPlotDB.h"
 
 #include <unistd.h>
 
@@ -32,9 +43,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -47,6 +61,7 @@ namespace {
 
 // A probe that waits this long has found a plotter that no longer answers.
 constexpr auto ProbeLimit = 120s;
+constexpr double SyncWindowSeconds = 15.0;
 
 struct Options {
     double minutes = 10.0;
@@ -57,11 +72,17 @@ struct Options {
     int width = 1280;
     int height = 1024;
     std::string program;
+    bool tracks = true;
+    std::string trace;
 };
 
 bool parse(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
+        if (name == "--no-tracks") {
+            options.tracks = false;
+            continue;
+        }
         if (i + 1 >= argc) return false;
         const std::string value = argv[++i];
         if (name == "--minutes") options.minutes = std::atof(value.c_str());
@@ -72,6 +93,7 @@ bool parse(int argc, char** argv, Options& options) {
         else if (name == "--width") options.width = std::atoi(value.c_str());
         else if (name == "--height") options.height = std::atoi(value.c_str());
         else if (name == "--zelvoc") options.program = value;
+        else if (name == "--strace") options.trace = value;
         else return false;
     }
     return options.minutes > 0.0 && options.targets >= 0 && options.probeSeconds > 0.0;
@@ -112,12 +134,129 @@ double percentile(std::vector<double> values, double p) {
     return values[index];
 }
 
+// Seconds since the epoch, as strace -ttt stamps its lines.
+double wallSeconds() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// The first child of a process (the plotter strace started), once there is one.
+std::optional<int> childOf(int pid) {
+    std::optional<int> child;
+    zelvo::test::waitUntil(
+        [&] {
+            std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+            int found = 0;
+            if (in >> found) child = found;
+            return child.has_value();
+        },
+        30s);
+    return child;
+}
+
+std::size_t trackFiles(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        count += entry.path().extension() == ".trk";
+    return count;
+}
+
 struct CpuSample {
     double at = 0.0;
     double process = 0.0;
     double gui = 0.0;
     double load = 0.0;
 };
+
+// What an strace of the plotter says about its syncs (fdatasync, fsync) and
+// opens: the syncs per window of the run on the GUI thread (the process's main
+// thread) and on the others, and the syncs and the opens of map files from the
+// SIGTERM on.
+class SyncCounts {
+public:
+    SyncCounts(int guiThread, double runStart, double terminated) :
+        m_gui(guiThread), m_start(runStart), m_terminated(terminated) {}
+
+    bool read(const std::string& traceFile) {
+        std::ifstream in(traceFile);
+        if (!in) return false;
+        // "PID SECONDS.MICROS call(arguments" (an unfinished call's start counts,
+        // its "<... resumed>" line not).
+        const std::regex call(R"(^(\d+)\s+([\d.]+)\s+(fdatasync|fsync|openat|open)\((.*))");
+        std::string line;
+        std::smatch found;
+        while (std::getline(in, line)) {
+            if (!std::regex_search(line, found, call)) continue;
+            const bool onGui = std::atoi(found[1].str().c_str()) == m_gui;
+            const double at = std::atof(found[2].str().c_str());
+            const bool sync = found[3] != "open" && found[3] != "openat";
+            if (at >= m_terminated) {
+                if (sync) {
+                    ++m_closeSyncs;
+                    m_closeGuiSyncs += onGui;
+                    ++m_closeSyncedFiles[fileKind(found[4])];
+                } else if (found[4].str().find("/Plot/") != std::string::npos) {
+                    ++m_closeMapOpens;
+                }
+            } else if (sync && at >= m_start) {
+                const auto window = static_cast<std::size_t>((at - m_start) / SyncWindowSeconds);
+                if (m_windows.size() <= window) m_windows.resize(window + 1);
+                ++(onGui ? m_windows[window].first : m_windows[window].second);
+                if (onGui) ++m_guiSyncedFiles[fileKind(found[4])];
+            }
+        }
+        return true;
+    }
+
+    void print() const {
+        std::printf("\nfdatasync/fsync per %.0f s (strace):\nwindow  gui  other\n", SyncWindowSeconds);
+        int guiMost = 0, guiAll = 0;
+        for (std::size_t i = 0; i < m_windows.size(); ++i) {
+            std::printf("%6zu  %3d  %5d\n", i + 1, m_windows[i].first, m_windows[i].second);
+            guiMost = std::max(guiMost, m_windows[i].first);
+            guiAll += m_windows[i].first;
+        }
+        std::printf("GUI thread: %d in all, at most %d in %.0f s %s\n", guiAll, guiMost, SyncWindowSeconds,
+                    kinds(m_guiSyncedFiles).c_str());
+        std::printf("at the close: %d syncs (%d on the GUI thread) %s, %d opens of map files\n", m_closeSyncs,
+                    m_closeGuiSyncs, kinds(m_closeSyncedFiles).c_str(), m_closeMapOpens);
+    }
+
+private:
+    // The file of a call's first argument ("7</path/x.trk>"): its name, "*.trk"
+    // for every track file, "new file" for one made nameless to be renamed into
+    // place (O_TMPFILE, "#inode").
+    static std::string fileKind(const std::string& arguments) {
+        const auto open = arguments.find('<'), close = arguments.find('>');
+        if (open == std::string::npos || close == std::string::npos || close < open) return "?";
+        const std::filesystem::path file(arguments.substr(open + 1, close - open - 1));
+        if (file.filename().string().starts_with('#')) return "new file";
+        return file.extension() == ".trk" ? "*.trk" : file.filename().string();
+    }
+    static std::string kinds(const std::map<std::string, int>& files) {
+        std::string text = "[";
+        for (const auto& [name, count] : files) text += (text.size() > 1 ? ", " : "") + name + " " + std::to_string(count);
+        return text + "]";
+    }
+
+    int m_gui;
+    double m_start;
+    double m_terminated;
+    std::vector<std::pair<int, int>> m_windows;  // (GUI thread, other threads)
+    std::map<std::string, int> m_guiSyncedFiles;
+    int m_closeSyncs = 0;
+    int m_closeGuiSyncs = 0;
+    std::map<std::string, int> m_closeSyncedFiles;
+    int m_closeMapOpens = 0;
+};
+
+// The plotter's command: the program, under strace when a trace is asked for.
+std::pair<std::string, std::vector<std::string>> plotterCommand(const Options& options) {
+    const std::string program = options.program.empty() ? std::string(ZELVOC_PATH) : options.program;
+    if (options.trace.empty()) return {program, {}};
+    return {"strace",
+            {"-f", "-qq", "-ttt", "-y", "-e", "trace=fdatasync,fsync,open,openat", "-o", options.trace, program}};
+}
 
 } // namespace
 
@@ -126,7 +265,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, options)) {
         std::cerr << "usage: " << argv[0]
                   << " [--minutes M] [--targets N] [--probe-seconds S] [--csv FILE] [--screenshot FILE]"
-                     " [--width W] [--height H] [--zelvoc PATH]\n";
+                     " [--width W] [--height H] [--zelvoc PATH] [--no-tracks] [--strace TRACE]\n";
         return 2;
     }
     zelvo::test::setUpProcessEnvironment();
@@ -134,33 +273,41 @@ int main(int argc, char** argv) {
     {
         zelvo::test::HarbourOptions harbourOptions;
         harbourOptions.targets = options.targets;
+        harbourOptions.recordTracks = options.tracks;
         zelvo::test::HarbourTraffic traffic(harbourOptions);
         if (traffic.port() == 0) {
             std::cerr << "the instrument's server could not listen\n";
             return 1;
         }
-        traffic.prepareSettings();
+        if (!traffic.prepareSettings()) {
+            std::cerr << "the ARPA map could not be made\n";
+            return 1;
+        }
         zelvo::test::XDisplay display(options.width, options.height, zelvo::test::Desktop::WindowManager);
-        zelvo::test::Plotter plotter(&display, {}, {}, options.program);
+        const auto [program, arguments] = plotterCommand(options);
+        zelvo::test::Plotter plotter(&display, arguments, {}, program);
+        const std::optional<int> plotterPid = options.trace.empty() ? plotter.pid() : childOf(plotter.pid());
         const auto probe = [] { return zelvo::test::timeFeedAnswer(ProbeLimit); };
-        const bool started = zelvo::test::waitUntil(
+        const bool started = plotterPid && zelvo::test::waitUntil(
             [&] { return !plotter.isRunning() || (probe() && traffic.connected()); }, 120s);
         if (!started || !plotter.isRunning()) {
             std::cerr << "the plotter did not start or connect:\n" << plotter.output();
             return 1;
         }
-        std::cout << "plotter " << plotter.pid() << " runs, instrument connected; measuring " << options.minutes
-                  << " minutes with " << options.targets << " targets\n"
+        std::cout << "plotter " << *plotterPid << " runs, instrument connected; measuring " << options.minutes
+                  << " minutes with " << options.targets << " targets" << (options.tracks ? ", tracks recorded" : "")
+                  << (options.trace.empty() ? "" : ", under strace") << "\n"
                   << std::flush;
 
-        const std::string processStat = "/proc/" + std::to_string(plotter.pid()) + "/stat";
+        const std::string processStat = "/proc/" + std::to_string(*plotterPid) + "/stat";
         const std::string guiStat =
-            "/proc/" + std::to_string(plotter.pid()) + "/task/" + std::to_string(plotter.pid()) + "/stat";
+            "/proc/" + std::to_string(*plotterPid) + "/task/" + std::to_string(*plotterPid) + "/stat";
         const double ticks = static_cast<double>(::sysconf(_SC_CLK_TCK));
         std::vector<std::pair<double, double>> answers;  // (seconds since start, answer seconds)
         std::vector<CpuSample> cpu;
         int unanswered = 0;
         const Clock::time_point start = Clock::now();
+        const double wallStart = wallSeconds();
         const auto since = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
         std::optional<long long> lastProcess = cpuTicks(processStat), lastGui = cpuTicks(guiStat);
         double lastCpuAt = 0.0;
@@ -192,8 +339,10 @@ int main(int argc, char** argv) {
         }
         const bool ran = plotter.isRunning();
         if (!options.screenshot.empty() && ran) display.screenshot().savePng(options.screenshot);
+        const std::size_t tracksBefore = options.tracks ? trackFiles(traffic.trackMapFolder()) : 0;
         const Clock::time_point terminated = Clock::now();
-        plotter.signal(SIGTERM);
+        const double wallTerminated = wallSeconds();
+        ::kill(*plotterPid, SIGTERM);
         const std::optional<int> code = plotter.waitForExit(120s);
         const double exitSeconds = std::chrono::duration<double>(Clock::now() - terminated).count();
 
@@ -233,6 +382,20 @@ int main(int argc, char** argv) {
         std::printf("\ninstrument: %llu sentences, %llu bytes\n", static_cast<unsigned long long>(traffic.sentencesSent()),
                     static_cast<unsigned long long>(traffic.bytesSent()));
         std::printf("SIGTERM to exit: %.2f s (exit code %d)\n", exitSeconds, code ? *code : -1);
+        if (options.tracks && code) {
+            FastPlotDB::getInstance();
+            const std::size_t lines = FastPlotDB::getFastLines(zelvo::test::HarbourTraffic::TrackMapName).size();
+            FastPlotDB::release();
+            std::printf("tracks: %zu track files before the close; after it %zu lines in the map, %zu track files left\n",
+                        tracksBefore, lines, trackFiles(traffic.trackMapFolder()));
+        }
+        if (!options.trace.empty()) {
+            SyncCounts syncs(*plotterPid, wallStart, wallTerminated);
+            if (syncs.read(options.trace))
+                syncs.print();
+            else
+                std::printf("\nno trace in %s\n", options.trace.c_str());
+        }
         if (!ran) {
             std::printf("the plotter ended during the run:\n%s\n", plotter.output().c_str());
             exitCode = 1;

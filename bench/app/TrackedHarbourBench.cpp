@@ -3,7 +3,9 @@
 // position (the tracks take a point when its least time and distance are
 // reached) and the kernel runs its single step with the half-second block, the
 // program's clock a second on per step. The close: the kernel ends with the
-// targets' tracks recorded (30 points each).
+// targets' tracks recorded (30 points each). The ports made anew (what OK in the
+// port assignment or a port's set-up does): the ARPA instrument goes with its
+// targets, whose tracks (30 points each) end, and comes back empty.
 //
 // Settings store and program folder live in a temporary folder removed at exit.
 #include "AISReceiver/AISMessages.h"
@@ -23,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -35,9 +38,10 @@ void startHarbour() {
     static bool started = false;
     if (started) return;
     started = true;
-    zelvo::bench::benchFolder();
+    const std::filesystem::path& folder = zelvo::bench::benchFolder();
     zelvo::bench::startOffscreenApplication("TrackedHarbourBench", true);
     writeRegistryInt(ProductRegistryKey, "SkipAnoyingQuestion", 1);
+    setFastPlotPath((folder / "Plot").string() + "/");
     KernalSettings::getInstance()->setArpaTargetMaxDistInfinite(true);
     KernalSettings::getInstance()->setArpaTargetAutoTrack(true);
     StaticMovingObjectSettings::getInstance()->setAisTimeout(1 << 30);
@@ -100,20 +104,28 @@ void BM_StepWithAThousandTrackedTargets(benchmark::State& state) {
 }
 BENCHMARK(BM_StepWithAThousandTrackedTargets)->Unit(benchmark::kMillisecond)->Iterations(60);
 
-void BM_CloseWithAThousandTrackedTargets(benchmark::State& state) {
+// The harbour with thirty points a track (a point every ten seconds for five
+// minutes), every point on the disk.
+std::unique_ptr<Harbour> trackedHarbour(const char* mapName, zelvo::platform::ScopedClockOverride& clock) {
+    auto harbour = std::make_unique<Harbour>(mapName);
+    for (int step = 1; step < 30; ++step) {
+        clock.advance(10000);
+        harbour->report(step * 10);
+    }
+    FastPlotDB::syncTrackFiles(true);
+    return harbour;
+}
+
+// Times what ends the tracks of the harbour (which must leave no track file).
+template <typename Ending>
+void endTrackedHarbour(benchmark::State& state, const char* mapName, Ending end) {
     startHarbour();
     zelvo::platform::ScopedClockOverride clock(1000);
     for (auto _ : state) {
         state.PauseTiming();
-        auto harbour = std::make_unique<Harbour>("Closing");
-        // Thirty points a track: a point every ten seconds for five minutes.
-        for (int step = 1; step < 30; ++step) {
-            clock.advance(10000);
-            harbour->report(step * 10);
-        }
-        FastPlotDB::syncTrackFiles(true);
+        std::unique_ptr<Harbour> harbour = trackedHarbour(mapName, clock);
         state.ResumeTiming();
-        harbour->kernel.reset();
+        end(*harbour);
         state.PauseTiming();
         if (!FastPlotDB::getTrackFilePaths(harbour->map).empty()) std::abort();
         harbour.reset();
@@ -121,6 +133,15 @@ void BM_CloseWithAThousandTrackedTargets(benchmark::State& state) {
     }
     state.counters["targets"] = Targets;
 }
+
+void BM_CloseWithAThousandTrackedTargets(benchmark::State& state) {
+    endTrackedHarbour(state, "Closing", [](Harbour& harbour) { harbour.kernel.reset(); });
+}
 BENCHMARK(BM_CloseWithAThousandTrackedTargets)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PortsMadeAnewWithAThousandTrackedTargets(benchmark::State& state) {
+    endTrackedHarbour(state, "Ports", [](Harbour& harbour) { harbour.kernel->recreateCommPortsAndInstruments(); });
+}
+BENCHMARK(BM_PortsMadeAnewWithAThousandTrackedTargets)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

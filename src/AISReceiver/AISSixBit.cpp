@@ -19,10 +19,9 @@ const std::array<std::string_view, 64>& sixBitCharacters() {
 
 int sixBitIndexOf(char32_t character) {
     if (character == U'\u2018') return 39;
-    if (character == U'\'') return -1;
-    if (character >= 64 && character <= 95) return static_cast<int>(character - 64);
-    if (character >= 32 && character <= 63) return static_cast<int>(character);
-    return -1;
+    // Free texts have no ASCII apostrophe.
+    if (character == U'\'' || character > 0x7F) return -1;
+    return sixBitTextValue(static_cast<char>(character));
 }
 
 std::uint32_t PayloadBits::unsignedAt(std::size_t pos, unsigned width) const {
@@ -69,6 +68,13 @@ std::string PayloadBits::textAt(std::size_t pos, unsigned count) const {
 
 void PayloadBitsWriter::put(std::int64_t value, unsigned width) {
     for (unsigned bit = width; bit-- > 0;) m_bits.push_back(((value >> bit) & 1) != 0);
+}
+
+void PayloadBitsWriter::putText(std::string_view text, unsigned characters) {
+    for (unsigned i = 0; i < characters; ++i) {
+        const int value = i < text.size() ? sixBitTextValue(text[i]) : 0;
+        put(value < 0 ? 0 : value, 6);
+    }
 }
 
 std::string PayloadBitsWriter::armoured(std::size_t pos, std::size_t count, int& fillBits) const {

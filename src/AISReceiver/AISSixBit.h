@@ -31,6 +31,14 @@ constexpr char sixBitTextChar(unsigned value) {
     return static_cast<char>(value < 32 ? value + 64 : value);
 }
 
+// The 6-bit value of such a character, or -1 when the alphabet does not hold it.
+constexpr int sixBitTextValue(char c) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code >= 64 && code <= 95) return code - 64;
+    if (code >= 32 && code <= 63) return code;
+    return -1;
+}
+
 // The 6-bit alphabet of free texts (addressed messages): as sixBitTextChar, except
 // that value 39 is the left single quotation mark U+2018 rather than the ASCII
 // apostrophe. One UTF-8 text per value.
@@ -68,6 +76,10 @@ public:
     // The low width bits of value, first bit most significant (a negative value
     // in two's complement).
     void put(std::int64_t value, unsigned width);
+    // A name, call sign or destination field of the characters: the text in the
+    // alphabet of sixBitTextChar, cut to the field or filled up with "@"; a
+    // character outside the alphabet goes as "@" too.
+    void putText(std::string_view text, unsigned characters);
     std::size_t bitCount() const { return m_bits.size(); }
     // count bits from pos (as far as there are) armoured; a last group shorter
     // than six bits is completed with zero bits, whose number goes to fillBits.

@@ -105,9 +105,12 @@ Arpa::Arpa(ArpaKernel* kernel, const std::string& regID) : Instrument(regID), ke
 
 Arpa::~Arpa() {
     // The targets go with the instrument (the ports are made anew, the program
-    // ends): their tracks end first, as when one target is removed.
-    if (kernel)
-        for (const auto& entry : targets) kernel->cmStopArpaTargetTrack(entry.first);
+    // ends): their tracks end first, together.
+    if (kernel && !targets.empty()) {
+        std::vector<std::int32_t> ids;
+        for (const auto& entry : targets) ids.push_back(entry.first);
+        kernel->endArpaTargetTracks(ids);
+    }
     targets.clear();
     cursor.reset();
     observers.clear();
@@ -428,23 +431,23 @@ void Arpa::updateTargetSymbols() {
 
 void Arpa::removeExpiredTargets() {
     StaticMovingObjectSettings* settings = StaticMovingObjectSettings::getInstance();
-    bool removed = true;
-    while (removed) {
-        removed = false;
-        const long now = zelvo::platform::clockMs();
-        for (auto it = targets.begin(); it != targets.end(); ++it) {
-            ArpaTarget* target = it->second.get();
-            const double silentSeconds = (now - target->getLastUpdateTime()) * 0.001;
-            const int timeout =
-                target->targetType == ArpaTarget::AISTarget ? settings->getAisTimeout() : settings->getArpaTimeout();
-            if (silentSeconds <= timeout && withinMaxDistance(target->getRange())) continue;
-            const std::int32_t id = it->first;
-            if (kernel) kernel->cmStopArpaTargetTrack(id);
-            for (ARPAObserver* observer : observers) observer->targetLost(target);
-            targets.erase(it);
-            removed = true;
-            break;
-        }
+    const long now = zelvo::platform::clockMs();
+    std::vector<std::int32_t> expired;
+    for (const auto& [id, target] : targets) {
+        const double silentSeconds = (now - target->getLastUpdateTime()) * 0.001;
+        const int timeout =
+            target->targetType == ArpaTarget::AISTarget ? settings->getAisTimeout() : settings->getArpaTimeout();
+        if (silentSeconds > timeout || !withinMaxDistance(target->getRange())) expired.push_back(id);
+    }
+    if (expired.empty()) return;
+    // A receiver that falls silent loses the whole harbour in one step: the
+    // tracks end together.
+    if (kernel) kernel->endArpaTargetTracks(expired);
+    for (const std::int32_t id : expired) {
+        const auto it = targets.find(id);
+        if (it == targets.end()) continue;
+        for (ARPAObserver* observer : observers) observer->targetLost(it->second.get());
+        targets.erase(it);
     }
 }
 

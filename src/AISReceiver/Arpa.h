@@ -24,14 +24,15 @@ class QPainter;
 inline constexpr char ArpaRegistryKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\ARPA";
 
 // What the instrument needs of the kernel, which lies in a higher layer: starting
-// and stopping the track recorder of a target.
+// and ending the track recorders of targets.
 class ArpaKernel {
 public:
     virtual ~ArpaKernel() = default;
     // Starts recording the target's track (failures shown in boxes when interactive).
     virtual void cmStartArpaTargetTrack(std::int32_t id, bool interactive) = 0;
-    // Ends the target's track.
-    virtual void cmStopArpaTargetTrack(std::int32_t id) = 0;
+    // Ends the tracks of the targets, all in one call: a harbour's worth of targets
+    // going at once must not cost a write and a sync of the map for each.
+    virtual void endArpaTargetTracks(const std::vector<std::int32_t>& ids) = 0;
 };
 
 // The target lists: told of every update and of every target removed. The target

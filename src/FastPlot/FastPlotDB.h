@@ -222,10 +222,13 @@ public:
                                           std::int32_t lineType);
     static bool addArpaTrackPoint(const std::string& mapName, int targetNumber, const FastLinePointData& point);
     static bool endArpaTracking(const std::string& mapName, int targetNumber);
-    // Ends the tracks of the targets together (the close of the program with a
-    // harbour full of them): their lines go into "lines.dat" with one write and one
-    // sync, not one of each per target. False when none was ended.
-    static bool endArpaTracking(const std::string& mapName, const std::vector<int>& targetNumbers);
+    // Ends the tracks of the targets together (a harbour full of them going at
+    // once): their lines go into "lines.dat" with one write and one sync, not one
+    // of each per target. False when none was ended. The lines that went into
+    // "lines.dat" are added to ended when it is given, for the chart to paint
+    // without reading them back.
+    static bool endArpaTracking(const std::string& mapName, const std::vector<int>& targetNumbers,
+                                std::vector<FastLine>* ended = nullptr);
     static bool endAllArpaTracking(const std::string& mapName);
     static bool endAllTracking(const std::string& mapName);
     static std::int32_t _startTracking(const std::string& mapName, const std::string& trackFilePath,
@@ -238,8 +241,10 @@ public:
     // points do, not before the call returns.
     static bool setRecordedTrackNote(const std::string& mapName, std::int32_t lineId, const std::string& text);
     // Moves the lines of the track files into "lines.dat" together and removes the
-    // files; false when a file could not be read or the move not be synced.
-    static bool _endTrackFiles(const std::string& mapName, const std::vector<std::string>& trackFilePaths);
+    // files; false when a file could not be read or the move not be synced. The
+    // lines moved are added to ended when it is given.
+    static bool _endTrackFiles(const std::string& mapName, const std::vector<std::string>& trackFilePaths,
+                               std::vector<FastLine>* ended = nullptr);
     // A track point reaches the disk within trackSyncMs of its append rather than at
     // each one, so a long trip costs no disk time, and the syncs are made by a
     // thread of the store's own, so recording never waits for the disk. A file is

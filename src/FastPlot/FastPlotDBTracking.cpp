@@ -349,7 +349,8 @@ bool FastPlotDB::_endTracking(const std::string& mapName, const std::string& tra
     return _endTrackFiles(mapName, {trackFilePath});
 }
 
-bool FastPlotDB::_endTrackFiles(const std::string& mapName, const std::vector<std::string>& trackFilePaths) {
+bool FastPlotDB::_endTrackFiles(const std::string& mapName, const std::vector<std::string>& trackFilePaths,
+                                std::vector<FastLine>* ended) {
     const char* const function = "FastPlotDB::_endTracking";
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
@@ -399,12 +400,18 @@ bool FastPlotDB::_endTrackFiles(const std::string& mapName, const std::vector<st
         freshLines.push_back(line);
         highestId = std::max(highestId, line->getId());
     }
+    std::vector<FastLine*> moved;
     if (!freshLines.empty() && !(_appendFastLines(mapName, freshLines) && raiseLineIdCounter(mapName, highestId))) {
         // Too much for the disk at once: as many as fit go one by one.
         single.insert(single.begin(), fresh.begin(), fresh.end());
+    } else {
+        for (const auto& [ending, line] : fresh) moved.push_back(line);
     }
     for (const auto& [ending, line] : single) {
-        if (moveTrackLine(mapName, *line) != TrackLineMove::Failed) continue;
+        if (moveTrackLine(mapName, *line) != TrackLineMove::Failed) {
+            moved.push_back(line);
+            continue;
+        }
         storeLogWithId(function, "error, could not append line to map: ", mapName, "lineId: ", line->getId());
         if (line->getNumberOfPoints() > 0) ending->kept.push_back(*line);
     }
@@ -414,9 +421,9 @@ bool FastPlotDB::_endTrackFiles(const std::string& mapName, const std::vector<st
         return false;
     }
 
-    std::vector<std::string> ended;
+    std::vector<std::string> removed;
     for (Ending& ending : endings) {
-        ended.push_back(ending.path);
+        removed.push_back(ending.path);
         if (ending.kept.empty()) {
             std::remove(toNativePath(ending.path).c_str());
         } else {
@@ -428,7 +435,9 @@ bool FastPlotDB::_endTrackFiles(const std::string& mapName, const std::vector<st
         s.pendingTrackSyncs.forget(ending.path);
         if (s.trackSyncWorker) s.trackSyncWorker->drop(ending.path);
     }
-    forgetTrackFiles(mapName, ended);
+    forgetTrackFiles(mapName, removed);
+    if (ended)
+        for (FastLine* line : moved) ended->push_back(std::move(*line));
     return allRead;
 }
 
@@ -477,13 +486,14 @@ bool FastPlotDB::endArpaTracking(const std::string& mapName, int targetNumber) {
     return _endTracking(mapName, path);
 }
 
-bool FastPlotDB::endArpaTracking(const std::string& mapName, const std::vector<int>& targetNumbers) {
+bool FastPlotDB::endArpaTracking(const std::string& mapName, const std::vector<int>& targetNumbers,
+                                 std::vector<FastLine>* ended) {
     std::vector<std::string> paths;
     for (const int targetNumber : targetNumbers) {
         std::string path = getArpaTrackFilePath(mapName, targetNumber);
         if (isTrackFileThere(path)) paths.push_back(std::move(path));
     }
-    return !paths.empty() && _endTrackFiles(mapName, paths);
+    return !paths.empty() && _endTrackFiles(mapName, paths, ended);
 }
 
 bool FastPlotDB::endAllArpaTracking(const std::string& mapName) {

@@ -35,13 +35,15 @@ bool Tracker::isDue(const StampedValue<GeoPos>& lastStored, const GeoPos& p) con
 void Tracker::reloadFastLine() {
     cachedLine = FastPlotDB::getFastLine(mapName, lineId);
     if (cachedLine) {
-        if (lineAttributesChanged) {
+        // A track that has the pen already is not written again: a harbour of
+        // targets coming into range would sync each new track file once more.
+        if (lineAttributesChanged && !(cachedLine->getHeader().lineAttributes == lineSettings.getLineAttributes())) {
             cachedLine->setLineAttributes(lineSettings.getLineAttributes());
-            lineAttributesChanged = false;
             FastLineAttributeUpdate update;
             update.lineAttributes = lineSettings.getLineAttributes();
             FastPlotDB::updateFastLineAttributes(mapName, lineId, update);
         }
+        lineAttributesChanged = false;
         return;
     }
     ZELVO_LOG("Tracker::reloadFastLine", "error, could not get fastline from map: " + mapName);

@@ -624,6 +624,9 @@ public:
     void cmAllowTrackPointMoving() override;
     void cmStartArpaTargetTrack(std::int32_t id, bool interactive) override;
     void cmStopArpaTargetTrack(std::int32_t id) override;
+    // The recorders of the targets end; the tracks of a map go into its "lines.dat"
+    // together, with one write and one sync. Ids without a recorder are passed over.
+    void endArpaTargetTracks(const std::vector<std::int32_t>& ids) override;
     void cmArpaTrackSetup(int target) override;
     // Every running recorder reads its line from its map again.
     void reloadTrackerLines();
@@ -829,6 +832,8 @@ private:
     void restartDestinations(const std::array<bool, 4>& active);
 
     void paintFinishedTrack(const std::string& mapName, std::int32_t lineId);
+    // The targets whose tracks are being recorded.
+    std::vector<std::int32_t> trackedTargets() const;
     void setTrackColorMode(int mode);
 
     bool isFreeTargetInfoPlace(const RECT& rect) const;

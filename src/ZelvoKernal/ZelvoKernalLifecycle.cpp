@@ -7,7 +7,6 @@
 #include "ChartEngineDialogs/CM93e2TideWaveDlg.h"
 #include "Exceptions/Logger.h"
 #include "FastPlotEditor/DrawToolboxDialog.h"
-#include "FastPlot/FastPlotDB.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "GuiUtility/APIUtility.h"
 #include "GuiUtility/WinGeometry.h"
@@ -57,7 +56,6 @@
 #include <QDialog>
 #include <QMainWindow>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -95,14 +93,8 @@ ZelvoKernal::~ZelvoKernal() {
     closeTidesDialog();
     deleteAndClear(vesselTracker);
     // The targets' tracks go into their maps' "lines.dat" together, with one write
-    // and one sync a map, not one each: a busy harbour closes without a wait. The
-    // recorders then find their tracks ended.
-    std::map<std::string, std::vector<int>> endingTracks;
-    for (const ArpaTargetTracker* tracker : arpaTargetTrackers)
-        if (!tracker->getMapName().empty()) endingTracks[tracker->getMapName()].push_back(tracker->getTargetId());
-    for (const auto& [mapName, targetNumbers] : endingTracks) FastPlotDB::endArpaTracking(mapName, targetNumbers);
-    for (ArpaTargetTracker*& tracker : arpaTargetTrackers) deleteAndClear(tracker);
-    arpaTargetTrackers.clear();
+    // and one sync a map, not one each: a busy harbour closes without a wait.
+    endArpaTargetTracks(trackedTargets());
 
     closeAllCommPorts();
     for (DebugCommPort* monitor : debugCommPortWindows) delete monitor;

@@ -20,6 +20,8 @@
 #include "platform/MessageBox.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -120,18 +122,44 @@ void ZelvoKernal::cmStartArpaTargetTrack(std::int32_t id, bool interactive) {
     ZELVO_LOG("ZelvoKernal::cmStartArpaTargetTrack", "arpa target tracking started for target no: " + std::to_string(id));
 }
 
-void ZelvoKernal::cmStopArpaTargetTrack(std::int32_t id) {
-    ArpaTargetTracker* tracker = findArpaTargetTracker(id);
-    if (!tracker) return;
-    // The recorder ends its track in the map it recorded into, also when no ARPA
-    // map is chosen any more: kept running it would outlive its target.
-    const std::string mapName = tracker->getMapName();
-    const std::int32_t lineId = tracker->getLineId();
-    std::erase(arpaTargetTrackers, tracker);
-    delete tracker;
-    if (mapName == arpaMapName()) paintFinishedTrack(mapName, lineId);
+void ZelvoKernal::cmStopArpaTargetTrack(std::int32_t id) { endArpaTargetTracks({id}); }
+
+// The recorders end their tracks in the maps they recorded into, also when no
+// ARPA map is chosen any more: kept running they would outlive their targets.
+// What ended in the ARPA map stays on the chart until its next full repaint,
+// painted from the lines the store moved rather than read back one by one.
+void ZelvoKernal::endArpaTargetTracks(const std::vector<std::int32_t>& ids) {
+    const std::set<std::int32_t> ending(ids.begin(), ids.end());
+    const auto endingFrom =
+        std::stable_partition(arpaTargetTrackers.begin(), arpaTargetTrackers.end(),
+                              [&](const ArpaTargetTracker* tracker) { return !ending.contains(tracker->getTargetId()); });
+    const std::vector<ArpaTargetTracker*> ended(endingFrom, arpaTargetTrackers.end());
+    arpaTargetTrackers.erase(endingFrom, arpaTargetTrackers.end());
+    if (ended.empty()) return;
+
+    std::map<std::string, std::vector<int>> tracksOfMaps;
+    for (const ArpaTargetTracker* tracker : ended)
+        if (!tracker->getMapName().empty()) tracksOfMaps[tracker->getMapName()].push_back(tracker->getTargetId());
+    const std::string shownMap = activeMCW ? arpaMapName() : std::string();
+    std::vector<FastLine> finished;
+    for (const auto& [mapName, targetNumbers] : tracksOfMaps)
+        FastPlotDB::endArpaTracking(mapName, targetNumbers, mapName == shownMap ? &finished : nullptr);
+    // The recorders find their tracks ended (one the store could not end yet tries
+    // again on its own).
+    for (ArpaTargetTracker* tracker : ended) {
+        ZELVO_LOG("ZelvoKernal::cmStopArpaTargetTrack",
+                  "arpa target tracking stoped for target no: " + std::to_string(tracker->getTargetId()));
+        delete tracker;
+    }
+    if (activeMCW)
+        for (const FastLine& line : finished) activeMCW->paintImmediately(line);
     updateDrawToolbox();
-    ZELVO_LOG("ZelvoKernal::cmStopArpaTargetTrack", "arpa target tracking stoped for target no: " + std::to_string(id));
+}
+
+std::vector<std::int32_t> ZelvoKernal::trackedTargets() const {
+    std::vector<std::int32_t> ids;
+    for (const ArpaTargetTracker* tracker : arpaTargetTrackers) ids.push_back(tracker->getTargetId());
+    return ids;
 }
 
 void ZelvoKernal::cmArpaTrackSetup(int targetId) {

@@ -18,7 +18,6 @@
 #include "PointSettingsDialog/PointOffsetDialog.h"
 #include "PointSettingsDialog/PointSettingsDialog.h"
 #include "PointSettingsDialog/SymbolFilterDialogs.h"
-#include "Tracker/ArpaTargetTracker.h"
 #include "UserMapDialog/UserMapDialog.h"
 #include "ZelvoKernal/ActiveMapNames.h"
 
@@ -88,12 +87,8 @@ void ZelvoKernal::cmUserMapSetup() {
         cmStartOwnShipTrack();
     }
     if (arpaMapName() != oldArpaMap && !arpaTargetTrackers.empty()) {
-        std::vector<std::int32_t> targets;
-        for (ArpaTargetTracker* tracker : arpaTargetTrackers) {
-            targets.push_back(tracker->getTargetId());
-            delete tracker;
-        }
-        arpaTargetTrackers.clear();
+        const std::vector<std::int32_t> targets = trackedTargets();
+        endArpaTargetTracks(targets);
         for (const std::int32_t target : targets) cmStartArpaTargetTrack(target, false);
     }
 }

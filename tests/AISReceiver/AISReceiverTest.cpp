@@ -413,6 +413,31 @@ TEST(AISReceiverDecodeTest, SixBitNamesDropAtSignsAndKeepBlanks) {
     }
 }
 
+// A text field written by the payload writer reads back as the decoder reads
+// names: cut to the field, filled up with "@" (dropped on reading), a character
+// the alphabet lacks sent as "@".
+TEST(AISReceiverDecodeTest, TextFieldsWrittenReadBackAsNames) {
+    const struct {
+        const char* text;
+        unsigned characters;
+        const char* read;
+    } cases[] = {
+        {"SKIB 0042", 20, "SKIB 0042"},
+        {"OZ1042", 7, "OZ1042"},
+        {"A LONGER NAME THAN FITS", 7, "A LONGE"},
+        {"", 7, ""},
+        {"NO'QUOTE?", 9, "NO'QUOTE?"},
+        {"b\xC3\xA5" "d", 5, ""},
+    };
+    for (const auto& c : cases) {
+        ais::PayloadBitsWriter bits;
+        bits.put(5, 6);
+        bits.putText(c.text, c.characters);
+        ASSERT_EQ(bits.bitCount(), 6 + 6u * c.characters) << c.text;
+        EXPECT_EQ(ais::PayloadBits(bits.armoured()).textAt(6, c.characters), c.read) << c.text;
+    }
+}
+
 TEST(AISReceiverDecodeTest, CharacterOutsideTheArmourCountsAsFifteen) {
     EXPECT_EQ(AISReceiver::payloadToBits("0w"), "000000111111");
     EXPECT_EQ(AISReceiver::payloadToBits("W`"), "100111101000");

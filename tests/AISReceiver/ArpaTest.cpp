@@ -140,7 +140,7 @@ TEST_F(ArpaTest, IgnoredNamesAndDistantNewTargets) {
     EXPECT_EQ(arpa->findTarget(9), nullptr);
     EXPECT_NE(arpa->findTarget(7), nullptr);
     EXPECT_EQ(windows.events.back(), "lost 9");
-    EXPECT_EQ(kernel.calls.back(), "stop 9");
+    EXPECT_EQ(kernel.calls.back(), "end 9");
 }
 
 TEST_F(ArpaTest, RadarTargetMessage) {
@@ -481,11 +481,12 @@ TEST_F(ArpaTest, SilentTargetsAreRemovedByTheirTimeout) {
     clock.advance(120000);
     arpa->removeExpiredTargets();
     EXPECT_TRUE(windows.events.empty());
-    // Both radar targets in one step, each with its own notice; the AIS target stays.
+    // Both radar targets in one step, each with its own notice and their tracks
+    // ended together; the AIS target stays.
     clock.advance(1);
     arpa->removeExpiredTargets();
     EXPECT_EQ(windows.events, (std::vector<std::string>{"lost 1", "lost 2"}));
-    EXPECT_EQ(kernel.calls, (std::vector<std::string>{"stop 1", "stop 2"}));
+    EXPECT_EQ(kernel.calls, (std::vector<std::string>{"end 1 2"}));
     EXPECT_NE(arpa->findTarget(219012345), nullptr);
     clock.advance(120000);
     arpa->removeExpiredTargets();
@@ -540,7 +541,7 @@ TEST_F(ArpaTest, LostReportsAreNoUpdateAndTheTargetTimesOut) {
 }
 
 // A target track recorder outlives no target: when the instrument goes with its
-// targets (ports made anew, program end), their tracks end first.
+// targets (ports made anew, program end), their tracks end first, together.
 TEST_F(ArpaTest, TheTracksOfTheTargetsEndWithTheInstrument) {
     feed("$RATTM,01,2.0,010,T,5.0,090,T,,,N,,T,");
     feed("$RATTM,02,2.0,020,T,5.0,090,T,,,N,,T,");
@@ -549,7 +550,7 @@ TEST_F(ArpaTest, TheTracksOfTheTargetsEndWithTheInstrument) {
     windows.events.clear();
     arpa->detachObserver(&windows);
     arpa.reset();
-    EXPECT_EQ(kernel.calls, (std::vector<std::string>{"stop 1", "stop 2", "stop 219012345"}));
+    EXPECT_EQ(kernel.calls, (std::vector<std::string>{"end 1 2 219012345"}));
     EXPECT_TRUE(windows.events.empty());
     arpa = std::make_unique<Arpa>(&kernel, ArpaRegistryKey);
 }

@@ -38,7 +38,12 @@ public:
     void cmStartArpaTargetTrack(std::int32_t id, bool interactive) override {
         calls.push_back("start " + std::to_string(id) + (interactive ? " interactive" : ""));
     }
-    void cmStopArpaTargetTrack(std::int32_t id) override { calls.push_back("stop " + std::to_string(id)); }
+    // One entry a call: "end" and the targets.
+    void endArpaTargetTracks(const std::vector<std::int32_t>& ids) override {
+        std::string call = "end";
+        for (const std::int32_t id : ids) call += " " + std::to_string(id);
+        calls.push_back(call);
+    }
     std::vector<std::string> calls;
 };
 

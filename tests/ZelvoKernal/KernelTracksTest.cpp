@@ -9,9 +9,11 @@
 #include "FastPlotEditor/DrawToolboxDialog.h"
 #include "KernalSettings/KernalSettings.h"
 #include "LanguageManager/LanguageManager.h"
+#include "MDIChildWnd/MCW.h"
 #include "TargetWindows/TargetWindowsTestSupport.h"
 #include "Tracker/ArpaTargetTracker.h"
 #include "Tracker/TrackingSetupDialog.h"
+#include "Vessel/StaticMovingObjectSettings.h"
 #include "Vessel/Vessel.h"
 #include "platform/Clock.h"
 #include "platform/KeyCodes.h"
@@ -23,6 +25,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 using namespace kerneltest;
 using namespace zelvo::platform;
@@ -277,33 +280,125 @@ TEST_F(KernelTest, TargetRecordersEndWithoutAnArpaMapAndWhenThePortsAreMadeAnew)
     EXPECT_EQ(FastPlotDB::getFastLines(map).size(), 2u);
 }
 
-// A harbour full of tracked targets at the close: their tracks end together, with
-// one sync of the map's lines file rather than one per target, and every point
-// arrives there.
-TEST_F(KernelTest, TheCloseEndsEveryTargetsTrackWithOneSyncOfTheLinesFile) {
-    constexpr int Targets = 60;
+// Targets coming into range start their tracks with the pen the tracks have
+// already: nothing is synced on the GUI thread, the store's own thread puts the
+// new track files on the disk.
+TEST_F(KernelTest, NewTargetTracksAreSyncedOffTheGuiThread) {
+    constexpr int Targets = 20;
     ScopedClockOverride clock(100000);
     ZelvoKernal& k = start();
     prepareTargets(k, true);
     const std::string map = makeArpaMap();
     ASSERT_FALSE(map.empty());
+    fastplot_test::FileCallObserver::startRecording();
     for (const double miles : {1.0, 1.5}) {
-        for (int i = 0; i < Targets; ++i) aisShipAt(k, 219100000 + i, miles + i * 0.01);
+        for (int i = 0; i < Targets; ++i) aisShipAt(k, 219200000 + i, miles + i * 0.01);
+        clock.advance(20000);
+    }
+    FastPlotDB::syncTrackFiles(true);
+    fastplot_test::FileCallObserver::stopRecording();
+    EXPECT_EQ(fastplot_test::FileCallObserver::syncCountOn(std::this_thread::get_id()), 0);
+    const std::vector<std::string> tracks = FastPlotDB::getTrackFilePaths(map);
+    ASSERT_EQ(tracks.size(), static_cast<std::size_t>(Targets));
+    for (const std::string& track : tracks) EXPECT_TRUE(fastplot_test::FileCallObserver::syncedAsItIs(track)) << track;
+}
+
+// A harbour full of tracked targets going at once: the program's close, the
+// ports made anew (OK in the port assignment or a port's set-up), the receiver
+// silent for the targets' time-out. Their tracks end together, with one sync of the map's lines file and a
+// few opens of it rather than some of each per target; every point arrives there,
+// once, and what the chart shows of the finished tracks is painted on it.
+struct HarbourEnding {
+    const char* name;
+    void (*end)(std::unique_ptr<ZelvoKernal>& kernel, ScopedClockOverride& clock);
+    // The chart stays to show the finished tracks.
+    bool chartStays;
+};
+
+class HarbourTracksTest : public KernelTest, public testing::WithParamInterface<HarbourEnding> {};
+
+TEST_P(HarbourTracksTest, EndWithOneSyncOfTheLinesFile) {
+    constexpr int Targets = 60;
+    ScopedClockOverride clock(100000);
+    ZelvoKernal& k = start();
+    prepareTargets(k, true);
+    StaticMovingObjectSettings::getInstance()->setAisTimeout(600);
+    const std::string map = makeArpaMap();
+    ASSERT_FALSE(map.empty());
+    // The targets sail north-east in a row (a line of no width in longitude is
+    // never painted: its bounding box meets nothing).
+    for (const double miles : {1.0, 1.5}) {
+        for (int i = 0; i < Targets; ++i)
+            k.getArpa()->handleSentence(target_test::classAReport(
+                219100000 + i, TargetsOwnShip.getLat() + miles / 60.0,
+                TargetsOwnShip.getLon() + (i - Targets / 2) * 0.002 + miles / 60.0, 0, 0));
         clock.advance(20000);
     }
     ASSERT_EQ(FastPlotDB::getTrackFilePaths(map).size(), static_cast<std::size_t>(Targets));
     FastPlotDB::syncTrackFiles(true);
     const std::filesystem::path lines = FastPlotDB::getLinesFilePath(map);
+    // The chart on the targets, its image made by the first paint; halfway along
+    // each track nothing of it is painted there yet.
+    MCW* chart = k.getActiveMCW();
+    ASSERT_NE(chart, nullptr);
+    k.setMapCentre(k.findArpaTarget(219100000 + Targets / 2)->getPosition());
+    chart->grab();
+    std::vector<QPoint> halfways;
+    for (int i = 0; i < Targets; ++i) {
+        const std::unique_ptr<FastLine> track =
+            FastPlotDB::getFastLine(map, k.findArpaTargetTracker(219100000 + i)->getLineId());
+        ASSERT_TRUE(track && track->getNumberOfPoints() == 2);
+        halfways.push_back((chart->geo2Client(track->getPointPos(0)) + chart->geo2Client(track->getPointPos(1))) / 2);
+    }
+    const QImage before = chart->getChartBitmap().copy();
 
     fastplot_test::FileCallObserver::startRecording();
-    kernel.reset();
+    GetParam().end(kernel, clock);
     fastplot_test::FileCallObserver::stopRecording();
     EXPECT_EQ(fastplot_test::FileCallObserver::syncCountOf(lines), 1);
+    EXPECT_LE(fastplot_test::FileCallObserver::openCount(
+                  [&](const std::string& path) { return std::filesystem::path(path) == lines; }),
+              4);
     EXPECT_TRUE(FastPlotDB::getTrackFilePaths(map).empty());
     const std::vector<std::int32_t> ids = FastPlotDB::getFastLines(map);
     ASSERT_EQ(ids.size(), static_cast<std::size_t>(Targets));
     for (const std::int32_t id : ids) EXPECT_EQ(FastPlotDB::getFastLine(map, id)->getNumberOfPoints(), 2) << id;
+
+    if (!GetParam().chartStays) return;
+    const QImage after = chart->getChartBitmap();
+    int painted = 0;
+    for (const QPoint& halfway : halfways) {
+        bool changed = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QPoint p = halfway + QPoint(dx, dy);
+                changed = changed || (after.valid(p) && after.pixel(p) != before.pixel(p));
+            }
+        painted += changed;
+    }
+    EXPECT_EQ(painted, Targets) << "tracks painted on the chart";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    KernelTest, HarbourTracksTest,
+    testing::Values(
+        HarbourEnding{"TheClose", [](std::unique_ptr<ZelvoKernal>& kernel, ScopedClockOverride&) { kernel.reset(); }, false},
+        HarbourEnding{"ThePortsMadeAnew",
+                      [](std::unique_ptr<ZelvoKernal>& kernel, ScopedClockOverride&) {
+                          kernel->recreateCommPortsAndInstruments();
+                          EXPECT_EQ(kernel->findArpaTarget(219100000), nullptr);
+                          EXPECT_EQ(kernel->findArpaTargetTracker(219100000), nullptr);
+                      },
+                      true},
+        HarbourEnding{"TheReceiverSilent",
+                      [](std::unique_ptr<ZelvoKernal>& kernel, ScopedClockOverride& clock) {
+                          clock.advance(600 * 1000);
+                          kernel->getArpa()->removeExpiredTargets();
+                          EXPECT_EQ(kernel->findArpaTarget(219100000), nullptr);
+                          EXPECT_EQ(kernel->findArpaTargetTracker(219100000), nullptr);
+                      },
+                      true}),
+    [](const testing::TestParamInfo<HarbourEnding>& info) { return std::string(info.param.name); });
 
 TEST_F(KernelTest, TargetTrackSetUpWhileRecordingBeginsASecondLineWhereTheFirstEndedOnOkOnly) {
     ScopedClockOverride clock(100000);

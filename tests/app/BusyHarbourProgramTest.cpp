@@ -40,7 +40,7 @@ std::size_t greenPixels(const zelvo::test::Screenshot& picture) {
 TEST(BusyHarbourProgramTest, AThousandAisTargetsShowOnTheChartAndThePlotterKeepsAnswering) {
     HarbourTraffic traffic;
     ASSERT_GT(traffic.port(), 0);
-    traffic.prepareSettings();
+    ASSERT_TRUE(traffic.prepareSettings());
     XDisplay display(1280, 1024, zelvo::test::Desktop::WindowManager);
     Plotter plotter(&display);
     ASSERT_TRUE(waitUntil([&] { return !plotter.isRunning() || (zelvo::test::timeFeedAnswer(HarbourAnswerLimit) && traffic.connected()); },

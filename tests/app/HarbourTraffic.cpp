@@ -5,8 +5,10 @@
 #include "AISReceiver/AISSixBit.h"
 #include "ComPort/ComPortSettings.h"
 #include "ComPort/NmeaChecksum.h"
+#include "FastPlot/FastPlotDB.h"
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
+#include "support/TestEnv.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -30,43 +32,23 @@ using Clock = std::chrono::steady_clock;
 constexpr double StaticSeconds = 360.0;
 constexpr double NauticalMileDegrees = 1.0 / 60.0;
 
-class Bits {
-public:
-    void put(long long value, unsigned width) {
-        for (int i = static_cast<int>(width) - 1; i >= 0; --i) m_bits.push_back(((value >> i) & 1) != 0);
-    }
-    // Upper case letters, digits and blanks; "@" fills up to the length.
-    void putText(const std::string& text, unsigned characters) {
-        for (unsigned i = 0; i < characters; ++i) {
-            const unsigned char c = i < text.size() ? static_cast<unsigned char>(text[i]) : '@';
-            put(c >= 64 ? c - 64 : c, 6);
-        }
-    }
-    // The armoured payload cut into sentences of at most 60 characters.
-    std::vector<std::string> sentences(int sequence) const {
-        std::string payload;
-        for (std::size_t i = 0; i < m_bits.size(); i += 6) {
-            unsigned v = 0;
-            for (std::size_t j = 0; j < 6; ++j) v = (v << 1) | (i + j < m_bits.size() && m_bits[i + j] ? 1u : 0u);
-            payload += ais::armouredChar(v);
-        }
-        const int fill = static_cast<int>((6 - m_bits.size() % 6) % 6);
-        constexpr std::size_t Piece = 60;
-        const std::size_t count = (payload.size() + Piece - 1) / Piece;
-        std::vector<std::string> made;
-        for (std::size_t i = 0; i < count; ++i) {
-            const bool last = i + 1 == count;
-            std::string text = "!AIVDM," + std::to_string(count) + "," + std::to_string(i + 1) + "," +
-                               (count > 1 ? std::to_string(sequence) : std::string()) + ",A," +
-                               payload.substr(i * Piece, Piece) + "," + std::to_string(last ? fill : 0);
-            made.push_back(text + nmeaSentenceEnding(text));
-        }
-        return made;
-    }
+std::string withEnding(const std::string& text) { return text + nmeaSentenceEnding(text); }
 
-private:
-    std::vector<bool> m_bits;
-};
+// The payload cut into VDM sentences of at most 60 characters, with the
+// sequential message identifier on those of a message in more than one.
+std::vector<std::string> vdmSentences(const ais::PayloadBitsWriter& bits, int sequence) {
+    constexpr std::size_t PieceBits = 60 * 6;
+    const std::size_t count = (bits.bitCount() + PieceBits - 1) / PieceBits;
+    std::vector<std::string> made;
+    for (std::size_t i = 0; i < count; ++i) {
+        int fill = 0;
+        const std::string payload = bits.armoured(i * PieceBits, PieceBits, fill);
+        made.push_back(withEnding("!AIVDM," + std::to_string(count) + "," + std::to_string(i + 1) + "," +
+                                  (count > 1 ? std::to_string(sequence) : std::string()) + ",A," + payload + "," +
+                                  std::to_string(fill)));
+    }
+    return made;
+}
 
 struct Target {
     int mmsi = 0;
@@ -135,7 +117,7 @@ void sail(Target& t, const HarbourOptions& options, Clock::time_point now) {
     }
 }
 
-void putPosition(Bits& bits, const Target& t, int second) {
+void putPosition(ais::PayloadBitsWriter& bits, const Target& t, int second) {
     bits.put(std::lround(std::min(t.speed, 102.2) * 10.0), 10);
     bits.put(1, 1);
     bits.put(std::lround(t.longitude * 600000.0), 28);
@@ -146,7 +128,7 @@ void putPosition(Bits& bits, const Target& t, int second) {
 }
 
 std::vector<std::string> positionReport(const Target& t, int second) {
-    Bits bits;
+    ais::PayloadBitsWriter bits;
     if (t.classA) {
         bits.put(1, 6);
         bits.put(0, 2);
@@ -165,10 +147,10 @@ std::vector<std::string> positionReport(const Target& t, int second) {
         bits.put(1, 1);
         bits.put(0, 1 + 1 + 1 + 1 + 1 + 1 + 20);
     }
-    return bits.sentences(0);
+    return vdmSentences(bits, 0);
 }
 
-void putDimensions(Bits& bits, const Target& t) {
+void putDimensions(ais::PayloadBitsWriter& bits, const Target& t) {
     const int length = t.classA ? 40 + t.mmsi % 120 : 8 + t.mmsi % 12;
     bits.put(length * 2 / 3, 9);
     bits.put(length - length * 2 / 3, 9);
@@ -179,7 +161,7 @@ void putDimensions(Bits& bits, const Target& t) {
 std::vector<std::string> staticReports(const Target& t, int sequence) {
     std::vector<std::string> sentences;
     if (t.classA) {
-        Bits bits;
+        ais::PayloadBitsWriter bits;
         bits.put(5, 6);
         bits.put(0, 2);
         bits.put(t.mmsi, 30);
@@ -194,16 +176,16 @@ std::vector<std::string> staticReports(const Target& t, int sequence) {
         bits.put(60, 8);
         bits.putText("AARHUS", 20);
         bits.put(0, 2);
-        return bits.sentences(sequence);
+        return vdmSentences(bits, sequence);
     }
-    Bits partA;
+    ais::PayloadBitsWriter partA;
     partA.put(24, 6);
     partA.put(0, 2);
     partA.put(t.mmsi, 30);
     partA.put(0, 2);
     partA.putText(t.name, 20);
     partA.put(0, 8);
-    Bits partB;
+    ais::PayloadBitsWriter partB;
     partB.put(24, 6);
     partB.put(0, 2);
     partB.put(t.mmsi, 30);
@@ -213,12 +195,10 @@ std::vector<std::string> staticReports(const Target& t, int sequence) {
     partB.putText(t.callSign, 7);
     putDimensions(partB, t);
     partB.put(0, 6);
-    for (const Bits* part : {&partA, &partB})
-        for (const std::string& s : part->sentences(sequence)) sentences.push_back(s);
+    for (const ais::PayloadBitsWriter* part : {&partA, &partB})
+        for (const std::string& s : vdmSentences(*part, sequence)) sentences.push_back(s);
     return sentences;
 }
-
-std::string withEnding(const std::string& text) { return text + nmeaSentenceEnding(text); }
 
 // The own ship's RMC and GGA, at the given second of the day.
 std::string ownShipFix(const HarbourOptions& options, long second) {
@@ -255,7 +235,7 @@ HarbourTraffic::HarbourTraffic(const HarbourOptions& options) : m_options(option
     m_thread = std::thread([this] { serve(); });
 }
 
-void HarbourTraffic::prepareSettings() const {
+bool HarbourTraffic::prepareSettings() const {
     constexpr char PrimaryGpsKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\Primary GPS";
     constexpr char ArpaKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\ARPA";
     constexpr char MapViewKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\MapView";
@@ -277,6 +257,18 @@ void HarbourTraffic::prepareSettings() const {
     writeRegistryDouble(MapViewKey, "map centre lat", m_options.latitude);
     writeRegistryDouble(MapViewKey, "map centre lon", m_options.longitude);
     writeRegistryDouble(MapViewKey, "map scale", 100000.0);
+    if (!m_options.recordTracks) return true;
+    // The store is this process's only while the plotter is not running.
+    setFastPlotPath((programDir() / "Plot").string() + "/");
+    FastPlotDB::getInstance();
+    const std::string map = FastPlotDB::createNewMap(TrackMapName, 0);
+    const bool made = map == TrackMapName && FastPlotDB::setARPAMap(map) && FastPlotDB::setShowMap(map, true);
+    FastPlotDB::release();
+    return made;
+}
+
+std::filesystem::path HarbourTraffic::trackMapFolder() const {
+    return m_options.recordTracks ? programDir() / "Plot" / TrackMapName : std::filesystem::path();
 }
 
 HarbourTraffic::~HarbourTraffic() {

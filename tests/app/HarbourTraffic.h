@@ -8,10 +8,11 @@
 // parts A and B), the first static report right after the first position.
 // The targets sail on their courses inside a box round the own ship and turn
 // back at its edges; the course of a moving target in each position report is
-// up to a degree off the one before, as measured courses are. Until a client connects nothing is sent; a client that
-// goes is replaced by the next one.
+// up to a degree off the one before, as measured courses are. Until a client
+// connects nothing is sent; a client that goes is replaced by the next one.
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -27,6 +28,9 @@ struct HarbourOptions {
     double halfHeight = 0.1;
     double halfWidth = 0.17;
     unsigned seed = 52;
+    // Every target's track recorded into the ARPA map, shown on the chart (the
+    // program records the tracks of new targets by default once there is one).
+    bool recordTracks = false;
 };
 
 class HarbourTraffic {
@@ -40,8 +44,14 @@ public:
     int port() const { return m_port; }
     // Settings in which the plotter starts without a question, with this
     // server as the TCP instrument on COM1 for its GPS and its AIS input, and
-    // the chart (1:100000) on the own ship, the box of the targets filling it.
-    void prepareSettings() const;
+    // the chart (1:100000) on the own ship, the box of the targets filling it;
+    // with recordTracks the ARPA map too (false when it could not be made).
+    bool prepareSettings() const;
+    // The folder of the ARPA map, where the targets' track files lie while their
+    // tracks are recorded; empty without recordTracks.
+    std::filesystem::path trackMapFolder() const;
+    // The name of that map.
+    static constexpr char TrackMapName[] = "Harbour";
     // Whether a client is connected now.
     bool connected() const { return m_connected; }
     std::uint64_t sentencesSent() const { return m_sentences; }
