@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
 namespace zelvo::test {
@@ -23,13 +24,21 @@ inline void writeFile(const std::filesystem::path& path, const std::string& byte
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Transfers to 127.0.0.1 never go through a proxy that the machine may name.
+// The environment in which transfers to 127.0.0.1 never go through a proxy that
+// the machine may name: each variable with its value, empty for one removed.
+inline const std::map<std::string, std::string>& proxyBypass() {
+    static const std::map<std::string, std::string> variables = {
+        {"http_proxy", ""}, {"HTTP_PROXY", ""}, {"https_proxy", ""}, {"HTTPS_PROXY", ""}, {"ftp_proxy", ""},
+        {"FTP_PROXY", ""},  {"all_proxy", ""},  {"ALL_PROXY", ""},   {"no_proxy", "*"},   {"NO_PROXY", "*"}};
+    return variables;
+}
+
+// Puts this process into that environment, for the rest of its run.
 inline void bypassProxies() {
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "ftp_proxy", "FTP_PROXY",
-                             "all_proxy", "ALL_PROXY"})
-        ::unsetenv(name);
-    ::setenv("no_proxy", "*", 1);
-    ::setenv("NO_PROXY", "*", 1);
+    for (const auto& [name, value] : proxyBypass()) {
+        if (value.empty()) ::unsetenv(name.c_str());
+        else ::setenv(name.c_str(), value.c_str(), 1);
+    }
 }
 
 } // namespace zelvo::test

@@ -1,5 +1,6 @@
 #include "PlotterProcess.h"
 
+#include "../Internet/TransferTestSupport.h"
 #include "AutoUpdate/UpdateLayout.h"
 #include "support/TestEnv.h"
 
@@ -71,13 +72,6 @@ int exitCodeOf(int status) {
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return -1;
-}
-
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 } // namespace
@@ -436,6 +430,10 @@ Plotter::Plotter(const XDisplay* display, const std::vector<std::string>& argume
         changes["DISPLAY"] = "";
         changes["QT_QPA_PLATFORM"] = "offscreen";
     }
+    // The servers of these tests are on 127.0.0.1: the plotter reaches them
+    // straight, whatever proxy the machine names, and the test process keeps
+    // its own environment for the tests after it.
+    for (const auto& [name, value] : proxyBypass()) changes.emplace(name, value);
     // Every chart window reads the tidal-stream data file; these tests are about
     // the start, not about the box that says the file is missing.
     std::filesystem::create_directories(programDir() / "PolHydro");

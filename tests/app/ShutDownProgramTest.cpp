@@ -6,7 +6,6 @@
 #include "PlotterProcess.h"
 
 #include "../Internet/LocalServer.h"
-#include "../Internet/TransferTestSupport.h"
 #include "AutoUpdate/UpdateLayout.h"
 #include "AutoUpdate/UpdateRecovery.h"
 #include "ComPort/ComPortSettings.h"
@@ -283,7 +282,6 @@ using namespace shutdown_test;
 // A termination signal while it is open answers it No: the updater is never
 // fetched, and the program ends the ordinary way.
 TEST(ShutDownProgramTest, ATerminationSignalAnswersAnOpenYesQuestionWithNo) {
-    zelvo::test::bypassProxies();
     UpdateServer server;
     prepareUpdateCheck(server.setting());
     XDisplay display;
@@ -301,7 +299,6 @@ TEST(ShutDownProgramTest, ATerminationSignalAnswersAnOpenYesQuestionWithNo) {
 // signal cancels the download as the progress window's Cancel would, and the
 // program ends at once.
 TEST(ShutDownProgramTest, ATerminationSignalEndsAnUpdateCheckThatWaitsOnTheServer) {
-    zelvo::test::bypassProxies();
     UpdateServer server;
     for (const char* mode : {"stall", "tricklehead", "trickle"}) {
         SCOPED_TRACE(mode);
@@ -323,7 +320,6 @@ TEST(ShutDownProgramTest, ATerminationSignalEndsAnUpdateCheckThatWaitsOnTheServe
 // The instruments are read while the update check waits on the server: the
 // download runs beside the program, not in its steps.
 TEST(ShutDownProgramTest, TheOwnShipFollowsItsGpsWhileTheUpdateServerTrickles) {
-    zelvo::test::bypassProxies();
     UpdateServer server;
     prepareUpdateCheck(server.setting("tricklehead"));
     prepareGpsOnTheSimulatedPort();

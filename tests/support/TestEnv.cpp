@@ -17,6 +17,17 @@ bool g_inheritedRoot = false;
 std::atomic<int> g_counter{0};
 
 void setEnv(const char* name, const fs::path& value) { ::setenv(name, value.c_str(), 1); }
+
+// The folders of the world that programs write to.
+constexpr const char* WorldFolders[] = {"program", "home", "config", "run"};
+
+// The data files that a program finds in its folder when it is installed.
+void copyProgramData(const fs::path& program) {
+    const char* data = std::getenv("ZELVO_DATA");
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(data ? data : ZELVO_SOURCE_DATA_DIR, ec))
+        if (entry.is_regular_file()) fs::copy_file(entry.path(), program / entry.path().filename(), ec);
+}
 } // namespace
 
 void setUpProcessEnvironment() {
@@ -33,15 +44,9 @@ void setUpProcessEnvironment() {
     g_root = templ;
 
     const fs::path program = g_root / "program";
-    for (const char* sub : {"program", "home", "config", "run"}) fs::create_directories(g_root / sub);
+    for (const char* sub : WorldFolders) fs::create_directories(g_root / sub);
     fs::permissions(g_root / "run", fs::perms::owner_all, fs::perm_options::replace);
-
-    {
-        const char* data = std::getenv("ZELVO_DATA");
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(data ? data : ZELVO_SOURCE_DATA_DIR, ec))
-            if (entry.is_regular_file()) fs::copy_file(entry.path(), program / entry.path().filename(), ec);
-    }
+    copyProgramData(program);
 
     setEnv("ZELVO_TEST_ROOT", g_root);
     setEnv("ZELVO_REGISTRY", g_root / "registry.db");
@@ -62,6 +67,12 @@ void tearDownProcessEnvironment() {
     if (g_root.empty() || g_inheritedRoot || std::getenv("ZELVO_KEEP_TEST_DIR")) return;
     std::error_code ec;
     fs::remove_all(g_root, ec);
+}
+
+void renewProcessFolders() {
+    for (const char* sub : WorldFolders)
+        for (const auto& entry : fs::directory_iterator(g_root / sub)) fs::remove_all(entry.path());
+    copyProgramData(g_root / "program");
 }
 
 const fs::path& tempRoot() { return g_root; }

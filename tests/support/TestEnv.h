@@ -11,6 +11,13 @@ namespace zelvo::test {
 // the test mains before any test runs.
 void setUpProcessEnvironment();
 void tearDownProcessEnvironment();
+// Puts the folders of the temporary world back as setUpProcessEnvironment() made
+// them: the program folder a fresh copy of data/ again, home, config and runtime
+// folders empty (the folders themselves stay: the process works in the program
+// folder). For tests of whole programs, which keep their files there; the
+// settings store is emptied by resetBeforeEachTest(). Throws when something of
+// the last test's files cannot be removed.
+void renewProcessFolders();
 
 // The temporary root of this test process.
 const std::filesystem::path& tempRoot();
