@@ -301,7 +301,7 @@ bool Arpa::processAISMessage(const AIS_message* record) {
     return false;
 }
 
-const GeoPos& Arpa::ownShipPositionForAIS() const { return vessel ? vessel->getPosition() : ownPosition; }
+const GeoPos& Arpa::getOwnShipPosition() const { return vessel ? vessel->getPosition() : ownPosition; }
 
 ArpaTarget* Arpa::applyPosition(const AIS_Position& report) {
     if (!report.mmsiValid) return nullptr;
@@ -310,8 +310,8 @@ ArpaTarget* Arpa::applyPosition(const AIS_Position& report) {
     double course = 0.0;
     double distance = 0.0;
     if (complete) {
-        ownShipPositionForAIS().greatCircleCourseDistanceTo(GeoPos(report.latitude, report.longitude, true, 0.0),
-                                                            course, distance);
+        getOwnShipPosition().greatCircleCourseDistanceTo(GeoPos(report.latitude, report.longitude, true, 0.0), course,
+                                                         distance);
         if (!withinMaxDistance(distance)) return nullptr;
     }
     ArpaTarget* target = getOrCreateAISTarget(report.mmsi);

@@ -102,7 +102,10 @@ public:
     // The target nearest to the position (great circle); the first in key order on
     // a tie; null without targets.
     ArpaTarget* findNearestTarget(const GeoPos& position) const;
-    const GeoPos& getOwnShipPosition() const { return ownPosition; }
+    // Where targets are measured from and placed from: the vessel's position when
+    // one is observed, so that a target's bearing and range and the place they
+    // give are taken from one position.
+    const GeoPos& getOwnShipPosition() const;
     // The cursor, deleted first when no RSD came for more than 60 s.
     ArpaCursor* getArpaCursor();
     // Every target gets a new symbol from the target presentation record.
@@ -123,8 +126,6 @@ public:
 private:
     ArpaTarget* createTarget(std::int32_t id, bool ais);
     ArpaTarget* getOrCreateAISTarget(std::int32_t mmsi);
-    // Own ship position for AIS distances: the vessel's when observed.
-    const GeoPos& ownShipPositionForAIS() const;
     // The part of an AIS position report common to all kinds: the target to update
     // (placed at its reported position), or null when the report is not applied.
     ArpaTarget* applyPosition(const AIS_Position& report);
