@@ -31,6 +31,11 @@ TEST(GeoPosRectTest, IntersectionNeedsAnArea) {
     EXPECT_TRUE(a.intersects(GeoPosRect(GeoPos(0, 20), GeoPos(10, 9))));   // wrong order
     EXPECT_TRUE(a.intersects(GeoPosRect(GeoPos(6, 4), GeoPos(4, 6))));     // inside
     EXPECT_FALSE(a.intersects(GeoPosRect(GeoPos(30, 0), GeoPos(10, 10)))); // touching north
+    // The box of a line running due north or due east has no width or no height:
+    // inside the other it still meets it.
+    EXPECT_TRUE(a.intersects(GeoPosRect(GeoPos(8, 5), GeoPos(2, 5))));
+    EXPECT_TRUE(a.intersects(GeoPosRect(GeoPos(5, 2), GeoPos(5, 8))));
+    EXPECT_TRUE(GeoPosRect(GeoPos(8, 5), GeoPos(2, 5)).intersects(a));
 }
 
 TEST(GeoPosRectTest, FixedPointDegrees) {
