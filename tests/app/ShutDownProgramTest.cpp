@@ -25,6 +25,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <locale.h>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -499,6 +500,16 @@ TEST(ShutDownProgramTest, TheCloseWritesNothingAfterTheStoreClosedAndAKillLeaves
     }
 }
 
+// What the system says of an error in the language the plotter inherits from the
+// environment, as the plotter itself says it.
+std::string plotterErrorText(int error) {
+    const locale_t environment = ::newlocale(LC_MESSAGES_MASK, "", static_cast<locale_t>(nullptr));
+    if (environment == static_cast<locale_t>(nullptr)) return std::strerror(error);
+    std::string text = ::strerror_l(error, environment);
+    ::freelocale(environment);
+    return text;
+}
+
 // A settings store that may be read but not written (an immutable file, a store
 // on a read-only mount, another user's file), or a folder where the store
 // should be: the plotter says once, in a box at its start, what it will not
@@ -508,14 +519,14 @@ TEST(ShutDownProgramTest, ASettingsStoreThatCannotBeWrittenIsToldOnceAtTheStart)
     struct Case {
         const char* what;
         Store store;
-        const char* told;    // what the box says of the file
-        const char* reason;  // what the system says of it
+        const char* told;  // what the box says of the file
+        int error;         // why, as the system says it in the plotter's language
     };
     const Case cases[] = {
-        {"an immutable store", Store::Immutable, "cannot be written", "Operation not permitted"},
-        {"a store on a read-only mount", Store::OnReadOnlyMount, "cannot be written", "Read-only file system"},
-        {"another user's store", Store::AnotherUsers, "cannot be written", "Permission denied"},
-        {"a folder at the store's path", Store::AFolder, "cannot be opened", "Is a directory"},
+        {"an immutable store", Store::Immutable, "cannot be written", EPERM},
+        {"a store on a read-only mount", Store::OnReadOnlyMount, "cannot be written", EROFS},
+        {"another user's store", Store::AnotherUsers, "cannot be written", EACCES},
+        {"a folder at the store's path", Store::AFolder, "cannot be opened", EISDIR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -568,7 +579,7 @@ TEST(ShutDownProgramTest, ASettingsStoreThatCannotBeWrittenIsToldOnceAtTheStart)
         told.signal(SIGTERM);
         ASSERT_EQ(told.waitForExit(ProgramEndLimit), 0) << told.output();
         const std::string text = std::string("[message box] Error: The settings file ") + store.string() + " " + c.told +
-                                 " (" + c.reason + ").";
+                                 " (" + plotterErrorText(c.error) + ").";
         EXPECT_EQ(occurrences(told.output(), text), 1u) << told.output();
         EXPECT_EQ(occurrences(told.output(), "[message box]"), 1u) << told.output();
 

@@ -4,7 +4,9 @@
 #include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -418,7 +420,7 @@ TEST_F(SettingsStoreTest, AStoreThatMayNotBeWrittenIsStillRead) {
         if (s.lastError().find("read-only") == std::string::npos) failures |= 8;
         if (s.readDword("K", "width") != 640u) failures |= 16;
         if (s.openProblem().kind != SettingsStoreProblem::Kind::ReadOnly ||
-            s.openProblem().reason != "Permission denied")
+            s.openProblem().reason != std::strerror(EACCES))
             failures |= 32;
         ::_exit(failures);
     }
@@ -443,7 +445,7 @@ TEST_F(SettingsStoreTest, AFolderAtTheStoresPlaceIsLeftAloneAndSaysWhy) {
     SettingsStore s(file);
     EXPECT_FALSE(s.isOpen());
     EXPECT_EQ(s.openProblem().kind, SettingsStoreProblem::Kind::NotOpened);
-    EXPECT_EQ(s.openProblem().reason, "Is a directory");
+    EXPECT_EQ(s.openProblem().reason, std::strerror(EISDIR));
     EXPECT_FALSE(s.writeDword("K", "v", 1));
     EXPECT_TRUE(fs::is_directory(file));
     EXPECT_TRUE(fs::is_empty(file));
