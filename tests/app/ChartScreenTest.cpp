@@ -541,8 +541,7 @@ TEST(ChartScreenTest, FOneWorksRightAfterTheTargetListCloses) {
     ASSERT_FALSE(RecordButton::lit(record.picture())) << "no track at start";
 
     // Closed as its close button does, through the window manager.
-    ASSERT_TRUE(display.typeKeys(*list, {"alt+F4"}));
-    ASSERT_TRUE(waitUntil([&] { return !display.findWindow("ARPA / AIS"); }, StartLimit));
+    ASSERT_TRUE(display.close(*list, StartLimit));
     // Typed to whatever holds the keyboard now.
     ASSERT_TRUE(display.pressKeys({"F1"}));
     Screenshot button;

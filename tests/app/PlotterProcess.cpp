@@ -21,6 +21,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -270,6 +271,49 @@ bool XDisplay::place(const XWindow& window, int x, int y, int width, int height)
          std::to_string(x), std::to_string(y)},
         &code);
     return code == 0;
+}
+
+bool XDisplay::close(const XWindow& window, std::chrono::milliseconds limit) const {
+    const auto shown = [&] {
+        const std::vector<XWindow> all = windows();
+        return std::any_of(all.begin(), all.end(), [&](const XWindow& w) { return w.id == window.id; });
+    };
+    // openbox drops a close request that comes as it unmanages another window
+    // (the program's splash, as the start ends): the navigator's second click
+    // on the close button is the next request.
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (!requestClose(window)) return false;
+        if (waitUntil([&] { return !shown(); }, std::chrono::seconds(5))) return true;
+    }
+    return false;
+}
+
+bool XDisplay::requestClose(const XWindow& window) const {
+    int screenNumber = 0;
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection(
+        xcb_connect(m_name.c_str(), &screenNumber), xcb_disconnect);
+    if (xcb_connection_has_error(connection.get())) return false;
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));
+    for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
+    constexpr std::string_view Name = "_NET_CLOSE_WINDOW";
+    const std::unique_ptr<xcb_intern_atom_reply_t, void (*)(void*)> atom(
+        xcb_intern_atom_reply(connection.get(),
+                              xcb_intern_atom(connection.get(), 0, static_cast<std::uint16_t>(Name.size()), Name.data()),
+                              nullptr),
+        std::free);
+    if (!atom) return false;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(std::stoul(window.id));
+    message.type = atom->atom;
+    message.data.data32[0] = XCB_CURRENT_TIME;
+    message.data.data32[1] = 2; // from a pager or task bar: what the user asked for
+    xcb_send_event(connection.get(), 0, screens.data->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    return xcb_flush(connection.get()) > 0;
 }
 
 Screenshot XDisplay::screenshot() const {

@@ -92,6 +92,10 @@ public:
     // Asks the window manager to activate the window, as a task bar does: an
     // iconified window is restored.
     bool activate(const XWindow& window) const;
+    // Asks the window manager to close the window as its close button does
+    // (_NET_CLOSE_WINDOW), whichever window holds the keyboard, and waits
+    // until the window is gone.
+    bool close(const XWindow& window, std::chrono::milliseconds limit) const;
     // Asks the window manager to move and size the window, as the navigator
     // does with the pointer.
     bool place(const XWindow& window, int x, int y, int width, int height) const;
@@ -100,6 +104,8 @@ public:
 
 private:
     void startWindowManager();
+    // Asks the window manager once to close the window.
+    bool requestClose(const XWindow& window) const;
     // Runs a program of the X tools on this display; its standard output.
     std::string run(const std::vector<std::string>& arguments, int* exitCode = nullptr) const;
 
