@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -246,6 +247,26 @@ std::vector<std::string> keysOf(const std::string& text) {
 // Waits until no window of that name is shown.
 bool gone(const XDisplay& display, const std::string& name) {
     return waitUntil([&] { return !display.findWindow(name); }, StartLimit);
+}
+
+// The window of that name once it stands still: a window is placed anew once
+// its frame is known, and on a loaded desktop that can come after it was first
+// seen, so clicks aimed at its first place would miss.
+std::optional<XWindow> settledWindow(const XDisplay& display, const std::string& name) {
+    std::optional<XWindow> last;
+    std::optional<XWindow> settled;
+    waitUntil(
+        [&] {
+            const std::optional<XWindow> now = display.findWindow(name);
+            if (now && last && now->x == last->x && now->y == last->y && now->width == last->width &&
+                now->height == last->height)
+                settled = now;
+            last = now;
+            if (!settled) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            return settled.has_value();
+        },
+        StartLimit);
+    return settled;
 }
 
 } // namespace
@@ -562,7 +583,7 @@ TEST(PlotterScreenTest, AlarmWindowTargetListToolboxAndAQuestionArePaintedAndSta
 
     // M asks whether to show the menu on the screen: a painted question.
     ASSERT_TRUE(display.typeKeys(*frame, {"m"}));
-    const std::optional<XWindow> question = display.waitForWindow("Menu", StartLimit);
+    const std::optional<XWindow> question = settledWindow(display, "Menu");
     ASSERT_TRUE(question) << names(display.windows());
     Screenshot asked;
     EXPECT_TRUE(waitUntil(
@@ -611,6 +632,8 @@ TEST(PlotterScreenTest, ASecondPortSetUpAndAssignedFromTheMenusBringsItsInstrume
         },
         StartLimit))
         << names(display.windows()) << plotter.output();
+    setup = settledWindow(display, "Comm Port Setup");
+    ASSERT_TRUE(setup) << names(display.windows());
     keepScreenshot(display.screenshot(), "second-port-setup");
     constexpr DialogUnits SetupSize{412, 168};
     ASSERT_TRUE(clickInDialog(display, *setup, SetupSize, 104, 132));
@@ -629,7 +652,7 @@ TEST(PlotterScreenTest, ASecondPortSetUpAndAssignedFromTheMenusBringsItsInstrume
     // Port assignment: the echo sounder's row, COM3's column.
     ASSERT_TRUE(openMenu(display, *frame, InstrumentsMenu));
     ASSERT_TRUE(runMenuItem(display, PortAssignmentItem));
-    const std::optional<XWindow> assignment = display.waitForWindow("Comm Port Assignment", StartLimit);
+    const std::optional<XWindow> assignment = settledWindow(display, "Comm Port Assignment");
     ASSERT_TRUE(assignment) << names(display.windows()) << plotter.output();
     constexpr DialogUnits AssignmentSize{292, 174};
     ASSERT_TRUE(clickInDialog(display, *assignment, AssignmentSize, 113, 85));
