@@ -2,6 +2,7 @@
 // with openbox): its proportions, the symbols of the user maps, and the record
 // button of the drawing toolbox, judged from the X server's pixels.
 #include "PlotterProcess.h"
+#include "ProgramStoreKeys.h"
 
 #include "ComPort/ComPortSettings.h"
 #include "FastPlot/FastLine.h"
@@ -25,6 +26,8 @@
 // Named: the program tests are built as one unit.
 namespace chartscreentest {
 
+using namespace zelvo::test::storekeys;
+
 using namespace std::chrono_literals;
 using zelvo::test::Plotter;
 using zelvo::test::Screenshot;
@@ -37,9 +40,7 @@ using zelvo::test::waitUntil;
 
 namespace {
 
-constexpr char MapViewKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\MapView";
 constexpr char GridKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\grid settings";
-constexpr char PrimaryGpsKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\Primary GPS";
 constexpr char UserPlotKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\User Plot Settings";
 constexpr int ScreenWidth = 1920, ScreenHeight = 1080;
 // Generous: a loaded machine starts a Qt program slowly; every wait ends as

@@ -1,6 +1,7 @@
 #include "HarbourTraffic.h"
 
 #include "PlotterProcess.h"
+#include "ProgramStoreKeys.h"
 
 #include "AISReceiver/AISSixBit.h"
 #include "ComPort/ComPortSettings.h"
@@ -25,6 +26,9 @@
 #include <vector>
 
 namespace zelvo::test {
+
+using namespace storekeys;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -236,9 +240,7 @@ HarbourTraffic::HarbourTraffic(const HarbourOptions& options) : m_options(option
 }
 
 bool HarbourTraffic::prepareSettings() const {
-    constexpr char PrimaryGpsKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\Primary GPS";
     constexpr char ArpaKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\ARPA";
-    constexpr char MapViewKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\MapView";
     writeRegistryInt(ProductRegistryKey, "SkipAnoyingQuestion", 1);
     ComPortSettings port;
     port.setPortNo(1);

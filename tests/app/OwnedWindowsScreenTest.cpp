@@ -2,6 +2,7 @@
 // openbox), judged from what the X server shows: where the windows that open
 // by themselves open, and what the minimise function of a window does.
 #include "PlotterProcess.h"
+#include "ProgramStoreKeys.h"
 
 #include "ComPort/ComPortSettings.h"
 #include "Registry/Registry.h"
@@ -19,6 +20,8 @@
 // Named: the program tests are built as one unit.
 namespace ownedwindowstest {
 
+using namespace zelvo::test::storekeys;
+
 using namespace std::chrono_literals;
 using zelvo::test::Desktop;
 using zelvo::test::keepScreenshot;
@@ -33,9 +36,6 @@ namespace {
 
 constexpr auto StartLimit = 60s;
 constexpr auto EndLimit = 30s;
-constexpr char MapViewKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\MapView";
-constexpr char PrimaryGpsKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\Primary GPS";
-constexpr char KernalSettingsKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\Kernal Settings";
 constexpr char TargetListKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\ARPA View";
 constexpr double Latitude = 55.5, Longitude = 11.25;
 // The own ship's symbol and the mark of its lost fix lie within this many pixels

@@ -3,6 +3,7 @@
 // text shows as wide as on the same panel made twice as wide, so no figure is
 // cut. Judged from the X server's pixels.
 #include "PlotterProcess.h"
+#include "ProgramStoreKeys.h"
 
 #include "ComPort/ComPortSettings.h"
 #include "LanguageManager/LanguageManager.h"
@@ -21,6 +22,8 @@
 // Named: the program tests are built as one unit.
 namespace panelsizetest {
 
+using namespace zelvo::test::storekeys;
+
 using namespace std::chrono_literals;
 using zelvo::test::Desktop;
 using zelvo::test::feedPlotter;
@@ -37,10 +40,6 @@ namespace {
 
 constexpr auto StartLimit = 60s;
 constexpr auto EndLimit = 30s;
-constexpr char PrimaryGpsKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\Primary GPS";
-constexpr char GyroKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\Gyro";
-constexpr char EchoSounderKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\EchoSounder";
-constexpr char KernalSettingsKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\Kernal Settings";
 
 struct Panel {
     const char* titleKey;

@@ -75,6 +75,22 @@ int exitCodeOf(int status) {
     return -1;
 }
 
+// A connection of the test's own to the display, and the screen it opened on.
+struct XConnection {
+    explicit XConnection(const std::string& display) {
+        int screenNumber = 0;
+        connection.reset(xcb_connect(display.c_str(), &screenNumber));
+        if (xcb_connection_has_error(connection.get())) return;
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));
+        for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
+        screen = screens.data;
+    }
+    bool ok() const { return screen != nullptr; }
+
+    std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection{nullptr, xcb_disconnect};
+    const xcb_screen_t* screen = nullptr;
+};
+
 } // namespace
 
 std::optional<XWindow> named(const std::vector<XWindow>& windows, const std::string& name) {
@@ -290,16 +306,13 @@ bool XDisplay::close(const XWindow& window, std::chrono::milliseconds limit) con
 }
 
 bool XDisplay::requestClose(const XWindow& window) const {
-    int screenNumber = 0;
-    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection(
-        xcb_connect(m_name.c_str(), &screenNumber), xcb_disconnect);
-    if (xcb_connection_has_error(connection.get())) return false;
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));
-    for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
+    const XConnection x(m_name);
+    if (!x.ok()) return false;
+    xcb_connection_t* connection = x.connection.get();
     constexpr std::string_view Name = "_NET_CLOSE_WINDOW";
     const std::unique_ptr<xcb_intern_atom_reply_t, void (*)(void*)> atom(
-        xcb_intern_atom_reply(connection.get(),
-                              xcb_intern_atom(connection.get(), 0, static_cast<std::uint16_t>(Name.size()), Name.data()),
+        xcb_intern_atom_reply(connection,
+                              xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(Name.size()), Name.data()),
                               nullptr),
         std::free);
     if (!atom) return false;
@@ -310,10 +323,10 @@ bool XDisplay::requestClose(const XWindow& window) const {
     message.type = atom->atom;
     message.data.data32[0] = XCB_CURRENT_TIME;
     message.data.data32[1] = 2; // from a pager or task bar: what the user asked for
-    xcb_send_event(connection.get(), 0, screens.data->root,
+    xcb_send_event(connection, 0, x.screen->root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
-    return xcb_flush(connection.get()) > 0;
+    return xcb_flush(connection) > 0;
 }
 
 Screenshot XDisplay::screenshot() const {
@@ -322,14 +335,11 @@ Screenshot XDisplay::screenshot() const {
     // the window manager's frames: it then reads window by window, leaves the
     // clients inside the frames out, and packs the pixels three bytes each into
     // lines it sizes for four.)
-    int screenNumber = 0;
-    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection(
-        xcb_connect(m_name.c_str(), &screenNumber), xcb_disconnect);
-    if (xcb_connection_has_error(connection.get())) throw std::runtime_error("cannot connect to " + m_name);
-    const xcb_setup_t* setup = xcb_get_setup(connection.get());
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
-    for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
-    const xcb_screen_t* screen = screens.data;
+    const XConnection x(m_name);
+    if (!x.ok()) throw std::runtime_error("cannot connect to " + m_name);
+    xcb_connection_t* connection = x.connection.get();
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const xcb_screen_t* screen = x.screen;
     // How the server lays out pixels of the root's depth, and the root visual's masks.
     int bitsPerPixel = 0, scanlinePad = 0;
     for (xcb_format_iterator_t f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
@@ -347,8 +357,8 @@ Screenshot XDisplay::screenshot() const {
             }
     const int width = screen->width_in_pixels, height = screen->height_in_pixels;
     const std::unique_ptr<xcb_get_image_reply_t, void (*)(void*)> reply(
-        xcb_get_image_reply(connection.get(),
-                            xcb_get_image(connection.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, width,
+        xcb_get_image_reply(connection,
+                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, width,
                                           height, ~0u),
                             nullptr),
         std::free);

@@ -4,6 +4,7 @@
 // writes: the settings store it shares with the test, which the instruments
 // also update while they run.
 #include "PlotterProcess.h"
+#include "ProgramStoreKeys.h"
 
 #include "ComPort/ComPortSettings.h"
 #include "ComPort/PtyPair.h"
@@ -34,8 +35,8 @@ using zelvo::test::waitUntil;
 
 namespace {
 
-constexpr char MapViewKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\MapView";
-constexpr char PrimaryGpsKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\Primary GPS";
+using namespace zelvo::test::storekeys;
+
 constexpr char PaletteKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\palette";
 constexpr char Disclaimer[] = "W A R N I N G";
 // The panels of the first run's layout.

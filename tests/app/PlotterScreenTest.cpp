@@ -2,6 +2,7 @@
 // private X server with a window manager (openbox), read back from the server's
 // pixels. Set ZELVO_SCREENSHOTS to a folder to keep the pictures.
 #include "PlotterProcess.h"
+#include "ProgramStoreKeys.h"
 
 #include "ComPort/ComPortSettings.h"
 #include "ComPort/PtyPair.h"
@@ -25,6 +26,8 @@
 // names to itself.
 namespace screentest {
 
+using namespace zelvo::test::storekeys;
+
 using namespace std::chrono_literals;
 using zelvo::test::keepScreenshot;
 using zelvo::test::Plotter;
@@ -44,10 +47,6 @@ constexpr auto EndLimit = 30s;
 // How long a value may take to reach the screen on a loaded machine.
 constexpr auto ScreenLimit = 20s;
 
-constexpr char PrimaryGpsKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\Primary GPS";
-constexpr char GyroKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\Gyro";
-constexpr char EchoSounderKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\EchoSounder";
-constexpr char KernalSettingsKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\Kernal Settings";
 // The panels of the first run's layout and the draw toolbox.
 const std::vector<std::string> FirstRunWindows = {"Primary GPS", "Cursor", "Gyro", "Echo sounder",
                                                   "Scale",       "Track timer", "Draw"};

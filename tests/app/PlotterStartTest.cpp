@@ -1,6 +1,7 @@
 // Whole starts of the plotter object with its kernel on the test's empty
 // settings: what the navigator sees first, the on-screen menu, and the close.
 #include "ApplicationRun.h"
+#include "ProgramStoreKeys.h"
 #include "app/CMainFrame.h"
 #include "app/CZelvoCApp.h"
 
@@ -33,6 +34,8 @@
 using namespace zelvo::platform;
 
 namespace {
+
+using namespace zelvo::test::storekeys;
 
 // Every chart window reads the tidal-stream data file; these tests are about
 // the start, not about the box that says the file is missing.
@@ -75,8 +78,6 @@ int registryInt(const char* key, const char* name, int fallback) {
     readRegistryInt(key, name, value);
     return value;
 }
-
-constexpr char MapViewKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\MapView";
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // a settings store it cannot use or on map files a newer program wrote, and what
 // its close leaves. Seen from outside, as in PlotterProgramTest.
 #include "PlotterProcess.h"
+#include "ProgramStoreKeys.h"
 
 #include "../Internet/LocalServer.h"
 #include "AutoUpdate/UpdateLayout.h"
@@ -53,9 +54,10 @@ namespace fs = std::filesystem;
 // Named, not anonymous: the test files are compiled together.
 namespace shutdown_test {
 
+using namespace zelvo::test::storekeys;
+
 constexpr auto ProgramStartLimit = 60s;
 constexpr auto ProgramEndLimit = 30s;
-constexpr char GpsSettingsKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\Primary GPS";
 
 std::string readText(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -124,16 +126,16 @@ void prepareGpsOnTheSimulatedPort() {
     settings.setPortNo(ComPortSettings::SimulatedPortNo);
     ASSERT_TRUE(settings.writeToRegistry(comPortRegistryKey(ComPortSettings::SimulatedPortNo)));
     ASSERT_TRUE(writeRegistryString(ComPortsRegistryKey, "Open Comm Ports", std::to_string(ComPortSettings::SimulatedPortNo)));
-    ASSERT_TRUE(writeRegistryInt(GpsSettingsKey, "com port no", ComPortSettings::SimulatedPortNo));
-    ASSERT_TRUE(writeRegistryInt(GpsSettingsKey, "pos type", 2));
-    ASSERT_TRUE(writeRegistryDouble(GpsSettingsKey, "lat", 50.0));
-    ASSERT_TRUE(writeRegistryDouble(GpsSettingsKey, "lon", 2.0));
+    ASSERT_TRUE(writeRegistryInt(PrimaryGpsKey, "com port no", ComPortSettings::SimulatedPortNo));
+    ASSERT_TRUE(writeRegistryInt(PrimaryGpsKey, "pos type", 2));
+    ASSERT_TRUE(writeRegistryDouble(PrimaryGpsKey, "lat", 50.0));
+    ASSERT_TRUE(writeRegistryDouble(PrimaryGpsKey, "lon", 2.0));
 }
 
 bool gpsSavedAtTheFix() {
     double lat = 0.0;
     double lon = 0.0;
-    return readRegistryDouble(GpsSettingsKey, "lat", lat) && readRegistryDouble(GpsSettingsKey, "lon", lon) &&
+    return readRegistryDouble(PrimaryGpsKey, "lat", lat) && readRegistryDouble(PrimaryGpsKey, "lon", lon) &&
            std::abs(lat - 55.5) < 1e-6 && std::abs(lon - 11.25) < 1e-6;
 }
 
