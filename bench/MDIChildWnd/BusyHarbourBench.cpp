@@ -156,7 +156,8 @@ struct Harbour {
 
     const PresLib& library() const { return *window->getPresLib(); }
 
-    // The Part's geometry of each primitive, found once.
+    // Where each primitive of the target lies on the picture, found once, so that
+    // the benchmark times the painting alone.
     TargetPrimitives primitivesOf(const Target& t) const {
         TargetPrimitives made;
         for (const GeoPos& p : t.getPastHistory()) made.trail.push_back(library().geo2Client(p));

@@ -1,8 +1,8 @@
 // The targets' chart drawing reuses what did not change (trail discs, symbol
 // outlines, label layouts) and leaves out what lies off the picture: the
-// pixels stay the painter's own, drawn the plain way the drawing is
-// specified, also for targets whose trail, vector or label reaches into the
-// picture from outside and after the targets moved on.
+// pixels stay those of the painter's own plain calls, also for targets whose
+// trail, vector or label reaches into the picture from outside and after the
+// targets moved on.
 #include "KernalSettings/KernalSettings.h"
 #include "Vessel/FixedOutline.h"
 #include "Vessel/ShapeSprite.h"
@@ -68,9 +68,9 @@ double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
 QColor withAlpha(COLORREF colour, int alpha) { return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour), alpha); }
 
-// A target's trail, outline and label drawn with the painter's own calls as
-// the drawing is specified: the discs of the trail, the outline filled and
-// outlined in one call, the label as a text in its box.
+// A target's trail, outline and label drawn with the painter's own plain calls,
+// nothing kept: the discs of the trail, the outline filled and outlined in one
+// call, the label as a text in its box.
 void paintPlainly(QPainter& painter, const FakeTarget& target, const ChartView& view) {
     StaticMovingObjectSettings* s = StaticMovingObjectSettings::getInstance();
     const MovingObjectSymbol* symbol = target.getSymbol();
