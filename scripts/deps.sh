@@ -31,6 +31,23 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
+# A second desktop's window manager for the program tests: GNOME's mutter, on a
+# session bus of its own. Without the packages it recommends, which would
+# bring a whole desktop.
+wm_packages=(mutter dbus-daemon)
+wm_missing=()
+for p in "${wm_packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    wm_missing+=("$p")
+  fi
+done
+if [ ${#wm_missing[@]} -gt 0 ]; then
+  echo "Installing: ${wm_missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  [ ${#missing[@]} -gt 0 ] || $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${wm_missing[@]}" >/dev/null
+fi
+
 # A locale with a decimal comma, so the tests can prove that numbers keep their '.'.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8 >/dev/null 2>&1 || true

@@ -52,6 +52,7 @@
 #include "ZelvoKernal/KernalChartExtras.h"
 #include "ZelvoKernal/KernalFrame.h"
 #include "ZelvoKernal/KernelDepthViews.h"
+#include "platform/WindowPlacement.h"
 
 #include <QDialog>
 #include <QMainWindow>
@@ -242,6 +243,9 @@ void ZelvoKernal::forceRepaintOfAllObjects() {
 void ZelvoKernal::placePanel(DisplayCellDialog* panel, int x, int y, int& width, int& height) {
     panel->getDefaultSize(width, height);
     panel->setWindowRect(RECT{x, y, x + width, y + height});
+    // Laid out against the chart's edges: a main window that the window manager
+    // frames only now moves the chart, and the panel goes with it.
+    if (QWidget* window = panel->window()) zelvo::platform::keepAgainstChartEdges(window);
 }
 
 void ZelvoKernal::cmResetWindowsLayout() {
@@ -316,13 +320,14 @@ void ZelvoKernal::cmResetWindowsLayout() {
     }
 
     // The draw toolbox keeps its size in the top right corner, off the menu bar.
+    // Only its place is set: a frame the window manager has not put round it
+    // yet must not come out of its buttons. Once the frame is there the toolbox
+    // is put against the corner with it.
     if (drawToolboxDialog) {
         if (QWidget* toolbox = drawToolboxDialog->window()) {
             const RECT rect = APIUtility::windowRect(toolbox);
-            const int toolboxWidth = rect.right - rect.left;
-            const int toolboxHeight = rect.bottom - rect.top;
-            APIUtility::moveWindow(toolbox, RECT{client.right - toolboxWidth, client.top, client.right,
-                                                 client.top + toolboxHeight});
+            toolbox->move(client.right - (rect.right - rect.left), client.top);
+            zelvo::platform::keepAgainstChartEdges(toolbox);
         }
     }
 

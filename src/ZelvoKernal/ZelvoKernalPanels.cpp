@@ -66,6 +66,10 @@ Panel* ZelvoKernal::showPanel(std::unique_ptr<Panel> panel, const char* openFlag
     if (!panel->create())
         throw ZelvoCException(__FILE__, "ZelvoKernal::showPanel", __LINE__,
                               "could not create the panel " + std::to_string(panel->templateId()));
+    // Before the first start's layout a panel shows as the layout leaves it
+    // (frameless, at its default size): a window manager still taking up a
+    // panel whose caption goes can keep the frame's extents and an older size.
+    if (!isDialogsAutolayoutPerformed()) panel->resetToDefaults();
     panel->window()->show();
     writeOpenFlag(openFlag, true);
     return panel.release();

@@ -1,13 +1,18 @@
 #include "platform/WindowPlacement.h"
 
 #include "platform/OwnerWindow.h"
+#include "platform/X11WindowManager.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QMainWindow>
+#include <QScreen>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+#include <optional>
 #include <tuple>
 
 namespace zelvo::platform {
@@ -27,10 +32,6 @@ double centreDistanceSq(const QRect& a, const QPointF& point) {
     const QPointF d = QRectF(a).center() - point;
     return d.x() * d.x() + d.y() * d.y();
 }
-
-// Set on a window placed before its frame was known: it is placed again once the
-// frame is there, should the frame reach out of the chart.
-constexpr char FrameGuessed[] = "zelvo_frameGuessed";
 
 std::optional<QMargins> knownFrame(const QWidget* window) {
     if (window->windowFlags().testFlag(Qt::FramelessWindowHint)) return QMargins();
@@ -62,14 +63,228 @@ bool isOwnedWindow(const QWidget* widget) {
     }
 }
 
-// A window manager reads a window's type once, when the window is mapped, and
-// iconifies a window with all the windows of its owner; a toolbar may not be
-// iconified at all. Qt's X11 window takes extra types from this property
-// whenever its flags are applied.
+// --- where the program put a window ------------------------------------------------
+
+// How the program put a window where it stands, kept on the window so that the
+// place can be put right once the frame is known and be kept when the chart
+// moves, until somebody else moves the window.
+enum class PlacedBy { InChart = 1, AgainstChartEdges, Elsewhere };
+
+struct ProgramPlace {
+    PlacedBy by = PlacedBy::Elsewhere;
+    // The outer rectangle the program gave the window (with the frame it
+    // expected), and the chart's rectangle then.
+    QRect outer;
+    QRect chart;
+    // The frame was not known yet: the place is put right once it is.
+    bool frameGuessed = false;
+    // The corners (outer and client) the program has asked the window system
+    // for since: while a window manager takes a window up it reports places the
+    // program asked for before, and these are no move of anybody else's.
+    QVariantList asked;
+};
+
+constexpr char ProgramPlaceProperty[] = "zelvo_programPlace";
+
+std::optional<ProgramPlace> programPlaceOf(const QWidget* window) {
+    const QVariantList fields = window->property(ProgramPlaceProperty).toList();
+    if (fields.size() != 5) return std::nullopt;
+    return ProgramPlace{static_cast<PlacedBy>(fields[0].toInt()), fields[1].toRect(), fields[2].toRect(),
+                        fields[3].toBool(), fields[4].toList()};
+}
+
+void forgetProgramPlace(QWidget* window) { window->setProperty(ProgramPlaceProperty, QVariant()); }
+
+void rememberProgramPlace(QWidget* window, const ProgramPlace& place) {
+    window->setProperty(ProgramPlaceProperty, QVariantList{static_cast<int>(place.by), place.outer, place.chart,
+                                                           place.frameGuessed, place.asked});
+}
+
+// The chart's rectangle on the screen: the main window's central widget, which
+// the chart window is once it exists.
+std::optional<QRect> chartRectangle() {
+    const auto* main = qobject_cast<const QMainWindow*>(applicationMainWindow());
+    if (!main) return std::nullopt;
+    const QWidget* area = main->centralWidget() ? main->centralWidget() : main;
+    return QRect(area->mapToGlobal(QPoint(0, 0)), area->size());
+}
+
+bool isChartOrItsFrame(const QWidget* widget) {
+    if (qobject_cast<const QMainWindow*>(widget)) return true;
+    const auto* main = qobject_cast<const QMainWindow*>(widget->parentWidget());
+    return main && main->centralWidget() == widget;
+}
+
+// The window's outer rectangle as it stands: the client with the frame round it.
+// (Not Qt's frame geometry: a window manager that takes a window's frame away
+// can leave the frame's extents on it, mutter does, and Qt then still counts
+// them; a frameless window is its own outer rectangle.)
+QRect outerRectangle(const QWidget* window, const QMargins& frame) {
+    return window->geometry().marginsAdded(frame);
+}
+
+QRect outerRectangle(const QWidget* window) { return outerRectangle(window, knownFrame(window).value_or(QMargins())); }
+
+// Puts the window's outer top-left corner at the point: its client there plus
+// the frame, when the frame is known; else as a move of a top-level window does.
+void moveOuterTo(QWidget* window, const QPoint& topLeft) {
+    if (const std::optional<QMargins> frame = knownFrame(window))
+        window->setGeometry(QRect(topLeft + QPoint(frame->left(), frame->top()), window->size()));
+    else
+        window->move(topLeft);
+}
+
+// Moves the window's outer corner to the point and notes the place as the
+// program's, before the move: the move's own events find it there.
+void movePlaced(QWidget* window, ProgramPlace place, const QPoint& topLeft) {
+    place.outer.moveTopLeft(topLeft);
+    const QMargins frame = knownFrame(window).value_or(QMargins());
+    place.asked.append(topLeft);
+    place.asked.append(topLeft + QPoint(frame.left(), frame.top()));
+    rememberProgramPlace(window, place);
+    moveOuterTo(window, topLeft);
+}
+
+// Whether the window stands at a place the program asked for: its outer corner
+// there, or its client's corner (a window manager may take the place asked for
+// a window whose frame it has not made yet as the client's).
+bool standsWherePlaced(const QWidget* window, const ProgramPlace& place) {
+    const QPoint outer = outerRectangle(window).topLeft(), client = window->geometry().topLeft();
+    if (outer == place.outer.topLeft() || client == place.outer.topLeft()) return true;
+    return std::any_of(place.asked.begin(), place.asked.end(), [&](const QVariant& asked) {
+        return asked.toPoint() == outer || asked.toPoint() == client;
+    });
+}
+
+// The part of the screen the desktop leaves to windows (the screen less its bars).
+std::optional<QRect> workAreaAround(const QRect& outer) {
+    QScreen* screen = QGuiApplication::screenAt(outer.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return std::nullopt;
+    return screen->availableGeometry();
+}
+
+// The place nearest the rectangle that lies inside the area (its top-left
+// corner when it is larger).
+QPoint insideArea(const QRect& outer, const QRect& area) {
+    const int x = std::max(area.left(), std::min(outer.left(), area.left() + area.width() - outer.width()));
+    const int y = std::max(area.top(), std::min(outer.top(), area.top() + area.height() - outer.height()));
+    return QPoint(x, y);
+}
+
+// The rectangle of that size that keeps, to the new chart, the distances the
+// old one had to the nearer of the old chart's edges on each axis.
+QRect againstChartEdges(const QRect& old, const QSize& size, const QRect& oldChart, const QRect& chart) {
+    const auto along = [](int start, int length, int chartStart, int chartLength, int newStart, int newLength,
+                          int newSize) {
+        const int before = start - chartStart;
+        const int after = (chartStart + chartLength) - (start + length);
+        return before <= after ? newStart + before : newStart + newLength - after - newSize;
+    };
+    return QRect(along(old.left(), old.width(), oldChart.left(), oldChart.width(), chart.left(), chart.width(),
+                       size.width()),
+                 along(old.top(), old.height(), oldChart.top(), oldChart.height(), chart.top(), chart.height(),
+                       size.height()),
+                 size.width(), size.height());
+}
+
+// Puts the program's place of the window, whose frame is known, inside the work
+// area where it reaches out.
+void keepPlaceInsideWorkArea(QWidget* window, const ProgramPlace& place, const QRect& outer) {
+    const std::optional<QRect> area = workAreaAround(outer);
+    if (area && !area->contains(outer)) movePlaced(window, place, insideArea(outer, *area));
+}
+
+// Notes that the program put the window where it stands; with the frame known
+// already, the window goes inside the work area at once.
+void rememberPlacement(QWidget* window, PlacedBy by, const QRect& outer, bool frameGuessed) {
+    const ProgramPlace place{by, outer, chartRectangle().value_or(QRect()), frameGuessed,
+                             QVariantList{outer.topLeft(), window->geometry().topLeft()}};
+    rememberProgramPlace(window, place);
+    if (!frameGuessed) keepPlaceInsideWorkArea(window, place, outerRectangle(window));
+}
+
+// Puts the window's outer corner where the program wants it; with the frame
+// known already, the window lies inside the work area at once.
+void placeByTheProgram(QWidget* window, PlacedBy by, const QRect& outer, bool frameGuessed) {
+    movePlaced(window, ProgramPlace{by, outer, chartRectangle().value_or(QRect()), frameGuessed, {}}, outer.topLeft());
+    if (!frameGuessed)
+        if (const std::optional<ProgramPlace> place = programPlaceOf(window))
+            keepPlaceInsideWorkArea(window, *place, outerRectangle(window));
+}
+
+// The window's frame has become known: the place the program gave it with the
+// frame it expected is put right, wherever the window manager put it meanwhile.
+void placeWithTheKnownFrame(QWidget* window, ProgramPlace place, const QMargins& frame) {
+    place.frameGuessed = false;
+    QRect outer(place.outer.topLeft(), window->size().grownBy(frame));
+    switch (place.by) {
+    case PlacedBy::InChart:
+        if (g_guide && g_guide->chartArea() && !g_guide->chartArea()->contains(outer)) {
+            rememberProgramPlace(window, place);
+            placeInChart(window);
+            return;
+        }
+        break;
+    case PlacedBy::AgainstChartEdges:
+        if (!place.chart.isEmpty()) outer = againstChartEdges(place.outer, outer.size(), place.chart, place.chart);
+        break;
+    case PlacedBy::Elsewhere: break;
+    }
+    if (const std::optional<QRect> area = workAreaAround(outer); area && !area->contains(outer))
+        outer.moveTopLeft(insideArea(outer, *area));
+    place.outer.setSize(outer.size());
+    movePlaced(window, place, outer.topLeft());
+}
+
+// The chart has moved or changed its size: the windows the program placed in
+// it or against its edges, and that nobody moved since, go with it.
+void followTheChart() {
+    const std::optional<QRect> chart = chartRectangle();
+    if (!chart || chart->isEmpty()) return;
+    // Those laid against the edges first: a window placed in the chart keeps
+    // clear of them where they stand now.
+    for (const PlacedBy by : {PlacedBy::AgainstChartEdges, PlacedBy::InChart})
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            std::optional<ProgramPlace> place = programPlaceOf(top);
+            if (!place || place->by != by || !top->isVisible() || place->chart == *chart) continue;
+            if (!place->frameGuessed && !standsWherePlaced(top, *place)) {
+                // Someone else has put it somewhere: that place holds.
+                forgetProgramPlace(top);
+                continue;
+            }
+            if (by == PlacedBy::InChart) {
+                placeInChart(top);
+                continue;
+            }
+            const QRect moved = againstChartEdges(place->outer, place->outer.size(), place->chart, *chart);
+            place->chart = *chart;
+            movePlaced(top, *place, moved.topLeft());
+        }
+}
+
+// The window's frame may be known now: a place the program gave it with the
+// frame it expected is put right.
+void frameMayBeKnown(QWidget* window) {
+    if (const std::optional<ProgramPlace> place = programPlaceOf(window); place && place->frameGuessed)
+        if (const std::optional<QMargins> frame = knownFrame(window)) placeWithTheKnownFrame(window, *place, *frame);
+}
+
+// --- the window manager's treatment of owned windows -------------------------------------
+
+// Qt's X11 window takes extra types from this property whenever its flags are
+// applied; a window manager reads a window's type when the window is mapped.
 constexpr char X11WindowTypeProperty[] = "_q_xcb_wm_window_type";
 constexpr int X11ToolbarType = 0x000008;
 
-void keepFromIconifying(QWidget* window) {
+// Openbox iconifies the owner, and every window it owns, along with an owned
+// dialog or tool window that is minimised; a toolbar it does not minimise.
+// The other window managers frame a toolbar scantily (no frame, no close box,
+// no focus) or hide it while another program is active: there an owned window
+// keeps the type its kind gives it.
+bool windowManagerIconifiesTheOwner(const std::string& windowManager) { return windowManager == "Openbox"; }
+
+void makeToolbar(QWidget* window) {
     QWindow* handle = window->windowHandle();
     if (!handle || handle->property(X11WindowTypeProperty).isValid()) return;
     handle->setProperty(X11WindowTypeProperty, X11ToolbarType);
@@ -81,7 +296,11 @@ void keepFromIconifying(QWidget* window) {
 
 class OwnedWindowRules : public QObject {
 public:
-    using QObject::QObject;
+    explicit OwnedWindowRules(QObject* parent)
+        : QObject(parent), m_frames([](WId framed) {
+              for (QWidget* top : QApplication::topLevelWidgets())
+                  if (top->internalWinId() == framed) frameMayBeKnown(top);
+          }) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
@@ -89,19 +308,32 @@ public:
             return false;
         auto* widget = static_cast<QWidget*>(watched);
         if (type != QEvent::Show) {
-            if (widget->property(FrameGuessed).toBool() && knownFrame(widget)) {
-                widget->setProperty(FrameGuessed, QVariant());
-                if (g_guide && g_guide->chartArea() && !g_guide->chartArea()->contains(widget->frameGeometry()))
-                    placeInChart(widget);
+            if (isChartOrItsFrame(widget)) {
+                followTheChart();
+            } else if (widget->isWindow()) {
+                // The program itself has put the window somewhere else (its
+                // layout, a stored place): that place holds. (A move the
+                // window system reports may be an old one the manager had
+                // still to answer, or the navigator's.)
+                if (const std::optional<ProgramPlace> place = programPlaceOf(widget);
+                    place && type == QEvent::Move && !event->spontaneous() && !standsWherePlaced(widget, *place))
+                    forgetProgramPlace(widget);
+                frameMayBeKnown(widget);
             }
             return false;
         }
         // Show reaches the widget before its window is mapped.
         if (!isOwnedWindow(widget)) return false;
-        keepFromIconifying(widget);
+        if (!m_windowManager) m_windowManager = x11WindowManagerName();
+        if (windowManagerIconifiesTheOwner(*m_windowManager)) makeToolbar(widget);
         if (!widget->testAttribute(Qt::WA_Moved)) placeInChart(widget);
         return false;
     }
+
+private:
+    // Read once, at the first owned window shown: the desktop keeps its manager.
+    std::optional<std::string> m_windowManager;
+    FrameExtentsWatch m_frames;
 };
 
 } // namespace
@@ -156,13 +388,22 @@ bool placeInChart(QWidget* window) {
     const QWidget* main = applicationMainWindow();
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top != window && top != main && top->isVisible() && isOwnedWindow(top))
-            others.push_back(top->frameGeometry());
+            others.push_back(outerRectangle(top, knownFrame(top).value_or(QMargins())));
     const std::optional<QMargins> frame = knownFrame(window);
-    window->setProperty(FrameGuessed, frame ? QVariant() : QVariant(true));
     const QSize outer = window->size().grownBy(frame ? *frame : expectedFrame(window));
     const QRect place = clearPlace(outer, *area, g_guide->keepClearArea(), others);
-    window->move(place.topLeft());
+    placeByTheProgram(window, PlacedBy::InChart, place, !frame);
     return true;
+}
+
+void keepAgainstChartEdges(QWidget* window) {
+    if (!window || !window->isWindow()) return;
+    rememberPlacement(window, PlacedBy::AgainstChartEdges, outerRectangle(window), !knownFrame(window));
+}
+
+void keepInsideWorkArea(QWidget* window) {
+    if (!window || !window->isWindow()) return;
+    rememberPlacement(window, PlacedBy::Elsewhere, outerRectangle(window), !knownFrame(window));
 }
 
 void placeWindowsWaitingForTheChart() {

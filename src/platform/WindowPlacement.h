@@ -39,10 +39,25 @@ bool placeInChart(QWidget* window);
 // the start, before the chart window): the chart calls it once it is on the screen.
 void placeWindowsWaitingForTheChart();
 
+// The program has just laid the window out against the chart's edges (the
+// first start's layout), not the navigator: until anyone else moves it, it keeps
+// its distances to the chart's nearer edges when the chart moves or changes its
+// size (as when a window manager frames the main window after the layout), and
+// once its frame is known it stands with its frame where it was laid out and
+// inside the work area.
+void keepAgainstChartEdges(QWidget* window);
+// The program has just put the window where it stands (centred, say), not the
+// navigator: once its frame is known it lies inside the work area.
+void keepInsideWorkArea(QWidget* window);
+
 // For the whole run of the application: a window owned by another one (a
-// panel, a list, a dialog, a question) gets no minimise function from the window
-// manager, which would iconify the owner and every window it owns along with it;
-// and one that opens without a place opens where placeInChart puts it.
+// panel, a list, a dialog, a question) stays owned as an ordinary transient
+// window, which every window manager frames, lets close and keeps above its
+// owner; under openbox, which iconifies the owner and every window it owns
+// along with a minimised dialog or tool window, it is a toolbar too, which
+// openbox does not minimise. A window that opens without a place opens where
+// placeInChart puts it; a window the program placed lies inside the work area
+// (the screen less the desktop's bars) once its frame is known.
 void installOwnedWindowRules();
 
 } // namespace zelvo::platform

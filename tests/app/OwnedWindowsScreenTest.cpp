@@ -1,6 +1,10 @@
-// The plotter's own windows over the chart on an ordinary desktop (Xvfb with
-// openbox), judged from what the X server shows: where the windows that open
-// by themselves open, and what the minimise function of a window does.
+// The plotter's own windows over the chart on the desktops Linux users run
+// (Xvfb with openbox, and with GNOME's mutter), judged from what the X server
+// shows and the window properties: where the windows that open by themselves
+// open, that dialogs, questions, the alarm window and the target list have a
+// frame that closes them, what the minimise function of a window does, and
+// that the windows the program places lie inside the work area, off the menu
+// bar, and go with the chart when it moves.
 #include "PlotterProcess.h"
 #include "ProgramStoreKeys.h"
 
@@ -24,7 +28,9 @@ using namespace zelvo::test::storekeys;
 
 using namespace std::chrono_literals;
 using zelvo::test::Desktop;
+using zelvo::test::desktopName;
 using zelvo::test::keepScreenshot;
+using zelvo::test::ScreenBox;
 using zelvo::test::named;
 using zelvo::test::Plotter;
 using zelvo::test::Screenshot;
@@ -41,8 +47,10 @@ constexpr double Latitude = 55.5, Longitude = 11.25;
 // The own ship's symbol and the mark of its lost fix lie within this many pixels
 // of its position.
 constexpr int OwnShipReach = 40;
-// The menu bar is well within the frame's top 40 pixels.
+// The menu bar is well within the frame's top 40 pixels, and whatever the font
+// at least 18 pixels high.
 constexpr int MenuBar = 40;
+constexpr int MenuBarAtLeast = 18;
 
 bool isFrame(const XWindow& window) { return window.name.rfind("Zelvo+", 0) == 0; }
 
@@ -122,14 +130,79 @@ void endPlotter(Plotter& plotter) {
     EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
 }
 
+bool contains(const std::vector<std::string>& atoms, const std::string& atom) {
+    return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
+}
+
+std::string joined(const std::vector<std::string>& atoms) {
+    std::string all;
+    for (const std::string& atom : atoms) all += atom + " ";
+    return all;
+}
+
+// A window that opens as a dialog of the main window: transient for it, with a
+// frame the window manager drew (a title bar above the client, which is not the
+// chart) and offers to move and to close.
+void expectFramedDialogOfTheMainWindow(const XDisplay& display, const XWindow& window, const XWindow& main,
+                                       const Screenshot& shot) {
+    SCOPED_TRACE(window.name);
+    EXPECT_EQ(display.transientFor(window), main.id);
+    const std::vector<std::string> actions = display.atoms(window, "_NET_WM_ALLOWED_ACTIONS");
+    EXPECT_TRUE(contains(actions, "_NET_WM_ACTION_CLOSE")) << joined(actions);
+    EXPECT_TRUE(contains(actions, "_NET_WM_ACTION_MOVE")) << joined(actions);
+    const XWindow outer = display.framed(window);
+    ASSERT_GE(window.y - outer.y, 10) << "no title bar above " << describe(window);
+    // The title bar shows the title: more than one colour.
+    EXPECT_GE(shot.crop(window.x, outer.y, window.width, window.y - outer.y).colourCount(), 2u);
+}
+
+// Closes the window as its close box does and checks that the title bar's
+// strip then shows something else (the chart).
+void expectClosedThroughTheWindowManager(const XDisplay& display, const XWindow& window, const Screenshot& before) {
+    SCOPED_TRACE(window.name);
+    const XWindow outer = display.framed(window);
+    ASSERT_TRUE(display.close(window, StartLimit)) << describe(window) << " does not close";
+    const auto strip = [&](const Screenshot& shot) {
+        return shot.crop(window.x, outer.y, window.width, window.y - outer.y);
+    };
+    Screenshot after;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            after = display.screenshot();
+            return strip(after).differingPixels(strip(before)) > strip(before).pixels.size() / 2;
+        },
+        StartLimit))
+        << "the title bar of " << describe(window) << " stays on the screen";
+}
+
+// Every window the program placed, with its frame, lies inside the work area
+// and off the main window's menu bar.
+void expectInsideTheWorkAreaAndOffTheMenuBar(const XDisplay& display, const std::vector<XWindow>& windows) {
+    const ScreenBox area = display.workArea();
+    const std::optional<XWindow> frame = frameOf(windows);
+    ASSERT_TRUE(frame);
+    const Box menuBar{frame->x, frame->y, frame->right(), frame->y + MenuBarAtLeast};
+    for (const XWindow& window : windows) {
+        const XWindow outer = display.framed(window);
+        EXPECT_TRUE(area.contains(outer)) << describe(outer) << " reaches out of the work area " << area.left << ","
+                                          << area.top << "-" << area.right << "," << area.bottom;
+        if (!isFrame(window)) {
+            EXPECT_FALSE(overlaps(outer, menuBar)) << describe(outer) << " over the menu bar";
+        }
+    }
+}
+
 } // namespace
+
+// Each case runs under each desktop's window manager.
+class OwnedWindowsScreenTest : public testing::TestWithParam<Desktop> {};
 
 // The alarm window and the target list open by themselves while the own ship
 // lies in the middle of the chart: each opens inside the chart, off the own
 // ship, and off each other and the panels.
-TEST(OwnedWindowsScreenTest, WindowsThatOpenByThemselvesLeaveTheOwnShipAndEachOtherFree) {
+TEST_P(OwnedWindowsScreenTest, WindowsThatOpenByThemselvesLeaveTheOwnShipAndEachOtherFree) {
     prepareShipWithoutFix();
-    XDisplay display(1920, 1080, Desktop::WindowManager);
+    XDisplay display(1920, 1080, GetParam());
     Plotter plotter(&display);
     const std::vector<XWindow> windows = settledWindows(display, {"ALARM", "ARPA / AIS", "Draw"});
     const Screenshot shot = display.screenshot();
@@ -162,11 +235,11 @@ TEST(OwnedWindowsScreenTest, WindowsThatOpenByThemselvesLeaveTheOwnShipAndEachOt
 }
 
 // A place the navigator left the target list at holds, even over the own ship.
-TEST(OwnedWindowsScreenTest, AStoredPlaceStillHolds) {
+TEST_P(OwnedWindowsScreenTest, AStoredPlaceStillHolds) {
     prepareShipWithoutFix();
     const std::map<std::string, int> stored = {{"left", 900}, {"top", 500}, {"right", 1300}, {"bottom", 800}};
     for (const auto& [name, value] : stored) ASSERT_TRUE(writeRegistryInt(TargetListKey, name, value));
-    XDisplay display(1920, 1080, Desktop::WindowManager);
+    XDisplay display(1920, 1080, GetParam());
     Plotter plotter(&display);
     const std::vector<XWindow> windows = settledWindows(display, {"ALARM", "ARPA / AIS", "Draw"});
     keepScreenshot(display.screenshot(), "OwnedWindows-stored");
@@ -184,9 +257,9 @@ TEST(OwnedWindowsScreenTest, AStoredPlaceStillHolds) {
 // The minimise function pressed on a window the main window owns (the target
 // list, the draw toolbox): the chart stays on the screen with every window. The
 // main window's own minimise hides everything, and everything comes back with it.
-TEST(OwnedWindowsScreenTest, MinimisingAnOwnedWindowLeavesTheChartOnTheScreen) {
+TEST_P(OwnedWindowsScreenTest, MinimisingAnOwnedWindowLeavesTheChartOnTheScreen) {
     prepareShipWithoutFix();
-    XDisplay display(1920, 1080, Desktop::WindowManager);
+    XDisplay display(1920, 1080, GetParam());
     Plotter plotter(&display);
     const std::vector<XWindow> windows = settledWindows(display, {"ALARM", "ARPA / AIS", "Draw", "Scale"});
     const std::optional<XWindow> frame = frameOf(windows);
@@ -231,5 +304,128 @@ TEST(OwnedWindowsScreenTest, MinimisingAnOwnedWindowLeavesTheChartOnTheScreen) {
     keepScreenshot(display.screenshot(), "OwnedWindows-restored");
     endPlotter(plotter);
 }
+
+// The windows that are dialogs of the main window (the alarm window, the target
+// list, a question, a set-up dialog) have a frame with a title bar that the
+// window manager offers to move and to close, and they close through it; the
+// alarm window stays on the screen while another program is active.
+TEST_P(OwnedWindowsScreenTest, DialogsQuestionsTheAlarmAndTheTargetListHaveAFrameAndCloseThroughTheWindowManager) {
+    prepareShipWithoutFix();
+    XDisplay display(1920, 1080, GetParam());
+    Plotter plotter(&display);
+    std::vector<XWindow> windows = settledWindows(display, {"ALARM", "ARPA / AIS", "Draw"});
+    const std::optional<XWindow> main = frameOf(windows);
+    ASSERT_TRUE(main && named(windows, "ALARM") && named(windows, "ARPA / AIS")) << describe(windows);
+
+    // Another program comes up and takes the keyboard, away from the alarm.
+    const std::optional<XWindow> other = display.openOtherProgram("another program", 700, 500);
+    ASSERT_TRUE(other) << describe(display.windows());
+    ASSERT_TRUE(display.activate(*other));
+    std::vector<XWindow> shown;
+    Screenshot shot;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            shown = display.windows();
+            shot = display.screenshot();
+            const std::optional<XWindow> alarm = named(shown, "ALARM");
+            return alarm && shot.crop(*alarm).colourCount() >= 3;
+        },
+        StartLimit))
+        << "the alarm window is not on the screen while another program is active: " << describe(shown);
+    keepScreenshot(shot, "OwnedWindows-" + desktopName(GetParam()) + "-other-program");
+
+    for (const char* name : {"ALARM", "ARPA / AIS"}) expectFramedDialogOfTheMainWindow(display, *named(windows, name), *main, shot);
+    // (The alarm window comes back at once while its alarms stand unacknowledged.)
+    expectClosedThroughTheWindowManager(display, *named(windows, "ARPA / AIS"), display.screenshot());
+
+    // The question that M asks, and the set-up dialog of the system datum (D).
+    for (const auto& [key, name] : {std::pair{"m", "Menu"}, std::pair{"d", "Select datum"}}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(display.typeKeys(*main, {key}));
+        std::optional<XWindow> dialog;
+        Screenshot asked;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                dialog = display.findWindow(name);
+                if (!dialog) return false;
+                asked = display.screenshot();
+                const XWindow outer = display.framed(*dialog);
+                return asked.crop(*dialog).colourCount() >= 3 && dialog->y > outer.y &&
+                       asked.crop(dialog->x, outer.y, dialog->width, dialog->y - outer.y).colourCount() >= 2;
+            },
+            StartLimit))
+            << describe(display.windows());
+        keepScreenshot(asked, "OwnedWindows-" + desktopName(GetParam()) + "-" + key);
+        expectFramedDialogOfTheMainWindow(display, *dialog, *main, asked);
+        expectClosedThroughTheWindowManager(display, *dialog, asked);
+    }
+    EXPECT_TRUE(frameOf(display.windows())) << "the main window went with its dialogs";
+    endPlotter(plotter);
+}
+
+// The first start lays the panels and the toolbox out against the chart's
+// edges; a desktop bar that comes up afterwards moves the main window down (as
+// a window manager that frames the main window only after the layout does):
+// every window the program placed lies inside the work area, off the menu bar,
+// and stands where it stood on the chart.
+TEST_P(OwnedWindowsScreenTest, WindowsTheProgramPlacedLieInsideTheWorkAreaAndGoWithTheChart) {
+    prepareShipWithoutFix();
+    XDisplay display(1920, 1080, GetParam());
+    Plotter plotter(&display);
+    const std::vector<std::string> laidOut = {"Primary GPS", "Cursor", "Gyro", "Scale", "Draw"};
+    std::vector<std::string> wanted = laidOut;
+    wanted.insert(wanted.end(), {"ALARM", "ARPA / AIS"});
+    const std::vector<XWindow> before = settledWindows(display, wanted);
+    keepScreenshot(display.screenshot(), "OwnedWindows-" + desktopName(GetParam()) + "-laid-out");
+    const std::optional<XWindow> frame = frameOf(before);
+    ASSERT_TRUE(frame) << describe(before);
+    for (const std::string& name : wanted) ASSERT_TRUE(named(before, name)) << name << ": " << describe(before);
+    expectInsideTheWorkAreaAndOffTheMenuBar(display, before);
+    // The toolbox stands in the chart's top right corner with its frame.
+    const XWindow toolbox = display.framed(*named(before, "Draw"));
+    EXPECT_EQ(toolbox.right(), frame->right()) << describe(toolbox);
+
+    constexpr int Bar = 40;
+    ASSERT_TRUE(display.reserveTopBar(Bar));
+    std::vector<XWindow> after;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            after = settledWindows(display, wanted);
+            const std::optional<XWindow> moved = frameOf(after);
+            return moved && moved->y >= frame->y + Bar;
+        },
+        StartLimit))
+        << "the main window did not move down: " << describe(after);
+    const XWindow movedFrame = *frameOf(after);
+    // The windows may still be on their way: the same places twice in a row.
+    const auto offsetsFromTheMainWindow = [&](const std::vector<XWindow>& windows, const XWindow& main) {
+        std::map<std::string, std::pair<int, int>> offsets;
+        for (const std::string& name : laidOut)
+            if (const std::optional<XWindow> window = named(windows, name)) {
+                const XWindow outer = display.framed(*window);
+                // Against the chart's top edge; the scale against its bottom.
+                offsets[name] = {outer.x - main.x,
+                                 name == "Scale" ? main.bottom() - outer.bottom() : outer.y - main.y};
+            }
+        return offsets;
+    };
+    const auto placesBefore = offsetsFromTheMainWindow(before, *frame);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            after = settledWindows(display, wanted);
+            const std::optional<XWindow> main = frameOf(after);
+            return main && offsetsFromTheMainWindow(after, *main) == placesBefore;
+        },
+        StartLimit))
+        << "the laid-out windows did not go with the chart: " << describe(after) << " main window before "
+        << describe(*frame) << ", after " << describe(movedFrame);
+    const Screenshot shot = display.screenshot();
+    keepScreenshot(shot, "OwnedWindows-" + desktopName(GetParam()) + "-after-top-bar");
+    expectInsideTheWorkAreaAndOffTheMenuBar(display, after);
+    endPlotter(plotter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, OwnedWindowsScreenTest, testing::Values(Desktop::Openbox, Desktop::Mutter),
+                         [](const testing::TestParamInfo<Desktop>& info) { return desktopName(info.param); });
 
 } // namespace ownedwindowstest

@@ -5,6 +5,7 @@
 #include "support/TestEnv.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -54,16 +55,26 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
     return result;
 }
 
-int spawn(std::vector<std::string> arguments, std::vector<std::string> environment, const fs::path& output) {
+// ownGroup: the program leads a process group of its own, so that what it
+// starts ends with it.
+int spawn(std::vector<std::string> arguments, std::vector<std::string> environment, const fs::path& output,
+          bool ownGroup = false) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (ownGroup) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
     pid_t pid = -1;
     auto argv = pointers(arguments);
     auto envp = pointers(environment);
-    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("could not start " + arguments[0]);
     return pid;
@@ -90,6 +101,36 @@ struct XConnection {
     std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection{nullptr, xcb_disconnect};
     const xcb_screen_t* screen = nullptr;
 };
+
+// The values of an xprop line "NAME(TYPE) = a, b, c": its text after "= ",
+// split at the commas; empty when the property is not there.
+std::vector<std::string> propertyValues(const std::string& line) {
+    std::vector<std::string> values;
+    const auto at = line.find(" = ");
+    if (at == std::string::npos) return values;
+    std::istringstream list(line.substr(at + 3));
+    for (std::string value; std::getline(list, value, ',');) {
+        value.erase(0, value.find_first_not_of(' '));
+        while (!value.empty() && (value.back() == '\n' || value.back() == ' ')) value.pop_back();
+        if (!value.empty()) values.push_back(value);
+    }
+    return values;
+}
+
+std::vector<int> numbers(const std::vector<std::string>& values) {
+    std::vector<int> result;
+    for (const std::string& value : values) result.push_back(std::atoi(value.c_str()));
+    return result;
+}
+
+xcb_atom_t internAtom(xcb_connection_t* connection, std::string_view name) {
+    const std::unique_ptr<xcb_intern_atom_reply_t, void (*)(void*)> reply(
+        xcb_intern_atom_reply(connection,
+                              xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()),
+                              nullptr),
+        std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
 
 } // namespace
 
@@ -143,27 +184,106 @@ XDisplay::XDisplay(int width, int height, Desktop desktop) {
         throw std::runtime_error("Xvfb did not start");
     }
     m_name = ":" + number.substr(0, number.find('\n'));
-    if (desktop == Desktop::WindowManager) startWindowManager();
+    m_width = width;
+    m_height = height;
+    if (desktop != Desktop::Bare) startWindowManager(desktop);
 }
 
-void XDisplay::startWindowManager() {
-    m_windowManagerPid = spawn({"openbox", "--sm-disable"}, environmentWith({{"DISPLAY", m_name}}),
-                               freshDir("openbox") / "output.txt");
-    // The manager has taken the screen once it names its check window on the root:
+namespace {
+
+struct WindowManagerStart {
+    Desktop desktop;
+    const char* name;  // as the manager writes it on its check window
+    std::vector<std::string> command;
+    bool sessionBus;   // the manager wants a session bus of its own
+    int clientDepth;
+    // A compositing manager keeps a minimised window mapped (it only does not
+    // draw it): such a window is hidden by its state.
+    bool hiddenStayMapped;
+};
+
+const std::vector<WindowManagerStart>& windowManagerStarts() {
+    static const std::vector<WindowManagerStart> starts = {
+        {Desktop::Openbox, "Openbox", {"openbox", "--sm-disable"}, false, 2, false},
+        {Desktop::Mutter, "Mutter", {"mutter", "--x11", "--replace", "--sm-disable"}, true, 2, true},
+        {Desktop::Metacity, "Metacity", {"metacity", "--replace", "--sm-disable"}, true, 2, false},
+        {Desktop::Xfwm, "Xfwm4", {"xfwm4", "--replace", "--sm-client-disable"}, true, 2, false},
+        {Desktop::KWin, "KWin", {"kwin_x11", "--replace"}, true, 3, true},
+    };
+    return starts;
+}
+
+const WindowManagerStart& windowManagerStart(Desktop desktop) {
+    for (const WindowManagerStart& start : windowManagerStarts())
+        if (start.desktop == desktop) return start;
+    throw std::logic_error("no window manager for this desktop");
+}
+
+} // namespace
+
+std::string desktopName(Desktop desktop) {
+    if (desktop == Desktop::Bare) return "Bare";
+    std::string name = windowManagerStart(desktop).name;
+    // "Xfwm4" reads as a test name's part without its digit.
+    name.erase(std::remove_if(name.begin(), name.end(), [](char c) { return !std::isalpha(static_cast<unsigned char>(c)); }),
+               name.end());
+    return name;
+}
+
+void XDisplay::startWindowManager(Desktop desktop) {
+    const WindowManagerStart& start = windowManagerStart(desktop);
+    std::vector<std::string> command = start.command;
+    if (start.sessionBus) command.insert(command.begin(), {"dbus-run-session", "--"});
+    // The managers of the big desktops are GTK and Qt programs: they run on
+    // this display, not on the test's offscreen platform, and keep their
+    // settings in memory rather than in the user's store.
+    m_windowManagerGroup = spawn(command,
+                                 environmentWith({{"DISPLAY", m_name},
+                                                  {"QT_QPA_PLATFORM", ""},
+                                                  {"GDK_BACKEND", "x11"},
+                                                  {"GSETTINGS_BACKEND", "memory"},
+                                                  {"NO_AT_BRIDGE", "1"}}),
+                                 freshDir("windowmanager") / "output.txt", true);
+    m_clientDepth = start.clientDepth;
+    m_hiddenStayMapped = start.hiddenStayMapped;
+    // The manager has taken the screen once it names itself on its check window:
     // windows mapped before that would be placed by nobody.
-    const bool managed = waitUntil(
-        [&] {
-            return run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
-        },
-        std::chrono::seconds(30));
-    if (!managed) throw std::runtime_error("openbox did not take the screen");
+    const bool managed = waitUntil([&] { return windowManagerName() == start.name; }, std::chrono::seconds(60));
+    if (!managed) throw std::runtime_error(std::string(start.name) + " did not take the screen");
+}
+
+std::string XDisplay::windowManagerName() const {
+    const std::string check = run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
+    const auto at = check.find("window id # ");
+    if (at == std::string::npos) return {};
+    const std::string id = check.substr(at + 12, check.find_first_of(" \n", at + 12) - at - 12);
+    const std::string name = run({"xprop", "-id", id, "_NET_WM_NAME"});
+    const auto first = name.find('"'), last = name.rfind('"');
+    if (first == std::string::npos || last <= first) return {};
+    return name.substr(first + 1, last - first - 1);
+}
+
+std::optional<XWindow> XDisplay::openOtherProgram(const std::string& text, int x, int y) {
+    const std::string title = "other program " + std::to_string(m_otherPrograms.size() + 1);
+    m_otherPrograms.push_back(spawn({"xmessage", "-title", title, "-geometry",
+                                     "+" + std::to_string(x) + "+" + std::to_string(y), text},
+                                    environmentWith({{"DISPLAY", m_name}}), freshDir("xmessage") / "output.txt"));
+    return waitForWindow(title, std::chrono::seconds(60));
 }
 
 XDisplay::~XDisplay() {
-    for (const int pid : {m_windowManagerPid, m_pid}) {
-        if (pid <= 0) continue;
+    for (const int pid : m_otherPrograms) {
         ::kill(pid, SIGTERM);
         ::waitpid(pid, nullptr, 0);
+    }
+    m_topBar.reset();
+    if (m_windowManagerGroup > 0) {
+        ::kill(-m_windowManagerGroup, SIGTERM);
+        ::waitpid(m_windowManagerGroup, nullptr, 0);
+    }
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGTERM);
+        ::waitpid(m_pid, nullptr, 0);
     }
 }
 
@@ -183,9 +303,9 @@ std::string XDisplay::run(const std::vector<std::string>& arguments, int* exitCo
 std::vector<XWindow> XDisplay::windows() const {
     std::vector<XWindow> result;
     // A window manager puts each top-level window into a frame of its own (which
-    // has no class): the program's windows are then one level further down.
-    const std::string depth = m_windowManagerPid > 0 ? "2" : "1";
-    std::istringstream ids(run({"xdotool", "search", "--onlyvisible", "--maxdepth", depth, "--class", "."}));
+    // has no class): the program's windows are then further down.
+    std::istringstream ids(
+        run({"xdotool", "search", "--onlyvisible", "--maxdepth", std::to_string(m_clientDepth), "--class", "."}));
     for (std::string id; std::getline(ids, id);) {
         // A window that goes during the search (the start-up splash) makes the
         // tool print an X error among the ids. Its lines are not windows, and
@@ -198,23 +318,34 @@ std::vector<XWindow> XDisplay::windows() const {
         int nameCode = 0;
         window.name = run({"xdotool", "getwindowname", id}, &nameCode);
         while (!window.name.empty() && window.name.back() == '\n') window.name.pop_back();
-        int geometryCode = 0;
-        const std::string info = run({"xwininfo", "-id", id}, &geometryCode);
-        if (nameCode != 0 || geometryCode != 0 || window.name.find("X Error") != std::string::npos) continue;
-        std::istringstream geometry(info);
-        for (std::string line; std::getline(geometry, line);) {
-            const auto value = [&](const char* label, int& field) {
-                const auto at = line.find(label);
-                if (at != std::string::npos) field = std::atoi(line.c_str() + at + std::char_traits<char>::length(label));
-            };
-            value("Absolute upper-left X:", window.x);
-            value("Absolute upper-left Y:", window.y);
-            value("Width:", window.width);
-            value("Height:", window.height);
+        if (nameCode != 0 || !readGeometry(id, window) || window.name.find("X Error") != std::string::npos) continue;
+        // The manager's own helper windows (mutter's, xfwm4's) wait off the screen.
+        if (window.right() <= 0 || window.bottom() <= 0) continue;
+        if (m_hiddenStayMapped) {
+            const std::vector<std::string> state = atoms(window, "_NET_WM_STATE");
+            if (std::find(state.begin(), state.end(), "_NET_WM_STATE_HIDDEN") != state.end()) continue;
         }
         result.push_back(window);
     }
     return result;
+}
+
+bool XDisplay::readGeometry(const std::string& id, XWindow& window) const {
+    int code = 0;
+    const std::string info = run({"xwininfo", "-id", id}, &code);
+    if (code != 0) return false;
+    std::istringstream geometry(info);
+    for (std::string line; std::getline(geometry, line);) {
+        const auto value = [&](const char* label, int& field) {
+            const auto at = line.find(label);
+            if (at != std::string::npos) field = std::atoi(line.c_str() + at + std::char_traits<char>::length(label));
+        };
+        value("Absolute upper-left X:", window.x);
+        value("Absolute upper-left Y:", window.y);
+        value("Width:", window.width);
+        value("Height:", window.height);
+    }
+    return true;
 }
 
 std::optional<XWindow> XDisplay::findWindow(const std::string& name, bool prefix) const {
@@ -309,18 +440,13 @@ bool XDisplay::requestClose(const XWindow& window) const {
     const XConnection x(m_name);
     if (!x.ok()) return false;
     xcb_connection_t* connection = x.connection.get();
-    constexpr std::string_view Name = "_NET_CLOSE_WINDOW";
-    const std::unique_ptr<xcb_intern_atom_reply_t, void (*)(void*)> atom(
-        xcb_intern_atom_reply(connection,
-                              xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(Name.size()), Name.data()),
-                              nullptr),
-        std::free);
-    if (!atom) return false;
+    const xcb_atom_t atom = internAtom(connection, "_NET_CLOSE_WINDOW");
+    if (atom == XCB_ATOM_NONE) return false;
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = static_cast<xcb_window_t>(std::stoul(window.id));
-    message.type = atom->atom;
+    message.type = atom;
     message.data.data32[0] = XCB_CURRENT_TIME;
     message.data.data32[1] = 2; // from a pager or task bar: what the user asked for
     xcb_send_event(connection, 0, x.screen->root,
@@ -392,6 +518,79 @@ Screenshot XDisplay::screenshot() const {
     return picture;
 }
 
+std::vector<std::string> XDisplay::atoms(const XWindow& window, const std::string& property) const {
+    return propertyValues(run({"xprop", "-id", window.id, property}));
+}
+
+std::string XDisplay::transientFor(const XWindow& window) const {
+    const std::string line = run({"xprop", "-id", window.id, "WM_TRANSIENT_FOR"});
+    const auto at = line.find("window id # ");
+    if (at == std::string::npos) return {};
+    return std::to_string(std::stoul(line.substr(at + 12), nullptr, 16));
+}
+
+std::optional<FrameExtents> XDisplay::frameExtents(const XWindow& window) const {
+    const std::vector<int> values = numbers(propertyValues(run({"xprop", "-id", window.id, "_NET_FRAME_EXTENTS"})));
+    if (values.size() != 4) return std::nullopt;
+    return FrameExtents{values[0], values[1], values[2], values[3]};
+}
+
+XWindow XDisplay::framed(const XWindow& window) const {
+    // A window the manager gave no frame stays a child of the root; the extents
+    // a manager writes can outlive a frame it took away (mutter leaves them),
+    // and a frame window can reach past what shows of it (mutter's invisible
+    // borders): the frame is the extents round a client that has a frame.
+    const std::string tree = run({"xwininfo", "-id", window.id, "-tree"});
+    const auto idAfter = [&](const char* label) {
+        const auto at = tree.find(label);
+        if (at == std::string::npos) return std::string();
+        const auto start = at + std::char_traits<char>::length(label);
+        return tree.substr(start, tree.find_first_of(" \n", start) - start);
+    };
+    const std::string root = idAfter("Root window id: "), parent = idAfter("Parent window id: ");
+    XWindow outer = window;
+    if (parent.empty() || parent == root) return outer;
+    if (const std::optional<FrameExtents> frame = frameExtents(window)) {
+        outer.x -= frame->left;
+        outer.y -= frame->top;
+        outer.width += frame->left + frame->right;
+        outer.height += frame->top + frame->bottom;
+    }
+    return outer;
+}
+
+ScreenBox XDisplay::workArea() const {
+    const std::vector<int> values = numbers(propertyValues(run({"xprop", "-root", "_NET_WORKAREA"})));
+    if (values.size() < 4) return ScreenBox{0, 0, m_width, m_height};
+    return ScreenBox{values[0], values[1], values[0] + values[2], values[1] + values[3]};
+}
+
+bool XDisplay::reserveTopBar(int height) {
+    auto x = std::make_shared<XConnection>(m_name);
+    if (!x->ok()) return false;
+    xcb_connection_t* connection = x->connection.get();
+    const xcb_window_t bar = xcb_generate_id(connection);
+    const std::uint32_t background = 0x303030;
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, bar, x->screen->root, 0, 0,
+                      static_cast<std::uint16_t>(m_width), static_cast<std::uint16_t>(height), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, x->screen->root_visual, XCB_CW_BACK_PIXEL, &background);
+    const xcb_atom_t type = internAtom(connection, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t dock = internAtom(connection, "_NET_WM_WINDOW_TYPE_DOCK");
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, bar, type, XCB_ATOM_ATOM, 32, 1, &dock);
+    // Left, right, top, bottom, and where along each edge the strip lies.
+    const std::uint32_t strut[12] = {0, 0, static_cast<std::uint32_t>(height), 0, 0, 0, 0, 0,
+                                     0, static_cast<std::uint32_t>(m_width - 1), 0, 0};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, bar, internAtom(connection, "_NET_WM_STRUT_PARTIAL"),
+                        XCB_ATOM_CARDINAL, 32, 12, strut);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, bar, internAtom(connection, "_NET_WM_STRUT"),
+                        XCB_ATOM_CARDINAL, 32, 4, strut);
+    xcb_map_window(connection, bar);
+    if (xcb_flush(connection) <= 0) return false;
+    m_topBar = x;
+    return waitUntil([&] { return workArea().top == height; }, std::chrono::seconds(30));
+}
+
+// --- screenshots ------------------------------------------------------------------------
 // --- screenshots ------------------------------------------------------------------------
 
 Screenshot Screenshot::crop(int x, int y, int cropWidth, int cropHeight) const {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,11 +56,30 @@ std::optional<std::filesystem::path> screenshotFolder();
 // Saves the picture there as <name>.png when a folder is set.
 void keepScreenshot(const Screenshot& picture, const std::string& name);
 
-// Whether the display runs a window manager, as an ordinary desktop does.
-enum class Desktop { Bare, WindowManager };
+// Whether the display runs a window manager, as an ordinary desktop does, and
+// which: WindowManager is openbox, the one most tests run under; the others are
+// those of the common Linux desktops (GNOME's mutter, metacity, XFCE's xfwm4,
+// KDE's kwin), each from its Debian package.
+enum class Desktop { Bare, WindowManager, Openbox = WindowManager, Mutter, Metacity, Xfwm, KWin };
+
+// The desktop's name for a test's name ("Openbox", "Mutter", ...).
+std::string desktopName(Desktop desktop);
+
+// The frame a window manager puts round a window: its _NET_FRAME_EXTENTS.
+struct FrameExtents {
+    int left = 0, right = 0, top = 0, bottom = 0;
+};
+
+// A screen rectangle; right and bottom excluded.
+struct ScreenBox {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool contains(const XWindow& window) const {
+        return window.x >= left && window.y >= top && window.right() <= right && window.bottom() <= bottom;
+    }
+};
 
 // A private X server (Xvfb) for one test, ended with the object; with a window
-// manager (openbox) on it when asked.
+// manager on it when asked.
 class XDisplay {
 public:
     XDisplay(int width = 1280, int height = 1024, Desktop desktop = Desktop::Bare);
@@ -69,7 +89,7 @@ public:
 
     const std::string& name() const { return m_name; }
 
-    // The mapped top-level windows (named or not).
+    // The top-level windows shown (named or not): mapped, and not minimised.
     std::vector<XWindow> windows() const;
     // The first mapped window whose name is exactly this (or begins with it).
     std::optional<XWindow> findWindow(const std::string& name, bool prefix = false) const;
@@ -102,15 +122,52 @@ public:
     // The whole screen as the X server holds it.
     Screenshot screenshot() const;
 
+    // The names of the atoms a property of the client window holds
+    // (_NET_WM_WINDOW_TYPE, _NET_WM_ALLOWED_ACTIONS, _NET_WM_STATE), such as
+    // "_NET_WM_ACTION_CLOSE"; empty when it has none.
+    std::vector<std::string> atoms(const XWindow& window, const std::string& property) const;
+    // The window the client is transient for (WM_TRANSIENT_FOR), decimal; empty: none.
+    std::string transientFor(const XWindow& window) const;
+    // The frame the window manager says it put round the window; none when it says nothing.
+    std::optional<FrameExtents> frameExtents(const XWindow& window) const;
+    // The window with the frame the manager put round it (the client itself
+    // when it has none).
+    XWindow framed(const XWindow& window) const;
+    // The part of the screen the window manager leaves to windows (_NET_WORKAREA
+    // of the first desktop; the whole screen without a manager).
+    ScreenBox workArea() const;
+    // A task bar along the top of the screen, of that height: a window of the
+    // dock type that reserves the strip (_NET_WM_STRUT_PARTIAL), as a desktop's
+    // top bar does. Stays until the display ends. Waits until the work area
+    // leaves the strip out.
+    bool reserveTopBar(int height);
+    // The window manager's own name, as it writes it on its check window.
+    std::string windowManagerName() const;
+    // Starts another program's window on the display (xmessage showing the
+    // text, its top-left corner at the point), ended with the display; its
+    // window once it shows.
+    std::optional<XWindow> openOtherProgram(const std::string& text, int x, int y);
+
 private:
-    void startWindowManager();
+    void startWindowManager(Desktop desktop);
     // Asks the window manager once to close the window.
     bool requestClose(const XWindow& window) const;
+    // The window's place and size on the screen; false when it is gone.
+    bool readGeometry(const std::string& id, XWindow& window) const;
     // Runs a program of the X tools on this display; its standard output.
     std::string run(const std::vector<std::string>& arguments, int* exitCode = nullptr) const;
 
     int m_pid = -1;
-    int m_windowManagerPid = -1;
+    // The manager runs in a process group of its own, with its session bus.
+    int m_windowManagerGroup = -1;
+    // How deep below the root the program's windows lie: a manager's frame
+    // holds a client one level down (kwin two: a wrapper comes between).
+    int m_clientDepth = 1;
+    bool m_hiddenStayMapped = false;
+    int m_width = 0, m_height = 0;
+    // The test's own connection holding the top bar's window.
+    std::shared_ptr<void> m_topBar;
+    std::vector<int> m_otherPrograms;
     std::string m_name;
 };
 

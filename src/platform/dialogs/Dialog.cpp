@@ -967,6 +967,7 @@ void Dialog::centerWindow(bool onScreen) {
     QRect frame = m_window->frameGeometry();
     frame.moveCenter(area.center());
     m_window->move(frame.topLeft());
+    keepInsideWorkArea(m_window);
 }
 
 void Dialog::placeUnplacedWindow() {

@@ -1,0 +1,92 @@
+#include "platform/X11WindowManager.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+namespace zelvo::platform {
+
+namespace {
+
+using PropertyReply = std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)>;
+
+xcb_atom_t atomNamed(xcb_connection_t* connection, std::string_view name) {
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(connection,
+                              xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(name.size()), name.data()),
+                              nullptr),
+        std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+PropertyReply property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
+    return PropertyReply(
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, name, type, 0, 256), nullptr),
+        std::free);
+}
+
+// The window a window's _NET_SUPPORTING_WM_CHECK names; none when it has none.
+xcb_window_t checkWindowOf(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t check) {
+    const PropertyReply reply = property(connection, window, check, XCB_ATOM_WINDOW);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return XCB_WINDOW_NONE;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
+xcb_connection_t* programConnection() {
+    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    const auto* x11 = application ? application->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+} // namespace
+
+std::string x11WindowManagerName() {
+    xcb_connection_t* connection = programConnection();
+    if (!connection) return {};
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_atom_t check = atomNamed(connection, "_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t name = atomNamed(connection, "_NET_WM_NAME");
+    const xcb_atom_t utf8 = atomNamed(connection, "UTF8_STRING");
+    if (!screen || check == XCB_ATOM_NONE || name == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE) return {};
+    const xcb_window_t manager = checkWindowOf(connection, screen->root, check);
+    // A manager that has ended can leave its property on the root; the check
+    // window of a running one names itself.
+    if (manager == XCB_WINDOW_NONE || checkWindowOf(connection, manager, check) != manager) return {};
+    const PropertyReply reply = property(connection, manager, name, utf8);
+    if (!reply || reply->format != 8) return {};
+    return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                       static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+}
+
+FrameExtentsWatch::FrameExtentsWatch(std::function<void(WId)> framed, QObject* parent)
+    : QObject(parent), m_framed(std::move(framed)) {
+    xcb_connection_t* connection = programConnection();
+    if (!connection) return;
+    m_frameExtents = atomNamed(connection, "_NET_FRAME_EXTENTS");
+    if (m_frameExtents != XCB_ATOM_NONE) QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+FrameExtentsWatch::~FrameExtentsWatch() {
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->removeNativeEventFilter(this);
+}
+
+bool FrameExtentsWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY) return false;
+    const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
+    if (change->atom != m_frameExtents) return false;
+    // Qt takes the new extents in after this filter: the call waits for that.
+    const WId window = change->window;
+    QMetaObject::invokeMethod(this, [this, window] { m_framed(window); }, Qt::QueuedConnection);
+    return false;
+}
+
+} // namespace zelvo::platform

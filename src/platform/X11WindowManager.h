@@ -1,0 +1,41 @@
+#pragma once
+// Which window manager runs the X desktop the program shows on. Window managers
+// differ in how they treat the program's owned windows (what a window type gets
+// as frame and functions, what minimising a transient window does), and a
+// window can be given its type only when it is mapped.
+#include <QAbstractNativeEventFilter>
+#include <QObject>
+#include <QWindow>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace zelvo::platform {
+
+// The name the running window manager gives itself: the _NET_WM_NAME of the
+// window named by the root's _NET_SUPPORTING_WM_CHECK ("Openbox", "Mutter",
+// "KWin", ...). Empty when the program does not show on X, when no window
+// manager runs, or when the check window is a stale one (it does not name itself).
+std::string x11WindowManagerName();
+
+// Tells of each of the program's windows whose frame extents the window manager
+// has set (_NET_FRAME_EXTENTS): the window's frame is known from then on, and
+// no other event may say so (a manager that keeps the client where it stands
+// while it frames it moves nothing). The call comes from the event loop once
+// the program has taken the change in. Without X it never comes.
+class FrameExtentsWatch : public QObject, public QAbstractNativeEventFilter {
+public:
+    explicit FrameExtentsWatch(std::function<void(WId)> framed, QObject* parent = nullptr);
+    ~FrameExtentsWatch() override;
+    FrameExtentsWatch(const FrameExtentsWatch&) = delete;
+    FrameExtentsWatch& operator=(const FrameExtentsWatch&) = delete;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    std::function<void(WId)> m_framed;
+    std::uint32_t m_frameExtents = 0;  // the atom; none without X
+};
+
+} // namespace zelvo::platform
