@@ -161,7 +161,10 @@ std::optional<QRect> workAreaAround(const QRect& outer) {
     QScreen* screen = QGuiApplication::screenAt(outer.center());
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return std::nullopt;
-    return screen->availableGeometry();
+    // Where the chart reaches beyond it (a main window larger than the screen)
+    // the windows laid against the chart keep their places on it.
+    const std::optional<QRect> chart = chartRectangle();
+    return chart ? screen->availableGeometry().united(*chart) : screen->availableGeometry();
 }
 
 // The place nearest the rectangle that lies inside the area (its top-left
