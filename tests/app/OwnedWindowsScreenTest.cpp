@@ -1,10 +1,12 @@
 // The plotter's own windows over the chart on the desktops Linux users run
-// (Xvfb with openbox, and with GNOME's mutter), judged from what the X server
-// shows and the window properties: where the windows that open by themselves
-// open, that dialogs, questions, the alarm window and the target list have a
-// frame that closes them, what the minimise function of a window does, and
-// that the windows the program places lie inside the work area, off the menu
-// bar, and go with the chart when it moves.
+// (Xvfb with openbox, GNOME's mutter, metacity, XFCE's xfwm4 and KDE's kwin),
+// judged from what the X server shows and the window properties: where the
+// windows that open by themselves open, that dialogs, questions, the alarm
+// window and the target list have a frame that closes them and take the
+// keyboard, what the minimise function of a window does, and that the windows
+// the program places lie inside the work area, off the menu bar, and go with
+// the chart when it moves. A desktop whose window manager is not installed is
+// skipped; openbox and mutter always are (scripts/deps.sh).
 #include "PlotterProcess.h"
 #include "ProgramStoreKeys.h"
 
@@ -31,8 +33,11 @@ using zelvo::test::Desktop;
 using zelvo::test::desktopName;
 using zelvo::test::keepScreenshot;
 using zelvo::test::ScreenBox;
+using zelvo::test::isInstalled;
 using zelvo::test::named;
+using zelvo::test::openMenu;
 using zelvo::test::Plotter;
+using zelvo::test::runMenuItem;
 using zelvo::test::Screenshot;
 using zelvo::test::waitUntil;
 using zelvo::test::XDisplay;
@@ -51,6 +56,10 @@ constexpr int OwnShipReach = 40;
 // at least 18 pixels high.
 constexpr int MenuBar = 40;
 constexpr int MenuBarAtLeast = 18;
+// The menu bar's titles, from the left: Targets is the tenth; its first item
+// opens the target list.
+constexpr int TargetsMenu = 9;
+constexpr int TargetListItem = 0;
 
 bool isFrame(const XWindow& window) { return window.name.rfind("Zelvo+", 0) == 0; }
 
@@ -77,6 +86,21 @@ struct Box {
 
 bool overlaps(const XWindow& w, const Box& b) { return w.x < b.right && b.left < w.right() && w.y < b.bottom && b.top < w.bottom(); }
 bool overlaps(const XWindow& a, const XWindow& b) { return overlaps(a, Box{b.x, b.y, b.right(), b.bottom()}); }
+
+// The pixels of the box that differ between the two pictures, outside the
+// windows (with their frames).
+std::size_t differingOutside(const Screenshot& a, const Screenshot& b, const Box& box,
+                             const std::vector<XWindow>& windows) {
+    std::size_t differing = 0;
+    for (int y = std::max(box.top, 0); y < std::min({box.bottom, a.height, b.height}); ++y)
+        for (int x = std::max(box.left, 0); x < std::min({box.right, a.width, b.width}); ++x) {
+            const bool covered = std::any_of(windows.begin(), windows.end(), [&](const XWindow& w) {
+                return x >= w.x && x < w.right() && y >= w.y && y < w.bottom();
+            });
+            if (!covered && a.pixel(x, y) != b.pixel(x, y)) ++differing;
+        }
+    return differing;
+}
 
 // The chart centred on the stored own ship; the GPS on the simulated port,
 // which nobody feeds: it raises its alarm, and the alarm window opens. The
@@ -195,7 +219,12 @@ void expectInsideTheWorkAreaAndOffTheMenuBar(const XDisplay& display, const std:
 } // namespace
 
 // Each case runs under each desktop's window manager.
-class OwnedWindowsScreenTest : public testing::TestWithParam<Desktop> {};
+class OwnedWindowsScreenTest : public testing::TestWithParam<Desktop> {
+protected:
+    void SetUp() override {
+        if (!isInstalled(GetParam())) GTEST_SKIP() << desktopName(GetParam()) << " is not installed";
+    }
+};
 
 // The alarm window and the target list open by themselves while the own ship
 // lies in the middle of the chart: each opens inside the chart, off the own
@@ -206,7 +235,7 @@ TEST_P(OwnedWindowsScreenTest, WindowsThatOpenByThemselvesLeaveTheOwnShipAndEach
     Plotter plotter(&display);
     const std::vector<XWindow> windows = settledWindows(display, {"ALARM", "ARPA / AIS", "Draw"});
     const Screenshot shot = display.screenshot();
-    keepScreenshot(shot, "OwnedWindows-opened");
+    keepScreenshot(shot, "OwnedWindows-" + desktopName(GetParam()) + "-opened");
     const std::optional<XWindow> frame = frameOf(windows);
     ASSERT_TRUE(frame && named(windows, "ALARM") && named(windows, "ARPA / AIS"))
         << describe(windows) << plotter.output();
@@ -242,7 +271,7 @@ TEST_P(OwnedWindowsScreenTest, AStoredPlaceStillHolds) {
     XDisplay display(1920, 1080, GetParam());
     Plotter plotter(&display);
     const std::vector<XWindow> windows = settledWindows(display, {"ALARM", "ARPA / AIS", "Draw"});
-    keepScreenshot(display.screenshot(), "OwnedWindows-stored");
+    keepScreenshot(display.screenshot(), "OwnedWindows-" + desktopName(GetParam()) + "-stored");
     const std::optional<XWindow> list = named(windows, "ARPA / AIS");
     ASSERT_TRUE(list) << describe(windows);
     // The stored rectangle is the outer one: the client lies within it.
@@ -255,8 +284,11 @@ TEST_P(OwnedWindowsScreenTest, AStoredPlaceStillHolds) {
 }
 
 // The minimise function pressed on a window the main window owns (the target
-// list, the draw toolbox): the chart stays on the screen with every window. The
-// main window's own minimise hides everything, and everything comes back with it.
+// list, the draw toolbox): the chart stays on the screen with every other
+// window. (The window itself goes where the manager minimises it alone; openbox,
+// which would take the main window along, offers no minimise.) The main
+// window's own minimise hides everything, and everything that was on the
+// screen comes back with it.
 TEST_P(OwnedWindowsScreenTest, MinimisingAnOwnedWindowLeavesTheChartOnTheScreen) {
     prepareShipWithoutFix();
     XDisplay display(1920, 1080, GetParam());
@@ -266,23 +298,39 @@ TEST_P(OwnedWindowsScreenTest, MinimisingAnOwnedWindowLeavesTheChartOnTheScreen)
     ASSERT_TRUE(frame && named(windows, "ARPA / AIS") && named(windows, "Draw") && named(windows, "Scale"))
         << describe(windows);
     const Screenshot before = display.screenshot();
+    // Where the program's windows stand, with their frames: the chart is what
+    // shows elsewhere.
+    std::vector<XWindow> owned;
+    for (const XWindow& window : windows)
+        if (!isFrame(window)) owned.push_back(display.framed(window));
     XWindow witness = *named(windows, "Scale");
+    std::vector<std::string> minimised;
+    // What stays on the screen comes back with the main window.
+    std::vector<std::string> shown = {"ALARM", "Draw", "ARPA / AIS", "Primary GPS"};
     for (const std::string name : {"ARPA / AIS", "Draw"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(display.minimise(*named(windows, name), witness, witness.x - 10, witness.y - 10));
+        minimised.push_back(name);
         const std::vector<XWindow> after = display.windows();
         const Screenshot shot = display.screenshot();
-        keepScreenshot(shot, std::string("OwnedWindows-minimised-") + (name == "Draw" ? "toolbox" : "list"));
+        keepScreenshot(shot, "OwnedWindows-" + desktopName(GetParam()) + "-minimised-" +
+                                 (name == "Draw" ? "toolbox" : "list"));
         const std::optional<XWindow> stillFrame = frameOf(after);
         ASSERT_TRUE(stillFrame) << "the main window went with " << name << ": " << describe(after);
         // The chart shows: its lower half, where no window of the program lies,
         // is what it was (the chart, not the bare desktop).
+        std::vector<XWindow> covering = owned;
+        for (const XWindow& window : after)
+            if (!isFrame(window)) covering.push_back(display.framed(window));
         const int y = stillFrame->y + stillFrame->height * 3 / 4;
-        EXPECT_LT(shot.crop(stillFrame->x + 200, y, stillFrame->width - 400, 20)
-                      .differingPixels(before.crop(frame->x + 200, y, frame->width - 400, 20)),
+        EXPECT_LT(differingOutside(shot, before, Box{stillFrame->x + 200, y, stillFrame->right() - 200, y + 20}, covering),
                   200u);
-        for (const char* other : {"ALARM", "Draw", "ARPA / AIS"})
-            EXPECT_TRUE(named(after, other)) << other << " is gone: " << describe(after);
+        for (const char* other : {"ALARM", "Draw", "ARPA / AIS"}) {
+            if (std::find(minimised.begin(), minimised.end(), other) == minimised.end()) {
+                EXPECT_TRUE(named(after, other)) << other << " is gone: " << describe(after);
+            }
+        }
+        if (!named(after, name)) shown.erase(std::find(shown.begin(), shown.end(), name));
         if (const std::optional<XWindow> moved = named(after, "Scale")) witness = *moved;
     }
 
@@ -296,12 +344,13 @@ TEST_P(OwnedWindowsScreenTest, MinimisingAnOwnedWindowLeavesTheChartOnTheScreen)
     EXPECT_TRUE(waitUntil(
         [&] {
             back = display.windows();
-            return frameOf(back) && named(back, "ARPA / AIS") && named(back, "Draw") && named(back, "ALARM") &&
-                   named(back, "Primary GPS");
+            return frameOf(back) && std::all_of(shown.begin(), shown.end(), [&](const std::string& name) {
+                       return named(back, name).has_value();
+                   });
         },
         StartLimit))
         << describe(back);
-    keepScreenshot(display.screenshot(), "OwnedWindows-restored");
+    keepScreenshot(display.screenshot(), "OwnedWindows-" + desktopName(GetParam()) + "-restored");
     endPlotter(plotter);
 }
 
@@ -360,6 +409,38 @@ TEST_P(OwnedWindowsScreenTest, DialogsQuestionsTheAlarmAndTheTargetListHaveAFram
         expectClosedThroughTheWindowManager(display, *dialog, asked);
     }
     EXPECT_TRUE(frameOf(display.windows())) << "the main window went with its dialogs";
+    endPlotter(plotter);
+}
+
+// The target list, which does not hold the program up, opened from the menu
+// takes the keyboard (the manager makes it the active window): the navigator's
+// keys go to it, not to the chart under it.
+TEST_P(OwnedWindowsScreenTest, TheTargetListOpenedFromTheMenuTakesTheKeyboard) {
+    if (GetParam() == Desktop::Openbox)
+        GTEST_SKIP() << "openbox gives the program's owned windows, its toolbars, no keyboard when they open";
+    prepareShipWithoutFix();
+    ASSERT_TRUE(writeRegistryBool(ProductRegistryKey, "ARPA Dialog open", false));
+    XDisplay display(1920, 1080, GetParam());
+    Plotter plotter(&display);
+    const std::vector<XWindow> windows = settledWindows(display, {"ALARM", "Draw"});
+    const std::optional<XWindow> main = frameOf(windows);
+    ASSERT_TRUE(main) << describe(windows);
+    ASSERT_FALSE(named(windows, "ARPA / AIS"));
+    ASSERT_TRUE(openMenu(display, *main, TargetsMenu));
+    ASSERT_TRUE(runMenuItem(display, TargetListItem));
+    const std::optional<XWindow> list = display.waitForWindow("ARPA / AIS", StartLimit);
+    ASSERT_TRUE(list) << describe(display.windows());
+    std::string active, focus;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            active = display.activeWindow();
+            focus = display.keyboardFocus();
+            return active == list->id && focus == list->id;
+        },
+        StartLimit))
+        << "the list " << list->id << "; active " << active << ", the keyboard at " << focus << " (the main window "
+        << main->id << ")";
+    keepScreenshot(display.screenshot(), "OwnedWindows-" + desktopName(GetParam()) + "-list-opened");
     endPlotter(plotter);
 }
 
@@ -425,7 +506,9 @@ TEST_P(OwnedWindowsScreenTest, WindowsTheProgramPlacedLieInsideTheWorkAreaAndGoW
     endPlotter(plotter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, OwnedWindowsScreenTest, testing::Values(Desktop::Openbox, Desktop::Mutter),
+INSTANTIATE_TEST_SUITE_P(Desktops, OwnedWindowsScreenTest,
+                         testing::Values(Desktop::Openbox, Desktop::Mutter, Desktop::Metacity, Desktop::Xfwm,
+                                         Desktop::KWin),
                          [](const testing::TestParamInfo<Desktop>& info) { return desktopName(info.param); });
 
 } // namespace ownedwindowstest

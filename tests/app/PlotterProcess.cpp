@@ -230,6 +230,20 @@ std::string desktopName(Desktop desktop) {
     return name;
 }
 
+bool isInstalled(Desktop desktop) {
+    if (desktop == Desktop::Bare) return true;
+    const WindowManagerStart& start = windowManagerStart(desktop);
+    std::vector<std::string> programs = {start.command.front()};
+    if (start.sessionBus) programs.push_back("dbus-run-session");
+    const char* path = std::getenv("PATH");
+    return std::all_of(programs.begin(), programs.end(), [&](const std::string& program) {
+        std::istringstream folders(path ? path : "");
+        for (std::string folder; std::getline(folders, folder, ':');)
+            if (!folder.empty() && ::access((fs::path(folder) / program).c_str(), X_OK) == 0) return true;
+        return false;
+    });
+}
+
 void XDisplay::startWindowManager(Desktop desktop) {
     const WindowManagerStart& start = windowManagerStart(desktop);
     std::vector<std::string> command = start.command;
@@ -261,6 +275,20 @@ std::string XDisplay::windowManagerName() const {
     const auto first = name.find('"'), last = name.rfind('"');
     if (first == std::string::npos || last <= first) return {};
     return name.substr(first + 1, last - first - 1);
+}
+
+std::string XDisplay::activeWindow() const {
+    const std::string line = run({"xprop", "-root", "_NET_ACTIVE_WINDOW"});
+    const auto at = line.find("window id # ");
+    if (at == std::string::npos) return {};
+    const unsigned long id = std::stoul(line.substr(at + 12), nullptr, 16);
+    return id == 0 ? std::string() : std::to_string(id);
+}
+
+std::string XDisplay::keyboardFocus() const {
+    std::string id = run({"xdotool", "getwindowfocus"});
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    return id;
 }
 
 std::optional<XWindow> XDisplay::openOtherProgram(const std::string& text, int x, int y) {
@@ -591,7 +619,6 @@ bool XDisplay::reserveTopBar(int height) {
 }
 
 // --- screenshots ------------------------------------------------------------------------
-// --- screenshots ------------------------------------------------------------------------
 
 Screenshot Screenshot::crop(int x, int y, int cropWidth, int cropHeight) const {
     const int left = std::clamp(x, 0, width), top = std::clamp(y, 0, height);
@@ -668,6 +695,62 @@ std::optional<fs::path> screenshotFolder() {
 
 void keepScreenshot(const Screenshot& picture, const std::string& name) {
     if (const auto folder = screenshotFolder()) picture.savePng(*folder / (name + ".png"));
+}
+
+// --- the main window's menu bar ------------------------------------------------------------
+
+namespace {
+
+// Whatever the font, the menu bar is at least this high.
+constexpr int MenuBarAtLeast = 18;
+// How long a menu may take to show on a loaded machine.
+constexpr auto MenuLimit = std::chrono::seconds(20);
+
+// Types the keys and waits until the menu they open shows, painted: keys typed
+// before that would reach the window under it (a loaded machine can take a
+// while to open a menu).
+bool pressKeysOpeningMenu(const XDisplay& display, const std::vector<std::string>& keys) {
+    const std::vector<XWindow> before = display.windows();
+    if (!display.pressKeys(keys)) return false;
+    return waitUntil(
+        [&] {
+            for (const XWindow& window : display.windows())
+                if (std::none_of(before.begin(), before.end(), [&](const XWindow& b) { return b.id == window.id; }))
+                    return display.screenshot().crop(window).colourCount() > 1;
+            return false;
+        },
+        MenuLimit);
+}
+
+} // namespace
+
+bool openMenu(const XDisplay& display, const XWindow& mainWindow, int place) {
+    // The keys go to the main window: a window that opened by itself (the alarm
+    // window) may hold the keyboard, and a manager may hand it over only after
+    // the menu has opened.
+    if (!display.activate(mainWindow) ||
+        !waitUntil([&] { return display.keyboardFocus() == mainWindow.id; }, MenuLimit))
+        return false;
+    const auto below = [&] { return display.screenshot().crop(mainWindow.x, mainWindow.y + MenuBarAtLeast, 200, 100); };
+    const Screenshot closed = below();
+    if (!display.click(mainWindow.x + 12, mainWindow.y + MenuBarAtLeast / 2)) return false;
+    // The first menu is open once the chart below the bar shows it.
+    if (!waitUntil([&] { return below().differingPixels(closed) > 100; }, MenuLimit)) return false;
+    std::vector<std::string> keys = {"Escape"};
+    keys.insert(keys.end(), static_cast<std::size_t>(place), "Right");
+    keys.push_back("Return");
+    return pressKeysOpeningMenu(display, keys);
+}
+
+bool runMenuItem(const XDisplay& display, int item, int subItem) {
+    std::vector<std::string> keys(static_cast<std::size_t>(item), "Down");
+    if (subItem >= 0) {
+        keys.push_back("Right");
+        if (!pressKeysOpeningMenu(display, keys)) return false;
+        keys.assign(static_cast<std::size_t>(subItem), "Down");
+    }
+    keys.push_back("Return");
+    return display.pressKeys(keys);
 }
 
 // --- the plotter ---------------------------------------------------------------------

@@ -64,6 +64,9 @@ enum class Desktop { Bare, WindowManager, Openbox = WindowManager, Mutter, Metac
 
 // The desktop's name for a test's name ("Openbox", "Mutter", ...).
 std::string desktopName(Desktop desktop);
+// Whether the desktop's window manager is installed on this machine (the bare
+// desktop always is).
+bool isInstalled(Desktop desktop);
 
 // The frame a window manager puts round a window: its _NET_FRAME_EXTENTS.
 struct FrameExtents {
@@ -143,6 +146,11 @@ public:
     bool reserveTopBar(int height);
     // The window manager's own name, as it writes it on its check window.
     std::string windowManagerName() const;
+    // The window the manager says is active (the root's _NET_ACTIVE_WINDOW),
+    // decimal; empty: none.
+    std::string activeWindow() const;
+    // The window that holds the keyboard focus, decimal.
+    std::string keyboardFocus() const;
     // Starts another program's window on the display (xmessage showing the
     // text, its top-left corner at the point), ended with the display; its
     // window once it shows.
@@ -170,6 +178,16 @@ private:
     std::vector<int> m_otherPrograms;
     std::string m_name;
 };
+
+// The main window's menu bar, driven with the keys as the navigator drives it.
+// Opens the menu of that place on the bar (0: the first title) with its first
+// item active: the main window activated, a click on the first title, Escape to
+// leave its menu for the bar, the keys to the title, and Return; true once the
+// menu shows.
+bool openMenu(const XDisplay& display, const XWindow& mainWindow, int place);
+// Runs the item of the open menu with the keys: down to it (the menu skips the
+// items that are disabled), and into a submenu's item the same way.
+bool runMenuItem(const XDisplay& display, int item, int subItem = -1);
 
 // A ZelvoC process with the test's settings store, program folder and runtime
 // folder, its standard output and error in a file.

@@ -39,6 +39,8 @@ using zelvo::test::named;
 using zelvo::test::nmeaSentence;
 using zelvo::test::waitUntil;
 using zelvo::test::Desktop;
+using zelvo::test::openMenu;
+using zelvo::test::runMenuItem;
 
 namespace {
 
@@ -169,55 +171,6 @@ void endPlotter(Plotter& plotter) {
 constexpr int InstrumentsMenu = 5;
 constexpr int PortAssignmentItem = 0;
 constexpr int PortSetupItem = 1;
-
-// Opens the menu bar's menu of that place with its first item active: a click
-// on the first title, Escape to leave its menu for the bar, the keys to the
-// title, and Return.
-// Types the keys and waits until the menu they open shows, painted: keys typed
-// before that would reach the window under it (a loaded machine can take a
-// while to open a menu).
-bool pressKeysOpeningMenu(const XDisplay& display, const std::vector<std::string>& keys) {
-    const std::vector<XWindow> before = display.windows();
-    if (!display.pressKeys(keys)) return false;
-    return waitUntil(
-        [&] {
-            for (const XWindow& window : display.windows())
-                if (std::none_of(before.begin(), before.end(), [&](const XWindow& b) { return b.id == window.id; }))
-                    return display.screenshot().crop(window).colourCount() > 1;
-            return false;
-        },
-        ScreenLimit);
-}
-
-bool openMenu(const XDisplay& display, const XWindow& frame, int place) {
-    const Screenshot closed = display.screenshot().crop(frame.x, frame.y + MenuBarHeight, 200, 100);
-    if (!display.click(frame.x + 12, frame.y + MenuBarHeight / 2)) return false;
-    // The first menu is open once the chart below the bar shows it.
-    if (!waitUntil(
-            [&] {
-                return display.screenshot().crop(frame.x, frame.y + MenuBarHeight, 200, 100).differingPixels(closed) >
-                       100;
-            },
-            ScreenLimit))
-        return false;
-    std::vector<std::string> keys = {"Escape"};
-    keys.insert(keys.end(), static_cast<std::size_t>(place), "Right");
-    keys.push_back("Return");
-    return pressKeysOpeningMenu(display, keys);
-}
-
-// Runs the item of the open menu with the keys: down to it (the menu skips the
-// items that are disabled), and into a submenu's item the same way.
-bool runMenuItem(const XDisplay& display, int item, int subItem = -1) {
-    std::vector<std::string> keys(static_cast<std::size_t>(item), "Down");
-    if (subItem >= 0) {
-        keys.push_back("Right");
-        if (!pressKeysOpeningMenu(display, keys)) return false;
-        keys.assign(static_cast<std::size_t>(subItem), "Down");
-    }
-    keys.push_back("Return");
-    return display.pressKeys(keys);
-}
 
 // A place in a dialog given in its dialog units, by the dialog's size in them.
 struct DialogUnits {
