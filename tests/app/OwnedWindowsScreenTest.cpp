@@ -424,7 +424,7 @@ TEST_P(OwnedWindowsScreenTest, TheTargetListOpenedFromTheMenuTakesTheKeyboard) {
     Plotter plotter(&display);
     const std::vector<XWindow> windows = settledWindows(display, {"ALARM", "Draw"});
     const std::optional<XWindow> main = frameOf(windows);
-    ASSERT_TRUE(main) << describe(windows);
+    ASSERT_TRUE(main) << describe(windows) << plotter.output();
     ASSERT_FALSE(named(windows, "ARPA / AIS"));
     ASSERT_TRUE(openMenu(display, *main, TargetsMenu));
     ASSERT_TRUE(runMenuItem(display, TargetListItem));

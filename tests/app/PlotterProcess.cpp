@@ -706,20 +706,33 @@ constexpr int MenuBarAtLeast = 18;
 // How long a menu may take to show on a loaded machine.
 constexpr auto MenuLimit = std::chrono::seconds(20);
 
+// A window shown now that was not before (a menu that opened).
+std::optional<XWindow> newWindow(const std::vector<XWindow>& before, const std::vector<XWindow>& now) {
+    for (const XWindow& window : now)
+        if (std::none_of(before.begin(), before.end(), [&](const XWindow& b) { return b.id == window.id; }))
+            return window;
+    return std::nullopt;
+}
+
+// Waits until a window that was not there before shows, painted (the menu that
+// opened), and returns it.
+std::optional<XWindow> waitForNewMenu(const XDisplay& display, const std::vector<XWindow>& before) {
+    std::optional<XWindow> menu;
+    const bool shown = waitUntil(
+        [&] {
+            menu = newWindow(before, display.windows());
+            return menu && display.screenshot().crop(*menu).colourCount() > 1;
+        },
+        MenuLimit);
+    return shown ? menu : std::nullopt;
+}
+
 // Types the keys and waits until the menu they open shows, painted: keys typed
 // before that would reach the window under it (a loaded machine can take a
 // while to open a menu).
 bool pressKeysOpeningMenu(const XDisplay& display, const std::vector<std::string>& keys) {
     const std::vector<XWindow> before = display.windows();
-    if (!display.pressKeys(keys)) return false;
-    return waitUntil(
-        [&] {
-            for (const XWindow& window : display.windows())
-                if (std::none_of(before.begin(), before.end(), [&](const XWindow& b) { return b.id == window.id; }))
-                    return display.screenshot().crop(window).colourCount() > 1;
-            return false;
-        },
-        MenuLimit);
+    return display.pressKeys(keys) && waitForNewMenu(display, before);
 }
 
 } // namespace
@@ -731,13 +744,19 @@ bool openMenu(const XDisplay& display, const XWindow& mainWindow, int place) {
     if (!display.activate(mainWindow) ||
         !waitUntil([&] { return display.keyboardFocus() == mainWindow.id; }, MenuLimit))
         return false;
-    const auto below = [&] { return display.screenshot().crop(mainWindow.x, mainWindow.y + MenuBarAtLeast, 200, 100); };
-    const Screenshot closed = below();
+    const std::vector<XWindow> before = display.windows();
     if (!display.click(mainWindow.x + 12, mainWindow.y + MenuBarAtLeast / 2)) return false;
-    // The first menu is open once the chart below the bar shows it.
-    if (!waitUntil([&] { return below().differingPixels(closed) > 100; }, MenuLimit)) return false;
-    std::vector<std::string> keys = {"Escape"};
-    keys.insert(keys.end(), static_cast<std::size_t>(place), "Right");
+    const std::optional<XWindow> first = waitForNewMenu(display, before);
+    if (!first) return false;
+    // Escape leaves the menu for the bar. Until the program has taken it, the
+    // menu holds the keyboard, and a key typed meanwhile would go to the menu
+    // that is going: the keys to the title wait until it has gone.
+    const auto menuGone = [&] {
+        const std::vector<XWindow> now = display.windows();
+        return std::none_of(now.begin(), now.end(), [&](const XWindow& window) { return window.id == first->id; });
+    };
+    if (!display.pressKeys({"Escape"}) || !waitUntil(menuGone, MenuLimit)) return false;
+    std::vector<std::string> keys(static_cast<std::size_t>(place), "Right");
     keys.push_back("Return");
     return pressKeysOpeningMenu(display, keys);
 }
