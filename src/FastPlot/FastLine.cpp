@@ -2,6 +2,7 @@
 
 #include "Exceptions/Logger.h"
 #include "FastPlot/FastPlotFile.h"
+#include "FastPlot/LineBounds.h"
 #include "FastPlot/ClientPoints.h"
 #include "GuiUtility/APIUtility.h"
 #include "FastPlot/PlotView.h"
@@ -443,22 +444,8 @@ bool FastLine::smoothen(double toleranceSq, int extraMode) {
 // ---- measures and searches ------------------------------------------------------
 
 GeoPosRect FastLine::getBoundingRect() const {
-    double minLat = 0.0, maxLat = 0.0, minLon = 0.0, maxLon = 0.0;
-    bool first = true;
-    auto take = [&](double lat, double lon) {
-        wrapLatitude(lat);
-        wrapLongitude(lon);
-        if (first) {
-            minLat = maxLat = lat;
-            minLon = maxLon = lon;
-            first = false;
-            return;
-        }
-        minLat = std::min(minLat, lat);
-        maxLat = std::max(maxLat, lat);
-        minLon = std::min(minLon, lon);
-        maxLon = std::max(maxLon, lon);
-    };
+    LineBounds bounds;
+    auto take = [&](double lat, double lon) { bounds.take(lat, lon); };
     // Wrapping keeps the order of values inside the half-open ranges, so there
     // the wrapped extremes are the extremes wrapped: a drawn line's bounds cost
     // no wrapping per point. A point on a pole or the date line (which wrap to
@@ -489,7 +476,7 @@ GeoPosRect FastLine::getBoundingRect() const {
                 take(state.ghostPos.getLat(), state.ghostPos.getLon());
         }
     }
-    return GeoPosRect(GeoPos(maxLat, minLon), GeoPos(minLat, maxLon));
+    return bounds.rect();
 }
 
 double FastLine::getLength(int i, int j) const {

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,7 @@
 
 class DatumTransform;
 class GeoPosPolygon;
+class LineShape;
 class PlotView;
 class QPainter;
 class QPen;
@@ -215,12 +217,25 @@ public:
     // How far beyond the rows of paintClientPoints a line's shape is kept: half
     // the widest pen, its round join and the antialiased edge fit in it.
     static constexpr int kRowsMargin = 8;
+    // What paint draws with this line's header, when the line's points in the
+    // view are the shape's and then the latest position (a track being
+    // recorded); the line's own points are not used.
+    void paintShape(QPainter& painter, const PlotView& view, LineShape& shape, const QPoint& latest) const;
+    // Whether lines of this type are shown now (routes: when forced or active).
+    bool isTypeShown(bool force) const;
+    // Whether the line is drawn as a track in colours now (the colour mode is
+    // then that of the user-plot settings).
+    bool isColoredTrack() const;
 
 private:
     void readPoints(std::FILE* file, std::int32_t count, bool inRouteMap);
     void decodePoints(const std::uint8_t* bytes, std::int32_t count, bool inRouteMap);
     void clampPoint(FastLinePointData& p, bool inRouteMap) const;
+    void paintOutline(QPainter& painter, const PlotView& view, const QPen& pen, const std::vector<QPoint>& client,
+                      const std::optional<QRect>& rows, bool selected, bool force,
+                      const std::function<void()>& paintColored) const;
     void paintColoredTrack(QPainter& painter, const std::vector<QPoint>& client, const QPen& pen) const;
+    void paintColoredShape(QPainter& painter, const LineShape& shape, const QPoint& latest, const QPen& pen) const;
     void paintRouteDecorations(QPainter& painter, const PlotView& view) const;
 
     FastLineHeader header;
