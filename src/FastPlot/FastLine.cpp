@@ -445,35 +445,12 @@ bool FastLine::smoothen(double toleranceSq, int extraMode) {
 
 GeoPosRect FastLine::getBoundingRect() const {
     LineBounds bounds;
-    auto take = [&](double lat, double lon) { bounds.take(lat, lon); };
-    // Wrapping keeps the order of values inside the half-open ranges, so there
-    // the wrapped extremes are the extremes wrapped: a drawn line's bounds cost
-    // no wrapping per point. A point on a pole or the date line (which wrap to
-    // the other end) or not a number takes every point wrapped.
-    bool inRange = !points.empty();
-    double lowLat = inRange ? points.front().lat : 0.0, highLat = lowLat;
-    double lowLon = inRange ? points.front().lon : 0.0, highLon = lowLon;
-    for (const FastLinePointData& p : points) {
-        if (!(p.lat >= -90.0 && p.lat < 90.0 && p.lon >= -180.0 && p.lon < 180.0)) {
-            inRange = false;
-            break;
-        }
-        lowLat = std::min(lowLat, p.lat);
-        highLat = std::max(highLat, p.lat);
-        lowLon = std::min(lowLon, p.lon);
-        highLon = std::max(highLon, p.lon);
-    }
-    if (inRange) {
-        take(lowLat, lowLon);
-        take(highLat, highLon);
-    } else {
-        for (const FastLinePointData& p : points) take(p.lat, p.lon);
-    }
+    bounds.takeAll(points);
     if (header.lineType == LINE_TYPE_ROUTE) {
         if (const RouteDrawingSource* source = getRouteDrawingSource()) {
             const RouteDrawingState state = source->getNavigationState();
             if (state.useGhostPos && state.activeRoute == header.lineId)
-                take(state.ghostPos.getLat(), state.ghostPos.getLon());
+                bounds.take(state.ghostPos.getLat(), state.ghostPos.getLon());
         }
     }
     return bounds.rect();

@@ -22,6 +22,33 @@ public:
         minLon = std::min(minLon, lon);
         maxLon = std::max(maxLon, lon);
     }
+    // Every point of a list (anything with lat and lon members). Wrapping
+    // keeps the order of values inside the half-open ranges, so there the
+    // wrapped extremes are the extremes wrapped: a drawn line's bounds cost no
+    // wrapping per point. A point on a pole or the date line (which wrap to the
+    // other end) or not a number takes every point wrapped.
+    template <class Points>
+    void takeAll(const Points& points) {
+        bool inRange = !points.empty();
+        double lowLat = inRange ? points.front().lat : 0.0, highLat = lowLat;
+        double lowLon = inRange ? points.front().lon : 0.0, highLon = lowLon;
+        for (const auto& p : points) {
+            if (!(p.lat >= -90.0 && p.lat < 90.0 && p.lon >= -180.0 && p.lon < 180.0)) {
+                inRange = false;
+                break;
+            }
+            lowLat = std::min(lowLat, p.lat);
+            highLat = std::max(highLat, p.lat);
+            lowLon = std::min(lowLon, p.lon);
+            highLon = std::max(highLon, p.lon);
+        }
+        if (inRange) {
+            take(lowLat, lowLon);
+            take(highLat, highLon);
+        } else {
+            for (const auto& p : points) take(p.lat, p.lon);
+        }
+    }
     // All zero while no point was taken.
     GeoPosRect rect() const { return GeoPosRect(GeoPos(maxLat, minLon), GeoPos(minLat, maxLon)); }
 

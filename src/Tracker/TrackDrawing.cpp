@@ -9,14 +9,15 @@ namespace {
 
 constexpr std::uint64_t kDigestStart = 14695981039346656037ull;
 
-// FNV-1a over what a point's drawing depends on: its position, depth and speed.
+// FNV-1a, a word at a time, over what a point's drawing depends on: its
+// position, depth and speed.
 std::uint64_t digestWith(std::uint64_t digest, const FastLinePointData& point) {
-    std::uint8_t bytes[32];
-    std::memcpy(bytes, &point.lat, 8);
-    std::memcpy(bytes + 8, &point.lon, 8);
-    std::memcpy(bytes + 16, point.depthSpeed.data(), 16);
-    for (const std::uint8_t byte : bytes) {
-        digest ^= byte;
+    std::uint64_t words[4];
+    std::memcpy(&words[0], &point.lat, 8);
+    std::memcpy(&words[1], &point.lon, 8);
+    std::memcpy(&words[2], point.depthSpeed.data(), 16);
+    for (const std::uint64_t word : words) {
+        digest ^= word;
         digest *= 1099511628211ull;
     }
     return digest;
@@ -35,11 +36,9 @@ void TrackDrawing::forget() {
 
 void TrackDrawing::take(const FastLine& stored) {
     std::uint64_t storedDigest = kDigestStart;
+    for (const FastLinePointData& point : stored.getPoints()) storedDigest = digestWith(storedDigest, point);
     LineBounds storedBounds;
-    for (const FastLinePointData& point : stored.getPoints()) {
-        storedDigest = digestWith(storedDigest, point);
-        storedBounds.take(point.lat, point.lon);
-    }
+    storedBounds.takeAll(stored.getPoints());
     const std::size_t count = stored.getPoints().size();
     const bool samePoints = known && count == pointCount && storedDigest == digest;
     known = true;

@@ -8,6 +8,7 @@
 #include "FastPlot/LineShape.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "FastPlotTestSupport.h"
+#include "support/ImageDifference.h"
 
 #include <QImage>
 #include <QPainter>
@@ -20,6 +21,7 @@
 #include <vector>
 
 using namespace fastplot_test;
+using zelvo::test::firstDifference;
 
 namespace {
 
@@ -37,15 +39,6 @@ QImage blank(const PlotView& view) {
     QImage image(r.width(), r.height(), QImage::Format_ARGB32_Premultiplied);
     image.fill(QColor(250, 240, 200));
     return image;
-}
-
-std::string firstDifference(const QImage& a, const QImage& b) {
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                return "(" + std::to_string(x) + ", " + std::to_string(y) + "): " + std::to_string(a.pixel(x, y)) +
-                       " instead of " + std::to_string(b.pixel(x, y));
-    return "none";
 }
 
 // A wandering track: steps of the given spread in degrees, its speeds and
@@ -120,7 +113,7 @@ TEST_F(LineShapeTest, AShapePaintsWhatTheWholeLinePaintsWithTheLatestPosition) {
                     QPainter painter(&drawn);
                     header.paintShape(painter, view, shape, view.geo2Client(latest));
                 }
-                ASSERT_EQ(drawn, expected) << "style " << c.style << ", width " << c.width << ", colours "
+                ASSERT_TRUE(drawn == expected) << "style " << c.style << ", width " << c.width << ", colours "
                                            << c.colourMode << (c.closed ? ", closed" : "") << ", spread " << c.spread
                                            << ", after " << k + 1 << " points: first difference at "
                                            << firstDifference(drawn, expected);

@@ -12,6 +12,7 @@
 #include "TrackerTestSupport.h"
 #include "Vessel/Vessel.h"
 #include "platform/Clock.h"
+#include "support/ImageDifference.h"
 
 #include <QImage>
 #include <QPainter>
@@ -97,7 +98,8 @@ protected:
             QPainter painter(&expected);
             stored->paint(painter, view, false, false);
         }
-        ASSERT_EQ(drawn, expected) << what;
+        ASSERT_TRUE(drawn == expected) << what << ": first difference at "
+                                       << zelvo::test::firstDifference(drawn, expected);
         ASSERT_NE(drawn, blank()) << what << ": the track is in the view";
     }
 

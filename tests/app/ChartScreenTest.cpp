@@ -9,6 +9,7 @@
 #include "FastPlot/FastPlotDB.h"
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
+#include "Vessel/TrackLineSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <numbers>
@@ -665,6 +667,87 @@ TEST(ChartScreenTest, TheRouteSailedShowsItsLegsBeyondTheNextWaypoint) {
     for (const int k : {2, 3}) EXPECT_GT(circled(shot, k), 15) << "no arrival circle at waypoint " << k + 1;
     EXPECT_EQ(circled(shot, 0), 0) << "the waypoint behind has no arrival circle";
     EXPECT_GT(pixelsShown(shot, chart, starboardGreen), 100u) << "no cross-track limits";
+    plotter.signal(SIGTERM);
+    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+}
+
+// The own ship's track is drawn along the way it sailed, up to the ship, and
+// drawn again where the chart shows it after a zoom, also as it grows on. The
+// map of the track is not shown: what shows of the track is drawn by its
+// recorder alone.
+TEST(ChartScreenTest, TheOwnShipsTrackFollowsItsWayAndTheChartsZoom) {
+    constexpr double Latitude = 55.5, Longitude = 11.25;
+    prepareRouteChart(Latitude, Longitude);
+    prepareFedGps(Latitude, Longitude);
+    // Every fix a track point, drawn magenta, three pixels wide, opaque.
+    ASSERT_TRUE(writeRegistryDword(UserPlotKey, "alpha percent", 0));
+    TrackLineSettings track;
+    track.setSeconds(0);
+    track.setFathoms(0);
+    track.setLineAttributes(UserLineAttributes(0, UserLineAttributes::Medium, ColorRGBA(255, 0, 255)));
+    track.save(OwnShipTrackerRegistryKey);
+    FastPlotDB::initialize();
+    const std::string map = FastPlotDB::createNewMap("Watch", 0);
+    ASSERT_FALSE(map.empty());
+    ASSERT_TRUE(FastPlotDB::setActiveMap(map));
+    ASSERT_TRUE(FastPlotDB::setShowMaps({}));
+    const std::filesystem::path trackFile = FastPlotDB::getVesselTrackFilePath(map);
+    FastPlotDB::release();
+
+    ChartOnScreen screen;
+    ASSERT_TRUE(screen.ready()) << screen.plotter.output();
+    XDisplay& display = screen.display;
+    Plotter& plotter = screen.plotter;
+    const ChartView& chart = *screen.view;
+    ASSERT_TRUE(sailTo(plotter, Latitude, Longitude)) << plotter.output();
+    const std::optional<Point> centre = chartCentre(display.screenshot(), *screen.frame);
+    ASSERT_TRUE(centre) << "no chart below the menu bar";
+    const auto magenta = [](std::uint32_t c) {
+        return red(c) > 90 && blue(c) > 90 && green(c) < 60 && std::abs(red(c) - blue(c)) < 40;
+    };
+    ASSERT_EQ(pixelsShown(display.screenshot(), chart, magenta), 0u) << "magenta before any track";
+
+    ASSERT_TRUE(display.typeKeys(*screen.frame, {"F1"}));
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(trackFile) || !plotter.isRunning(); }, StartLimit))
+        << "F1 started no track";
+    // East, south, east again; in pixels from the chart's centre at 1 : 20000.
+    const std::vector<Point> way = {{0, 0}, {150, 0}, {300, 0}, {300, 150}, {450, 150}};
+    // A fix gives thousandths of a minute.
+    const auto sailToPixel = [&](const Point& at) {
+        const GeoPos p = positionAt(Latitude, Longitude, at.x, at.y);
+        return sailTo(plotter, std::round(p.getLat() * 60000.0) / 60000.0, std::round(p.getLon() * 60000.0) / 60000.0);
+    };
+    for (std::size_t k = 1; k < way.size(); ++k) ASSERT_TRUE(sailToPixel(way[k])) << plotter.output();
+    // The middle of each leg, in the chart's pixels at a zoom of the centre.
+    const auto legMiddle = [&](std::size_t leg, double zoom) {
+        return Point{centre->x + static_cast<int>(std::lround((way[leg].x + way[leg + 1].x) / 2.0 / zoom)),
+                     centre->y + static_cast<int>(std::lround((way[leg].y + way[leg + 1].y) / 2.0 / zoom))};
+    };
+    const auto legsDrawn = [&](const Screenshot& shot, std::size_t legs, double zoom) {
+        for (std::size_t leg = 0; leg < legs; ++leg)
+            if (pixelsNear(shot, chart, legMiddle(leg, zoom), 3, magenta) == 0) return false;
+        return true;
+    };
+    Screenshot shot;
+    waitUntil([&] { return legsDrawn(shot = display.screenshot(), 4, 1.0); }, StartLimit);
+    keepScreenshot(shot, "ChartScreenTest-own-track");
+    EXPECT_TRUE(legsDrawn(shot, 4, 1.0)) << "the track does not follow the way sailed";
+
+    // Zoomed out by half (keypad minus, round the chart's centre): the track
+    // shrinks towards the centre and is no longer where it was.
+    ASSERT_TRUE(display.typeKeys(*screen.frame, {"KP_Subtract"}));
+    waitUntil([&] { return legsDrawn(shot = display.screenshot(), 4, 1.5); }, StartLimit);
+    keepScreenshot(shot, "ChartScreenTest-own-track-zoomed-out");
+    EXPECT_TRUE(legsDrawn(shot, 4, 1.5)) << "the track is not drawn where the zoomed chart shows its way";
+    EXPECT_EQ(pixelsNear(shot, chart, legMiddle(3, 1.0), 3, magenta), 0) << "the last leg still at its old place";
+
+    // Sailed on south: the new leg joins the track at the new scale.
+    ASSERT_TRUE(sailToPixel(Point{450, 300})) << plotter.output();
+    const Point newLeg{centre->x + 300, centre->y + 150};
+    waitUntil([&] { return pixelsNear(shot = display.screenshot(), chart, newLeg, 3, magenta) > 0; }, StartLimit);
+    keepScreenshot(shot, "ChartScreenTest-own-track-sailed-on");
+    EXPECT_GT(pixelsNear(shot, chart, newLeg, 3, magenta), 0) << "the leg sailed after the zoom is not drawn";
+    EXPECT_TRUE(legsDrawn(shot, 4, 1.5));
     plotter.signal(SIGTERM);
     EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
 }
