@@ -36,15 +36,13 @@ void logTrackFile(const char* function, const char* first, const char* second, c
     storeLog(function, second + path);
 }
 
-// Every line record of a track file, in file order.
-std::vector<FastLine> readTrackLines(std::FILE* file, bool inRouteMap, const char* function, bool logIds) {
-    std::vector<FastLine> lines;
+// Every line record of a track file, in file order, with the whole points a
+// power cut left of the last one; false when the file could not be read to its
+// end.
+bool readTrackLines(std::FILE* file, bool inRouteMap, std::vector<FastLine>& lines) {
     RecordWalk walk(file);
-    while (walk.next()) {
-        lines.emplace_back(file, inRouteMap);
-        if (logIds) storeLog(function, "read line with lineId: " + std::to_string(lines.back().getId()));
-    }
-    return lines;
+    while (walk.next()) lines.emplace_back(file, inRouteMap, FastLine::ReadAs::RecordedTrack);
+    return std::ferror(file) == 0;
 }
 
 // Writes the lines as the whole new content of a track file, through a temporary
@@ -369,7 +367,14 @@ bool FastPlotDB::_endTrackFiles(const std::string& mapName, const std::vector<st
             allRead = false;
             continue;
         }
-        endings.push_back({path, readTrackLines(file.get(), isRouteMapName(mapName), function, false), {}});
+        Ending ending{path, {}, {}};
+        if (!readTrackLines(file.get(), isRouteMapName(mapName), ending.lines)) {
+            // Lines not read are lines not moved: the file stays for a later end.
+            storeLog(function, "error, could not read the tracking file to its end: " + path);
+            allRead = false;
+            continue;
+        }
+        endings.push_back(std::move(ending));
     }
     if (endings.empty()) return allRead;
 
