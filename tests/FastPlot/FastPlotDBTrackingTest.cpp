@@ -202,7 +202,10 @@ TEST_F(FastPlotDBTracking, APowerCutLeavesEveryWholePointOfATrackAndNoneMadeOfZe
         reopenStore();
         EXPECT_FALSE(fs::exists(path));
         const std::unique_ptr<FastLine> line = FastPlotDB::getFastLine(name, id);
-        ASSERT_TRUE(line) << "the track is not in lines.dat";
+        if (!line) {
+            ADD_FAILURE() << "the track is not in lines.dat";
+            continue;
+        }
         latitudes.resize(cut.keptPoints);
         EXPECT_EQ(trackLatitudes(*line), latitudes);
         const TimeStamp last = line->getPointData(line->getNumberOfPoints() - 1).time;
