@@ -96,7 +96,10 @@ bool syncDescriptor(int fd, Sync sync) {
 void runJob(SyncJob& job) {
     if (syncDescriptor(job.file.get(), job.sync)) return;
     const int error = errno;
-    ZELVO_LOG("FastPlotDB::syncTrackFiles", "error, could not sync the track file to the disk: " + job.path);
+    ZELVO_LOG("FastPlotDB::syncTrackFiles", (job.sync == Sync::FileSystem
+                                                 ? "error, could not sync the track files to the disk, below: "
+                                                 : "error, could not sync the track file to the disk: ") +
+                                                job.path);
     if (zelvo::platform::isDiskFullError(error)) zelvo::platform::noteDiskFull(zelvo::platform::Unrecorded::Tracks);
 }
 
