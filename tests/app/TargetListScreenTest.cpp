@@ -43,8 +43,6 @@ namespace {
 
 constexpr auto StartLimit = 60s;
 constexpr auto EndLimit = 30s;
-constexpr char ArpaKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\ARPA";
-constexpr char TargetListKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\ARPA View";
 constexpr char TargetList[] = "ARPA / AIS";
 constexpr int PortNo = 3;
 
