@@ -3,8 +3,8 @@
 #include "GuiUtility/APIUtility.h"
 #include "Registry/Registry.h"
 
-#include <QHeaderView>
 #include <QFontMetricsF>
+#include <QHeaderView>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOptionHeader>
