@@ -5,6 +5,7 @@
 #include "LanguageManager/LanguageManager.h"
 #include "Registry/Registry.h"
 #include "TargetWindows/ArpaTargetListCtrl.h"
+#include "TargetWindows/TargetTexts.h"
 #include "AISReceiver/AISTestSupport.h"
 #include "TargetWindowsTestSupport.h"
 #include "platform/SettingsStore.h"
@@ -432,7 +433,42 @@ TEST_F(ARPADialogTest, WithNothingStoredEveryColumnShowsWhole) {
             EXPECT_GE(list->columnWidth(c), list->header()->sectionSizeHint(c)) << list->columnHeading(c);
         }
         EXPECT_GE(list->columnWidth(ArpaTargetListCtrl::ColDistance), metrics.horizontalAdvance("888.88"));
+        // A CPA on the port side and a TCPA of a target past its closest point,
+        // beside the margins a cell keeps on each side.
+        const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        for (const auto& [column, text] : {std::pair{int(ArpaTargetListCtrl::ColCpa), formatCpaText(-88.88)},
+                                           std::pair{int(ArpaTargetListCtrl::ColTcpa), formatTcpaText(-88.8, true)}})
+            EXPECT_GE(list->columnWidth(column), metrics.horizontalAdvance(QString::fromStdString(text)) + margins)
+                << text;
         EXPECT_LE(columns, list->viewport()->width()) << "columns beyond the window's right edge";
         dialog->destroyWindow();
     }
+}
+
+// Deleted with its window open, as the program's end and the menu command
+// delete it, the list keeps its place, size and column widths for the next
+// time it opens, as a list closed with its close box does.
+TEST_F(ARPADialogTest, DeletedWithItsWindowOpenTheListKeepsItsPlaceSizeAndColumns) {
+    ASSERT_TRUE(SettingsStore::instance().deleteKey(ARPADialog::PlacementKey));
+    QRect placed;
+    {
+        const std::unique_ptr<ARPADialog> dialog = open();
+        dialog->window()->setGeometry(60, 70, 600, 260);
+        dialog->list()->setColumnWidthPx(ArpaTargetListCtrl::ColName, 123);
+        QCoreApplication::processEvents();
+        placed = dialog->window()->frameGeometry();
+    }
+    int left = -1, top = -1, right = -1, bottom = -1;
+    ASSERT_TRUE(readRegistryInt(ARPADialog::PlacementKey, "left", left));
+    ASSERT_TRUE(readRegistryInt(ARPADialog::PlacementKey, "top", top));
+    ASSERT_TRUE(readRegistryInt(ARPADialog::PlacementKey, "right", right));
+    ASSERT_TRUE(readRegistryInt(ARPADialog::PlacementKey, "bottom", bottom));
+    EXPECT_EQ(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), placed);
+    std::string widths;
+    ASSERT_TRUE(readRegistryString(ARPADialog::PlacementKey, "column width", widths));
+
+    const std::unique_ptr<ARPADialog> again = open();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(again->window()->frameGeometry(), placed);
+    EXPECT_EQ(again->list()->columnWidth(ArpaTargetListCtrl::ColName), 123) << widths;
 }
