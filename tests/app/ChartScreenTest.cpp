@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -358,23 +359,27 @@ TEST(ChartScreenTest, AnEventMarkShowsItsSymbolNotAnEmptyBox) {
         ASSERT_FALSE(!isFrame(window) && over)
             << "\"" << window.name << "\" lies over the own ship's place at " << window.x << "," << window.y;
     }
+    // A disc fills about 3/4 of its square; an empty box only its outline. Until
+    // the chart is painted anew after the last fix the own ship's symbol still
+    // lies over part of the mark: what counts is what the chart then shows.
+    const auto isDisc = [](const Blob& blob, const Screenshot& picture) {
+        return blob.pixels * 10 > blob.width() * blob.height() * 6 && std::abs(blob.width() - blob.height()) <= 2 &&
+               picture.pixel((blob.left + blob.right) / 2, (blob.top + blob.bottom) / 2) == EventMarkRed;
+    };
     std::optional<Blob> mark;
     Screenshot shot;
     waitUntil(
         [&] {
             shot = display.screenshot();
             mark = blobNear(shot, cx, cy, Reach, EventMarkRed);
-            return mark && mark->pixels > 20;
+            return mark && isDisc(*mark, shot);
         },
         StartLimit);
     keepScreenshot(shot, "ChartScreenTest-eventmark");
     ASSERT_TRUE(mark) << "no mark near the chart's centre";
-    // A disc fills about 3/4 of its square; an empty box only its outline.
-    EXPECT_GT(mark->pixels * 10, mark->width() * mark->height() * 6)
-        << mark->pixels << " red pixels in " << mark->width() << " x " << mark->height();
-    EXPECT_NEAR(mark->width(), mark->height(), 2);
-    EXPECT_EQ(shot.pixel((mark->left + mark->right) / 2, (mark->top + mark->bottom) / 2), EventMarkRed)
-        << "the middle is inked";
+    EXPECT_TRUE(isDisc(*mark, shot)) << mark->pixels << " red pixels in " << mark->width() << " x "
+                                     << mark->height() << ", middle "
+                                     << shot.pixel((mark->left + mark->right) / 2, (mark->top + mark->bottom) / 2);
     plotter.signal(SIGTERM);
     EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
 }
