@@ -101,9 +101,9 @@ TEST_F(ARPADialogTest, RowsShowTheTargetsAsTheSentencesGiveThem) {
 }
 
 // Until an approach is computed (the radar gave none) a target has no time to the
-// closest point. One on the own course at the own speed never comes closer: its
-// closest point is now, at its present range.
-TEST_F(ARPADialogTest, ATargetKeepingStationIsClosestNowAndOneWithoutApproachShowsNotAvailable) {
+// closest point. One on the own course at the own speed never comes closer: it
+// has none either, and 00:00:00 would read "closest now"; its CPA is its range.
+TEST_F(ARPADialogTest, ATargetWithoutTimeToTheClosestPointShowsNotAvailable) {
     fixture.feedText("$RATTM,07,0.3,090,T,10.0,000,T,,,N,ABEAM,T,,*00");
     fixture.feedText("$RATTM,08,2.5,000,T,10.0,180,T,,,N,AHEAD,T,,*00");
     auto dialog = open();
@@ -115,10 +115,19 @@ TEST_F(ARPADialogTest, ATargetKeepingStationIsClosestNowAndOneWithoutApproachSho
         dialog->targetUpdated(target);
     }
     dialog->refreshTargets();
-    EXPECT_EQ(list->getItemText(itemOf(*dialog, 7), ArpaTargetListCtrl::ColTcpa), "00:00:00");
+    EXPECT_EQ(list->getItemText(itemOf(*dialog, 7), ArpaTargetListCtrl::ColTcpa), "n/a");
     EXPECT_EQ(list->getItemText(itemOf(*dialog, 7), ArpaTargetListCtrl::ColCpa), "    0.30 STB");
+    EXPECT_FALSE(fixture.arpa->findTarget(7)->collisionAlarm);
     // Closing at 20 kn from 2.5 nm: seven and a half minutes.
     EXPECT_EQ(list->getItemText(itemOf(*dialog, 8), ArpaTargetListCtrl::ColTcpa).substr(0, 6), "00:07:");
+
+    // The ship ahead turns to the own course and speed: its time goes.
+    ArpaTarget* ahead = fixture.arpa->findTarget(8);
+    ahead->setCourseAndSpeed(0.0, 10.0);
+    ahead->computeCPA(fixture.arpa->getOwnShipPosition(), 0.0, 10.0);
+    dialog->targetUpdated(ahead);
+    dialog->refreshTargets();
+    EXPECT_EQ(list->getItemText(itemOf(*dialog, 8), ArpaTargetListCtrl::ColTcpa), "n/a");
 }
 
 // A report with SOG 102.3 and COG 360 has no course and no speed: the list says

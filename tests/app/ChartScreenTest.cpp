@@ -674,4 +674,119 @@ TEST(ChartScreenTest, TheRouteSailedShowsItsLegsBeyondTheNextWaypoint) {
     EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
 }
 
+namespace {
+
+constexpr char MovingObjectKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\Static Moving Object Settings";
+constexpr char OwnShipKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\Static Moving Object Settings\\Own Ship Settings";
+
+// An RMC fix at 55 30 N 11 15 E with the speed and course fields as given.
+std::string rmcAtTheCentre(const std::string& speed, const std::string& course) {
+    return zelvo::test::nmeaSentence("GPRMC,120000.00,A,5530.000,N,01115.000,E," + speed + "," + course + ",230394,,");
+}
+
+// The own ship symbol's pen, opaque green: its red fill is the vector's colour.
+bool ownShipPen(std::uint32_t c) { return green(c) > 200 && red(c) < 90 && blue(c) < 90; }
+
+// Where the symbol at the point points, in degrees true on a chart with north up:
+// its outline reaches farthest from the position at the bow, 21 pixels ahead
+// (15 pixels astern at the quarters).
+std::optional<double> symbolDirection(const Screenshot& shot, const ChartView& view, const Point& p) {
+    std::optional<Point> bow;
+    double farthest = 0.0;
+    for (int y = p.y - 30; y <= p.y + 30; ++y)
+        for (int x = p.x - 30; x <= p.x + 30; ++x) {
+            const double d = distanceOf(p, x, y);
+            if (d > 30 || !view.shows(x, y) || !ownShipPen(shot.pixel(x, y)) || d <= farthest) continue;
+            farthest = d;
+            bow = Point{x, y};
+        }
+    if (!bow || farthest < 10) return std::nullopt;
+    const double degrees = std::atan2(bow->x - p.x, p.y - bow->y) * 180.0 / std::numbers::pi;
+    return degrees < 0 ? degrees + 360.0 : degrees;
+}
+
+bool pointsTo(const std::optional<double>& direction, double degrees) {
+    return direction && std::fabs(std::remainder(*direction - degrees, 360.0)) < 10.0;
+}
+
+std::string directionText(const std::optional<double>& direction) {
+    return direction ? std::to_string(*direction) : std::string("no symbol");
+}
+
+} // namespace
+
+// A GPS-only boat: the gyro keeps 300 from the last run but gives nothing. RMC
+// brings 135 at 6 kn: the symbol points 135 with the vector along it from the
+// first fix on. Then RMC leaves the course out: the vector goes, and the symbol
+// keeps pointing 135, second after second.
+TEST(ChartScreenTest, TheOwnShipKeepsPointingWhereItWentWhenTheGpsDropsTheCourse) {
+    constexpr double Latitude = 55.5, Longitude = 11.25;
+    prepareRouteChart(Latitude, Longitude);
+    prepareFedGps(Latitude, Longitude);
+    ASSERT_TRUE(writeRegistryInt(PrimaryGpsKey, "pos type", 3)); // RMC
+    ASSERT_TRUE(writeRegistryDouble(GyroKey, "heading", 300.0));
+    ASSERT_TRUE(writeRegistryDword(OwnShipKey, "alpha percent", 100));
+    // Steady, not blinking: every screenshot shows it.
+    ASSERT_TRUE(writeRegistryBool(KernalSettingsKey, "own ship blink status", false));
+    ASSERT_TRUE(writeRegistryBool(MovingObjectKey, "show headingline", false));
+    ASSERT_TRUE(writeRegistryBool(MovingObjectKey, "show past history OS", false));
+    ChartOnScreen screen;
+    ASSERT_TRUE(screen.ready()) << screen.plotter.output();
+    XDisplay& display = screen.display;
+    Plotter& plotter = screen.plotter;
+    const ChartView& chart = *screen.view;
+    // The vector: 6 minutes at 6 kn, 222 pixels along 135 from the ship, red.
+    const auto vectorRed = [](std::uint32_t c) { return red(c) > 200 && green(c) < 60 && blue(c) < 60; };
+    const auto vectorDrawn = [&](const Screenshot& shot, const Point& ship) {
+        for (const double d : {60.0, 120.0, 180.0}) {
+            const Point at{ship.x + static_cast<int>(std::lround(d * std::sin(135.0 * std::numbers::pi / 180.0))),
+                           ship.y + static_cast<int>(std::lround(d * std::cos(45.0 * std::numbers::pi / 180.0)))};
+            if (pixelsNear(shot, chart, at, 3, vectorRed) == 0) return false;
+        }
+        return true;
+    };
+    // The ship stands at the chart's centre; the screenshot tells where that is.
+    Screenshot shot;
+    std::optional<Point> ship;
+    const auto look = [&] {
+        shot = display.screenshot();
+        ship = chartCentre(shot, *screen.frame);
+        return ship.has_value();
+    };
+    const auto pointing = [&] { return ship ? symbolDirection(shot, chart, *ship) : std::nullopt; };
+
+    const bool vectorCame = waitUntil(
+        [&] {
+            feedPlotter(rmcAtTheCentre("6.0", "135.0"));
+            return (look() && vectorDrawn(shot, *ship)) || !plotter.isRunning();
+        },
+        StartLimit);
+    keepScreenshot(shot, "ChartScreenTest-own-ship-course-135");
+    ASSERT_TRUE(vectorCame && plotter.isRunning())
+        << "no vector along 135 from " << (ship ? std::to_string(ship->x) + "," + std::to_string(ship->y) : "nowhere")
+        << "\n" << plotter.output();
+    EXPECT_TRUE(pointsTo(pointing(), 135.0)) << "with the first course the symbol points " << directionText(pointing());
+
+    const bool vectorWent = waitUntil(
+        [&] {
+            feedPlotter(rmcAtTheCentre("6.0", ""));
+            return (look() && !vectorDrawn(shot, *ship)) || !plotter.isRunning();
+        },
+        StartLimit);
+    keepScreenshot(shot, "ChartScreenTest-own-ship-course-dropped");
+    ASSERT_TRUE(vectorWent && plotter.isRunning()) << "the vector stayed without a course\n" << plotter.output();
+    EXPECT_TRUE(pointsTo(pointing(), 135.0)) << "the course dropped, the symbol points " << directionText(pointing());
+    // For longer than a fresh course counts as fresh.
+    const auto until = std::chrono::steady_clock::now() + 25s;
+    while (std::chrono::steady_clock::now() < until) {
+        feedPlotter(rmcAtTheCentre("6.0", ""));
+        ASSERT_TRUE(look()) << "no chart below the menu bar";
+        ASSERT_TRUE(pointsTo(pointing(), 135.0)) << "without a course the symbol points " << directionText(pointing());
+        EXPECT_FALSE(vectorDrawn(shot, *ship)) << "a course that is gone steers a vector";
+    }
+    keepScreenshot(shot, "ChartScreenTest-own-ship-course-dropped-later");
+    plotter.signal(SIGTERM);
+    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+}
+
 } // namespace chartscreentest
