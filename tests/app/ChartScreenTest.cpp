@@ -22,6 +22,7 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Named: the program tests are built as one unit.
@@ -695,6 +696,24 @@ constexpr Point FirstRoute{105, 24}, ActivateButton{32, 14}, CloseButton{214, 14
 // The own ship's symbol lies within this many pixels of its position.
 constexpr int OwnShipReach = 40;
 
+// A receiver that sends the fix once a second while it lives: the own ship keeps
+// a current position and course however long the test waits, and no alarm of
+// a lost fix comes between the test and the windows it drives.
+class SteadyFix {
+public:
+    explicit SteadyFix(std::string fix)
+        : sender([fix = std::move(fix)](const std::stop_token& stop) {
+              while (!stop.stop_requested()) {
+                  feedPlotter(fix);
+                  // The receiver's pace, not a wait for a result.
+                  for (int i = 0; i < 10 && !stop.stop_requested(); ++i) std::this_thread::sleep_for(100ms);
+              }
+          }) {}
+
+private:
+    std::jthread sender;
+};
+
 // Points every 10 pixels from a to b, both included.
 std::vector<Point> pointsFrom(const Point& a, const Point& b) {
     const int steps = std::max(1, static_cast<int>(distanceOf(a, b.x, b.y) / 10.0));
@@ -743,6 +762,7 @@ TEST(ChartScreenTest, TheRoutePanelOpenedOnActivateLeavesTheShipTheWayAheadAndTh
     Plotter& plotter = screen.plotter;
     const ChartView& chart = *screen.view;
     ASSERT_TRUE(sailTo(plotter, shipAt.getLat(), shipAt.getLon(), fix)) << plotter.output();
+    std::optional<SteadyFix> receiver(std::in_place, fix);
     const std::optional<Point> centre = chartCentre(display.screenshot(), *screen.frame);
     ASSERT_TRUE(centre) << "no chart below the menu bar";
     const auto onScreen = [&](const Point& o) { return Point{centre->x + o.x, centre->y + o.y}; };
@@ -750,6 +770,7 @@ TEST(ChartScreenTest, TheRoutePanelOpenedOnActivateLeavesTheShipTheWayAheadAndTh
     ASSERT_TRUE(openMenu(display, *screen.frame, RouteMenu)) << plotter.output();
     ASSERT_TRUE(runMenuItem(display, ActiveRouteItem));
     const std::optional<XWindow> list = settledWindow(display, "Routes");
+    if (!list) keepScreenshot(display.screenshot(), "ChartScreenTest-no-route-list");
     ASSERT_TRUE(list) << plotter.output();
     const auto part = [&](const Point& at, int reach) {
         return display.screenshot().crop(list->x + at.x * list->width / RoutesSize.width - reach,
@@ -759,7 +780,6 @@ TEST(ChartScreenTest, TheRoutePanelOpenedOnActivateLeavesTheShipTheWayAheadAndTh
     // The route chosen: Activate comes alive. Activated: the list marks it.
     const Screenshot idleButton = part(ActivateButton, 12);
     ASSERT_TRUE(clickInDialog(display, *list, RoutesSize, FirstRoute.x, FirstRoute.y));
-    keepScreenshot(display.screenshot(), "ChartScreenTest-route-chosen");
     ASSERT_TRUE(waitUntil([&] { return part(ActivateButton, 12).differingPixels(idleButton) > 10; }, StartLimit))
         << "no route to choose";
     const Screenshot chosen = part(FirstRoute, 60);
@@ -767,8 +787,6 @@ TEST(ChartScreenTest, TheRoutePanelOpenedOnActivateLeavesTheShipTheWayAheadAndTh
     ASSERT_TRUE(waitUntil([&] { return part(FirstRoute, 60).differingPixels(chosen) > 10; }, StartLimit))
         << "the route was not activated";
     keepScreenshot(display.screenshot(), "ChartScreenTest-route-activated");
-    // The ship's course is a fresh one when the panel opens.
-    ASSERT_EQ(feedPlotter(fix), 0);
     ASSERT_TRUE(clickInDialog(display, *list, RoutesSize, CloseButton.x, CloseButton.y));
     const std::optional<XWindow> panel = settledWindow(display, "Route information");
     ASSERT_TRUE(panel) << plotter.output();
@@ -805,6 +823,7 @@ TEST(ChartScreenTest, TheRoutePanelOpenedOnActivateLeavesTheShipTheWayAheadAndTh
         ASSERT_FALSE(covered.contains(p.x, p.y)) << describe(*panel) << " over the route at " << p.x << "," << p.y;
     ASSERT_GE(drawn.size(), 3u) << "the start's panels hide the route";
     for (const Point& p : drawn) EXPECT_GT(pixelsNear(shot, chart, p, 4, routeBlue), 0) << "the leg at " << p.x << "," << p.y;
+    receiver.reset();
     plotter.signal(SIGTERM);
     EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
 }
