@@ -15,11 +15,13 @@
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
 #include "platform/SettingsStore.h"
+#include "support/OtherUser.h"
 #include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -40,6 +42,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -268,6 +271,19 @@ private:
     bool m_set = false;
     std::string m_error;
 };
+
+// The names in a folder, each with its owner and permissions.
+std::vector<std::string> folderEntries(const fs::path& folder) {
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        struct stat status {};
+        ::lstat(entry.path().c_str(), &status);
+        entries.push_back(entry.path().filename().string() + " uid " + std::to_string(status.st_uid) + " mode " +
+                          std::to_string(status.st_mode & 07777));
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
 
 // A settings store holding the settings of a run that asks nothing at its start.
 void writeStoreThatSkipsTheDisclaimer(const fs::path& file) {
@@ -513,9 +529,11 @@ std::string plotterErrorText(int error) {
 }
 
 // A settings store that may be read but not written (an immutable file, a store
-// on a read-only mount, another user's file), or a folder where the store
-// should be: the plotter says once, in a box at its start, what it will not
-// keep, and runs on the settings it could read. Nothing of the store changes.
+// on a read-only mount, another user's file in a folder they share), or a
+// folder where the store should be: the plotter says once, in a box at its
+// start, what it will not keep, and runs on the settings it could read. Nothing
+// of the store changes and nothing is added beside it: another user's store is
+// written by its owner afterwards as before.
 TEST(ShutDownProgramTest, ASettingsStoreThatCannotBeWrittenIsToldOnceAtTheStart) {
     enum class Store { Immutable, OnReadOnlyMount, AnotherUsers, AFolder };
     struct Case {
@@ -540,7 +558,10 @@ TEST(ShutDownProgramTest, ASettingsStoreThatCannotBeWrittenIsToldOnceAtTheStart)
                 continue;
             }
         }
-        const fs::path folder = disk ? disk->folder() : freshDir("settings");
+        const bool asSecondUser = c.store == Store::AnotherUsers && ::geteuid() == 0;
+        std::unique_ptr<zelvo::test::SharedFolder> shared;
+        if (asSecondUser) shared = std::make_unique<zelvo::test::SharedFolder>();
+        const fs::path folder = disk ? disk->folder() : shared ? shared->path() : freshDir("settings");
         const fs::path store = folder / "registry.db";
         if (c.store == Store::AFolder) fs::create_directories(store);
         else writeStoreThatSkipsTheDisclaimer(store);
@@ -561,11 +582,11 @@ TEST(ShutDownProgramTest, ASettingsStoreThatCannotBeWrittenIsToldOnceAtTheStart)
             break;
         case Store::AnotherUsers:
             fs::permissions(store, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-            if (::geteuid() == 0) {
+            if (asSecondUser) {
                 // The super-user's rights would write it anyway: the plotter runs
                 // without them, on a file of another user.
                 fs::permissions(store, fs::perms::owner_write, fs::perm_options::add);
-                ASSERT_EQ(::chown(store.c_str(), 65534, 65534), 0) << std::strerror(errno);
+                ASSERT_EQ(::chown(store.c_str(), zelvo::test::NobodyId, zelvo::test::NobodyId), 0) << std::strerror(errno);
                 program = "/usr/bin/setpriv";
                 arguments = {"--inh-caps=-all", "--bounding-set=-all", "--", ZELVOC_PATH};
             }
@@ -573,6 +594,7 @@ TEST(ShutDownProgramTest, ASettingsStoreThatCannotBeWrittenIsToldOnceAtTheStart)
         case Store::AFolder: break;
         }
         const std::string before = fs::is_regular_file(store) ? readText(store) : std::string();
+        const std::vector<std::string> folderBefore = folderEntries(folder);
         const std::map<std::string, std::string> environment = {{"ZELVO_REGISTRY", store.string()}};
 
         // Where no one answers boxes, the plotter says what it shows.
@@ -601,6 +623,16 @@ TEST(ShutDownProgramTest, ASettingsStoreThatCannotBeWrittenIsToldOnceAtTheStart)
             EXPECT_TRUE(fs::is_empty(store));
         } else {
             EXPECT_EQ(readText(store), before) << "the store is as it was";
+        }
+        EXPECT_EQ(folderEntries(folder), folderBefore) << "nothing was made beside the store";
+        if (asSecondUser) {
+            const int ownerWrites = zelvo::test::runUnprivileged(
+                [&] {
+                    zelvo::platform::SettingsStore owners(store);
+                    return !owners.isReadOnly() && owners.writeDword(ProductRegistryKey, "owner was here", 1) ? 0 : 1;
+                },
+                zelvo::test::NobodyId);
+            EXPECT_EQ(ownerWrites, 0) << "the owner may write the store after the second user's runs";
         }
     }
 }
