@@ -518,6 +518,67 @@ TEST(ShutDownProgramTest, TheCloseWritesNothingAfterTheStoreClosedAndAKillLeaves
     }
 }
 
+// The close saves twice: every setting first (the close save), then what the
+// parts keep as they end (the exit save). On a disk with room for the smaller
+// exit save but not for the close save, the refused close save leaves the room
+// it took in the store's log, where the exit save would fit. It does not land
+// alone: the store is left as before, whole, as a kill before the first save
+// leaves it, never with the end's keys new and the close's old, as no kill
+// leaves it.
+TEST(ShutDownProgramTest, OnADiskTooFullForTheCloseSaveTheExitSaveDoesNotLandAlone) {
+    zelvo::test::SmallDisk disk(8 * 1024 * 1024);
+    if (!disk.ok()) GTEST_SKIP() << disk.error();
+    const fs::path store = disk.folder() / "registry.db";
+    writeStoreThatSkipsTheDisclaimer(store);
+    const std::map<std::string, std::string> environment = {{"ZELVO_REGISTRY", store.string()}};
+    {
+        // A first run leaves every key the close writes in the store.
+        Plotter first(nullptr, {}, environment);
+        ASSERT_TRUE(waitUntilRunning(first)) << first.output();
+        first.signal(SIGTERM);
+        ASSERT_EQ(first.waitForExit(ProgramEndLimit), 0) << first.output();
+    }
+    // A second shows how much each save adds to the store's log.
+    std::uintmax_t closeSave = 0;
+    std::uintmax_t exitSave = 0;
+    {
+        const fs::path watch = freshDir("store-watch");
+        std::map<std::string, std::string> watched = environment;
+        watched["LD_PRELOAD"] = STORE_COMMIT_WATCH;
+        watched["ZELVO_TEST_STORE_WATCH"] = watch.string();
+        Plotter measured(nullptr, {}, watched);
+        ASSERT_TRUE(waitUntilRunning(measured)) << measured.output();
+        ASSERT_TRUE(changeEveryDword(store));
+        std::ofstream(watch / "armed").flush();
+        measured.signal(SIGTERM);
+        ASSERT_EQ(measured.waitForExit(ProgramEndLimit), 0) << measured.output();
+        ASSERT_EQ(readText(watch / "events"), "commit 1\ncommit 2\nclose\n");
+        const auto log = [&](const char* copy) { return fs::file_size(watch / copy / "registry.db-wal"); };
+        closeSave = log("2") - log("1");
+        exitSave = log("close") - log("2");
+        ASSERT_GT(closeSave, exitSave + 8192) << "no disk takes the exit save and not the close save";
+    }
+
+    Plotter plotter(nullptr, {}, environment);
+    ASSERT_TRUE(waitUntilRunning(plotter)) << plotter.output();
+    ASSERT_TRUE(changeEveryDword(store));
+    const StoreImage before = readStoreImage(store);
+    disk.fill();
+    disk.shrinkFillerBy((closeSave + exitSave) / 2);
+    plotter.signal(SIGTERM);
+    ASSERT_EQ(plotter.waitForExit(ProgramEndLimit), 0) << plotter.output();
+    disk.empty();
+
+    const StoreImage after = readStoreImage(store);
+    const auto changed = [&](const char* key) {
+        return before.count(key) == 0 || after.count(key) == 0 || before.at(key) != after.at(key);
+    };
+    ASSERT_FALSE(changed("SOFTWARE\\Zelvo\\Zelvo-C III\\Kernal Settings")) << "the disk took the close save";
+    for (const char* key : {"SOFTWARE\\Zelvo\\Zelvo-C III\\Route Manager\\Route Details",
+                            "SOFTWARE\\Zelvo\\Zelvo-C III\\DepthDB", "SOFTWARE\\Zelvo\\Zelvo-C III\\GPS View"})
+        EXPECT_FALSE(changed(key)) << key << " is saved at the end though the close save was not";
+}
+
 // What the system says of an error in the language the plotter inherits from the
 // environment, as the plotter itself says it.
 std::string plotterErrorText(int error) {
