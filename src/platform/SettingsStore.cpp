@@ -353,15 +353,17 @@ Found examineExisting(const fs::path& file, bool mayWrite, std::string& reason) 
 
 // Why the file cannot be opened for writing, as the system says it ("Read-only
 // file system", "Operation not permitted" for an immutable file, "Is a
-// directory"); else why its folder, where the store keeps its log, cannot be
-// written to; else why a log file of it that is there cannot be written (one
-// another user left); empty when none says no.
-std::string whyNotWritable(const fs::path& file) {
+// directory"); else (when asked) why its folder, where the store makes its log,
+// cannot be written to; else why a log file of it that is there cannot be
+// written (one another user left); empty when none says no.
+enum class AskFolder { No, Yes };
+std::string whyNotWritable(const fs::path& file, AskFolder askFolder = AskFolder::Yes) {
     const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return std::strerror(errno);
     ::close(fd);
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    if (::access(folder.c_str(), W_OK) != 0) return "its folder: " + std::string(std::strerror(errno));
+    if (askFolder == AskFolder::Yes && ::access(folder.c_str(), W_OK) != 0)
+        return "its folder: " + std::string(std::strerror(errno));
     for (const char* suffix : kStoreLogSuffixes) {
         const fs::path log = file.string() + suffix;
         const int logFd = ::open(log.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
@@ -509,7 +511,8 @@ bool SettingsStore::open() {
     std::string refusal;
     if (fd < 0 && errno == EEXIST) {
         restoreStoreLogPermissions(m_file);
-        refusal = whyNotWritable(m_file);
+        // (A folder that may not be written stops SQLite from making anything.)
+        refusal = whyNotWritable(m_file, AskFolder::No);
         // What is there is looked at before anything is written to it: a file
         // that is not a settings store is never adopted or "repaired".
         std::string reason;
@@ -569,7 +572,7 @@ bool SettingsStore::open() {
             else error += "; " + readError;
         }
         // The program tells the user what will not be kept.
-        std::string why = refusal.empty() ? whyNotWritable(m_file) : refusal;
+        std::string why = whyNotWritable(m_file);
         if (why.empty()) why = error;
         if (m_problem.kind == SettingsStoreProblem::Kind::None)
             m_problem = {m_readOnly ? SettingsStoreProblem::Kind::ReadOnly : SettingsStoreProblem::Kind::NotOpened, {}, why};
@@ -631,12 +634,16 @@ bool SettingsStore::control(const std::string& sql) {
     return rc == SQLITE_DONE || fail(sqliteError(m_db));
 }
 
+namespace {
+constexpr const char* kBatchUndone = "the changes of this batch were undone by an earlier failure";
+}
+
 bool SettingsStore::batchUndone() const {
     return m_openBatches > 0 && m_db != nullptr && sqlite3_get_autocommit(m_db) != 0;
 }
 
 bool SettingsStore::savepoint(const char* name) {
-    if (batchUndone()) return fail("the changes of this batch were undone by an earlier failure");
+    if (batchUndone()) return fail(kBatchUndone);
     return control(std::string("SAVEPOINT ") + name);
 }
 
@@ -725,7 +732,7 @@ bool SettingsStore::deleteValue(std::string_view keyPath, std::string_view value
     std::lock_guard lock(m_mutex);
     if (!ready()) return fail("settings store not open");
     if (m_readOnly) return fail("settings store " + m_file.string() + " is read-only");
-    if (batchUndone()) return fail("the changes of this batch were undone by an earlier failure");
+    if (batchUndone()) return fail(kBatchUndone);
     sqlite3_stmt* stmt = m_stmts->deleteValue;
     Use use(stmt);
     bindText(stmt, 1, normalizeKeyPath(keyPath));
@@ -1062,7 +1069,7 @@ bool SettingsStore::Batch::commit() {
     const bool undone = m_store.batchUndone();
     --m_store.m_openBatches;
     if (undone) {
-        m_store.fail("the changes of this batch were undone by an earlier failure");
+        m_store.fail(kBatchUndone);
         return false;
     }
     const bool written = m_store.release("batch");
