@@ -37,6 +37,12 @@ void clampLatLon(double& lat, double& lon) {
 
 bool isUsableNumber(double value) { return isValidNumber(value); }
 
+// A point image of nothing but zero bytes: day and month 0 are no date, so no
+// point was ever recorded so.
+bool isZeroFilled(const std::uint8_t* point) {
+    return std::all_of(point, point + kLinePointSize, [](std::uint8_t byte) { return byte == 0; });
+}
+
 } // namespace
 
 // ---- header and points ------------------------------------------------------
@@ -177,7 +183,7 @@ bool skipLinePoints(std::FILE* file, std::int32_t count) {
 
 FastLine::FastLine() = default;
 
-FastLine::FastLine(std::FILE* file, bool inRouteMap) {
+FastLine::FastLine(std::FILE* file, bool inRouteMap, ReadAs readAs) {
     std::uint8_t headerBytes[kLineHeaderSize];
     if (!readBytes(file, headerBytes, sizeof headerBytes)) {
         logLine("error, could not read attributes");
@@ -191,16 +197,27 @@ FastLine::FastLine(std::FILE* file, bool inRouteMap) {
         if (std::feof(file)) logLine("error, encountered unexpected eof");
         return;
     }
-    readPoints(file, record::getInt32(countBytes), inRouteMap);
+    readPoints(file, record::getInt32(countBytes), inRouteMap, readAs);
 }
 
-void FastLine::readPoints(std::FILE* file, std::int32_t count, bool inRouteMap) {
+void FastLine::readPoints(std::FILE* file, std::int32_t count, bool inRouteMap, ReadAs readAs) {
     if (count <= 0) return;
     const std::string countLine = "                                            nPoints: " + std::to_string(count);
     // A damaged count must not decide how much memory is taken: the points have to
     // be in the file.
-    const std::int64_t needed = static_cast<std::int64_t>(count) * kLinePointSize;
-    if (needed > bytesRemaining(file)) {
+    std::int64_t needed = static_cast<std::int64_t>(count) * kLinePointSize;
+    const std::int64_t remaining = bytesRemaining(file);
+    const bool pastTheEnd = needed > remaining;
+    if (pastTheEnd && readAs == ReadAs::RecordedTrack) {
+        count = static_cast<std::int32_t>(remaining / kLinePointSize);
+        needed = static_cast<std::int64_t>(count) * kLinePointSize;
+        logLine("the point count of the track runs past the end of the file, lineId: " + std::to_string(header.lineId));
+        logLine(countLine + ", whole points kept: " + std::to_string(count));
+        if (count == 0) {
+            seekToEnd(file);
+            return;
+        }
+    } else if (pastTheEnd) {
         logLine("error, could not read linepoints, lineId: " + std::to_string(header.lineId));
         logLine(countLine);
         logLine("error, encountered unexpected eof");
@@ -223,6 +240,15 @@ void FastLine::readPoints(std::FILE* file, std::int32_t count, bool inRouteMap) 
         logLine(countLine);
         if (std::feof(file)) logLine("error, encountered unexpected eof");
         return;
+    }
+    if (readAs == ReadAs::RecordedTrack) {
+        // What is left of a point cut short ends the file.
+        if (pastTheEnd) seekToEnd(file);
+        const std::int32_t whole = count;
+        while (count > 0 && isZeroFilled(buffer.get() + (count - 1) * kLinePointSize)) --count;
+        if (count < whole)
+            logLine("points of zeros dropped from the end of the track, lineId: " + std::to_string(header.lineId) +
+                    ", points: " + std::to_string(whole - count));
     }
     decodePoints(buffer.get(), count, inRouteMap);
 }

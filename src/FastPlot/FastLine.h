@@ -113,10 +113,23 @@ private:
 class FastLine {
 public:
     FastLine();
+    // How a record is read from a file.
+    enum class ReadAs {
+        // A record of a data file: a point count that runs past the end of the
+        // file gives a line without points.
+        Record,
+        // The line of a track being recorded, as a power cut may have left it: its
+        // point count (or the file's size) reached the disk before its last points
+        // did. The whole points present are kept, up to the count, and points at
+        // its end that hold nothing but zero bytes are dropped: a recorded point
+        // always has a date, so they are room the file system gave the file and
+        // never filled.
+        RecordedTrack,
+    };
     // Reads one line record at the file's position; failures are logged and give a
     // line without points. A point count that does not fit in the rest of the file
     // is never allocated: the read ends at the end of the file.
-    FastLine(std::FILE* file, bool inRouteMap);
+    FastLine(std::FILE* file, bool inRouteMap, ReadAs readAs = ReadAs::Record);
     // Decodes a record image already read; a count that runs past its end gives a
     // line without points.
     FastLine(const std::uint8_t* record, std::size_t size, bool inRouteMap);
@@ -228,7 +241,7 @@ public:
     bool isColoredTrack() const;
 
 private:
-    void readPoints(std::FILE* file, std::int32_t count, bool inRouteMap);
+    void readPoints(std::FILE* file, std::int32_t count, bool inRouteMap, ReadAs readAs);
     void decodePoints(const std::uint8_t* bytes, std::int32_t count, bool inRouteMap);
     void clampPoint(FastLinePointData& p, bool inRouteMap) const;
     void paintOutline(QPainter& painter, const PlotView& view, const QPen& pen, const std::vector<QPoint>& client,

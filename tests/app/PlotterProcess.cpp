@@ -261,6 +261,21 @@ bool XDisplay::movePointer(int x, int y) const {
     return code == 0;
 }
 
+bool XDisplay::drag(int fromX, int fromY, int toX, int toY) const {
+    std::vector<std::string> arguments = {"xdotool", "mousemove", "--sync", std::to_string(fromX), std::to_string(fromY),
+                                          "mousedown", "1"};
+    constexpr int Steps = 4;
+    for (int step = 1; step <= Steps; ++step)
+        for (const std::string& word : {std::string("mousemove"), std::string("--sync"),
+                                        std::to_string(fromX + (toX - fromX) * step / Steps),
+                                        std::to_string(fromY + (toY - fromY) * step / Steps)})
+            arguments.push_back(word);
+    arguments.insert(arguments.end(), {"mouseup", "1"});
+    int code = 0;
+    run(arguments, &code);
+    return code == 0;
+}
+
 bool XDisplay::minimise(const XWindow& window, const XWindow& witness, int x, int y) const {
     // One connection: the manager gets the minimise before the move.
     int code = 0;

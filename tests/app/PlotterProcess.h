@@ -84,6 +84,9 @@ public:
     bool click(int x, int y, int button = 1) const;
     // Moves the pointer without a click.
     bool movePointer(int x, int y) const;
+    // Presses the left button at one place, moves the pointer to the other in
+    // a few steps and lets go there, as the navigator drags.
+    bool drag(int fromX, int fromY, int toX, int toY) const;
     // Asks the window manager to minimise the window as its minimise button does
     // (WM_CHANGE_STATE to IconicState), then to move the witness (another
     // window) to the point, and waits until the witness stands there: the
