@@ -1,7 +1,9 @@
 // Terrain drawing: one SRTM tile rendered to its full-size picture (colours,
 // hill shading, a lake from its water bodies, the PNG written), and a
 // 1920 x 1080 terrain view at 1:500,000 over 18 tiles whose pictures are
-// cached, as every repaint after the first draws it.
+// cached, as every repaint after the first draws it. And the reading of a tile
+// server's folder page by its size, for a page whose one link holds nothing but
+// escaped ampersands ("&amp;"), what a hostile server may send.
 //
 // The tiles are hills and valleys of sines; the settings store, program and tile
 // folders live in a temporary folder that is removed at exit.
@@ -11,6 +13,7 @@
 #include "TerrainBase/TerrainDB.h"
 #include "TerrainBase/TerrainDBManager.h"
 #include "TerrainBase/TerrainLimit.h"
+#include "TerrainBase/TerrainServer.h"
 #include "platform/ScreenMetrics.h"
 #include "support/BenchEnv.h"
 
@@ -24,7 +27,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -148,5 +153,27 @@ void BM_DrawCachedView1920x1080(benchmark::State& state) {
     state.counters["tiles in view"] = inView;
 }
 BENCHMARK(BM_DrawCachedView1920x1080)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// What a folder listing does with the page it received: its links, and the
+// server path of each. The page is state.range(0) KiB.
+void BM_ReadFolderPageOfEscapedAmpersands(benchmark::State& state) {
+    const auto bytes = static_cast<std::size_t>(state.range(0)) * 1024;
+    const std::string head = "<html><body>\n<a href=\"N55";
+    const std::string tail = "E009.hgt.zip\">N55E009.hgt.zip</a>\n</body></html>\n";
+    std::string page = head;
+    while (page.size() + 5 + tail.size() <= bytes) page += "&amp;";
+    page += tail;
+    const std::optional<TerrainServer> server = TerrainServer::fromAddress("http://tiles.example");
+    const std::string folder = "/srtm/version2/SRTM3/Eurasia";
+    std::size_t paths = 0;
+    for (auto _ : state) {
+        paths = 0;
+        for (const std::string& link : pageLinks(page)) paths += !server->serverPathOfEntry(folder, link).empty();
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+    state.counters["paths"] = static_cast<double>(paths);
+}
+BENCHMARK(BM_ReadFolderPageOfEscapedAmpersands)->Unit(benchmark::kMillisecond)->RangeMultiplier(2)->Range(128, 1024);
 
 } // namespace

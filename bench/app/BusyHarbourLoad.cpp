@@ -18,12 +18,16 @@
 //   build/bench/BusyHarbourLoad [--minutes 10] [--targets 1000] [--probe-seconds 2]
 //                               [--csv answers.csv] [--screenshot end.png]
 //                               [--width 1280] [--height 1024] [--zelvoc PATH]
-//                               [--no-tracks] [--strace TRACE]
+//                               [--no-tracks] [--strace TRACE [--sync-delay-ms MS]]
 //
 // --zelvoc runs another build of the plotter, to compare two. --strace TRACE
-// runs it under "strace -f -e trace=fdatasync,fsync,open,openat" (the trace
-// kept in the file TRACE): the syncs are counted per 15 s on the GUI thread and
-// on the others, and the syncs and opens of the map files the close makes.
+// runs it under "strace -f -e trace=fdatasync,fsync,syncfs,open,openat,pwrite64"
+// (the trace kept in the file TRACE): the syncs are counted per 15 s on the GUI
+// thread and on the others, and the syncs and opens of the map files the close
+// makes; and each write into a track file is timed until a sync that took it
+// in (of the file, or of its file system) was done: how long a recorded point
+// waited for the disk. --sync-delay-ms makes every sync that much slower
+// (strace holds the thread that made it), as syncs are on a memory card.
 // strace slows every traced call, so answer and exit times are longer with it.
 // It prints the answer times (median, p90, p99, max, and per minute), the CPU
 // per minute (percent of one core), the time from SIGTERM to the exit, and what
@@ -74,6 +78,7 @@ struct Options {
     std::string program;
     bool tracks = true;
     std::string trace;
+    int syncDelayMs = 0;
 };
 
 bool parse(int argc, char** argv, Options& options) {
@@ -94,9 +99,11 @@ bool parse(int argc, char** argv, Options& options) {
         else if (name == "--height") options.height = std::atoi(value.c_str());
         else if (name == "--zelvoc") options.program = value;
         else if (name == "--strace") options.trace = value;
+        else if (name == "--sync-delay-ms") options.syncDelayMs = std::atoi(value.c_str());
         else return false;
     }
-    return options.minutes > 0.0 && options.targets >= 0 && options.probeSeconds > 0.0;
+    return options.minutes > 0.0 && options.targets >= 0 && options.probeSeconds > 0.0 && options.syncDelayMs >= 0 &&
+           (options.syncDelayMs == 0 || !options.trace.empty());
 }
 
 // Clock ticks of user and system time of a process or one of its threads.
@@ -182,7 +189,7 @@ public:
         if (!in) return false;
         // "PID SECONDS.MICROS call(arguments" (an unfinished call's start counts,
         // its "<... resumed>" line not).
-        const std::regex call(R"(^(\d+)\s+([\d.]+)\s+(fdatasync|fsync|openat|open)\((.*))");
+        const std::regex call(R"(^(\d+)\s+([\d.]+)\s+(fdatasync|fsync|syncfs|openat|open)\((.*))");
         std::string line;
         std::smatch found;
         while (std::getline(in, line)) {
@@ -209,7 +216,7 @@ public:
     }
 
     void print() const {
-        std::printf("\nfdatasync/fsync per %.0f s (strace):\nwindow  gui  other\n", SyncWindowSeconds);
+        std::printf("\nfdatasync/fsync/syncfs per %.0f s (strace):\nwindow  gui  other\n", SyncWindowSeconds);
         int guiMost = 0, guiAll = 0;
         for (std::size_t i = 0; i < m_windows.size(); ++i) {
             std::printf("%6zu  %3d  %5d\n", i + 1, m_windows[i].first, m_windows[i].second);
@@ -250,12 +257,123 @@ private:
     int m_closeMapOpens = 0;
 };
 
+// How long each write into a track file waited for the disk, from an strace of
+// the plotter: from the write's start to the end of the first sync of the file,
+// or of a file system, that began after it (the earlier done of the two), the
+// sync's delay added (strace holds the thread after the call). Writes
+// in the last seconds before the SIGTERM are not counted: the close ends their
+// tracks into "lines.dat".
+class TrackWriteWaits {
+public:
+    TrackWriteWaits(double runStart, double terminated, double delaySeconds) :
+        m_start(runStart), m_until(terminated - 10.0), m_delay(delaySeconds) {}
+
+    bool read(const std::string& traceFile) {
+        std::ifstream in(traceFile);
+        if (!in) return false;
+        // "PID SECONDS.MICROS call(FD</path>..." (complete, or "<unfinished ...>"),
+        // "PID SECONDS.MICROS <... call resumed>...) = R <DURATION>".
+        const std::regex entry(R"(^(\d+)\s+([\d.]+)\s+(pwrite64|fdatasync|fsync|syncfs)\(\d+<([^>]*)>(.*))");
+        const std::regex resumed(R"(^(\d+)\s+([\d.]+)\s+<\.\.\. (fdatasync|fsync|syncfs) resumed>)");
+        const std::regex duration(R"(<([\d.]+)>\s*$)");
+        std::map<int, Sync> unfinished;
+        std::string line;
+        std::smatch found, spent;
+        while (std::getline(in, line)) {
+            if (std::regex_search(line, found, entry)) {
+                const double at = std::atof(found[2].str().c_str());
+                const std::string call = found[3], path = found[4], rest = found[5];
+                if (call == "pwrite64") {
+                    if (std::filesystem::path(path).extension() == ".trk" && at >= m_start && at < m_until)
+                        m_writes.push_back({at, path});
+                    continue;
+                }
+                Sync sync{at, 0.0, path, call == "syncfs"};
+                if (rest.find("<unfinished ...>") != std::string::npos) {
+                    unfinished[std::atoi(found[1].str().c_str())] = sync;
+                    continue;
+                }
+                if (!std::regex_search(rest, spent, duration)) continue;
+                sync.done = at + std::atof(spent[1].str().c_str()) + m_delay;
+                m_syncs.push_back(sync);
+            } else if (std::regex_search(line, found, resumed)) {
+                const auto open = unfinished.find(std::atoi(found[1].str().c_str()));
+                if (open == unfinished.end()) continue;
+                open->second.done = std::atof(found[2].str().c_str()) + m_delay;
+                m_syncs.push_back(open->second);
+                unfinished.erase(open);
+            }
+        }
+        std::sort(m_syncs.begin(), m_syncs.end(), [](const Sync& a, const Sync& b) { return a.began < b.began; });
+        return true;
+    }
+
+    void print() const {
+        // The syncs of each file, and those of whole file systems, in the order they began.
+        std::map<std::string, std::vector<const Sync*>> ofFile;
+        std::vector<const Sync*> ofFileSystem;
+        for (const Sync& sync : m_syncs) (sync.wholeFileSystem ? ofFileSystem : ofFile[sync.path]).push_back(&sync);
+        const auto firstAfter = [](const std::vector<const Sync*>& syncs, double t) -> const Sync* {
+            const auto at = std::lower_bound(syncs.begin(), syncs.end(), t,
+                                             [](const Sync* sync, double time) { return sync->began < time; });
+            return at == syncs.end() ? nullptr : *at;
+        };
+        std::vector<double> waits;
+        std::size_t never = 0;
+        for (const Write& write : m_writes) {
+            const auto file = ofFile.find(write.path);
+            const Sync* own = file == ofFile.end() ? nullptr : firstAfter(file->second, write.at);
+            const Sync* all = firstAfter(ofFileSystem, write.at);
+            if (!own && !all) {
+                ++never;
+                continue;
+            }
+            const double done = own && all ? std::min(own->done, all->done) : (own ? own : all)->done;
+            waits.push_back(done - write.at);
+        }
+        const double seconds = m_until + 10.0 - m_start;
+        std::size_t inRun = 0;
+        for (const Sync& sync : m_syncs) inRun += sync.began >= m_start && sync.began < m_until + 10.0;
+        std::size_t late = 0;
+        for (const double wait : waits) late += wait > 5.0;
+        std::printf("\ntrack writes and the syncs that took them in (strace, each sync %.0f ms slower):\n", m_delay * 1000.0);
+        std::printf("syncs: %.1f a second (%zu in %.0f s)\n", inRun / seconds, inRun, seconds);
+        std::printf("writes: %zu, waited for the disk: median %.2f s  p90 %.2f  p99 %.2f  max %.2f; over 5 s: %zu (%.1f %%); "
+                    "never synced: %zu\n",
+                    m_writes.size(), percentile(waits, 0.5), percentile(waits, 0.9), percentile(waits, 0.99),
+                    percentile(waits, 1.0), late, waits.empty() ? 0.0 : 100.0 * late / waits.size(), never);
+    }
+
+private:
+    struct Write {
+        double at;
+        std::string path;
+    };
+    struct Sync {
+        double began = 0.0;
+        double done = 0.0;
+        std::string path;
+        bool wholeFileSystem = false;
+    };
+
+    double m_start;
+    double m_until;
+    double m_delay;
+    std::vector<Write> m_writes;
+    std::vector<Sync> m_syncs;
+};
+
 // The plotter's command: the program, under strace when a trace is asked for.
 std::pair<std::string, std::vector<std::string>> plotterCommand(const Options& options) {
     const std::string program = options.program.empty() ? std::string(ZELVOC_PATH) : options.program;
     if (options.trace.empty()) return {program, {}};
-    return {"strace",
-            {"-f", "-qq", "-ttt", "-y", "-e", "trace=fdatasync,fsync,open,openat", "-o", options.trace, program}};
+    std::vector<std::string> arguments{"-f", "-qq", "-ttt", "-T", "-y", "-s", "0", "-e",
+                                       "trace=fdatasync,fsync,syncfs,open,openat,pwrite64", "-o", options.trace};
+    if (options.syncDelayMs > 0)
+        arguments.insert(arguments.end(), {"-e", "inject=fdatasync,fsync,syncfs:delay_exit=" +
+                                                     std::to_string(options.syncDelayMs * 1000)});
+    arguments.push_back(program);
+    return {"strace", arguments};
 }
 
 } // namespace
@@ -265,7 +383,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, options)) {
         std::cerr << "usage: " << argv[0]
                   << " [--minutes M] [--targets N] [--probe-seconds S] [--csv FILE] [--screenshot FILE]"
-                     " [--width W] [--height H] [--zelvoc PATH] [--no-tracks] [--strace TRACE]\n";
+                     " [--width W] [--height H] [--zelvoc PATH] [--no-tracks] [--strace TRACE [--sync-delay-ms MS]]\n";
         return 2;
     }
     zelvo::test::setUpProcessEnvironment();
@@ -391,10 +509,13 @@ int main(int argc, char** argv) {
         }
         if (!options.trace.empty()) {
             SyncCounts syncs(*plotterPid, wallStart, wallTerminated);
-            if (syncs.read(options.trace))
+            TrackWriteWaits waits(wallStart, wallTerminated, options.syncDelayMs / 1000.0);
+            if (syncs.read(options.trace) && waits.read(options.trace)) {
                 syncs.print();
-            else
+                waits.print();
+            } else {
                 std::printf("\nno trace in %s\n", options.trace.c_str());
+            }
         }
         if (!ran) {
             std::printf("the plotter ended during the run:\n%s\n", plotter.output().c_str());

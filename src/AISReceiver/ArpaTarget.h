@@ -46,7 +46,8 @@ public:
     // Hours; negative when the closest point lies behind. Meaningful only while
     // isTCPAValid.
     const double& getTCPA() const { return tcpa; }
-    // False while no approach was computed or given.
+    // False while no approach was computed or given, and while the target moves as
+    // the own ship does (both at rest, say): its range never changes.
     bool isTCPAValid() const { return tcpaValid; }
     // Program clock (ms) of the last update.
     long getLastUpdateTime() const { return lastUpdateTime; }

@@ -28,9 +28,9 @@ ClosestApproach computeClosestApproach(double range, double bearing, double ownC
     ClosestApproach result;
     const double dSquared = dNorth * dNorth + dEast * dEast;
     if (isNearlyZero(dSquared)) {
+        // No relative motion: the range stays as it is, and no time to an
+        // approach that never comes.
         result.cpa = sideOf(pNorth, pEast) * range;
-        result.tcpaValid = true;
-        result.tcpa = 0.0;
         return result;
     }
     result.tcpa = (pNorth * dNorth + pEast * dEast) / dSquared;

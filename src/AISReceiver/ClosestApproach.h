@@ -9,9 +9,11 @@
 // which the target is then: positive to starboard (or dead ahead or astern),
 // negative to port, taken against the own course. The side is not that of the
 // relative track: a target overtaking from astern moves along the other way.
-// With equal velocities (|D|^2 nearly zero) the distance never changes: the
-// closest point is now, so CPA is the present range, on the side where the target
-// is, and TCPA is 0. A target keeping station inside the CPA limit is a risk.
+// With equal velocities (|D|^2 nearly zero) there is no relative motion: the
+// distance never changes, CPA is the present range, on the side where the target
+// is, and the closest point never comes (TCPA is infinite): there is no valid
+// TCPA and no alarm, however close the target lies. Ships moored at one berth,
+// or keeping station with the own ship, raise none.
 #include "Vector2D/GeoPos.h"
 
 #include <string>
@@ -19,7 +21,8 @@
 struct ClosestApproach {
     // Nautical miles, signed by the side on which the target passes.
     double cpa = 0.0;
-    // False while no approach was computed.
+    // False while no approach was computed, and while there is no relative motion
+    // (the approach never comes).
     bool tcpaValid = false;
     // Hours; valid only with tcpaValid.
     double tcpa = 0.0;

@@ -2,6 +2,7 @@
 
 #include "Exceptions/Logger.h"
 #include "FastPlot/FastPlotFile.h"
+#include "FastPlot/LineBounds.h"
 #include "FastPlot/ClientPoints.h"
 #include "GuiUtility/APIUtility.h"
 #include "FastPlot/PlotView.h"
@@ -35,6 +36,12 @@ void clampLatLon(double& lat, double& lon) {
 }
 
 bool isUsableNumber(double value) { return isValidNumber(value); }
+
+// A point image of nothing but zero bytes: day and month 0 are no date, so no
+// point was ever recorded so.
+bool isZeroFilled(const std::uint8_t* point) {
+    return std::all_of(point, point + kLinePointSize, [](std::uint8_t byte) { return byte == 0; });
+}
 
 } // namespace
 
@@ -176,7 +183,7 @@ bool skipLinePoints(std::FILE* file, std::int32_t count) {
 
 FastLine::FastLine() = default;
 
-FastLine::FastLine(std::FILE* file, bool inRouteMap) {
+FastLine::FastLine(std::FILE* file, bool inRouteMap, ReadAs readAs) {
     std::uint8_t headerBytes[kLineHeaderSize];
     if (!readBytes(file, headerBytes, sizeof headerBytes)) {
         logLine("error, could not read attributes");
@@ -190,16 +197,27 @@ FastLine::FastLine(std::FILE* file, bool inRouteMap) {
         if (std::feof(file)) logLine("error, encountered unexpected eof");
         return;
     }
-    readPoints(file, record::getInt32(countBytes), inRouteMap);
+    readPoints(file, record::getInt32(countBytes), inRouteMap, readAs);
 }
 
-void FastLine::readPoints(std::FILE* file, std::int32_t count, bool inRouteMap) {
+void FastLine::readPoints(std::FILE* file, std::int32_t count, bool inRouteMap, ReadAs readAs) {
     if (count <= 0) return;
     const std::string countLine = "                                            nPoints: " + std::to_string(count);
     // A damaged count must not decide how much memory is taken: the points have to
     // be in the file.
-    const std::int64_t needed = static_cast<std::int64_t>(count) * kLinePointSize;
-    if (needed > bytesRemaining(file)) {
+    std::int64_t needed = static_cast<std::int64_t>(count) * kLinePointSize;
+    const std::int64_t remaining = bytesRemaining(file);
+    const bool pastTheEnd = needed > remaining;
+    if (pastTheEnd && readAs == ReadAs::RecordedTrack) {
+        count = static_cast<std::int32_t>(remaining / kLinePointSize);
+        needed = static_cast<std::int64_t>(count) * kLinePointSize;
+        logLine("the point count of the track runs past the end of the file, lineId: " + std::to_string(header.lineId));
+        logLine(countLine + ", whole points kept: " + std::to_string(count));
+        if (count == 0) {
+            seekToEnd(file);
+            return;
+        }
+    } else if (pastTheEnd) {
         logLine("error, could not read linepoints, lineId: " + std::to_string(header.lineId));
         logLine(countLine);
         logLine("error, encountered unexpected eof");
@@ -222,6 +240,15 @@ void FastLine::readPoints(std::FILE* file, std::int32_t count, bool inRouteMap) 
         logLine(countLine);
         if (std::feof(file)) logLine("error, encountered unexpected eof");
         return;
+    }
+    if (readAs == ReadAs::RecordedTrack) {
+        // What is left of a point cut short ends the file.
+        if (pastTheEnd) seekToEnd(file);
+        const std::int32_t whole = count;
+        while (count > 0 && isZeroFilled(buffer.get() + (count - 1) * kLinePointSize)) --count;
+        if (count < whole)
+            logLine("points of zeros dropped from the end of the track, lineId: " + std::to_string(header.lineId) +
+                    ", points: " + std::to_string(whole - count));
     }
     decodePoints(buffer.get(), count, inRouteMap);
 }
@@ -443,53 +470,16 @@ bool FastLine::smoothen(double toleranceSq, int extraMode) {
 // ---- measures and searches ------------------------------------------------------
 
 GeoPosRect FastLine::getBoundingRect() const {
-    double minLat = 0.0, maxLat = 0.0, minLon = 0.0, maxLon = 0.0;
-    bool first = true;
-    auto take = [&](double lat, double lon) {
-        wrapLatitude(lat);
-        wrapLongitude(lon);
-        if (first) {
-            minLat = maxLat = lat;
-            minLon = maxLon = lon;
-            first = false;
-            return;
-        }
-        minLat = std::min(minLat, lat);
-        maxLat = std::max(maxLat, lat);
-        minLon = std::min(minLon, lon);
-        maxLon = std::max(maxLon, lon);
-    };
-    // Wrapping keeps the order of values inside the half-open ranges, so there
-    // the wrapped extremes are the extremes wrapped: a drawn line's bounds cost
-    // no wrapping per point. A point on a pole or the date line (which wrap to
-    // the other end) or not a number takes every point wrapped.
-    bool inRange = !points.empty();
-    double lowLat = inRange ? points.front().lat : 0.0, highLat = lowLat;
-    double lowLon = inRange ? points.front().lon : 0.0, highLon = lowLon;
-    for (const FastLinePointData& p : points) {
-        if (!(p.lat >= -90.0 && p.lat < 90.0 && p.lon >= -180.0 && p.lon < 180.0)) {
-            inRange = false;
-            break;
-        }
-        lowLat = std::min(lowLat, p.lat);
-        highLat = std::max(highLat, p.lat);
-        lowLon = std::min(lowLon, p.lon);
-        highLon = std::max(highLon, p.lon);
-    }
-    if (inRange) {
-        take(lowLat, lowLon);
-        take(highLat, highLon);
-    } else {
-        for (const FastLinePointData& p : points) take(p.lat, p.lon);
-    }
+    LineBounds bounds;
+    bounds.takeAll(points);
     if (header.lineType == LINE_TYPE_ROUTE) {
         if (const RouteDrawingSource* source = getRouteDrawingSource()) {
             const RouteDrawingState state = source->getNavigationState();
             if (state.useGhostPos && state.activeRoute == header.lineId)
-                take(state.ghostPos.getLat(), state.ghostPos.getLon());
+                bounds.take(state.ghostPos.getLat(), state.ghostPos.getLon());
         }
     }
-    return GeoPosRect(GeoPos(maxLat, minLon), GeoPos(minLat, maxLon));
+    return bounds.rect();
 }
 
 double FastLine::getLength(int i, int j) const {

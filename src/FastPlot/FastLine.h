@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,7 @@
 
 class DatumTransform;
 class GeoPosPolygon;
+class LineShape;
 class PlotView;
 class QPainter;
 class QPen;
@@ -111,10 +113,23 @@ private:
 class FastLine {
 public:
     FastLine();
+    // How a record is read from a file.
+    enum class ReadAs {
+        // A record of a data file: a point count that runs past the end of the
+        // file gives a line without points.
+        Record,
+        // The line of a track being recorded, as a power cut may have left it: its
+        // point count (or the file's size) reached the disk before its last points
+        // did. The whole points present are kept, up to the count, and points at
+        // its end that hold nothing but zero bytes are dropped: a recorded point
+        // always has a date, so they are room the file system gave the file and
+        // never filled.
+        RecordedTrack,
+    };
     // Reads one line record at the file's position; failures are logged and give a
     // line without points. A point count that does not fit in the rest of the file
     // is never allocated: the read ends at the end of the file.
-    FastLine(std::FILE* file, bool inRouteMap);
+    FastLine(std::FILE* file, bool inRouteMap, ReadAs readAs = ReadAs::Record);
     // Decodes a record image already read; a count that runs past its end gives a
     // line without points.
     FastLine(const std::uint8_t* record, std::size_t size, bool inRouteMap);
@@ -215,12 +230,25 @@ public:
     // How far beyond the rows of paintClientPoints a line's shape is kept: half
     // the widest pen, its round join and the antialiased edge fit in it.
     static constexpr int kRowsMargin = 8;
+    // What paint draws with this line's header, when the line's points in the
+    // view are the shape's and then the latest position (a track being
+    // recorded); the line's own points are not used.
+    void paintShape(QPainter& painter, const PlotView& view, LineShape& shape, const QPoint& latest) const;
+    // Whether lines of this type are shown now (routes: when forced or active).
+    bool isTypeShown(bool force) const;
+    // Whether the line is drawn as a track in colours now (the colour mode is
+    // then that of the user-plot settings).
+    bool isColoredTrack() const;
 
 private:
-    void readPoints(std::FILE* file, std::int32_t count, bool inRouteMap);
+    void readPoints(std::FILE* file, std::int32_t count, bool inRouteMap, ReadAs readAs);
     void decodePoints(const std::uint8_t* bytes, std::int32_t count, bool inRouteMap);
     void clampPoint(FastLinePointData& p, bool inRouteMap) const;
+    void paintOutline(QPainter& painter, const PlotView& view, const QPen& pen, const std::vector<QPoint>& client,
+                      const std::optional<QRect>& rows, bool selected, bool force,
+                      const std::function<void()>& paintColored) const;
     void paintColoredTrack(QPainter& painter, const std::vector<QPoint>& client, const QPen& pen) const;
+    void paintColoredShape(QPainter& painter, const LineShape& shape, const QPoint& latest, const QPen& pen) const;
     void paintRouteDecorations(QPainter& painter, const PlotView& view) const;
 
     FastLineHeader header;

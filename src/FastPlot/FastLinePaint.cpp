@@ -3,6 +3,7 @@
 
 #include "ColorGrades/ColorGradesManager.h"
 #include "FastPlot/ClientPoints.h"
+#include "FastPlot/LineShape.h"
 #include "GuiUtility/APIUtility.h"
 #include "FastPlot/PlotView.h"
 #include "FastPlot/RouteDrawing.h"
@@ -19,6 +20,7 @@
 #include <QPolygonF>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <cmath>
@@ -114,6 +116,23 @@ void addVisibleRuns(QPainterPath& path, const std::vector<QPoint>& client, const
     }
 }
 
+ColorGradient& trackColorGrade() {
+    ColorGradesManager::getInstance();
+    return UserPlotSettings::getTrackColorMode() == 1 ? trackSpeedGradient : trackSoundingGradient;
+}
+
+// One segment of a coloured track, shading from one end's colour to the other's.
+void drawColoredSegment(QPainter& painter, const QPoint& from, const QPoint& to, const QColor& fromColor,
+                        const QColor& toColor, double width) {
+    QLinearGradient gradient{QPointF(from), QPointF(to)};
+    gradient.setColorAt(0.0, fromColor);
+    gradient.setColorAt(1.0, toColor);
+    QPen segmentPen(QBrush(gradient), width);
+    segmentPen.setCapStyle(Qt::FlatCap);
+    painter.setPen(segmentPen);
+    painter.drawLine(from, to);
+}
+
 int boxAlpha() {
     const int alpha = UserPlotSettings::getPlotAlpha();
     return alpha < 128 ? alpha : 128;
@@ -146,21 +165,49 @@ void FastLine::paintWithPen(QPainter& painter, const PlotView& view, const QPen&
     paintClientPoints(painter, view, pen, clientPoints(view), std::nullopt, selected, force);
 }
 
+bool FastLine::isTypeShown(bool force) const {
+    if (header.lineType == LINE_TYPE_ROUTE) return force || isActiveRoute();
+    return UserPlotSettings::isUserPlotTypeShown(lineTypeShowBit(header.lineType));
+}
+
+bool FastLine::isColoredTrack() const {
+    const bool track = header.lineType == LINE_TYPE_TRACK || header.lineType == LINE_TYPE_ARPA_TRACK ||
+                       header.lineType == LINE_TYPE_AIS_TRACK;
+    return track && UserPlotSettings::getTrackColorMode() != 0;
+}
+
 void FastLine::paintClientPoints(QPainter& painter, const PlotView& view, const QPen& pen,
                                  const std::vector<QPoint>& client, const std::optional<QRect>& rows, bool selected,
                                  bool force) const {
     if ((header.lineId == -1 && !force) || points.empty() || client.size() != points.size()) return;
+    paintOutline(painter, view, pen, client, rows, selected, force,
+                 [&] { paintColoredTrack(painter, client, pen); });
+}
+
+void FastLine::paintShape(QPainter& painter, const PlotView& view, LineShape& shape, const QPoint& latest) const {
+    if (header.lineId == -1) return;
+    const QPen pen = createPen();
+    // The outline is drawn through the shape's points and the latest position.
+    struct LatestPoint {
+        std::vector<QPoint>& client;
+        LatestPoint(std::vector<QPoint>& points, const QPoint& latest) : client(points) { client.push_back(latest); }
+        ~LatestPoint() { client.pop_back(); }
+    } withLatest(shape.getClientPoints(), latest);
+    paintOutline(painter, view, pen, withLatest.client, std::nullopt, false, false,
+                 [&] { paintColoredShape(painter, shape, latest, pen); });
+}
+
+void FastLine::paintOutline(QPainter& painter, const PlotView& view, const QPen& pen, const std::vector<QPoint>& client,
+                            const std::optional<QRect>& rows, bool selected, bool force,
+                            const std::function<void()>& paintColored) const {
     const bool route = header.lineType == LINE_TYPE_ROUTE;
-    if (route) {
-        if (!force && !isActiveRoute()) return;
-    } else if (!UserPlotSettings::isUserPlotTypeShown(lineTypeShowBit(header.lineType))) {
-        return;
-    }
+    if (!isTypeShown(force)) return;
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QRect clientRect = view.getClientRect();
     const QRect clip = clientRect.adjusted(-100, -100, 100, 100);
+    const Rect2D clipRect = LineShape::clipRectFor(clientRect);
     // Of a solid open line only what can reach the rows with its pen, a round
     // join or its antialiased edge is stroked: the pixels in the rows stay the
     // same. (A dash pattern would start again where a stretch starts.)
@@ -180,14 +227,12 @@ void FastLine::paintClientPoints(QPainter& painter, const PlotView& view, const 
     if (selected && isClosed() && client.size() > 1) arrows.emplace_back(QPointF(client.back()), QPointF(client.front()));
     UserPlotSettings::paintSelectionArrows(painter, arrows);
 
-    const bool track = header.lineType == LINE_TYPE_TRACK || header.lineType == LINE_TYPE_ARPA_TRACK ||
-                       header.lineType == LINE_TYPE_AIS_TRACK;
-    if (UserPlotSettings::getTrackColorMode() != 0 && track) {
-        paintColoredTrack(painter, client, pen);
+    if (isColoredTrack()) {
+        paintColored();
     } else if (isClosed() && !route) {
         Polygon2D polygon;
         for (const QPoint& p : client) polygon.addPoint(p.x(), p.y());
-        const Polygon2D clipped = polygon.clipToRect(toRect2D(clip));
+        const Polygon2D clipped = polygon.clipToRect(clipRect);
         if (clipped.size() < 2) {
             painter.restore();
             return;
@@ -214,7 +259,7 @@ void FastLine::paintClientPoints(QPainter& painter, const PlotView& view, const 
         painter.strokePath(path, pen);
     } else {
         QPainterPath path;
-        addVisibleRuns(path, client, toRect2D(clip), reachedRows);
+        addVisibleRuns(path, client, clipRect, reachedRows);
         // Painting some rows only, the line may reach them with its note marker alone.
         if (path.isEmpty() && !route && notePoint < 0) {
             painter.restore();
@@ -246,23 +291,24 @@ void FastLine::paintClientPoints(QPainter& painter, const PlotView& view, const 
 }
 
 void FastLine::paintColoredTrack(QPainter& painter, const std::vector<QPoint>& client, const QPen& pen) const {
-    ColorGradesManager::getInstance();
+    ColorGradient& grade = trackColorGrade();
     const int mode = UserPlotSettings::getTrackColorMode();
-    ColorGradient& grade = mode == 1 ? trackSpeedGradient : trackSoundingGradient;
     std::vector<QColor> colors(points.size());
     for (std::size_t i = 0; i < points.size(); ++i) {
         const double value = mode == 1 ? points[i].getSpeed() : points[i].getDepth();
         colors[i] = opaque(grade.getColor(static_cast<float>(value)));
     }
-    for (std::size_t i = 1; i < client.size(); ++i) {
-        QLinearGradient gradient(QPointF(client[i - 1]), QPointF(client[i]));
-        gradient.setColorAt(0.0, colors[i - 1]);
-        gradient.setColorAt(1.0, colors[i]);
-        QPen segmentPen(QBrush(gradient), pen.widthF());
-        segmentPen.setCapStyle(Qt::FlatCap);
-        painter.setPen(segmentPen);
-        painter.drawLine(client[i - 1], client[i]);
-    }
+    for (std::size_t i = 1; i < client.size(); ++i)
+        drawColoredSegment(painter, client[i - 1], client[i], colors[i - 1], colors[i], pen.widthF());
+}
+
+void FastLine::paintColoredShape(QPainter& painter, const LineShape& shape, const QPoint& latest, const QPen& pen) const {
+    ColorGradient& grade = trackColorGrade();
+    const auto color = [&](float value) { return opaque(grade.getColor(value)); };
+    for (const LineShape::Segment& s : shape.getSegments())
+        drawColoredSegment(painter, s.from, s.to, color(s.fromValue), color(s.toValue), pen.widthF());
+    // The latest position is a point of its own: no speed, no depth.
+    if (!shape.empty()) drawColoredSegment(painter, shape.getLastPoint(), latest, color(shape.getLastValue()), color(0.0f), pen.widthF());
 }
 
 void FastLine::paintRouteDecorations(QPainter& painter, const PlotView& view) const {

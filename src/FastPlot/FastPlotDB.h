@@ -247,14 +247,16 @@ public:
                                std::vector<FastLine>* ended = nullptr);
     // A track point reaches the disk within trackSyncMs of its append rather than at
     // each one, so a long trip costs no disk time, and the syncs are made by a
-    // thread of the store's own, so recording never waits for the disk. A file is
-    // handed to that thread once its oldest unsynced point is trackHandOverMs old,
-    // which leaves a second for the heartbeat to come round and the sync to be
-    // made; a track's start is handed over at once.
+    // thread of the store's own, so recording never waits for the disk. The files
+    // are handed to that thread in passes: once the oldest unsynced point of any
+    // is trackHandOverMs old, or a track has started, every track file written
+    // since the last pass goes, many of them with one sync of their file system.
+    // That leaves a second for the heartbeat to come round and the sync to be made,
+    // however many targets are tracked and however slow each sync is.
     static constexpr long trackSyncMs = 5000;
     static constexpr long trackHandOverMs = trackSyncMs - 1000;
-    // Hands the files due over (every one, and waits for their syncs, with all).
-    // The kernel's heartbeat calls it; each append hands over what is due too.
+    // Makes a pass when one is due (with all: of every file written, and waits
+    // for its syncs). The kernel's heartbeat calls it after the step's points.
     static void syncTrackFiles(bool all = false);
     // Returns once every file handed over is on the disk (or its sync failed).
     static void waitForTrackSyncs();

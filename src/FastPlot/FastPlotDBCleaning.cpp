@@ -224,6 +224,24 @@ public:
     }
     bool failed() const { return m_failed; }
 
+    // Where the run of zero bytes that ends the file begins (the file's size when
+    // its last byte is no zero), looking no further back than `from`.
+    std::int64_t zerosAtEndFrom(std::int64_t from) {
+        std::uint8_t part[4096];
+        std::int64_t end = m_size;
+        while (end > from) {
+            const std::int64_t length = std::min<std::int64_t>(end - from, sizeof part);
+            if (!readAt(m_file, end - length, part, static_cast<std::size_t>(length))) {
+                m_failed = true;
+                return m_size;
+            }
+            for (std::int64_t i = length; i > 0; --i)
+                if (part[i - 1] != 0) return end - length + i;
+            end -= length;
+        }
+        return from;
+    }
+
 private:
     static constexpr std::int64_t kWindow = 1 << 20;
     std::FILE* m_file;
@@ -245,6 +263,16 @@ private:
 // grid reads as that record, which may still look sound. That record is dropped
 // as damaged too (also when the bytes only lay between two records: nothing
 // tells the two apart).
+//
+// The end of the file is judged as its middle is. Where fewer bytes than a
+// record follow the record kept last, that record may be the start of a record
+// cut short with the start of the next one behind it: when a newer sound record
+// starts in its bytes, it gives way to that one. Zeros at the end of the file
+// are where data never reached the disk (a power cut leaves them): a record
+// whose key bytes lie in them cannot be shown whole, its position being read
+// through its key, and is dropped. (A real record ends in three zero key bytes
+// once in 16 million; one whose last key byte or two are zeros cannot be told
+// from a real one and stays.)
 class PointRecordScan {
 public:
     PointRecordScan(PointRecordReader& reader, std::int64_t size, std::int32_t nextAvail)
@@ -254,11 +282,20 @@ public:
     // whether anything was left out.
     std::vector<std::int64_t> run() {
         std::int64_t position = kFileHeaderSize;
+        m_zerosFrom = m_reader.zerosAtEndFrom(position);
         // Where the damage the scan is in began on the grid (-1: in none).
         std::int64_t damageStart = -1;
         while (position < m_size && !m_reader.failed()) {
             if (m_size - position < kPointRecordSize) {
                 m_damaged = true; // a record cut short at the end
+                const bool lastKeptBefore = !m_kept.empty() && m_kept.back().offset + kPointRecordSize == position;
+                if (const std::optional<Run> run = lastKeptBefore ? shiftedRun(m_kept.back().offset) : std::nullopt) {
+                    m_kept.pop_back();
+                    takeRecordBefore(*run);
+                    position = run->start;
+                    damageStart = -1;
+                    continue;
+                }
                 break;
             }
             std::int32_t id = -1;
@@ -292,6 +329,8 @@ private:
     // Records looked at ahead before the grid is given up, and the length of the
     // run of sound records that vouches for records at another offset.
     static constexpr int kLookAhead = 4;
+    // A point record ends with its three key bytes.
+    static constexpr std::int64_t kKeyBytesAt = kPointRecordSize - 3;
 
     struct Kept {
         std::int64_t offset;
@@ -313,6 +352,7 @@ private:
     std::int32_t lastKeptId(std::size_t count) const { return count == 0 ? -1 : m_kept[count - 1].highestId; }
 
     bool soundAt(std::int64_t offset, std::int32_t& id) {
+        if (offset + kKeyBytesAt >= m_zerosFrom) return false;
         const std::uint8_t* bytes = m_reader.at(offset);
         if (!bytes) return false;
         const FastPoint point(bytes, static_cast<std::size_t>(kPointRecordSize));
@@ -373,6 +413,7 @@ private:
     PointRecordReader& m_reader;
     std::int64_t m_size;
     std::int32_t m_nextAvail;
+    std::int64_t m_zerosFrom = 0;
     std::vector<Kept> m_kept;
     bool m_damaged = false;
 };

@@ -11,6 +11,7 @@
 #include "platform/TempFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -36,15 +38,13 @@ void logTrackFile(const char* function, const char* first, const char* second, c
     storeLog(function, second + path);
 }
 
-// Every line record of a track file, in file order.
-std::vector<FastLine> readTrackLines(std::FILE* file, bool inRouteMap, const char* function, bool logIds) {
-    std::vector<FastLine> lines;
+// Every line record of a track file, in file order, with the whole points a
+// power cut left of the last one; false when the file could not be read to its
+// end.
+bool readTrackLines(std::FILE* file, bool inRouteMap, std::vector<FastLine>& lines) {
     RecordWalk walk(file);
-    while (walk.next()) {
-        lines.emplace_back(file, inRouteMap);
-        if (logIds) storeLog(function, "read line with lineId: " + std::to_string(lines.back().getId()));
-    }
-    return lines;
+    while (walk.next()) lines.emplace_back(file, inRouteMap, FastLine::ReadAs::RecordedTrack);
+    return std::ferror(file) == 0;
 }
 
 // Writes the lines as the whole new content of a track file, through a temporary
@@ -150,34 +150,77 @@ bool isTrackFileThere(const std::string& path) {
     return std::filesystem::exists(toNativePath(path), error);
 }
 
-// The descriptors the sync worker may hold at once: a thousand targets' track
-// files all due together must not use up the descriptors the process may open.
+// The descriptors the sync worker may hold at once: passes handed while it waits
+// for a slow disk must not use up the descriptors the process may open.
 constexpr std::size_t kMaxTrackSyncsInHand = 256;
 
-// Hands the files of track recording that are due to the sync worker (made when
-// first needed), as many as it may hold; the rest wait in the store by path.
+// A pass syncs each of a few files of one file system on its own, which touches
+// nothing else on that disk. More go with one sync of their whole file system:
+// one wait for the disk instead of one per file, where each sync waits for the
+// disk's own cache to be written (tens of milliseconds on a memory card) and a
+// thousand tracked targets change a hundred and more track files a second.
+constexpr std::size_t kOwnSyncsAtMost = 3;
+
+// Hands one file of a pass to the worker: its data, and its folder with it when
+// the file is new.
+void handFile(TrackSyncWorker& worker, const PendingTrackSyncs::Due& file) {
+    // The worker syncs what this descriptor reaches, wherever the file goes.
+    FileDescriptor opened(::open(toNativePath(file.path).c_str(), O_RDONLY | O_CLOEXEC));
+    if (!opened.isOpen()) {
+        // A track that ended meanwhile has gone into "lines.dat", which was synced.
+        if (errno != ENOENT) storeLog("FastPlotDB::syncTrackFiles", "error, could not sync the track file to the disk: " + file.path);
+        return;
+    }
+    worker.hand(file.path, std::move(opened), TrackSyncWorker::Sync::FileData);
+    if (!file.withFolder) return;
+    const std::string folder = toNativePath(file.path).parent_path().string();
+    FileDescriptor folderOpened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folderOpened.isOpen()) worker.hand(folder, std::move(folderOpened), TrackSyncWorker::Sync::Folder);
+    else storeLog("FastPlotDB::syncTrackFiles", "error, could not sync the folder to the disk: " + folder);
+}
+
+// The deepest folder that holds every one of the files.
+std::filesystem::path commonFolder(const std::vector<std::filesystem::path>& files) {
+    std::filesystem::path common = files.front().parent_path();
+    for (const std::filesystem::path& file : files) {
+        const std::filesystem::path folder = file.parent_path();
+        while (common.has_relative_path() &&
+               std::mismatch(common.begin(), common.end(), folder.begin(), folder.end()).first != common.end())
+            common = common.parent_path();
+    }
+    return common;
+}
+
+// Hands the files of track recording written since the last pass to the sync
+// worker (made when first needed) once one of them is due, or all of them
+// with all: by the file system they lie on, each of a few on its own, more
+// with one sync of their file system, made through the folder that holds them.
 void handOverTrackSyncs(bool all) {
     FastPlotDBState& s = storeState();
     if (s.pendingTrackSyncs.empty()) return;
     if (!s.trackSyncWorker) s.trackSyncWorker = std::make_unique<TrackSyncWorker>();
     TrackSyncWorker& worker = *s.trackSyncWorker;
-    const std::size_t waiting = worker.waiting();
-    if (waiting >= kMaxTrackSyncsInHand) return;
-    const auto due = s.pendingTrackSyncs.takeDue(zelvo::platform::clockMs(), all, kMaxTrackSyncsInHand - waiting);
-    for (const PendingTrackSyncs::Due& file : due) {
-        // The worker syncs what this descriptor reaches, wherever the file goes.
-        FileDescriptor opened(::open(toNativePath(file.path).c_str(), O_RDONLY | O_CLOEXEC));
-        if (!opened.isOpen()) {
-            // A track that ended meanwhile has gone into "lines.dat", which was synced.
-            if (errno != ENOENT) storeLog("FastPlotDB::syncTrackFiles", "error, could not sync the track file to the disk: " + file.path);
-            continue;
+    if (worker.waiting() >= kMaxTrackSyncsInHand) return;
+    const std::vector<PendingTrackSyncs::Due> pass = s.pendingTrackSyncs.takePass(zelvo::platform::clockMs(), all);
+    std::map<dev_t, std::vector<const PendingTrackSyncs::Due*>> byFileSystem;
+    for (const PendingTrackSyncs::Due& file : pass) {
+        struct stat status {};
+        if (::stat(toNativePath(file.path).c_str(), &status) == 0) byFileSystem[status.st_dev].push_back(&file);
+        else if (errno != ENOENT) storeLog("FastPlotDB::syncTrackFiles", "error, could not sync the track file to the disk: " + file.path);
+    }
+    for (const auto& [device, files] : byFileSystem) {
+        if (files.size() > kOwnSyncsAtMost) {
+            std::vector<std::filesystem::path> paths;
+            for (const PendingTrackSyncs::Due* file : files) paths.push_back(toNativePath(file->path).lexically_normal());
+            const std::string folder = commonFolder(paths).string();
+            FileDescriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (opened.isOpen()) {
+                worker.hand(folder, std::move(opened), TrackSyncWorker::Sync::FileSystem);
+                continue;
+            }
+            storeLog("FastPlotDB::syncTrackFiles", "error, could not open the folder to sync the track files: " + folder);
         }
-        worker.hand(file.path, std::move(opened), false);
-        if (!file.withFolder) continue;
-        const std::string folder = toNativePath(file.path).parent_path().string();
-        FileDescriptor folderOpened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (folderOpened.isOpen()) worker.hand(folder, std::move(folderOpened), true);
-        else storeLog("FastPlotDB::syncTrackFiles", "error, could not sync the folder to the disk: " + folder);
+        for (const PendingTrackSyncs::Due* file : files) handFile(worker, *file);
     }
 }
 
@@ -227,9 +270,8 @@ std::int32_t FastPlotDB::_startTracking(const std::string& mapName, const std::s
         return -1;
     }
     // The first point of a track goes to the disk, with the file's name in its
-    // folder, as soon as the sync worker gets to it: it is not waited for here.
+    // folder, with the next pass: it is not waited for here.
     s.pendingTrackSyncs.add(trackFilePath, zelvo::platform::clockMs(), !existed);
-    handOverTrackSyncs(false);
     learnTrackFile(mapName, id, trackFilePath);
     return id;
 }
@@ -272,7 +314,6 @@ bool FastPlotDB::_addTrackPoint(const std::string& mapName, const std::string& t
     }
     // The oldest point not yet handed over sets when the file is.
     s.pendingTrackSyncs.add(trackFilePath, zelvo::platform::clockMs() + trackHandOverMs);
-    handOverTrackSyncs(false);
     return true;
 }
 
@@ -307,7 +348,6 @@ bool FastPlotDB::setRecordedTrackNote(const std::string& mapName, std::int32_t l
     const long due = zelvo::platform::clockMs() + trackHandOverMs;
     for (const std::string& path : written)
         if (batch.take(toNativePath(path).string())) s.pendingTrackSyncs.add(path, due);
-    handOverTrackSyncs(false);
     return batch.finish() && updated;
 }
 
@@ -369,7 +409,14 @@ bool FastPlotDB::_endTrackFiles(const std::string& mapName, const std::vector<st
             allRead = false;
             continue;
         }
-        endings.push_back({path, readTrackLines(file.get(), isRouteMapName(mapName), function, false), {}});
+        Ending ending{path, {}, {}};
+        if (!readTrackLines(file.get(), isRouteMapName(mapName), ending.lines)) {
+            // Lines not read are lines not moved: the file stays for a later end.
+            storeLog(function, "error, could not read the tracking file to its end: " + path);
+            allRead = false;
+            continue;
+        }
+        endings.push_back(std::move(ending));
     }
     if (endings.empty()) return allRead;
 

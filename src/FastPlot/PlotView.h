@@ -9,6 +9,8 @@
 #include <QPoint>
 #include <QRect>
 
+#include <cstdint>
+
 class PlotView {
 public:
     virtual ~PlotView() = default;
@@ -18,4 +20,8 @@ public:
     virtual QRect getClientRect() const = 0;
     // True when the rectangle meets the visible chart area.
     virtual bool intersectsView(const GeoPosRect& rect) const = 0;
+    // Changes whenever geo2Client or the client rectangle may give other
+    // pixels, so that what was drawn in the view may be kept until then. A view
+    // that never changes may keep 0.
+    virtual std::uint64_t getViewSerial() const { return 0; }
 };

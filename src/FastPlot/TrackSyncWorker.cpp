@@ -15,6 +15,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <tuple>
 
 // ---- the files waiting to be handed over ----------------------------------------------
 
@@ -48,34 +49,42 @@ void PendingTrackSyncs::moveFolder(const std::string& from, const std::string& t
     for (const auto& [path, entry] : moved) add(path, entry.dueMs, entry.withFolder);
 }
 
-std::vector<PendingTrackSyncs::Due> PendingTrackSyncs::takeDue(long nowMs, bool all, std::size_t max) {
-    std::vector<Due> due;
-    while (!m_byDue.empty() && due.size() < max && (all || m_byDue.begin()->first <= nowMs)) {
-        const std::string path = m_byDue.begin()->second;
-        m_byDue.erase(m_byDue.begin());
-        const auto at = m_files.find(path);
-        due.push_back({path, at->second.withFolder});
-        m_files.erase(at);
-    }
-    return due;
+std::vector<PendingTrackSyncs::Due> PendingTrackSyncs::takePass(long nowMs, bool all) {
+    std::vector<Due> pass;
+    if (m_byDue.empty() || (!all && m_byDue.begin()->first > nowMs)) return pass;
+    pass.reserve(m_files.size());
+    for (const auto& [path, entry] : m_files) pass.push_back({path, entry.withFolder});
+    m_files.clear();
+    m_byDue.clear();
+    return pass;
 }
 
 // ---- the worker ------------------------------------------------------------------------
 
 namespace {
 
-// A file by its device and inode: what a sync of any descriptor of it reaches.
-using FileKey = std::pair<unsigned long long, unsigned long long>;
+using Sync = TrackSyncWorker::Sync;
+
+// What a sync reaches: a file or folder by its device and inode (through any
+// descriptor of it), a file system by its device alone.
+using SyncKey = std::tuple<unsigned long long, unsigned long long, Sync>;
 
 struct SyncJob {
     std::string path;
     FileDescriptor file;
-    bool isFolder = false;
-    FileKey key;
+    Sync sync = Sync::FileData;
+    SyncKey key;
 };
 
-bool syncDescriptor(int fd, bool isFolder) {
-    if (!isFolder) return zelvo::platform::syncFileData(fd);
+bool syncDescriptor(int fd, Sync sync) {
+    switch (sync) {
+    case Sync::FileData:
+        return zelvo::platform::syncFileData(fd);
+    case Sync::FileSystem:
+        return zelvo::platform::syncFileSystem(fd);
+    case Sync::Folder:
+        break;
+    }
     int result = 0;
     do result = ::fsync(fd);
     while (result != 0 && errno == EINTR);
@@ -85,9 +94,12 @@ bool syncDescriptor(int fd, bool isFolder) {
 // A failed sync is logged; one for want of space also tells the navigator (once)
 // that tracks are not being recorded.
 void runJob(SyncJob& job) {
-    if (syncDescriptor(job.file.get(), job.isFolder)) return;
+    if (syncDescriptor(job.file.get(), job.sync)) return;
     const int error = errno;
-    ZELVO_LOG("FastPlotDB::syncTrackFiles", "error, could not sync the track file to the disk: " + job.path);
+    ZELVO_LOG("FastPlotDB::syncTrackFiles", (job.sync == Sync::FileSystem
+                                                 ? "error, could not sync the track files to the disk, below: "
+                                                 : "error, could not sync the track file to the disk: ") +
+                                                job.path);
     if (zelvo::platform::isDiskFullError(error)) zelvo::platform::noteDiskFull(zelvo::platform::Unrecorded::Tracks);
 }
 
@@ -98,7 +110,7 @@ struct TrackSyncWorker::Shared {
     std::condition_variable work;
     std::condition_variable synced;
     std::list<SyncJob> jobs;
-    std::set<FileKey> queued;
+    std::set<SyncKey> queued;
     std::size_t running = 0;
     bool stopping = false;
     // Set in a child process forked while the thread ran: the thread is not there.
@@ -184,13 +196,13 @@ TrackSyncWorker::~TrackSyncWorker() {
     delete m_shared;
 }
 
-void TrackSyncWorker::hand(const std::string& path, FileDescriptor file, bool isFolder) {
+void TrackSyncWorker::hand(const std::string& path, FileDescriptor file, Sync sync) {
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) return;
-    const FileKey key{status.st_dev, status.st_ino};
+    const SyncKey key{status.st_dev, sync == Sync::FileSystem ? 0 : status.st_ino, sync};
     std::unique_lock<std::mutex> held(m_shared->lock);
     if (!m_shared->queued.insert(key).second) return;
-    m_shared->jobs.push_back({path, std::move(file), isFolder, key});
+    m_shared->jobs.push_back({path, std::move(file), sync, key});
     if (m_shared->orphaned) m_shared->drain(held);
     else m_shared->work.notify_one();
 }

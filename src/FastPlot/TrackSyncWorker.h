@@ -20,7 +20,10 @@
 
 // The files of the store that wait to be handed to the sync worker, by path,
 // each with the clock time (ms) by which it is to be handed over: the first
-// write since its last hand-over sets it. Guarded by the store's data lock.
+// write since its last hand-over sets it. They are handed over in passes: once
+// one is due, every file written since the last pass goes with it, so that a
+// thousand tracks changing at their own paces reach the disk together, a few
+// times a minute, rather than one by one. Guarded by the store's data lock.
 class PendingTrackSyncs {
 public:
     // The file is to be handed over by dueMs (an earlier time already set stays);
@@ -34,9 +37,8 @@ public:
         std::string path;
         bool withFolder;
     };
-    // Takes out at most max of the files due by nowMs (every one with all), the
-    // earliest first.
-    std::vector<Due> takeDue(long nowMs, bool all, std::size_t max);
+    // Takes out every file when one is due by nowMs (or with all), else none.
+    std::vector<Due> takePass(long nowMs, bool all);
     bool empty() const { return m_files.empty(); }
 
 private:
@@ -57,10 +59,15 @@ public:
     TrackSyncWorker(const TrackSyncWorker&) = delete;
     TrackSyncWorker& operator=(const TrackSyncWorker&) = delete;
 
-    // Syncs the file (or the folder) open at the descriptor, in the order handed;
-    // the path names it in the log. A file still waiting for its sync is synced
-    // once: the new descriptor is closed.
-    void hand(const std::string& path, FileDescriptor file, bool isFolder);
+    enum class Sync {
+        FileData,   // the data of the file open at the descriptor
+        Folder,     // the folder open at the descriptor (the names in it)
+        FileSystem, // the whole file system the descriptor lies on
+    };
+    // Syncs what the descriptor reaches, in the order handed; the path names it in
+    // the log. What still waits for its sync is synced once: the new descriptor
+    // is closed.
+    void hand(const std::string& path, FileDescriptor file, Sync sync);
     // A file at the path handed and not yet taken up needs no sync any more (its
     // lines are safe elsewhere): it is not synced.
     void drop(const std::string& path);

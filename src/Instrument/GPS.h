@@ -58,6 +58,9 @@ public:
     double getCourse() const { return course; }
     // A course was given and no sentence has since said there is none.
     bool hasCourse() const { return courseSource != CourseSource::None; }
+    // "pos type" 4 with a course: the position moves on that course and speed,
+    // however long ago they were given (typed in by hand, say).
+    bool isDeadReckoning() const { return posType == PosTypeDeadReckoning && hasCourse(); }
 
     // A fix (or a position set by hand) in the GPS's datum: converted, stamped,
     // told to the observers, and written to the registry at most every 10 s.

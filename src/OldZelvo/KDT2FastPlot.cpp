@@ -105,7 +105,6 @@ void KDT2FastPlot::setProgressWindow(CProgressWnd* window, int share, const std:
 }
 
 void KDT2FastPlot::doConvert() {
-    mapName = FastPlotDB::createNewMap(mapName, folderIndex);
     fileTitle = fileTitleOf(kdtPath);
     std::error_code error;
     const std::filesystem::path tempFolder = std::filesystem::temp_directory_path(error);
@@ -132,6 +131,9 @@ void KDT2FastPlot::doConvert() {
         }
     }
     ZELVO_LOG("KDT2FastPlot::doConvert", "preparing, step-1, ends");
+    // The map is made only for a file that could be inflated whole: a file
+    // refused before anything of it is read leaves no map behind.
+    mapName = FastPlotDB::createNewMap(mapName, folderIndex);
 
     std::ifstream file(tempPath, std::ios::binary);
     if (!file) throw makeError("KDT2FastPlot::doConvert", __LINE__, "error reading UserMap: " + fileTitle);

@@ -40,9 +40,11 @@ public:
 
     // The window, the part of its bar this conversion may use and the caption line.
     void setProgressWindow(CProgressWnd* progress, int share, const std::string& progressText);
-    // Creates the map and converts the file. Throws KDTReadException on failure:
-    // the map then keeps what was stored before.
+    // Inflates the file, creates the map and converts the file. Throws
+    // KDTReadException on failure: the map then keeps what was stored before, and
+    // a file that cannot be inflated makes no map.
     void doConvert();
+    // The new map's name; the wanted name while no map was made.
     const std::string& getMapName() const { return mapName; }
 
     std::int32_t getVersion() const { return version; }

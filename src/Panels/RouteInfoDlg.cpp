@@ -62,6 +62,9 @@ double screenAngle(double bearing, double ownDirection) {
     return (angleDifference(bearing, ownDirection) - 90.0) * std::numbers::pi / 180.0;
 }
 
+// The room a lane label keeps from the graph's left and right edges.
+constexpr int LabelInset = 1;
+
 // Both boxes strictly overlap in x and in y.
 bool boxesOverlap(const QRectF& a, const QRectF& b) {
     return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() && b.top() < a.bottom();
@@ -148,7 +151,14 @@ void RouteGraphDisplayCell::paint(QPainter& target) {
                 panels::distanceText(std::fabs(offset));
             const QString label = QString::fromStdString(text);
             const QSizeF size = metrics.size(Qt::TextSingleLine, label);
-            const QRectF box(x - size.width() / 2.0, labelY, size.width(), size.height());
+            // Centred under its lane, or moved in from an edge as far as it
+            // takes to show whole (it still lies over its lane's end); a label
+            // wider than the graph is left out.
+            const double inside = LabelInset;
+            if (size.width() > w - 2.0 * inside) continue;
+            const double boxLeft =
+                std::clamp(x - size.width() / 2.0, left + inside, right - inside - size.width());
+            const QRectF box(boxLeft, labelY, size.width(), size.height());
             if (boxesOverlap(box, lastBox)) continue;
             lastBox = box;
             painter.setPen(colorFromColorRef(textColor));

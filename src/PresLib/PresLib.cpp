@@ -44,6 +44,7 @@ PresLib::~PresLib() = default;
 // --- the view -------------------------------------------------------------------
 
 void PresLib::dropViewCaches() {
+    ++viewSerial;
     tidalGridValid = false;
     viewPolygonValid = false;
     viewRectValid = false;

@@ -24,6 +24,7 @@
 #include "Vector2D/GeoPosRect.h"
 #include "Vessel/ChartView.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,6 +122,7 @@ public:
     // The client rectangle as a Qt rectangle (right and bottom inside).
     QRect getClientRect() const override;
     bool intersectsView(const GeoPosRect& rect) const override;
+    std::uint64_t getViewSerial() const override { return viewSerial; }
     double getMetresPerPixel() const override;
     const MovingObject* getKernelVessel() const override;
     // Depth figures get the look of user-plot depths.
@@ -230,6 +232,8 @@ private:
     double mapScale = 35000.0;
     double upDir = 0.0;
     int presentationMode = 0;
+    // Counts the changes of the view.
+    std::uint64_t viewSerial = 0;
     mutable bool metresPerPixelValid = false;
     mutable double metresPerPixel = 0.0;
     bool autoTidalUpdate = true;

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
+#include <utility>
 
 using namespace zelvo::platform;
 
@@ -54,6 +56,9 @@ ARPADialog::ARPADialog(TargetWindowsKernel* kernel, Arpa* instrument, QWidget* p
 }
 
 ARPADialog::~ARPADialog() {
+    // Deleted with its window open (the program ends, the menu command closes
+    // the list): the list keeps its place, size and columns as a closed one does.
+    destroyWindow();
     if (m_instrument) m_instrument->detachObserver(this);
 }
 
@@ -93,14 +98,23 @@ bool ARPADialog::onInitDialog() {
 
 void ARPADialog::fitColumnsToFigures(ArpaTargetListCtrl& targets) {
     using L = ArpaTargetListCtrl;
-    // The widest texts of the figures, as the rows give them.
-    targets.fitColumnToText(L::ColNumber, formatInt(888888888, 9, '0'));
-    targets.fitColumnToText(L::ColBearing, formatTargetBearing(358.8));
-    targets.fitColumnToText(L::ColDistance, formatTargetDistance(888.8));
-    targets.fitColumnToText(L::ColCourse, formatTargetCourse(358.8));
-    targets.fitColumnToText(L::ColSpeed, formatTargetSpeed(88.8));
-    targets.fitColumnToText(L::ColCpa, formatCpaText(88.8));
-    targets.fitColumnToText(L::ColTcpa, formatTcpaText(88.8, true));
+    constexpr double Infinite = std::numeric_limits<double>::infinity();
+    // The widest texts each column shows: ranges, CPAs and speeds below a
+    // thousand, a CPA on either side, a TCPA before or after the closest point
+    // (within a hundred hours: a longer one shows shortened), and the texts of
+    // figures not known.
+    const std::vector<std::pair<int, std::vector<std::string>>> widest = {
+        {L::ColNumber, {formatInt(888888888, 9, '0')}},
+        {L::ColBearing, {formatTargetBearing(358.8)}},
+        {L::ColDistance, {formatTargetDistance(888.8)}},
+        {L::ColCourse, {formatTargetCourse(358.8), NotAvailableText}},
+        {L::ColSpeed, {formatTargetSpeed(888.8), NotAvailableText}},
+        {L::ColCpa, {formatCpaText(888.88), formatCpaText(-888.88)}},
+        {L::ColTcpa, {formatTcpaText(88.8, true), formatTcpaText(-88.8, true), formatTcpaText(Infinite, true),
+                      formatTcpaText(0.0, false)}},
+    };
+    for (const auto& [column, texts] : widest)
+        for (const std::string& text : texts) targets.fitColumnToText(column, text);
 }
 
 void ARPADialog::targetUpdated(ArpaTarget* target) {

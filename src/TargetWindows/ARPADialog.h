@@ -24,7 +24,8 @@ public:
 
     // kernel and instrument may be null; neither is owned.
     ARPADialog(TargetWindowsKernel* kernel, Arpa* instrument, QWidget* parent = nullptr);
-    // Leaves the instrument.
+    // With its window still open, stores the window's place and size and the
+    // list's columns first; leaves the instrument.
     ~ARPADialog() override;
 
     void targetUpdated(ArpaTarget* target) override;

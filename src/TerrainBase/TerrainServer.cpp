@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 
 namespace {
 
@@ -44,6 +45,21 @@ std::string percentDecoded(const std::string& text) {
         }
     }
     return out;
+}
+
+// A link as the page means it: each "&amp;" stands for one "&" (what it spells
+// is not decoded again). One pass, so that a link costs its length.
+std::string ampersandsDecoded(std::string_view link) {
+    static constexpr std::string_view escaped = "&amp;";
+    std::string out;
+    out.reserve(link.size());
+    for (std::size_t start = 0;;) {
+        const std::size_t at = link.find(escaped, start);
+        out.append(link.substr(start, at - start));
+        if (at == std::string_view::npos) return out;
+        out += '&';
+        start = at + escaped.size();
+    }
 }
 
 bool isPlainHost(const std::string& host) {
@@ -317,9 +333,7 @@ std::vector<std::string> pageLinks(const std::string& html) {
             end = html.find_first_of(" \t\r\n>", i);
             if (end == std::string::npos) end = html.size();
         }
-        std::string link = html.substr(i, end - i);
-        for (std::size_t amp; (amp = link.find("&amp;")) != std::string::npos;) link.replace(amp, 5, "&");
-        links.push_back(link);
+        links.push_back(ampersandsDecoded(std::string_view(html).substr(i, end - i)));
         at = end;
     }
     return links;

@@ -44,23 +44,28 @@ void ArpaTargetTracker::newPosition(const GeoPos& p) {
     point.time = TimeStamp();
 
     const int id = getTargetId();
+    bool inStore = false;
     if (lineId == -1) {
         const bool ais = target != nullptr && target->targetType == ArpaTarget::AISTarget;
         lineId = FastPlotDB::startArpaTracking(map, id, point, ais ? LINE_TYPE_AIS_TRACK : LINE_TYPE_ARPA_TRACK);
+        inStore = lineId != -1;
         if (lineId == -1) {
             ZELVO_LOG("ArpaTargetTracker::newPosition", "error, could not start arpa tracking in map: " + map);
             ZELVO_LOG("ArpaTargetTracker::newPosition", "                                   targetNo: " + std::to_string(id));
             ZELVO_LOG("ArpaTargetTracker::newPosition",
                       "                                 targetName: " + (target != nullptr ? target->getName() : std::string()));
         }
-    } else if (!FastPlotDB::addArpaTrackPoint(map, id, point)) {
+    } else if (FastPlotDB::addArpaTrackPoint(map, id, point)) {
+        inStore = true;
+    } else {
         ZELVO_LOG("ArpaTargetTracker::newPosition", "error, could not add pointData to ARPA track: " + map);
     }
 
     lastStoredPoint.set(p);
     hasStoredPoint = true;
-    if (!cachedLine) reloadFastLine();
-    if (cachedLine) cachedLine->appendPoint(p);
+    // The point as stored, with the target's speed: a track drawn in colours
+    // by speed shows it at once, not only once the line is read again.
+    addToDrawing(point, inStore);
 }
 
 void ArpaTargetTracker::newCourseMadeGood(const double&) {}

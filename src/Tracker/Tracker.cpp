@@ -7,10 +7,7 @@
 
 Tracker::Tracker(const std::string& key, const std::string& map, int k) : settingsKey(key), mapName(map), kind(k) {}
 
-Tracker::~Tracker() {
-    cachedLine.reset();
-    lineId = -1;
-}
+Tracker::~Tracker() { lineId = -1; }
 
 void Tracker::loadLineSettings() { lineSettings.load(settingsKey); }
 
@@ -18,7 +15,7 @@ void Tracker::setLineSettings(const TrackLineSettings& settings) {
     lineSettings.setLineAttributes(settings.getLineAttributes());
     lineSettings.setSeconds(settings.getSeconds());
     lineSettings.setFathoms(settings.getFathoms());
-    cachedLine.reset();
+    drawing.forget();
     lineAttributesChanged = true;
 }
 
@@ -33,28 +30,43 @@ bool Tracker::isDue(const StampedValue<GeoPos>& lastStored, const GeoPos& p) con
 }
 
 void Tracker::reloadFastLine() {
-    cachedLine = FastPlotDB::getFastLine(mapName, lineId);
-    if (cachedLine) {
+    if (const std::unique_ptr<FastLine> line = readStoredLine())
+        drawing.take(*line);
+    else
+        drawing.forget();
+}
+
+std::unique_ptr<FastLine> Tracker::readStoredLine() {
+    std::unique_ptr<FastLine> line = FastPlotDB::getFastLine(mapName, lineId);
+    if (line) {
         // A track that has the pen already is not written again: a harbour of
         // targets coming into range would sync each new track file once more.
-        if (lineAttributesChanged && !(cachedLine->getHeader().lineAttributes == lineSettings.getLineAttributes())) {
-            cachedLine->setLineAttributes(lineSettings.getLineAttributes());
+        if (lineAttributesChanged && !(line->getHeader().lineAttributes == lineSettings.getLineAttributes())) {
+            line->setLineAttributes(lineSettings.getLineAttributes());
             FastLineAttributeUpdate update;
             update.lineAttributes = lineSettings.getLineAttributes();
             FastPlotDB::updateFastLineAttributes(mapName, lineId, update);
         }
         lineAttributesChanged = false;
-        return;
+        return line;
     }
     ZELVO_LOG("Tracker::reloadFastLine", "error, could not get fastline from map: " + mapName);
     ZELVO_LOG("Tracker::reloadFastLine", "                                lineId: " + std::to_string(lineId));
+    return nullptr;
+}
+
+void Tracker::addToDrawing(const FastLinePointData& point, bool inStore) {
+    if (drawing.hasLine()) {
+        drawing.append(point);
+        return;
+    }
+    reloadFastLine();
+    // Read after the store took the point, the line holds it already.
+    if (drawing.hasLine() && !inStore) drawing.append(point);
 }
 
 bool Tracker::paintTrack(QPainter& painter, const PlotView& view) {
-    if (!cachedLine) reloadFastLine();
-    if (!cachedLine) return false;
-    std::unique_ptr<FastLine> copy = cachedLine->clone();
-    copy->appendPoint(currentPosition);
-    copy->paint(painter, view, false, false);
-    return true;
+    if (!drawing.hasLine()) reloadFastLine();
+    if (!drawing.hasLine()) return false;
+    return drawing.paint(painter, view, currentPosition, [this] { return readStoredLine(); });
 }

@@ -1,11 +1,15 @@
 #pragma once
 // The base of the track recorders: it follows one moving object, thins its
 // positions by a least time and a least distance between stored points, writes
-// them into a track of a user map and keeps a copy of the growing track line for
-// painting, which always reaches the object's latest position.
+// them into a track of a user map and paints the growing track line, which
+// always reaches the object's latest position. The line's points stay in the
+// store: the recorder keeps only what painting it in the chart's view takes
+// (TrackDrawing), so a day's track costs no more memory or paint than the view
+// shows of it.
 //
 // Recorders never throw and never stop on a store failure: failures are logged
 // and recording goes on with the next position.
+#include "Tracker/TrackDrawing.h"
 #include "Vector2D/GeoPos.h"
 #include "Vessel/StampedValue.h"
 #include "Vessel/TrackLineSettings.h"
@@ -15,6 +19,7 @@
 #include <string>
 
 class FastLine;
+class FastLinePointData;
 class PlotView;
 class QPainter;
 
@@ -32,14 +37,14 @@ public:
     std::int32_t getLineId() const { return lineId; }
     void resetLine() { lineId = -1; }
     void loadLineSettings();
-    // Copies attributes, least time and least distance; the cached line goes and
-    // the stored line takes the new attributes at the next reload.
+    // Copies attributes, least time and least distance; the line is read again
+    // and the stored line takes the new attributes at the next reload.
     void setLineSettings(const TrackLineSettings& settings);
     const TrackLineSettings& getLineSettings() const { return lineSettings; }
 
     // Reads the track line back from the store (and writes changed attributes to it).
     void reloadFastLine();
-    // Paints the cached line up to the latest position; false without a line.
+    // Paints the line up to the latest position; false without a line.
     bool paintTrack(QPainter& painter, const PlotView& view);
 
     const std::string& getMapName() const { return mapName; }
@@ -47,12 +52,14 @@ public:
     int getKind() const { return kind; }
     const GeoPos& getCurrentPosition() const { return currentPosition; }
     bool getHasStoredPoint() const { return hasStoredPoint; }
-    const FastLine* getCachedLine() const { return cachedLine.get(); }
+    const TrackDrawing& getDrawing() const { return drawing; }
 
 protected:
     // Whether p may be stored after the last stored point: the first always; later
     // ones once both the least time and the least distance are reached.
     bool isDue(const StampedValue<GeoPos>& lastStored, const GeoPos& p) const;
+    // A point just recorded goes into the drawing; inStore: the store took it.
+    void addToDrawing(const FastLinePointData& point, bool inStore);
 
     bool hasStoredPoint = false;
     GeoPos currentPosition;
@@ -62,5 +69,10 @@ protected:
     std::int32_t lineId = -1;
     TrackLineSettings lineSettings;
     bool lineAttributesChanged = false;
-    std::unique_ptr<FastLine> cachedLine;
+    TrackDrawing drawing;
+
+private:
+    // The stored line, with the attributes changed since written to it; none
+    // (logged) when it cannot be read.
+    std::unique_ptr<FastLine> readStoredLine();
 };

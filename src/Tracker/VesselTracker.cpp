@@ -46,17 +46,20 @@ void VesselTracker::newPosition(const GeoPos& p) {
     point.setSpeed(speed.value);
     point.time = TimeStamp();
 
+    bool inStore = false;
     if (lineId == -1) {
         lineId = FastPlotDB::startOwnShipTracking(map, point);
+        inStore = lineId != -1;
         if (lineId == -1) ZELVO_LOG("VesselTracker::newPosition", "error, could not start vessel tracking in map: " + map);
-    } else if (!FastPlotDB::addOwnShipTrackPoint(map, point)) {
+    } else if (FastPlotDB::addOwnShipTrackPoint(map, point)) {
+        inStore = true;
+    } else {
         ZELVO_LOG("VesselTracker::newPosition", "error, could not add pointData to vessel track: " + map);
     }
 
     lastStoredPoint.set(p);
     hasStoredPoint = true;
-    if (!cachedLine) reloadFastLine();
-    if (cachedLine) cachedLine->appendPointData(point);
+    addToDrawing(point, inStore);
 
     if (isDepthFresh()) {
         FastPoint depthPoint;

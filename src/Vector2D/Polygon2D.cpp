@@ -135,7 +135,9 @@ Polygon2D clipStage(const Polygon2D& in, Boundary b, double v) {
     return out;
 }
 
-int outcode(double x, double y, const Rect2D& r) {
+} // namespace
+
+int clipOutcode(double x, double y, const Rect2D& r) {
     int code = 0;
     if (y > r.top) code |= 1;
     else if (y < r.bottom) code |= 2;
@@ -143,8 +145,6 @@ int outcode(double x, double y, const Rect2D& r) {
     else if (x < r.left) code |= 8;
     return code;
 }
-
-} // namespace
 
 Polygon2D Polygon2D::clipToRect(const Rect2D& rect) const {
     Polygon2D result = clipStage(*this, Left, rect.left);
@@ -182,8 +182,8 @@ std::vector<std::unique_ptr<Polygon2D>> Polygon2D::clipPolylineToRect(const Rect
 }
 
 bool cohenSutherlandClip(double& x1, double& y1, double& x2, double& y2, const Rect2D& rect) {
-    int code1 = outcode(x1, y1, rect);
-    int code2 = outcode(x2, y2, rect);
+    int code1 = clipOutcode(x1, y1, rect);
+    int code2 = clipOutcode(x2, y2, rect);
     while (code1 != 0 || code2 != 0) {
         if ((code1 & code2) != 0) return false;
         const bool first = code1 != 0;
@@ -205,11 +205,11 @@ bool cohenSutherlandClip(double& x1, double& y1, double& x2, double& y2, const R
         if (first) {
             x1 = x;
             y1 = y;
-            code1 = outcode(x1, y1, rect);
+            code1 = clipOutcode(x1, y1, rect);
         } else {
             x2 = x;
             y2 = y;
-            code2 = outcode(x2, y2, rect);
+            code2 = clipOutcode(x2, y2, rect);
         }
     }
     return true;

@@ -55,6 +55,10 @@ private:
     double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
 };
 
+// Which sides of the rectangle a point lies beyond (edges inside): 1 above, 2
+// below, 4 right, 8 left. Two points with a side in common lie wholly outside.
+int clipOutcode(double x, double y, const Rect2D& rect);
+
 // Clips the segment to the rectangle: false when it lies wholly outside, otherwise
 // true with the ends moved onto the rectangle.
 bool cohenSutherlandClip(double& x1, double& y1, double& x2, double& y2, const Rect2D& rect);

@@ -104,9 +104,9 @@ public:
 
     // The direction to draw with: the heading while fresh, else the course while
     // fresh, else the younger of the two (the heading on a tie).
-    double getHeadingOrCourse() const;
+    virtual double getHeadingOrCourse() const;
     // The same with the course first.
-    double getCourseOrHeading() const;
+    virtual double getCourseOrHeading() const;
     // How the object moves now: its course over ground and speed while the course
     // is known. Vectors and approaches take an object whose motion is not known
     // as one at rest, never one moving on a course it no longer reports.

@@ -283,8 +283,10 @@ void MovingObject::paintHeadingLine(QPainter& painter, const ChartView& view) co
     if (!StaticMovingObjectSettings::getInstance()->getShowHeadingLine()) return;
     const UserLineAttributes attributes =
         symbol ? symbol->getSettings().headinglineAttributes : defaultMovingObjectLineAttributes();
-    const GeoPos end =
-        position.value.greatCircleDestination(heading.value, distanceToFarthestWindowCorner(position.value, view));
+    // Along the direction the symbol is drawn in: the own ship's heading whenever
+    // a gyro gives one, never a heading no instrument gave in this run.
+    const GeoPos end = position.value.greatCircleDestination(getHeadingOrCourse(),
+                                                             distanceToFarthestWindowCorner(position.value, view));
     temporaryLine(position.value, end, attributes).paint(painter, view, false, false);
 }
 

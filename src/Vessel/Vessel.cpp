@@ -102,11 +102,16 @@ void Vessel::newSpeedAndCourse(const double& speed, const double& course) {
 }
 
 void Vessel::newSpeed(const double& speed, const bool& courseKnown) {
+    // The course the ship had until now stays its direction.
+    rememberDirection();
     notifySpeedMadeGood(speed);
     if (!courseKnown) courseOverGround.valid = false;
 }
 
-void Vessel::gyroHeading(const double& h) { setHeading(h); }
+void Vessel::gyroHeading(const double& h) {
+    setHeading(h);
+    rememberDirection();
+}
 
 void Vessel::autoPilotHeading(const double&) {}
 
@@ -135,6 +140,7 @@ void Vessel::notifySpeedMadeGood(const double& speed) {
 
 void Vessel::notifyCourseMadeGood(const double& course) {
     courseOverGround.set(course);
+    rememberDirection();
     for (VesselObserver* o : observers) o->newCourseMadeGood(courseOverGround.value);
 }
 
@@ -147,10 +153,43 @@ void Vessel::notifyDepth(const double& depth) {
     for (VesselObserver* o : observers) o->newDepth(depth);
 }
 
-Motion Vessel::getMotion() const {
+Motion Vessel::currentCourse() const {
+    // Dead reckoning moves the position on the GPS's course and speed, however
+    // old: they are how the ship moves, for its vector and the approaches too.
+    if (gps != nullptr && gps->isDeadReckoning()) return {true, gps->getCourse(), gps->getSpeed()};
     if (isFresh(courseOverGround)) return {true, courseOverGround.value, speedOverGround};
-    if (isFresh(heading) && gyro != nullptr && gyro->hasCurrentHeading()) return {true, heading.value, speedOverGround};
     return {};
+}
+
+bool Vessel::hasGyroHeadingNow() const {
+    // The heading the gyro kept from the last run is handed over, stamped, when
+    // the vessel attaches; the gyro itself knows that no heading came since.
+    return gyro != nullptr && gyro->hasCurrentHeading();
+}
+
+Motion Vessel::getMotion() const {
+    const Motion course = currentCourse();
+    if (course.known) return course;
+    if (hasGyroHeadingNow()) return {true, heading.value, speedOverGround};
+    return {};
+}
+
+void Vessel::rememberDirection() const {
+    if (hasGyroHeadingNow()) {
+        lastDirection = heading.value;
+    } else if (const Motion course = currentCourse(); course.known) {
+        lastDirection = course.course;
+    }
+}
+
+double Vessel::getHeadingOrCourse() const {
+    rememberDirection();
+    return lastDirection;
+}
+
+double Vessel::getCourseOrHeading() const {
+    if (const Motion course = currentCourse(); course.known) return course.course;
+    return getHeadingOrCourse();
 }
 
 int Vessel::getGpsPositionStatus() const { return gps != nullptr ? gps->getPositionStatus() : 0; }

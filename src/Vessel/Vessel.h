@@ -102,9 +102,18 @@ public:
     void setHeading(const double& heading) override;
     Polygon2D getSymbolOutline() const override;
     Polygon2D getHullOutline() const override;
-    // The course over ground while it is current (at most 20 s old); else the
-    // heading while it is and the gyro gives one now (not the one kept from the
-    // last run); else not known.
+    // The direction the ship is drawn in and sails its route by: the heading
+    // while the gyro gives one now, else the current course (as getMotion takes
+    // it), else the last of these the ship had in this run; north before it had
+    // any. Never a heading no instrument gave in this run, such as the one the
+    // gyro kept from the last run and hands over when the vessel attaches.
+    double getHeadingOrCourse() const override;
+    // The same with the current course first.
+    double getCourseOrHeading() const override;
+    // How the ship moves now: the current course, that is the course over ground
+    // while it is at most 20 s old or, while the GPS dead-reckons, the course and
+    // speed it reckons with (typed in by hand, say); else the heading while the
+    // gyro gives one now, with the speed over ground; else not known.
     Motion getMotion() const override;
 
     // Filters the fix; an accepted one is stored and told to every observer.
@@ -136,6 +145,13 @@ private:
     // A, B, C, D of the stern marker (rhumb lines from the position).
     void sternMarkerPoints(GeoPos& a, GeoPos& b, GeoPos& c, GeoPos& d) const;
     void leaveInstruments();
+    // The current course with the speed made good on it; not known without one.
+    Motion currentCourse() const;
+    // The gyro has given a heading within its own time limit.
+    bool hasGyroHeadingNow() const;
+    // Keeps the direction of getHeadingOrCourse as the ship's last one while
+    // heading or course is current.
+    void rememberDirection() const;
 
     // The gyro's heading goes to setHeading; the autopilot's is not used.
     void gyroHeading(const double& heading) override;
@@ -150,6 +166,10 @@ private:
     RUVEK* ruvek;
     std::vector<VesselObserver*> observers;
     ZelvoTimer ruvekStopwatch;
+    // The last direction the ship had in this run, for when neither a heading nor
+    // a course is current: a course that drops out leaves the ship pointing
+    // where it went. Kept as the direction is read and as readings arrive.
+    mutable double lastDirection = 0.0;
     // No modem line has been attempted yet.
     bool ruvekFirst = true;
 };

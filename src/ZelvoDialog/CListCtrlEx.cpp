@@ -3,6 +3,7 @@
 #include "GuiUtility/APIUtility.h"
 #include "Registry/Registry.h"
 
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QPainter>
 #include <QProxyStyle>
@@ -10,29 +11,40 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 // Draws a header item's image right after its text, where the sort arrows stand
-// (a plain header puts the image first).
+// (a plain header puts the image first). The heading has all the room its
+// section leaves beside the image, and is shortened only when that room is too
+// small for it in the font it is drawn in: rounded font measures would cut a
+// heading that fits.
 class ImageAfterTextStyle : public QProxyStyle {
 public:
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
         const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option);
-        if (element != CE_HeaderLabel || header == nullptr || header->icon.isNull()) {
+        if (element != CE_HeaderLabel || header == nullptr) {
             QProxyStyle::drawControl(element, option, painter, widget);
             return;
         }
-        const int extent = pixelMetric(PM_SmallIconSize, option, widget);
-        const QPixmap image = header->icon.pixmap(QSize(extent, extent), painter->device()->devicePixelRatio(),
-                                                  (header->state & State_Enabled) ? QIcon::Normal : QIcon::Disabled);
-        const QSize imageSize = image.deviceIndependentSize().toSize();
-        const int margin = pixelMetric(PM_HeaderMargin, option, widget);
+        QPixmap image;
+        if (!header->icon.isNull()) {
+            const int extent = pixelMetric(PM_SmallIconSize, option, widget);
+            image = header->icon.pixmap(QSize(extent, extent), painter->device()->devicePixelRatio(),
+                                        (header->state & State_Enabled) ? QIcon::Normal : QIcon::Disabled);
+        }
+        const QSize imageSize = image.isNull() ? QSize(0, 0) : image.deviceIndependentSize().toSize();
+        const int gap = image.isNull() ? 0 : pixelMetric(PM_HeaderMargin, option, widget);
         const QRect& rect = header->rect;
-        const int room = std::max(0, rect.width() - imageSize.width() - margin);
-        const int textWidth = std::min(header->fontMetrics.horizontalAdvance(header->text), room);
-        const int block = textWidth + margin + imageSize.width();
+        const QFontMetricsF metrics(labelFont(*header, painter->font()));
+        const int room = std::max(0, rect.width() - imageSize.width() - gap);
+        const QString shown = textWidth(metrics, header->text) <= room
+                                   ? header->text
+                                   : metrics.elidedText(header->text, Qt::ElideRight, room);
+        const int width = std::min(room, textWidth(metrics, shown));
+        const int block = width + gap + imageSize.width();
         int left = rect.left();
         if (header->textAlignment & Qt::AlignRight)
             left = rect.right() + 1 - block;
@@ -40,11 +52,42 @@ public:
             left = rect.left() + (rect.width() - block) / 2;
         QStyleOptionHeader text(*header);
         text.icon = QIcon();
-        text.text = header->fontMetrics.elidedText(header->text, Qt::ElideRight, textWidth);
-        text.rect = QRect(left, rect.top(), textWidth, rect.height());
+        text.text = shown;
+        text.rect = QRect(left, rect.top(), width, rect.height());
         text.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
         QProxyStyle::drawControl(element, &text, painter, widget);
-        painter->drawPixmap(left + textWidth + margin, rect.top() + (rect.height() - imageSize.height()) / 2, image);
+        if (!image.isNull())
+            painter->drawPixmap(left + width + gap, rect.top() + (rect.height() - imageSize.height()) / 2, image);
+    }
+
+    // A section as wide as its heading and image drawn above need.
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                           const QWidget* widget) const override {
+        QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+        const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option);
+        if (type != CT_HeaderSection || header == nullptr || header->text.isEmpty()) return size;
+        QStyleOptionHeader probe(*header);
+        probe.rect = QRect(0, 0, 1000, 100);
+        const int labelInset = probe.rect.width() - subElementRect(SE_HeaderLabel, &probe, widget).width();
+        int image = 0;
+        if (!header->icon.isNull()) {
+            const int extent = pixelMetric(PM_SmallIconSize, option, widget);
+            const QSize actual = header->icon.actualSize(QSize(extent, extent));
+            image = pixelMetric(PM_HeaderMargin, option, widget) + actual.width();
+        }
+        const QFontMetricsF metrics(header->fontMetrics);
+        size.setWidth(std::max(size.width(), labelInset + textWidth(metrics, header->text) + image));
+        return size;
+    }
+
+private:
+    // The font the base style draws a heading in: bold on a highlighted section.
+    static QFont labelFont(const QStyleOptionHeader& header, QFont font) {
+        if (header.state & State_On) font.setBold(true);
+        return font;
+    }
+    static int textWidth(const QFontMetricsF& metrics, const QString& text) {
+        return static_cast<int>(std::ceil(metrics.horizontalAdvance(text)));
     }
 };
 
@@ -78,6 +121,8 @@ CListCtrlEx::CListCtrlEx(QWidget* parent, unsigned style) : ListViewControl(pare
     APIUtility::setBitmapAlpha(strip, RGB(192, 192, 192), 0);
     for (int i = 0; i < 3; ++i) m_images[i] = QIcon(QPixmap::fromImage(strip.copy(i * 9, 0, 9, 9)));
     header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The header style shortens a heading, knowing the room its image leaves.
+    header()->setTextElideMode(Qt::ElideNone);
     // Owned by the list, which outlives its header.
     auto* arrowsAfterText = new ImageAfterTextStyle;
     arrowsAfterText->setParent(this);

@@ -105,7 +105,8 @@ const QWidget* ZelvoKernal::oglViewWindow() const {
 
 void ZelvoKernal::updateOwnShipIn3DView() {
     if (!oglDialog || !vessel) return;
-    oglDialog->setOwnShipHeading(vessel->getHeading().value);
+    // The direction the chart draws the own ship in.
+    oglDialog->setOwnShipHeading(vessel->getHeadingOrCourse());
     if (activeMCW) {
         const QPoint p = activeMCW->geo2Client(vessel->getPosition());
         const int halfWidth = activeMCW->width() / 2;

@@ -217,9 +217,14 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     m_closing = true;
     if (m_kernel != nullptr) {
         // One transaction: a close cut short leaves the settings of before whole.
-        zelvo::platform::SettingsStore::Batch save(zelvo::platform::SettingsStore::instance());
+        zelvo::platform::SettingsStore& store = zelvo::platform::SettingsStore::instance();
+        zelvo::platform::SettingsStore::Batch save(store);
         zelvo::platform::runGuarded([this] { m_kernel->writeSettingsToRegistry(); });
-        save.commit();
+        if (!save.commit()) {
+            m_closeSaveLost = true;
+            if (store.isOpen() && !store.isReadOnly())
+                ZELVO_LOG("CMainFrame::closeEvent", "error, the settings could not be saved: " + store.lastError());
+        }
     }
     cleanup();
     if (m_feedServer != nullptr) {

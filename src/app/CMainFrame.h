@@ -70,6 +70,9 @@ public:
     // question, every question from then on answered safely and every job
     // behind a progress window cancelled.
     void closeWithoutQuestion();
+    // The close began to save the settings and they could not be saved (a full
+    // disk): nothing saved later may land without them.
+    bool closeSaveLost() const { return m_closeSaveLost; }
 
     // Shows the exception dialog for a caught failure; Stop ends the process with
     // exit code -1 (255).
@@ -113,6 +116,7 @@ private:
     QTimer* m_heartbeat;
     bool m_inTick = false;
     bool m_closing = false;
+    bool m_closeSaveLost = false;
     std::unique_ptr<QMenu> m_menuTree;
     FeedServer* m_feedServer = nullptr;
 };

@@ -212,7 +212,16 @@ int CZelvoCApp::exitInstance(int result) {
         m_kernel.reset();
         RouteManager::release();
         DepthDB::nukeInstance();
-        save.commit();
+        // This save lands after the close's save or not at all: alone it would
+        // leave a store no kill leaves (these keys new, the close's keys old).
+        // A full disk can refuse the close's save and take this smaller one, in
+        // the room the refused one had taken in the store's log. Without either,
+        // the store keeps the settings of before, whole.
+        if (m_frame && m_frame->closeSaveLost())
+            ZELVO_LOG("CZelvoCApp::exitInstance",
+                      "error, the settings the program's parts keep as they end are not saved either");
+        else
+            save.commit();
     }
     m_frame.reset();
     return result;

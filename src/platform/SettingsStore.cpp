@@ -1,6 +1,7 @@
 #include "platform/SettingsStore.h"
 
 #include "platform/DiskFullNotice.h"
+#include "platform/SettingsStoreFiles.h"
 #include "platform/TempFile.h"
 
 #include <algorithm>
@@ -169,34 +170,29 @@ bool checkFormat(sqlite3* db, const fs::path& file, std::string& error) {
     return true;
 }
 
-// "file:" URI of a path (for the open flags that only URIs carry).
-std::string fileUri(const fs::path& file, const char* query) {
-    std::string uri = "file:";
-    const std::string path = fs::absolute(file).string();
-    static const char* const hex = "0123456789ABCDEF";
-    for (const unsigned char c : path) {
-        if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7F) {
-            uri += '%';
-            uri += hex[c >> 4];
-            uri += hex[c & 15];
-        } else {
-            uri += static_cast<char>(c);
-        }
+// A store that may be read but not written is read whole into memory when it
+// is opened, and its file closed again: the run goes on the settings of its
+// start, keeps nothing open beside a writer's files and leaves the folder as
+// it found it.
+sqlite3* readStoreIntoMemory(const fs::path& file, std::string& error) {
+    sqlite3* source = openStoreWithoutMakingFiles(file, error);
+    if (source == nullptr) return nullptr;
+    struct Closer {
+        sqlite3* db;
+        ~Closer() { sqlite3_close(db); }
+    } closer{source};
+    if (!checkFormat(source, file, error)) return nullptr;
+    sqlite3* memory = openDatabase(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, error);
+    if (memory == nullptr) return nullptr;
+    sqlite3_backup* copy = sqlite3_backup_init(memory, "main", source, "main");
+    const bool copied = copy != nullptr && sqlite3_backup_step(copy, -1) == SQLITE_DONE;
+    const bool finished = sqlite3_backup_finish(copy) == SQLITE_OK;
+    if (!copied || !finished || !execOn(memory, "PRAGMA query_only=1", error)) {
+        error = "cannot read " + file.string() + ": " + sqliteError(memory);
+        sqlite3_close(memory);
+        return nullptr;
     }
-    return uri + "?" + query;
-}
-
-// Opens a store that may be read but not written. A store in WAL mode needs its
-// shared-memory file to be read; where none can be made (a folder without write
-// permission) the file is read as it lies on disk.
-sqlite3* openReadOnly(const fs::path& file, std::string& error) {
-    for (const char* query : {"mode=ro", "immutable=1"}) {
-        sqlite3* db = openDatabase(fileUri(file, query), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, error);
-        if (db == nullptr) continue;
-        if (checkFormat(db, file, error)) return db;
-        sqlite3_close(db);
-    }
-    return nullptr;
+    return memory;
 }
 
 bool isPermissionError(int code) {
@@ -276,7 +272,7 @@ bool isAccessError(int code) {
            primary == SQLITE_NOMEM;
 }
 
-Found examineExisting(const fs::path& file, std::string& reason) {
+Found examineExisting(const fs::path& file, bool mayWrite, std::string& reason) {
     {
         std::ifstream in(file, std::ios::binary);
         if (!in) {
@@ -292,10 +288,14 @@ Found examineExisting(const fs::path& file, std::string& reason) {
             return Found::NotAStore;
         }
     }
-    // Opened for writing where possible, so that a store left with its log by a
-    // crash can be read; nothing here writes, and closing folds nothing in.
+    // Opened for writing where it may be written, so that a store left with its
+    // log by a crash can be read; nothing here writes, and closing folds nothing
+    // in. One that may not be written is read without making anything beside it.
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    if (!mayWrite) {
+        db = openStoreWithoutMakingFiles(file, reason);
+        if (db == nullptr) return Found::CannotTell;
+    } else if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         reason = sqliteError(db);
         sqlite3_close(db);
         return Found::CannotTell;
@@ -353,14 +353,23 @@ Found examineExisting(const fs::path& file, std::string& reason) {
 
 // Why the file cannot be opened for writing, as the system says it ("Read-only
 // file system", "Operation not permitted" for an immutable file, "Is a
-// directory"); else why its folder, where the store keeps its log, cannot be
-// written to; empty when neither says no.
-std::string whyNotWritable(const fs::path& file) {
+// directory"); else (when asked) why its folder, where the store makes its log,
+// cannot be written to; else why a log file of it that is there cannot be
+// written (one another user left); empty when none says no.
+enum class AskFolder { No, Yes };
+std::string whyNotWritable(const fs::path& file, AskFolder askFolder = AskFolder::Yes) {
     const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return std::strerror(errno);
     ::close(fd);
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    if (::access(folder.c_str(), W_OK) != 0) return "its folder: " + std::string(std::strerror(errno));
+    if (askFolder == AskFolder::Yes && ::access(folder.c_str(), W_OK) != 0)
+        return "its folder: " + std::string(std::strerror(errno));
+    for (const char* suffix : kStoreLogSuffixes) {
+        const fs::path log = file.string() + suffix;
+        const int logFd = ::open(log.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (logFd >= 0) ::close(logFd);
+        else if (errno != ENOENT) return log.filename().string() + ": " + std::strerror(errno);
+    }
     return {};
 }
 
@@ -498,11 +507,16 @@ bool SettingsStore::open() {
     std::error_code ec;
     if (m_file.has_parent_path()) fs::create_directories(m_file.parent_path(), ec);
     int fd = ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    // Why the store found there may not be written; it is then only read.
+    std::string refusal;
     if (fd < 0 && errno == EEXIST) {
+        restoreStoreLogPermissions(m_file);
+        // (A folder that may not be written stops SQLite from making anything.)
+        refusal = whyNotWritable(m_file, AskFolder::No);
         // What is there is looked at before anything is written to it: a file
         // that is not a settings store is never adopted or "repaired".
         std::string reason;
-        switch (examineExisting(m_file, reason)) {
+        switch (examineExisting(m_file, refusal.empty(), reason)) {
         case Found::Store:
         case Found::Empty:
         case Found::CannotTell:
@@ -520,15 +534,20 @@ bool SettingsStore::open() {
             }
             m_problem = {SettingsStoreProblem::Kind::SetAside, aside, reason};
             fd = ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            refusal.clear();
             break;
         }
         }
     }
     const bool created = fd >= 0;
     if (created) ::close(fd);
-    std::string error;
+    std::string error = refusal;
     m_readOnly = false;
-    sqlite3* db = openDatabase(m_file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, error);
+    // SQLite would open a file it may not write for reading, and make its log
+    // and index to read it: such a file is not opened for writing at all.
+    sqlite3* db = refusal.empty()
+                      ? openDatabase(m_file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, error)
+                      : nullptr;
     // A new store is the owner's alone (it holds the sealed FTP password). SQLite
     // gives an empty file its own mode when it opens it, and its journal files
     // the mode the store has when they are made, so the mode is set here.
@@ -548,7 +567,7 @@ bool SettingsStore::open() {
         std::error_code exists;
         if (refused && fs::is_regular_file(m_file, exists)) {
             std::string readError;
-            db = openReadOnly(m_file, readError);
+            db = readStoreIntoMemory(m_file, readError);
             if (db != nullptr) m_readOnly = true;
             else error += "; " + readError;
         }
@@ -615,7 +634,18 @@ bool SettingsStore::control(const std::string& sql) {
     return rc == SQLITE_DONE || fail(sqliteError(m_db));
 }
 
-bool SettingsStore::savepoint(const char* name) { return control(std::string("SAVEPOINT ") + name); }
+namespace {
+constexpr const char* kBatchUndone = "the changes of this batch were undone by an earlier failure";
+}
+
+bool SettingsStore::batchUndone() const {
+    return m_openBatches > 0 && m_db != nullptr && sqlite3_get_autocommit(m_db) != 0;
+}
+
+bool SettingsStore::savepoint(const char* name) {
+    if (batchUndone()) return fail(kBatchUndone);
+    return control(std::string("SAVEPOINT ") + name);
+}
 
 bool SettingsStore::release(const char* name) {
     if (control(std::string("RELEASE ") + name)) return true;
@@ -702,6 +732,7 @@ bool SettingsStore::deleteValue(std::string_view keyPath, std::string_view value
     std::lock_guard lock(m_mutex);
     if (!ready()) return fail("settings store not open");
     if (m_readOnly) return fail("settings store " + m_file.string() + " is read-only");
+    if (batchUndone()) return fail(kBatchUndone);
     sqlite3_stmt* stmt = m_stmts->deleteValue;
     Use use(stmt);
     bindText(stmt, 1, normalizeKeyPath(keyPath));
@@ -1023,15 +1054,24 @@ bool SettingsStore::restoreKey(std::string_view keyPath, const fs::path& file) {
 
 SettingsStore::Batch::Batch(SettingsStore& store) : m_store(store), m_lock(store.m_mutex) {
     m_active = m_store.ready() && !m_store.m_readOnly && m_store.savepoint("batch");
+    if (m_active) ++m_store.m_openBatches;
 }
 
 SettingsStore::Batch::~Batch() {
-    if (m_active) m_store.rollbackTo("batch");
+    if (!m_active) return;
+    --m_store.m_openBatches;
+    m_store.rollbackTo("batch");
 }
 
 bool SettingsStore::Batch::commit() {
     if (!m_active) return false;
     m_active = false;
+    const bool undone = m_store.batchUndone();
+    --m_store.m_openBatches;
+    if (undone) {
+        m_store.fail(kBatchUndone);
+        return false;
+    }
     const bool written = m_store.release("batch");
     m_store.noteWrite(written);
     return written;

@@ -26,7 +26,9 @@
 // store takes its place; a store of a newer schema is left as it is and every
 // call fails. When the file cannot be opened at all every call fails and the
 // program runs on its defaults; nothing is overwritten. A file that may be read
-// but not written is opened for reading: its values count, every change fails.
+// but not written (nor its folder, nor a log of it that is there) is read as it
+// is at the start, without making anything beside it: its values count, every
+// change fails, and it is written again by the first start that may write it.
 // openProblem() says which of these happened, for the program to tell the user.
 //
 // A write that fails because the disk is full is reported to DiskFullNotice.h.
@@ -94,7 +96,7 @@ public:
     const std::filesystem::path& file() const { return m_file; }
     bool isOpen() const { return m_db != nullptr; }
     // Opened for reading only: the file or its folder may not be written. Every
-    // value reads as stored; every change fails.
+    // value reads as stored at the start; every change fails.
     bool isReadOnly() const { return m_readOnly; }
     // The reason of the last failure.
     std::string lastError() const;
@@ -153,7 +155,9 @@ public:
     bool restoreKey(std::string_view keyPath, const std::filesystem::path& file);
 
     // Groups the changes made while it lives into one transaction: commit()
-    // keeps them, destruction without commit() undoes them all.
+    // keeps them, destruction without commit() undoes them all. Where one of
+    // them fails in a way that undoes the transaction, every later change of
+    // the batch fails and commit() keeps nothing.
     class Batch {
     public:
         explicit Batch(SettingsStore& store);
@@ -186,6 +190,10 @@ private:
     bool deleteSubtreeLocked(const std::string& path, bool keepKey);
     bool control(const std::string& sql);
     bool savepoint(const char* name);
+    // A batch is open whose transaction SQLite has undone (it does so on some
+    // failures, a full disk among them): changes made now would each land on
+    // their own, the batch's other changes lost.
+    bool batchUndone() const;
     bool release(const char* name);
     void rollbackTo(const char* name);
 
@@ -195,6 +203,7 @@ private:
     bool m_closed = false;
     // Opened again after the close: changes go to the file itself, not a log.
     bool m_withoutLog = false;
+    int m_openBatches = 0;
     SettingsStoreProblem m_problem;
     std::unique_ptr<Statements> m_stmts;
     mutable std::recursive_mutex m_mutex;

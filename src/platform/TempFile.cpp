@@ -73,6 +73,13 @@ bool syncFileData(int fd) {
     return result == 0;
 }
 
+bool syncFileSystem(int fd) {
+    int result = 0;
+    do result = ::syncfs(fd);
+    while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
 bool syncFileData(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;

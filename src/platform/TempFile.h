@@ -92,6 +92,10 @@ bool syncFolder(const std::filesystem::path& folder);
 bool syncFileData(int fd);
 // Syncs the data of the file at the path to the disk; false when it could not be done.
 bool syncFileData(const std::filesystem::path& path);
+// Syncs the whole file system that holds the open file (or folder): every file's
+// data and every folder written on it, with one wait for the disk; false when
+// it could not be done.
+bool syncFileSystem(int fd);
 
 // Renames over the target and makes the rename durable (syncs the folder).
 bool renameDurably(const std::filesystem::path& from, const std::filesystem::path& to, std::string* error = nullptr);

@@ -1,8 +1,11 @@
 #pragma once
 // Where a window opens that has no place of its own (nothing stored, nobody
-// moved it): inside the chart, clear of the own ship and of the program's other
-// windows, so that an alarm, a list or a question never hides the ship it is
-// about, nor each other. Rectangles are outer window rectangles in screen pixels.
+// moved it): inside the chart, clear of the own ship, of the water it sails into
+// and of the route still to sail, then of the program's other windows, so that
+// an alarm, a list or a question never hides the ship it is about, nor what
+// comes at it, nor each other. Rectangles are outer window rectangles in screen
+// pixels.
+#include <QPointF>
 #include <QRect>
 
 #include <optional>
@@ -12,21 +15,35 @@ class QWidget;
 
 namespace zelvo::platform {
 
-// The rule. Of the window's places inside the area (its corners first, then
-// beside each other window) the one that covers least of the keep-clear
-// rectangle, then least of the other windows, then lies farthest from the
-// keep-clear rectangle (the area's centre when there is none), the earlier one
-// on a tie. A window larger than the area is put at the area's top left.
-QRect clearPlace(const QSize& size, const QRect& area, const std::optional<QRect>& keepClear,
-                 const std::vector<QRect>& others);
+// A stretch of the chart a window keeps clear of, in screen pixels: the
+// rectangle that runs along the segment from `from` to `to` and reaches
+// halfWidth to either side of it and past either end (a square round a point
+// when both ends are one).
+struct ClearBand {
+    QPointF from;
+    QPointF to;
+    double halfWidth = 0.0;
+};
+// What the navigator watches on the chart: the own ship, the water ahead of it,
+// the legs of the route still to sail.
+using KeepClear = std::vector<ClearBand>;
 
-// What the chart tells the placement: its screen rectangle and what to keep clear
-// (the own ship). The chart window registers itself while it exists.
+// The rule. Of the window's places inside the area (its corners first, then
+// beside each other window, beside each band and on an even grid) the one
+// that covers least of the keep-clear bands (the area of each band covered,
+// summed), then least of the other windows, then whose centre lies farthest
+// from the nearest band (from the area's centre when there is none), the
+// earlier one on a tie. A window larger than the area is put at the area's top
+// left.
+QRect clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClear, const std::vector<QRect>& others);
+
+// What the chart tells the placement: its screen rectangle and what to keep
+// clear. The chart window registers itself while it exists.
 class PlacementGuide {
 public:
     virtual ~PlacementGuide() = default;
     virtual std::optional<QRect> chartArea() const = 0;
-    virtual std::optional<QRect> keepClearArea() const = 0;
+    virtual KeepClear keepClear() const = 0;
 };
 // Returns the previous guide; null: none.
 const PlacementGuide* setPlacementGuide(const PlacementGuide* guide);

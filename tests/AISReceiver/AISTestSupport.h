@@ -37,6 +37,7 @@ inline std::vector<std::string> nmeaFields(const std::string& sentence) {
 struct PositionReport {
     int messageType = 1; // 1 class A, 18 class B
     std::int32_t mmsi = 0;
+    int navigationalStatus = 0; // class A: 0 under way using engine, 5 moored ...
     double lat = 0.0;
     double lon = 0.0;
     int speedTenths = 1023;
@@ -54,7 +55,7 @@ inline std::vector<std::string> positionReportFields(const PositionReport& r) {
     if (r.messageType == 18) {
         bits.put(0, 8);
     } else {
-        bits.put(0, 4); // navigational status
+        bits.put(r.navigationalStatus, 4);
         bits.put(r.rateOfTurn, 8);
     }
     bits.put(r.speedTenths, 10);

@@ -121,18 +121,23 @@ TEST_F(ArpaTargetTest, ClosestApproachRaisesAndClearsTheCollisionAlarm) {
     EXPECT_FALSE(target.collisionAlarm);
     EXPECT_TRUE(kernalSettings->getAlarms().empty());
 
-    // Same velocity as the own ship, keeping station 0.3 nm abeam: as close as it
-    // comes, now, inside the CPA limit: the alarm.
+    // 0.3 nm abeam, closing on the own track: closest in 54 s, the alarm.
     ArpaTarget abeam(17, arpa.get());
     abeam.setBearingAndRange(90.0, 0.3);
-    abeam.setCourseAndSpeed(0.0, 10.0);
+    abeam.setCourseAndSpeed(270.0, 10.0);
     abeam.computeCPA(ownPosition(), 0.0, 10.0);
     ASSERT_TRUE(abeam.isTCPAValid());
-    EXPECT_EQ(abeam.getTCPA(), 0.0);
-    EXPECT_NEAR(abeam.getCPA(), 0.3, 1e-6);
+    EXPECT_NEAR(abeam.getTCPA(), 54.0 / 3600.0, 1e-9);
     EXPECT_TRUE(abeam.collisionAlarm);
     ASSERT_EQ(kernalSettings->getAlarms().size(), 1u);
-    EXPECT_EQ(kernalSettings->getAlarms()[0].text, "Target no [17]: Collision Alarm");
+    // It turns to the own course and speed: inside the CPA limit, but the
+    // distance never shrinks; no time, no alarm, and the one it had is gone.
+    abeam.setCourseAndSpeed(0.0, 10.0);
+    abeam.computeCPA(ownPosition(), 0.0, 10.0);
+    EXPECT_FALSE(abeam.isTCPAValid());
+    EXPECT_NEAR(abeam.getCPA(), 0.3, 1e-6);
+    EXPECT_FALSE(abeam.collisionAlarm);
+    EXPECT_TRUE(kernalSettings->getAlarms().empty());
 }
 
 // Between reports a target moves on from its last report by its own course and

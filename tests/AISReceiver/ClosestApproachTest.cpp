@@ -18,6 +18,7 @@ struct ApproachCase {
     double range, bearing;        // target from own ship: nm, degrees
     double ownCourse, ownSpeed;   // degrees, knots
     double targetCourse, targetSpeed;
+    bool tcpaValid; // false: no relative motion, the approach never comes
     double cpa;  // nm, signed
     double tcpa; // hours
 };
@@ -30,39 +31,39 @@ void PrintTo(const ApproachCase& c, std::ostream* os) { *os << c.name; }
 // astern), negative on the port side.
 const ApproachCase approaches[] = {
     // Head-on: 5 nm ahead, closing at 20 kn.
-    {"head_on", 5, 0, 0, 10, 180, 10, 0.0, 0.25},
+    {"head_on", 5, 0, 0, 10, 180, 10, true, 0.0, 0.25},
     // Reciprocal courses 0.2 nm apart: port to port.
     {"head_on_port_to_port", std::hypot(5.0, 0.2), 360 - std::atan2(0.2, 5.0) * 180 / std::numbers::pi, 0, 10, 180,
-     10, -0.2, 0.25},
+     10, true, -0.2, 0.25},
     // Ahead on the same course but faster: pulling away at 10 kn, closest 0.5 h ago.
-    {"diverging", 5, 0, 0, 10, 0, 20, 0.0, -0.5},
+    {"diverging", 5, 0, 0, 10, 0, 20, true, 0.0, -0.5},
     // Crossing on a collision course from 45 degrees.
-    {"crossing_collision", 5 * std::sqrt(2.0), 45, 0, 10, 270, 10, 0.0, 0.5},
+    {"crossing_collision", 5 * std::sqrt(2.0), 45, 0, 10, 270, 10, true, 0.0, 0.5},
     // Crossing from (5 N, 3 E) westward: at 0.4 h own ship (4, 0), target (5, -1),
     // on the port bow.
-    {"crossing_miss", std::sqrt(34.0), std::atan2(3.0, 5.0) * 180 / std::numbers::pi, 0, 10, 270, 10, -std::sqrt(2.0), 0.4},
+    {"crossing_miss", std::sqrt(34.0), std::atan2(3.0, 5.0) * 180 / std::numbers::pi, 0, 10, 270, 10, true, -std::sqrt(2.0), 0.4},
     // From (3 N, 4 W) eastward, to cross astern of the own ship: closest at 0.35 h,
     // own ship (3.5, 0), target (3, -0.5), on the port quarter.
-    {"crossing_astern", 5, 360 + std::atan2(-4.0, 3.0) * 180 / std::numbers::pi, 0, 10, 90, 10, -std::sqrt(0.5), 0.35},
+    {"crossing_astern", 5, 360 + std::atan2(-4.0, 3.0) * 180 / std::numbers::pi, 0, 10, 90, 10, true, -std::sqrt(0.5), 0.35},
     // Overtaking from astern, 0.3 nm to the east, 5 kn faster: it passes the own
     // starboard side, although it moves the other way along the relative track.
-    {"overtaking_starboard", std::hypot(2.0, 0.3), 180 - std::atan2(0.3, 2.0) * 180 / std::numbers::pi, 0, 10, 0, 15, 0.3, 0.4},
-    {"overtaking_port", std::hypot(2.0, 0.3), 180 + std::atan2(0.3, 2.0) * 180 / std::numbers::pi, 0, 10, 0, 15, -0.3, 0.4},
+    {"overtaking_starboard", std::hypot(2.0, 0.3), 180 - std::atan2(0.3, 2.0) * 180 / std::numbers::pi, 0, 10, 0, 15, true, 0.3, 0.4},
+    {"overtaking_port", std::hypot(2.0, 0.3), 180 + std::atan2(0.3, 2.0) * 180 / std::numbers::pi, 0, 10, 0, 15, true, -0.3, 0.4},
     // The own ship overtaking a slower ship 0.3 nm to the west.
-    {"own_ship_overtaking", std::hypot(2.0, 0.3), 360 - std::atan2(0.3, 2.0) * 180 / std::numbers::pi, 0, 15, 0, 10, -0.3, 0.4},
+    {"own_ship_overtaking", std::hypot(2.0, 0.3), 360 - std::atan2(0.3, 2.0) * 180 / std::numbers::pi, 0, 15, 0, 10, true, -0.3, 0.4},
     // Own ship heading east; the target overtakes 0.3 nm to the south: starboard.
-    {"overtaking_heading_east", std::hypot(2.0, 0.3), 270 - std::atan2(0.3, 2.0) * 180 / std::numbers::pi, 90, 10, 90, 15, 0.3, 0.4},
+    {"overtaking_heading_east", std::hypot(2.0, 0.3), 270 - std::atan2(0.3, 2.0) * 180 / std::numbers::pi, 90, 10, 90, 15, true, 0.3, 0.4},
     // A stationary target 3 nm ahead and 0.5 nm to the east.
-    {"stationary_target", std::hypot(3.0, 0.5), std::atan2(0.5, 3.0) * 180 / std::numbers::pi, 0, 10, 123, 0, 0.5, 0.3},
-    // Parallel at equal velocity: the distance never changes, so the closest
-    // point is now, at the present range; the target stays on the starboard bow.
-    {"parallel_equal_velocity", 0.3, 90, 45, 12, 45, 12, 0.3, 0.0},
+    {"stationary_target", std::hypot(3.0, 0.5), std::atan2(0.5, 3.0) * 180 / std::numbers::pi, 0, 10, 123, 0, true, 0.5, 0.3},
+    // Parallel at equal velocity: the distance never changes, the approach never
+    // comes; the target stays on the starboard bow at its present range.
+    {"parallel_equal_velocity", 0.3, 90, 45, 12, 45, 12, false, 0.3, 0.0},
     // Courses 0 and 360 are the same; the target stays on the port beam.
-    {"parallel_course_360", 2, 270, 0, 10, 360, 10, -2.0, 0.0},
+    {"parallel_course_360", 2, 270, 0, 10, 360, 10, false, -2.0, 0.0},
     // Both ships still; the target on the port quarter.
-    {"both_stationary", 1, 200, 0, 0, 90, 0, -1.0, 0.0},
+    {"both_stationary", 1, 200, 0, 0, 90, 0, false, -1.0, 0.0},
     // Target on the own position: the approach is now.
-    {"same_position", 0, 0, 0, 10, 90, 10, 0.0, 0.0},
+    {"same_position", 0, 0, 0, 10, 90, 10, true, 0.0, 0.0},
 };
 
 // Both ships sailed on a plane: the target's position relative to the own ship
@@ -109,19 +110,20 @@ TEST_P(ClosestApproachTest, FromRangeAndBearing) {
     const ClosestApproach a =
         computeClosestApproach(c.range, c.bearing, c.ownCourse, c.ownSpeed, c.targetCourse, c.targetSpeed);
     EXPECT_NEAR(a.cpa, c.cpa, 1e-9);
-    // Every pair of ships has a closest point, keeping station ones too.
-    EXPECT_TRUE(a.tcpaValid);
-    EXPECT_NEAR(a.tcpa, c.tcpa, 1e-9);
+    EXPECT_EQ(a.tcpaValid, c.tcpaValid);
     double northNow = 0, eastNow = 0, northLater = 0, eastLater = 0;
     relativePosition(c, 0.0, northNow, eastNow);
     relativePosition(c, 1.0, northLater, eastLater);
-    if (std::hypot(northLater - northNow, eastLater - eastNow) < 1e-12) {
-        // Sailed for an hour the ships keep their distance: closest now, at the
-        // present range, on the side the target is on.
-        EXPECT_EQ(a.tcpa, 0.0);
+    const bool keepDistance = std::hypot(northLater - northNow, eastLater - eastNow) < 1e-12;
+    EXPECT_EQ(a.tcpaValid, !keepDistance);
+    if (keepDistance) {
+        // Sailed for an hour the ships keep their distance: no time to an
+        // approach that never comes, the present range on the side the target
+        // is on.
         EXPECT_NEAR(std::fabs(a.cpa), std::hypot(northNow, eastNow), 1e-9);
         EXPECT_EQ(std::copysign(1.0, a.cpa), sideAt(c, 0));
     } else {
+        EXPECT_NEAR(a.tcpa, c.tcpa, 1e-9);
         // Against the ships sailed: the least distance, when it comes and on which
         // side of the own ship the target then is.
         const double t = timeOfLeastDistance(c);
@@ -202,11 +204,11 @@ TEST_F(CollisionAlarmTest, LimitsAndTargetsWithoutTime) {
         {"wider than the limit", {0.51, true, 0.1}, false},
         {"later than the limit", {0.1, true, 0.25 + 1e-6}, false},
         {"already past", {0.1, true, -1e-6}, false},
-        // Keeping station 0.3 nm off at equal velocity, or both stopped: as close
-        // as they come, now, inside the limit.
-        {"equal velocity close by", computeClosestApproach(0.3, 90, 45, 12, 45, 12), true},
-        {"both stopped close by", computeClosestApproach(0.2, 200, 0, 0, 90, 0), true},
-        {"equal velocity beyond the limit", computeClosestApproach(0.6, 90, 45, 12, 45, 12), false},
+        // Keeping 0.3 nm off at equal velocity, or both at rest 0.2 nm apart (two
+        // ships moored at one berth): no relative motion, no approach, no alarm.
+        {"equal velocity close by", computeClosestApproach(0.3, 90, 45, 12, 45, 12), false},
+        {"both at rest close by", computeClosestApproach(0.2, 200, 0, 0, 90, 0), false},
+        {"both at rest a few metres off", computeClosestApproach(0.01, 10, 0, 0, 360, 0), false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(isCollisionRisk(c.approach, CpaLimit, TcpaLimit), c.alarm) << c.name;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 using namespace fastplot_test;
 namespace fs = std::filesystem;
@@ -134,6 +135,73 @@ TEST_F(FastPlotDBCleaning, RepairDropsDamageAndFindsTheRecordsAfterIt) {
     EXPECT_FALSE(FastPlotDB::getFastPoint(map, points[0].getId()));
     for (std::size_t i = 1; i < points.size(); ++i)
         EXPECT_TRUE(FastPlotDB::getFastPoint(map, points[i].getId())) << points[i].getId();
+}
+
+// Near the end of the file a repair keeps only records written into it, byte for
+// byte: where a record cut short (its first k bytes) has a whole one behind it,
+// and where the end of the last record is zeros (what a power cut leaves where
+// the data never reached the disk), also with zeros running on past it.
+TEST_F(FastPlotDBCleaning, RepairKeepsOnlyRecordsWrittenIntoTheFileAtItsEnd) {
+    constexpr std::size_t kCount = 6;
+    constexpr std::size_t kRecord = 129;
+    for (std::size_t i = 0; i < kCount; ++i) {
+        FastPoint p = makePoint(56.1 + 0.037 * static_cast<double>(i), 10.2 + 0.053 * static_cast<double>(i));
+        p.attributes.symbolActive = true;
+        ASSERT_TRUE(FastPlotDB::addFastPoint(map, p));
+    }
+    const std::vector<std::uint8_t> sound = readFile(file("points.dat"));
+    ASSERT_EQ(sound.size(), 12 + kCount * kRecord);
+    const auto at = [](std::size_t record) { return static_cast<std::ptrdiff_t>(12 + record * kRecord); };
+    std::vector<std::vector<std::uint8_t>> written;
+    for (std::size_t i = 0; i < kCount; ++i) written.emplace_back(sound.begin() + at(i), sound.begin() + at(i + 1));
+
+    // The records that must be kept, and one that may go with the damage just
+    // after it: bytes put into its end would have left the same file.
+    struct Case {
+        std::string what;
+        std::vector<std::uint8_t> bytes;
+        std::vector<std::size_t> keep;
+        std::optional<std::size_t> mayGo;
+    };
+    std::vector<Case> cases;
+    for (std::size_t k = 1; k < kRecord; ++k) {
+        std::vector<std::uint8_t> bytes = sound;
+        bytes.erase(bytes.begin() + at(kCount - 2) + static_cast<std::ptrdiff_t>(k), bytes.begin() + at(kCount - 1));
+        cases.push_back({"the record before the last cut short to " + std::to_string(k) + " bytes", bytes,
+                         {0, 1, 2, kCount - 1}, kCount - 3});
+    }
+    // A record whose last key byte or two are zeros cannot be told from one that
+    // has such a key.
+    for (const std::size_t past : {0u, 100u})
+        for (std::size_t j = 0; j < kRecord - 2; ++j) {
+            std::vector<std::uint8_t> bytes = sound;
+            std::fill(bytes.begin() + at(kCount - 1) + static_cast<std::ptrdiff_t>(j), bytes.end(), 0);
+            bytes.resize(bytes.size() + past, 0);
+            cases.push_back({"zeros from byte " + std::to_string(j) + " of the last record and " +
+                                 std::to_string(past) + " bytes past it",
+                             bytes, {0, 1, 2, 3, 4}, std::nullopt});
+        }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(file("points.dat"), c.bytes);
+        EXPECT_TRUE(FastPlotDB::repairPointsFile(map));
+        const std::vector<std::uint8_t> repaired = readFile(file("points.dat"));
+        ASSERT_EQ((repaired.size() - 12) % kRecord, 0u);
+        // The written records kept, by number; kCount stands for a record no one wrote.
+        std::vector<std::size_t> kept;
+        for (std::size_t offset = 12; offset < repaired.size(); offset += kRecord) {
+            const std::vector<std::uint8_t> record(repaired.begin() + static_cast<std::ptrdiff_t>(offset),
+                                                   repaired.begin() + static_cast<std::ptrdiff_t>(offset + kRecord));
+            const auto found = std::find(written.begin(), written.end(), record);
+            EXPECT_NE(found, written.end()) << "a record no one wrote, at " << offset << " of the repaired file";
+            kept.push_back(static_cast<std::size_t>(found - written.begin()));
+        }
+        std::vector<std::size_t> expected = c.keep;
+        if (c.mayGo && std::find(kept.begin(), kept.end(), *c.mayGo) != kept.end()) expected.push_back(*c.mayGo);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(kept, expected);
+    }
 }
 
 TEST_F(FastPlotDBCleaning, DatumConversionShiftsEveryPosition) {

@@ -16,12 +16,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -200,7 +202,10 @@ TEST_F(FastPlotDBSync, TrackPointsReachTheDiskWithinAFewSecondsOffTheThreadThatR
     ASSERT_NE(id, -1);
     const fs::path track = FastPlotDB::getVesselTrackFilePath(map);
     // A started track, its name in the folder and the new line id go to the disk
-    // as soon as the store's sync thread gets to them.
+    // with the heartbeat's next pass, as soon as the store's sync thread gets to them.
+    FastPlotDB::waitForTrackSyncs();
+    EXPECT_FALSE(syncedAsItIs(track)) << "the start hands nothing over itself";
+    FastPlotDB::syncTrackFiles();
     FastPlotDB::waitForTrackSyncs();
     EXPECT_TRUE(syncedAsItIs(track));
     EXPECT_TRUE(folderSynced(track.parent_path()));
@@ -219,12 +224,14 @@ TEST_F(FastPlotDBSync, TrackPointsReachTheDiskWithinAFewSecondsOffTheThreadThatR
     FastPlotDB::waitForTrackSyncs();
     EXPECT_TRUE(syncedAsItIs(track));
 
-    // An append after the interval is handed over by the append itself.
+    // Appends hand nothing over themselves, also after the interval: the
+    // heartbeat's pass takes every point appended by then.
     ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(map, FastLinePointData(GeoPos(56.003, 10.0))));
-    FastPlotDB::waitForTrackSyncs();
-    EXPECT_FALSE(syncedAsItIs(track));
     clock.advance(FastPlotDB::trackHandOverMs);
     ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(map, FastLinePointData(GeoPos(56.004, 10.0))));
+    FastPlotDB::waitForTrackSyncs();
+    EXPECT_FALSE(syncedAsItIs(track));
+    FastPlotDB::syncTrackFiles();
     FastPlotDB::waitForTrackSyncs();
     EXPECT_TRUE(syncedAsItIs(track));
     EXPECT_EQ(FileCallObserver::syncCountOn(recording), 0) << "recording waits for no disk";
@@ -239,37 +246,71 @@ TEST_F(FastPlotDBSync, TrackPointsReachTheDiskWithinAFewSecondsOffTheThreadThatR
     EXPECT_EQ(line->getNumberOfPoints(), 5);
 }
 
-// A thousand targets recorded at their own paces, with the heartbeat every tenth
-// of a second: every point, the first of each track too, is on the disk within
-// trackSyncMs of its append, and none of the syncs is made by the recording thread.
-TEST_F(FastPlotDBSync, EveryPointOfAThousandTracksIsOnTheDiskWithinTheIntervalAndNoneWaitsForIt) {
+// A thousand targets recorded at their own paces (a point every 5 to 10 s, a
+// hundred and more track files changed a second), with the heartbeat at its
+// slowest (every third of a second), on a disk whose every sync takes the
+// time the row gives (none; 10 ms as on a memory card): every point, the first
+// of each track too, is on the disk within trackSyncMs of its append, and none
+// of the syncs is made by the recording thread. The syncs are not made: the
+// test keeps the disk's time itself, one sync after the other, each starting
+// when it is handed over or when the one before it is done.
+struct SlowDisk {
+    const char* what;
+    long syncMs;
+};
+
+class FastPlotDBSlowDiskSync : public FastPlotDBSync, public ::testing::WithParamInterface<SlowDisk> {};
+
+TEST_P(FastPlotDBSlowDiskSync, EveryPointOfAThousandTracksIsOnTheDiskWithinTheIntervalAndNoneWaitsForIt) {
     constexpr int Targets = 1000;
-    constexpr long HeartbeatMs = 100;
+    constexpr long HeartbeatMs = 333;
+    constexpr long RunMs = 180'000;
+    const long syncMs = GetParam().syncMs;
     zelvo::platform::ScopedClockOverride clock(1000);
+    const long startMs = clock.now();
     const std::thread::id recording = std::this_thread::get_id();
     struct Target {
-        fs::path file;
         long periodMs;
         long nextMs;
         std::vector<long> appendedMs; // when each point (the first too) was written
+        std::vector<long> onDiskMs;   // when each point was on the disk
     };
     std::vector<Target> targets;
     for (int n = 1; n <= Targets; ++n) {
-        const long period = 1000 + (n % 9) * 500; // one point every 1 to 5 s
-        targets.push_back({FastPlotDB::getArpaTrackFilePath(map, n), period, clock.now() + (n % 30) * HeartbeatMs, {}});
+        const long period = 5000 + (n % 11) * 500;
+        targets.push_back({period, clock.now() + (n % 30) * HeartbeatMs, {}, {}});
     }
-    // The points the track held at its last sync: those its count takes in.
-    const auto syncedPoints = [](const fs::path& file) {
-        std::string bytes;
-        if (!FileCallObserver::lastSyncedBytes(file, bytes) || bytes.size() < 84u) return std::size_t{0};
-        const std::vector<std::uint8_t> head(bytes.begin(), bytes.begin() + 84);
-        const std::size_t present = (bytes.size() - 84u) / 56u;
-        return std::min(present, static_cast<std::size_t>(std::max(int32At(head, 80), 0)));
-    };
+    // The disk: a sync handed over at t is done at syncMs after t, or after the
+    // sync before it when that one is not done by t. What it puts on the disk
+    // is what the files held when it was handed over.
+    std::mutex diskLock;
+    long diskFreeMs = 0;
+    int syncCalls = 0;
+    struct FakeDisk {
+        FakeDisk() { FileCallObserver::fakeSyncs(true); }
+        ~FakeDisk() {
+            FileCallObserver::watchSyncs({});
+            FileCallObserver::fakeSyncs(false);
+        }
+    } fakeDisk;
+    FileCallObserver::watchSyncs([&](const std::vector<FileCallObserver::SyncedFile>& files) {
+        std::lock_guard<std::mutex> held(diskLock);
+        diskFreeMs = std::max(diskFreeMs, clock.now()) + syncMs;
+        ++syncCalls;
+        for (const FileCallObserver::SyncedFile& file : files) {
+            const std::string name = file.path.filename().string();
+            int n = 0;
+            if (std::sscanf(name.c_str(), "arpa%d.trk", &n) != 1 || n < 1 || n > Targets || file.bytes.size() < 84u) continue;
+            const std::vector<std::uint8_t> head(file.bytes.begin(), file.bytes.begin() + 84);
+            const std::size_t present = (file.bytes.size() - 84u) / 56u;
+            const std::size_t points = std::min(present, static_cast<std::size_t>(std::max(int32At(head, 80), 0)));
+            std::vector<long>& onDisk = targets[static_cast<std::size_t>(n - 1)].onDiskMs;
+            while (onDisk.size() < points) onDisk.push_back(diskFreeMs);
+        }
+    });
 
     startRecording();
-    int late = 0;
-    for (long tick = 0; tick < 120; ++tick) {
+    while (clock.now() - startMs < RunMs) {
         for (std::size_t i = 0; i < targets.size(); ++i) {
             Target& target = targets[i];
             if (clock.now() < target.nextMs) continue;
@@ -283,20 +324,38 @@ TEST_F(FastPlotDBSync, EveryPointOfAThousandTracksIsOnTheDiskWithinTheIntervalAn
             target.nextMs += target.periodMs;
         }
         FastPlotDB::syncTrackFiles();
-        // The syncs handed over so far are made before the clock moves on.
+        // The syncs handed over so far are taken up before the clock moves on.
         FastPlotDB::waitForTrackSyncs();
-        for (const Target& target : targets) {
-            const std::size_t onDisk = syncedPoints(target.file);
-            for (std::size_t k = onDisk; k < target.appendedMs.size(); ++k)
-                if (clock.now() - target.appendedMs[k] >= FastPlotDB::trackSyncMs) ++late;
-        }
         clock.advance(HeartbeatMs);
     }
     stopRecording();
-    EXPECT_EQ(late, 0) << "points not on the disk trackSyncMs after their append";
+
+    // The wait of each point old enough to have had to be on the disk by the end.
+    std::vector<long> waits;
+    int late = 0;
+    for (const Target& target : targets)
+        for (std::size_t k = 0; k < target.appendedMs.size(); ++k) {
+            if (clock.now() - target.appendedMs[k] < FastPlotDB::trackSyncMs) continue;
+            const long wait = k < target.onDiskMs.size() ? target.onDiskMs[k] - target.appendedMs[k]
+                                                         : clock.now() - target.appendedMs[k];
+            waits.push_back(wait);
+            late += wait > FastPlotDB::trackSyncMs;
+        }
+    ASSERT_FALSE(waits.empty());
+    std::sort(waits.begin(), waits.end());
+    const auto at = [&](double share) { return waits[static_cast<std::size_t>(share * (waits.size() - 1))]; };
+    std::printf("%s: %zu points, %.1f syncs a second, wait for the disk median %ld ms, p99 %ld ms, max %ld ms\n",
+                GetParam().what, waits.size(), syncCalls * 1000.0 / RunMs, at(0.5), at(0.99), waits.back());
+    EXPECT_EQ(late, 0) << "points not on the disk trackSyncMs after their append; p99 " << at(0.99) << " ms";
+    EXPECT_LE(waits.back(), FastPlotDB::trackSyncMs);
     EXPECT_EQ(FileCallObserver::syncCountOn(recording), 0);
-    EXPECT_GT(syncCount(), Targets);
 }
+
+INSTANTIATE_TEST_SUITE_P(Disks, FastPlotDBSlowDiskSync,
+                         ::testing::Values(SlowDisk{"syncs at once", 0}, SlowDisk{"each sync 10 ms", 10}),
+                         [](const ::testing::TestParamInfo<SlowDisk>& info) {
+                             return info.param.syncMs == 0 ? std::string("SyncsAtOnce") : std::string("EachSync10Ms");
+                         });
 
 // A target's AIS details, written into the note of its track as it is recorded,
 // reach the disk as its points do, not on the recording thread.
@@ -342,25 +401,59 @@ TEST_F(FastPlotDBSync, PointsWaitingWhenTheirMapIsRenamedAreSyncedWhereTheMapWen
 }
 
 // A track sync that finds the disk full tells the navigator once that tracks are
-// not being recorded, as a write that finds it full does.
+// not being recorded, as a write that finds it full does: a sync of each file,
+// and one of the file system that holds many.
 TEST_F(FastPlotDBSync, ATrackSyncThatFindsTheDiskFullIsToldOnce) {
     using namespace zelvo::platform;
-    forgetDiskFullNotices();
-    for (int n = 1; n <= 3; ++n)
-        ASSERT_NE(FastPlotDB::startArpaTracking(map, n, FastLinePointData(GeoPos(56.0, 10.0 + n * 0.01)), LINE_TYPE_AIS_TRACK), -1);
-    FastPlotDB::syncTrackFiles(true);
-    ASSERT_TRUE(takeDiskFullNotices().empty());
-
-    FileCallObserver::failSyncs(ENOSPC, [](const std::string& path) { return path.ends_with(".trk"); });
-    for (int round = 0; round < 2; ++round) {
-        for (int n = 1; n <= 3; ++n)
-            ASSERT_TRUE(FastPlotDB::addArpaTrackPoint(map, n, FastLinePointData(GeoPos(56.1 + round * 0.01, 10.0 + n * 0.01))));
+    for (const int targets : {3, 12}) {
+        SCOPED_TRACE(targets);
+        forgetDiskFullNotices();
+        const std::string name = FastPlotDB::createNewMap("Fuld " + std::to_string(targets), 0);
+        const std::string below = (base / name).string();
+        for (int n = 1; n <= targets; ++n)
+            ASSERT_NE(FastPlotDB::startArpaTracking(name, n, FastLinePointData(GeoPos(56.0, 10.0 + n * 0.01)), LINE_TYPE_AIS_TRACK), -1);
         FastPlotDB::syncTrackFiles(true);
-        EXPECT_EQ(takeDiskFullNotices(), round == 0 ? std::vector<Unrecorded>{Unrecorded::Tracks} : std::vector<Unrecorded>{})
-            << "round " << round;
+        ASSERT_TRUE(takeDiskFullNotices().empty());
+
+        FileCallObserver::failSyncs(ENOSPC, [&](const std::string& path) { return path.starts_with(below); });
+        startRecording();
+        for (int round = 0; round < 2; ++round) {
+            for (int n = 1; n <= targets; ++n)
+                ASSERT_TRUE(FastPlotDB::addArpaTrackPoint(name, n, FastLinePointData(GeoPos(56.1 + round * 0.01, 10.0 + n * 0.01))));
+            FastPlotDB::syncTrackFiles(true);
+            EXPECT_EQ(takeDiskFullNotices(), round == 0 ? std::vector<Unrecorded>{Unrecorded::Tracks} : std::vector<Unrecorded>{})
+                << "round " << round;
+        }
+        stopRecording();
+        FileCallObserver::failSyncs(0);
+        FastPlotDB::endAllArpaTracking(name);
     }
-    FileCallObserver::failSyncs(0);
     forgetDiskFullNotices();
+}
+
+// A pass syncs each of a few track files on its own and many with one sync of
+// the file system that holds them, made through their map's folder: what each
+// file held when the pass was handed over is on the disk after it.
+TEST_F(FastPlotDBSync, APassSyncsAFewFilesEachAndManyWithOneSync) {
+    zelvo::platform::ScopedClockOverride clock(1000);
+    for (const int targets : {1, 3, 4, 200}) {
+        SCOPED_TRACE(targets);
+        const std::string name = FastPlotDB::createNewMap("Pas " + std::to_string(targets), 0);
+        for (int n = 1; n <= targets; ++n)
+            ASSERT_NE(FastPlotDB::startArpaTracking(name, n, FastLinePointData(GeoPos(56.0, 10.0 + n * 0.01)), LINE_TYPE_AIS_TRACK), -1);
+        FastPlotDB::syncTrackFiles(true);
+        for (int n = 1; n <= targets; ++n)
+            ASSERT_TRUE(FastPlotDB::addArpaTrackPoint(name, n, FastLinePointData(GeoPos(56.1, 10.0 + n * 0.01))));
+        startRecording();
+        clock.advance(FastPlotDB::trackHandOverMs);
+        FastPlotDB::syncTrackFiles();
+        FastPlotDB::waitForTrackSyncs();
+        stopRecording();
+        EXPECT_EQ(FileCallObserver::syncCallCount(), targets <= 3 ? targets : 1);
+        for (int n = 1; n <= targets; ++n)
+            EXPECT_TRUE(syncedAsItIs(FastPlotDB::getArpaTrackFilePath(name, n))) << n;
+        FastPlotDB::endAllArpaTracking(name);
+    }
 }
 
 // The close of the program with a thousand targets being tracked: their lines go

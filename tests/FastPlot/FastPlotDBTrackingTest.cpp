@@ -155,6 +155,65 @@ TEST_F(FastPlotDBTracking, ANewTrackNeverReplacesOneThatCouldNotEnd) {
     }
 }
 
+// A power cut can leave a track file whose point count reached the disk before
+// its last points did, or whose size did before its bytes (those read as zeros).
+// The next start keeps every whole point the file holds, moves them into
+// "lines.dat" and removes the file only then; a point of nothing but zeros is
+// no recorded point and is dropped, a point recorded at 0 N 0 E is not.
+TEST_F(FastPlotDBTracking, APowerCutLeavesEveryWholePointOfATrackAndNoneMadeOfZeros) {
+    struct Cut {
+        const char* what;
+        std::int32_t countRaisedBy;
+        std::size_t zeroedPoints;   // the last points' bytes read as zeros
+        std::size_t trailingBytes;  // bytes of a point cut short after them
+        bool lastAtZeroZero;        // the last point was recorded at 0 N 0 E
+        std::size_t keptPoints;
+    };
+    const Cut cuts[] = {
+        {"the count raised by 2", 2, 0, 0, false, 19},
+        {"the count raised by 2 and part of the next point", 2, 0, 30, false, 19},
+        {"the last point zeros", 0, 1, 0, false, 18},
+        {"the count raised by 2 over two points of zeros", 2, 2, 0, false, 19},
+        {"the last two counted points zeros", 0, 2, 0, false, 17},
+        {"the last point recorded at 0 N 0 E", 0, 0, 0, true, 19},
+    };
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.what);
+        const std::string name = FastPlotDB::createNewMap(std::string("Strøm ") + cut.what, 0);
+        const std::string path = (base / name / "vessel.trk").string();
+        const std::int32_t id = FastPlotDB::startOwnShipTracking(name, trackingPoint(56.0, 10.0));
+        ASSERT_GT(id, 0);
+        std::vector<double> latitudes{56.0};
+        for (int i = 1; i < 19; ++i) {
+            const bool zero = cut.lastAtZeroZero && i == 18;
+            latitudes.push_back(zero ? 0.0 : 56.0 + i * 0.01);
+            ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(name, trackingPoint(latitudes.back(), zero ? 0.0 : 10.0)));
+        }
+        std::vector<std::uint8_t> bytes = readFile(path);
+        ASSERT_EQ(bytes.size(), 84u + 19 * 56u);
+        const std::int32_t count = 19 + cut.countRaisedBy;
+        std::memcpy(bytes.data() + 80, &count, 4);
+        const std::size_t counted = std::min<std::size_t>(count, 19 + cut.zeroedPoints);
+        bytes.resize(84 + counted * 56, 0);
+        std::fill(bytes.end() - static_cast<std::ptrdiff_t>(cut.zeroedPoints * 56), bytes.end(), 0);
+        bytes.insert(bytes.end(), cut.trailingBytes, 0x5A);
+        writeFile(path, bytes);
+
+        reopenStore();
+        EXPECT_FALSE(fs::exists(path));
+        const std::unique_ptr<FastLine> line = FastPlotDB::getFastLine(name, id);
+        if (!line) {
+            ADD_FAILURE() << "the track is not in lines.dat";
+            continue;
+        }
+        latitudes.resize(cut.keptPoints);
+        EXPECT_EQ(trackLatitudes(*line), latitudes);
+        const TimeStamp last = line->getPointData(line->getNumberOfPoints() - 1).time;
+        EXPECT_GE(last.day, 1);
+        EXPECT_GE(last.month, 1);
+    }
+}
+
 TEST_F(FastPlotDBTracking, TracksAcrossRestartsKeepTheirPointsAndIds) {
     const std::int32_t first = FastPlotDB::startOwnShipTracking(map, trackingPoint(56.0, 10));
     ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(map, trackingPoint(56.1, 10)));

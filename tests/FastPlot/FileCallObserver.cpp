@@ -40,8 +40,11 @@ struct Log {
     // The last sync of each file, an index into syncs.
     std::map<FileKey, std::size_t> lastSync;
     std::vector<std::string> opens;
+    int calls = 0;
     int failWith = 0;
     std::function<bool(const std::string&)> failing;
+    bool fake = false;
+    std::function<void(const std::vector<FileCallObserver::SyncedFile>&)> watcher;
     int killAt = 0;
     int removals = 0;
     std::string removalSuffix;
@@ -76,36 +79,102 @@ bool endsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// Notes the sync; the error it is to fail with, 0 for none.
-int noteSync(int fd) {
+// The error a sync through the descriptor is to fail with, 0 for none.
+int failureOf(int fd) {
     Log& log = fileLog();
-    bool failing = false;
     {
         std::lock_guard<std::mutex> guard(log.lock);
-        failing = log.failWith != 0;
-        if (!log.recording && !failing) return 0;
+        if (log.failWith == 0) return 0;
     }
-    if (failing) {
-        const std::string path = pathOf(fd);
+    const std::string path = pathOf(fd);
+    std::lock_guard<std::mutex> guard(log.lock);
+    return log.failWith != 0 && (!log.failing || log.failing(path)) ? log.failWith : 0;
+}
+
+// What one sync put on the disk: each file or folder with what it held then
+// (folders: empty), and its path.
+struct Reached {
+    FileKey key;
+    bool isFile;
+    std::string path;
+    std::string bytes;
+};
+
+Reached reachedThrough(int fd, const struct stat& status) {
+    Reached reached{{status.st_dev, status.st_ino}, S_ISREG(status.st_mode), pathOf(fd), {}};
+    // What the file holds now is what this sync puts on the disk.
+    if (reached.isFile) reached.bytes = contentsOf("/proc/self/fd/" + std::to_string(fd));
+    return reached;
+}
+
+// Notes a sync call that reached these files and folders, and shows it to the watcher.
+void noteSyncCall(std::vector<Reached> reached) {
+    Log& log = fileLog();
+    std::function<void(const std::vector<FileCallObserver::SyncedFile>&)> watcher;
+    {
         std::lock_guard<std::mutex> guard(log.lock);
-        if (log.failWith != 0 && (!log.failing || log.failing(path))) return log.failWith;
-        if (!log.recording) return 0;
+        if (!log.recording) return;
+        ++log.calls;
+        for (Reached& r : reached) {
+            log.lastSync[r.key] = log.syncs.size();
+            log.syncs.push_back({r.key, std::this_thread::get_id(), r.isFile ? r.bytes : std::string()});
+        }
+        watcher = log.watcher;
     }
+    if (!watcher) return;
+    std::vector<FileCallObserver::SyncedFile> files;
+    for (Reached& r : reached)
+        if (r.isFile) files.push_back({r.path, std::move(r.bytes)});
+    watcher(files);
+}
+
+bool isRecording() {
+    std::lock_guard<std::mutex> guard(fileLog().lock);
+    return fileLog().recording;
+}
+
+// Notes the sync of a file or folder; the error it is to fail with, 0 for none.
+int noteSync(int fd) {
+    if (const int error = failureOf(fd)) return error;
+    if (!isRecording()) return 0;
     struct stat status {};
     if (::fstat(fd, &status) != 0) return 0;
-    std::string bytes;
-    if (S_ISREG(status.st_mode)) {
-        // What the file holds now is what this sync puts on the disk.
-        t_inHook = true;
-        bytes = contentsOf("/proc/self/fd/" + std::to_string(fd));
-        t_inHook = false;
-    }
-    std::lock_guard<std::mutex> guard(log.lock);
-    if (!log.recording) return 0;
-    const FileKey key{status.st_dev, status.st_ino};
-    log.lastSync[key] = log.syncs.size();
-    log.syncs.push_back({key, std::this_thread::get_id(), std::move(bytes)});
+    t_inHook = true;
+    std::vector<Reached> reached{reachedThrough(fd, status)};
+    t_inHook = false;
+    noteSyncCall(std::move(reached));
     return 0;
+}
+
+// Notes the sync of a whole file system: of what a test can look at, every file
+// and folder below the folder (or beside the file) it was made through.
+int noteFileSystemSync(int fd) {
+    if (const int error = failureOf(fd)) return error;
+    if (!isRecording()) return 0;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return 0;
+    std::filesystem::path top = pathOf(fd);
+    if (!S_ISDIR(status.st_mode)) top = top.parent_path();
+    std::vector<Reached> reached;
+    t_inHook = true;
+    std::error_code error;
+    const auto note = [&](const std::filesystem::path& path) {
+        struct stat entry {};
+        if (::stat(path.c_str(), &entry) != 0 || (!S_ISREG(entry.st_mode) && !S_ISDIR(entry.st_mode))) return;
+        reached.push_back({{entry.st_dev, entry.st_ino}, S_ISREG(entry.st_mode), path.string(),
+                           S_ISREG(entry.st_mode) ? contentsOf(path.string()) : std::string()});
+    };
+    note(top);
+    for (std::filesystem::recursive_directory_iterator it(top, error), end; !error && it != end; it.increment(error))
+        if (it->path().has_filename() && it->path().filename().string().front() != '.') note(it->path());
+    t_inHook = false;
+    noteSyncCall(std::move(reached));
+    return 0;
+}
+
+bool fakingSyncs() {
+    std::lock_guard<std::mutex> guard(fileLog().lock);
+    return fileLog().fake;
 }
 
 void noteOpen(const char* path) {
@@ -142,6 +211,7 @@ mode_t modeOf(int flags, va_list arguments) {
 void FileCallObserver::startRecording() {
     Log& log = fileLog();
     std::lock_guard<std::mutex> guard(log.lock);
+    log.calls = 0;
     log.syncs.clear();
     log.lastSync.clear();
     log.opens.clear();
@@ -204,6 +274,21 @@ void FileCallObserver::failSyncs(int error, std::function<bool(const std::string
     fileLog().failing = std::move(failing);
 }
 
+int FileCallObserver::syncCallCount() {
+    std::lock_guard<std::mutex> guard(fileLog().lock);
+    return fileLog().calls;
+}
+
+void FileCallObserver::fakeSyncs(bool fake) {
+    std::lock_guard<std::mutex> guard(fileLog().lock);
+    fileLog().fake = fake;
+}
+
+void FileCallObserver::watchSyncs(std::function<void(const std::vector<SyncedFile>&)> watcher) {
+    std::lock_guard<std::mutex> guard(fileLog().lock);
+    fileLog().watcher = std::move(watcher);
+}
+
 void FileCallObserver::killAtRemoval(int nth, std::string suffix) {
     std::lock_guard<std::mutex> guard(fileLog().lock);
     fileLog().killAt = nth;
@@ -219,22 +304,31 @@ using fastplot_test::noteRemoval;
 using fastplot_test::noteSync;
 using fastplot_test::realFunction;
 
-extern "C" int fdatasync(int fd) {
-    static const auto real = realFunction<int (*)(int)>("fdatasync");
-    if (const int error = noteSync(fd)) {
+namespace {
+
+int observedSync(int fd, int (*note)(int), int (*real)(int)) {
+    if (const int error = note(fd)) {
         errno = error;
         return -1;
     }
-    return real(fd);
+    return fastplot_test::fakingSyncs() ? 0 : real(fd);
+}
+
+} // namespace
+
+extern "C" int fdatasync(int fd) {
+    static const auto real = realFunction<int (*)(int)>("fdatasync");
+    return observedSync(fd, noteSync, real);
 }
 
 extern "C" int fsync(int fd) {
     static const auto real = realFunction<int (*)(int)>("fsync");
-    if (const int error = noteSync(fd)) {
-        errno = error;
-        return -1;
-    }
-    return real(fd);
+    return observedSync(fd, noteSync, real);
+}
+
+extern "C" int syncfs(int fd) {
+    static const auto real = realFunction<int (*)(int)>("syncfs");
+    return observedSync(fd, fastplot_test::noteFileSystemSync, real);
 }
 
 extern "C" FILE* fopen(const char* path, const char* mode) {

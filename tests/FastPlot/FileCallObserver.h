@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace fastplot_test {
 
@@ -19,7 +20,9 @@ public:
     static void startRecording();
     static void stopRecording();
 
-    // Syncs noted, all of them or those made on the thread.
+    // Files and folders synced as noted, all of them or those made on the
+    // thread. A sync of a file system made through a folder's descriptor is
+    // noted as a sync of every file and folder below that folder.
     static int syncCount();
     static int syncCountOn(std::thread::id thread);
     // The syncs noted of the file (any path to it).
@@ -32,8 +35,22 @@ public:
     // Opens noted of paths the test picks.
     static int openCount(const std::function<bool(const std::string& path)>& counted);
 
+    // Sync calls noted (fdatasync, fsync, syncfs).
+    static int syncCallCount();
+
     // Syncs of files whose paths the test picks fail with the error (none with 0).
     static void failSyncs(int error, std::function<bool(const std::string& path)> failing = {});
+    // While set, the syncs are noted (and watched) but not made: a disk whose
+    // time the test keeps itself.
+    static void fakeSyncs(bool fake);
+    // What one sync call put on the disk: the regular files it reached, each
+    // with what it held (none for a folder's own sync).
+    struct SyncedFile {
+        std::filesystem::path path;
+        std::string bytes;
+    };
+    // Called while recording for every sync call, on the thread that made it.
+    static void watchSyncs(std::function<void(const std::vector<SyncedFile>& files)> watcher);
     // The process is killed (SIGKILL) when it is about to remove its nth file
     // whose path ends in the suffix (0: never).
     static void killAtRemoval(int nth, std::string suffix);

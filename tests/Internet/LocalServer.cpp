@@ -7,8 +7,8 @@
 #include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
-#include <spawn.h>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -28,14 +28,24 @@ LocalServer::LocalServer(const std::string& script, const std::vector<std::strin
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    const int spawned = ::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = ::getpid();
+    m_pid = ::fork();
+    if (m_pid == 0) {
+        // The server ends with the test process, also when that ends without its
+        // destructors (a crash, a bound it passed): left running, it would hold
+        // the test's standard error open, and the test runner waits for that.
+        // Only system calls between fork and exec: the test may run threads.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);
+        ::dup2(pipeEnds[1], STDOUT_FILENO);
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        ::execve(argv[0], argv.data(), environ);
+        ::_exit(127);
+    }
+    const bool spawned = m_pid > 0;
     ::close(pipeEnds[1]);
-    if (spawned != 0) {
+    if (!spawned) {
         ::close(pipeEnds[0]);
         throw std::runtime_error("could not start " + path);
     }

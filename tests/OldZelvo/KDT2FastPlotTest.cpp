@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <zlib.h>
 
 using namespace import_test;
@@ -76,6 +77,7 @@ class KDT2FastPlotTest : public ::testing::Test {
 protected:
     void SetUp() override {
         restartStore();
+        storeAtStart = storeFolderEntries();
         folder = zelvo::test::freshDir("kdt");
         tempFolder = zelvo::test::freshDir("tmp");
         ::setenv("TMPDIR", tempFolder.c_str(), 1);
@@ -107,8 +109,21 @@ protected:
         return {"", converter.getMapName()};
     }
 
+    static std::set<std::string> storeFolderEntries() {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(FastPlotDB::getBaseFolder()))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+    // A refused file leaves the store as it was: no map folder, no map listed.
+    void expectNoMapMade() const {
+        EXPECT_TRUE(FastPlotDB::getMapNames(-1).empty());
+        EXPECT_EQ(storeFolderEntries(), storeAtStart);
+    }
+
     std::filesystem::path folder;
     std::filesystem::path tempFolder;
+    std::set<std::string> storeAtStart;
 };
 
 } // namespace
@@ -364,11 +379,11 @@ TEST_F(KDT2FastPlotTest, FilesThatAreNoCompleteZlibStreamAreRefused) {
         EXPECT_EQ(message.rfind("error when preparing to read UserMap: Broken\nthe file could not be inflated: ", 0),
                   0u)
             << message;
-        EXPECT_TRUE(readPoints(map).empty());
-        EXPECT_TRUE(readLines(map).empty());
+        expectNoMapMade();
     }
     const auto [message, map] = convertFailing(folder / "Missing.kdt");
     EXPECT_NE(message.find("error when preparing to read UserMap: Missing"), std::string::npos);
+    expectNoMapMade();
 }
 
 // A file that inflates past what any plot file holds is refused as it passes
@@ -390,7 +405,7 @@ TEST_F(KDT2FastPlotTest, WhatInflatesPastAnyPlotFileOrIsNoFileIsRefused) {
         const auto [message, map] = convertFailing(c.path);
         EXPECT_NE(message.find("\nthe file could not be inflated: " + std::string(c.reason)), std::string::npos)
             << message;
-        EXPECT_TRUE(readPoints(map).empty());
+        expectNoMapMade();
     }
     EXPECT_FALSE(fifo.readerWaited());
 }
@@ -409,6 +424,7 @@ TEST_F(KDT2FastPlotTest, TheInflatedFileLeavesRoomOnItsDisk) {
                            " bytes"),
               std::string::npos)
         << message;
+    expectNoMapMade();
 }
 
 TEST_F(KDT2FastPlotTest, ProgressIsShownAndACancelKeepsWhatWasRead) {

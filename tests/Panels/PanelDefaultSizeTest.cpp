@@ -190,6 +190,56 @@ TEST_P(PanelDefaultSize, EveryFigureShowsWholeInEveryPanel) {
     }
 }
 
+// The route graph's lane labels at the panel's default size: a label by the
+// graph's left or right edge shows whole, whatever the cross-track limit sets
+// the scale to, in every distance unit, on either side of the track.
+TEST_P(PanelDefaultSize, TheRouteGraphsLaneLabelsShowWholeAtEveryScale) {
+    const LanguageManager::LanguageOverride language(GetParam());
+    RouteManager* routes = RouteManager::getInstance();
+    KernalSettings* settings = KernalSettings::getInstance();
+    const double limitBefore = routes->getXteLimit();
+    const int unitBefore = settings->getMapCursorDistanceUnit();
+    const int decimalsBefore = settings->getMapCursorDistanceDecimals();
+    routes->setShowRouteGraph(true);
+    Host host;
+    RouteInfoDlg panel(&host, nullptr);
+    openAtDefaultSize(panel);
+    RouteGraphDisplayCell* graph = panel.getGraph();
+    // Labels in a colour nothing else of the graph has.
+    graph->setBkColor(RGB(255, 255, 255));
+    graph->setTextColor(RGB(0, 0, 255));
+    graph->distanceToWaypoint = 0.8;
+    const auto isLabel = [](QRgb pixel) { return qBlue(pixel) > qRed(pixel) + 60 && qBlue(pixel) > qGreen(pixel) + 60; };
+
+    for (const double limit : {0.01, 0.025, 0.08, 0.15, 0.33, 0.5, 1.0, 2.5, 5.0, 10.0})
+        for (const int unit : {0, 1, 2, 3, 4})
+            for (const int decimals : {-1, 2})
+                for (const double side : {0.0, -0.61, 1.7}) {
+                    routes->setXteLimit(limit);
+                    settings->setMapCursorDistanceUnit(unit);
+                    settings->setMapCursorDistanceDecimals(decimals);
+                    graph->crossTrackError = side * limit;
+                    graph->setValid(true);
+                    const QImage image = picture(graph);
+                    const int w = image.width(), h = image.height();
+                    const int yBottom = h - h / 5;
+                    bool any = false;
+                    std::string cut;
+                    for (int y = yBottom + 1; y < h; ++y)
+                        for (int x = 0; x < w; ++x) {
+                            if (!isLabel(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x])) continue;
+                            any = true;
+                            if (x == 0 || x == w - 1 || y == h - 1)
+                                cut = "label ink at " + std::to_string(x) + "," + std::to_string(y);
+                        }
+                    EXPECT_TRUE(any && cut.empty()) << (any ? cut : "no label") << ": limit " << limit << " nm, unit " << unit << ", decimals " << decimals
+                                       << ", cross-track error " << side * limit << " nm, graph " << w << " x " << h;
+                }
+    routes->setXteLimit(limitBefore);
+    settings->setMapCursorDistanceUnit(unitBefore);
+    settings->setMapCursorDistanceDecimals(decimalsBefore);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, PanelDefaultSize, testing::Values("DK", "UK", "NO", "ES", "KRO"));
 
 // A panel with nothing stored opens at its default size; a stored size holds.

@@ -5,6 +5,7 @@
 #include "LanguageManager/LanguageManager.h"
 #include "Registry/Registry.h"
 #include "TargetWindows/ArpaTargetListCtrl.h"
+#include "TargetWindows/TargetTexts.h"
 #include "AISReceiver/AISTestSupport.h"
 #include "TargetWindowsTestSupport.h"
 #include "platform/SettingsStore.h"
@@ -100,9 +101,9 @@ TEST_F(ARPADialogTest, RowsShowTheTargetsAsTheSentencesGiveThem) {
 }
 
 // Until an approach is computed (the radar gave none) a target has no time to the
-// closest point. One on the own course at the own speed never comes closer: its
-// closest point is now, at its present range.
-TEST_F(ARPADialogTest, ATargetKeepingStationIsClosestNowAndOneWithoutApproachShowsNotAvailable) {
+// closest point. One on the own course at the own speed never comes closer: it
+// has none either, and 00:00:00 would read "closest now"; its CPA is its range.
+TEST_F(ARPADialogTest, ATargetWithoutTimeToTheClosestPointShowsNotAvailable) {
     fixture.feedText("$RATTM,07,0.3,090,T,10.0,000,T,,,N,ABEAM,T,,*00");
     fixture.feedText("$RATTM,08,2.5,000,T,10.0,180,T,,,N,AHEAD,T,,*00");
     auto dialog = open();
@@ -114,10 +115,19 @@ TEST_F(ARPADialogTest, ATargetKeepingStationIsClosestNowAndOneWithoutApproachSho
         dialog->targetUpdated(target);
     }
     dialog->refreshTargets();
-    EXPECT_EQ(list->getItemText(itemOf(*dialog, 7), ArpaTargetListCtrl::ColTcpa), "00:00:00");
+    EXPECT_EQ(list->getItemText(itemOf(*dialog, 7), ArpaTargetListCtrl::ColTcpa), "n/a");
     EXPECT_EQ(list->getItemText(itemOf(*dialog, 7), ArpaTargetListCtrl::ColCpa), "    0.30 STB");
+    EXPECT_FALSE(fixture.arpa->findTarget(7)->collisionAlarm);
     // Closing at 20 kn from 2.5 nm: seven and a half minutes.
     EXPECT_EQ(list->getItemText(itemOf(*dialog, 8), ArpaTargetListCtrl::ColTcpa).substr(0, 6), "00:07:");
+
+    // The ship ahead turns to the own course and speed: its time goes.
+    ArpaTarget* ahead = fixture.arpa->findTarget(8);
+    ahead->setCourseAndSpeed(0.0, 10.0);
+    ahead->computeCPA(fixture.arpa->getOwnShipPosition(), 0.0, 10.0);
+    dialog->targetUpdated(ahead);
+    dialog->refreshTargets();
+    EXPECT_EQ(list->getItemText(itemOf(*dialog, 8), ArpaTargetListCtrl::ColTcpa), "n/a");
 }
 
 // A report with SOG 102.3 and COG 360 has no course and no speed: the list says
@@ -432,7 +442,42 @@ TEST_F(ARPADialogTest, WithNothingStoredEveryColumnShowsWhole) {
             EXPECT_GE(list->columnWidth(c), list->header()->sectionSizeHint(c)) << list->columnHeading(c);
         }
         EXPECT_GE(list->columnWidth(ArpaTargetListCtrl::ColDistance), metrics.horizontalAdvance("888.88"));
+        // A CPA on the port side and a TCPA of a target past its closest point,
+        // beside the margins a cell keeps on each side.
+        const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        for (const auto& [column, text] : {std::pair{int(ArpaTargetListCtrl::ColCpa), formatCpaText(-88.88)},
+                                           std::pair{int(ArpaTargetListCtrl::ColTcpa), formatTcpaText(-88.8, true)}})
+            EXPECT_GE(list->columnWidth(column), metrics.horizontalAdvance(QString::fromStdString(text)) + margins)
+                << text;
         EXPECT_LE(columns, list->viewport()->width()) << "columns beyond the window's right edge";
         dialog->destroyWindow();
     }
+}
+
+// Deleted with its window open, as the program's end and the menu command
+// delete it, the list keeps its place, size and column widths for the next
+// time it opens, as a list closed with its close box does.
+TEST_F(ARPADialogTest, DeletedWithItsWindowOpenTheListKeepsItsPlaceSizeAndColumns) {
+    ASSERT_TRUE(SettingsStore::instance().deleteKey(ARPADialog::PlacementKey));
+    QRect placed;
+    {
+        const std::unique_ptr<ARPADialog> dialog = open();
+        dialog->window()->setGeometry(60, 70, 600, 260);
+        dialog->list()->setColumnWidthPx(ArpaTargetListCtrl::ColName, 123);
+        QCoreApplication::processEvents();
+        placed = dialog->window()->frameGeometry();
+    }
+    int left = -1, top = -1, right = -1, bottom = -1;
+    ASSERT_TRUE(readRegistryInt(ARPADialog::PlacementKey, "left", left));
+    ASSERT_TRUE(readRegistryInt(ARPADialog::PlacementKey, "top", top));
+    ASSERT_TRUE(readRegistryInt(ARPADialog::PlacementKey, "right", right));
+    ASSERT_TRUE(readRegistryInt(ARPADialog::PlacementKey, "bottom", bottom));
+    EXPECT_EQ(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), placed);
+    std::string widths;
+    ASSERT_TRUE(readRegistryString(ARPADialog::PlacementKey, "column width", widths));
+
+    const std::unique_ptr<ARPADialog> again = open();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(again->window()->frameGeometry(), placed);
+    EXPECT_EQ(again->list()->columnWidth(ArpaTargetListCtrl::ColName), 123) << widths;
 }

@@ -51,17 +51,17 @@ TEST_F(TargetInfoDlgTest, ARadarTargetShowsEightRowsAndNoSendButton) {
     EXPECT_EQ(dialog->list()->getRowCaption(R::RowLat), "Latitude");
 }
 
-TEST_F(TargetInfoDlgTest, ATargetKeepingStationIsClosestNowAndOneWithoutApproachShowsNotAvailable) {
+TEST_F(TargetInfoDlgTest, ATargetWithoutTimeToTheClosestPointShowsNotAvailable) {
     // On the own course at the own speed, 0.3 nm to port: it never comes closer.
     // The radar gave no approach and none is computed yet: no time.
     fixture.feedText("$RATTM,07,0.3,270,T,10.0,000,T,,,N,ABEAM,T,,*00");
     ArpaTarget* target = fixture.arpa->findTarget(7);
     auto dialog = open(7);
     EXPECT_EQ(dialog->list()->rowValue(R::RowTcpa), "n/a");
-    // Computed: closest now, at the present range.
+    // Computed: no time either, since it never comes closer; the CPA is its range.
     target->computeCPA(fixture.arpa->getOwnShipPosition(), 0.0, 10.0);
     dialog->targetUpdated(target);
-    EXPECT_EQ(dialog->list()->rowValue(R::RowTcpa), "00:00:00");
+    EXPECT_EQ(dialog->list()->rowValue(R::RowTcpa), "n/a");
     EXPECT_EQ(dialog->list()->rowValue(R::RowCpa), "    0.30 PORT");
     // Once it turns east towards the own ship's track the time is ahead: closing
     // at 10 kn across and opening at 10 kn along it, closest in 0.3 x 10 / 200 h.
@@ -69,6 +69,11 @@ TEST_F(TargetInfoDlgTest, ATargetKeepingStationIsClosestNowAndOneWithoutApproach
     target->computeCPA(fixture.arpa->getOwnShipPosition(), 0.0, 10.0);
     dialog->targetUpdated(target);
     EXPECT_EQ(dialog->list()->rowValue(R::RowTcpa), "00:00:54");
+    // Back on the own course: no time again.
+    target->setCourseAndSpeed(0.0, 10.0);
+    target->computeCPA(fixture.arpa->getOwnShipPosition(), 0.0, 10.0);
+    dialog->targetUpdated(target);
+    EXPECT_EQ(dialog->list()->rowValue(R::RowTcpa), "n/a");
 }
 
 TEST_F(TargetInfoDlgTest, AisRowsComeFromWhicheverReportHoldsTheValue) {

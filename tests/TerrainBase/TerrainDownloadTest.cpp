@@ -195,6 +195,34 @@ TEST(TerrainServerTest, AListingLongerThanAnyIsCutOff) {
     EXPECT_TRUE(paths.empty());
 }
 
+// A folder page whose link holds "&amp;" over and over, a megabyte of them (well
+// within the listing's bound), reads in the time its size takes, with the links
+// the page means. The test's CPU bound ends a read that costs the square of the
+// size (minutes for this page) long before the test's time-out.
+TEST(TerrainServerTest, AFolderPageOfEscapedAmpersandsReadsInTheTimeItsSizeTakes) {
+    bypassProxies();
+    const std::filesystem::path root = freshDir("server");
+    const std::string folder = "/srtm/version2/SRTM3/Eurasia";
+    std::filesystem::create_directories(root / folder.substr(1));
+    const std::size_t count = 1024 * 1024 / 5;
+    std::string escaped;
+    escaped.reserve(count * 5);
+    for (std::size_t i = 0; i < count; ++i) escaped += "&amp;";
+    writeFile(root / folder.substr(1) / "index.html",
+              "<html><body>\n<a href=\"N55E008.hgt.zip\">N55E008.hgt.zip</a>\n<a href=\"N55" + escaped +
+                  "E009.hgt.zip\">N55E009.hgt.zip</a>\n</body></html>\n");
+    LocalServer server("Internet/servers/http_server.py", {root.string()});
+    std::optional<TerrainServer> web = TerrainServer::fromAddress("http://" + server.address());
+    ASSERT_TRUE(web.has_value());
+    std::vector<std::string> paths;
+    {
+        const ScopedCpuLimit limit(10);
+        ASSERT_EQ(web->listFolder(folder, paths), TerrainServer::Result::Ok) << web->lastError();
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{folder + "/N55E008.hgt.zip",
+                                               folder + "/N55" + std::string(count, '&') + "E009.hgt.zip"}));
+}
+
 TEST(TerrainServerTest, AddressesAndListingEntries) {
     struct Address {
         const char* text;
@@ -237,8 +265,9 @@ TEST(TerrainServerTest, AddressesAndListingEntries) {
     };
     for (const Entry& e : entries) EXPECT_EQ(web->serverPathOfEntry(folder, e.entry), e.path) << e.entry;
 
-    EXPECT_EQ(pageLinks("<a href=\"a.zip\">a</a> <A HREF='b&amp;c.zip'> <a href=d.zip>"),
-              (std::vector<std::string>{"a.zip", "b&c.zip", "d.zip"}));
+    // "&amp;amp;" is how a page writes a name that holds "&amp;".
+    EXPECT_EQ(pageLinks("<a href=\"a.zip\">a</a> <A HREF='b&amp;c.zip'> <a href=d.zip> <a href=\"e&amp;amp;f&amp\">"),
+              (std::vector<std::string>{"a.zip", "b&c.zip", "d.zip", "e&amp;f&amp"}));
 }
 
 TEST(TerrainServerTest, MissingOrUnreachableServerFetchesNothing) {

@@ -263,6 +263,7 @@ TEST_F(UserMapImportTest, AFileThatFailsIsNamedAndTheRunGoesOn) {
     writeFile(rsl, "41,3,0,55 30.000,N,010 15.000,E\n41,3,0,55 31.000,N,010 16.000,E\n");
     importInManager({broken.string(), missingPoints.string(), rsl.string()}, {});
     EXPECT_TRUE(FastPlotDB::mapExists("God"));
+    EXPECT_FALSE(FastPlotDB::mapExists("Knust")) << "a file refused before it is read leaves no map";
     ASSERT_EQ(boxes.count(), 1u);
     const std::string& closing = boxes.boxes()[0].text;
     EXPECT_NE(closing.find("\"" + broken.string() + "\"\n\tDer skete en fejl ved import af \"" + broken.string()),

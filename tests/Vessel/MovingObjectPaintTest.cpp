@@ -1,6 +1,9 @@
 #include "FastPlot/UserPlotSettings.h"
 #include "Instrument/GPS.h"
+#include "Instrument/Gyro.h"
 #include "KernalSettings/KernalSettings.h"
+#include "Registry/Registry.h"
+#include "Registry/SettingsPaths.h"
 #include "Vessel/ScalableOutline.h"
 #include "Vessel/StaticMovingObjectSettings.h"
 #include "Vessel/Vessel.h"
@@ -14,6 +17,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <vector>
 
 using namespace vesseltest;
 using zelvo::platform::ScopedClockOverride;
@@ -262,6 +267,48 @@ TEST_F(MovingObjectPaintTest, HeadingLineReachesTheWindowEdge) {
     target.createSymbol(settings);
     paint(target, view);
     EXPECT_FALSE(painted(200, 20));
+}
+
+// A boat whose gyro gives nothing in this run: the heading it kept from the
+// last run (300) is no direction of the ship's. The heading line goes where the
+// symbol points, along the course the GPS gives, and stays there once the GPS
+// leaves the course out; a heading the gyro gives now takes it over.
+TEST_F(MovingObjectPaintTest, TheOwnShipsHeadingLineNeverFollowsAHeadingNoInstrumentGaveInThisRun) {
+    ScopedClockOverride clock(100000);
+    ASSERT_TRUE(writeRegistryDouble(instrumentRegistryKey("Gyro"), "heading", 300.0));
+    StaticMovingObjectSettings::getInstance()->setShowHeadingLine(true);
+    settings.minimumPixelSize = 10;
+    GPS gps(0);
+    gps.setPosType(GPS::PosTypeRMC);
+    Gyro gyro;
+    Vessel vessel(&gps, &gyro, nullptr, nullptr, nullptr, nullptr, nullptr);
+    vessel.attachToInstruments();
+    vessel.clearPositionFilter(); // the fix below is far from the GPS's start
+    vessel.createSymbol(settings);
+    // Down to the right (135) and up to the left (300) from the centre.
+    const auto along = [&](double degrees) {
+        return paintedIn(QRect(QPoint(198, 198) + (axis(degrees, 0.0) * 150.0).toPoint(), QSize(5, 5)));
+    };
+    const struct {
+        const char* when;
+        std::vector<std::string> sentence;
+        double direction;
+    } steps[] = {
+        {"the course", {"GPRMC", "120000", "A", "5500.000", "N", "01000.000", "E", "6.0", "135.0", "230394"}, 135.0},
+        {"the course left out", {"GPRMC", "120001", "A", "5500.000", "N", "01000.000", "E", "6.0", "", "230394"}, 135.0},
+        {"a heading from the gyro", {"HEHDT", "200.0", "T"}, 200.0},
+    };
+    for (const auto& step : steps) {
+        clock.advance(1000);
+        if (step.sentence.front() == "HEHDT")
+            gyro.handleSentence(step.sentence);
+        else
+            gps.handleSentence(step.sentence);
+        image.fill(kWhite);
+        paint(vessel, view);
+        EXPECT_GT(along(step.direction), 0) << step.when;
+        EXPECT_EQ(along(300.0), 0) << step.when;
+    }
 }
 
 TEST_F(MovingObjectPaintTest, BlinkingSymbolIsDrawnOnlyInTheOnPhase) {

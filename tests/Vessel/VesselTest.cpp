@@ -10,6 +10,7 @@
 #include "Instrument/WeatherStation.h"
 #include "Instrument/WeatherStationValues.h"
 #include "KernalSettings/KernalSettings.h"
+#include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
 #include "Vector2D/LatLonText.h"
 #include "Vessel/Vessel.h"
@@ -346,4 +347,75 @@ TEST(VesselTest, TheMotionIsTheCurrentCourseElseAFreshHeadingElseNotKnown) {
     expectMotion(*vessel, true, 200.0, 5.0, "course from RMC");
     clock.advance(20001);
     expectMotion(*vessel, false, 0, 0, "course older than 20 s");
+}
+
+namespace {
+
+void expectDirection(const Vessel& vessel, double headingOrCourse, double courseOrHeading, const char* when) {
+    EXPECT_DOUBLE_EQ(vessel.getHeadingOrCourse(), headingOrCourse) << when;
+    EXPECT_DOUBLE_EQ(vessel.getCourseOrHeading(), courseOrHeading) << when;
+}
+
+} // namespace
+
+// The direction the own ship is drawn in and sails its route by: the heading the
+// gyro gives now, else the current course, else the last of these; never the
+// heading the gyro kept from the last run (300 here), which it hands over,
+// stamped, when the vessel attaches.
+TEST(VesselTest, TheDirectionIsTheGyroHeadingNowElseTheCourseElseTheLastOne) {
+    ScopedClockOverride clock(10000);
+    ASSERT_TRUE(writeRegistryDouble(instrumentRegistryKey("Gyro"), "heading", 300.0));
+    Instruments in;
+    in.gps.setPosType(GPS::PosTypeRMC);
+    auto vessel = in.makeVessel();
+    vessel->attachToInstruments();
+    ASSERT_DOUBLE_EQ(vessel->getHeading().value, 300.0);
+    expectDirection(*vessel, 0.0, 0.0, "nothing given in this run: north");
+
+    in.feed(clock, sentence("GPRMC,120000,A,5500.000,N,01030.000,E,6.0,135.0,230394"));
+    expectDirection(*vessel, 135.0, 135.0, "the first course, at once");
+    in.feed(clock, sentence("GPRMC,120001,A,5500.000,N,01030.000,E,6.0,,230394"));
+    expectDirection(*vessel, 135.0, 135.0, "the course dropped out");
+    expectMotion(*vessel, false, 0, 0, "the course dropped out");
+    clock.advance(30000);
+    expectDirection(*vessel, 135.0, 135.0, "half a minute later");
+
+    in.feed(clock, sentence("HEHDT,140.0,T"));
+    expectDirection(*vessel, 140.0, 140.0, "a heading from the gyro");
+    clock.advance(16000);
+    expectDirection(*vessel, 140.0, 140.0, "the gyro fell silent: its last heading");
+    expectMotion(*vessel, false, 0, 0, "the gyro fell silent");
+
+    in.feed(clock, sentence("GPRMC,120100,A,5500.000,N,01030.000,E,6.0,200.0,230394"));
+    expectDirection(*vessel, 200.0, 200.0, "a course again");
+    in.feed(clock, sentence("HEHDT,210.0,T"));
+    expectDirection(*vessel, 210.0, 200.0, "heading and course both current");
+    for (int second = 0; second < 16; ++second)
+        in.feed(clock, sentence("GPRMC,120101,A,5500.000,N,01030.000,E,6.0,200.0,230394"));
+    expectDirection(*vessel, 200.0, 200.0, "the gyro fell silent, the course goes on");
+    clock.advance(25000);
+    expectDirection(*vessel, 200.0, 200.0, "both old: the last direction");
+    expectMotion(*vessel, false, 0, 0, "both old");
+}
+
+// Dead reckoning moves the position on the course and speed typed in by hand,
+// however long ago: they stay the own ship's motion and direction as long as it
+// reckons, and a GPS that reads fixes again no longer takes the old typed course
+// as current.
+TEST(VesselTest, DeadReckoningKeepsTheTypedCourseAndSpeedAsTheMotion) {
+    ScopedClockOverride clock(10000);
+    Instruments in;
+    in.gps.setPosType(GPS::PosTypeDeadReckoning);
+    auto vessel = in.makeVessel();
+    vessel->attachToInstruments();
+    in.gps.setSpeedAndCourse(10.0, 45.0);
+    for (int second = 1; second <= 90; ++second) {
+        clock.advance(1000);
+        in.gps.deadReckoningStep();
+        expectMotion(*vessel, true, 45.0, 10.0, "dead reckoning");
+        expectDirection(*vessel, 45.0, 45.0, "dead reckoning");
+    }
+    in.gps.setPosType(GPS::PosTypeRMC);
+    expectMotion(*vessel, false, 0, 0, "reading fixes again, the typed course 90 s old");
+    expectDirection(*vessel, 45.0, 45.0, "reading fixes again");
 }

@@ -2,13 +2,18 @@
 
 #include "Registry/Registry.h"
 #include "platform/dialogs/DialogResource.h"
+#include "platform/dialogs/DialogUnits.h"
 
+#include <QFontMetricsF>
 #include <QHeaderView>
+#include <QStyle>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -205,6 +210,70 @@ TEST_F(SortableList, TheSortArrowStandsRightOfTheHeading) {
     ASSERT_GT(arrowPixels, 5) << "the arrow is drawn";
     EXPECT_GT(arrowLeft, textRight);
     EXPECT_LT(arrowLeft, textRight + 20) << "right after the text";
+}
+
+// Headings show whole whenever their column is wide enough for them: at the
+// width a list sized to its contents gives, and wider, beside the sort arrow
+// or not. The measure is the same heading drawn by a plain header of the same
+// style and font, which shortens nothing.
+TEST(CListCtrlExHeadings, AHeadingShowsWholeWheneverItsColumnIsWideEnough) {
+    const std::vector<std::string> headings = {"Target no.", "Track", "Track line", "Name", "Distance [nm]",
+                                               "Course",     "CPA [nm]", "Línea de traza", "Nombre", "Velocidad [kn]"};
+    const QFont font = zelvo::platform::dialogFont("MS Sans Serif", 8);
+    CListCtrlEx list;
+    list.setFont(font);
+    for (std::size_t c = 0; c < headings.size(); ++c) list.insertColumn(static_cast<int>(c), headings[c]);
+    list.sortItems();
+    list.autoSizeColumns();
+    list.resize(1600, 200);
+    list.show();
+
+    QTreeWidget plain;
+    plain.setFont(font);
+    plain.setColumnCount(static_cast<int>(headings.size()));
+    QStringList labels;
+    for (const std::string& heading : headings) labels << QString::fromStdString(heading);
+    plain.setHeaderLabels(labels);
+    plain.header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    plain.header()->setTextElideMode(Qt::ElideNone);
+    plain.header()->setMinimumHeight(list.header()->height());
+    for (int c = 0; c < plain.columnCount(); ++c) plain.setColumnWidth(c, 300);
+    plain.resize(300 * plain.columnCount() + 50, 200);
+    plain.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list) && QTest::qWaitForWindowExposed(&plain));
+    ASSERT_EQ(plain.header()->height(), list.header()->height());
+    const QImage reference = plain.header()->grab().toImage();
+
+    const QFontMetricsF metrics(list.header()->font());
+    const int inset = list.header()->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, list.header());
+    for (const int wider : {0, 80}) {
+        for (int c = 0; c < list.getColumnCount(); ++c)
+            list.setColumnWidthPx(c, list.header()->sectionSizeHint(c) + wider);
+        const QImage drawn = list.header()->grab().toImage();
+        for (int c = 0; c < list.getColumnCount(); ++c) {
+            SCOPED_TRACE(headings[static_cast<std::size_t>(c)] + " in a column " + std::to_string(wider) +
+                         " pixels wider than its heading needs");
+            // The heading's pixels, from the section's left edge to just past its text.
+            const int span = inset + static_cast<int>(std::ceil(metrics.horizontalAdvance(
+                                         QString::fromStdString(headings[static_cast<std::size_t>(c)])))) + 1;
+            ASSERT_LT(span, list.header()->sectionSize(c) - 1);
+            const int left = list.header()->sectionViewportPosition(c);
+            const int referenceLeft = plain.header()->sectionViewportPosition(c);
+            int differing = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < span; ++x) differing += drawn.pixel(left + x, y) != reference.pixel(referenceLeft + x, y);
+            EXPECT_EQ(differing, 0);
+        }
+    }
+
+    // A column narrower than its heading shortens it with an ellipsis and keeps
+    // the sort arrow.
+    list.setColumnWidthPx(0, list.header()->sectionSizeHint(0) / 2);
+    const QImage narrow = list.header()->grab().toImage();
+    int differing = 0;
+    for (int y = 0; y < narrow.height(); ++y)
+        for (int x = 0; x < list.header()->sectionSize(0) - 2; ++x) differing += narrow.pixel(x, y) != reference.pixel(x, y);
+    EXPECT_GT(differing, 20);
 }
 
 TEST(CListCtrlExImages, TheArrowStripHasThreeImagesOnTheMaskColour) {

@@ -404,8 +404,9 @@ TEST_F(KernelTest, AShipIsDeadReckonedFromItsLastReportBetweenReports) {
 }
 
 // Same course and speed as the own ship, 0.3 nm abeam: the range never changes,
-// so the closest point is now, inside the CPA limit: the collision alarm.
-TEST_F(KernelTest, AShipKeepingStationInsideTheCpaLimitRaisesTheAlarm) {
+// the approach never comes: no time to it and no alarm, although the ship lies
+// inside the CPA limit.
+TEST_F(KernelTest, AShipKeepingStationRaisesNoAlarmHoweverClose) {
     ScopedClockOverride clock(100000);
     useCollisionLimits();
     ZelvoKernal& k = start();
@@ -420,16 +421,14 @@ TEST_F(KernelTest, AShipKeepingStationInsideTheCpaLimitRaisesTheAlarm) {
     k.singleStep();
     ArpaTarget* close = k.findArpaTarget(219000001);
     ArpaTarget* far = k.findArpaTarget(219000002);
-    ASSERT_TRUE(close->isTCPAValid());
-    EXPECT_NEAR(close->getTCPA(), 0.0, 1e-9);
+    EXPECT_FALSE(close->isTCPAValid());
     EXPECT_NEAR(close->getCPA(), 0.3, 1e-3); // starboard
-    EXPECT_TRUE(close->collisionAlarm);
-    EXPECT_NEAR(far->getCPA(), -0.7, 1e-3);  // port, beyond the limit
+    EXPECT_FALSE(close->collisionAlarm);
+    EXPECT_FALSE(far->isTCPAValid());
+    EXPECT_NEAR(far->getCPA(), -0.7, 1e-3);  // port
     EXPECT_FALSE(far->collisionAlarm);
-    std::vector<int> alarmed;
     for (const AlarmEntry& alarm : KernalSettings::getInstance()->getAlarms())
-        if (alarm.kind == AlarmKindCollision) alarmed.push_back(alarm.id);
-    EXPECT_EQ(alarmed, std::vector<int>{219000001});
+        EXPECT_NE(alarm.kind, AlarmKindCollision) << alarm.text;
 }
 
 // The GPS stops giving a course (RMC with a speed and no course): the approach is
@@ -455,8 +454,7 @@ TEST_F(KernelTest, TheApproachIsNotSteeredByACourseTheGpsNoLongerGives) {
     gps->handleSentence({"GPRMC", "120001", "A", "5500.000", "N", "01035.634", "E", "6.0", "", "230394"});
     clock.advance(600);
     k.singleStep();
-    ASSERT_TRUE(ship->isTCPAValid());
-    EXPECT_NEAR(ship->getTCPA(), 0.0, 1e-9);
+    EXPECT_FALSE(ship->isTCPAValid());
     EXPECT_NEAR(std::fabs(ship->getCPA()), 2.0, 1e-3);
 
     // A heading from the gyro steers it again: 6 kn on 000.

@@ -1,6 +1,7 @@
 // The chart of the real ZelvoC as the navigator sees it on a 16:9 desktop (Xvfb
 // with openbox): its proportions, the symbols of the user maps, and the record
 // button of the drawing toolbox, judged from the X server's pixels.
+#include "MenuDriving.h"
 #include "PlotterProcess.h"
 #include "ProgramStoreKeys.h"
 
@@ -9,18 +10,22 @@
 #include "FastPlot/FastPlotDB.h"
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
+#include "Vessel/TrackLineSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <numbers>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Named: the program tests are built as one unit.
@@ -34,7 +39,13 @@ using zelvo::test::Screenshot;
 using zelvo::test::XDisplay;
 using zelvo::test::XWindow;
 using zelvo::test::Desktop;
+using zelvo::test::DialogUnits;
+using zelvo::test::clickInDialog;
+using zelvo::test::openMenu;
+using zelvo::test::runMenuItem;
+using zelvo::test::settledWindow;
 using zelvo::test::feedPlotter;
+using zelvo::test::nmeaSentence;
 using zelvo::test::keepScreenshot;
 using zelvo::test::waitUntil;
 
@@ -193,21 +204,26 @@ void prepareFedGps(double latitude, double longitude) {
     ASSERT_TRUE(writeRegistryDouble(PrimaryGpsKey, "lon", longitude));
 }
 
+// A latitude or longitude as a sentence writes it: degrees and minutes.
+std::string degreesMinutes(double value, int width) {
+    const int degrees = static_cast<int>(value);
+    char text[32];
+    std::snprintf(text, sizeof text, "%0*d%06.3f", width, degrees, (value - degrees) * 60.0);
+    return text;
+}
+
 // A GGA fix at degrees north and east, with its checksum.
 std::string ggaSentence(double latitude, double longitude) {
-    const auto degreesMinutes = [](double value, int width) {
-        const int degrees = static_cast<int>(value);
-        char text[32];
-        std::snprintf(text, sizeof text, "%0*d%06.3f", width, degrees, (value - degrees) * 60.0);
-        return std::string(text);
-    };
-    const std::string body = "GPGGA,120000.00," + degreesMinutes(latitude, 2) + ",N," + degreesMinutes(longitude, 3) +
-                             ",E,1,08,0.9,10.0,M,40.0,M,,";
-    unsigned char sum = 0;
-    for (const char c : body) sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
+    return nmeaSentence("GPGGA,120000.00," + degreesMinutes(latitude, 2) + ",N," + degreesMinutes(longitude, 3) +
+                        ",E,1,08,0.9,10.0,M,40.0,M,,");
+}
+
+// An RMC fix at degrees north and east with the course (degrees) and speed (knots) made good.
+std::string rmcSentence(double latitude, double longitude, double course, double speed) {
+    char motion[32];
+    std::snprintf(motion, sizeof motion, "%.1f,%.1f", speed, course);
+    return nmeaSentence("GPRMC,120000.00,A," + degreesMinutes(latitude, 2) + ",N," + degreesMinutes(longitude, 3) +
+                        ",E," + motion + ",141226,,");
 }
 
 double registryDouble(const char* key, const char* name) {
@@ -216,9 +232,10 @@ double registryDouble(const char* key, const char* name) {
     return value;
 }
 
-// Feeds the fix until the GPS has saved it: the own ship is there.
-bool sailTo(Plotter& plotter, double latitude, double longitude) {
-    const std::string fix = ggaSentence(latitude, longitude);
+// Feeds the fix (a GGA one unless given) until the GPS has saved it: the own
+// ship is there.
+bool sailTo(Plotter& plotter, double latitude, double longitude, const std::string& sentence = {}) {
+    const std::string fix = sentence.empty() ? ggaSentence(latitude, longitude) : sentence;
     return waitUntil(
         [&] {
             feedPlotter(fix);
@@ -358,23 +375,27 @@ TEST(ChartScreenTest, AnEventMarkShowsItsSymbolNotAnEmptyBox) {
         ASSERT_FALSE(!isFrame(window) && over)
             << "\"" << window.name << "\" lies over the own ship's place at " << window.x << "," << window.y;
     }
+    // A disc fills about 3/4 of its square; an empty box only its outline. Until
+    // the chart is painted anew after the last fix the own ship's symbol still
+    // lies over part of the mark: what counts is what the chart then shows.
+    const auto isDisc = [](const Blob& blob, const Screenshot& picture) {
+        return blob.pixels * 10 > blob.width() * blob.height() * 6 && std::abs(blob.width() - blob.height()) <= 2 &&
+               picture.pixel((blob.left + blob.right) / 2, (blob.top + blob.bottom) / 2) == EventMarkRed;
+    };
     std::optional<Blob> mark;
     Screenshot shot;
     waitUntil(
         [&] {
             shot = display.screenshot();
             mark = blobNear(shot, cx, cy, Reach, EventMarkRed);
-            return mark && mark->pixels > 20;
+            return mark && isDisc(*mark, shot);
         },
         StartLimit);
     keepScreenshot(shot, "ChartScreenTest-eventmark");
     ASSERT_TRUE(mark) << "no mark near the chart's centre";
-    // A disc fills about 3/4 of its square; an empty box only its outline.
-    EXPECT_GT(mark->pixels * 10, mark->width() * mark->height() * 6)
-        << mark->pixels << " red pixels in " << mark->width() << " x " << mark->height();
-    EXPECT_NEAR(mark->width(), mark->height(), 2);
-    EXPECT_EQ(shot.pixel((mark->left + mark->right) / 2, (mark->top + mark->bottom) / 2), EventMarkRed)
-        << "the middle is inked";
+    EXPECT_TRUE(isDisc(*mark, shot)) << mark->pixels << " red pixels in " << mark->width() << " x "
+                                     << mark->height() << ", middle "
+                                     << shot.pixel((mark->left + mark->right) / 2, (mark->top + mark->bottom) / 2);
     plotter.signal(SIGTERM);
     EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
 }
@@ -470,8 +491,8 @@ GeoPos positionAt(double latitude, double longitude, int dx, int dy) {
 }
 
 // A route of the waypoints in the route map, blue, three pixels wide, made the
-// active route of the next start.
-void prepareActiveRoute(const std::vector<GeoPos>& waypoints) {
+// active route of the next start unless not `active`.
+void prepareRoute(const std::vector<GeoPos>& waypoints, bool active) {
     FastPlotDB::initialize();
     FastLine route;
     route.setLineType(LINE_TYPE_ROUTE);
@@ -480,7 +501,9 @@ void prepareActiveRoute(const std::vector<GeoPos>& waypoints) {
     const bool added = FastPlotDB::addFastLine(FastPlotDB::routeMapName, route);
     FastPlotDB::release();
     ASSERT_TRUE(added);
-    ASSERT_TRUE(writeRegistryDword(RouteDetailsKey, "active route", static_cast<DWORD>(route.getId())));
+    if (active) {
+        ASSERT_TRUE(writeRegistryDword(RouteDetailsKey, "active route", static_cast<DWORD>(route.getId())));
+    }
 }
 
 // Where the chart's centre lies on the screen: the middle of the chart window,
@@ -611,7 +634,7 @@ TEST(ChartScreenTest, TheRouteSailedShowsItsLegsBeyondTheNextWaypoint) {
     const std::vector<Point> offsets = {{-300, 60}, {250, 60}, {480, -150}, {650, -330}};
     std::vector<GeoPos> waypoints;
     for (const Point& o : offsets) waypoints.push_back(positionAt(Latitude, Longitude, o.x, o.y));
-    prepareActiveRoute(waypoints);
+    prepareRoute(waypoints, true);
     ChartOnScreen screen;
     ASSERT_TRUE(screen.ready()) << screen.plotter.output();
     XDisplay& display = screen.display;
@@ -665,6 +688,346 @@ TEST(ChartScreenTest, TheRouteSailedShowsItsLegsBeyondTheNextWaypoint) {
     for (const int k : {2, 3}) EXPECT_GT(circled(shot, k), 15) << "no arrival circle at waypoint " << k + 1;
     EXPECT_EQ(circled(shot, 0), 0) << "the waypoint behind has no arrival circle";
     EXPECT_GT(pixelsShown(shot, chart, starboardGreen), 100u) << "no cross-track limits";
+    plotter.signal(SIGTERM);
+    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+}
+
+namespace {
+
+constexpr char MovingObjectKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\Static Moving Object Settings";
+constexpr char OwnShipKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\Static Moving Object Settings\\Own Ship Settings";
+
+// An RMC fix at 55 30 N 11 15 E with the speed and course fields as given.
+std::string rmcAtTheCentre(const std::string& speed, const std::string& course) {
+    return zelvo::test::nmeaSentence("GPRMC,120000.00,A,5530.000,N,01115.000,E," + speed + "," + course + ",230394,,");
+}
+
+// The own ship symbol's pen, opaque green: its red fill is the vector's colour.
+bool ownShipPen(std::uint32_t c) { return green(c) > 200 && red(c) < 90 && blue(c) < 90; }
+
+// Where the symbol at the point points, in degrees true on a chart with north up:
+// its outline reaches farthest from the position at the bow, 21 pixels ahead
+// (15 pixels astern at the quarters).
+std::optional<double> symbolDirection(const Screenshot& shot, const ChartView& view, const Point& p) {
+    std::optional<Point> bow;
+    double farthest = 0.0;
+    for (int y = p.y - 30; y <= p.y + 30; ++y)
+        for (int x = p.x - 30; x <= p.x + 30; ++x) {
+            const double d = distanceOf(p, x, y);
+            if (d > 30 || !view.shows(x, y) || !ownShipPen(shot.pixel(x, y)) || d <= farthest) continue;
+            farthest = d;
+            bow = Point{x, y};
+        }
+    if (!bow || farthest < 10) return std::nullopt;
+    const double degrees = std::atan2(bow->x - p.x, p.y - bow->y) * 180.0 / std::numbers::pi;
+    return degrees < 0 ? degrees + 360.0 : degrees;
+}
+
+bool pointsTo(const std::optional<double>& direction, double degrees) {
+    return direction && std::fabs(std::remainder(*direction - degrees, 360.0)) < 10.0;
+}
+
+std::string directionText(const std::optional<double>& direction) {
+    return direction ? std::to_string(*direction) : std::string("no symbol");
+}
+
+} // namespace
+
+// A GPS-only boat: the gyro keeps 300 from the last run but gives nothing. RMC
+// brings 135 at 6 kn: the symbol points 135 with the vector along it from the
+// first fix on. Then RMC leaves the course out: the vector goes, and the symbol
+// keeps pointing 135, second after second.
+TEST(ChartScreenTest, TheOwnShipKeepsPointingWhereItWentWhenTheGpsDropsTheCourse) {
+    constexpr double Latitude = 55.5, Longitude = 11.25;
+    prepareRouteChart(Latitude, Longitude);
+    prepareFedGps(Latitude, Longitude);
+    ASSERT_TRUE(writeRegistryInt(PrimaryGpsKey, "pos type", 3)); // RMC
+    ASSERT_TRUE(writeRegistryDouble(GyroKey, "heading", 300.0));
+    ASSERT_TRUE(writeRegistryDword(OwnShipKey, "alpha percent", 100));
+    // Steady, not blinking: every screenshot shows it.
+    ASSERT_TRUE(writeRegistryBool(KernalSettingsKey, "own ship blink status", false));
+    ASSERT_TRUE(writeRegistryBool(MovingObjectKey, "show headingline", false));
+    ASSERT_TRUE(writeRegistryBool(MovingObjectKey, "show past history OS", false));
+    ChartOnScreen screen;
+    ASSERT_TRUE(screen.ready()) << screen.plotter.output();
+    XDisplay& display = screen.display;
+    Plotter& plotter = screen.plotter;
+    const ChartView& chart = *screen.view;
+    // The vector: 6 minutes at 6 kn, 222 pixels along 135 from the ship, red.
+    const auto vectorRed = [](std::uint32_t c) { return red(c) > 200 && green(c) < 60 && blue(c) < 60; };
+    const auto vectorDrawn = [&](const Screenshot& shot, const Point& ship) {
+        for (const double d : {60.0, 120.0, 180.0}) {
+            const Point at{ship.x + static_cast<int>(std::lround(d * std::sin(135.0 * std::numbers::pi / 180.0))),
+                           ship.y + static_cast<int>(std::lround(d * std::cos(45.0 * std::numbers::pi / 180.0)))};
+            if (pixelsNear(shot, chart, at, 3, vectorRed) == 0) return false;
+        }
+        return true;
+    };
+    // The ship stands at the chart's centre; the screenshot tells where that is.
+    Screenshot shot;
+    std::optional<Point> ship;
+    const auto look = [&] {
+        shot = display.screenshot();
+        ship = chartCentre(shot, *screen.frame);
+        return ship.has_value();
+    };
+    const auto pointing = [&] { return ship ? symbolDirection(shot, chart, *ship) : std::nullopt; };
+
+    const bool vectorCame = waitUntil(
+        [&] {
+            feedPlotter(rmcAtTheCentre("6.0", "135.0"));
+            return (look() && vectorDrawn(shot, *ship)) || !plotter.isRunning();
+        },
+        StartLimit);
+    keepScreenshot(shot, "ChartScreenTest-own-ship-course-135");
+    ASSERT_TRUE(vectorCame && plotter.isRunning())
+        << "no vector along 135 from " << (ship ? std::to_string(ship->x) + "," + std::to_string(ship->y) : "nowhere")
+        << "\n" << plotter.output();
+    EXPECT_TRUE(pointsTo(pointing(), 135.0)) << "with the first course the symbol points " << directionText(pointing());
+
+    const bool vectorWent = waitUntil(
+        [&] {
+            feedPlotter(rmcAtTheCentre("6.0", ""));
+            return (look() && !vectorDrawn(shot, *ship)) || !plotter.isRunning();
+        },
+        StartLimit);
+    keepScreenshot(shot, "ChartScreenTest-own-ship-course-dropped");
+    ASSERT_TRUE(vectorWent && plotter.isRunning()) << "the vector stayed without a course\n" << plotter.output();
+    EXPECT_TRUE(pointsTo(pointing(), 135.0)) << "the course dropped, the symbol points " << directionText(pointing());
+    // For longer than a fresh course counts as fresh.
+    const auto until = std::chrono::steady_clock::now() + 25s;
+    while (std::chrono::steady_clock::now() < until) {
+        feedPlotter(rmcAtTheCentre("6.0", ""));
+        ASSERT_TRUE(look()) << "no chart below the menu bar";
+        ASSERT_TRUE(pointsTo(pointing(), 135.0)) << "without a course the symbol points " << directionText(pointing());
+        EXPECT_FALSE(vectorDrawn(shot, *ship)) << "a course that is gone steers a vector";
+    }
+    keepScreenshot(shot, "ChartScreenTest-own-ship-course-dropped-later");
+    plotter.signal(SIGTERM);
+    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+}
+
+
+namespace {
+
+// The menu bar's Route menu and its item that opens the route list.
+constexpr int RouteMenu = 8;
+constexpr int ActiveRouteItem = 1;
+// The route list's size in dialog units, its first row, its Activate and Close buttons.
+constexpr DialogUnits RoutesSize{246, 156};
+constexpr Point FirstRoute{105, 24}, ActivateButton{32, 14}, CloseButton{214, 142};
+// The own ship's symbol lies within this many pixels of its position.
+constexpr int OwnShipReach = 40;
+
+// A receiver that sends the fix once a second while it lives: the own ship keeps
+// a current position and course however long the test waits, and no alarm of
+// a lost fix comes between the test and the windows it drives.
+class SteadyFix {
+public:
+    explicit SteadyFix(std::string fix)
+        : sender([fix = std::move(fix)](const std::stop_token& stop) {
+              while (!stop.stop_requested()) {
+                  feedPlotter(fix);
+                  // The receiver's pace, not a wait for a result.
+                  for (int i = 0; i < 10 && !stop.stop_requested(); ++i) std::this_thread::sleep_for(100ms);
+              }
+          }) {}
+
+private:
+    std::jthread sender;
+};
+
+// Points every 10 pixels from a to b, both included.
+std::vector<Point> pointsFrom(const Point& a, const Point& b) {
+    const int steps = std::max(1, static_cast<int>(distanceOf(a, b.x, b.y) / 10.0));
+    std::vector<Point> points;
+    for (int i = 0; i <= steps; ++i)
+        points.push_back(Point{a.x + (b.x - a.x) * i / steps, a.y + (b.y - a.y) * i / steps});
+    return points;
+}
+
+std::string describe(const XWindow& w) {
+    return "\"" + w.name + "\" " + std::to_string(w.width) + "x" + std::to_string(w.height) + "+" +
+           std::to_string(w.x) + "+" + std::to_string(w.y);
+}
+
+} // namespace
+
+// Route > Active route..., the route chosen and activated as the navigator does
+// it, with the ship in the bottom left corner of the chart heading for the top
+// right one, where the route ends: the route panel that opens then covers
+// neither the own ship, nor the water ahead of it (its six-minute vector), nor
+// the legs still to sail, which the screen still shows.
+TEST(ChartScreenTest, TheRoutePanelOpenedOnActivateLeavesTheShipTheWayAheadAndTheRouteFree) {
+    constexpr double Latitude = 55.5, Longitude = 11.25;
+    prepareRouteChart(Latitude, Longitude);
+    prepareFedGps(Latitude, Longitude);
+    ASSERT_TRUE(writeRegistryInt(PrimaryGpsKey, "pos type", 3));
+    // Offsets from the chart's centre: the ship, and the route from behind it to
+    // the top right corner. At 10 knots the vector (six minutes) reaches a mile,
+    // 370 pixels, on 045.
+    const Point ship{-700, 330};
+    const double course = 45.0, speed = 10.0;
+    const Point vectorEnd{ship.x + 262, ship.y - 262};
+    const std::vector<Point> offsets = {{-820, 420}, {-450, 200}, {200, -100}, {780, -380}};
+    std::vector<GeoPos> waypoints;
+    for (const Point& o : offsets) waypoints.push_back(positionAt(Latitude, Longitude, o.x, o.y));
+    prepareRoute(waypoints, false);
+    // Where a sentence can put it: on a thousandth of a minute.
+    const auto onSentence = [](double degrees) { return std::round(degrees * 60000.0) / 60000.0; };
+    const GeoPos exact = positionAt(Latitude, Longitude, ship.x, ship.y);
+    const GeoPos shipAt(onSentence(exact.getLat()), onSentence(exact.getLon()));
+    const std::string fix = rmcSentence(shipAt.getLat(), shipAt.getLon(), course, speed);
+
+    ChartOnScreen screen;
+    ASSERT_TRUE(screen.ready()) << screen.plotter.output();
+    XDisplay& display = screen.display;
+    Plotter& plotter = screen.plotter;
+    const ChartView& chart = *screen.view;
+    ASSERT_TRUE(sailTo(plotter, shipAt.getLat(), shipAt.getLon(), fix)) << plotter.output();
+    std::optional<SteadyFix> receiver(std::in_place, fix);
+    const std::optional<Point> centre = chartCentre(display.screenshot(), *screen.frame);
+    ASSERT_TRUE(centre) << "no chart below the menu bar";
+    const auto onScreen = [&](const Point& o) { return Point{centre->x + o.x, centre->y + o.y}; };
+
+    ASSERT_TRUE(openMenu(display, *screen.frame, RouteMenu)) << plotter.output();
+    ASSERT_TRUE(runMenuItem(display, ActiveRouteItem));
+    const std::optional<XWindow> list = settledWindow(display, "Routes");
+    if (!list) keepScreenshot(display.screenshot(), "ChartScreenTest-no-route-list");
+    ASSERT_TRUE(list) << plotter.output();
+    const auto part = [&](const Point& at, int reach) {
+        return display.screenshot().crop(list->x + at.x * list->width / RoutesSize.width - reach,
+                                         list->y + at.y * list->height / RoutesSize.height - reach, 2 * reach,
+                                         2 * reach);
+    };
+    // The route chosen: Activate comes alive. Activated: the list marks it.
+    const Screenshot idleButton = part(ActivateButton, 12);
+    ASSERT_TRUE(clickInDialog(display, *list, RoutesSize, FirstRoute.x, FirstRoute.y));
+    ASSERT_TRUE(waitUntil([&] { return part(ActivateButton, 12).differingPixels(idleButton) > 10; }, StartLimit))
+        << "no route to choose";
+    const Screenshot chosen = part(FirstRoute, 60);
+    ASSERT_TRUE(clickInDialog(display, *list, RoutesSize, ActivateButton.x, ActivateButton.y));
+    ASSERT_TRUE(waitUntil([&] { return part(FirstRoute, 60).differingPixels(chosen) > 10; }, StartLimit))
+        << "the route was not activated";
+    keepScreenshot(display.screenshot(), "ChartScreenTest-route-activated");
+    ASSERT_TRUE(clickInDialog(display, *list, RoutesSize, CloseButton.x, CloseButton.y));
+    const std::optional<XWindow> panel = settledWindow(display, "Route information");
+    ASSERT_TRUE(panel) << plotter.output();
+    const auto routeBlue = [](std::uint32_t c) { return blue(c) > 200 && red(c) < 40 && green(c) < 40; };
+    // The legs still to sail, from the ship to the next waypoint and on.
+    std::vector<Point> legs = pointsFrom(onScreen(ship), onScreen(offsets[1]));
+    for (std::size_t k = 2; k < offsets.size(); ++k)
+        for (const Point& p : pointsFrom(onScreen(offsets[k - 1]), onScreen(offsets[k]))) legs.push_back(p);
+    // Drawn where no panel of the start lies, sampled away from the waypoints' marks.
+    std::vector<Point> drawn;
+    for (std::size_t k = 2; k < offsets.size(); ++k)
+        for (const double t : {0.3, 0.5, 0.7}) {
+            const Point a = onScreen(offsets[k - 1]), b = onScreen(offsets[k]);
+            const Point p{static_cast<int>(std::lround(a.x + t * (b.x - a.x))), static_cast<int>(std::lround(a.y + t * (b.y - a.y)))};
+            if (chart.shows(p.x, p.y)) drawn.push_back(p);
+        }
+    Screenshot shot;
+    waitUntil(
+        [&] {
+            shot = display.screenshot();
+            return std::all_of(drawn.begin(), drawn.end(),
+                               [&](const Point& p) { return pixelsNear(shot, chart, p, 4, routeBlue) > 0; });
+        },
+        StartLimit);
+    keepScreenshot(shot, "ChartScreenTest-route-panel");
+    const Area covered = areaOf(*panel);
+    const Point at = onScreen(ship);
+    for (int y = at.y - OwnShipReach; y <= at.y + OwnShipReach; y += 4)
+        for (int x = at.x - OwnShipReach; x <= at.x + OwnShipReach; x += 4)
+            ASSERT_FALSE(covered.contains(x, y)) << describe(*panel) << " over the own ship at " << at.x << "," << at.y;
+    for (const Point& p : pointsFrom(at, onScreen(vectorEnd)))
+        ASSERT_FALSE(covered.contains(p.x, p.y)) << describe(*panel) << " over the water ahead at " << p.x << "," << p.y;
+    for (const Point& p : legs)
+        ASSERT_FALSE(covered.contains(p.x, p.y)) << describe(*panel) << " over the route at " << p.x << "," << p.y;
+    ASSERT_GE(drawn.size(), 3u) << "the start's panels hide the route";
+    for (const Point& p : drawn) EXPECT_GT(pixelsNear(shot, chart, p, 4, routeBlue), 0) << "the leg at " << p.x << "," << p.y;
+    receiver.reset();
+    plotter.signal(SIGTERM);
+    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+}
+
+// The own ship's track is drawn along the way it sailed, up to the ship, and
+// drawn again where the chart shows it after a zoom, also as it grows on. The
+// map of the track is not shown: what shows of the track is drawn by its
+// recorder alone.
+TEST(ChartScreenTest, TheOwnShipsTrackFollowsItsWayAndTheChartsZoom) {
+    constexpr double Latitude = 55.5, Longitude = 11.25;
+    prepareRouteChart(Latitude, Longitude);
+    prepareFedGps(Latitude, Longitude);
+    // Every fix a track point, drawn magenta, three pixels wide, opaque.
+    ASSERT_TRUE(writeRegistryDword(UserPlotKey, "alpha percent", 0));
+    TrackLineSettings track;
+    track.setSeconds(0);
+    track.setFathoms(0);
+    track.setLineAttributes(UserLineAttributes(0, UserLineAttributes::Medium, ColorRGBA(255, 0, 255)));
+    track.save(OwnShipTrackerRegistryKey);
+    FastPlotDB::initialize();
+    const std::string map = FastPlotDB::createNewMap("Watch", 0);
+    ASSERT_FALSE(map.empty());
+    ASSERT_TRUE(FastPlotDB::setActiveMap(map));
+    ASSERT_TRUE(FastPlotDB::setShowMaps({}));
+    const std::filesystem::path trackFile = FastPlotDB::getVesselTrackFilePath(map);
+    FastPlotDB::release();
+
+    ChartOnScreen screen;
+    ASSERT_TRUE(screen.ready()) << screen.plotter.output();
+    XDisplay& display = screen.display;
+    Plotter& plotter = screen.plotter;
+    const ChartView& chart = *screen.view;
+    ASSERT_TRUE(sailTo(plotter, Latitude, Longitude)) << plotter.output();
+    const std::optional<Point> centre = chartCentre(display.screenshot(), *screen.frame);
+    ASSERT_TRUE(centre) << "no chart below the menu bar";
+    const auto magenta = [](std::uint32_t c) {
+        return red(c) > 90 && blue(c) > 90 && green(c) < 60 && std::abs(red(c) - blue(c)) < 40;
+    };
+    ASSERT_EQ(pixelsShown(display.screenshot(), chart, magenta), 0u) << "magenta before any track";
+
+    ASSERT_TRUE(display.typeKeys(*screen.frame, {"F1"}));
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(trackFile) || !plotter.isRunning(); }, StartLimit))
+        << "F1 started no track";
+    // East, south, east again; in pixels from the chart's centre at 1 : 20000.
+    const std::vector<Point> way = {{0, 0}, {150, 0}, {300, 0}, {300, 150}, {450, 150}};
+    // A fix gives thousandths of a minute.
+    const auto sailToPixel = [&](const Point& at) {
+        const GeoPos p = positionAt(Latitude, Longitude, at.x, at.y);
+        return sailTo(plotter, std::round(p.getLat() * 60000.0) / 60000.0, std::round(p.getLon() * 60000.0) / 60000.0);
+    };
+    for (std::size_t k = 1; k < way.size(); ++k) ASSERT_TRUE(sailToPixel(way[k])) << plotter.output();
+    // The middle of each leg, in the chart's pixels at a zoom of the centre.
+    const auto legMiddle = [&](std::size_t leg, double zoom) {
+        return Point{centre->x + static_cast<int>(std::lround((way[leg].x + way[leg + 1].x) / 2.0 / zoom)),
+                     centre->y + static_cast<int>(std::lround((way[leg].y + way[leg + 1].y) / 2.0 / zoom))};
+    };
+    const auto legsDrawn = [&](const Screenshot& shot, std::size_t legs, double zoom) {
+        for (std::size_t leg = 0; leg < legs; ++leg)
+            if (pixelsNear(shot, chart, legMiddle(leg, zoom), 3, magenta) == 0) return false;
+        return true;
+    };
+    Screenshot shot;
+    waitUntil([&] { return legsDrawn(shot = display.screenshot(), 4, 1.0); }, StartLimit);
+    keepScreenshot(shot, "ChartScreenTest-own-track");
+    EXPECT_TRUE(legsDrawn(shot, 4, 1.0)) << "the track does not follow the way sailed";
+
+    // Zoomed out by half (keypad minus, round the chart's centre): the track
+    // shrinks towards the centre and is no longer where it was.
+    ASSERT_TRUE(display.typeKeys(*screen.frame, {"KP_Subtract"}));
+    waitUntil([&] { return legsDrawn(shot = display.screenshot(), 4, 1.5); }, StartLimit);
+    keepScreenshot(shot, "ChartScreenTest-own-track-zoomed-out");
+    EXPECT_TRUE(legsDrawn(shot, 4, 1.5)) << "the track is not drawn where the zoomed chart shows its way";
+    EXPECT_EQ(pixelsNear(shot, chart, legMiddle(3, 1.0), 3, magenta), 0) << "the last leg still at its old place";
+
+    // Sailed on south: the new leg joins the track at the new scale.
+    ASSERT_TRUE(sailToPixel(Point{450, 300})) << plotter.output();
+    const Point newLeg{centre->x + 300, centre->y + 150};
+    waitUntil([&] { return pixelsNear(shot = display.screenshot(), chart, newLeg, 3, magenta) > 0; }, StartLimit);
+    keepScreenshot(shot, "ChartScreenTest-own-track-sailed-on");
+    EXPECT_GT(pixelsNear(shot, chart, newLeg, 3, magenta), 0) << "the leg sailed after the zoom is not drawn";
+    EXPECT_TRUE(legsDrawn(shot, 4, 1.5));
     plotter.signal(SIGTERM);
     EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
 }

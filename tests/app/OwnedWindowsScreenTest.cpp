@@ -7,6 +7,7 @@
 // the program places lie inside the work area, off the menu bar, and go with
 // the chart when it moves. A desktop whose window manager is not installed is
 // skipped; openbox and mutter always are (scripts/deps.sh).
+#include "MenuDriving.h"
 #include "PlotterProcess.h"
 #include "ProgramStoreKeys.h"
 
@@ -32,6 +33,7 @@ using namespace std::chrono_literals;
 using zelvo::test::Desktop;
 using zelvo::test::desktopName;
 using zelvo::test::keepScreenshot;
+using zelvo::test::MenuBarHeight;
 using zelvo::test::ScreenBox;
 using zelvo::test::isInstalled;
 using zelvo::test::named;
@@ -52,10 +54,8 @@ constexpr double Latitude = 55.5, Longitude = 11.25;
 // The own ship's symbol and the mark of its lost fix lie within this many pixels
 // of its position.
 constexpr int OwnShipReach = 40;
-// The menu bar is well within the frame's top 40 pixels, and whatever the font
-// at least 18 pixels high.
+// The menu bar is well within the frame's top 40 pixels.
 constexpr int MenuBar = 40;
-constexpr int MenuBarAtLeast = 18;
 // The menu bar's titles, from the left: Targets is the tenth; its first item
 // opens the target list.
 constexpr int TargetsMenu = 9;
@@ -205,7 +205,7 @@ void expectInsideTheWorkAreaAndOffTheMenuBar(const XDisplay& display, const std:
     const ScreenBox area = display.workArea();
     const std::optional<XWindow> frame = frameOf(windows);
     ASSERT_TRUE(frame);
-    const Box menuBar{frame->x, frame->y, frame->right(), frame->y + MenuBarAtLeast};
+    const Box menuBar{frame->x, frame->y, frame->right(), frame->y + MenuBarHeight};
     for (const XWindow& window : windows) {
         const XWindow outer = display.framed(window);
         EXPECT_TRUE(area.contains(outer)) << describe(outer) << " reaches out of the work area " << area.left << ","

@@ -420,6 +420,21 @@ bool XDisplay::movePointer(int x, int y) const {
     return code == 0;
 }
 
+bool XDisplay::drag(int fromX, int fromY, int toX, int toY) const {
+    std::vector<std::string> arguments = {"xdotool", "mousemove", "--sync", std::to_string(fromX), std::to_string(fromY),
+                                          "mousedown", "1"};
+    constexpr int Steps = 4;
+    for (int step = 1; step <= Steps; ++step)
+        for (const std::string& word : {std::string("mousemove"), std::string("--sync"),
+                                        std::to_string(fromX + (toX - fromX) * step / Steps),
+                                        std::to_string(fromY + (toY - fromY) * step / Steps)})
+            arguments.push_back(word);
+    arguments.insert(arguments.end(), {"mouseup", "1"});
+    int code = 0;
+    run(arguments, &code);
+    return code == 0;
+}
+
 bool XDisplay::minimise(const XWindow& window, const XWindow& witness, int x, int y) const {
     // One connection: the manager gets the minimise before the move.
     int code = 0;
@@ -695,81 +710,6 @@ std::optional<fs::path> screenshotFolder() {
 
 void keepScreenshot(const Screenshot& picture, const std::string& name) {
     if (const auto folder = screenshotFolder()) picture.savePng(*folder / (name + ".png"));
-}
-
-// --- the main window's menu bar ------------------------------------------------------------
-
-namespace {
-
-// Whatever the font, the menu bar is at least this high.
-constexpr int MenuBarAtLeast = 18;
-// How long a menu may take to show on a loaded machine.
-constexpr auto MenuLimit = std::chrono::seconds(20);
-
-// A window shown now that was not before (a menu that opened).
-std::optional<XWindow> newWindow(const std::vector<XWindow>& before, const std::vector<XWindow>& now) {
-    for (const XWindow& window : now)
-        if (std::none_of(before.begin(), before.end(), [&](const XWindow& b) { return b.id == window.id; }))
-            return window;
-    return std::nullopt;
-}
-
-// Waits until a window that was not there before shows, painted (the menu that
-// opened), and returns it.
-std::optional<XWindow> waitForNewMenu(const XDisplay& display, const std::vector<XWindow>& before) {
-    std::optional<XWindow> menu;
-    const bool shown = waitUntil(
-        [&] {
-            menu = newWindow(before, display.windows());
-            return menu && display.screenshot().crop(*menu).colourCount() > 1;
-        },
-        MenuLimit);
-    return shown ? menu : std::nullopt;
-}
-
-// Types the keys and waits until the menu they open shows, painted: keys typed
-// before that would reach the window under it (a loaded machine can take a
-// while to open a menu).
-bool pressKeysOpeningMenu(const XDisplay& display, const std::vector<std::string>& keys) {
-    const std::vector<XWindow> before = display.windows();
-    return display.pressKeys(keys) && waitForNewMenu(display, before);
-}
-
-} // namespace
-
-bool openMenu(const XDisplay& display, const XWindow& mainWindow, int place) {
-    // The keys go to the main window: a window that opened by itself (the alarm
-    // window) may hold the keyboard, and a manager may hand it over only after
-    // the menu has opened.
-    if (!display.activate(mainWindow) ||
-        !waitUntil([&] { return display.keyboardFocus() == mainWindow.id; }, MenuLimit))
-        return false;
-    const std::vector<XWindow> before = display.windows();
-    if (!display.click(mainWindow.x + 12, mainWindow.y + MenuBarAtLeast / 2)) return false;
-    const std::optional<XWindow> first = waitForNewMenu(display, before);
-    if (!first) return false;
-    // Escape leaves the menu for the bar. Until the program has taken it, the
-    // menu holds the keyboard, and a key typed meanwhile would go to the menu
-    // that is going: the keys to the title wait until it has gone.
-    const auto menuGone = [&] {
-        const std::vector<XWindow> now = display.windows();
-        return std::none_of(now.begin(), now.end(), [&](const XWindow& window) { return window.id == first->id; });
-    };
-    if (!display.pressKeys({"Escape"}) || !waitUntil(menuGone, MenuLimit)) return false;
-    std::vector<std::string> keys(static_cast<std::size_t>(place), "Right");
-    keys.push_back("Return");
-    return pressKeysOpeningMenu(display, keys);
-}
-
-bool runMenuItem(const XDisplay& display, int item, int subItem) {
-    std::vector<std::string> keys(static_cast<std::size_t>(item), "Down");
-    if (subItem >= 0) {
-        keys.push_back("Right");
-        if (!pressKeysOpeningMenu(display, keys)) return false;
-        keys.assign(static_cast<std::size_t>(subItem), "Down");
-    }
-    keys.push_back("Return");
-    return display.pressKeys(keys);
 }
 
 // --- the plotter ---------------------------------------------------------------------

@@ -107,6 +107,9 @@ public:
     bool click(int x, int y, int button = 1) const;
     // Moves the pointer without a click.
     bool movePointer(int x, int y) const;
+    // Presses the left button at one place, moves the pointer to the other in
+    // a few steps and lets go there, as the navigator drags.
+    bool drag(int fromX, int fromY, int toX, int toY) const;
     // Asks the window manager to minimise the window as its minimise button does
     // (WM_CHANGE_STATE to IconicState), then to move the witness (another
     // window) to the point, and waits until the witness stands there: the
@@ -178,16 +181,6 @@ private:
     std::vector<int> m_otherPrograms;
     std::string m_name;
 };
-
-// The main window's menu bar, driven with the keys as the navigator drives it.
-// Opens the menu of that place on the bar (0: the first title) with its first
-// item active: the main window activated, a click on the first title, Escape to
-// leave its menu for the bar, the keys to the title, and Return; true once the
-// menu shows.
-bool openMenu(const XDisplay& display, const XWindow& mainWindow, int place);
-// Runs the item of the open menu with the keys: down to it (the menu skips the
-// items that are disabled), and into a submenu's item the same way.
-bool runMenuItem(const XDisplay& display, int item, int subItem = -1);
 
 // A ZelvoC process with the test's settings store, program folder and runtime
 // folder, its standard output and error in a file.

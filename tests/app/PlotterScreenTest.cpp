@@ -1,6 +1,7 @@
 // What the navigator sees of the running plotter on an ordinary desktop: a
 // private X server with a window manager (openbox), read back from the server's
 // pixels. Set ZELVO_SCREENSHOTS to a folder to keep the pictures.
+#include "MenuDriving.h"
 #include "PlotterProcess.h"
 #include "ProgramStoreKeys.h"
 
@@ -39,8 +40,12 @@ using zelvo::test::named;
 using zelvo::test::nmeaSentence;
 using zelvo::test::waitUntil;
 using zelvo::test::Desktop;
+using zelvo::test::DialogUnits;
+using zelvo::test::clickInDialog;
+using zelvo::test::MenuBarHeight;
 using zelvo::test::openMenu;
 using zelvo::test::runMenuItem;
+using zelvo::test::settledWindow;
 
 namespace {
 
@@ -54,8 +59,6 @@ const std::vector<std::string> FirstRunWindows = {"Primary GPS", "Cursor", "Gyro
                                                   "Scale",       "Track timer", "Draw"};
 // The width of the status strip at the left of the GPS, gyro and echo-sounder panels.
 constexpr int StatusStrip = 16;
-// Whatever the font, the menu bar is at least this high.
-constexpr int MenuBarHeight = 18;
 
 bool isFrame(const XWindow& window) { return window.name.rfind("Zelvo+", 0) == 0; }
 
@@ -172,15 +175,6 @@ constexpr int InstrumentsMenu = 5;
 constexpr int PortAssignmentItem = 0;
 constexpr int PortSetupItem = 1;
 
-// A place in a dialog given in its dialog units, by the dialog's size in them.
-struct DialogUnits {
-    int width, height;
-};
-
-bool clickInDialog(const XDisplay& display, const XWindow& dialog, DialogUnits size, int x, int y) {
-    return display.click(dialog.x + x * dialog.width / size.width, dialog.y + y * dialog.height / size.height);
-}
-
 // The key names that type the text.
 std::vector<std::string> keysOf(const std::string& text) {
     std::vector<std::string> keys;
@@ -199,26 +193,6 @@ std::vector<std::string> keysOf(const std::string& text) {
 // Waits until no window of that name is shown.
 bool gone(const XDisplay& display, const std::string& name) {
     return waitUntil([&] { return !display.findWindow(name); }, StartLimit);
-}
-
-// The window of that name once it stands still: a window is placed anew once
-// its frame is known, and on a loaded desktop that can come after it was first
-// seen, so clicks aimed at its first place would miss.
-std::optional<XWindow> settledWindow(const XDisplay& display, const std::string& name) {
-    std::optional<XWindow> last;
-    std::optional<XWindow> settled;
-    waitUntil(
-        [&] {
-            const std::optional<XWindow> now = display.findWindow(name);
-            if (now && last && now->x == last->x && now->y == last->y && now->width == last->width &&
-                now->height == last->height)
-                settled = now;
-            last = now;
-            if (!settled) std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            return settled.has_value();
-        },
-        StartLimit);
-    return settled;
 }
 
 } // namespace

@@ -15,11 +15,13 @@
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
 #include "platform/SettingsStore.h"
+#include "support/OtherUser.h"
 #include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -40,6 +42,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -268,6 +271,19 @@ private:
     bool m_set = false;
     std::string m_error;
 };
+
+// The names in a folder, each with its owner and permissions.
+std::vector<std::string> folderEntries(const fs::path& folder) {
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        struct stat status {};
+        ::lstat(entry.path().c_str(), &status);
+        entries.push_back(entry.path().filename().string() + " uid " + std::to_string(status.st_uid) + " mode " +
+                          std::to_string(status.st_mode & 07777));
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
 
 // A settings store holding the settings of a run that asks nothing at its start.
 void writeStoreThatSkipsTheDisclaimer(const fs::path& file) {
@@ -502,6 +518,67 @@ TEST(ShutDownProgramTest, TheCloseWritesNothingAfterTheStoreClosedAndAKillLeaves
     }
 }
 
+// The close saves twice: every setting first (the close save), then what the
+// parts keep as they end (the exit save). On a disk with room for the smaller
+// exit save but not for the close save, the refused close save leaves the room
+// it took in the store's log, where the exit save would fit. It does not land
+// alone: the store is left as before, whole, as a kill before the first save
+// leaves it, never with the end's keys new and the close's old, as no kill
+// leaves it.
+TEST(ShutDownProgramTest, OnADiskTooFullForTheCloseSaveTheExitSaveDoesNotLandAlone) {
+    zelvo::test::SmallDisk disk(8 * 1024 * 1024);
+    if (!disk.ok()) GTEST_SKIP() << disk.error();
+    const fs::path store = disk.folder() / "registry.db";
+    writeStoreThatSkipsTheDisclaimer(store);
+    const std::map<std::string, std::string> environment = {{"ZELVO_REGISTRY", store.string()}};
+    {
+        // A first run leaves every key the close writes in the store.
+        Plotter first(nullptr, {}, environment);
+        ASSERT_TRUE(waitUntilRunning(first)) << first.output();
+        first.signal(SIGTERM);
+        ASSERT_EQ(first.waitForExit(ProgramEndLimit), 0) << first.output();
+    }
+    // A second shows how much each save adds to the store's log.
+    std::uintmax_t closeSave = 0;
+    std::uintmax_t exitSave = 0;
+    {
+        const fs::path watch = freshDir("store-watch");
+        std::map<std::string, std::string> watched = environment;
+        watched["LD_PRELOAD"] = STORE_COMMIT_WATCH;
+        watched["ZELVO_TEST_STORE_WATCH"] = watch.string();
+        Plotter measured(nullptr, {}, watched);
+        ASSERT_TRUE(waitUntilRunning(measured)) << measured.output();
+        ASSERT_TRUE(changeEveryDword(store));
+        std::ofstream(watch / "armed").flush();
+        measured.signal(SIGTERM);
+        ASSERT_EQ(measured.waitForExit(ProgramEndLimit), 0) << measured.output();
+        ASSERT_EQ(readText(watch / "events"), "commit 1\ncommit 2\nclose\n");
+        const auto log = [&](const char* copy) { return fs::file_size(watch / copy / "registry.db-wal"); };
+        closeSave = log("2") - log("1");
+        exitSave = log("close") - log("2");
+        ASSERT_GT(closeSave, exitSave + 8192) << "no disk takes the exit save and not the close save";
+    }
+
+    Plotter plotter(nullptr, {}, environment);
+    ASSERT_TRUE(waitUntilRunning(plotter)) << plotter.output();
+    ASSERT_TRUE(changeEveryDword(store));
+    const StoreImage before = readStoreImage(store);
+    disk.fill();
+    disk.shrinkFillerBy((closeSave + exitSave) / 2);
+    plotter.signal(SIGTERM);
+    ASSERT_EQ(plotter.waitForExit(ProgramEndLimit), 0) << plotter.output();
+    disk.empty();
+
+    const StoreImage after = readStoreImage(store);
+    const auto changed = [&](const char* key) {
+        return before.count(key) == 0 || after.count(key) == 0 || before.at(key) != after.at(key);
+    };
+    ASSERT_FALSE(changed("SOFTWARE\\Zelvo\\Zelvo-C III\\Kernal Settings")) << "the disk took the close save";
+    for (const char* key : {"SOFTWARE\\Zelvo\\Zelvo-C III\\Route Manager\\Route Details",
+                            "SOFTWARE\\Zelvo\\Zelvo-C III\\DepthDB", "SOFTWARE\\Zelvo\\Zelvo-C III\\GPS View"})
+        EXPECT_FALSE(changed(key)) << key << " is saved at the end though the close save was not";
+}
+
 // What the system says of an error in the language the plotter inherits from the
 // environment, as the plotter itself says it.
 std::string plotterErrorText(int error) {
@@ -513,9 +590,11 @@ std::string plotterErrorText(int error) {
 }
 
 // A settings store that may be read but not written (an immutable file, a store
-// on a read-only mount, another user's file), or a folder where the store
-// should be: the plotter says once, in a box at its start, what it will not
-// keep, and runs on the settings it could read. Nothing of the store changes.
+// on a read-only mount, another user's file in a folder they share), or a
+// folder where the store should be: the plotter says once, in a box at its
+// start, what it will not keep, and runs on the settings it could read. Nothing
+// of the store changes and nothing is added beside it: another user's store is
+// written by its owner afterwards as before.
 TEST(ShutDownProgramTest, ASettingsStoreThatCannotBeWrittenIsToldOnceAtTheStart) {
     enum class Store { Immutable, OnReadOnlyMount, AnotherUsers, AFolder };
     struct Case {
@@ -540,7 +619,10 @@ TEST(ShutDownProgramTest, ASettingsStoreThatCannotBeWrittenIsToldOnceAtTheStart)
                 continue;
             }
         }
-        const fs::path folder = disk ? disk->folder() : freshDir("settings");
+        const bool asSecondUser = c.store == Store::AnotherUsers && ::geteuid() == 0;
+        std::unique_ptr<zelvo::test::SharedFolder> shared;
+        if (asSecondUser) shared = std::make_unique<zelvo::test::SharedFolder>();
+        const fs::path folder = disk ? disk->folder() : shared ? shared->path() : freshDir("settings");
         const fs::path store = folder / "registry.db";
         if (c.store == Store::AFolder) fs::create_directories(store);
         else writeStoreThatSkipsTheDisclaimer(store);
@@ -561,11 +643,11 @@ TEST(ShutDownProgramTest, ASettingsStoreThatCannotBeWrittenIsToldOnceAtTheStart)
             break;
         case Store::AnotherUsers:
             fs::permissions(store, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-            if (::geteuid() == 0) {
+            if (asSecondUser) {
                 // The super-user's rights would write it anyway: the plotter runs
                 // without them, on a file of another user.
                 fs::permissions(store, fs::perms::owner_write, fs::perm_options::add);
-                ASSERT_EQ(::chown(store.c_str(), 65534, 65534), 0) << std::strerror(errno);
+                ASSERT_EQ(::chown(store.c_str(), zelvo::test::NobodyId, zelvo::test::NobodyId), 0) << std::strerror(errno);
                 program = "/usr/bin/setpriv";
                 arguments = {"--inh-caps=-all", "--bounding-set=-all", "--", ZELVOC_PATH};
             }
@@ -573,6 +655,7 @@ TEST(ShutDownProgramTest, ASettingsStoreThatCannotBeWrittenIsToldOnceAtTheStart)
         case Store::AFolder: break;
         }
         const std::string before = fs::is_regular_file(store) ? readText(store) : std::string();
+        const std::vector<std::string> folderBefore = folderEntries(folder);
         const std::map<std::string, std::string> environment = {{"ZELVO_REGISTRY", store.string()}};
 
         // Where no one answers boxes, the plotter says what it shows.
@@ -601,6 +684,16 @@ TEST(ShutDownProgramTest, ASettingsStoreThatCannotBeWrittenIsToldOnceAtTheStart)
             EXPECT_TRUE(fs::is_empty(store));
         } else {
             EXPECT_EQ(readText(store), before) << "the store is as it was";
+        }
+        EXPECT_EQ(folderEntries(folder), folderBefore) << "nothing was made beside the store";
+        if (asSecondUser) {
+            const int ownerWrites = zelvo::test::runUnprivileged(
+                [&] {
+                    zelvo::platform::SettingsStore owners(store);
+                    return !owners.isReadOnly() && owners.writeDword(ProductRegistryKey, "owner was here", 1) ? 0 : 1;
+                },
+                zelvo::test::NobodyId);
+            EXPECT_EQ(ownerWrites, 0) << "the owner may write the store after the second user's runs";
         }
     }
 }

@@ -6,7 +6,8 @@
 // a copy of the store's files (the database and its log or journal) in a folder
 // "<n>" there: what a kill at that moment leaves on the disk. A kill between two
 // commits leaves what a kill just before the later one leaves, since SQLite makes
-// a transaction reach the file whole or not at all.
+// a transaction reach the file whole or not at all. Before the close, the copy
+// goes to "close": what the last commit left.
 #include <sqlite3.h>
 
 #include <dlfcn.h>
@@ -52,11 +53,8 @@ void note(const std::string& event) {
     std::ofstream(folder() / "events", std::ios::app) << event << '\n';
 }
 
-int beforeCommit(void*) {
-    if (!armed()) return 0;
-    std::lock_guard lock(watch().mutex);
-    const int number = ++watch().snapshots;
-    const fs::path copy = folder() / std::to_string(number);
+void copyStore(const std::string& name) {
+    const fs::path copy = folder() / name;
     const fs::path store = environment("ZELVO_REGISTRY");
     std::error_code error;
     fs::create_directories(copy, error);
@@ -64,6 +62,13 @@ int beforeCommit(void*) {
         const fs::path file = store.string() + suffix;
         if (fs::exists(file, error)) fs::copy_file(file, copy / (store.filename().string() + suffix), error);
     }
+}
+
+int beforeCommit(void*) {
+    if (!armed()) return 0;
+    std::lock_guard lock(watch().mutex);
+    const int number = ++watch().snapshots;
+    copyStore(std::to_string(number));
     note("commit " + std::to_string(number));
     return 0;
 }
@@ -80,7 +85,9 @@ bool isStore(const char* filename) {
 
 void forget(sqlite3* db) {
     std::lock_guard lock(watch().mutex);
-    if (watch().connections.erase(db) != 0 && armed()) note("close");
+    if (watch().connections.erase(db) == 0 || !armed()) return;
+    copyStore("close");
+    note("close");
 }
 
 } // namespace

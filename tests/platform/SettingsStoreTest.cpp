@@ -1,6 +1,7 @@
 #include "platform/SettingsStore.h"
 
 #include "platform/DiskFullNotice.h"
+#include "support/OtherUser.h"
 #include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 
@@ -10,14 +11,13 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <linux/capability.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace zelvo::platform;
+using zelvo::test::runUnprivileged;
 
 namespace {
 std::vector<std::uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
@@ -406,12 +406,7 @@ TEST_F(SettingsStoreTest, AStoreThatMayNotBeWrittenIsStillRead) {
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct none[2]{};
-        if (::syscall(SYS_capset, &header, none) != 0) ::_exit(100);
+    const int failures = runUnprivileged([&] {
         SettingsStore s(file);
         int failures = 0;
         if (!s.isOpen() || !s.isReadOnly()) failures |= 1;
@@ -422,18 +417,153 @@ TEST_F(SettingsStoreTest, AStoreThatMayNotBeWrittenIsStillRead) {
         if (s.openProblem().kind != SettingsStoreProblem::Kind::ReadOnly ||
             s.openProblem().reason != std::strerror(EACCES))
             failures |= 32;
-        ::_exit(failures);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+        return failures;
+    });
     fs::permissions(dir, fs::perms::owner_all);
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1 not open read-only, 2 values not read, 4 a change succeeded, "
-                                         "8 no reason given, 16 a value changed, 32 not said why";
+    EXPECT_EQ(failures, 0) << "1 not open read-only, 2 values not read, 4 a change succeeded, "
+                              "8 no reason given, 16 a value changed, 32 not said why";
     reopen();
     EXPECT_EQ(store->readDword("K", "width"), 640u);
     EXPECT_FALSE(store->isReadOnly());
+}
+
+// What a folder holds: each entry's name, owner and permissions.
+std::vector<std::string> folderState(const fs::path& folder) {
+    std::vector<std::string> entries;
+    for (const std::string& name : listFolder(folder)) {
+        struct stat status {};
+        ::lstat((folder / name).c_str(), &status);
+        entries.push_back(name + " uid " + std::to_string(status.st_uid) + " mode " +
+                          std::to_string(status.st_mode & 07777));
+    }
+    return entries;
+}
+
+// A start that may only read the store (its file may not be written: the
+// user's own made read-only, another user's in a shared folder, one a running
+// program holds) reads the latest settings and leaves the folder as it found
+// it. Once the file may be written, the next start writes it: the user's own
+// after it is made writable again, another user's by its owner, the held one
+// by its program going on and by a later start.
+TEST_F(SettingsStoreTest, AReadOnlyStartLeavesTheFolderAsItFoundItAndTheStoreIsWrittenOnceItMayBe) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's store needs the super-user to be made";
+    enum class Case { OwnMadeReadOnly, AnotherUsersInASharedFolder, HeldByARunningProgram };
+    for (const Case c : {Case::OwnMadeReadOnly, Case::AnotherUsersInASharedFolder, Case::HeldByARunningProgram}) {
+        SCOPED_TRACE(static_cast<int>(c));
+        zelvo::test::SharedFolder shared;
+        const fs::path folder = c == Case::AnotherUsersInASharedFolder ? shared.path() : zelvo::test::freshDir("held");
+        const fs::path path = folder / "registry.db";
+        std::optional<uid_t> owner;
+        std::unique_ptr<SettingsStore> holder = std::make_unique<SettingsStore>(path);
+        ASSERT_TRUE(holder->writeDword("K", "width", 640));
+        switch (c) {
+        case Case::OwnMadeReadOnly:
+            holder.reset();
+            fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            break;
+        case Case::AnotherUsersInASharedFolder:
+            holder.reset();
+            owner = zelvo::test::NobodyId;
+            ASSERT_EQ(::chown(path.c_str(), *owner, *owner), 0) << std::strerror(errno);
+            fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                      fs::perms::others_read);
+            break;
+        case Case::HeldByARunningProgram:
+            // The latest value is in the running program's log, not yet in the file.
+            ASSERT_TRUE(holder->writeDword("K", "width", 800));
+            fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            break;
+        }
+        const std::uint32_t latest = c == Case::HeldByARunningProgram ? 800 : 640;
+        const std::vector<std::string> before = folderState(folder);
+
+        const int readOnly = runUnprivileged([&] {
+            SettingsStore s(path);
+            int failures = 0;
+            if (!s.isOpen() || !s.isReadOnly() || s.openProblem().kind != SettingsStoreProblem::Kind::ReadOnly)
+                failures |= 1;
+            if (s.readDword("K", "width") != latest) failures |= 2;
+            if (s.writeDword("K", "width", 1)) failures |= 4;
+            s.close();
+            if (s.readDword("K", "width") != latest) failures |= 8;
+            return failures;
+        });
+        EXPECT_EQ(readOnly, 0) << "1 not read-only, 2 not the latest settings, 4 written, 8 not read after the close";
+        EXPECT_EQ(folderState(folder), before) << "the folder is as the read-only start found it";
+
+        if (holder) {
+            EXPECT_TRUE(holder->writeDword("K", "width", 1024)) << holder->lastError();
+            holder.reset();
+        }
+        if (!owner) fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+        const int writable = runUnprivileged(
+            [&] {
+                SettingsStore s(path);
+                int failures = 0;
+                if (!s.isOpen() || s.isReadOnly() || s.openProblem().kind != SettingsStoreProblem::Kind::None)
+                    failures |= 1;
+                if (!s.writeDword("K", "height", 480)) failures |= 2;
+                return failures;
+            },
+            owner);
+        EXPECT_EQ(writable, 0) << "1 not writable, 2 not written";
+        SettingsStore after(path);
+        EXPECT_EQ(after.readDword("K", "height"), 480u);
+        if (c == Case::HeldByARunningProgram) {
+            EXPECT_EQ(after.readDword("K", "width"), 1024u);
+        }
+    }
+}
+
+// The log files an earlier start left while the store could not be written (a
+// start of an older version, or one killed): the user's own no longer keep the
+// store from being written once its file may be; another user's are left as
+// they are, and the reason the store is only read names them.
+TEST_F(SettingsStoreTest, LogFilesLeftByAnEarlierReadOnlyStartKeepTheStoreFromBeingWrittenNoLonger) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's files need the super-user to be made";
+    for (const bool othersLeft : {false, true}) {
+        SCOPED_TRACE(othersLeft ? "another user's" : "the user's own");
+        zelvo::test::SharedFolder shared;
+        const fs::path path = shared.path() / "registry.db";
+        {
+            SettingsStore s(path);
+            ASSERT_TRUE(s.writeDword("K", "width", 640));
+        }
+        // What SQLite leaves where a store that may not be written is opened as
+        // usual: a log and an index with the store's mode of then.
+        fs::permissions(path, othersLeft ? fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                               fs::perms::others_read
+                                         : fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        const int left = runUnprivileged(
+            [&] {
+                sqlite3* db = nullptr;
+                sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+                const int rc = sqlite3_exec(db, "SELECT count(*) FROM key_values", nullptr, nullptr, nullptr);
+                sqlite3_close(db);
+                return rc;
+            },
+            othersLeft ? std::optional<uid_t>(zelvo::test::NobodyId) : std::nullopt);
+        ASSERT_EQ(left, SQLITE_OK);
+        ASSERT_TRUE(fs::exists(path.string() + "-wal"));
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+        const std::vector<std::string> before = folderState(shared.path());
+
+        const int opened = runUnprivileged([&] {
+            SettingsStore s(path);
+            if (s.readDword("K", "width") != 640u) return 1;
+            if (!othersLeft) return s.isReadOnly() || !s.writeDword("K", "height", 480) ? 2 : 0;
+            return s.isReadOnly() && s.openProblem().reason == "registry.db-wal: " + std::string(std::strerror(EACCES))
+                       ? 0
+                       : 3;
+        });
+        EXPECT_EQ(opened, 0) << "1 not read, 2 the user's own store not written, 3 not told which file stops it";
+        if (othersLeft) {
+            EXPECT_EQ(folderState(shared.path()), before) << "another user's files are left alone";
+        } else {
+            EXPECT_EQ(SettingsStore(path).readDword("K", "height"), 480u);
+        }
+    }
 }
 
 // A folder where the store should be is left alone: nothing is read or saved,
@@ -594,6 +724,28 @@ TEST_F(SettingsStoreTest, OnAFullDiskChangesFailWholeAndTheUserIsToBeToldOnce) {
     s.close();
     SettingsStore again(disk.folder() / "registry.db");
     EXPECT_EQ(again.readDword("K", "after"), 2u);
+    forgetDiskFullNotices();
+}
+
+// A batch larger than SQLite keeps in memory meets the full disk while its
+// changes are still being made: SQLite then undoes the whole transaction. The
+// batch's later changes do not land one by one in its place; it keeps nothing.
+TEST_F(SettingsStoreTest, ABatchTheDiskCannotHoldKeepsNothingAlsoWhereTheDiskStopsItHalfway) {
+    zelvo::test::SmallDisk disk(16 * 1024 * 1024);
+    if (!disk.ok()) GTEST_SKIP() << disk.error();
+    SettingsStore s(disk.folder() / "registry.db");
+    ASSERT_TRUE(s.writeDword("K", "before", 1));
+    disk.fill();
+    disk.shrinkFillerBy(1024 * 1024);
+    const std::string value(1000, 'x');
+    {
+        SettingsStore::Batch batch(s);
+        for (int i = 0; i < 3000; ++i) s.writeString("Close", "v" + std::to_string(i), value);
+        EXPECT_FALSE(batch.commit());
+    }
+    EXPECT_EQ(s.valueNames("Close").size(), 0u) << "the batch is all or nothing";
+    s.close();
+    EXPECT_EQ(SettingsStore(disk.folder() / "registry.db").valueNames("Close").size(), 0u);
     forgetDiskFullNotices();
 }
 

@@ -4,10 +4,14 @@
 #include <QMainWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
+using zelvo::platform::ClearBand;
 using zelvo::platform::clearPlace;
+using zelvo::platform::KeepClear;
 
 namespace {
 
@@ -16,13 +20,19 @@ const QSize Window(400, 300);
 
 bool overlap(const QRect& a, const QRect& b) { return a.intersects(b); }
 
+// The own ship's square round its position.
+KeepClear shipAt(const QPoint& centre) { return {ClearBand{QPointF(centre), QPointF(centre), 40.0}}; }
+QRect squareOf(const KeepClear& ship) {
+    return QRectF(ship[0].from - QPointF(40.0, 40.0), QSizeF(80.0, 80.0)).toRect();
+}
+
 // The chart of a test, with the own ship where the test puts it.
 class TestChart : public zelvo::platform::PlacementGuide {
 public:
     std::optional<QRect> area = Chart;
-    std::optional<QRect> ownShip;
+    KeepClear ownShip;
     std::optional<QRect> chartArea() const override { return area; }
-    std::optional<QRect> keepClearArea() const override { return ownShip; }
+    KeepClear keepClear() const override { return ownShip; }
 };
 
 class GuideInPlace {
@@ -41,11 +51,12 @@ private:
 // ones take the other corners, then places beside the windows already there,
 // never over the own ship nor another window while the chart has room.
 TEST(WindowPlacement, WindowsOpenClearOfTheOwnShipAndOfEachOther) {
-    const QRect ship(Chart.center() - QPoint(40, 40), QSize(80, 80));
+    const KeepClear keep = shipAt(Chart.center());
+    const QRect ship = squareOf(keep);
     std::vector<QRect> open;
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
-        const QRect place = clearPlace(Window, Chart, ship, open);
+        const QRect place = clearPlace(Window, Chart, keep, open);
         EXPECT_TRUE(Chart.contains(place));
         EXPECT_FALSE(overlap(place, ship));
         for (const QRect& other : open) EXPECT_FALSE(overlap(place, other)) << "over the window opened before";
@@ -72,20 +83,115 @@ TEST(WindowPlacement, TheCornerFarthestFromTheOwnShip) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.ship.x() << "," << c.ship.y());
-        const QRect ship(c.ship - QPoint(40, 40), QSize(80, 80));
-        EXPECT_EQ(clearPlace(Window, Chart, ship, {}).topLeft(), c.corner);
+        EXPECT_EQ(clearPlace(Window, Chart, shipAt(c.ship), {}).topLeft(), c.corner);
     }
 }
 
 // Where a window cannot help covering something, it covers other windows
 // rather than the own ship; one larger than the chart starts at its top left.
 TEST(WindowPlacement, TheOwnShipBeforeTheOtherWindows) {
-    const QRect ship(Chart.center() - QPoint(40, 40), QSize(80, 80));
+    const KeepClear ship = shipAt(Chart.center());
     // Windows everywhere but round the ship.
     const std::vector<QRect> others = {QRect(0, 40, 1600, 400), QRect(0, 540, 1600, 400)};
     const QRect place = clearPlace(QSize(300, 200), Chart, ship, others);
-    EXPECT_FALSE(overlap(place, ship));
+    EXPECT_FALSE(overlap(place, squareOf(ship)));
     EXPECT_EQ(clearPlace(QSize(2000, 300), Chart, ship, {}).topLeft(), Chart.topLeft());
+}
+
+namespace {
+
+const QSize RoutePanel(815, 270);
+
+// The pixels of the band (sampled every 2 pixels across its rectangle) that lie
+// inside the place.
+int pixelsCovered(const QRect& place, const ClearBand& band) {
+    const QPointF d = band.to - band.from;
+    const double length = std::hypot(d.x(), d.y());
+    const QPointF along = length > 0.0 ? d / length : QPointF(1.0, 0.0);
+    const QPointF across(-along.y(), along.x());
+    // Only the part near the chart: a leg may run on far beyond it.
+    const double from = std::max(-band.halfWidth, -4000.0), to = std::min(length + band.halfWidth, 4000.0);
+    int covered = 0;
+    for (double t = from; t <= to; t += 2.0)
+        for (double n = -band.halfWidth; n <= band.halfWidth; n += 2.0)
+            covered += QRectF(place).contains(band.from + along * t + across * n);
+    return covered;
+}
+
+struct ClearCase {
+    const char* name;
+    KeepClear keep;
+};
+
+} // namespace
+
+// Whatever the ship and its route, a window finds the place in the chart that
+// covers neither the ship, nor the water ahead of it, nor the legs still to
+// sail, when there is one; the corner farthest from the ship is often where the
+// ship goes.
+TEST(WindowPlacement, AWindowKeepsClearOfTheShipTheWayAheadAndTheRoute) {
+    const ClearCase cases[] = {
+        // In the bottom left corner, heading for the top right one.
+        {"shipInACornerHeadingForTheFarCorner",
+         {{{120, 860}, {120, 860}, 64}, {{120, 860}, {1500, 100}, 64}}},
+        // At the left edge heading east, the route on to the top right corner.
+        {"aRouteAcrossTheChart",
+         {{{100, 490}, {100, 490}, 64},
+          {{100, 490}, {300, 490}, 64},
+          {{100, 490}, {700, 300}, 48},
+          {{700, 300}, {1500, 120}, 48}}},
+        // Heading north at the bottom right, the route turning back down.
+        {"aRouteThatTurnsBack",
+         {{{1100, 880}, {1100, 880}, 64},
+          {{1100, 880}, {1100, 600}, 64},
+          {{1100, 880}, {1100, 300}, 48},
+          {{1100, 300}, {1500, 300}, 48},
+          {{1500, 300}, {1500, 900}, 48}}},
+        // A leg from far beyond the chart to far beyond it on the other side.
+        {"aLegFarBeyondTheChart", {{{800, 490}, {800, 490}, 64}, {{-1.0e7, 600}, {1.0e7, 600}, 48}}},
+    };
+    for (const ClearCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect place = clearPlace(RoutePanel, Chart, c.keep, {});
+        EXPECT_TRUE(Chart.contains(place)) << place.x() << "," << place.y();
+        for (std::size_t i = 0; i < c.keep.size(); ++i)
+            EXPECT_EQ(pixelsCovered(place, c.keep[i]), 0) << "band " << i << " at " << place.x() << "," << place.y();
+    }
+}
+
+// Three legs across the chart, each gap between them lower than the window: no
+// place is clear, and the window takes one that covers the least of them, off
+// another window where it can, over other windows before more of the route.
+TEST(WindowPlacement, WhereNoPlaceIsClearTheWindowCoversTheLeast) {
+    const KeepClear legs = {{{-100, 190}, {1700, 190}, 48}, {{-100, 490}, {1700, 490}, 48}, {{-100, 790}, {1700, 790}, 48}};
+    // The legs span the chart: what a place covers depends on its top only.
+    const auto rowsCovered = [&](int top) {
+        int rows = 0;
+        for (const ClearBand& leg : legs) {
+            const double from = std::max<double>(top, leg.from.y() - leg.halfWidth);
+            const double to = std::min<double>(top + RoutePanel.height(), leg.from.y() + leg.halfWidth);
+            rows += static_cast<int>(std::max(0.0, to - from));
+        }
+        return rows;
+    };
+    int least = RoutePanel.height();
+    for (int top = Chart.top(); top + RoutePanel.height() <= Chart.top() + Chart.height(); ++top)
+        least = std::min(least, rowsCovered(top));
+    ASSERT_GT(least, 0) << "a place is clear";
+
+    const QRect alone = clearPlace(RoutePanel, Chart, legs, {});
+    EXPECT_EQ(rowsCovered(alone.top()), least) << alone.y();
+    // A window where the least is covered at the left: the place moves off it.
+    const QRect left(0, alone.top(), 815, 270);
+    const QRect beside = clearPlace(RoutePanel, Chart, legs, {left});
+    EXPECT_EQ(rowsCovered(beside.top()), least) << beside.y();
+    EXPECT_FALSE(beside.intersects(left)) << beside.x() << "," << beside.y();
+    // Windows over every place that covers the least: the window goes over them.
+    std::vector<QRect> strips;
+    for (int top = Chart.top(); top + RoutePanel.height() <= Chart.top() + Chart.height(); top += 10)
+        if (rowsCovered(top) == least) strips.emplace_back(0, top, 1600, RoutePanel.height());
+    const QRect over = clearPlace(RoutePanel, Chart, legs, strips);
+    EXPECT_EQ(rowsCovered(over.top()), least) << over.y();
 }
 
 // A dialog the main window owns, with nothing stored, opens in the chart clear
@@ -96,7 +202,8 @@ TEST(WindowPlacement, AnOwnedWindowWithoutAPlaceOpensClearOfTheOwnShip) {
     main.show();
     QCoreApplication::processEvents();
     TestChart chart;
-    chart.ownShip = QRect(Chart.center() - QPoint(40, 40), QSize(80, 80));
+    chart.ownShip = shipAt(Chart.center());
+    const QRect ship = squareOf(chart.ownShip);
     const GuideInPlace guide(chart);
     QWidget first(&main, Qt::Tool);
     first.resize(Window);
@@ -105,8 +212,8 @@ TEST(WindowPlacement, AnOwnedWindowWithoutAPlaceOpensClearOfTheOwnShip) {
     QWidget second(&main, Qt::Tool);
     second.resize(Window);
     ASSERT_TRUE(zelvo::platform::placeInChart(&second));
-    EXPECT_FALSE(overlap(first.frameGeometry(), *chart.ownShip));
-    EXPECT_FALSE(overlap(second.frameGeometry(), *chart.ownShip));
+    EXPECT_FALSE(overlap(first.frameGeometry(), ship));
+    EXPECT_FALSE(overlap(second.frameGeometry(), ship));
     EXPECT_FALSE(overlap(first.frameGeometry(), second.frameGeometry()));
     EXPECT_TRUE(Chart.contains(second.frameGeometry()));
 }
@@ -127,9 +234,9 @@ TEST(WindowPlacement, AWindowOpenedBeforeTheChartIsPlacedWhenTheChartIsThere) {
     early.show();
     QCoreApplication::processEvents();
     chart.area = Chart;
-    chart.ownShip = QRect(Chart.center() - QPoint(40, 40), QSize(80, 80));
+    chart.ownShip = shipAt(Chart.center());
     zelvo::platform::placeWindowsWaitingForTheChart();
-    EXPECT_FALSE(overlap(early.frameGeometry(), *chart.ownShip));
+    EXPECT_FALSE(overlap(early.frameGeometry(), squareOf(chart.ownShip)));
     // Placed once: a window the navigator moves afterwards stays where he put it.
     early.move(Chart.center());
     zelvo::platform::placeWindowsWaitingForTheChart();

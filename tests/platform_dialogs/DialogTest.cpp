@@ -614,9 +614,11 @@ public:
     explicit ChartOverMain(const QWidget& main) : main(main) { previous = zelvo::platform::setPlacementGuide(this); }
     ~ChartOverMain() override { zelvo::platform::setPlacementGuide(previous); }
     std::optional<QRect> chartArea() const override { return main.geometry(); }
-    std::optional<QRect> keepClearArea() const override {
-        return QRect(main.geometry().center() - QPoint(40, 40), QSize(80, 80));
+    zelvo::platform::KeepClear keepClear() const override {
+        const QPointF centre = QRectF(main.geometry()).center();
+        return {{centre, centre, 40.0}};
     }
+    QRect ownShip() const { return QRectF(QRectF(main.geometry()).center() - QPointF(40, 40), QSizeF(80, 80)).toRect(); }
 
 private:
     const QWidget& main;
@@ -634,7 +636,7 @@ TEST(DialogLayer, ADialogOfTheChartNothingPlacedOpensClearOfTheOwnShip) {
     main.show();
     QCoreApplication::processEvents();
     const ChartOverMain chart(main);
-    const QRect ownShip = *chart.keepClearArea();
+    const QRect ownShip = chart.ownShip();
 
     ScriptedDialogs script;
     QRect modal;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fstream>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace zelvo::test {
@@ -50,6 +51,37 @@ inline std::uint64_t mappedBytes() {
 class ScopedMemoryLimit : public ScopedResourceLimit {
 public:
     explicit ScopedMemoryLimit(std::uint64_t moreBytes) : ScopedResourceLimit(RLIMIT_AS, mappedBytes() + moreBytes) {}
+};
+
+// The CPU seconds this process used so far, rounded up.
+inline std::uint64_t cpuSecondsUsed() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto micros = [](const timeval& t) {
+        return static_cast<std::uint64_t>(t.tv_sec) * 1000000u + static_cast<std::uint64_t>(t.tv_usec);
+    };
+    return (micros(usage.ru_utime) + micros(usage.ru_stime) + 999999u) / 1000000u;
+}
+
+// While it lives, this process may use at most the given CPU seconds beyond
+// what it used so far: work that goes on without end (a parse gone quadratic)
+// ends the test at the bound, with a line saying so, instead of holding it until
+// its time-out. CPU time, not the clock: a loaded machine does not bring it closer.
+class ScopedCpuLimit : public ScopedResourceLimit {
+public:
+    explicit ScopedCpuLimit(std::uint64_t moreSeconds)
+        : ScopedResourceLimit(RLIMIT_CPU, cpuSecondsUsed() + moreSeconds), m_previous(std::signal(SIGXCPU, &atBound)) {}
+    ~ScopedCpuLimit() { std::signal(SIGXCPU, m_previous); }
+    ScopedCpuLimit(const ScopedCpuLimit&) = delete;
+    ScopedCpuLimit& operator=(const ScopedCpuLimit&) = delete;
+
+private:
+    static void atBound(int) {
+        static const char text[] = "\nthe test used more CPU time than its bound allows\n";
+        [[maybe_unused]] const auto written = ::write(STDERR_FILENO, text, sizeof text - 1);
+        ::_exit(1);
+    }
+    void (*m_previous)(int);
 };
 
 } // namespace zelvo::test

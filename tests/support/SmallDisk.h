@@ -44,6 +44,13 @@ public:
         }
         ::close(fd);
     }
+    // Gives that much room back, of what fill() took.
+    void shrinkFillerBy(std::uintmax_t bytes) {
+        const std::filesystem::path filler = m_folder / ".filler";
+        std::error_code ignored;
+        const std::uintmax_t size = std::filesystem::file_size(filler, ignored);
+        std::filesystem::resize_file(filler, size > bytes ? size - bytes : 0, ignored);
+    }
     // Gives the room back.
     void empty() { std::filesystem::remove(m_folder / ".filler"); }
 

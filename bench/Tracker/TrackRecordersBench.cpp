@@ -1,0 +1,259 @@
+// 1000 targets with their tracks recorded for 1, 6 and 24 hours, a point at
+// the recorders' least time and distance (10 s and 0.1 nm) for ships at 24 kn:
+// a point every 15 s, 240 an hour. Measured: a repaint of every recorder's
+// track into the chart (1600 x 1000 pixels), as the half-second step has it
+// (each target has moved half a second, a thirtieth of them store a point),
+// the first paint after the view moved, and the memory the recorders hold
+// (counters held_MB, and held_MB_per_hour for the growth).
+//
+// Two harbours: targets under way, each on its own course, whose tracks leave
+// the view as they grow; and targets on station, each sailing to and fro within
+// the view, so that the whole day's tracks stay on the screen. The view shows
+// 16 x 10 nm round 56 N 10 E (a hundredth of a mile a pixel).
+//
+// Everything lives in a temporary folder (settings store, program folder, base
+// folder of the maps) that is removed at exit.
+#include "AISReceiver/Arpa.h"
+#include "AISReceiver/ArpaTarget.h"
+#include "FastPlot/FastLine.h"
+#include "FastPlot/FastPlotDB.h"
+#include "FastPlot/PlotView.h"
+#include "FastPlot/UserPlotSettings.h"
+#include "Registry/SettingsPaths.h"
+#include "Tracker/ArpaTargetTracker.h"
+#include "platform/Clock.h"
+#include "support/BenchEnv.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kTargets = 1000;
+constexpr double kKnots = 24.0;
+constexpr long kPointMs = 15000;
+constexpr long kPaintMs = 500;
+constexpr int kPointsPerHour = 3600000 / kPointMs;
+constexpr double kCentreLat = 56.0;
+constexpr double kCentreLon = 10.0;
+constexpr int kWidth = 1600;
+constexpr int kHeight = 1000;
+constexpr double kMilesPerPixel = 0.01;
+
+// A Mercator-like view: longitude and latitude scaled to a hundredth of a mile
+// a pixel at 56 N, centred on the harbour or moved by a mile.
+class HarbourView : public PlotView {
+public:
+    QPoint geo2Client(const GeoPos& p) const override {
+        return QPoint(kWidth / 2 + static_cast<int>((p.getLon() - lon) * 60.0 * std::cos(kCentreLat * M_PI / 180.0) /
+                                                     kMilesPerPixel),
+                      kHeight / 2 + static_cast<int>((lat - p.getLat()) * 60.0 / kMilesPerPixel));
+    }
+    QRect getClientRect() const override { return QRect(0, 0, kWidth, kHeight); }
+    bool intersectsView(const GeoPosRect& r) const override {
+        const double halfLat = kHeight / 2 * kMilesPerPixel / 60.0;
+        const double halfLon = kWidth / 2 * kMilesPerPixel / 60.0 / std::cos(kCentreLat * M_PI / 180.0);
+        const double top = std::max(r.getTopLeft().getLat(), r.getBottomRight().getLat());
+        const double bottom = std::min(r.getTopLeft().getLat(), r.getBottomRight().getLat());
+        const double left = std::min(r.getTopLeft().getLon(), r.getBottomRight().getLon());
+        const double right = std::max(r.getTopLeft().getLon(), r.getBottomRight().getLon());
+        return left <= lon + halfLon && right >= lon - halfLon && bottom <= lat + halfLat && top >= lat - halfLat;
+    }
+    std::uint64_t getViewSerial() const override { return serial; }
+    // A mile east and back, in turns.
+    void move() {
+        lon += (serial % 2 == 0 ? 1.0 : -1.0) / 60.0 / std::cos(kCentreLat * M_PI / 180.0);
+        ++serial;
+    }
+
+private:
+    double lat = kCentreLat;
+    double lon = kCentreLon;
+    std::uint64_t serial = 0;
+};
+
+enum Harbour { UnderWay = 0, OnStation = 1 };
+
+// A ship's run: under way it turns a little now and then; on station it
+// turns back at the edges of an 8 x 5 nm box round the harbour.
+struct Ship {
+    double lat = 0.0;
+    double lon = 0.0;
+    double course = 0.0;
+
+    void sail(double seconds, Harbour harbour, std::mt19937& random) {
+        std::normal_distribution<double> turn(0.0, harbour == UnderWay ? 0.5 : 3.0);
+        course += turn(random) * seconds / 15.0;
+        const double miles = kKnots * seconds / 3600.0;
+        lat += miles * std::cos(course * M_PI / 180.0) / 60.0;
+        lon += miles * std::sin(course * M_PI / 180.0) / 60.0 / std::cos(lat * M_PI / 180.0);
+        if (harbour == OnStation) {
+            const double dLat = (lat - kCentreLat) * 60.0;
+            const double dLon = (lon - kCentreLon) * 60.0 * std::cos(kCentreLat * M_PI / 180.0);
+            if (std::abs(dLon) > 8.0) course = -course;
+            if (std::abs(dLat) > 5.0) course = 180.0 - course;
+        }
+    }
+    GeoPos position() const { return GeoPos(lat, lon); }
+};
+
+class Harbours {
+public:
+    // The harbour with its tracks recorded for at least that many hours. The
+    // harbours are never ended: ending 1000 tracks of a day would only slow
+    // the exit. The harbour made last is the ARPA map, where recorders store.
+    static Harbours& of(Harbour harbour, int hours) {
+        static std::map<int, Harbours*> made;
+        Harbours*& h = made[harbour];
+        if (h == nullptr) h = new Harbours(harbour);
+        h->growTo(hours);
+        return *h;
+    }
+
+    // Half a second for every ship; the recorders store what is due.
+    void step() {
+        clock.advance(kPaintMs);
+        for (int t = 0; t < kTargets; ++t) {
+            ships[t].sail(kPaintMs / 1000.0, harbour, random);
+            trackers[t]->newPosition(ships[t].position());
+        }
+    }
+    void paint(QImage& image) {
+        QPainter painter(&image);
+        for (const auto& tracker : trackers) tracker->paintTrack(painter, view);
+    }
+    double heldMegabytes() const {
+        double bytes = 0.0;
+        for (const auto& tracker : trackers) bytes += static_cast<double>(tracker->getDrawing().heldBytes());
+        return bytes / 1e6;
+    }
+
+    HarbourView view;
+    int hours = 0;
+
+private:
+    explicit Harbours(Harbour kind) : harbour(kind), map(kind == UnderWay ? "UnderWay" : "OnStation") {
+        const auto& root = zelvo::bench::benchFolder();
+        zelvo::bench::startOffscreenApplication("TrackRecordersBench", false);
+        setFastPlotPath((root / "Plot").string() + "/");
+        FastPlotDB::getInstance();
+        UserPlotSettings::setUserPlotTypeShown(UPT_AIS_TRACKS, true);
+        FastPlotDB::createNewMap(map, 0);
+        FastPlotDB::setARPAMap(map);
+        arpa = std::make_unique<Arpa>(nullptr, ArpaRegistryKey);
+        std::uniform_real_distribution<double> across(-1.0, 1.0);
+        std::uniform_real_distribution<double> heading(0.0, 360.0);
+        TrackLineSettings recorder;
+        recorder.setSeconds(10);
+        recorder.setFathoms(100);
+        for (int t = 0; t < kTargets; ++t) {
+            Ship ship;
+            ship.lat = kCentreLat + across(random) * 5.0 / 60.0;
+            ship.lon = kCentreLon + across(random) * 8.0 / 60.0 / std::cos(kCentreLat * M_PI / 180.0);
+            ship.course = heading(random);
+            ships.push_back(ship);
+            targets.push_back(std::make_unique<ArpaTarget>(t + 1, arpa.get()));
+            targets.back()->targetType = ArpaTarget::AISTarget;
+            trackers.push_back(std::make_unique<ArpaTargetTracker>(ArpaTrackerRegistryKey, map, targets.back().get()));
+            trackers.back()->setLineSettings(recorder);
+            trackers.back()->newPosition(ship.position());
+        }
+    }
+
+    // The stored tracks grow by whole hours at once: each track file is
+    // written anew with its one line, as the recorders' appends leave it, and
+    // the recorders read them back.
+    void growTo(int wanted) {
+        if (hours >= wanted) return;
+        const int points = (wanted - hours) * kPointsPerHour;
+        for (int t = 0; t < kTargets; ++t) {
+            std::unique_ptr<FastLine> line = FastPlotDB::getFastLine(map, trackers[t]->getLineId());
+            for (int k = 0; k < points; ++k) {
+                ships[t].sail(kPointMs / 1000.0, harbour, random);
+                FastLinePointData point(ships[t].position());
+                point.setSpeed(kKnots);
+                line->appendPointData(point);
+            }
+            std::FILE* file = std::fopen(FastPlotDB::getArpaTrackFilePath(map, t + 1).c_str(), "wb");
+            if (file == nullptr || !line->write(file)) std::abort();
+            std::fclose(file);
+        }
+        clock.advance(static_cast<long>(wanted - hours) * 3600000);
+        for (int t = 0; t < kTargets; ++t) {
+            trackers[t]->reloadFastLine();
+            trackers[t]->newPosition(ships[t].position());
+        }
+        hours = wanted;
+    }
+
+    Harbour harbour;
+    std::string map;
+    zelvo::platform::ScopedClockOverride clock{1000000};
+    std::mt19937 random{57};
+    std::unique_ptr<Arpa> arpa;
+    std::vector<Ship> ships;
+    std::vector<std::unique_ptr<ArpaTarget>> targets;
+    std::vector<std::unique_ptr<ArpaTargetTracker>> trackers;
+};
+
+QImage chart() {
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(220, 235, 250));
+    return image;
+}
+
+// Every recorder's track painted after a change to the harbour (not timed).
+void paintAfter(benchmark::State& state, Harbour harbour, int hours, void (*change)(Harbours&)) {
+    Harbours& h = Harbours::of(harbour, hours);
+    QImage image = chart();
+    h.paint(image);
+    for (auto _ : state) {
+        state.PauseTiming();
+        change(h);
+        state.ResumeTiming();
+        h.paint(image);
+    }
+    state.counters["held_MB"] = h.heldMegabytes();
+    state.counters["held_MB_per_hour"] = h.heldMegabytes() / h.hours;
+}
+
+// The half-second repaint: every ship moved, some stored a point.
+void repaintEveryRecordedTrack(benchmark::State& state, Harbour harbour, int hours) {
+    paintAfter(state, harbour, hours, [](Harbours& h) { h.step(); });
+}
+
+// The first paint after the view moved a mile.
+void paintAfterTheViewMoved(benchmark::State& state, Harbour harbour, int hours) {
+    paintAfter(state, harbour, hours, [](Harbours& h) { h.view.move(); });
+}
+
+// Each harbour's tracks grow from 1 to 24 hours, measured on the way.
+const bool registered = [] {
+    for (const Harbour harbour : {UnderWay, OnStation})
+        for (const int hours : {1, 6, 24}) {
+            const std::string name = std::string(harbour == UnderWay ? "UnderWay" : "OnStation") + "/hours:" +
+                                     std::to_string(hours);
+            benchmark::RegisterBenchmark(("BM_RepaintEveryRecordedTrack/" + name).c_str(), repaintEveryRecordedTrack,
+                                         harbour, hours)
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(2.0);
+            benchmark::RegisterBenchmark(("BM_PaintAfterTheViewMoved/" + name).c_str(), paintAfterTheViewMoved,
+                                         harbour, hours)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(4);
+        }
+    return true;
+}();
+
+} // namespace

@@ -1,0 +1,73 @@
+#pragma once
+// A line as one view draws it, kept in as few client points as draw the same
+// pixels, for a line that grows one point at a time (a track being recorded):
+// its points need not be kept nor projected again at every paint.
+//
+// FastLine::paintShape draws it exactly as FastLine::paint draws the whole line
+// in that view, because only what the painting itself leaves out is left out:
+// - a point on the pixel of the point before it (the painting skips repeats);
+// - of three points in a row lying beyond one same edge of the clip rectangle
+//   (the client rectangle grown by 100 pixels), the middle one: each of the
+//   segments between them is dropped whole by the clipping, and so is the one
+//   that takes their place. A closed line keeps every point, its outline is
+//   clipped as a polygon.
+// A track drawn in colours (track colour mode 1 or 2) draws every segment on
+// its own, so it keeps the segments instead: a segment beyond one edge of the
+// clip rectangle draws nothing there; of segments that go nowhere (both ends on
+// one pixel, which a one-pixel pen draws as that pixel, opaque) only the last
+// of a run is kept, as it covers the others.
+#include "Vector2D/Rect2D.h"
+
+#include <QPoint>
+#include <QRect>
+
+#include <cstddef>
+#include <vector>
+
+class FastLinePointData;
+
+class LineShape {
+public:
+    // A segment of a coloured track: its ends and the speeds or depths that
+    // give the colours at its ends.
+    struct Segment {
+        QPoint from;
+        QPoint to;
+        float fromValue;
+        float toValue;
+    };
+
+    // colourMode: 0 plain, 1 coloured by speed, 2 by depth.
+    LineShape(const QRect& clientRect, int colourMode, bool closed);
+
+    // The rectangle a line's client points are clipped to in a view.
+    static Rect2D clipRectFor(const QRect& clientRect);
+
+    // The next point of the line, at its client pixel.
+    void append(const QPoint& client, const FastLinePointData& point);
+
+    bool empty() const { return points.empty(); }
+    int getColourMode() const { return colourMode; }
+    // The client points the outline is drawn through (whether plain or coloured:
+    // the note marker stands on the first of them inside the client area).
+    std::vector<QPoint>& getClientPoints() { return points; }
+    const std::vector<QPoint>& getClientPoints() const { return points; }
+    const std::vector<Segment>& getSegments() const { return segments; }
+    // The last point appended, where a segment to a further point starts.
+    const QPoint& getLastPoint() const { return last; }
+    float getLastValue() const { return lastValue; }
+    // The memory the shape's points and segments take (beyond the object).
+    std::size_t heldBytes() const;
+
+private:
+    void appendPoint(const QPoint& client);
+    void appendSegment(const QPoint& client, float value);
+
+    Rect2D clip;
+    int colourMode;
+    bool closed;
+    std::vector<QPoint> points;
+    std::vector<Segment> segments;
+    QPoint last;
+    float lastValue = 0.0f;
+};

@@ -1,0 +1,156 @@
+// A line kept as its shape in one view paints exactly the pixels the whole line
+// paints there with the latest position appended: for every pen, dashes, the
+// track colour modes, closed lines and note markers, for lines that wander out
+// of the view and back and lines whose points pile up on a few pixels. And the
+// shape keeps few points of a line that is long only outside the view or on
+// the same pixels.
+#include "FastPlot/FastLine.h"
+#include "FastPlot/LineShape.h"
+#include "FastPlot/UserPlotSettings.h"
+#include "FastPlotTestSupport.h"
+#include "support/ImageDifference.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace fastplot_test;
+using zelvo::test::firstDifference;
+
+namespace {
+
+class LineShapeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        freshUserPlotSettings();
+        UserPlotSettings::setTransparencyPercent(40);
+    }
+    void TearDown() override { UserPlotSettings::releaseAll(); }
+};
+
+QImage blank(const PlotView& view) {
+    const QRect r = view.getClientRect();
+    QImage image(r.width(), r.height(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(250, 240, 200));
+    return image;
+}
+
+// A wandering track: steps of the given spread in degrees, its speeds and
+// depths in tenths so that neighbours often share them.
+std::vector<FastLinePointData> wander(unsigned seed, int count, double spread, double lat, double lon) {
+    std::mt19937 random(seed);
+    std::normal_distribution<double> step(0.0, spread);
+    std::uniform_int_distribution<int> tenths(0, 3);
+    std::vector<FastLinePointData> points;
+    double speed = 8.0, depth = 20.0;
+    for (int k = 0; k < count; ++k) {
+        lat += step(random);
+        lon += step(random);
+        speed += 0.1 * (tenths(random) - 1.5 > 0 ? 1 : tenths(random) == 0 ? -1 : 0);
+        depth += 0.1 * (tenths(random) - 1);
+        FastLinePointData point(GeoPos(lat, lon));
+        point.setSpeed(speed);
+        point.setDepth(depth);
+        points.push_back(point);
+    }
+    return points;
+}
+
+} // namespace
+
+TEST_F(LineShapeTest, AShapePaintsWhatTheWholeLinePaintsWithTheLatestPosition) {
+    // 400 x 300 pixels at 100 a degree from 57 N, 9 E, and at 1000 a degree
+    // round the start of the lines.
+    const TestPlotView views[] = {{9.0, 57.0, 100.0, 400, 300}, {10.2, 56.75, 1000.0, 400, 300}};
+    const struct {
+        int style;
+        int width;
+        int colourMode;
+        bool closed;
+        bool note;
+        double spread;
+    } cases[] = {
+        {0, UserLineAttributes::Thin, 0, false, false, 0.02},   {0, UserLineAttributes::Medium, 0, false, true, 0.004},
+        {0, UserLineAttributes::Thick, 0, false, false, 0.08},  {1, UserLineAttributes::Thin, 0, false, false, 0.02},
+        {3, UserLineAttributes::Medium, 0, false, true, 0.05},  {0, UserLineAttributes::Thin, 0, true, false, 0.02},
+        {2, UserLineAttributes::Thick, 0, true, true, 0.004},   {0, UserLineAttributes::Thin, 1, false, false, 0.004},
+        {0, UserLineAttributes::Thin, 2, false, true, 0.02},    {0, UserLineAttributes::Medium, 1, false, false, 0.05},
+        {0, UserLineAttributes::Thick, 2, true, false, 0.004},  {4, UserLineAttributes::Thin, 1, false, false, 0.08},
+    };
+    unsigned seed = 1;
+    for (const auto& c : cases) {
+        UserPlotSettings::setTrackColorMode(c.colourMode);
+        FastLine header;
+        header.setId(5);
+        header.setLineType(LINE_TYPE_AIS_TRACK);
+        header.setLineAttributes(UserLineAttributes(c.style, c.width, ColorRGBA(200, 40, 90, 255)));
+        header.setCloseLine(c.closed);
+        if (c.note) header.setNoteId(2);
+        for (const TestPlotView& view : views) {
+            const std::vector<FastLinePointData> points = wander(seed++, 700, c.spread, 56.6, 10.4);
+            LineShape shape(view.getClientRect(), c.colourMode, c.closed);
+            FastLine whole = header;
+            for (std::size_t k = 0; k < points.size(); ++k) {
+                shape.append(view.geo2Client(points[k].getPos()), points[k]);
+                whole.appendPointData(points[k]);
+                if (k % 97 != 3 && k + 1 != points.size()) continue;
+                const GeoPos latest = points[k].getPos().rhumbDestination(30.0, c.spread * 30.0);
+                QImage expected = blank(view);
+                {
+                    FastLine plain = whole;
+                    plain.appendPoint(latest);
+                    QPainter painter(&expected);
+                    plain.paint(painter, view, false, false);
+                }
+                QImage drawn = blank(view);
+                {
+                    QPainter painter(&drawn);
+                    header.paintShape(painter, view, shape, view.geo2Client(latest));
+                }
+                ASSERT_TRUE(drawn == expected) << "style " << c.style << ", width " << c.width << ", colours "
+                                           << c.colourMode << (c.closed ? ", closed" : "") << ", spread " << c.spread
+                                           << ", after " << k + 1 << " points: first difference at "
+                                           << firstDifference(drawn, expected);
+            }
+        }
+    }
+}
+
+TEST_F(LineShapeTest, ALineLongOnlyOutsideTheViewOrOnThePixelsItHasKeepsFewPoints) {
+    const TestPlotView view{9.0, 57.0, 100.0, 400, 300};
+    constexpr int kPoints = 20000;
+    // Beside the view, the line wanders freely; inside, it drifts a hundredth
+    // of a pixel a point, 200 pixels in all.
+    const struct {
+        const char* what;
+        int colourMode;
+        std::vector<FastLinePointData> points;
+        std::size_t most;
+    } cases[] = {
+        {"far west of the view", 0, wander(11, kPoints, 0.005, 56.0, 2.0), 10},
+        {"far west of the view, in colours", 1, wander(12, kPoints, 0.005, 56.0, 2.0), 10},
+        {"far north of the view", 2, wander(13, kPoints, 0.005, 61.0, 10.0), 10},
+        {"drifting slowly in the view", 0, {}, 450},
+        {"drifting slowly in the view, in colours", 2, {}, 450},
+    };
+    for (const auto& c : cases) {
+        std::vector<FastLinePointData> points = c.points;
+        if (points.empty())
+            for (int k = 0; k < kPoints; ++k) {
+                FastLinePointData point(GeoPos(56.5 + k * 0.000003, 10.0 + k * 0.0001));
+                point.setDepth(std::floor(k / 700.0));
+                points.push_back(point);
+            }
+        LineShape shape(view.getClientRect(), c.colourMode, false);
+        for (const FastLinePointData& point : points) shape.append(view.geo2Client(point.getPos()), point);
+        EXPECT_LT(shape.getClientPoints().size(), c.most) << c.what;
+        EXPECT_LT(shape.getSegments().size(), 2 * c.most) << c.what;
+        EXPECT_LT(shape.heldBytes(), 64 * c.most) << c.what << ": of " << kPoints << " points";
+    }
+}

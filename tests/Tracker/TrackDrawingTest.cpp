@@ -1,0 +1,237 @@
+// A recorder paints its track exactly as the stored line with the latest
+// position appended is painted, whatever the view does, while what it keeps
+// and works through at a paint follows what the view shows of the track, not
+// how long the track has grown.
+#include "AISReceiver/Arpa.h"
+#include "AISReceiver/ArpaTarget.h"
+#include "FastPlot/FastLine.h"
+#include "FastPlot/PlotView.h"
+#include "FastPlot/UserPlotSettings.h"
+#include "Tracker/ArpaTargetTracker.h"
+#include "Tracker/VesselTracker.h"
+#include "TrackerTestSupport.h"
+#include "Vessel/Vessel.h"
+#include "platform/Clock.h"
+#include "support/ImageDifference.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+
+using namespace trackertest;
+using zelvo::platform::ScopedClockOverride;
+
+namespace {
+
+// Longitude and latitude mapped linearly onto 300 x 200 pixels; it counts the
+// positions it places and tells when it moved.
+class MovableView : public PlotView {
+public:
+    MovableView(double westLon, double northLat, double pixelsPerDegree)
+        : west(westLon), north(northLat), scale(pixelsPerDegree) {}
+    QPoint geo2Client(const GeoPos& p) const override {
+        ++projections;
+        return QPoint(static_cast<int>(std::lround((p.getLon() - west) * scale)),
+                      static_cast<int>(std::lround((north - p.getLat()) * scale)));
+    }
+    QRect getClientRect() const override { return QRect(0, 0, 300, 200); }
+    bool intersectsView(const GeoPosRect& r) const override {
+        const double top = std::max(r.getTopLeft().getLat(), r.getBottomRight().getLat());
+        const double bottom = std::min(r.getTopLeft().getLat(), r.getBottomRight().getLat());
+        const double left = std::min(r.getTopLeft().getLon(), r.getBottomRight().getLon());
+        const double right = std::max(r.getTopLeft().getLon(), r.getBottomRight().getLon());
+        return left <= west + 300 / scale && right >= west && bottom <= north && top >= north - 200 / scale;
+    }
+    std::uint64_t getViewSerial() const override { return serial; }
+    void move(double westLon, double northLat, double pixelsPerDegree) {
+        west = westLon;
+        north = northLat;
+        scale = pixelsPerDegree;
+        ++serial;
+    }
+
+    mutable long projections = 0;
+
+private:
+    double west, north, scale;
+    std::uint64_t serial = 0;
+};
+
+QImage blank() {
+    QImage image(300, 200, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(235, 245, 255));
+    return image;
+}
+
+class RecordedTrackTest : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        UserPlotSettings::setTransparencyPercent(40);
+        vessel = std::make_unique<Vessel>(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        vessel->notifyPosition(position);
+        everyPosition.setSeconds(0);
+        everyPosition.setFathoms(0);
+    }
+    void TearDown() override {
+        UserPlotSettings::setTrackColorMode(0);
+        StoreTest::TearDown();
+    }
+
+    // What the recorder paints, and what the line it stored paints with the
+    // latest position appended.
+    void expectPaintedAsStored(Tracker& tracker, const PlotView& view, const std::string& what) {
+        QImage drawn = blank();
+        {
+            QPainter painter(&drawn);
+            ASSERT_TRUE(tracker.paintTrack(painter, view)) << what;
+        }
+        std::unique_ptr<FastLine> stored = FastPlotDB::getFastLine(map, tracker.getLineId());
+        ASSERT_NE(stored, nullptr) << what;
+        stored->appendPoint(tracker.getCurrentPosition());
+        QImage expected = blank();
+        {
+            QPainter painter(&expected);
+            stored->paint(painter, view, false, false);
+        }
+        ASSERT_TRUE(drawn == expected) << what << ": first difference at "
+                                       << zelvo::test::firstDifference(drawn, expected);
+        ASSERT_NE(drawn, blank()) << what << ": the track is in the view";
+    }
+
+    // The next position of a wandering ship.
+    GeoPos wander(double spread) {
+        position = GeoPos(position.getLat() + step(random) * spread, position.getLon() + step(random) * spread);
+        return position;
+    }
+
+    GeoPos position{56.0, 8.0};
+    std::unique_ptr<Vessel> vessel;
+    TrackLineSettings everyPosition;
+    std::mt19937 random{7};
+    std::normal_distribution<double> step{0.0, 1.0};
+};
+
+} // namespace
+
+TEST_F(RecordedTrackTest, TheRecorderPaintsWhatItsStoredLinePaintsWhateverTheViewDoes) {
+    ScopedClockOverride clock(100000);
+    VesselTracker tracker(OwnShipTrackerRegistryKey, map, vessel.get());
+    everyPosition.setLineAttributes(UserLineAttributes(0, UserLineAttributes::Thin, ColorRGBA(0, 0, 200, 255)));
+    tracker.setLineSettings(everyPosition);
+    // 300 x 200 pixels round the start at 1000 a degree; then zoomed out and
+    // moved; a second view of its own beside it.
+    MovableView view(7.85, 56.1, 1000.0);
+    MovableView other(7.0, 57.0, 100.0);
+    std::uniform_real_distribution<double> speeds(2.0, 14.0);
+    for (int fix = 1; fix <= 900; ++fix) {
+        clock.advance(1000);
+        vessel->notifySpeedMadeGood(std::round(speeds(random)));
+        if (fix % 3 == 0) vessel->notifyDepth(std::round(speeds(random) * 3.0));
+        // Slow stretches put many points on one pixel.
+        vessel->notifyPosition(wander(fix % 200 < 100 ? 0.004 : 0.0004));
+        if (fix % 150 == 0) UserPlotSettings::setTrackColorMode((fix / 150) % 3);
+        if (fix == 400) view.move(7.5, 56.3, 400.0);
+        if (fix == 600) view.move(position.getLon() - 0.1, position.getLat() + 0.05, 1500.0);
+        if (fix % 25 != 0) continue;
+        const std::string what = std::to_string(fix) + " fixes, colour mode " +
+                                 std::to_string(UserPlotSettings::getTrackColorMode());
+        expectPaintedAsStored(tracker, view, what);
+        if (fix % 100 == 0) expectPaintedAsStored(tracker, other, what + ", the other view");
+    }
+}
+
+TEST_F(RecordedTrackTest, APaintWorksThroughOnlyThePointsRecordedSinceTheLast) {
+    ScopedClockOverride clock(100000);
+    VesselTracker tracker(OwnShipTrackerRegistryKey, map, vessel.get());
+    tracker.setLineSettings(everyPosition);
+    for (int fix = 0; fix < 2000; ++fix) {
+        clock.advance(1000);
+        vessel->notifyPosition(wander(0.002));
+    }
+    MovableView view(position.getLon() - 0.15, position.getLat() + 0.1, 1000.0);
+    QImage image = blank();
+    QPainter painter(&image);
+    ASSERT_TRUE(tracker.paintTrack(painter, view));
+    for (int round = 0; round < 5; ++round) {
+        for (int fix = 0; fix < 3; ++fix) {
+            clock.advance(1000);
+            vessel->notifyPosition(wander(0.002));
+        }
+        // Reading the line again finds the points painted.
+        if (round == 2) tracker.reloadFastLine();
+        view.projections = 0;
+        ASSERT_TRUE(tracker.paintTrack(painter, view));
+        // The three new points, the latest position and the two that tell the
+        // view has not moved.
+        EXPECT_LE(view.projections, 6) << "round " << round << " of a track of 2000 points";
+    }
+}
+
+TEST_F(RecordedTrackTest, WhatTheRecorderHoldsFollowsTheViewNotTheTrack) {
+    ScopedClockOverride clock(100000);
+    VesselTracker tracker(OwnShipTrackerRegistryKey, map, vessel.get());
+    tracker.setLineSettings(everyPosition);
+    MovableView view(7.9, 56.1, 1000.0);
+    QImage image = blank();
+    QPainter painter(&image);
+    // Eastwards out of the view and on for 5000 points.
+    for (int fix = 1; fix <= 5000; ++fix) {
+        clock.advance(1000);
+        position = GeoPos(56.0 + 0.01 * std::sin(fix / 50.0), 8.0 + fix * 0.002);
+        vessel->notifyPosition(position);
+        if (fix % 10 == 0) {
+            ASSERT_TRUE(tracker.paintTrack(painter, view));
+        }
+    }
+    EXPECT_GE(tracker.getDrawing().getPointCount(), 5000u);
+    EXPECT_LT(tracker.getDrawing().getShapePointCount(), 200u);
+    EXPECT_LT(tracker.getDrawing().heldBytes(), 8u * 1024u) << "5000 points take "
+                                                          << 5000 * sizeof(FastLinePointData) << " bytes";
+}
+
+TEST_F(RecordedTrackTest, ATargetsTrackInSpeedColoursShowsEachPointsSpeedAtOnce) {
+    ScopedClockOverride clock(100000);
+    UserPlotSettings::setTrackColorMode(1);
+    Arpa arpa(nullptr, ArpaRegistryKey);
+    arpa.newPosition(GeoPos(56.0, 8.0));
+    ArpaTarget target(12, &arpa);
+    target.targetType = ArpaTarget::AISTarget;
+    ArpaTargetTracker tracker(ArpaTrackerRegistryKey, map, &target);
+    everyPosition.setLineAttributes(UserLineAttributes(0, UserLineAttributes::Thick, ColorRGBA(0, 0, 0, 255)));
+    tracker.setLineSettings(everyPosition);
+    MovableView view(7.85, 56.1, 1000.0);
+    for (int fix = 1; fix <= 40; ++fix) {
+        clock.advance(10000);
+        tracker.newSpeedMadeGood(2.0 + fix % 7 * 3.0);
+        tracker.newPosition(wander(0.004));
+    }
+    expectPaintedAsStored(tracker, view, "40 fixes at changing speeds");
+}
+
+TEST_F(RecordedTrackTest, ALineChangedInTheStoreIsPaintedAsStoredOnceReadAgain) {
+    ScopedClockOverride clock(100000);
+    VesselTracker tracker(OwnShipTrackerRegistryKey, map, vessel.get());
+    tracker.setLineSettings(everyPosition);
+    MovableView view(7.85, 56.1, 1000.0);
+    for (int fix = 1; fix <= 60; ++fix) {
+        clock.advance(1000);
+        vessel->notifyPosition(wander(0.004));
+    }
+    expectPaintedAsStored(tracker, view, "as recorded");
+    // A point moved in the store (the line editor's way), a pen and a note set.
+    std::unique_ptr<FastLine> stored = FastPlotDB::getFastLine(map, tracker.getLineId());
+    ASSERT_NE(stored, nullptr);
+    stored->setPointPos(30, GeoPos(56.02, 8.03));
+    ASSERT_TRUE(FastPlotDB::updateFastLine(map, *stored));
+    FastLineAttributeUpdate update;
+    update.lineAttributes = UserLineAttributes(1, UserLineAttributes::Medium, ColorRGBA(0, 150, 0, 255));
+    update.noteText = std::string("moved");
+    ASSERT_TRUE(FastPlotDB::updateFastLineAttributes(map, tracker.getLineId(), update));
+    tracker.reloadFastLine();
+    expectPaintedAsStored(tracker, view, "after the change");
+}

@@ -1,0 +1,101 @@
+#include "MenuDriving.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace zelvo::test {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// How long a window or a menu may take to come on a loaded machine.
+constexpr auto ShowLimit = 20s;
+constexpr auto SettleLimit = 60s;
+
+
+// A window shown now that was not before (a menu that opened).
+std::optional<XWindow> newWindow(const std::vector<XWindow>& before, const std::vector<XWindow>& now) {
+    for (const XWindow& window : now)
+        if (std::none_of(before.begin(), before.end(), [&](const XWindow& b) { return b.id == window.id; }))
+            return window;
+    return std::nullopt;
+}
+
+// Waits until a window that was not there before shows, painted (the menu that
+// opened), and returns it.
+std::optional<XWindow> waitForNewMenu(const XDisplay& display, const std::vector<XWindow>& before) {
+    std::optional<XWindow> menu;
+    const bool shown = waitUntil(
+        [&] {
+            menu = newWindow(before, display.windows());
+            return menu && display.screenshot().crop(*menu).colourCount() > 1;
+        },
+        ShowLimit);
+    return shown ? menu : std::nullopt;
+}
+
+} // namespace
+
+bool pressKeysOpeningMenu(const XDisplay& display, const std::vector<std::string>& keys) {
+    const std::vector<XWindow> before = display.windows();
+    return display.pressKeys(keys) && waitForNewMenu(display, before).has_value();
+}
+
+bool openMenu(const XDisplay& display, const XWindow& frame, int place) {
+    // The keys go to the main window: a window that opened by itself (the alarm
+    // window) may hold the keyboard, and a manager may hand it over only after
+    // the menu has opened.
+    if (!display.activate(frame) || !waitUntil([&] { return display.keyboardFocus() == frame.id; }, ShowLimit))
+        return false;
+    const std::vector<XWindow> before = display.windows();
+    if (!display.click(frame.x + 12, frame.y + MenuBarHeight / 2)) return false;
+    const std::optional<XWindow> first = waitForNewMenu(display, before);
+    if (!first) return false;
+    // Escape leaves the menu for the bar. Until the program has taken it, the
+    // menu holds the keyboard, and a key typed meanwhile would go to the menu
+    // that is going: the keys to the title wait until it has gone.
+    const auto menuGone = [&] {
+        const std::vector<XWindow> now = display.windows();
+        return std::none_of(now.begin(), now.end(), [&](const XWindow& window) { return window.id == first->id; });
+    };
+    if (!display.pressKeys({"Escape"}) || !waitUntil(menuGone, ShowLimit)) return false;
+    std::vector<std::string> keys(static_cast<std::size_t>(place), "Right");
+    keys.push_back("Return");
+    return pressKeysOpeningMenu(display, keys);
+}
+
+bool runMenuItem(const XDisplay& display, int item, int subItem) {
+    std::vector<std::string> keys(static_cast<std::size_t>(item), "Down");
+    if (subItem >= 0) {
+        keys.push_back("Right");
+        if (!pressKeysOpeningMenu(display, keys)) return false;
+        keys.assign(static_cast<std::size_t>(subItem), "Down");
+    }
+    keys.push_back("Return");
+    return display.pressKeys(keys);
+}
+
+bool clickInDialog(const XDisplay& display, const XWindow& dialog, DialogUnits size, int x, int y) {
+    return display.click(dialog.x + x * dialog.width / size.width, dialog.y + y * dialog.height / size.height);
+}
+
+std::optional<XWindow> settledWindow(const XDisplay& display, const std::string& name) {
+    std::optional<XWindow> last;
+    std::optional<XWindow> settled;
+    waitUntil(
+        [&] {
+            const std::optional<XWindow> now = display.findWindow(name);
+            if (now && last && now->x == last->x && now->y == last->y && now->width == last->width &&
+                now->height == last->height)
+                settled = now;
+            last = now;
+            if (!settled) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            return settled.has_value();
+        },
+        SettleLimit);
+    return settled;
+}
+
+} // namespace zelvo::test

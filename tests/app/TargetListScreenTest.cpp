@@ -1,0 +1,494 @@
+// The target list of the running plotter on an ordinary desktop (Xvfb with
+// openbox), judged from what the X server shows: its headings and figures read
+// whole, and it keeps its place, size and column widths when the program ends
+// with it open. Set ZELVO_SCREENSHOTS to a folder to keep the pictures.
+#include "PlotterProcess.h"
+#include "ProgramStoreKeys.h"
+
+#include "ComPort/ComPortSettings.h"
+#include "ComPort/PtyPair.h"
+#include "Registry/Registry.h"
+#include "Registry/SettingsPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The program tests are built as one unit.
+namespace targetlisttest {
+
+using namespace zelvo::test::storekeys;
+using namespace std::chrono_literals;
+using zelvo::test::Desktop;
+using zelvo::test::keepScreenshot;
+using zelvo::test::nmeaSentence;
+using zelvo::test::Plotter;
+using zelvo::test::Screenshot;
+using zelvo::test::waitUntil;
+using zelvo::test::XDisplay;
+using zelvo::test::XWindow;
+
+namespace {
+
+constexpr auto StartLimit = 60s;
+constexpr auto EndLimit = 30s;
+constexpr char TargetList[] = "ARPA / AIS";
+constexpr int PortNo = 3;
+
+// The own ship's GPS and the radar on one serial line (a pseudo-terminal), the
+// target list open at the start in the language given, alarms not raised.
+void prepareRadarAndGps(const porttest::PtyPair& line, const std::string& language) {
+    ASSERT_TRUE(writeRegistryInt(ProductRegistryKey, "SkipAnoyingQuestion", 1));
+    ComPortSettings settings;
+    settings.setPortNo(PortNo);
+    settings.setCheckSumEvaluation(true);
+    ASSERT_TRUE(settings.writeToRegistry(comPortRegistryKey(PortNo)));
+    ASSERT_TRUE(writeRegistryString(comPortRegistryKey(PortNo), "device path", line.slaveName));
+    ASSERT_TRUE(writeRegistryString(ComPortsRegistryKey, "Open Comm Ports", std::to_string(PortNo)));
+    ASSERT_TRUE(writeRegistryInt(PrimaryGpsKey, "com port no", PortNo));
+    ASSERT_TRUE(writeRegistryInt(PrimaryGpsKey, "pos type", 3));
+    ASSERT_TRUE(writeRegistryInt(ArpaKey, "com port no", PortNo));
+    ASSERT_TRUE(writeRegistryString(KernalSettingsKey, "language", language));
+    ASSERT_TRUE(writeRegistryBool(KernalSettingsKey, "Ignore Alarms", true));
+    ASSERT_TRUE(writeRegistryBool(ProductRegistryKey, "ARPA Dialog open", true));
+}
+
+// The own ship heading north at 10 knots; radar target 1 ahead on the port bow
+// coming down the other way (it passes to port, closest in a few minutes),
+// target 2 astern going away (closest some minutes ago).
+std::string radarPicture() {
+    return nmeaSentence("GPRMC,120000.00,A,5530.000,N,01115.000,E,10.0,0.0,141226,,") +
+           nmeaSentence("RATTM,01,2.00,350.0,T,10.0,180.0,T,,,N,FERRY,T,,120000.00,A") +
+           nmeaSentence("RATTM,02,1.50,185.0,T,14.0,180.0,T,,,N,TUG,T,,120000.00,A");
+}
+
+// Sends the radar picture down the line twice a second while it lives, as the
+// instruments do; what the line cannot take at the moment is lost.
+class Instruments {
+public:
+    explicit Instruments(porttest::PtyPair& line)
+        : m_thread([this, &line] {
+              const std::string picture = radarPicture();
+              while (!m_stop) {
+                  if (::write(line.master, picture.data(), picture.size()) < 0) {
+                  }
+                  std::this_thread::sleep_for(500ms);  // the instruments' pace, not a wait for a result
+              }
+          }) {}
+    ~Instruments() {
+        m_stop = true;
+        m_thread.join();
+    }
+    Instruments(const Instruments&) = delete;
+    Instruments& operator=(const Instruments&) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// --- what the screen shows of the list ------------------------------------------------
+
+constexpr int ColumnCount = 11;
+constexpr int CpaColumn = 9;
+constexpr int TcpaColumn = 10;
+
+int luminance(std::uint32_t rgb) {
+    return static_cast<int>((((rgb >> 16) & 0xFF) * 299 + ((rgb >> 8) & 0xFF) * 587 + (rgb & 0xFF) * 114) / 1000);
+}
+
+struct Box {
+    int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom excluded
+};
+
+// The heading strip of the list and the dividers between its columns.
+struct ListHeader {
+    Box strip;
+    // The x of each column's divider at its right, left to right.
+    std::vector<int> dividers;
+    Box heading(int column) const {
+        const int left = column == 0 ? strip.left : dividers[static_cast<std::size_t>(column) - 1] + 1;
+        return {left, strip.top, dividers[static_cast<std::size_t>(column)], strip.bottom};
+    }
+    // The column below the heading, rows deep.
+    Box cells(int column, int depth) const {
+        const Box h = heading(column);
+        return {h.left, strip.bottom + 1, h.right, strip.bottom + 1 + depth};
+    }
+};
+
+int rowMedian(const Screenshot& shot, int y, int left, int right) {
+    std::vector<int> values;
+    for (int x = left; x < right; ++x) values.push_back(luminance(shot.pixel(x, y)));
+    std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+// The heading strip of the list window: the light rows below the list's top
+// frame, down to the line under them; a divider is a column of pixels darker
+// than both its neighbours all the way down the strip. None before all the
+// columns show.
+std::optional<ListHeader> findHeader(const Screenshot& shot, const XWindow& list) {
+    const int left = std::max(list.x + 2, 1), right = std::min(list.right() - 2, shot.width - 1);
+    if (right - left < 100 || list.y < 0 || list.bottom() > shot.height) return std::nullopt;
+    constexpr int Light = 215;
+    int top = list.y;
+    while (top < list.y + 10 && rowMedian(shot, top, left, right) < Light) ++top;
+    int bottom = top;
+    while (bottom < top + 60 && bottom < shot.height && rowMedian(shot, bottom, left, right) >= Light) ++bottom;
+    if (bottom - top < 10 || bottom - top >= 60) return std::nullopt;
+    ListHeader header;
+    header.strip = {list.x, top, list.right(), bottom};
+    for (int x = left; x < right; ++x) {
+        bool divider = true;
+        for (int y = top + 2; y < bottom - 2 && divider; ++y) {
+            const int here = luminance(shot.pixel(x, y));
+            divider = here + 12 < luminance(shot.pixel(x - 1, y)) && here + 12 < luminance(shot.pixel(x + 1, y));
+        }
+        if (divider) header.dividers.push_back(x);
+    }
+    // The last column may end where the empty rest of the strip begins, a flat
+    // colour instead of the columns' shading from top to bottom.
+    if (header.dividers.size() == static_cast<std::size_t>(ColumnCount) - 1)
+        for (int x = header.dividers.back() + 2; x < right; ++x)
+            if (std::abs(luminance(shot.pixel(x, top + 1)) - luminance(shot.pixel(x, bottom - 2))) < 8) {
+                header.dividers.push_back(x);
+                break;
+            }
+    if (header.dividers.size() < static_cast<std::size_t>(ColumnCount)) return std::nullopt;
+    header.dividers.resize(ColumnCount);
+    return header;
+}
+
+// The text drawn in a part of the screen: the pixels that stand out from the
+// commonest colour of their row (dark text on a light row, white text on a red
+// one), where they reach, and whether they end in an ellipsis (three dots side
+// by side on one line, as a shortened text shows).
+struct Ink {
+    std::size_t pixels = 0;
+    int left = 0, right = -1;  // right included
+    int lines = 0;             // separate bands of rows that hold ink
+    bool ellipsis = false;
+};
+
+Ink inkIn(const Screenshot& shot, const Box& box) {
+    const int width = box.right - box.left, height = box.bottom - box.top;
+    std::vector<char> mask(static_cast<std::size_t>(std::max(0, width * height)), 0);
+    Ink ink;
+    ink.left = box.right;
+    bool lastRowInked = false;
+    for (int y = 0; y < height; ++y) {
+        std::map<std::uint32_t, int> counts;
+        for (int x = 0; x < width; ++x) ++counts[shot.pixel(box.left + x, box.top + y)];
+        const std::uint32_t background =
+            std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+        bool rowInked = false;
+        for (int x = 0; x < width; ++x)
+            if (std::abs(luminance(shot.pixel(box.left + x, box.top + y)) - luminance(background)) > 60) {
+                mask[static_cast<std::size_t>(y * width + x)] = 1;
+                ++ink.pixels;
+                ink.left = std::min(ink.left, box.left + x);
+                ink.right = std::max(ink.right, box.left + x);
+                rowInked = true;
+            }
+        if (rowInked && !lastRowInked) ++ink.lines;
+        lastRowInked = rowInked;
+    }
+    // The blobs of ink, and the three dots of an ellipsis among them.
+    struct Blob {
+        int left, top, right, bottom;
+    };
+    std::vector<Blob> dots;
+    std::vector<char> seen(mask.size(), 0);
+    for (int start = 0; start < width * height; ++start) {
+        if (!mask[static_cast<std::size_t>(start)] || seen[static_cast<std::size_t>(start)]) continue;
+        Blob blob{width, height, -1, -1};
+        std::vector<int> todo = {start};
+        seen[static_cast<std::size_t>(start)] = 1;
+        while (!todo.empty()) {
+            const int at = todo.back();
+            todo.pop_back();
+            const int x = at % width, y = at / width;
+            blob = {std::min(blob.left, x), std::min(blob.top, y), std::max(blob.right, x), std::max(blob.bottom, y)};
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+                    const auto next = static_cast<std::size_t>(ny * width + nx);
+                    if (mask[next] && !seen[next]) {
+                        seen[next] = 1;
+                        todo.push_back(ny * width + nx);
+                    }
+                }
+        }
+        if (blob.right - blob.left < 3 && blob.bottom - blob.top < 3) dots.push_back(blob);
+    }
+    std::sort(dots.begin(), dots.end(), [](const Blob& a, const Blob& b) { return a.left < b.left; });
+    const auto inRow = [](const Blob& a, const Blob& b) {
+        const int gap = b.left - a.right - 1;
+        return gap >= 1 && gap <= 5 && std::abs(a.bottom - b.bottom) <= 1;
+    };
+    // Runs of dots side by side: three are an ellipsis, four or five one after a
+    // colon or a point (a dotted line has many more).
+    std::vector<bool> used(dots.size(), false);
+    for (std::size_t i = 0; i < dots.size(); ++i) {
+        if (used[i]) continue;
+        std::size_t run = 1;
+        for (std::size_t last = i, next = i + 1; next < dots.size(); ++next)
+            if (!used[next] && inRow(dots[last], dots[next])) {
+                used[next] = true;
+                last = next;
+                ++run;
+            }
+        if (run >= 3 && run <= 5) ink.ellipsis = true;
+    }
+    return ink;
+}
+
+std::string describe(const Ink& ink) {
+    return std::to_string(ink.pixels) + " pixels of ink from x " + std::to_string(ink.left) + " to " +
+           std::to_string(ink.right) + " in " + std::to_string(ink.lines) + " lines" +
+           (ink.ellipsis ? ", ending in an ellipsis" : "");
+}
+
+// The rows of the two targets reach below the headings within this depth.
+constexpr int RowsDepth = 40;
+
+// The list on the screen once its headings and both targets' figures show and
+// the figures hold still (the targets are placed from the own ship's fix, which
+// may come after their first reports): the screenshot it was seen in and its
+// heading strip.
+struct ListOnScreen {
+    Screenshot shot;
+    XWindow window;
+    ListHeader header;
+};
+
+std::optional<ListOnScreen> listWithTargets(const XDisplay& display) {
+    std::optional<ListOnScreen> seen;
+    std::optional<Screenshot> figuresBefore;
+    auto sampledAt = std::chrono::steady_clock::now() - 1s;
+    waitUntil(
+        [&] {
+            // The list refreshes twice a second: figures that hold for a second hold.
+            if (std::chrono::steady_clock::now() - sampledAt < 1s) return false;
+            sampledAt = std::chrono::steady_clock::now();
+            const std::optional<XWindow> list = display.findWindow(TargetList);
+            if (!list) return false;
+            Screenshot shot = display.screenshot();
+            const std::optional<ListHeader> header = findHeader(shot, *list);
+            if (!header) return false;
+            for (const int column : {CpaColumn, TcpaColumn})
+                if (inkIn(shot, header->cells(column, RowsDepth)).lines < 2) return false;
+            const Box cpa = header->cells(CpaColumn, RowsDepth), tcpa = header->cells(TcpaColumn, RowsDepth);
+            Screenshot figures = shot.crop(cpa.left, cpa.top, tcpa.right - cpa.left, cpa.bottom - cpa.top);
+            const bool still = figuresBefore && figuresBefore->width == figures.width &&
+                               figuresBefore->height == figures.height && figures.differingPixels(*figuresBefore) == 0;
+            figuresBefore = std::move(figures);
+            if (!still) return false;
+            seen = ListOnScreen{std::move(shot), *list, *header};
+            return true;
+        },
+        StartLimit);
+    return seen;
+}
+
+// The list once it stands still (the same place and size twice in a row) with
+// all its columns shown.
+std::optional<ListOnScreen> settledList(const XDisplay& display) {
+    std::optional<ListOnScreen> seen;
+    std::optional<XWindow> before;
+    waitUntil(
+        [&] {
+            const std::optional<XWindow> list = display.findWindow(TargetList);
+            const bool still = list && before && list->x == before->x && list->y == before->y &&
+                               list->width == before->width && list->height == before->height;
+            before = list;
+            if (!still) {
+                std::this_thread::sleep_for(300ms);  // the next look at where it stands
+                return false;
+            }
+            Screenshot shot = display.screenshot();
+            const std::optional<ListHeader> header = findHeader(shot, *list);
+            if (!header) return false;
+            seen = ListOnScreen{std::move(shot), *list, *header};
+            return true;
+        },
+        StartLimit);
+    return seen;
+}
+
+std::string describe(const XWindow& w) {
+    return std::to_string(w.width) + "x" + std::to_string(w.height) + "+" + std::to_string(w.x) + "+" +
+           std::to_string(w.y);
+}
+
+// Where the columns end, seen from the list's left edge.
+std::vector<int> columnEnds(const ListOnScreen& list) {
+    std::vector<int> ends;
+    for (const int divider : list.header.dividers) ends.push_back(divider - list.window.x);
+    return ends;
+}
+
+bool isFrame(const XWindow& window) { return window.name.rfind("Zelvo+", 0) == 0; }
+
+// File > Exit on the menu bar, and Yes to the question whether to end.
+bool exitFromTheFileMenu(const XDisplay& display) {
+    std::optional<XWindow> frame;
+    for (const XWindow& window : display.windows())
+        if (isFrame(window)) frame = window;
+    if (!frame) return false;
+    const std::vector<XWindow> before = display.windows();
+    // Whatever the font, the menu bar's first title lies here.
+    if (!display.click(frame->x + 12, frame->y + 9)) return false;
+    const bool menuOpen = waitUntil(
+        [&] {
+            for (const XWindow& window : display.windows())
+                if (std::none_of(before.begin(), before.end(), [&](const XWindow& b) { return b.id == window.id; }))
+                    return display.screenshot().crop(window).colourCount() > 1;
+            return false;
+        },
+        StartLimit);
+    // Exit is the menu's last item: up from the top goes round to it.
+    if (!menuOpen || !display.pressKeys({"Up", "Return"})) return false;
+    const std::optional<XWindow> question = display.waitForWindow("End Zelvo+", StartLimit);
+    return question && display.typeKeys(*question, {"alt+y"});
+}
+
+void endPlotter(Plotter& plotter) {
+    plotter.signal(SIGTERM);
+    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+}
+
+class TargetListLanguage : public testing::TestWithParam<std::string> {};
+
+} // namespace
+
+// The list as it opens with nothing stored, in each language: every heading
+// shows whole inside its column, and so do a CPA on the port side and a TCPA
+// of a target already past its closest point.
+TEST_P(TargetListLanguage, HeadingsAndFiguresShowWholeAtTheOpeningWidth) {
+    porttest::PtyPair line;
+    ASSERT_TRUE(line.ok());
+    prepareRadarAndGps(line, GetParam());
+    Instruments instruments(line);
+    XDisplay display(1280, 1024, Desktop::WindowManager);
+    Plotter plotter(&display);
+    const std::optional<ListOnScreen> list = listWithTargets(display);
+    if (!list) keepScreenshot(display.screenshot(), "TargetList-" + GetParam() + "-unseen");
+    ASSERT_TRUE(list) << plotter.output();
+    keepScreenshot(list->shot, "TargetList-" + GetParam());
+    for (int column = 0; column < ColumnCount; ++column) {
+        const Box heading = list->header.heading(column);
+        const Ink ink = inkIn(list->shot, {heading.left + 1, heading.top, heading.right, heading.bottom});
+        SCOPED_TRACE("heading of column " + std::to_string(column) + ": " + describe(ink) + ", its divider at x " +
+                     std::to_string(heading.right));
+        EXPECT_GT(ink.pixels, 10u) << "no heading";
+        EXPECT_FALSE(ink.ellipsis);
+        EXPECT_LT(ink.right, heading.right - 1);
+    }
+    // Target 1 passes to port ahead, target 2 is past its closest point.
+    for (const int column : {CpaColumn, TcpaColumn}) {
+        const Box cells = list->header.cells(column, RowsDepth);
+        const Ink ink = inkIn(list->shot, {cells.left + 1, cells.top, cells.right, cells.bottom});
+        SCOPED_TRACE("figures of column " + std::to_string(column) + ": " + describe(ink) + ", its divider at x " +
+                     std::to_string(cells.right));
+        EXPECT_FALSE(ink.ellipsis);
+        EXPECT_LT(ink.right, cells.right - 1);
+    }
+    endPlotter(plotter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TargetListLanguage, testing::Values("UK", "ES"));
+
+enum class Ending { FileExit, TerminationSignal };
+
+class TargetListEnding : public testing::TestWithParam<Ending> {};
+
+// The navigator moves and sizes the open list and drags a column wider, then
+// ends the program with the list open (File > Exit, or the system's
+// termination signal): the next start opens the list where it was, as large,
+// with the same columns, as a list closed before the end keeps them.
+TEST_P(TargetListEnding, AnOpenListKeepsItsPlaceSizeAndColumnsOverTheEndOfTheProgram) {
+    porttest::PtyPair line;
+    ASSERT_TRUE(line.ok());
+    prepareRadarAndGps(line, "UK");
+    Instruments instruments(line);
+    XDisplay display(1280, 1024, Desktop::WindowManager);
+    std::vector<int> ends;
+    XWindow placed;
+    {
+        Plotter plotter(&display);
+        const std::optional<ListOnScreen> opened = settledList(display);
+        ASSERT_TRUE(opened) << plotter.output();
+        ASSERT_TRUE(display.place(opened->window, 150, 200, 960, 330));
+        std::optional<ListOnScreen> moved;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                moved = settledList(display);
+                return moved && moved->window.width == 960 && moved->window.height == 330;
+            },
+            StartLimit))
+            << (moved ? describe(moved->window) : "no list");
+        // The divider right of the name column, 60 pixels to the right.
+        const int nameColumn = 4;
+        const int divider = moved->header.dividers[nameColumn];
+        const int y = (moved->header.strip.top + moved->header.strip.bottom) / 2;
+        ASSERT_TRUE(display.drag(divider, y, divider + 60, y));
+        std::optional<ListOnScreen> dragged;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                dragged = settledList(display);
+                return dragged && std::abs(dragged->header.dividers[nameColumn] - (divider + 60)) <= 2;
+            },
+            StartLimit))
+            << "the column is not wider";
+        keepScreenshot(dragged->shot, "TargetList-before-the-end");
+        ends = columnEnds(*dragged);
+        placed = dragged->window;
+
+        if (GetParam() == Ending::FileExit)
+            ASSERT_TRUE(exitFromTheFileMenu(display));
+        else
+            plotter.signal(SIGTERM);
+        ASSERT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+    }
+    // What the end stored: the window's rectangle round the place it had, and
+    // the widths of its columns.
+    int left = -1, top = -1, right = -1, bottom = -1;
+    EXPECT_TRUE(readRegistryInt(TargetListKey, "left", left) && readRegistryInt(TargetListKey, "top", top) &&
+                readRegistryInt(TargetListKey, "right", right) && readRegistryInt(TargetListKey, "bottom", bottom));
+    EXPECT_TRUE(left <= placed.x && top <= placed.y && right >= placed.right() && bottom >= placed.bottom())
+        << left << "," << top << " - " << right << "," << bottom << " stored for " << describe(placed);
+    std::string widths;
+    EXPECT_TRUE(readRegistryString(TargetListKey, "column width", widths));
+    EXPECT_EQ(std::count(widths.begin(), widths.end(), ','), ColumnCount - 1) << widths;
+
+    // The next start reads them.
+    Plotter again(&display);
+    const std::optional<ListOnScreen> reopened = settledList(display);
+    ASSERT_TRUE(reopened) << again.output();
+    keepScreenshot(reopened->shot, "TargetList-after-the-restart");
+    EXPECT_EQ(describe(reopened->window), describe(placed));
+    EXPECT_EQ(testing::PrintToString(columnEnds(*reopened)), testing::PrintToString(ends));
+    endPlotter(again);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, TargetListEnding, testing::Values(Ending::FileExit, Ending::TerminationSignal),
+                         [](const testing::TestParamInfo<Ending>& info) {
+                             return info.param == Ending::FileExit ? std::string("FileExit")
+                                                                   : std::string("TerminationSignal");
+                         });
+
+} // namespace targetlisttest
