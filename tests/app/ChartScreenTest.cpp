@@ -82,6 +82,19 @@ struct ChartView {
     }
 };
 
+// The chart as the windows on the screen leave it to be seen; none without the frame.
+std::optional<ChartView> viewOf(const std::vector<XWindow>& windows) {
+    const auto frame = std::find_if(windows.begin(), windows.end(), isFrame);
+    if (frame == windows.end()) return std::nullopt;
+    ChartView view;
+    // The menu bar is well within the frame's top 40 pixels.
+    view.chart = areaOf(*frame);
+    view.chart.top += 40;
+    for (const XWindow& window : windows)
+        if (!isFrame(window)) view.covered.push_back(areaOf(window));
+    return view;
+}
+
 // The frame and its panels once the frame is there and the panels stand still.
 std::optional<ChartView> chartView(const XDisplay& display) {
     std::optional<ChartView> view;
@@ -89,21 +102,14 @@ std::optional<ChartView> chartView(const XDisplay& display) {
     waitUntil(
         [&] {
             const std::vector<XWindow> windows = display.windows();
-            const auto frame = std::find_if(windows.begin(), windows.end(), isFrame);
-            const bool settled = frame != windows.end() && windows.size() > 1 && windows.size() == previous.size() &&
+            const bool settled = windows.size() > 1 && windows.size() == previous.size() &&
                                  std::equal(windows.begin(), windows.end(), previous.begin(), [](auto& a, auto& b) {
                                      return a.id == b.id && a.x == b.x && a.y == b.y && a.width == b.width &&
                                             a.height == b.height;
                                  });
             previous = windows;
-            if (!settled) return false;
-            view = ChartView{};
-            // The menu bar is well within the frame's top 40 pixels.
-            view->chart = areaOf(*frame);
-            view->chart.top += 40;
-            for (const XWindow& window : windows)
-                if (!isFrame(window)) view->covered.push_back(areaOf(window));
-            return true;
+            if (settled) view = viewOf(windows);
+            return view.has_value();
         },
         StartLimit);
     return view;
@@ -543,6 +549,13 @@ struct ChartOnScreen {
     bool ready() const {
         return view && frame && display.movePointer(view->chart.left + 1, view->chart.bottom - 2);
     }
+
+    // A window can still be placed anew after the windows first stood still (once
+    // its frame is known, on a loaded desktop): a look at the chart takes the
+    // windows where they are now.
+    void lookAgain() {
+        if (std::optional<ChartView> now = viewOf(display.windows())) *view = std::move(*now);
+    }
 };
 
 // F1 right after the target list is closed starts the own ship's track: the
@@ -767,6 +780,7 @@ TEST(ChartScreenTest, TheOwnShipKeepsPointingWhereItWentWhenTheGpsDropsTheCourse
     Screenshot shot;
     std::optional<Point> ship;
     const auto look = [&] {
+        screen.lookAgain();
         shot = display.screenshot();
         ship = chartCentre(shot, *screen.frame);
         return ship.has_value();
