@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: once in the
 # machine's locale and once more under a decimal-comma locale, where the program
-# must still read and write its numbers with '.'. A test that fails in either pass
+# must still read and write its numbers with '.' (the owned windows on desktops
+# other than openbox in the machine's locale only). A test that fails in either pass
 # fails the run: failures are not run again.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -13,7 +14,10 @@ cd "$build"
 status=0
 if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   echo "== tests under the de_DE.UTF-8 locale"
-  LC_ALL=de_DE.UTF-8 ctest --output-on-failure -j"$(nproc)" --timeout 600 "$@" || status=1
+  # The owned windows under the desktops other than openbox vary the window
+  # manager, not the numbers: they run in the machine's locale only.
+  LC_ALL=de_DE.UTF-8 ctest --output-on-failure -j"$(nproc)" --timeout 600 \
+    -E '^Desktops/.*/(Mutter|Metacity|Xfwm|KWin) ' "$@" || status=1
 fi
 echo "== tests"
 ctest --output-on-failure -j"$(nproc)" --timeout 600 "$@" || status=1
