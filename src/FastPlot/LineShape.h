@@ -16,6 +16,16 @@
 // clip rectangle draws nothing there; of segments that go nowhere (both ends on
 // one pixel, which a one-pixel pen draws as that pixel, opaque) only the last
 // of a run is kept, as it covers the others.
+//
+// A line that keeps adding pixels of its own in the view (a ship going to and
+// fro on station all day) would still grow without end, in memory and at
+// every paint. So the shape keeps at most kMostPoints points (and as many
+// segments): when it reaches that many, all but the newest kExactPoints are
+// thinned to half of it, leaving out first the points whose removal moves the
+// drawn line by at most a pixel, then, while that is not enough, by twice as
+// much, and so on. The newest stretch, and the end of the line where the
+// target is now, stay exact; so does the first point in the client area,
+// where the note marker stands.
 #include "Vector2D/Rect2D.h"
 
 #include <QPoint>
@@ -28,6 +38,11 @@ class FastLinePointData;
 
 class LineShape {
 public:
+    static constexpr std::size_t kMostPoints = 512;
+    static constexpr std::size_t kExactPoints = 64;
+    // How far, in pixels, thinning first lets the drawn line move.
+    static constexpr double kFirstTolerance = 1.0;
+
     // A segment of a coloured track: its ends and the speeds or depths that
     // give the colours at its ends.
     struct Segment {
@@ -58,11 +73,21 @@ public:
     float getLastValue() const { return lastValue; }
     // The memory the shape's points and segments take (beyond the object).
     std::size_t heldBytes() const;
+    // The widest a thinning has let the drawn line move so far (0 before any).
+    double getTolerance() const { return tolerance; }
 
 private:
     void appendPoint(const QPoint& client);
     void appendSegment(const QPoint& client, float value);
+    void thinPoints();
+    void thinSegments();
+    // Thinning starts a step below the widest it has needed: the older part
+    // of the line would need it again.
+    double firstTolerance() const;
+    // Past this the thinning keeps no more than the ends of each stretch.
+    double widestTolerance() const;
 
+    QRect clientArea;
     Rect2D clip;
     int colourMode;
     bool closed;
@@ -70,4 +95,5 @@ private:
     std::vector<Segment> segments;
     QPoint last;
     float lastValue = 0.0f;
+    double tolerance = 0.0;
 };

@@ -70,6 +70,8 @@ std::size_t TrackDrawing::getShapePointCount() const {
     return drawn ? drawn->shape.getClientPoints().size() : 0;
 }
 
+double TrackDrawing::getShapeTolerance() const { return drawn ? drawn->shape.getTolerance() : 0.0; }
+
 std::size_t TrackDrawing::heldBytes() const {
     std::size_t bytes = sizeof(*this);
     if (drawn) bytes += drawn->shape.heldBytes() + drawn->waiting.capacity() * sizeof(FastLinePointData);

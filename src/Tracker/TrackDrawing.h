@@ -50,6 +50,8 @@ public:
     std::size_t getPointCount() const { return pointCount; }
     // The points the drawing keeps for the view it last painted in.
     std::size_t getShapePointCount() const;
+    // How far thinning the shape has let the drawn track move, in pixels.
+    double getShapeTolerance() const;
     // The memory the drawing holds, its header included.
     std::size_t heldBytes() const;
 

@@ -98,8 +98,16 @@ protected:
             QPainter painter(&expected);
             stored->paint(painter, view, false, false);
         }
-        ASSERT_TRUE(drawn == expected) << what << ": first difference at "
-                                       << zelvo::test::firstDifference(drawn, expected);
+        // A track grown past what the shape keeps is thinned: it paints near
+        // the stored line, within the tolerance and the pen's edge.
+        const double tolerance = tracker.getDrawing().getShapeTolerance();
+        if (tolerance > 0.0) {
+            const zelvo::test::DrawnApart apart = zelvo::test::drawnApart(drawn, expected, blank().pixel(0, 0));
+            ASSERT_LE(apart.farthest, static_cast<int>(std::ceil(tolerance)) + 2) << what;
+        } else {
+            ASSERT_TRUE(drawn == expected) << what << ": first difference at "
+                                           << zelvo::test::firstDifference(drawn, expected);
+        }
         ASSERT_NE(drawn, blank()) << what << ": the track is in the view";
     }
 
