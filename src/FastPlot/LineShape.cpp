@@ -22,13 +22,19 @@ Rect2D LineShape::clipRectFor(const QRect& clientRect) {
     return Rect2D(grown.x(), grown.y(), grown.x() + grown.width(), grown.y() + grown.height());
 }
 
-void LineShape::append(const QPoint& client, const FastLinePointData& point) {
-    if (colourMode != 0) appendSegment(client, static_cast<float>(colourMode == 1 ? point.getSpeed() : point.getDepth()));
-    appendPoint(client);
+void LineShape::append(const QPoint& client, const FastLinePointData& point, bool thinNow) {
+    if (colourMode != 0)
+        appendSegment(client, static_cast<float>(colourMode == 1 ? point.getSpeed() : point.getDepth()), thinNow);
+    appendPoint(client, thinNow);
     last = client;
 }
 
-void LineShape::appendPoint(const QPoint& client) {
+void LineShape::thin() {
+    if (segments.size() >= kMostPoints) thinSegments();
+    if (points.size() >= kMostPoints) thinPoints();
+}
+
+void LineShape::appendPoint(const QPoint& client, bool thinNow) {
     if (!points.empty() && points.back() == client) return;
     const std::size_t n = points.size();
     if (!closed && n >= 2 &&
@@ -37,10 +43,10 @@ void LineShape::appendPoint(const QPoint& client) {
         return;
     }
     points.push_back(client);
-    if (points.size() >= kMostPoints) thinPoints();
+    if (thinNow && points.size() >= kMostPoints) thinPoints();
 }
 
-void LineShape::appendSegment(const QPoint& client, float value) {
+void LineShape::appendSegment(const QPoint& client, float value, bool thinNow) {
     const bool first = points.empty();
     const Segment segment{last, client, lastValue, value};
     lastValue = value;
@@ -51,7 +57,7 @@ void LineShape::appendSegment(const QPoint& client, float value) {
         return;
     }
     segments.push_back(segment);
-    if (segments.size() >= kMostPoints) thinSegments();
+    if (thinNow && segments.size() >= kMostPoints) thinSegments();
 }
 
 double LineShape::firstTolerance() const { return std::max(kFirstTolerance, tolerance / 2.0); }
@@ -72,8 +78,12 @@ void LineShape::thinPoints() {
             break;
     }
     std::size_t to = 0;
-    for (std::size_t from = 0; from < points.size(); ++from)
+    std::size_t cachedTo = 0;
+    for (std::size_t from = 0; from < points.size(); ++from) {
+        if (from == cached && colourMode == 0) cachedTo = to;
         if (keep[from]) points[to++] = points[from];
+    }
+    if (colourMode == 0) cached = cached >= points.size() ? to : cachedTo;
     points.resize(to);
 }
 
@@ -96,6 +106,14 @@ void LineShape::thinSegments() {
         values.push_back(s.toValue);
         stretches.back().second = ends.size() - 1;
     }
+    // The segment that ends at each of the ends (none at a stretch's start).
+    std::vector<std::size_t> endOf(ends.size(), 0);
+    for (std::size_t k = 0, e = 0; k < exactFrom; ++k) {
+        const bool joined = k > 0 && segments[k - 1].to == segments[k].from &&
+                            segments[k - 1].toValue == segments[k].fromValue;
+        e += joined ? 1 : 2;
+        endOf[e - 1] = k;
+    }
     std::vector<char> keep(ends.size(), 1);
     for (double t = firstTolerance();; t *= 2.0) {
         for (const auto& [first, last] : stretches) markKeptPoints(ends, first, last, t, keep);
@@ -105,14 +123,17 @@ void LineShape::thinSegments() {
     }
     std::vector<Segment> thinned;
     thinned.reserve(segments.capacity());
+    std::size_t cachedTo = 0;
     for (const auto& [first, last] : stretches) {
         std::size_t from = first;
         for (std::size_t k = first + 1; k <= last; ++k) {
             if (!keep[k]) continue;
             thinned.push_back(Segment{ends[from], ends[k], values[from], values[k]});
+            if (endOf[k] < cached) cachedTo = thinned.size();
             from = k;
         }
     }
+    cached = cached > exactFrom ? thinned.size() + (cached - exactFrom) : cachedTo;
     thinned.insert(thinned.end(), segments.begin() + static_cast<std::ptrdiff_t>(exactFrom), segments.end());
     segments = std::move(thinned);
 }

@@ -32,6 +32,7 @@
 #include <QRect>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class FastLinePointData;
@@ -58,8 +59,12 @@ public:
     // The rectangle a line's client points are clipped to in a view.
     static Rect2D clipRectFor(const QRect& clientRect);
 
-    // The next point of the line, at its client pixel.
-    void append(const QPoint& client, const FastLinePointData& point);
+    // The next point of the line, at its client pixel. thinNow false leaves
+    // the thinning to thin(): a line read whole is thinned once, not at every
+    // kMostPoints it reaches.
+    void append(const QPoint& client, const FastLinePointData& point, bool thinNow = true);
+    // Thins the shape if it holds kMostPoints points or segments or more.
+    void thin();
 
     bool empty() const { return points.empty(); }
     int getColourMode() const { return colourMode; }
@@ -76,9 +81,21 @@ public:
     // The widest a thinning has let the drawn line move so far (0 before any).
     double getTolerance() const { return tolerance; }
 
+    // What a picture of the line's older part (TrackLayer) holds of it: its
+    // elements (the segment ending at each point, or the coloured segments)
+    // before getCachedCount(). A thinning keeps the count to the elements it
+    // keeps; the picture keeps the pixels of those it leaves out.
+    std::size_t getElementCount() const { return colourMode != 0 ? segments.size() : points.size(); }
+    std::uint64_t getCacheId() const { return cacheId; }
+    std::size_t getCachedCount() const { return cached; }
+    void setCached(std::uint64_t id, std::size_t count) {
+        cacheId = id;
+        cached = count;
+    }
+
 private:
-    void appendPoint(const QPoint& client);
-    void appendSegment(const QPoint& client, float value);
+    void appendPoint(const QPoint& client, bool thinNow);
+    void appendSegment(const QPoint& client, float value, bool thinNow);
     void thinPoints();
     void thinSegments();
     // Thinning starts a step below the widest it has needed: the older part
@@ -96,4 +113,6 @@ private:
     QPoint last;
     float lastValue = 0.0f;
     double tolerance = 0.0;
+    std::uint64_t cacheId = 0;
+    std::size_t cached = 0;
 };

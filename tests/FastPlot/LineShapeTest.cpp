@@ -93,6 +93,14 @@ QImage withClipMargin(const PlotView& view, LineShape& shape, const FastLine& li
     return image;
 }
 
+// How far what the shape paints with the line's header lies from what the
+// whole line paints with the latest position appended.
+DrawnApart shapeApartFromWhole(const PlotView& view, LineShape& shape, const FastLine& header, const FastLine& whole,
+                               const GeoPos& latest) {
+    return drawnApart(withClipMargin(view, shape, header, nullptr, latest),
+                      withClipMargin(view, shape, plainOf(whole, latest), &whole, latest), blank(view).pixel(0, 0));
+}
+
 } // namespace
 
 TEST_F(LineShapeTest, AShapePaintsWhatTheWholeLinePaintsWithTheLatestPosition) {
@@ -147,10 +155,7 @@ TEST_F(LineShapeTest, AShapePaintsWhatTheWholeLinePaintsWithTheLatestPosition) {
                 // A line that has grown past what a shape keeps was thinned:
                 // it paints near the whole line, not pixel for pixel.
                 if (shape.getTolerance() > 0.0) {
-                    const DrawnApart apart =
-                        drawnApart(withClipMargin(view, shape, header, nullptr, latest),
-                                   withClipMargin(view, shape, plainOf(whole, latest), &whole, latest),
-                                   blank(view).pixel(0, 0));
+                    const DrawnApart apart = shapeApartFromWhole(view, shape, header, whole, latest);
                     ASSERT_LE(apart.farthest, reachOf(shape)) << "style " << c.style << ", width " << c.width
                                                               << ", colours " << c.colourMode << ", after " << k + 1;
                     continue;
@@ -252,11 +257,29 @@ TEST_F(LineShapeTest, ALineGoingToAndFroKeepsABoundedShapeThatPaintsNearTheWhole
         }
 
         const GeoPos latest = whole.getPointPos(kPoints - 1).rhumbDestination(30.0, 0.05);
-        const DrawnApart apart = drawnApart(withClipMargin(view, shape, header, nullptr, latest),
-                                            withClipMargin(view, shape, plainOf(whole, latest), &whole, latest),
-                                            blank(view).pixel(0, 0));
+        const DrawnApart apart = shapeApartFromWhole(view, shape, header, whole, latest);
         EXPECT_LE(apart.farthest, reachOf(shape)) << c.what << ", thinned to " << shape.getTolerance() << " pixels";
         EXPECT_LE(apart.drawnByOneOnly, c.mostOnlyInOne * apart.drawnByExpected)
             << c.what << ": " << apart.drawnByOneOnly << " of " << apart.drawnByExpected << " pixels";
+    }
+}
+
+TEST_F(LineShapeTest, AThinningKeepsWhatAPictureHoldsOfTheShapeToTheElementsItKeeps) {
+    const TestPlotView view{9.0, 57.0, 100.0, 400, 300};
+    // A picture takes the shape at every paint, all but its newest element;
+    // paints come every point, or every 100.
+    for (const int colourMode : {0, 1}) {
+        for (const int paintEvery : {1, 100}) {
+            LineShape shape(view.getClientRect(), colourMode, false);
+            const std::vector<FastLinePointData> points = wander(21, 3000, 0.01, 56.0, 10.5);
+            for (std::size_t k = 0; k < points.size(); ++k) {
+                shape.append(view.geo2Client(points[k].getPos()), points[k]);
+                const std::size_t count = shape.getElementCount();
+                ASSERT_LT(shape.getCachedCount(), std::max<std::size_t>(count, 1))
+                    << "colours " << colourMode << ", paints every " << paintEvery << ", after " << k + 1;
+                if (k % paintEvery == 0 && count > 0) shape.setCached(1, count - 1);
+            }
+            EXPECT_GT(shape.getTolerance(), 0.0) << "colours " << colourMode << ": the shape was thinned";
+        }
     }
 }
