@@ -32,6 +32,11 @@ void LineShape::append(const QPoint& client, const FastLinePointData& point, boo
 void LineShape::thin() {
     if (segments.size() >= kMostPoints) thinSegments();
     if (points.size() >= kMostPoints) thinPoints();
+    // What a whole line read took is not kept.
+    if (points.capacity() > kMostPoints) {
+        points.shrink_to_fit();
+        points.reserve(kMostPoints);
+    }
 }
 
 void LineShape::appendPoint(const QPoint& client, bool thinNow) {
@@ -122,7 +127,7 @@ void LineShape::thinSegments() {
         if (kept + kExactPoints <= kMostPoints / 2 || t > widestTolerance()) break;
     }
     std::vector<Segment> thinned;
-    thinned.reserve(segments.capacity());
+    thinned.reserve(std::max(segments.size(), kMostPoints));
     std::size_t cachedTo = 0;
     for (const auto& [first, last] : stretches) {
         std::size_t from = first;
