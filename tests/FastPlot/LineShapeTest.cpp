@@ -35,6 +35,11 @@ protected:
         UserPlotSettings::setTransparencyPercent(40);
     }
     void TearDown() override { UserPlotSettings::releaseAll(); }
+
+    // The view long lines are drawn in: a hundred pixels a degree.
+    const TestPlotView view{9.0, 57.0, 100.0, 400, 300};
+    // How long a long line is.
+    static constexpr int kPoints = 20000;
 };
 
 QImage blank(const PlotView& view) {
@@ -42,6 +47,15 @@ QImage blank(const PlotView& view) {
     QImage image(r.width(), r.height(), QImage::Format_ARGB32_Premultiplied);
     image.fill(QColor(250, 240, 200));
     return image;
+}
+
+// The header of a target's track drawn with that pen.
+FastLine trackHeader(int style, int width) {
+    FastLine header;
+    header.setId(5);
+    header.setLineType(LINE_TYPE_AIS_TRACK);
+    header.setLineAttributes(UserLineAttributes(style, width, ColorRGBA(200, 40, 90, 255)));
+    return header;
 }
 
 // A wandering track: steps of the given spread in degrees, its speeds and
@@ -125,10 +139,7 @@ TEST_F(LineShapeTest, AShapePaintsWhatTheWholeLinePaintsWithTheLatestPosition) {
     unsigned seed = 1;
     for (const auto& c : cases) {
         UserPlotSettings::setTrackColorMode(c.colourMode);
-        FastLine header;
-        header.setId(5);
-        header.setLineType(LINE_TYPE_AIS_TRACK);
-        header.setLineAttributes(UserLineAttributes(c.style, c.width, ColorRGBA(200, 40, 90, 255)));
+        FastLine header = trackHeader(c.style, c.width);
         header.setCloseLine(c.closed);
         if (c.note) header.setNoteId(2);
         for (const TestPlotView& view : views) {
@@ -170,8 +181,6 @@ TEST_F(LineShapeTest, AShapePaintsWhatTheWholeLinePaintsWithTheLatestPosition) {
 }
 
 TEST_F(LineShapeTest, ALineLongOnlyOutsideTheViewOrOnThePixelsItHasKeepsFewPoints) {
-    const TestPlotView view{9.0, 57.0, 100.0, 400, 300};
-    constexpr int kPoints = 20000;
     // Beside the view, the line wanders freely; inside, it drifts a hundredth
     // of a pixel a point, 200 pixels in all.
     const struct {
@@ -203,8 +212,6 @@ TEST_F(LineShapeTest, ALineLongOnlyOutsideTheViewOrOnThePixelsItHasKeepsFewPoint
 }
 
 TEST_F(LineShapeTest, ALineGoingToAndFroKeepsABoundedShapeThatPaintsNearTheWholeLineAndEndsWhereItEnds) {
-    const TestPlotView view{9.0, 57.0, 100.0, 400, 300};
-    constexpr int kPoints = 20000;
     // A ship on station: 20000 points to and fro between two marks, with a
     // pixel or two of wander, within a few pixels of each other or across the
     // view (where its lines do not yet cover every pixel between the marks).
@@ -224,10 +231,7 @@ TEST_F(LineShapeTest, ALineGoingToAndFroKeepsABoundedShapeThatPaintsNearTheWhole
     unsigned seed = 40;
     for (const auto& c : cases) {
         UserPlotSettings::setTrackColorMode(c.colourMode);
-        FastLine header;
-        header.setId(5);
-        header.setLineType(LINE_TYPE_AIS_TRACK);
-        header.setLineAttributes(UserLineAttributes(0, UserLineAttributes::Thin, ColorRGBA(200, 40, 90, 255)));
+        const FastLine header = trackHeader(0, UserLineAttributes::Thin);
         std::mt19937 random(seed++);
         std::normal_distribution<double> wander(0.0, 0.012);
         LineShape shape(view.getClientRect(), c.colourMode, false);
@@ -265,7 +269,6 @@ TEST_F(LineShapeTest, ALineGoingToAndFroKeepsABoundedShapeThatPaintsNearTheWhole
 }
 
 TEST_F(LineShapeTest, AThinningKeepsWhatAPictureHoldsOfTheShapeToTheElementsItKeeps) {
-    const TestPlotView view{9.0, 57.0, 100.0, 400, 300};
     // A picture takes the shape at every paint, all but its newest element;
     // paints come every point, or every 100.
     for (const int colourMode : {0, 1}) {
