@@ -1,10 +1,11 @@
 // 1000 targets with their tracks recorded for 1, 6 and 24 hours, a point at
 // the recorders' least time and distance (10 s and 0.1 nm) for ships at 24 kn:
 // a point every 15 s, 240 an hour. Measured: a repaint of every recorder's
-// track into the chart (1600 x 1000 pixels), as the half-second step has it
-// (each target has moved half a second, a thirtieth of them store a point),
-// the first paint after the view moved, and the memory the recorders hold
-// (counters held_MB, and held_MB_per_hour for the growth).
+// track into the chart (1600 x 1000 pixels) through the picture of their older
+// parts the chart keeps, as the half-second step has it (each target has moved
+// half a second, a thirtieth of them store a point), the first paint after the
+// view moved, and the memory the recorders and that picture hold (counters
+// held_MB, and held_MB_per_hour for the growth).
 //
 // Two harbours: targets under way, each on its own course, whose tracks leave
 // the view as they grow; and targets on station, each sailing to and fro within
@@ -21,6 +22,7 @@
 #include "FastPlot/UserPlotSettings.h"
 #include "Registry/SettingsPaths.h"
 #include "Tracker/ArpaTargetTracker.h"
+#include "Tracker/TrackLayer.h"
 #include "platform/Clock.h"
 #include "support/BenchEnv.h"
 
@@ -131,10 +133,12 @@ public:
     }
     void paint(QImage& image) {
         QPainter painter(&image);
-        for (const auto& tracker : trackers) tracker->paintTrack(painter, view);
+        std::vector<Tracker*> all;
+        for (const auto& tracker : trackers) all.push_back(tracker.get());
+        layer.paint(painter, view, all);
     }
     double heldMegabytes() const {
-        double bytes = 0.0;
+        double bytes = static_cast<double>(layer.heldBytes());
         for (const auto& tracker : trackers) bytes += static_cast<double>(tracker->getDrawing().heldBytes());
         return bytes / 1e6;
     }
@@ -205,6 +209,7 @@ private:
     std::vector<Ship> ships;
     std::vector<std::unique_ptr<ArpaTarget>> targets;
     std::vector<std::unique_ptr<ArpaTargetTracker>> trackers;
+    TrackLayer layer;
 };
 
 QImage chart() {

@@ -184,8 +184,10 @@ void FastLine::paintClientPoints(QPainter& painter, const PlotView& view, const 
                  [&] { paintColoredTrack(painter, client, pen); });
 }
 
-void FastLine::paintShape(QPainter& painter, const PlotView& view, LineShape& shape, const QPoint& latest) const {
+void FastLine::paintShape(QPainter& painter, const PlotView& view, LineShape& shape, const QPoint& latest,
+                          std::size_t from) const {
     if (header.lineId == -1) return;
+    from = std::min(from, shape.getElementCount());
     const QPen pen = createPen();
     // The outline is drawn through the shape's points and the latest position.
     struct LatestPoint {
@@ -194,12 +196,40 @@ void FastLine::paintShape(QPainter& painter, const PlotView& view, LineShape& sh
         ~LatestPoint() { client.pop_back(); }
     } withLatest(shape.getClientPoints(), latest);
     paintOutline(painter, view, pen, withLatest.client, std::nullopt, false, false,
-                 [&] { paintColoredShape(painter, shape, latest, pen); });
+                 [&] { paintColoredShape(painter, shape, latest, pen, from); }, from > 0 ? from - 1 : 0);
+}
+
+void FastLine::paintShapeElements(QPainter& painter, const PlotView& view, const LineShape& shape, std::size_t from,
+                                  std::size_t to) const {
+    to = std::min(to, shape.getElementCount());
+    if (header.lineId == -1 || from >= to) return;
+    QPen pen = createPen();
+    pen.setCapStyle(Qt::RoundCap);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    if (shape.getColourMode() != 0) {
+        ColorGradient& grade = trackColorGrade();
+        for (std::size_t k = from; k < to; ++k) {
+            const LineShape::Segment& s = shape.getSegments()[k];
+            drawColoredSegment(painter, s.from, s.to, opaque(grade.getColor(s.fromValue)), opaque(grade.getColor(s.toValue)),
+                               pen.widthF());
+        }
+    } else {
+        painter.setPen(pen);
+        const QRect clip = view.getClientRect().adjusted(-100, -100, 100, 100);
+        const std::vector<QPoint>& points = shape.getClientPoints();
+        for (std::size_t i = std::max<std::size_t>(from, 1); i < to; ++i) {
+            QPointF a(points[i - 1]);
+            QPointF b(points[i]);
+            if (clipSegment(a, b, clip)) painter.drawLine(QLineF(a, b));
+        }
+    }
+    painter.restore();
 }
 
 void FastLine::paintOutline(QPainter& painter, const PlotView& view, const QPen& pen, const std::vector<QPoint>& client,
                             const std::optional<QRect>& rows, bool selected, bool force,
-                            const std::function<void()>& paintColored) const {
+                            const std::function<void()>& paintColored, std::size_t strokeFrom) const {
     const bool route = header.lineType == LINE_TYPE_ROUTE;
     if (!isTypeShown(force)) return;
 
@@ -259,7 +289,11 @@ void FastLine::paintOutline(QPainter& painter, const PlotView& view, const QPen&
         painter.strokePath(path, pen);
     } else {
         QPainterPath path;
-        addVisibleRuns(path, client, clipRect, reachedRows);
+        if (strokeFrom == 0)
+            addVisibleRuns(path, client, clipRect, reachedRows);
+        else
+            addVisibleRuns(path, std::vector<QPoint>(client.begin() + static_cast<std::ptrdiff_t>(strokeFrom), client.end()),
+                           clipRect, reachedRows);
         // Painting some rows only, the line may reach them with its note marker alone.
         if (path.isEmpty() && !route && notePoint < 0) {
             painter.restore();
@@ -302,11 +336,15 @@ void FastLine::paintColoredTrack(QPainter& painter, const std::vector<QPoint>& c
         drawColoredSegment(painter, client[i - 1], client[i], colors[i - 1], colors[i], pen.widthF());
 }
 
-void FastLine::paintColoredShape(QPainter& painter, const LineShape& shape, const QPoint& latest, const QPen& pen) const {
+void FastLine::paintColoredShape(QPainter& painter, const LineShape& shape, const QPoint& latest, const QPen& pen,
+                                 std::size_t from) const {
     ColorGradient& grade = trackColorGrade();
     const auto color = [&](float value) { return opaque(grade.getColor(value)); };
-    for (const LineShape::Segment& s : shape.getSegments())
+    const std::vector<LineShape::Segment>& segments = shape.getSegments();
+    for (std::size_t k = from; k < segments.size(); ++k) {
+        const LineShape::Segment& s = segments[k];
         drawColoredSegment(painter, s.from, s.to, color(s.fromValue), color(s.toValue), pen.widthF());
+    }
     // The latest position is a point of its own: no speed, no depth.
     if (!shape.empty()) drawColoredSegment(painter, shape.getLastPoint(), latest, color(shape.getLastValue()), color(0.0f), pen.widthF());
 }

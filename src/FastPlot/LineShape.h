@@ -16,18 +16,34 @@
 // clip rectangle draws nothing there; of segments that go nowhere (both ends on
 // one pixel, which a one-pixel pen draws as that pixel, opaque) only the last
 // of a run is kept, as it covers the others.
+//
+// A line that keeps adding pixels of its own in the view (a ship going to and
+// fro on station all day) would still grow without end, in memory and at
+// every paint. So the shape keeps at most kMostPoints points (and as many
+// segments): when it reaches that many, all but the newest kExactPoints are
+// thinned to half of it, leaving out first the points whose removal moves the
+// drawn line by at most a pixel, then, while that is not enough, by twice as
+// much, and so on. The newest stretch, and the end of the line where the
+// target is now, stay exact; so does the first point in the client area,
+// where the note marker stands.
 #include "Vector2D/Rect2D.h"
 
 #include <QPoint>
 #include <QRect>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class FastLinePointData;
 
 class LineShape {
 public:
+    static constexpr std::size_t kMostPoints = 512;
+    static constexpr std::size_t kExactPoints = 64;
+    // How far, in pixels, thinning first lets the drawn line move.
+    static constexpr double kFirstTolerance = 1.0;
+
     // A segment of a coloured track: its ends and the speeds or depths that
     // give the colours at its ends.
     struct Segment {
@@ -43,8 +59,12 @@ public:
     // The rectangle a line's client points are clipped to in a view.
     static Rect2D clipRectFor(const QRect& clientRect);
 
-    // The next point of the line, at its client pixel.
-    void append(const QPoint& client, const FastLinePointData& point);
+    // The next point of the line, at its client pixel. thinNow false leaves
+    // the thinning to thin(): a line read whole is thinned once, not at every
+    // kMostPoints it reaches.
+    void append(const QPoint& client, const FastLinePointData& point, bool thinNow = true);
+    // Thins the shape if it holds kMostPoints points or segments or more.
+    void thin();
 
     bool empty() const { return points.empty(); }
     int getColourMode() const { return colourMode; }
@@ -58,11 +78,33 @@ public:
     float getLastValue() const { return lastValue; }
     // The memory the shape's points and segments take (beyond the object).
     std::size_t heldBytes() const;
+    // The widest a thinning has let the drawn line move so far (0 before any).
+    double getTolerance() const { return tolerance; }
+
+    // What a picture of the line's older part (TrackLayer) holds of it: its
+    // elements (the segment ending at each point, or the coloured segments)
+    // before getCachedCount(). A thinning keeps the count to the elements it
+    // keeps; the picture keeps the pixels of those it leaves out.
+    std::size_t getElementCount() const { return colourMode != 0 ? segments.size() : points.size(); }
+    std::uint64_t getCacheId() const { return cacheId; }
+    std::size_t getCachedCount() const { return cached; }
+    void setCached(std::uint64_t id, std::size_t count) {
+        cacheId = id;
+        cached = count;
+    }
 
 private:
-    void appendPoint(const QPoint& client);
-    void appendSegment(const QPoint& client, float value);
+    void appendPoint(const QPoint& client, bool thinNow);
+    void appendSegment(const QPoint& client, float value, bool thinNow);
+    void thinPoints();
+    void thinSegments();
+    // Thinning starts a step below the widest it has needed: the older part
+    // of the line would need it again.
+    double firstTolerance() const;
+    // Past this the thinning keeps no more than the ends of each stretch.
+    double widestTolerance() const;
 
+    QRect clientArea;
     Rect2D clip;
     int colourMode;
     bool closed;
@@ -70,4 +112,7 @@ private:
     std::vector<Segment> segments;
     QPoint last;
     float lastValue = 0.0f;
+    double tolerance = 0.0;
+    std::uint64_t cacheId = 0;
+    std::size_t cached = 0;
 };

@@ -31,7 +31,7 @@ struct TextLayout {
 
 // The symbols are the characters U+F000..U+F0FF of the symbol font.
 constexpr char16_t kFirstSymbol = 0xF000;
-constexpr std::size_t kSymbolCount = 256;
+constexpr std::size_t kSymbolLayouts = 256;
 
 struct FontLayouts {
     explicit FontLayouts(const QFont& f) : font(f), metrics(f) {}
@@ -39,7 +39,7 @@ struct FontLayouts {
     QFontMetricsF metrics;
     std::unordered_map<QString, TextLayout> texts;
     // Symbols by code, found without hashing.
-    std::array<std::unique_ptr<TextLayout>, kSymbolCount> symbols;
+    std::array<std::unique_ptr<TextLayout>, kSymbolLayouts> symbols;
 };
 
 std::vector<std::unique_ptr<FontLayouts>>& fonts() {
@@ -83,7 +83,7 @@ TextLayout layOut(const FontLayouts& layouts, const QString& text) {
 }
 
 TextLayout& layoutOf(FontLayouts& layouts, const QString& text) {
-    if (text.size() == 1 && text[0].unicode() >= kFirstSymbol && text[0].unicode() < kFirstSymbol + kSymbolCount) {
+    if (text.size() == 1 && text[0].unicode() >= kFirstSymbol && text[0].unicode() < kFirstSymbol + kSymbolLayouts) {
         std::unique_ptr<TextLayout>& symbol = layouts.symbols[text[0].unicode() - kFirstSymbol];
         if (!symbol) symbol = std::make_unique<TextLayout>(layOut(layouts, text));
         return *symbol;

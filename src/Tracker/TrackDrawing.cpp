@@ -70,6 +70,8 @@ std::size_t TrackDrawing::getShapePointCount() const {
     return drawn ? drawn->shape.getClientPoints().size() : 0;
 }
 
+double TrackDrawing::getShapeTolerance() const { return drawn ? drawn->shape.getTolerance() : 0.0; }
+
 std::size_t TrackDrawing::heldBytes() const {
     std::size_t bytes = sizeof(*this);
     if (drawn) bytes += drawn->shape.heldBytes() + drawn->waiting.capacity() * sizeof(FastLinePointData);
@@ -87,25 +89,32 @@ bool TrackDrawing::fits(const ViewShape& shape, const ViewKey& key, const PlotVi
            (view.geo2Client(shape.first) == shape.firstPixel && view.geo2Client(shape.last) == shape.lastPixel);
 }
 
-void TrackDrawing::addTo(ViewShape& shape, const PlotView& view, const FastLinePointData& point) const {
+void TrackDrawing::addTo(ViewShape& shape, const PlotView& view, const FastLinePointData& point, bool thinNow) const {
     const GeoPos position = point.getPos();
     const QPoint pixel = view.geo2Client(position);
     if (shape.shape.empty()) {
         shape.first = position;
         shape.firstPixel = pixel;
     }
-    shape.shape.append(pixel, point);
+    shape.shape.append(pixel, point, thinNow);
     shape.last = position;
     shape.lastPixel = pixel;
 }
 
 bool TrackDrawing::paint(QPainter& painter, const PlotView& view, const GeoPos& latest, const LineReader& readLine) {
-    if (!known) return false;
+    bool failed = false;
+    if (LineShape* shape = prepare(view, latest, readLine, failed)) line.paintShape(painter, view, *shape, view.geo2Client(latest));
+    return !failed;
+}
+
+LineShape* TrackDrawing::prepare(const PlotView& view, const GeoPos& latest, const LineReader& readLine, bool& failed) {
+    failed = !known;
+    if (!known) return nullptr;
     // What the whole line would draw: nothing unseen is read or added.
-    if (line.getId() == -1 || !line.isTypeShown(false)) return true;
+    if (line.getId() == -1 || !line.isTypeShown(false)) return nullptr;
     LineBounds reach = bounds;
     reach.take(latest.getLat(), latest.getLon());
-    if (!view.intersectsView(reach.rect())) return true;
+    if (!view.intersectsView(reach.rect())) return nullptr;
 
     if (drawn && !fits(*drawn, keyFor(view), view)) drawn.reset();
     if (drawn) {
@@ -115,13 +124,15 @@ bool TrackDrawing::paint(QPainter& painter, const PlotView& view, const GeoPos& 
         const std::unique_ptr<FastLine> stored = readLine();
         if (!stored) {
             forget();
-            return false;
+            failed = true;
+            return nullptr;
         }
         take(*stored);
         const ViewKey key = keyFor(view);
         drawn.emplace(ViewShape{key, LineShape(key.clientRect, key.colourMode, key.closed), {}, {}, {}, {}, {}});
-        for (const FastLinePointData& point : stored->getPoints()) addTo(*drawn, view, point);
+        // A day's line is thinned once it is read, not every time it fills the shape.
+        for (const FastLinePointData& point : stored->getPoints()) addTo(*drawn, view, point, false);
+        drawn->shape.thin();
     }
-    line.paintShape(painter, view, drawn->shape, view.geo2Client(latest));
-    return true;
+    return &drawn->shape;
 }

@@ -50,6 +50,8 @@ public:
     std::size_t getPointCount() const { return pointCount; }
     // The points the drawing keeps for the view it last painted in.
     std::size_t getShapePointCount() const;
+    // How far thinning the shape has let the drawn track move, in pixels.
+    double getShapeTolerance() const;
     // The memory the drawing holds, its header included.
     std::size_t heldBytes() const;
 
@@ -57,6 +59,10 @@ public:
     // line with that position appended would be painted. False when the stored
     // line had to be read and could not be.
     bool paint(QPainter& painter, const PlotView& view, const GeoPos& latest, const LineReader& readLine);
+    // What paint does before it draws: the shape the track is drawn from in
+    // the view, brought up to date, or none when the track draws nothing there.
+    // failed is set when the stored line had to be read and could not be.
+    LineShape* prepare(const PlotView& view, const GeoPos& latest, const LineReader& readLine, bool& failed);
 
 private:
     // What a shape was drawn for: it is drawn again when any of it changes.
@@ -82,7 +88,7 @@ private:
 
     ViewKey keyFor(const PlotView& view) const;
     bool fits(const ViewShape& drawn, const ViewKey& key, const PlotView& view) const;
-    void addTo(ViewShape& drawn, const PlotView& view, const FastLinePointData& point) const;
+    void addTo(ViewShape& drawn, const PlotView& view, const FastLinePointData& point, bool thinNow = true) const;
     void takePoint(const FastLinePointData& point);
 
     bool known = false;

@@ -70,3 +70,10 @@ bool Tracker::paintTrack(QPainter& painter, const PlotView& view) {
     if (!drawing.hasLine()) return false;
     return drawing.paint(painter, view, currentPosition, [this] { return readStoredLine(); });
 }
+
+LineShape* Tracker::prepareTrack(const PlotView& view) {
+    if (!drawing.hasLine()) reloadFastLine();
+    if (!drawing.hasLine()) return nullptr;
+    bool failed = false;
+    return drawing.prepare(view, currentPosition, [this] { return readStoredLine(); }, failed);
+}

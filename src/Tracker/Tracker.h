@@ -20,6 +20,7 @@
 
 class FastLine;
 class FastLinePointData;
+class LineShape;
 class PlotView;
 class QPainter;
 
@@ -46,6 +47,9 @@ public:
     void reloadFastLine();
     // Paints the line up to the latest position; false without a line.
     bool paintTrack(QPainter& painter, const PlotView& view);
+    // The shape paintTrack would draw the line from, brought up to date; none
+    // when it draws nothing in the view.
+    LineShape* prepareTrack(const PlotView& view);
 
     const std::string& getMapName() const { return mapName; }
     const std::string& getSettingsKey() const { return settingsKey; }

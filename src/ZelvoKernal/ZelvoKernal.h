@@ -19,6 +19,7 @@
 #include "SetupDialogs/SetupDialogsKernel.h"
 #include "SetupDialogs/TidesDialogManager.h"
 #include "TargetWindows/TargetWindowsKernel.h"
+#include "Tracker/TrackLayer.h"
 #include "Utility/ZelvoTimer.h"
 #include "Vector2D/UserLineAttributes.h"
 #include "Vector2D/UserLineBrushAttributes.h"
@@ -913,6 +914,8 @@ private:
     VesselTracker* vesselTracker = nullptr;
     ZelvoTimer ownShipTrackTimer{PerformanceCounter::millisecondClock()};
     std::vector<ArpaTargetTracker*> arpaTargetTrackers;
+    // The older parts of the recorded tracks, as the chart's view last drew them.
+    TrackLayer trackLayer;
     AlarmDlg* alarmDialog = nullptr;
     std::vector<TargetInfoDlg*> targetInfoDialogs;
     EchoSounder* echoSounder = nullptr;

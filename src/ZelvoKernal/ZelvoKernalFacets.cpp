@@ -26,8 +26,11 @@ ArpaCursor* ZelvoKernal::getArpaCursor() { return arpa ? arpa->getArpaCursor() :
 SARPattern* ZelvoKernal::getActiveSARPattern() { return activeSARPattern; }
 
 void ZelvoKernal::paintActiveTracks(QPainter& painter, const PresLib& library) {
-    if (vesselTracker) vesselTracker->paintTrack(painter, library);
-    for (ArpaTargetTracker* tracker : arpaTargetTrackers) tracker->paintTrack(painter, library);
+    std::vector<Tracker*> trackers;
+    trackers.reserve(arpaTargetTrackers.size() + 1);
+    if (vesselTracker) trackers.push_back(vesselTracker);
+    trackers.insert(trackers.end(), arpaTargetTrackers.begin(), arpaTargetTrackers.end());
+    trackLayer.paint(painter, library, trackers);
 }
 
 COLORREF ZelvoKernal::getChartWindowBkColor() const { return mapBkColor; }

@@ -15,12 +15,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
 #include <vector>
 
 using namespace fastplot_test;
+using zelvo::test::DrawnApart;
+using zelvo::test::drawnApart;
 using zelvo::test::firstDifference;
 
 namespace {
@@ -32,6 +35,11 @@ protected:
         UserPlotSettings::setTransparencyPercent(40);
     }
     void TearDown() override { UserPlotSettings::releaseAll(); }
+
+    // The view long lines are drawn in: a hundred pixels a degree.
+    const TestPlotView view{9.0, 57.0, 100.0, 400, 300};
+    // How long a long line is.
+    static constexpr int kPoints = 20000;
 };
 
 QImage blank(const PlotView& view) {
@@ -39,6 +47,15 @@ QImage blank(const PlotView& view) {
     QImage image(r.width(), r.height(), QImage::Format_ARGB32_Premultiplied);
     image.fill(QColor(250, 240, 200));
     return image;
+}
+
+// The header of a target's track drawn with that pen.
+FastLine trackHeader(int style, int width) {
+    FastLine header;
+    header.setId(5);
+    header.setLineType(LINE_TYPE_AIS_TRACK);
+    header.setLineAttributes(UserLineAttributes(style, width, ColorRGBA(200, 40, 90, 255)));
+    return header;
 }
 
 // A wandering track: steps of the given spread in degrees, its speeds and
@@ -60,6 +77,42 @@ std::vector<FastLinePointData> wander(unsigned seed, int count, double spread, d
         points.push_back(point);
     }
     return points;
+}
+
+// The farthest a thinned shape's pixels may lie from the whole line's: the
+// tolerance it was thinned to, and two pixels for the pen's edge and its
+// antialiasing.
+int reachOf(const LineShape& shape) { return static_cast<int>(std::ceil(shape.getTolerance())) + 2; }
+
+FastLine plainOf(const FastLine& whole, const GeoPos& latest) {
+    FastLine plain = whole;
+    plain.appendPoint(latest);
+    return plain;
+}
+
+// What the shape (or, given the whole line, the whole line with the latest
+// position) paints, with the clip rectangle's margin round the view: what
+// the thinning moves near the view's edge stays in the picture.
+QImage withClipMargin(const PlotView& view, LineShape& shape, const FastLine& line, const FastLine* whole,
+                      const GeoPos& latest) {
+    const QRect r = view.getClientRect();
+    QImage image(r.width() + 200, r.height() + 200, QImage::Format_ARGB32_Premultiplied);
+    image.fill(blank(view).pixel(0, 0));
+    QPainter painter(&image);
+    painter.translate(100 - r.x(), 100 - r.y());
+    if (whole != nullptr)
+        line.paint(painter, view, false, false);
+    else
+        line.paintShape(painter, view, shape, view.geo2Client(latest));
+    return image;
+}
+
+// How far what the shape paints with the line's header lies from what the
+// whole line paints with the latest position appended.
+DrawnApart shapeApartFromWhole(const PlotView& view, LineShape& shape, const FastLine& header, const FastLine& whole,
+                               const GeoPos& latest) {
+    return drawnApart(withClipMargin(view, shape, header, nullptr, latest),
+                      withClipMargin(view, shape, plainOf(whole, latest), &whole, latest), blank(view).pixel(0, 0));
 }
 
 } // namespace
@@ -86,10 +139,7 @@ TEST_F(LineShapeTest, AShapePaintsWhatTheWholeLinePaintsWithTheLatestPosition) {
     unsigned seed = 1;
     for (const auto& c : cases) {
         UserPlotSettings::setTrackColorMode(c.colourMode);
-        FastLine header;
-        header.setId(5);
-        header.setLineType(LINE_TYPE_AIS_TRACK);
-        header.setLineAttributes(UserLineAttributes(c.style, c.width, ColorRGBA(200, 40, 90, 255)));
+        FastLine header = trackHeader(c.style, c.width);
         header.setCloseLine(c.closed);
         if (c.note) header.setNoteId(2);
         for (const TestPlotView& view : views) {
@@ -113,6 +163,14 @@ TEST_F(LineShapeTest, AShapePaintsWhatTheWholeLinePaintsWithTheLatestPosition) {
                     QPainter painter(&drawn);
                     header.paintShape(painter, view, shape, view.geo2Client(latest));
                 }
+                // A line that has grown past what a shape keeps was thinned:
+                // it paints near the whole line, not pixel for pixel.
+                if (shape.getTolerance() > 0.0) {
+                    const DrawnApart apart = shapeApartFromWhole(view, shape, header, whole, latest);
+                    ASSERT_LE(apart.farthest, reachOf(shape)) << "style " << c.style << ", width " << c.width
+                                                              << ", colours " << c.colourMode << ", after " << k + 1;
+                    continue;
+                }
                 ASSERT_TRUE(drawn == expected) << "style " << c.style << ", width " << c.width << ", colours "
                                            << c.colourMode << (c.closed ? ", closed" : "") << ", spread " << c.spread
                                            << ", after " << k + 1 << " points: first difference at "
@@ -123,8 +181,6 @@ TEST_F(LineShapeTest, AShapePaintsWhatTheWholeLinePaintsWithTheLatestPosition) {
 }
 
 TEST_F(LineShapeTest, ALineLongOnlyOutsideTheViewOrOnThePixelsItHasKeepsFewPoints) {
-    const TestPlotView view{9.0, 57.0, 100.0, 400, 300};
-    constexpr int kPoints = 20000;
     // Beside the view, the line wanders freely; inside, it drifts a hundredth
     // of a pixel a point, 200 pixels in all.
     const struct {
@@ -152,5 +208,81 @@ TEST_F(LineShapeTest, ALineLongOnlyOutsideTheViewOrOnThePixelsItHasKeepsFewPoint
         EXPECT_LT(shape.getClientPoints().size(), c.most) << c.what;
         EXPECT_LT(shape.getSegments().size(), 2 * c.most) << c.what;
         EXPECT_LT(shape.heldBytes(), 64 * c.most) << c.what << ": of " << kPoints << " points";
+    }
+}
+
+TEST_F(LineShapeTest, ALineGoingToAndFroKeepsABoundedShapeThatPaintsNearTheWholeLineAndEndsWhereItEnds) {
+    // A ship on station: 20000 points to and fro between two marks, with a
+    // pixel or two of wander, within a few pixels of each other or across the
+    // view (where its lines do not yet cover every pixel between the marks).
+    const struct {
+        const char* what;
+        double pixelsApart;
+        int colourMode;
+        // Of the pixels the whole line draws, how many the shape may draw or
+        // leave out besides: on a few pixels, the thinned track may miss or add
+        // some of the blob's edge (all within 2 pixels, the blob's own width).
+        double mostOnlyInOne;
+    } cases[] = {
+        {"8 pixels", 8.0, 0, 0.4},           {"8 pixels, in colours by speed", 8.0, 1, 0.4},
+        {"8 pixels, in colours by depth", 8.0, 2, 0.4}, {"300 pixels", 300.0, 0, 0.25},
+        {"300 pixels, in colours by depth", 300.0, 2, 0.25},
+    };
+    unsigned seed = 40;
+    for (const auto& c : cases) {
+        UserPlotSettings::setTrackColorMode(c.colourMode);
+        const FastLine header = trackHeader(0, UserLineAttributes::Thin);
+        std::mt19937 random(seed++);
+        std::normal_distribution<double> wander(0.0, 0.012);
+        LineShape shape(view.getClientRect(), c.colourMode, false);
+        FastLine whole = header;
+        const int legs = c.pixelsApart < 20.0 ? 4 : 40;
+        QPoint last;
+        for (int k = 0; k < kPoints; ++k) {
+            const int along = k % (2 * legs);
+            const double share = along < legs ? along / double(legs) : (2 * legs - along) / double(legs);
+            FastLinePointData point(GeoPos(56.5 + wander(random), 10.5 + share * c.pixelsApart / 100.0 + wander(random)));
+            point.setSpeed(6.0 + k % 7);
+            point.setDepth(20.0 + (k / 50) % 9);
+            last = view.geo2Client(point.getPos());
+            shape.append(last, point);
+            whole.appendPointData(point);
+            ASSERT_LE(shape.getClientPoints().size(), LineShape::kMostPoints) << c.what << ", after " << k + 1;
+            ASSERT_LE(shape.getSegments().size(), LineShape::kMostPoints) << c.what << ", after " << k + 1;
+        }
+        EXPECT_GT(shape.getTolerance(), 0.0) << c.what;
+        EXPECT_LT(shape.heldBytes(), 2 * LineShape::kMostPoints * (sizeof(QPoint) + sizeof(LineShape::Segment)))
+            << c.what;
+        // The track ends exactly where the ship is.
+        EXPECT_EQ(shape.getClientPoints().back(), last) << c.what;
+        EXPECT_EQ(shape.getLastPoint(), last) << c.what;
+        if (c.colourMode != 0) {
+            EXPECT_EQ(shape.getSegments().back().to, last) << c.what;
+        }
+
+        const GeoPos latest = whole.getPointPos(kPoints - 1).rhumbDestination(30.0, 0.05);
+        const DrawnApart apart = shapeApartFromWhole(view, shape, header, whole, latest);
+        EXPECT_LE(apart.farthest, reachOf(shape)) << c.what << ", thinned to " << shape.getTolerance() << " pixels";
+        EXPECT_LE(apart.drawnByOneOnly, c.mostOnlyInOne * apart.drawnByExpected)
+            << c.what << ": " << apart.drawnByOneOnly << " of " << apart.drawnByExpected << " pixels";
+    }
+}
+
+TEST_F(LineShapeTest, AThinningKeepsWhatAPictureHoldsOfTheShapeToTheElementsItKeeps) {
+    // A picture takes the shape at every paint, all but its newest element;
+    // paints come every point, or every 100.
+    for (const int colourMode : {0, 1}) {
+        for (const int paintEvery : {1, 100}) {
+            LineShape shape(view.getClientRect(), colourMode, false);
+            const std::vector<FastLinePointData> points = wander(21, 3000, 0.01, 56.0, 10.5);
+            for (std::size_t k = 0; k < points.size(); ++k) {
+                shape.append(view.geo2Client(points[k].getPos()), points[k]);
+                const std::size_t count = shape.getElementCount();
+                ASSERT_LT(shape.getCachedCount(), std::max<std::size_t>(count, 1))
+                    << "colours " << colourMode << ", paints every " << paintEvery << ", after " << k + 1;
+                if (k % paintEvery == 0 && count > 0) shape.setCached(1, count - 1);
+            }
+            EXPECT_GT(shape.getTolerance(), 0.0) << "colours " << colourMode << ": the shape was thinned";
+        }
     }
 }

@@ -10,6 +10,7 @@
 #include "Tracker/ArpaTargetTracker.h"
 #include "Tracker/VesselTracker.h"
 #include "TrackerTestSupport.h"
+#include "TrackerViewSupport.h"
 #include "Vessel/Vessel.h"
 #include "platform/Clock.h"
 #include "support/ImageDifference.h"
@@ -26,46 +27,6 @@ using namespace trackertest;
 using zelvo::platform::ScopedClockOverride;
 
 namespace {
-
-// Longitude and latitude mapped linearly onto 300 x 200 pixels; it counts the
-// positions it places and tells when it moved.
-class MovableView : public PlotView {
-public:
-    MovableView(double westLon, double northLat, double pixelsPerDegree)
-        : west(westLon), north(northLat), scale(pixelsPerDegree) {}
-    QPoint geo2Client(const GeoPos& p) const override {
-        ++projections;
-        return QPoint(static_cast<int>(std::lround((p.getLon() - west) * scale)),
-                      static_cast<int>(std::lround((north - p.getLat()) * scale)));
-    }
-    QRect getClientRect() const override { return QRect(0, 0, 300, 200); }
-    bool intersectsView(const GeoPosRect& r) const override {
-        const double top = std::max(r.getTopLeft().getLat(), r.getBottomRight().getLat());
-        const double bottom = std::min(r.getTopLeft().getLat(), r.getBottomRight().getLat());
-        const double left = std::min(r.getTopLeft().getLon(), r.getBottomRight().getLon());
-        const double right = std::max(r.getTopLeft().getLon(), r.getBottomRight().getLon());
-        return left <= west + 300 / scale && right >= west && bottom <= north && top >= north - 200 / scale;
-    }
-    std::uint64_t getViewSerial() const override { return serial; }
-    void move(double westLon, double northLat, double pixelsPerDegree) {
-        west = westLon;
-        north = northLat;
-        scale = pixelsPerDegree;
-        ++serial;
-    }
-
-    mutable long projections = 0;
-
-private:
-    double west, north, scale;
-    std::uint64_t serial = 0;
-};
-
-QImage blank() {
-    QImage image(300, 200, QImage::Format_ARGB32_Premultiplied);
-    image.fill(QColor(235, 245, 255));
-    return image;
-}
 
 class RecordedTrackTest : public StoreTest {
 protected:
@@ -98,8 +59,16 @@ protected:
             QPainter painter(&expected);
             stored->paint(painter, view, false, false);
         }
-        ASSERT_TRUE(drawn == expected) << what << ": first difference at "
-                                       << zelvo::test::firstDifference(drawn, expected);
+        // A track grown past what the shape keeps is thinned: it paints near
+        // the stored line, within the tolerance and the pen's edge.
+        const double tolerance = tracker.getDrawing().getShapeTolerance();
+        if (tolerance > 0.0) {
+            const zelvo::test::DrawnApart apart = zelvo::test::drawnApart(drawn, expected, blank().pixel(0, 0));
+            ASSERT_LE(apart.farthest, static_cast<int>(std::ceil(tolerance)) + 2) << what;
+        } else {
+            ASSERT_TRUE(drawn == expected) << what << ": first difference at "
+                                           << zelvo::test::firstDifference(drawn, expected);
+        }
         ASSERT_NE(drawn, blank()) << what << ": the track is in the view";
     }
 

@@ -1,0 +1,183 @@
+// The chart's picture of the recorded tracks' older parts, drawn into a bit at
+// a time, paints what the tracks painted afresh paint, through whatever
+// happens to them; and a repaint with nothing new draws nothing into it again.
+#include "AISReceiver/Arpa.h"
+#include "AISReceiver/ArpaTarget.h"
+#include "FastPlot/PlotView.h"
+#include "FastPlot/UserPlotSettings.h"
+#include "Tracker/ArpaTargetTracker.h"
+#include "Tracker/TrackLayer.h"
+#include "TrackerTestSupport.h"
+#include "TrackerViewSupport.h"
+#include "platform/Clock.h"
+#include "support/ImageDifference.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace trackertest;
+using zelvo::platform::ScopedClockOverride;
+
+namespace {
+
+// Targets with recorded tracks, half of them AIS, half radar targets.
+class Fleet {
+public:
+    Fleet(Arpa& arpa, const std::string& map, int firstNumber, int count) {
+        TrackLineSettings everyPosition;
+        everyPosition.setSeconds(0);
+        everyPosition.setFathoms(0);
+        everyPosition.setLineAttributes(UserLineAttributes(0, UserLineAttributes::Medium, ColorRGBA(0, 0, 200, 255)));
+        for (int k = 0; k < count; ++k) {
+            targets.push_back(std::make_unique<ArpaTarget>(firstNumber + k, &arpa));
+            targets.back()->targetType = k % 2 == 0 ? ArpaTarget::AISTarget : ArpaTarget::RadarTarget;
+            trackers.push_back(std::make_unique<ArpaTargetTracker>(ArpaTrackerRegistryKey, map, targets.back().get()));
+            trackers.back()->setLineSettings(everyPosition);
+        }
+    }
+    std::vector<Tracker*> all() const {
+        std::vector<Tracker*> list;
+        for (const auto& tracker : trackers)
+            if (tracker) list.push_back(tracker.get());
+        return list;
+    }
+
+    std::vector<std::unique_ptr<ArpaTarget>> targets;
+    std::vector<std::unique_ptr<ArpaTargetTracker>> trackers;
+};
+
+class TrackLayerTest : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        UserPlotSettings::setUserPlotTypeShown(UPT_ARPA_TRACKS | UPT_AIS_TRACKS, true);
+        arpa = std::make_unique<Arpa>(nullptr, ArpaRegistryKey);
+        arpa->newPosition(GeoPos(56.0, 8.0));
+        cached = std::make_unique<Fleet>(*arpa, map, 1, kShips);
+        afresh = std::make_unique<Fleet>(*arpa, map, 101, kShips);
+        for (int k = 0; k < kShips; ++k) positions.emplace_back(lane(k), 7.86);
+    }
+    void TearDown() override {
+        UserPlotSettings::setTrackColorMode(0);
+        UserPlotSettings::setUserPlotTypeShown(UPT_ARPA_TRACKS | UPT_AIS_TRACKS, true);
+        cached.reset();
+        afresh.reset();
+        arpa.reset();
+        StoreTest::TearDown();
+    }
+
+    // Each ship keeps to a lane of its own: where tracks cross, the one drawn
+    // into the picture later lies on top, the newer, not the later recorder's.
+    static double lane(int ship) { return 56.095 - 0.03 * ship; }
+
+    // Every ship moves on eastwards, weaving, both fleets alike, and stores the fix.
+    void sail(ScopedClockOverride& clock, int fixes) {
+        for (int fix = 0; fix < fixes; ++fix) {
+            clock.advance(1000);
+            ++fixesSailed;
+            for (int k = 0; k < kShips; ++k) {
+                positions[k] = GeoPos(lane(k) + 0.006 * std::sin(fixesSailed / 4.0 + k) + step(random) * 0.0003,
+                                      positions[k].getLon() + 0.0015 + step(random) * 0.0005);
+                const double speed = 2.0 + (fix + k) % 9;
+                for (Fleet* fleet : {cached.get(), afresh.get()}) {
+                    if (!fleet->trackers[k]) continue;
+                    fleet->trackers[k]->newSpeedMadeGood(speed);
+                    fleet->trackers[k]->newPosition(positions[k]);
+                }
+            }
+            // The chart repaints at every fix.
+            QPainter painter(&chart);
+            layer.paint(painter, view, cached->all());
+        }
+    }
+
+    // What the chart shows now, and what a picture drawn afresh shows.
+    void expectAsAfresh(const std::string& what) {
+        chart = blank();
+        {
+            QPainter painter(&chart);
+            layer.paint(painter, view, cached->all());
+        }
+        QImage expected = blank();
+        {
+            TrackLayer fresh;
+            QPainter painter(&expected);
+            fresh.paint(painter, view, afresh->all());
+        }
+        ASSERT_TRUE(chart == expected) << what << ": first difference at "
+                                       << zelvo::test::firstDifference(chart, expected);
+    }
+
+    static constexpr int kShips = 6;
+    std::unique_ptr<Arpa> arpa;
+    std::unique_ptr<Fleet> cached;
+    std::unique_ptr<Fleet> afresh;
+    std::vector<GeoPos> positions;
+    int fixesSailed = 0;
+    std::mt19937 random{11};
+    std::normal_distribution<double> step{0.0, 1.0};
+    MovableView view{7.85, 56.1, 1000.0};
+    TrackLayer layer;
+    QImage chart = blank();
+};
+
+} // namespace
+
+TEST_F(TrackLayerTest, ThePictureDrawnBitByBitPaintsWhatTheTracksPaintAfresh) {
+    ScopedClockOverride clock(100000);
+    sail(clock, 30);
+    expectAsAfresh("30 fixes");
+    sail(clock, 20);
+    expectAsAfresh("50 fixes");
+
+    UserPlotSettings::setUserPlotTypeShown(UPT_ARPA_TRACKS, false);
+    expectAsAfresh("radar targets' tracks hidden");
+    sail(clock, 10);
+    UserPlotSettings::setUserPlotTypeShown(UPT_ARPA_TRACKS, true);
+    expectAsAfresh("shown again");
+
+    cached->trackers[2].reset();
+    afresh->trackers[2].reset();
+    expectAsAfresh("a target's recorder ended");
+
+    TrackLineSettings red;
+    red.setLineAttributes(UserLineAttributes(0, UserLineAttributes::Thick, ColorRGBA(200, 0, 0, 255)));
+    cached->trackers[0]->setLineSettings(red);
+    afresh->trackers[0]->setLineSettings(red);
+    sail(clock, 5);
+    expectAsAfresh("a track's pen changed");
+
+    UserPlotSettings::setTrackColorMode(1);
+    expectAsAfresh("tracks in speed colours");
+    sail(clock, 15);
+    expectAsAfresh("more fixes in speed colours");
+    UserPlotSettings::setTrackColorMode(0);
+    expectAsAfresh("plain again");
+
+    view.move(7.8, 56.15, 800.0);
+    expectAsAfresh("the view moved");
+    sail(clock, 10);
+    expectAsAfresh("more fixes in the moved view");
+}
+
+TEST_F(TrackLayerTest, ARepaintDrawsIntoThePictureOnlyWhatWasAddedSince) {
+    ScopedClockOverride clock(100000);
+    sail(clock, 40);
+    const std::size_t before = layer.getSegmentsDrawn();
+    QPainter painter(&chart);
+    layer.paint(painter, view, cached->all());
+    EXPECT_EQ(layer.getSegmentsDrawn(), before) << "nothing changed";
+    painter.end();
+
+    // Each ship stores a point: what was the newest segment of its track goes
+    // into the picture.
+    sail(clock, 1);
+    EXPECT_LE(layer.getSegmentsDrawn() - before, static_cast<std::size_t>(kShips));
+    EXPECT_GT(layer.getSegmentsDrawn(), before);
+}
