@@ -1,5 +1,6 @@
 #include "Tracker/TrackLayer.h"
 
+#include "ColorGrades/ColorGradesManager.h"
 #include "FastPlot/FastLine.h"
 #include "FastPlot/LineShape.h"
 #include "FastPlot/PlotView.h"
@@ -11,6 +12,21 @@
 
 #include <utility>
 
+namespace {
+
+// The stops of the colour scale tracks are drawn in: by speed (mode 1) or by
+// depth (mode 2); none for plain tracks.
+std::vector<std::pair<COLORREF, float>> trackGradeStops(int colourMode) {
+    std::vector<std::pair<COLORREF, float>> stops;
+    if (colourMode != 1 && colourMode != 2) return stops;
+    ColorGradesManager::getInstance();
+    const ColorGradient& grade = colourMode == 1 ? trackSpeedGradient : trackSoundingGradient;
+    for (const ColorStop& stop : grade.getColorStops()) stops.emplace_back(stop.color, stop.value);
+    return stops;
+}
+
+} // namespace
+
 void TrackLayer::paint(QPainter& painter, const PlotView& view, const std::vector<Tracker*>& trackers) {
     const QPaintDevice* device = painter.device();
     const bool pictured = device != nullptr && device->devicePixelRatioF() == 1.0;
@@ -20,6 +36,7 @@ void TrackLayer::paint(QPainter& painter, const PlotView& view, const std::vecto
                   pictured ? QSize(device->width(), device->height()) : QSize(),
                   painter.worldTransform(),
                   UserPlotSettings::getTrackColorMode(),
+                  trackGradeStops(UserPlotSettings::getTrackColorMode()),
                   UserPlotSettings::getShownPlotTypes()};
 
     std::vector<Track> inPicture;

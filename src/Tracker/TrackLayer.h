@@ -7,7 +7,8 @@
 // Where tracks cross, the part recorded later lies on top, whichever track.
 //
 // The picture is drawn again whole when the view or the painter's device
-// changes, when a track setting or a track's pen changes, when a track is
+// changes, when a track setting, the colour scale of coloured tracks or a
+// track's pen changes, when a track is
 // added, removed, hidden or shown, or when a track's shape is built again (its
 // stored line was edited, or read again).
 #include <QImage>
@@ -15,9 +16,12 @@
 #include <QRect>
 #include <QTransform>
 
+#include "platform/WinTypes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class LineShape;
@@ -48,6 +52,8 @@ private:
         QSize deviceSize;
         QTransform transform;
         int colourMode = 0;
+        // The colour scale a coloured track is drawn in (none for plain tracks).
+        std::vector<std::pair<COLORREF, float>> gradeStops;
         std::uint32_t shownTypes = 0;
         bool operator==(const Key&) const = default;
     };

@@ -3,6 +3,8 @@
 // happens to them; and a repaint with nothing new draws nothing into it again.
 #include "AISReceiver/Arpa.h"
 #include "AISReceiver/ArpaTarget.h"
+#include "ColorGrades/ColorGradeParams.h"
+#include "ColorGrades/ColorGradesManager.h"
 #include "FastPlot/PlotView.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "Tracker/ArpaTargetTracker.h"
@@ -157,6 +159,8 @@ TEST_F(TrackLayerTest, ThePictureDrawnBitByBitPaintsWhatTheTracksPaintAfresh) {
     expectAsAfresh("tracks in speed colours");
     sail(clock, 15);
     expectAsAfresh("more fixes in speed colours");
+    ASSERT_TRUE(setTrackSpeedColorGrade(ColorGradeParams{0.0f, 30.0f, 3.0f, 2}));
+    expectAsAfresh("the speed colour scale changed");
     UserPlotSettings::setTrackColorMode(0);
     expectAsAfresh("plain again");
 
