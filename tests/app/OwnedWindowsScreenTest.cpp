@@ -181,22 +181,33 @@ void expectFramedDialogOfTheMainWindow(const XDisplay& display, const XWindow& w
 }
 
 // Closes the window as its close box does and checks that the title bar's
-// strip then shows something else (the chart).
-void expectClosedThroughTheWindowManager(const XDisplay& display, const XWindow& window, const Screenshot& before) {
-    SCOPED_TRACE(window.name);
+// strip then shows something else (the chart). The window is taken where it
+// stands now: a window is placed anew once its frame is known, which on a
+// loaded desktop can come after it first stood still.
+void expectClosedThroughTheWindowManager(const XDisplay& display, const std::string& name) {
+    SCOPED_TRACE(name);
+    const std::optional<XWindow> shown = display.findWindow(name);
+    ASSERT_TRUE(shown) << name << " is not on the screen";
+    const XWindow window = *shown;
     const XWindow outer = display.framed(window);
+    const Screenshot before = display.screenshot();
     ASSERT_TRUE(display.close(window, StartLimit)) << describe(window) << " does not close";
     const auto strip = [&](const Screenshot& shot) {
         return shot.crop(window.x, outer.y, window.width, window.y - outer.y);
     };
     Screenshot after;
-    EXPECT_TRUE(waitUntil(
+    const bool gone = waitUntil(
         [&] {
             after = display.screenshot();
             return strip(after).differingPixels(strip(before)) > strip(before).pixels.size() / 2;
         },
-        StartLimit))
-        << "the title bar of " << describe(window) << " stays on the screen";
+        StartLimit);
+    if (!gone) {
+        keepScreenshot(before, "OwnedWindows-close-before-" + name);
+        keepScreenshot(after, "OwnedWindows-close-after-" + name);
+    }
+    EXPECT_TRUE(gone) << "the title bar of " << describe(window) << " (frame " << describe(outer)
+                      << ") stays on the screen among " << describe(display.windows());
 }
 
 // Every window the program placed, with its frame, lies inside the work area
@@ -383,9 +394,14 @@ TEST_P(OwnedWindowsScreenTest, DialogsQuestionsTheAlarmAndTheTargetListHaveAFram
         << "the alarm window is not on the screen while another program is active: " << describe(shown);
     keepScreenshot(shot, "OwnedWindows-" + desktopName(GetParam()) + "-other-program");
 
-    for (const char* name : {"ALARM", "ARPA / AIS"}) expectFramedDialogOfTheMainWindow(display, *named(windows, name), *main, shot);
+    // The windows as the screenshot shows them.
+    for (const char* name : {"ALARM", "ARPA / AIS"}) {
+        const std::optional<XWindow> window = named(shown, name);
+        ASSERT_TRUE(window) << name << " is not among " << describe(shown);
+        expectFramedDialogOfTheMainWindow(display, *window, *main, shot);
+    }
     // (The alarm window comes back at once while its alarms stand unacknowledged.)
-    expectClosedThroughTheWindowManager(display, *named(windows, "ARPA / AIS"), display.screenshot());
+    expectClosedThroughTheWindowManager(display, "ARPA / AIS");
 
     // The question that M asks, and the set-up dialog of the system datum (D).
     for (const auto& [key, name] : {std::pair{"m", "Menu"}, std::pair{"d", "Select datum"}}) {
@@ -406,7 +422,7 @@ TEST_P(OwnedWindowsScreenTest, DialogsQuestionsTheAlarmAndTheTargetListHaveAFram
             << describe(display.windows());
         keepScreenshot(asked, "OwnedWindows-" + desktopName(GetParam()) + "-" + key);
         expectFramedDialogOfTheMainWindow(display, *dialog, *main, asked);
-        expectClosedThroughTheWindowManager(display, *dialog, asked);
+        expectClosedThroughTheWindowManager(display, name);
     }
     EXPECT_TRUE(frameOf(display.windows())) << "the main window went with its dialogs";
     endPlotter(plotter);
