@@ -44,6 +44,7 @@ using zelvo::test::clickInDialog;
 using zelvo::test::openMenu;
 using zelvo::test::runMenuItem;
 using zelvo::test::settledWindow;
+using zelvo::test::settledWindows;
 using zelvo::test::feedPlotter;
 using zelvo::test::nmeaSentence;
 using zelvo::test::keepScreenshot;
@@ -95,24 +96,17 @@ std::optional<ChartView> viewOf(const std::vector<XWindow>& windows) {
     return view;
 }
 
-// The frame and its panels once the frame is there and the panels stand still.
+// The frame and its panels once the start is over (its splash window has gone:
+// the panels and the toolbox come before) and they all stand still.
 std::optional<ChartView> chartView(const XDisplay& display) {
-    std::optional<ChartView> view;
-    std::vector<XWindow> previous;
-    waitUntil(
-        [&] {
-            const std::vector<XWindow> windows = display.windows();
-            const bool settled = windows.size() > 1 && windows.size() == previous.size() &&
-                                 std::equal(windows.begin(), windows.end(), previous.begin(), [](auto& a, auto& b) {
-                                     return a.id == b.id && a.x == b.x && a.y == b.y && a.width == b.width &&
-                                            a.height == b.height;
-                                 });
-            previous = windows;
-            if (settled) view = viewOf(windows);
-            return view.has_value();
+    const std::optional<std::vector<XWindow>> windows = settledWindows(
+        display,
+        [](const std::vector<XWindow>& now) {
+            return now.size() > 1 && !zelvo::test::named(now, "ZelvoC") && viewOf(now).has_value();
         },
         StartLimit);
-    return view;
+    if (!windows) return std::nullopt;
+    return viewOf(*windows);
 }
 
 // The colour most of the chart shows.
@@ -999,7 +993,9 @@ TEST(ChartScreenTest, TheOwnShipsTrackFollowsItsWayAndTheChartsZoom) {
     const auto magenta = [](std::uint32_t c) {
         return red(c) > 90 && blue(c) > 90 && green(c) < 60 && std::abs(red(c) - blue(c)) < 40;
     };
-    ASSERT_EQ(pixelsShown(display.screenshot(), chart, magenta), 0u) << "magenta before any track";
+    const Screenshot before = display.screenshot();
+    if (pixelsShown(before, chart, magenta) != 0) keepScreenshot(before, "ChartScreenTest-magenta-before-track");
+    ASSERT_EQ(pixelsShown(before, chart, magenta), 0u) << "magenta before any track";
 
     ASSERT_TRUE(display.typeKeys(*screen.frame, {"F1"}));
     ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(trackFile) || !plotter.isRunning(); }, StartLimit))

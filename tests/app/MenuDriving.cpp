@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
+#include <functional>
+#include <utility>
 
 namespace zelvo::test {
 
@@ -34,6 +35,31 @@ std::optional<XWindow> waitForNewMenu(const XDisplay& display, const std::vector
         },
         ShowLimit);
     return shown ? menu : std::nullopt;
+}
+
+bool sameWindow(const XWindow& a, const XWindow& b) {
+    return a.id == b.id && a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+// What look sees once it has seen the same for StillFor; none when it sees
+// nothing or no such stillness comes within the limit.
+template <class T>
+std::optional<T> stillLook(const std::function<std::optional<T>()>& look,
+                           const std::function<bool(const T&, const T&)>& same, std::chrono::milliseconds limit) {
+    std::optional<T> last;
+    auto since = std::chrono::steady_clock::now();
+    const bool still = waitUntil(
+        [&] {
+            std::optional<T> now = look();
+            if (!now || !last || !same(*now, *last)) {
+                last = std::move(now);
+                since = std::chrono::steady_clock::now();
+                return false;
+            }
+            return std::chrono::steady_clock::now() - since >= StillFor;
+        },
+        limit);
+    return still ? last : std::nullopt;
 }
 
 } // namespace
@@ -82,20 +108,22 @@ bool clickInDialog(const XDisplay& display, const XWindow& dialog, DialogUnits s
 }
 
 std::optional<XWindow> settledWindow(const XDisplay& display, const std::string& name) {
-    std::optional<XWindow> last;
-    std::optional<XWindow> settled;
-    waitUntil(
-        [&] {
-            const std::optional<XWindow> now = display.findWindow(name);
-            if (now && last && now->x == last->x && now->y == last->y && now->width == last->width &&
-                now->height == last->height)
-                settled = now;
-            last = now;
-            if (!settled) std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            return settled.has_value();
+    return stillLook<XWindow>([&] { return display.findWindow(name); }, sameWindow, SettleLimit);
+}
+
+std::optional<std::vector<XWindow>> settledWindows(const XDisplay& display,
+                                                   const std::function<bool(const std::vector<XWindow>&)>& ready,
+                                                   std::chrono::milliseconds limit) {
+    return stillLook<std::vector<XWindow>>(
+        [&]() -> std::optional<std::vector<XWindow>> {
+            std::vector<XWindow> windows = display.windows();
+            if (!ready(windows)) return std::nullopt;
+            return windows;
         },
-        SettleLimit);
-    return settled;
+        [](const std::vector<XWindow>& a, const std::vector<XWindow>& b) {
+            return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameWindow);
+        },
+        limit);
 }
 
 } // namespace zelvo::test

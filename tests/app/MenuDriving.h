@@ -4,6 +4,8 @@
 // place given in its dialog units once it stands still.
 #include "PlotterProcess.h"
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,9 +37,19 @@ struct DialogUnits {
 // Clicks a place in the dialog given in its dialog units, by the dialog's size in them.
 bool clickInDialog(const XDisplay& display, const XWindow& dialog, DialogUnits size, int x, int y);
 
-// The window of that name once it stands still: a window is placed anew once
-// its frame is known, and on a loaded desktop that can come after it was first
-// seen, so clicks aimed at its first place would miss.
+// A window is placed anew once its frame is known, and on a loaded desktop that
+// can come well after it was first seen: a window stands still when nothing of
+// it has changed for this long, two looks in a row being no proof.
+inline constexpr std::chrono::milliseconds StillFor{1500};
+
+// The window of that name once it stands still: clicks aimed at its first
+// place would miss.
 std::optional<XWindow> settledWindow(const XDisplay& display, const std::string& name);
+
+// The windows once ready holds of them and none has come, gone, moved or
+// changed its size for StillFor; none when that does not come within the limit.
+std::optional<std::vector<XWindow>> settledWindows(const XDisplay& display,
+                                                   const std::function<bool(const std::vector<XWindow>&)>& ready,
+                                                   std::chrono::milliseconds limit);
 
 } // namespace zelvo::test

@@ -127,26 +127,15 @@ void prepareShipWithoutFix() {
 }
 
 // The program's windows once the start is over, the frame and the named ones
-// are there and all stand still (the same places twice in a row).
+// are there and all stand still (as they are at the limit when they never do).
 std::vector<XWindow> settledWindows(const XDisplay& display, const std::vector<std::string>& wanted) {
-    std::vector<XWindow> windows, previous;
-    waitUntil(
-        [&] {
-            windows = display.windows();
-            // The start is over when its splash window has gone.
-            if (!frameOf(windows) || named(windows, "ZelvoC")) return false;
-            for (const std::string& name : wanted)
-                if (!named(windows, name)) return false;
-            const bool same = windows.size() == previous.size() &&
-                              std::equal(windows.begin(), windows.end(), previous.begin(), [](auto& a, auto& b) {
-                                  return a.id == b.id && a.x == b.x && a.y == b.y && a.width == b.width &&
-                                         a.height == b.height;
-                              });
-            previous = windows;
-            return same;
-        },
-        StartLimit);
-    return windows;
+    const auto ready = [&](const std::vector<XWindow>& windows) {
+        // The start is over when its splash window has gone.
+        return frameOf(windows) && !named(windows, "ZelvoC") &&
+               std::all_of(wanted.begin(), wanted.end(), [&](const std::string& name) { return named(windows, name); });
+    };
+    if (auto settled = zelvo::test::settledWindows(display, ready, StartLimit)) return std::move(*settled);
+    return display.windows();
 }
 
 void endPlotter(Plotter& plotter) {
