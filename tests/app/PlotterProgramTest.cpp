@@ -3,6 +3,7 @@
 // its input and its saved settings do. The program's state is read from what it
 // writes: the settings store it shares with the test, which the instruments
 // also update while they run.
+#include "MenuDriving.h"
 #include "PlotterProcess.h"
 #include "ProgramStoreKeys.h"
 
@@ -76,19 +77,16 @@ std::vector<std::string> panelNames(const std::vector<XWindow>& windows) {
 }
 
 // The plotter's windows once they are its frame and exactly these panels (the
-// start-up splash gone, no box); what there is when that does not happen in time.
+// start-up splash gone, no box), standing still; what there is when that does
+// not happen in time.
 std::vector<XWindow> settledWindows(const XDisplay& display, std::vector<std::string> panels) {
     std::sort(panels.begin(), panels.end());
-    std::vector<XWindow> windows;
-    waitUntil(
-        [&] {
-            windows = display.windows();
-            return frameOf(windows).has_value() && panelNames(windows) == panels;
-        },
-        StartLimit);
-    return windows;
+    const auto ready = [&](const std::vector<XWindow>& windows) {
+        return frameOf(windows).has_value() && panelNames(windows) == panels;
+    };
+    if (auto settled = zelvo::test::settledWindows(display, ready, StartLimit)) return std::move(*settled);
+    return display.windows();
 }
-
 
 // Every panel's place on the screen, in a fixed order.
 std::vector<std::array<int, 4>> panelRects(const std::vector<XWindow>& windows) {

@@ -2,6 +2,7 @@
 // openbox), judged from what the X server shows: its headings and figures read
 // whole, and it keeps its place, size and column widths when the program ends
 // with it open. Set ZELVO_SCREENSHOTS to a folder to keep the pictures.
+#include "MenuDriving.h"
 #include "PlotterProcess.h"
 #include "ProgramStoreKeys.h"
 
@@ -304,21 +305,13 @@ std::optional<ListOnScreen> listWithTargets(const XDisplay& display) {
     return seen;
 }
 
-// The list once it stands still (the same place and size twice in a row) with
-// all its columns shown.
+// The list once it stands still with all its columns shown.
 std::optional<ListOnScreen> settledList(const XDisplay& display) {
     std::optional<ListOnScreen> seen;
-    std::optional<XWindow> before;
     waitUntil(
         [&] {
-            const std::optional<XWindow> list = display.findWindow(TargetList);
-            const bool still = list && before && list->x == before->x && list->y == before->y &&
-                               list->width == before->width && list->height == before->height;
-            before = list;
-            if (!still) {
-                std::this_thread::sleep_for(300ms);  // the next look at where it stands
-                return false;
-            }
+            const std::optional<XWindow> list = zelvo::test::settledWindow(display, TargetList);
+            if (!list) return false;
             Screenshot shot = display.screenshot();
             const std::optional<ListHeader> header = findHeader(shot, *list);
             if (!header) return false;
