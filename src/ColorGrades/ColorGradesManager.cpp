@@ -3,6 +3,7 @@
 #include "LanguageManager/LanguageManager.h"
 
 #include <cstdlib>
+#include <cstring>
 
 using zelvo::platform::RGB;
 
@@ -55,6 +56,21 @@ ColorGradeParams storedParams(const char* setName) {
     return params;
 }
 
+const SetEntry& setNamed(const char* setName) {
+    for (const SetEntry& set : Sets)
+        if (std::strcmp(set.name, setName) == 0) return set;
+    return Sets[0];
+}
+
+// The parameters the set's gradient is built from: the stored ones when the
+// registry holds all four, else the built-in ones. The scale the tracks are
+// drawn in is then the one the navigator is shown to edit.
+ColorGradeParams paramsInForce(const char* setName) {
+    const SetEntry& set = setNamed(setName);
+    ColorGradeParams params = set.builtIn;
+    return params.readFromRegistry(set.name) ? params : set.builtIn;
+}
+
 bool replaceSet(ColorGradient& gradient, const char* setName, const ColorGradeParams& params) {
     ColorGradesManager::getInstance();
     gradient = ColorGradient(params);
@@ -94,8 +110,8 @@ std::string getColorThemeName(int theme) {
 
 ColorGradeParams getTidalWaveColorGrade() { return storedParams(TidalWaveColorGradeName); }
 ColorGradeParams getContoursColorGrade() { return storedParams(ContoursColorGradeName); }
-ColorGradeParams getTrackSpeedColorGrade() { return storedParams(TrackSpeedColorGradeName); }
-ColorGradeParams getTrackSoundingColorGrade() { return storedParams(TrackSoundingColorGradeName); }
+ColorGradeParams getTrackSpeedColorGrade() { return paramsInForce(TrackSpeedColorGradeName); }
+ColorGradeParams getTrackSoundingColorGrade() { return paramsInForce(TrackSoundingColorGradeName); }
 
 bool setTidalWaveColorGrade(const ColorGradeParams& p) {
     return replaceSet(tidalWaveGradient, TidalWaveColorGradeName, p);

@@ -46,6 +46,8 @@ std::string getColorThemeName(int theme);
 // keeps that start (a missing theme gives 0).
 ColorGradeParams getTidalWaveColorGrade();
 ColorGradeParams getContoursColorGrade();
+// The parameters the tracks are coloured with: the stored set when it is
+// complete, else the built-in one the gradient was built from.
 ColorGradeParams getTrackSpeedColorGrade();
 ColorGradeParams getTrackSoundingColorGrade();
 

@@ -65,3 +65,35 @@ TEST(ColorGradesManagerTest, SetterReplacesTheGradientAndStoresTheParameters) {
     EXPECT_EQ(back.step, 10.0f);
     EXPECT_EQ(back.theme, 4);
 }
+
+// The track sets read as the scale the tracks are drawn in: the built-in one
+// until a complete set is stored, whatever an incomplete one holds.
+TEST(ColorGradesManagerTest, TrackSetsReadAsTheScaleTheTracksAreDrawnIn) {
+    storeSet(TrackSoundingColorGradeName, 0, 9, 3, 2, false);  // no theme: incomplete
+    ColorGradesManager::getInstance();
+    struct Case {
+        const char* name;
+        ColorGradeParams (*get)();
+        const ColorGradient& drawnIn;
+        ColorGradeParams expected;
+    };
+    const Case cases[] = {
+        {"speed, nothing stored", &getTrackSpeedColorGrade, trackSpeedGradient, {0, 15, 2, 1}},
+        {"sounding, incomplete", &getTrackSoundingColorGrade, trackSoundingGradient, {0, 20, 5, 1}},
+    };
+    for (const Case& c : cases) {
+        const ColorGradeParams p = c.get();
+        EXPECT_EQ(p.min, c.expected.min) << c.name;
+        EXPECT_EQ(p.max, c.expected.max) << c.name;
+        EXPECT_EQ(p.step, c.expected.step) << c.name;
+        EXPECT_EQ(p.theme, c.expected.theme) << c.name;
+        ColorGradient fromParams(p), drawnIn = c.drawnIn;
+        EXPECT_EQ(fromParams.getColorStops().size(), drawnIn.getColorStops().size()) << c.name;
+        for (const float value : {p.min, p.max}) EXPECT_EQ(fromParams.getColor(value), drawnIn.getColor(value)) << c.name;
+    }
+    storeSet(TrackSpeedColorGradeName, 5, 25, 5, 2);
+    const ColorGradeParams stored = getTrackSpeedColorGrade();
+    EXPECT_EQ(stored.min, 5.0f) << "a complete set reads as stored";
+    EXPECT_EQ(stored.max, 25.0f);
+    EXPECT_EQ(stored.theme, 2);
+}
