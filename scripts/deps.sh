@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config lld
   qt6-base-dev qt6-multimedia-dev
+  # Qt's own texts (standard buttons, file dialogs) in the program's languages.
+  qt6-translations-l10n
   libcurl4-openssl-dev zlib1g-dev libminizip-dev
   libcgal-dev libosmesa6-dev libglu1-mesa-dev
   libsqlite3-dev libsodium-dev

@@ -3,6 +3,7 @@
 // when no plotter runs, 2 when the text was refused or the call was wrong.
 #include "AutoUpdate/UpdateLayout.h"
 #include "Exceptions/SEHException.h"
+#include "LanguageManager/QtTextsTranslator.h"
 #include "app/CZelvoCApp.h"
 #include "app/FeedChannel.h"
 #include "app/GuardedApplication.h"
@@ -47,6 +48,9 @@ int main(int argc, char** argv) {
     zelvo::platform::NamedMutex instanceMutex(MainProgramMutexName);
     installCrashReporting();
     GuardedApplication qtApplication(argc, argv);
+    // Qt's own texts, the message boxes' buttons among them, in the program's language.
+    QtTextsTranslator qtTexts;
+    qtApplication.installTranslator(&qtTexts);
     zelvo::platform::installOwnedWindowRules();
     // Qt adopts the user's locale; the program's number texts need "C".
     std::setlocale(LC_NUMERIC, "C");

@@ -122,6 +122,9 @@ public:
     // (_NET_CLOSE_WINDOW), whichever window holds the keyboard, and waits
     // until the window is gone.
     bool close(const XWindow& window, std::chrono::milliseconds limit) const;
+    // Asks the window manager once to close the window, as its close button
+    // does, and does not wait: the program may ask first.
+    bool requestClose(const XWindow& window) const;
     // Asks the window manager to move and size the window, as the navigator
     // does with the pointer.
     bool place(const XWindow& window, int x, int y, int width, int height) const;
@@ -161,8 +164,6 @@ public:
 
 private:
     void startWindowManager(Desktop desktop);
-    // Asks the window manager once to close the window.
-    bool requestClose(const XWindow& window) const;
     // The window's place and size on the screen; false when it is gone.
     bool readGeometry(const std::string& id, XWindow& window) const;
     // Runs a program of the X tools on this display; its standard output.

@@ -523,6 +523,39 @@ TEST(PlotterScreenTest, AlarmWindowTargetListToolboxAndAQuestionArePaintedAndSta
     endPlotter(plotter);
 }
 
+// The Spanish program asks at its end in Spanish, its buttons too: the navigator
+// reads "Sí" on the button and answers with its S, and the program ends.
+TEST(PlotterScreenTest, TheSpanishProgramsExitQuestionIsAnsweredSiWithItsS) {
+    ASSERT_TRUE(writeRegistryInt(ProductRegistryKey, "SkipAnoyingQuestion", 1));
+    ASSERT_TRUE(writeRegistryString(KernalSettingsKey, "language", "ES"));
+    XDisplay display(1280, 1024, Desktop::WindowManager);
+    Plotter plotter(&display);
+    const std::vector<XWindow> windows = windowsWith(display, {});
+    const std::optional<XWindow> frame = frameOf(windows);
+    ASSERT_TRUE(frame) << names(windows) << plotter.output();
+    // openbox drops a close request that comes as the start's splash goes: the
+    // navigator's next click on the close button is the next request.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return display.requestClose(*frame) && display.waitForWindow("Cerrar Zelvo+", 5s).has_value();
+        },
+        StartLimit))
+        << names(display.windows());
+    const std::optional<XWindow> question = settledWindow(display, "Cerrar Zelvo+");
+    ASSERT_TRUE(question) << names(display.windows());
+    Screenshot asked;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            asked = display.screenshot();
+            return asked.crop(*question).colourCount() >= PaintedColours;
+        },
+        ScreenLimit));
+    keepScreenshot(asked.crop(*question), "spanish-exit-question");
+    // An English box would take Y for its "Yes"; the Spanish one takes S.
+    ASSERT_TRUE(display.typeKeys(*question, {"s"}));
+    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << "the box did not take S for \"Sí\"\n" << plotter.output();
+}
+
 // A second instrument on a line of its own, set up from the menus as the
 // navigator does it, while the GPS reads COM1 from another line: Instruments >
 // Port setup > COM3 with the line's device typed, Instruments > Port assignment

@@ -1,0 +1,38 @@
+#include "LanguageManager/QtTextsTranslator.h"
+
+#include "LanguageManager/LanguageManager.h"
+
+#include <QLibraryInfo>
+
+QtTextsTranslator::QtTextsTranslator() = default;
+QtTextsTranslator::~QtTextsTranslator() = default;
+
+std::string QtTextsTranslator::qtTranslationName(const std::string& languageCode) {
+    // Qt ships Norwegian only as Nynorsk; its button and dialog words are
+    // those of Bokmål.
+    static const std::map<std::string, std::string> names = {
+        {"DK", "qtbase_da"}, {"NO", "qtbase_nn"}, {"ES", "qtbase_es"}, {"KRO", "qtbase_hr"}};
+    const auto found = names.find(languageCode);
+    return found == names.end() ? std::string() : found->second;
+}
+
+const QTranslator* QtTextsTranslator::translatorFor(const std::string& languageCode) const {
+    const std::string name = qtTranslationName(languageCode);
+    if (name.empty()) return nullptr;
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    auto found = m_loaded.find(name);
+    if (found == m_loaded.end()) {
+        auto translator = std::make_unique<QTranslator>();
+        // A translation that is not installed leaves Qt's English texts.
+        if (!translator->load(QString::fromStdString(name), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            translator.reset();
+        found = m_loaded.emplace(name, std::move(translator)).first;
+    }
+    return found->second.get();
+}
+
+QString QtTextsTranslator::translate(const char* context, const char* sourceText, const char* disambiguation,
+                                     int n) const {
+    const QTranslator* translator = translatorFor(LanguageManager::currentLanguage());
+    return translator ? translator->translate(context, sourceText, disambiguation, n) : QString();
+}
