@@ -10,6 +10,7 @@
 #include "FastPlot/FastPlotDB.h"
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
+#include "Vessel/StaticMovingObjectSettings.h"
 #include "Vessel/TrackLineSettings.h"
 
 #include <gtest/gtest.h>
@@ -351,6 +352,10 @@ TEST(ChartScreenTest, AnEventMarkShowsItsSymbolNotAnEmptyBox) {
     prepareFedGps(Latitude, Longitude);
     ASSERT_TRUE(writeRegistryDword(UserPlotKey, "eventmark symbol", 0));
     ASSERT_TRUE(writeRegistryDword(UserPlotKey, "eventmark color", 0x0000FF));
+    // The own ship leaves a dot of its past track where it was every 18 s: on a
+    // loaded machine the start and the fixes take long enough for dots to lie
+    // where it waited, over the mark.
+    ASSERT_TRUE(writeRegistryBool(StaticMovingObjectSettingsRegistryKey, "show past history OS", false));
     XDisplay display(ScreenWidth, ScreenHeight, Desktop::WindowManager);
     Plotter plotter(&display);
     const std::optional<ChartView> view = chartView(display);
