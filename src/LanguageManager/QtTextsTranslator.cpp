@@ -4,17 +4,22 @@
 
 #include <QLibraryInfo>
 
-QtTextsTranslator::QtTextsTranslator() = default;
-QtTextsTranslator::~QtTextsTranslator() = default;
+namespace {
 
-std::string QtTextsTranslator::qtTranslationName(const std::string& languageCode) {
-    // Qt ships Norwegian only as Nynorsk; its button and dialog words are
-    // those of Bokmål.
+// The name of Qt's translation for a language code of the program; empty for
+// English. Qt ships Norwegian only as Nynorsk, whose button words (Ja, Nei,
+// Avbryt) Bokmål shares.
+std::string qtTranslationName(const std::string& languageCode) {
     static const std::map<std::string, std::string> names = {
         {"DK", "qtbase_da"}, {"NO", "qtbase_nn"}, {"ES", "qtbase_es"}, {"KRO", "qtbase_hr"}};
     const auto found = names.find(languageCode);
     return found == names.end() ? std::string() : found->second;
 }
+
+} // namespace
+
+QtTextsTranslator::QtTextsTranslator() = default;
+QtTextsTranslator::~QtTextsTranslator() = default;
 
 const QTranslator* QtTextsTranslator::translatorFor(const std::string& languageCode) const {
     const std::string name = qtTranslationName(languageCode);

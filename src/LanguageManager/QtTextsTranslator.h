@@ -20,10 +20,6 @@ public:
                       int n = -1) const override;
     bool isEmpty() const override { return false; }
 
-    // The name of Qt's translation for a language code of the program
-    // ("qtbase_es" for "ES"); empty for English and unknown codes.
-    static std::string qtTranslationName(const std::string& languageCode);
-
 private:
     const QTranslator* translatorFor(const std::string& languageCode) const;
 
