@@ -533,7 +533,8 @@ TEST_F(FastPlotDBSync, ManyTrackFilesAreSyncedOnTheFileSystemTheyLieOn) {
         fs::copy(base / maps.back(), there, fs::copy_options::recursive);
         if (::mount(there.c_str(), (base / maps.back()).c_str(), nullptr, MS_BIND, nullptr) != 0)
             GTEST_SKIP() << "a folder cannot be bound here: " << std::strerror(errno);
-        bound.push_back(std::make_unique<Bound>(Bound{base / maps.back()}));
+        bound.push_back(std::make_unique<Bound>());
+        bound.back()->at = base / maps.back();
     }
     zelvo::platform::ScopedClockOverride clock(1000);
     std::vector<std::string> tracks;
