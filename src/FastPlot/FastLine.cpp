@@ -37,10 +37,22 @@ void clampLatLon(double& lat, double& lon) {
 
 bool isUsableNumber(double value) { return isValidNumber(value); }
 
-// A point image of nothing but zero bytes: day and month 0 are no date, so no
-// point was ever recorded so.
-bool isZeroFilled(const std::uint8_t* point) {
-    return std::all_of(point, point + kLinePointSize, [](std::uint8_t byte) { return byte == 0; });
+bool isAllZeros(const std::uint8_t* bytes, std::size_t size) {
+    return std::all_of(bytes, bytes + size, [](std::uint8_t byte) { return byte == 0; });
+}
+
+// Whether a point image of a track is one the recorder wrote whole. A recorded
+// point always has a date (its day, month and year bytes are never 0) and a
+// position: a stored latitude or longitude is never eight zero bytes, even on
+// the equator or the meridian, where the key bytes show through the scrambling
+// (a line whose three key bytes are all 0, one in 16 million, cannot tell). A
+// block the disk never wrote, or lost, reads as zeros, and so does the part of
+// a point cut by the block's edge: those points hold made-up places and times.
+bool isWholeTrackPoint(const std::uint8_t* point, const KeyBytes& key) {
+    const std::uint8_t* time = point + 40;
+    if (time[7] == 0 || time[8] == 0 || time[9] == 0) return false;
+    if (isAllZeros(key.data(), key.size())) return true;
+    return !isAllZeros(point, 8) && !isAllZeros(point + 8, 8);
 }
 
 } // namespace
@@ -201,56 +213,92 @@ FastLine::FastLine(std::FILE* file, bool inRouteMap, ReadAs readAs) {
 }
 
 void FastLine::readPoints(std::FILE* file, std::int32_t count, bool inRouteMap, ReadAs readAs) {
+    if (readAs == ReadAs::RecordedTrack) {
+        readTrackPoints(file, count, inRouteMap);
+        return;
+    }
     if (count <= 0) return;
     const std::string countLine = "                                            nPoints: " + std::to_string(count);
     // A damaged count must not decide how much memory is taken: the points have to
     // be in the file.
-    std::int64_t needed = static_cast<std::int64_t>(count) * kLinePointSize;
-    const std::int64_t remaining = bytesRemaining(file);
-    const bool pastTheEnd = needed > remaining;
-    if (pastTheEnd && readAs == ReadAs::RecordedTrack) {
-        count = static_cast<std::int32_t>(remaining / kLinePointSize);
-        needed = static_cast<std::int64_t>(count) * kLinePointSize;
-        logLine("the point count of the track runs past the end of the file, lineId: " + std::to_string(header.lineId));
-        logLine(countLine + ", whole points kept: " + std::to_string(count));
-        if (count == 0) {
-            seekToEnd(file);
-            return;
-        }
-    } else if (pastTheEnd) {
+    const std::int64_t needed = static_cast<std::int64_t>(count) * kLinePointSize;
+    if (needed > bytesRemaining(file)) {
         logLine("error, could not read linepoints, lineId: " + std::to_string(header.lineId));
         logLine(countLine);
         logLine("error, encountered unexpected eof");
         seekToEnd(file);
         return;
     }
+    std::unique_ptr<std::uint8_t[]> buffer = readPointBytes(file, needed, countLine);
+    if (buffer) decodePoints(buffer.get(), count, inRouteMap);
+}
+
+std::unique_ptr<std::uint8_t[]> FastLine::readPointBytes(std::FILE* file, std::int64_t size, const std::string& countLine) {
     // Read over at once, so left uninitialised.
     std::unique_ptr<std::uint8_t[]> buffer;
     try {
-        buffer = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(needed));
+        buffer = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
     } catch (const std::bad_alloc&) {
         logLine("error, linePointDataBuffer = new FastLinePointData[nPoints]; threw an exception, lineId: " +
                 std::to_string(header.lineId));
         logLine(countLine);
-        seekBy(file, needed);
-        return;
+        seekBy(file, size);
+        return nullptr;
     }
-    if (!readBytes(file, buffer.get(), static_cast<std::size_t>(needed))) {
+    if (!readBytes(file, buffer.get(), static_cast<std::size_t>(size))) {
         logLine("error, could not read linepoints, lineId: " + std::to_string(header.lineId));
         logLine(countLine);
         if (std::feof(file)) logLine("error, encountered unexpected eof");
-        return;
+        return nullptr;
     }
-    if (readAs == ReadAs::RecordedTrack) {
-        // What is left of a point cut short ends the file.
-        if (pastTheEnd) seekToEnd(file);
-        const std::int32_t whole = count;
-        while (count > 0 && isZeroFilled(buffer.get() + (count - 1) * kLinePointSize)) --count;
-        if (count < whole)
-            logLine("points of zeros dropped from the end of the track, lineId: " + std::to_string(header.lineId) +
-                    ", points: " + std::to_string(whole - count));
+    return buffer;
+}
+
+void FastLine::readTrackPoints(std::FILE* file, std::int32_t count, bool inRouteMap) {
+    const std::string countLine = "                                            nPoints: " + std::to_string(count);
+    const std::int64_t remaining = bytesRemaining(file);
+    // A count that cannot be right (none or fewer, or more points than the file
+    // holds) is damage, a zeroed block or a count written before the points: the
+    // points are what the file holds, up to the next line record or its end.
+    const bool countHolds = count > 0 && static_cast<std::int64_t>(count) * kLinePointSize <= remaining;
+    const std::int64_t size = countHolds ? static_cast<std::int64_t>(count) * kLinePointSize : remaining;
+    if (size <= 0) return;
+    std::unique_ptr<std::uint8_t[]> buffer = readPointBytes(file, size, countLine);
+    if (!buffer) return;
+    std::int64_t present = static_cast<std::int64_t>(count);
+    if (!countHolds) {
+        present = trackPointsBeforeNextLine(buffer.get(), size);
+        logLine("the point count of the track does not match the file, lineId: " + std::to_string(header.lineId));
+        logLine(countLine + ", whole points kept: " + std::to_string(present));
+        // The bytes after the points are the next record, or what is left of a
+        // point cut short, which ends the file.
+        if (present * kLinePointSize + kLineHeadSize <= size &&
+            record::getUInt32(buffer.get() + present * kLinePointSize) == FastLineHeader::kMarker)
+            seekBy(file, present * kLinePointSize - size);
     }
-    decodePoints(buffer.get(), count, inRouteMap);
+    // Points the recorder did not write whole are left out wherever they lie.
+    std::int32_t kept = 0;
+    for (std::int64_t i = 0; i < present; ++i) {
+        const std::uint8_t* point = buffer.get() + i * kLinePointSize;
+        if (!isWholeTrackPoint(point, header.keyBytes)) continue;
+        if (kept != i) std::memmove(buffer.get() + kept * kLinePointSize, point, kLinePointSize);
+        ++kept;
+    }
+    if (kept < present)
+        logLine("points not written whole left out of the track, lineId: " + std::to_string(header.lineId) +
+                ", points: " + std::to_string(present - kept));
+    decodePoints(buffer.get(), kept, inRouteMap);
+}
+
+std::int64_t trackPointsBeforeNextLine(const std::uint8_t* bytes, std::int64_t size) {
+    // A point starts with the low bytes of its latitude, which read as the marker
+    // of a line header for one latitude in four billion.
+    std::int64_t points = 0;
+    for (; (points + 1) * kLinePointSize <= size; ++points) {
+        const std::int64_t at = points * kLinePointSize;
+        if (size - at >= kLineHeadSize && record::getUInt32(bytes + at) == FastLineHeader::kMarker) break;
+    }
+    return points;
 }
 
 inline void FastLine::clampPoint(FastLinePointData& p, bool inRouteMap) const {

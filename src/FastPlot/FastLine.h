@@ -118,12 +118,13 @@ public:
         // A record of a data file: a point count that runs past the end of the
         // file gives a line without points.
         Record,
-        // The line of a track being recorded, as a power cut may have left it: its
-        // point count (or the file's size) reached the disk before its last points
-        // did. The whole points present are kept, up to the count, and points at
-        // its end that hold nothing but zero bytes are dropped: a recorded point
-        // always has a date, so they are room the file system gave the file and
-        // never filled.
+        // The line of a track being recorded, as a power cut or a damaged disk may
+        // have left it: its point count (or the file's size) reached the disk
+        // before its last points did, or a block of it reads as zeros. A count of
+        // none or fewer, or of more points than the file holds, gives the whole
+        // points the file holds up to the next line record; points the recorder
+        // did not write whole (no date, or zeros for a position) are left out
+        // wherever they lie.
         RecordedTrack,
     };
     // Reads one line record at the file's position; failures are logged and give a
@@ -251,6 +252,9 @@ public:
 
 private:
     void readPoints(std::FILE* file, std::int32_t count, bool inRouteMap, ReadAs readAs);
+    void readTrackPoints(std::FILE* file, std::int32_t count, bool inRouteMap);
+    // The next `size` bytes of the file; none (logged) when they cannot be had.
+    std::unique_ptr<std::uint8_t[]> readPointBytes(std::FILE* file, std::int64_t size, const std::string& countLine);
     void decodePoints(const std::uint8_t* bytes, std::int32_t count, bool inRouteMap);
     void clampPoint(FastLinePointData& p, bool inRouteMap) const;
     void paintOutline(QPainter& painter, const PlotView& view, const QPen& pen, const std::vector<QPoint>& client,
@@ -274,3 +278,7 @@ bool readLineHead(std::FILE* file, std::uint8_t* headerBytes, std::int32_t& coun
 // Seeks over the points of a record whose count was just read; a count below 1
 // skips nothing, a count beyond the end of the file stops at the end.
 bool skipLinePoints(std::FILE* file, std::int32_t count);
+// How many whole points of a track lie in the bytes that follow a line record's
+// count before the next line record (or the end of the bytes), for a count that
+// cannot be trusted.
+std::int64_t trackPointsBeforeNextLine(const std::uint8_t* bytes, std::int64_t size);

@@ -6,6 +6,7 @@
 #include "FastPlot/FastPlotDBState.h"
 #include "FastPlot/FastPlotFile.h"
 #include "Utility/FileUtility.h"
+#include "Utility/NumericHelpers.h"
 #include "Utility/ZelvoTimer.h"
 #include "Vector2D/Datum.h"
 #include "ZelvoDialog/CProgressWnd.h"
@@ -14,6 +15,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -224,6 +226,16 @@ public:
     }
     bool failed() const { return m_failed; }
 
+    // The bytes from the offset to the end of the file, fewer than a record.
+    std::vector<std::uint8_t> tail(std::int64_t offset) {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::clamp<std::int64_t>(m_size - offset, 0, kPointRecordSize)));
+        if (!bytes.empty() && !readAt(m_file, offset, bytes.data(), bytes.size())) {
+            m_failed = true;
+            bytes.clear();
+        }
+        return bytes;
+    }
+
     // Where the run of zero bytes that ends the file begins (the file's size when
     // its last byte is no zero), looking no further back than `from`.
     std::int64_t zerosAtEndFrom(std::int64_t from) {
@@ -296,6 +308,10 @@ public:
                     damageStart = -1;
                     continue;
                 }
+                // Bytes put into the last record, or taken out before it, leave
+                // bytes after it that begin no record: the record the grid reads
+                // there is made up, and goes with the damage.
+                if (lastKeptBefore && !beginsARecord(position)) m_kept.pop_back();
                 break;
             }
             std::int32_t id = -1;
@@ -319,6 +335,12 @@ public:
                 position = next;
             }
         }
+        // Damage that runs to the end of the file, other than the zeros of data
+        // that never reached the disk, takes the record kept just before it
+        // with it, as damage in the middle does.
+        if (damageStart >= 0 && damageStart + kKeyBytesAt < m_zerosFrom && !m_kept.empty() &&
+            m_kept.back().offset + kPointRecordSize == damageStart)
+            m_kept.pop_back();
         std::vector<std::int64_t> offsets;
         for (const Kept& k : m_kept) offsets.push_back(k.offset);
         return offsets;
@@ -358,6 +380,35 @@ private:
         const FastPoint point(bytes, static_cast<std::size_t>(kPointRecordSize));
         id = point.getId();
         return point.isValid(m_nextAvail);
+    }
+
+    // Whether the bytes from the offset to the end, fewer than a record, can be
+    // the start of a record the store appended after those kept, cut short:
+    // zeros (its data never reached the disk), or a new id (above every id kept,
+    // at most the next one handed out) and, as far as they go, a sound height
+    // and time stamp. With fewer than four bytes the id's low bytes are matched.
+    bool beginsARecord(std::int64_t offset) {
+        if (offset >= m_zerosFrom) return true;
+        const std::vector<std::uint8_t> bytes = m_reader.tail(offset);
+        if (bytes.empty()) return false;
+        const std::int64_t lowest = static_cast<std::int64_t>(lastKeptId(m_kept.size())) + 1;
+        const std::int64_t highest = m_nextAvail;
+        const std::size_t idBytes = std::min<std::size_t>(bytes.size(), 4);
+        std::int64_t low = 0;
+        for (std::size_t i = idBytes; i > 0; --i) low = (low << 8) | bytes[i - 1];
+        const std::int64_t modulus = std::int64_t{1} << (8 * idBytes);
+        const std::int64_t id = idBytes == 4 ? record::getInt32(bytes.data())
+                                             : lowest + ((low - lowest) % modulus + modulus) % modulus;
+        if (id < lowest || id > highest) return false;
+        if (bytes.size() >= 28) {
+            const double height = record::getDouble(bytes.data() + 20);
+            if (!isValidNumber(height) || (height != 0.0 && std::fabs(height) < 1e-100)) return false;
+        }
+        if (bytes.size() >= 38) {
+            const std::uint8_t* time = bytes.data() + 28;
+            if (time[4] > 23 || time[5] > 59 || time[6] > 59 || time[7] < 1 || time[7] > 31 || time[8] > 12) return false;
+        }
+        return true;
     }
 
     bool gridHolds(std::int64_t from) {

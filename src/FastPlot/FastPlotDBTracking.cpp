@@ -23,6 +23,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -73,7 +75,6 @@ struct TrackFileEnd {
     std::int64_t end = 0;        // end of the last record, its points counted by lastCount
     std::int64_t lastStart = -1; // start of the last line record; -1 none
     std::int32_t lastCount = 0;  // points of the last record present in the file
-    bool countTooLarge = false;  // its stored count names points the file does not hold
     KeyBytes key{};
     bool readable = false;
 };
@@ -90,15 +91,23 @@ TrackFileEnd findTrackFileEnd(const std::string& path, const char* function, boo
         std::int32_t count = 0;
         if (!readLineHead(file.get(), header, count)) break;
         if (logIds) storeLog(function, "read line with lineId: " + std::to_string(record::getInt32(header + 4)));
-        const std::int64_t stored = count > 0 ? count : 0;
         const std::int64_t present = (length - position - kLineHeadSize) / kLinePointSize;
         result.lastStart = position;
         result.key = {header[12], header[13], header[14]};
-        result.lastCount = static_cast<std::int32_t>(std::min(stored, present));
-        result.countTooLarge = stored > present;
-        position += kLineHeadSize + result.lastCount * kLinePointSize;
+        std::int64_t points = count;
+        if (count <= 0 || count > present) {
+            // A count that cannot be right: the record's points are those the file
+            // holds up to the next line record, as reading the track takes them.
+            std::vector<std::uint8_t> rest(static_cast<std::size_t>(length - position - kLineHeadSize));
+            if (!readBytes(file.get(), rest.data(), rest.size())) {
+                result.readable = false;
+                break;
+            }
+            points = trackPointsBeforeNextLine(rest.data(), static_cast<std::int64_t>(rest.size()));
+        }
+        result.lastCount = static_cast<std::int32_t>(points);
+        position += kLineHeadSize + points * kLinePointSize;
         result.end = position;
-        if (result.countTooLarge) break;
     }
     return result;
 }
@@ -131,16 +140,20 @@ bool writeAt(int fd, const void* data, std::size_t size, std::int64_t offset) {
     return true;
 }
 
-// A track that could not be started or extended because the map's disk is
-// full is told to the navigator, once (DiskFullNotice.h); a track write that
-// went through counts as recorded.
+// A track that could not be started or extended is told to the navigator,
+// once (DiskFullNotice.h): as a full disk when the map's disk is full, else as
+// a map folder that cannot be written (a memory card the system made
+// read-only). A track write that went through counts as recorded.
 void noteTrackWrite(bool written, const std::string& trackFilePath) {
     using namespace zelvo::platform;
     const int error = errno;
+    const std::filesystem::path folder = toNativePath(trackFilePath).parent_path().lexically_normal();
     if (written)
         noteRecorded(Unrecorded::Tracks);
-    else if (isDiskFullError(error) || hasNoSpaceLeft(toNativePath(folderOf(trackFilePath))))
+    else if (isDiskFullError(error) || hasNoSpaceLeft(folder))
         noteDiskFull(Unrecorded::Tracks);
+    else
+        noteWriteFailed(Unrecorded::Tracks, folder);
 }
 
 // Whether a track file is there, looked for without opening it: at the close a
@@ -179,22 +192,22 @@ void handFile(TrackSyncWorker& worker, const PendingTrackSyncs::Due& file) {
     else storeLog("FastPlotDB::syncTrackFiles", "error, could not sync the folder to the disk: " + folder);
 }
 
-// The deepest folder that holds every one of the files.
-std::filesystem::path commonFolder(const std::vector<std::filesystem::path>& files) {
-    std::filesystem::path common = files.front().parent_path();
-    for (const std::filesystem::path& file : files) {
-        const std::filesystem::path folder = file.parent_path();
-        while (common.has_relative_path() &&
-               std::mismatch(common.begin(), common.end(), folder.begin(), folder.end()).first != common.end())
-            common = common.parent_path();
+// The first of the files that lies on the device (one may have ended since it
+// was looked at, and its name been taken by a file elsewhere), with its folder.
+std::pair<FileDescriptor, std::string> openOneOn(dev_t device, const std::vector<const PendingTrackSyncs::Due*>& files) {
+    for (const PendingTrackSyncs::Due* file : files) {
+        FileDescriptor opened(::open(toNativePath(file->path).c_str(), O_RDONLY | O_CLOEXEC));
+        struct stat status {};
+        if (opened.isOpen() && ::fstat(opened.get(), &status) == 0 && status.st_dev == device)
+            return {std::move(opened), toNativePath(file->path).parent_path().string()};
     }
-    return common;
+    return {};
 }
 
 // Hands the files of track recording written since the last pass to the sync
 // worker (made when first needed) once one of them is due, or all of them
 // with all: by the file system they lie on, each of a few on its own, more
-// with one sync of their file system, made through the folder that holds them.
+// with one sync of their file system, made through one of them.
 void handOverTrackSyncs(bool all) {
     FastPlotDBState& s = storeState();
     if (s.pendingTrackSyncs.empty()) return;
@@ -210,15 +223,18 @@ void handOverTrackSyncs(bool all) {
     }
     for (const auto& [device, files] : byFileSystem) {
         if (files.size() > kOwnSyncsAtMost) {
-            std::vector<std::filesystem::path> paths;
-            for (const PendingTrackSyncs::Due* file : files) paths.push_back(toNativePath(file->path).lexically_normal());
-            const std::string folder = commonFolder(paths).string();
-            FileDescriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            // Through one of the files themselves: a folder above them found by
+            // its path may lie on another file system (a map folder mounted from
+            // elsewhere), whose sync would leave theirs unsynced.
+            // (Named by the file's folder: the file's own name is dropped when
+            // its track ends, and the sync is for the others too.)
+            auto [opened, folder] = openOneOn(device, files);
             if (opened.isOpen()) {
                 worker.hand(folder, std::move(opened), TrackSyncWorker::Sync::FileSystem);
                 continue;
             }
-            storeLog("FastPlotDB::syncTrackFiles", "error, could not open the folder to sync the track files: " + folder);
+            storeLog("FastPlotDB::syncTrackFiles", "error, could not open a track file to sync the track files: " +
+                                                       files.front()->path);
         }
         for (const PendingTrackSyncs::Due* file : files) handFile(worker, *file);
     }
@@ -295,6 +311,10 @@ bool FastPlotDB::_addTrackPoint(const std::string& mapName, const std::string& t
         return false;
     }
     const TrackFileEnd end = findTrackFileEnd(trackFilePath, function, true);
+    if (!end.readable) {
+        storeLog(function, "error, could not read the track file: " + trackFilePath);
+        return false;
+    }
     if (end.lastStart < 0) {
         storeLog(function, "error, no track line in the file: " + trackFilePath);
         return false;

@@ -1,6 +1,7 @@
 #include "FastPlot/TrackSyncWorker.h"
 
 #include "Exceptions/Logger.h"
+#include "Utility/FileUtility.h"
 #include "platform/DiskFullNotice.h"
 #include "platform/TempFile.h"
 
@@ -91,8 +92,8 @@ bool syncDescriptor(int fd, Sync sync) {
     return result == 0;
 }
 
-// A failed sync is logged; one for want of space also tells the navigator (once)
-// that tracks are not being recorded.
+// A failed sync is logged and tells the navigator (once) that tracks are not
+// being recorded: for want of space, or as a folder that cannot be written.
 void runJob(SyncJob& job) {
     if (syncDescriptor(job.file.get(), job.sync)) return;
     const int error = errno;
@@ -100,7 +101,13 @@ void runJob(SyncJob& job) {
                                                  ? "error, could not sync the track files to the disk, below: "
                                                  : "error, could not sync the track file to the disk: ") +
                                                 job.path);
-    if (zelvo::platform::isDiskFullError(error)) zelvo::platform::noteDiskFull(zelvo::platform::Unrecorded::Tracks);
+    using namespace zelvo::platform;
+    if (isDiskFullError(error))
+        noteDiskFull(Unrecorded::Tracks);
+    else
+        noteWriteFailed(Unrecorded::Tracks,
+                        (job.sync == Sync::FileData ? toNativePath(job.path).parent_path() : toNativePath(job.path))
+                            .lexically_normal());
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <system_error>
 
 namespace {
@@ -131,33 +132,44 @@ void KDT2FastPlot::doConvert() {
         }
     }
     ZELVO_LOG("KDT2FastPlot::doConvert", "preparing, step-1, ends");
-    // The map is made only for a file that could be inflated whole: a file
-    // refused before anything of it is read leaves no map behind.
+    // The file is read whole before the map is made, and then again into the
+    // new map: a file refused on the way (a newer version, a stream cut short)
+    // leaves no map behind. A cancel while it is read stores what was read.
+    const std::int32_t objects = readInflated(tempPath, Pass::Check, std::numeric_limits<std::int32_t>::max());
     mapName = FastPlotDB::createNewMap(mapName, folderIndex);
+    readInflated(tempPath, Pass::Store, objects);
+    ZELVO_LOG("KDT2FastPlot::doConvert", "converting kdt map to Fast map done");
+}
 
+std::int32_t KDT2FastPlot::readInflated(const std::string& tempPath, Pass wanted, std::int32_t objectsAtMost) {
+    pass = wanted;
     std::ifstream file(tempPath, std::ios::binary);
     if (!file) throw makeError("KDT2FastPlot::doConvert", __LINE__, "error reading UserMap: " + fileTitle);
+    std::int32_t read = 0;
     try {
         BinaryInStream in(file);
         in.setIndex(0);
         ZELVO_LOG("KDT2FastPlot::doConvert", "preparing, step-2 starts");
-        readKDT(in);
+        read = readKDT(in, objectsAtMost);
         ZELVO_LOG("KDT2FastPlot::doConvert", "preparing, step-2, ends");
     } catch (const KDTReadException& e) {
         throw withContext(e, fileTitle);
     } catch (...) {
         throw makeError("KDT2FastPlot::doConvert", __LINE__, "error reading UserMap: " + fileTitle);
     }
-    file.close();
-    ZELVO_LOG("KDT2FastPlot::doConvert", "converting kdt map to Fast map done");
+    return read;
 }
 
-void KDT2FastPlot::readKDT(BinaryInStream& in) {
+std::int32_t KDT2FastPlot::readKDT(BinaryInStream& in, std::int32_t objectsAtMost) {
     try {
         ZELVO_LOG("KDT2FastPlot::readKDT", "reading header");
         getHeader(in);
         ZELVO_LOG("KDT2FastPlot::readKDT", "reading objects starts");
-        for (std::int32_t i = 0; i < objectCount; ++i) {
+        const std::int32_t objects = std::min(objectCount, objectsAtMost);
+        // Each of the two readings takes half of the bar.
+        const int share = progressShare / 2;
+        const int start = progressStart + (pass == Pass::Store ? progressShare - share : 0);
+        for (std::int32_t i = 0; i < objects; ++i) {
             getSingleObject(in);
             const long now = zelvo::platform::clockMs();
             if (progress && now - lastUpdate > 333) {
@@ -165,11 +177,15 @@ void KDT2FastPlot::readKDT(BinaryInStream& in) {
                 lastUpdate = now;
                 progress->setText("%s\n%s %d %% færdig, %d af ialt %d plot indlæst", progressText.c_str(),
                                   kdtPath.c_str(), percent, i, objectCount);
-                progress->setPos(percent * progressShare / 100 + progressStart);
-                if (progress->peekAndPump()) break;
+                progress->setPos(percent * share / 100 + start);
+                if (progress->peekAndPump()) {
+                    ZELVO_LOG("KDT2FastPlot::readKDT", "reading objects ends");
+                    return i + 1;
+                }
             }
         }
         ZELVO_LOG("KDT2FastPlot::readKDT", "reading objects ends");
+        return objects;
     } catch (const KDTReadException& e) {
         ZELVO_LOG("KDT2FastPlot::readKDT", "exception caught");
         throw withContext(e, fileTitle);
@@ -198,7 +214,7 @@ void KDT2FastPlot::getHeader(BinaryInStream& in) {
         in.setIndex(seed);
         if (version >= 2) {
             description = readText(in);
-            FastPlotDB::setMapDescription(mapName, description);
+            if (pass == Pass::Store) FastPlotDB::setMapDescription(mapName, description);
         }
         in.read(objectCount);
         requireData(in);
@@ -264,7 +280,7 @@ FastPoint KDT2FastPlot::readUserPoint(BinaryInStream& in) {
         throw makeError("KDT2FastPlot::readUserPoint", __LINE__, "error reading UserPoint");
     }
 
-    if (hasContent) {
+    if (hasContent && pass == Pass::Store) {
         if (!noteText.empty()) {
             FastNote note(-1, noteText);
             if (FastPlotDB::addFastNote(mapName, note)) point.attributes.noteId = note.getId();
@@ -462,6 +478,7 @@ void KDT2FastPlot::readLinePointData(BinaryInStream& in, FastLine& line, std::in
 }
 
 void KDT2FastPlot::storeNoteAndLine(FastLine& line, const std::string& name) {
+    if (pass != Pass::Store) return;
     if (!name.empty()) {
         FastNote note(-1, name);
         if (FastPlotDB::addFastNote(mapName, note)) line.setNoteId(note.getId());

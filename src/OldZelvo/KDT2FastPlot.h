@@ -40,9 +40,9 @@ public:
 
     // The window, the part of its bar this conversion may use and the caption line.
     void setProgressWindow(CProgressWnd* progress, int share, const std::string& progressText);
-    // Inflates the file, creates the map and converts the file. Throws
-    // KDTReadException on failure: the map then keeps what was stored before, and
-    // a file that cannot be inflated makes no map.
+    // Inflates the file, reads it whole, then creates the map and converts the
+    // file into it. Throws KDTReadException on failure: a file that cannot be
+    // inflated or read whole makes no map.
     void doConvert();
     // The new map's name; the wanted name while no map was made.
     const std::string& getMapName() const { return mapName; }
@@ -52,7 +52,13 @@ public:
     std::int32_t getObjectCount() const { return objectCount; }
 
 private:
-    void readKDT(BinaryInStream& in);
+    // The first reading checks the whole file and stores nothing; the second
+    // stores what the first read.
+    enum class Pass { Check, Store };
+    // Reads the inflated file with the header and at most that many objects;
+    // the objects read (fewer after a cancel).
+    std::int32_t readInflated(const std::string& tempPath, Pass pass, std::int32_t objectsAtMost);
+    std::int32_t readKDT(BinaryInStream& in, std::int32_t objectsAtMost);
     void getHeader(BinaryInStream& in);
     void getSingleObject(BinaryInStream& in);
     FastPoint readUserPoint(BinaryInStream& in);
@@ -82,4 +88,5 @@ private:
     int progressStart = 0;
     long lastUpdate = 0;
     std::string progressText;
+    Pass pass = Pass::Check;
 };

@@ -57,6 +57,7 @@ void VesselTracker::newPosition(const GeoPos& p) {
         ZELVO_LOG("VesselTracker::newPosition", "error, could not add pointData to vessel track: " + map);
     }
 
+    lastPointStored = inStore;
     lastStoredPoint.set(p);
     hasStoredPoint = true;
     addToDrawing(point, inStore);

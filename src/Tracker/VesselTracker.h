@@ -21,10 +21,15 @@ public:
     void newHeading(const double& heading) override;
     void newDepth(const double& depth) override;
 
+    // The track is being recorded: it is in the map and its latest point was
+    // stored (a map folder that cannot be written keeps it from being so).
+    bool isRecording() const { return lineId != -1 && lastPointStored; }
+
 private:
     bool isDepthFresh() const;
 
     StampedValue<GeoPos> lastStoredPoint;
+    bool lastPointStored = false;
     StampedValue<double> speed;
     StampedValue<double> depth;
 };

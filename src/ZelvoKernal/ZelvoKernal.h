@@ -913,6 +913,8 @@ private:
     Vessel* vessel = nullptr;
     VesselTracker* vesselTracker = nullptr;
     ZelvoTimer ownShipTrackTimer{PerformanceCounter::millisecondClock()};
+    // The own-ship track line the track timer counts from the start of (-1 none).
+    std::int32_t timedTrackLineId = -1;
     std::vector<ArpaTargetTracker*> arpaTargetTrackers;
     // The older parts of the recorded tracks, as the chart's view last drew them.
     TrackLayer trackLayer;

@@ -64,8 +64,16 @@ bool ZelvoKernal::singleStep() {
             flushOutgoingSentences();
         } while (polling.elapsedSeconds() < PollingSeconds && work);
 
+        // The timer shows a track only while it is being recorded: from when its
+        // line reached the map (a map folder that cannot be written puts that
+        // off), and not while its points cannot be stored.
+        const bool ownShipTrackRecorded = vesselTracker && vesselTracker->isRecording();
+        if (ownShipTrackRecorded && vesselTracker->getLineId() != timedTrackLineId) {
+            timedTrackLineId = vesselTracker->getLineId();
+            ownShipTrackTimer.restart();
+        }
         if (trackTimerDialog && halfSecondTimer.elapsedSeconds() > TrackTimerSeconds) {
-            if (vesselTracker)
+            if (ownShipTrackRecorded)
                 trackTimerDialog->setElapsedSeconds(ownShipTrackTimer.elapsedSeconds());
             else if (KernalSettings::getInstance()->getTrackTimerResetElapsedTimeOnStop())
                 trackTimerDialog->setElapsedSeconds(0.0);

@@ -107,7 +107,7 @@ void CMainFrame::onHeartbeat() {
     m_tickTimer.restart();
     m_inTick = false;
     if (m_closing) return;
-    tellWhatTheFullDiskStops();
+    tellWhatCannotBeRecorded();
     m_heartbeat->start(static_cast<int>(nextHeartbeatInterval(m_singleStepTimerElapse, sincePreviousMs, workMs)));
 }
 
@@ -146,26 +146,42 @@ void CMainFrame::reportFailure(const std::string& errorText) {
     std::_Exit(255);
 }
 
-void CMainFrame::tellWhatTheFullDiskStops() {
-    const std::vector<zelvo::platform::Unrecorded> notices = zelvo::platform::takeDiskFullNotices();
-    if (notices.empty()) return;
-    std::string what;
-    for (const zelvo::platform::Unrecorded kind : notices) {
-        if (!what.empty()) what += ", ";
-        what += languageText(kind == zelvo::platform::Unrecorded::Tracks ? "str_DISK_FULL_TRACKS"
-                                                                         : "str_DISK_FULL_SETTINGS");
+namespace {
+
+std::string unrecordedText(zelvo::platform::Unrecorded kind) {
+    return languageText(kind == zelvo::platform::Unrecorded::Tracks ? "str_DISK_FULL_TRACKS" : "str_DISK_FULL_SETTINGS");
+}
+
+} // namespace
+
+void CMainFrame::tellWhatCannotBeRecorded() {
+    std::vector<std::string> texts;
+    const std::vector<zelvo::platform::Unrecorded> full = zelvo::platform::takeDiskFullNotices();
+    if (!full.empty()) {
+        std::string what;
+        for (const zelvo::platform::Unrecorded kind : full) {
+            if (!what.empty()) what += ", ";
+            what += unrecordedText(kind);
+        }
+        ZELVO_LOG("CMainFrame::tellWhatCannotBeRecorded", "error, the disk is full, not recorded: " + what);
+        texts.push_back(fillTextPlaceholders(languageText("str_DISK_FULL_MSG"), {what}));
     }
-    const std::string text = fillTextPlaceholders(languageText("str_DISK_FULL_MSG"), {what});
-    ZELVO_LOG("CMainFrame::tellWhatTheFullDiskStops", "error, the disk is full, not recorded: " + what);
+    for (const zelvo::platform::WriteFailedNotice& failed : zelvo::platform::takeWriteFailedNotices()) {
+        const std::string what = unrecordedText(failed.what);
+        ZELVO_LOG("CMainFrame::tellWhatCannotBeRecorded",
+                  "error, the folder cannot be written, not recorded: " + what + ", folder: " + failed.folder.string());
+        texts.push_back(fillTextPlaceholders(languageText("str_WRITE_FAILED_MSG"), {failed.folder.string(), what}));
+    }
     // Shown from the event loop, not inside the step: the heartbeat (ports,
     // alarms) goes on while the box is open.
-    QMetaObject::invokeMethod(
-        this,
-        [text] {
-            zelvo::platform::messageBox(text, LanguageManager::getStr("str_ERROR_MSG_TITLE"),
-                                        MB_OK | MB_ICONWARNING);
-        },
-        Qt::QueuedConnection);
+    for (const std::string& text : texts)
+        QMetaObject::invokeMethod(
+            this,
+            [text] {
+                zelvo::platform::messageBox(text, LanguageManager::getStr("str_ERROR_MSG_TITLE"),
+                                            MB_OK | MB_ICONWARNING);
+            },
+            Qt::QueuedConnection);
 }
 
 void CMainFrame::removeSplash() {

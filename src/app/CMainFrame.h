@@ -97,9 +97,9 @@ private:
     void watchMenuStates(QMenu* menu);
     void updateMenuStates(QMenu* menu);
     void removeSplash();
-    // After a step: tells the navigator, once, what the full disk keeps from
-    // being recorded (DiskFullNotice.h).
-    void tellWhatTheFullDiskStops();
+    // After a step: tells the navigator, once, what a full disk or a folder
+    // that cannot be written keeps from being recorded (DiskFullNotice.h).
+    void tellWhatCannotBeRecorded();
 
     bool m_confirmOnClose = true;
     FrameKernel* m_kernel = nullptr;

@@ -12,14 +12,22 @@ namespace {
 constexpr std::size_t kKinds = 2;
 constexpr auto kRetellAfter = std::chrono::minutes(15);
 
-struct State {
-    std::mutex mutex;
-    // A write of the kind failed for want of space and the navigator is to be
-    // told, or has been told and nothing of the kind was written since.
-    std::array<bool, kKinds> full{};
+// Why the writes of a kind fail.
+enum Cause : std::size_t { Full, Failed, kCauses };
+
+struct Marks {
+    // A write of the kind failed and the navigator is to be told, or has been
+    // told and nothing of the kind was written since.
+    std::array<bool, kKinds> marked{};
     // The navigator has not been told yet.
     std::array<bool, kKinds> untold{};
     std::array<std::chrono::steady_clock::time_point, kKinds> told{};
+};
+
+struct State {
+    std::mutex mutex;
+    std::array<Marks, kCauses> causes;
+    std::array<std::filesystem::path, kKinds> failedFolder;
 };
 
 State& state() {
@@ -41,41 +49,71 @@ bool hasNoSpaceLeft(const std::filesystem::path& folder) {
     return available < kLeast || (info.f_files > 0 && info.f_favail == 0);
 }
 
+namespace {
+
+// Under the state's lock.
+bool mark(Marks& marks, std::size_t i) {
+    if (marks.marked[i]) return false;
+    marks.marked[i] = true;
+    marks.untold[i] = true;
+    return true;
+}
+
+// Under the state's lock.
+bool take(Marks& marks, std::size_t i) {
+    if (!marks.untold[i]) return false;
+    marks.untold[i] = false;
+    marks.told[i] = std::chrono::steady_clock::now();
+    return true;
+}
+
+} // namespace
+
 void noteDiskFull(Unrecorded what) {
     State& s = state();
     std::lock_guard lock(s.mutex);
+    mark(s.causes[Full], indexOf(what));
+}
+
+void noteWriteFailed(Unrecorded what, const std::filesystem::path& folder) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
     const std::size_t i = indexOf(what);
-    if (s.full[i]) return;
-    s.full[i] = true;
-    s.untold[i] = true;
+    if (mark(s.causes[Failed], i)) s.failedFolder[i] = folder;
 }
 
 void noteRecorded(Unrecorded what) {
     State& s = state();
     std::lock_guard lock(s.mutex);
     const std::size_t i = indexOf(what);
-    if (s.full[i] && !s.untold[i] && std::chrono::steady_clock::now() - s.told[i] >= kRetellAfter) s.full[i] = false;
+    for (Marks& marks : s.causes)
+        if (marks.marked[i] && !marks.untold[i] && std::chrono::steady_clock::now() - marks.told[i] >= kRetellAfter)
+            marks.marked[i] = false;
 }
 
 std::vector<Unrecorded> takeDiskFullNotices() {
     State& s = state();
     std::lock_guard lock(s.mutex);
     std::vector<Unrecorded> notices;
-    for (std::size_t i = 0; i < kKinds; ++i) {
-        if (!s.untold[i]) continue;
-        s.untold[i] = false;
-        s.told[i] = std::chrono::steady_clock::now();
-        notices.push_back(static_cast<Unrecorded>(i));
-    }
+    for (std::size_t i = 0; i < kKinds; ++i)
+        if (take(s.causes[Full], i)) notices.push_back(static_cast<Unrecorded>(i));
+    return notices;
+}
+
+std::vector<WriteFailedNotice> takeWriteFailedNotices() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    std::vector<WriteFailedNotice> notices;
+    for (std::size_t i = 0; i < kKinds; ++i)
+        if (take(s.causes[Failed], i)) notices.push_back({static_cast<Unrecorded>(i), s.failedFolder[i]});
     return notices;
 }
 
 void forgetDiskFullNotices() {
     State& s = state();
     std::lock_guard lock(s.mutex);
-    s.full = {};
-    s.untold = {};
-    s.told = {};
+    s.causes = {};
+    s.failedFolder = {};
 }
 
 } // namespace zelvo::platform

@@ -1,8 +1,9 @@
 #pragma once
-// What the program cannot record because the disk is full, gathered from every
-// place that writes so that the navigator is told once, not at every write.
+// What the program cannot record because the disk is full, or cannot be written
+// to at all, gathered from every place that writes so that the navigator is
+// told once, not at every write.
 // Writers report each write of their kind: a failure for want of space (see
-// isDiskFullError) marks the kind. Once told, a kind is told again only after
+// isDiskFullError) marks the kind as full, any other failure as failed. Once told, a kind is told again only after
 // one of its writes succeeded and a quarter of an hour has passed, so that a
 // disk that fills up again later is told again, while one that is at its brink
 // (small writes pass, larger ones fail) is not told at every turn. The main
@@ -25,10 +26,22 @@ bool isDiskFullError(int errorNumber);
 bool hasNoSpaceLeft(const std::filesystem::path& folder);
 
 void noteDiskFull(Unrecorded what);
+// A write of the kind failed for another reason: a folder that cannot be
+// written (a memory card the system made read-only after an error), a file
+// taken away, a disk that fails. Told as the full disk is, once, naming the
+// folder of the first failure.
+void noteWriteFailed(Unrecorded what, const std::filesystem::path& folder);
 void noteRecorded(Unrecorded what);
 // The kinds that became unrecordable since the last call, each once, in the
 // order of the enumeration.
 std::vector<Unrecorded> takeDiskFullNotices();
+struct WriteFailedNotice {
+    Unrecorded what;
+    std::filesystem::path folder;
+    bool operator==(const WriteFailedNotice&) const = default;
+};
+// Those of noteWriteFailed, the same way.
+std::vector<WriteFailedNotice> takeWriteFailedNotices();
 
 // Tests only: nothing marked, nothing to tell.
 void forgetDiskFullNotices();

@@ -116,7 +116,7 @@ TEST_F(FastPlotDBCleaning, UnreadableFilesAreSetAside) {
 
 TEST_F(FastPlotDBCleaning, RepairDropsDamageAndFindsTheRecordsAfterIt) {
     std::vector<FastPoint> points;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         FastPoint p = makePoint(56 + i * 0.1, 10);
         p.attributes.symbolActive = true;
         ASSERT_TRUE(FastPlotDB::addFastPoint(map, p));
@@ -124,24 +124,28 @@ TEST_F(FastPlotDBCleaning, RepairDropsDamageAndFindsTheRecordsAfterIt) {
     }
     EXPECT_FALSE(FastPlotDB::repairPointsFile(map));
     auto bytes = readFile(file("points.dat"));
-    // 7 bytes of rubbish before the second record, and a record cut short at the end.
+    // 7 bytes of rubbish before the second record, and the last record cut short
+    // (an append that did not finish).
     bytes.insert(bytes.begin() + 12 + 129, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
-    bytes.insert(bytes.end(), bytes.begin() + 12, bytes.begin() + 12 + 60);
+    bytes.resize(bytes.size() - 129 + 60);
     writeFile(file("points.dat"), bytes);
     EXPECT_TRUE(FastPlotDB::repairPointsFile(map));
     // The records behind the rubbish are found again. The first goes with the
     // rubbish: bytes put into its end would have left the same file.
     EXPECT_EQ(readFile(file("points.dat")).size(), 12u + 2 * 129u);
     EXPECT_FALSE(FastPlotDB::getFastPoint(map, points[0].getId()));
-    for (std::size_t i = 1; i < points.size(); ++i)
+    EXPECT_FALSE(FastPlotDB::getFastPoint(map, points[3].getId()));
+    for (std::size_t i = 1; i < 3; ++i)
         EXPECT_TRUE(FastPlotDB::getFastPoint(map, points[i].getId())) << points[i].getId();
 }
 
-// Near the end of the file a repair keeps only records written into it, byte for
+// At the ends of the file a repair keeps only records written into it, byte for
 // byte: where a record cut short (its first k bytes) has a whole one behind it,
-// and where the end of the last record is zeros (what a power cut leaves where
-// the data never reached the disk), also with zeros running on past it.
-TEST_F(FastPlotDBCleaning, RepairKeepsOnlyRecordsWrittenIntoTheFileAtItsEnd) {
+// where bytes were put into the first or the last record or taken out across
+// the last two, and where the end of the last record is zeros (what a power cut
+// leaves where the data never reached the disk), also with zeros running on
+// past it.
+TEST_F(FastPlotDBCleaning, RepairKeepsOnlyRecordsWrittenIntoTheFileAtItsEnds) {
     constexpr std::size_t kCount = 6;
     constexpr std::size_t kRecord = 129;
     for (std::size_t i = 0; i < kCount; ++i) {
@@ -170,6 +174,31 @@ TEST_F(FastPlotDBCleaning, RepairKeepsOnlyRecordsWrittenIntoTheFileAtItsEnd) {
         cases.push_back({"the record before the last cut short to " + std::to_string(k) + " bytes", bytes,
                          {0, 1, 2, kCount - 1}, kCount - 3});
     }
+    // Bytes put into the first or the last record: that record is no written one.
+    for (const std::size_t inserted : {1u, 7u, 64u, 128u, 200u})
+        for (std::size_t k = 1; k < kRecord; k += 3) {
+            const std::vector<std::uint8_t> rubbish(inserted, static_cast<std::uint8_t>(0x5A + k));
+            std::vector<std::uint8_t> first = sound;
+            first.insert(first.begin() + at(0) + static_cast<std::ptrdiff_t>(k), rubbish.begin(), rubbish.end());
+            cases.push_back({std::to_string(inserted) + " bytes put into the first record at " + std::to_string(k),
+                             first, {1, 2, 3, 4, kCount - 1}, std::nullopt});
+            std::vector<std::uint8_t> last = sound;
+            last.insert(last.begin() + at(kCount - 1) + static_cast<std::ptrdiff_t>(k), rubbish.begin(), rubbish.end());
+            cases.push_back({std::to_string(inserted) + " bytes put into the last record at " + std::to_string(k), last,
+                             {0, 1, 2, 3}, kCount - 2});
+        }
+    // Bytes taken out from inside the record before the last to inside the last.
+    // (Where just a record's length is taken out, what is left is whole records
+    // that nothing tells from written ones.)
+    for (std::size_t k = 1; k < kRecord; k += 5)
+        for (std::size_t j = 3; j < kRecord; j += 5) {
+            std::vector<std::uint8_t> bytes = sound;
+            bytes.erase(bytes.begin() + at(kCount - 2) + static_cast<std::ptrdiff_t>(k),
+                        bytes.begin() + at(kCount - 1) + static_cast<std::ptrdiff_t>(j));
+            cases.push_back({"taken out from byte " + std::to_string(k) + " of the record before the last to byte " +
+                                 std::to_string(j) + " of the last",
+                             bytes, {0, 1, 2}, kCount - 3});
+        }
     // A record whose last key byte or two are zeros cannot be told from one that
     // has such a key.
     for (const std::size_t past : {0u, 100u})

@@ -12,10 +12,14 @@
 #include "FileCallObserver.h"
 #include "platform/Clock.h"
 #include "platform/DiskFullNotice.h"
+#include "support/SmallDisk.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <cerrno>
 #include <filesystem>
@@ -23,6 +27,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -506,3 +511,52 @@ TEST_F(FastPlotDBSync, AThousandTracksEndTogetherWithOneSyncOfTheLinesFile) {
 }
 
 } // namespace
+
+// Maps whose folders are mounted from another file system than the folder that
+// holds them (a card's folders bound into the plot folder): the one sync of
+// many track files is made on the file system the files lie on, not on the one
+// of a folder above them all.
+TEST_F(FastPlotDBSync, ManyTrackFilesAreSyncedOnTheFileSystemTheyLieOn) {
+    zelvo::test::SmallDisk disk(8u * 1024 * 1024);
+    if (!disk.ok()) GTEST_SKIP() << disk.error();
+    struct Bound {
+        fs::path at;
+        ~Bound() {
+            if (!at.empty()) ::umount2(at.c_str(), MNT_DETACH);
+        }
+    };
+    std::vector<std::string> maps;
+    std::vector<std::unique_ptr<Bound>> bound;
+    for (const char* name : {"Nord", "Syd"}) {
+        maps.push_back(FastPlotDB::createNewMap(name, 0));
+        const fs::path there = disk.folder() / name;
+        fs::copy(base / maps.back(), there, fs::copy_options::recursive);
+        if (::mount(there.c_str(), (base / maps.back()).c_str(), nullptr, MS_BIND, nullptr) != 0)
+            GTEST_SKIP() << "a folder cannot be bound here: " << std::strerror(errno);
+        bound.push_back(std::make_unique<Bound>());
+        bound.back()->at = base / maps.back();
+    }
+    zelvo::platform::ScopedClockOverride clock(1000);
+    std::vector<std::string> tracks;
+    for (const std::string& name : maps)
+        for (int n = 1; n <= 2; ++n) {
+            ASSERT_NE(FastPlotDB::startArpaTracking(name, n, FastLinePointData(GeoPos(56.0, 10.0 + n * 0.01)),
+                                                    LINE_TYPE_AIS_TRACK),
+                      -1);
+            tracks.push_back(FastPlotDB::getArpaTrackFilePath(name, n));
+        }
+    FastPlotDB::syncTrackFiles(true);
+    for (const std::string& name : maps)
+        for (int n = 1; n <= 2; ++n)
+            ASSERT_TRUE(FastPlotDB::addArpaTrackPoint(name, n, FastLinePointData(GeoPos(56.1, 10.0 + n * 0.01))));
+    startRecording();
+    FileCallObserver::noteFileSystemSyncsBelow(base);
+    clock.advance(FastPlotDB::trackHandOverMs);
+    FastPlotDB::syncTrackFiles();
+    FastPlotDB::waitForTrackSyncs();
+    stopRecording();
+    FileCallObserver::noteFileSystemSyncsBelow({});
+    EXPECT_EQ(FileCallObserver::syncCallCount(), 1);
+    for (const std::string& track : tracks) EXPECT_TRUE(syncedAsItIs(track)) << track;
+    for (const std::string& name : maps) FastPlotDB::endAllArpaTracking(name);
+}

@@ -7,6 +7,7 @@
 #include "FastPlotTestSupport.h"
 #include "Registry/SettingsPaths.h"
 #include "platform/DiskFullNotice.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 using namespace fastplot_test;
 namespace fs = std::filesystem;
@@ -214,6 +216,110 @@ TEST_F(FastPlotDBTracking, APowerCutLeavesEveryWholePointOfATrackAndNoneMadeOfZe
     }
 }
 
+// A bad sector or a block the disk lost reads as zeros: it can take the point
+// count of a track (0 or a nonsense number), whole points anywhere in it, or
+// part of a point at the block's edge. The next start moves every point the
+// recorder wrote whole into "lines.dat", whatever the count says, and none that
+// it did not (no date, or zeros where the position was), wherever it lies.
+TEST_F(FastPlotDBTracking, ADamagedTrackFileKeepsEveryWholePointAndNoTornOne) {
+    constexpr std::size_t kHead = 84;
+    constexpr std::size_t kPoint = 56;
+    struct Damage {
+        const char* what;
+        std::optional<std::int32_t> count;           // written over the stored count
+        std::vector<std::pair<std::size_t, std::size_t>> zeros; // byte ranges within the points read as zeros
+        bool pointAddedAfter;                        // a point is recorded after the damage, before the end
+        std::vector<int> dropped;                    // the points left out
+    };
+    const auto pointBytes = [](std::size_t point, std::size_t from, std::size_t to) {
+        return std::pair{point * kPoint + from, point * kPoint + to};
+    };
+    const Damage damages[] = {
+        {"the count reads 0", 0, {}, false, {}},
+        {"the count reads -5", -5, {}, false, {}},
+        {"the count reads 0 and a point follows", 0, {}, true, {}},
+        {"a point of zeros in the middle", std::nullopt, {pointBytes(7, 0, kPoint)}, false, {7}},
+        {"a block of zeros across three points", std::nullopt, {pointBytes(4, 44, kPoint), pointBytes(5, 0, kPoint), pointBytes(6, 0, 12)}, false, {4, 5, 6}},
+        {"the last point cut after its latitude", std::nullopt, {pointBytes(19, 12, kPoint)}, false, {19}},
+        {"the last point without its year", std::nullopt, {pointBytes(19, 49, kPoint)}, false, {19}},
+        {"a point whose position reads as zeros", std::nullopt, {pointBytes(9, 0, 20)}, false, {9}},
+        {"the count reads 0 over a torn last point", 0, {pointBytes(19, 12, kPoint)}, false, {19}},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        const std::string name = FastPlotDB::createNewMap(std::string("Sektor ") + damage.what, 0);
+        const std::string path = (base / name / "vessel.trk").string();
+        const std::int32_t id = FastPlotDB::startOwnShipTracking(name, trackingPoint(56.0, 10.0));
+        ASSERT_GT(id, 0);
+        std::vector<double> latitudes{56.0};
+        for (int i = 1; i < 20; ++i) {
+            latitudes.push_back(56.0 + i * 0.01);
+            ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(name, trackingPoint(latitudes.back(), 10.0 + i * 0.01)));
+        }
+        std::vector<std::uint8_t> bytes = readFile(path);
+        ASSERT_EQ(bytes.size(), kHead + 20 * kPoint);
+        if (damage.count) std::memcpy(bytes.data() + 80, &*damage.count, 4);
+        for (const auto& [from, to] : damage.zeros)
+            std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(kHead + from),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(kHead + to), 0);
+        writeFile(path, bytes);
+        if (damage.pointAddedAfter) {
+            latitudes.push_back(57.0);
+            ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(name, trackingPoint(57.0, 11.0)));
+        }
+
+        reopenStore();
+        EXPECT_FALSE(fs::exists(path));
+        const std::unique_ptr<FastLine> line = FastPlotDB::getFastLine(name, id);
+        if (!line) {
+            ADD_FAILURE() << "the track is not in lines.dat";
+            continue;
+        }
+        for (auto it = damage.dropped.rbegin(); it != damage.dropped.rend(); ++it)
+            latitudes.erase(latitudes.begin() + *it);
+        EXPECT_EQ(trackLatitudes(*line), latitudes);
+        for (int i = 0; i < line->getNumberOfPoints(); ++i) {
+            EXPECT_NEAR(line->getPointPos(i).getLon(), 10.0 + (line->getPointPos(i).getLat() - 56.0), 1e-9) << i;
+            EXPECT_GE(line->getPointData(i).time.day, 1) << i;
+        }
+    }
+}
+
+// A track file may hold a line record after the one whose count was lost (a
+// track started in a map whose track could not end): the points of the first
+// stop where the second record begins, and both tracks are kept whole.
+TEST_F(FastPlotDBTracking, ALostCountStopsAtTheNextTrackInTheFile) {
+    const std::int32_t first = FastPlotDB::startArpaTracking(map, 1, trackingPoint(56.0, 10.0), LINE_TYPE_AIS_TRACK);
+    const std::int32_t second = FastPlotDB::startArpaTracking(map, 2, trackingPoint(55.0, 9.0), LINE_TYPE_AIS_TRACK);
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    for (int i = 1; i < 6; ++i) {
+        ASSERT_TRUE(FastPlotDB::addArpaTrackPoint(map, 1, trackingPoint(56.0 + i * 0.01, 10.0)));
+        ASSERT_TRUE(FastPlotDB::addArpaTrackPoint(map, 2, trackingPoint(55.0 + i * 0.01, 9.0)));
+    }
+    std::vector<std::uint8_t> bytes = readFile(file("arpa001.trk"));
+    const std::vector<std::uint8_t> next = readFile(file("arpa002.trk"));
+    std::memset(bytes.data() + 80, 0, 4);
+    bytes.insert(bytes.end(), next.begin(), next.end());
+    writeFile(file("arpa001.trk"), bytes);
+    fs::remove(file("arpa002.trk"));
+
+    reopenStore();
+    EXPECT_TRUE(FastPlotDB::getTrackFilePaths(map).empty());
+    const std::unique_ptr<FastLine> one = FastPlotDB::getFastLine(map, first);
+    const std::unique_ptr<FastLine> two = FastPlotDB::getFastLine(map, second);
+    ASSERT_TRUE(one);
+    ASSERT_TRUE(two);
+    std::vector<double> ones{56.0};
+    std::vector<double> twos{55.0};
+    for (int i = 1; i < 6; ++i) {
+        ones.push_back(56.0 + i * 0.01);
+        twos.push_back(55.0 + i * 0.01);
+    }
+    EXPECT_EQ(trackLatitudes(*one), ones);
+    EXPECT_EQ(trackLatitudes(*two), twos);
+}
+
 TEST_F(FastPlotDBTracking, TracksAcrossRestartsKeepTheirPointsAndIds) {
     const std::int32_t first = FastPlotDB::startOwnShipTracking(map, trackingPoint(56.0, 10));
     ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(map, trackingPoint(56.1, 10)));
@@ -393,5 +499,45 @@ TEST(FastPlotDBTrackingOnAFullDisk, TracksThatCannotBeRecordedAreToldOnce) {
     disk.empty();
     EXPECT_GT(FastPlotDB::startArpaTracking(map, 400, trackingPoint(56.0, 10.5), LINE_TYPE_TRACK), 0);
     FastPlotDB::release();
+    forgetDiskFullNotices();
+}
+
+// A map folder that cannot be written (a memory card the system made read-only
+// after an error), before the track starts or while it is recorded: no track
+// write goes through, the track file stays as it was, and the navigator is
+// told once that tracks are not recorded, naming the folder, not as a full disk.
+TEST(FastPlotDBTrackingInAReadOnlyFolder, TracksThatCannotBeWrittenAreToldOnce) {
+    using namespace zelvo::platform;
+    for (const bool whileRecording : {false, true}) {
+        SCOPED_TRACE(whileRecording ? "made read-only while recording" : "read-only before the start");
+        forgetDiskFullNotices();
+        const fs::path base = restartStore();
+        const std::string map = FastPlotDB::createNewMap("Kort", 0);
+        const fs::path folder = (base / map).lexically_normal();
+        const std::string track = (folder / "vessel.trk").string();
+        if (whileRecording) {
+            ASSERT_GT(FastPlotDB::startOwnShipTracking(map, trackingPoint(56.0, 10.0)), 0);
+            ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(map, trackingPoint(56.1, 10.0)));
+        }
+        const std::vector<std::uint8_t> before = whileRecording ? readFile(track) : std::vector<std::uint8_t>{};
+        std::optional<zelvo::test::ReadOnlyFolder> readOnly(std::in_place, folder);
+        if (!readOnly->ok()) GTEST_SKIP() << readOnly->error();
+
+        for (int i = 0; i < 20; ++i) {
+            if (whileRecording)
+                EXPECT_FALSE(FastPlotDB::addOwnShipTrackPoint(map, trackingPoint(56.2 + i * 0.01, 10.0)));
+            else
+                EXPECT_EQ(FastPlotDB::startOwnShipTracking(map, trackingPoint(56.2 + i * 0.01, 10.0)), -1);
+            EXPECT_FALSE(FastPlotDB::startArpaTracking(map, i + 1, trackingPoint(55.0, 9.0), LINE_TYPE_AIS_TRACK) > 0);
+        }
+        EXPECT_EQ(takeWriteFailedNotices(), (std::vector<WriteFailedNotice>{{Unrecorded::Tracks, folder}}));
+        EXPECT_TRUE(takeDiskFullNotices().empty());
+        EXPECT_TRUE(takeWriteFailedNotices().empty()) << "told once";
+        if (whileRecording) EXPECT_EQ(readFile(track), before);
+        else EXPECT_FALSE(fs::exists(track));
+
+        readOnly.reset();
+        FastPlotDB::release();
+    }
     forgetDiskFullNotices();
 }

@@ -44,6 +44,7 @@ struct Log {
     int failWith = 0;
     std::function<bool(const std::string&)> failing;
     bool fake = false;
+    std::filesystem::path fileSystemSyncScope;
     std::function<void(const std::vector<FileCallObserver::SyncedFile>&)> watcher;
     int killAt = 0;
     int removals = 0;
@@ -147,7 +148,8 @@ int noteSync(int fd) {
 }
 
 // Notes the sync of a whole file system: of what a test can look at, every file
-// and folder below the folder (or beside the file) it was made through.
+// and folder on that file system below the folder the test named, else below
+// the folder (or beside the file) it was made through.
 int noteFileSystemSync(int fd) {
     if (const int error = failureOf(fd)) return error;
     if (!isRecording()) return 0;
@@ -155,12 +157,17 @@ int noteFileSystemSync(int fd) {
     if (::fstat(fd, &status) != 0) return 0;
     std::filesystem::path top = pathOf(fd);
     if (!S_ISDIR(status.st_mode)) top = top.parent_path();
+    {
+        std::lock_guard<std::mutex> guard(fileLog().lock);
+        if (!fileLog().fileSystemSyncScope.empty()) top = fileLog().fileSystemSyncScope;
+    }
     std::vector<Reached> reached;
     t_inHook = true;
     std::error_code error;
     const auto note = [&](const std::filesystem::path& path) {
         struct stat entry {};
         if (::stat(path.c_str(), &entry) != 0 || (!S_ISREG(entry.st_mode) && !S_ISDIR(entry.st_mode))) return;
+        if (entry.st_dev != status.st_dev) return;
         reached.push_back({{entry.st_dev, entry.st_ino}, S_ISREG(entry.st_mode), path.string(),
                            S_ISREG(entry.st_mode) ? contentsOf(path.string()) : std::string()});
     };
@@ -282,6 +289,11 @@ int FileCallObserver::syncCallCount() {
 void FileCallObserver::fakeSyncs(bool fake) {
     std::lock_guard<std::mutex> guard(fileLog().lock);
     fileLog().fake = fake;
+}
+
+void FileCallObserver::noteFileSystemSyncsBelow(const std::filesystem::path& folder) {
+    std::lock_guard<std::mutex> guard(fileLog().lock);
+    fileLog().fileSystemSyncScope = folder;
 }
 
 void FileCallObserver::watchSyncs(std::function<void(const std::vector<SyncedFile>&)> watcher) {

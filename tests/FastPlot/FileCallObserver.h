@@ -22,7 +22,8 @@ public:
 
     // Files and folders synced as noted, all of them or those made on the
     // thread. A sync of a file system made through a folder's descriptor is
-    // noted as a sync of every file and folder below that folder.
+    // noted as a sync of every file and folder of that file system below that
+    // folder (through a file's, beside it; see noteFileSystemSyncsBelow).
     static int syncCount();
     static int syncCountOn(std::thread::id thread);
     // The syncs noted of the file (any path to it).
@@ -35,6 +36,9 @@ public:
     // Opens noted of paths the test picks.
     static int openCount(const std::function<bool(const std::string& path)>& counted);
 
+    // A sync of a file system is noted below this folder, wherever it was made
+    // through (empty: below where it was made through).
+    static void noteFileSystemSyncsBelow(const std::filesystem::path& folder);
     // Sync calls noted (fdatasync, fsync, syncfs).
     static int syncCallCount();
 

@@ -300,12 +300,12 @@ TEST_F(KDT2FastPlotTest, VersionAboveSevenIsRefused) {
               0u)
         << message;
     EXPECT_TRUE(endsWith(message, "\nuserMap = Future\nuserMap = Future\nuserMap = Future")) << message;
-    EXPECT_TRUE(FastPlotDB::mapExists(map));
-    EXPECT_EQ(description(map), "");
-    EXPECT_TRUE(readPoints(map).empty());
+    expectNoMapMade();
 }
 
-TEST_F(KDT2FastPlotTest, BadIdsFailWithTheirMessagesAfterStoringWhatCameBefore) {
+// A file is read whole before its map is made: one refused on the way, after
+// objects that could be read, leaves no map with part of it, nor an empty one.
+TEST_F(KDT2FastPlotTest, BadIdsFailWithTheirMessagesAndMakeNoMap) {
     const struct {
         const char* name;
         std::int32_t version;
@@ -331,9 +331,7 @@ TEST_F(KDT2FastPlotTest, BadIdsFailWithTheirMessagesAfterStoringWhatCameBefore) 
         const auto [message, map] = convertFailing(write("Bad", w.bytes()));
         EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
         EXPECT_EQ(countOccurrences(message, "\nuserMap = Bad"), c.contexts) << message;
-        const auto points = readPoints(map);
-        ASSERT_EQ(points.size(), 1u);
-        EXPECT_EQ(noteText(map, points[0].attributes.noteId), "kept");
+        expectNoMapMade();
     }
 }
 
@@ -342,7 +340,7 @@ TEST_F(KDT2FastPlotTest, EndOfDataInsideTheHeaderText) {
     w.i32(7).raw("Zelvo user m");
     const auto [message, map] = convertFailing(write("Short", w.bytes()));
     EXPECT_EQ(message, "error reading UserMap, userMap = Short\nuserMap = Short\nuserMap = Short");
-    EXPECT_TRUE(readPoints(map).empty());
+    expectNoMapMade();
 }
 
 // Every cut of a complete stream, even inside the last fixed-width field, is an
@@ -356,6 +354,7 @@ TEST_F(KDT2FastPlotTest, EveryTruncationIsAnError) {
                          std::to_string(stream.size()) + " bytes");
             const auto [message, map] = convertFailing(write("Cut", stream.substr(0, length)));
             EXPECT_NE(message.find("\nuserMap = Cut"), std::string::npos) << message;
+            EXPECT_FALSE(FastPlotDB::mapExists(map)) << "a map of part of the file";
         }
     }
 }

@@ -257,18 +257,25 @@ TEST_F(UserMapImportTest, AFileThatFailsIsNamedAndTheRunGoesOn) {
     const fs::path folder = zelvo::test::freshDir("bad");
     const fs::path broken = folder / "Knust.kdt";
     writeFile(broken, "not a zlib stream at all");
+    // Inflates, and is refused once read: made by a newer program.
+    const fs::path newer = folder / "Fremtid.kdt";
+    kdt_test::KdtWriter future(8);
+    future.header(0, "", 1);
+    kdt_test::writeKdt(newer, future.bytes());
     const fs::path missingPoints = folder / "Alene.obj";
     writeFile(missingPoints, "1\t1\t0\t0\t0\t0\t10\t0\t\n");
     const fs::path rsl = folder / "God.rsl";
     writeFile(rsl, "41,3,0,55 30.000,N,010 15.000,E\n41,3,0,55 31.000,N,010 16.000,E\n");
-    importInManager({broken.string(), missingPoints.string(), rsl.string()}, {});
+    importInManager({broken.string(), newer.string(), missingPoints.string(), rsl.string()}, {});
     EXPECT_TRUE(FastPlotDB::mapExists("God"));
     EXPECT_FALSE(FastPlotDB::mapExists("Knust")) << "a file refused before it is read leaves no map";
+    EXPECT_FALSE(FastPlotDB::mapExists("Fremtid")) << "a file refused as it is read leaves no map";
     ASSERT_EQ(boxes.count(), 1u);
     const std::string& closing = boxes.boxes()[0].text;
     EXPECT_NE(closing.find("\"" + broken.string() + "\"\n\tDer skete en fejl ved import af \"" + broken.string()),
               std::string::npos);
     EXPECT_NE(closing.find("\"" + missingPoints.string() + "\""), std::string::npos);
+    EXPECT_NE(closing.find("\"" + newer.string() + "\""), std::string::npos);
     EXPECT_EQ(closing.find("God.rsl"), std::string::npos);
 }
 

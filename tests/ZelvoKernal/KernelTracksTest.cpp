@@ -10,14 +10,17 @@
 #include "KernalSettings/KernalSettings.h"
 #include "LanguageManager/LanguageManager.h"
 #include "MDIChildWnd/MCW.h"
+#include "Panels/TrackTimerDialog.h"
 #include "TargetWindows/TargetWindowsTestSupport.h"
 #include "Tracker/ArpaTargetTracker.h"
 #include "Tracker/TrackingSetupDialog.h"
 #include "Vessel/StaticMovingObjectSettings.h"
 #include "Vessel/Vessel.h"
 #include "platform/Clock.h"
+#include "platform/DiskFullNotice.h"
 #include "platform/KeyCodes.h"
 #include "platform/dialogs/DialogTesting.h"
+#include "support/ReadOnlyFolder.h"
 
 #include <QEvent>
 #include <QMenuBar>
@@ -444,4 +447,46 @@ TEST_F(KernelTest, TargetTrackSetUpWhileRecordingBeginsASecondLineWhereTheFirstE
     EXPECT_NEAR(fresh->getPointPos(0).getLat(), oldEnd.getLat(), 1e-6);
     EXPECT_NEAR(fresh->getPointPos(0).getLon(), oldEnd.getLon(), 1e-6);
     EXPECT_NE(k.findArpaTargetTracker(mmsi), nullptr);
+}
+
+// A map folder that cannot be written (a memory card the system made read-only
+// after an error): the own-ship track is not recorded meanwhile, and the track
+// timer does not show it as recorded. It counts from when the track reached
+// the map, and a gap in the recording does not end the track.
+TEST_F(KernelTest, TheTrackTimerCountsOnlyWhileTheTrackIsRecorded) {
+    ScopedClockOverride clock(1000);
+    ZelvoKernal& k = start();
+    const std::string map = makeActiveMap();
+    ASSERT_FALSE(map.empty());
+    zelvo::test::ReadOnlyFolder readOnly(std::filesystem::path(FastPlotDB::getBaseFolder()) / map);
+    if (!readOnly.ok()) GTEST_SKIP() << readOnly.error();
+    forgetDiskFullNotices();
+    if (!k.getPanel(KernelPanel::TrackTimer)) k.cmShowTrackTimerDialog();
+    auto* timer = dynamic_cast<TrackTimerDialog*>(k.getPanel(KernelPanel::TrackTimer));
+    ASSERT_NE(timer, nullptr);
+    const GeoPos at = k.getVessel()->getPosition();
+    double latitude = at.getLat();
+    k.cmStartOwnShipTrack();
+    ASSERT_TRUE(k.hasOwnShipTracker());
+    // The ship sails on past the recorder's least time and distance, and the kernel steps.
+    const auto sail = [&] {
+        clock.advance(11000);
+        latitude += 0.002;
+        k.getVessel()->newPosition(GeoPos(latitude, at.getLon()));
+        k.singleStep();
+        return timer->getElapsedSeconds();
+    };
+    EXPECT_EQ(sail(), 0.0) << "no track in the map";
+    EXPECT_EQ(sail(), 0.0) << "no track in the map";
+    EXPECT_EQ(takeWriteFailedNotices().size(), 1u);
+
+    ASSERT_TRUE(readOnly.makeWritable());
+    EXPECT_EQ(sail(), 0.0) << "the track has just reached the map";
+    EXPECT_EQ(sail(), 11.0);
+    ASSERT_TRUE(readOnly.makeReadOnly());
+    EXPECT_EQ(sail(), 0.0) << "the point was not stored";
+    ASSERT_TRUE(readOnly.makeWritable());
+    EXPECT_EQ(sail(), 33.0);
+    EXPECT_EQ(FastPlotDB::getFastLines(map).size(), 1u) << "one track, with a gap";
+    forgetDiskFullNotices();
 }

@@ -12,6 +12,7 @@
 #include "Registry/SettingsPaths.h"
 #include "Vessel/StaticMovingObjectSettings.h"
 #include "Vessel/TrackLineSettings.h"
+#include "support/ReadOnlyFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -434,6 +435,81 @@ TEST(ChartScreenTest, TheRecordButtonFollowsFOne) {
         keepScreenshot(button, on ? "ChartScreenTest-record-on" : "ChartScreenTest-record-off-again");
         EXPECT_EQ(lit(button), on);
     }
+    plotter.signal(SIGTERM);
+    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+}
+
+namespace {
+
+// The seconds of the day in the frame's title, which ends in the program's clock
+// (hh:mm:ss); none before the title shows it.
+std::optional<int> titleClock(const XDisplay& display) {
+    const std::optional<XWindow> frame = display.findWindow("Zelvo+", true);
+    if (!frame || frame->name.size() < 8) return std::nullopt;
+    const std::string clock = frame->name.substr(frame->name.size() - 8);
+    int hours = 0, minutes = 0, seconds = 0;
+    if (std::sscanf(clock.c_str(), "%2d:%2d:%2d", &hours, &minutes, &seconds) != 3) return std::nullopt;
+    return hours * 3600 + minutes * 60 + seconds;
+}
+
+// Waits until the program's clock has gone on by that many seconds.
+bool programSecondsPass(const XDisplay& display, int seconds) {
+    const std::optional<int> start = titleClock(display);
+    if (!start) return false;
+    return waitUntil(
+        [&] {
+            const std::optional<int> now = titleClock(display);
+            return now && (*now - *start + 86400) % 86400 >= seconds;
+        },
+        StartLimit);
+}
+
+} // namespace
+
+// The active map's folder cannot be written (a memory card the system made
+// read-only after an error): F1 records no track there. The navigator sees one
+// box saying so, however many times the recorder tries again, and the track
+// timer does not count a track that is not being recorded.
+TEST(ChartScreenTest, AReadOnlyMapFolderIsToldOnceAndTheTrackTimerDoesNotCount) {
+    prepareChart(55.5, 11.25, 20000.0);
+    prepareFedGps(55.5, 11.25);
+    TrackLineSettings track;
+    track.setSeconds(0);
+    track.setFathoms(0);
+    track.save(OwnShipTrackerRegistryKey);
+    FastPlotDB::initialize();
+    const std::string map = FastPlotDB::createNewMap("Watch", 0);
+    ASSERT_FALSE(map.empty());
+    ASSERT_TRUE(FastPlotDB::setActiveMap(map));
+    const std::filesystem::path folder = (std::filesystem::path(FastPlotDB::getBaseFolder()) / map).lexically_normal();
+    FastPlotDB::release();
+    zelvo::test::ReadOnlyFolder readOnly(folder);
+    if (!readOnly.ok()) GTEST_SKIP() << readOnly.error();
+
+    XDisplay display(ScreenWidth, ScreenHeight, Desktop::WindowManager);
+    Plotter plotter(&display);
+    ASSERT_TRUE(chartView(display)) << plotter.output();
+    const std::optional<XWindow> frame = display.findWindow("Zelvo+", true);
+    const std::optional<XWindow> timer = display.findWindow("Track timer");
+    ASSERT_TRUE(frame && timer) << plotter.output();
+    const Screenshot timerBefore = display.screenshot().crop(*timer);
+    keepScreenshot(timerBefore, "ChartScreenTest-readonly-timer-before");
+
+    ASSERT_TRUE(display.typeKeys(*frame, {"F1"}));
+    const std::optional<XWindow> box = display.waitForWindow("Error", StartLimit);
+    keepScreenshot(display.screenshot(), "ChartScreenTest-readonly-box");
+    ASSERT_TRUE(box) << "no box tells the track is not recorded\n" << plotter.output();
+    ASSERT_TRUE(display.typeKeys(*box, {"Return"}));
+    ASSERT_TRUE(waitUntil([&] { return !display.findWindow("Error"); }, StartLimit));
+    // The ship sails on: every fix is a point the recorder tries to store.
+    for (int i = 1; i <= 4; ++i) ASSERT_TRUE(sailTo(plotter, 55.5 + i * 0.001, 11.25)) << plotter.output();
+    ASSERT_TRUE(programSecondsPass(display, 3));
+
+    const Screenshot after = display.screenshot();
+    keepScreenshot(after, "ChartScreenTest-readonly-after");
+    EXPECT_FALSE(display.findWindow("Error")) << "told again";
+    EXPECT_EQ(after.crop(*timer).differingPixels(timerBefore), 0u) << "the track timer counts";
+    EXPECT_FALSE(std::filesystem::exists(folder / "vessel.trk"));
     plotter.signal(SIGTERM);
     EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
 }

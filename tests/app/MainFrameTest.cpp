@@ -14,7 +14,9 @@
 #include "platform/MessageBox.h"
 #include "platform/SettingsStore.h"
 #include "platform/dialogs/DialogTesting.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/SmallDisk.h"
+#include "support/TestEnv.h"
 #include "platform/dialogs/PopupMenu.h"
 
 #include <QMenu>
@@ -25,7 +27,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <sqlite3.h>
 #include <sstream>
 
@@ -293,6 +297,53 @@ TEST(MainFrameTest, AFullDiskIsToldOnceAfterTheStep) {
     EXPECT_EQ(boxes.boxes()[0].text, "The disk is full. Zelvo+ is not recording: tracks.\nMake room on the disk.");
     EXPECT_EQ(boxes.boxes()[0].caption, "Error");
     EXPECT_FALSE(shownInStep);
+    FastPlotDB::release();
+    forgetDiskFullNotices();
+}
+
+// Tracks that a map folder that cannot be written (a memory card the system
+// made read-only) keeps from being recorded are told once, naming the folder,
+// in a box shown after the step, while the steps go on.
+TEST(MainFrameTest, AMapFolderThatCannotBeWrittenIsToldOnceAfterTheStep) {
+    forgetDiskFullNotices();
+    FastPlotDB::release();
+    setFastPlotPath((zelvo::test::freshDir("plot") / "Plot").string() + "/");
+    FastPlotDB::getInstance();
+    const std::string map = FastPlotDB::createNewMap("Kort", 0);
+    const std::filesystem::path folder =
+        (std::filesystem::path(FastPlotDB::getBaseFolder()) / map).lexically_normal();
+    std::optional<zelvo::test::ReadOnlyFolder> readOnly(std::in_place, folder);
+    if (!readOnly->ok()) GTEST_SKIP() << readOnly->error();
+
+    CMainFrame frame;
+    testing::NiceMock<MockFrameKernel> kernel;
+    int steps = 0;
+    bool inStep = false;
+    ON_CALL(kernel, singleStep()).WillByDefault([&] {
+        inStep = true;
+        ++steps;
+        // Each step the own ship's recorder tries to start its track.
+        FastPlotDB::startOwnShipTracking(map, FastLinePointData(GeoPos(56.0, 10.0 + steps * 0.001)));
+        inStep = false;
+        return false;
+    });
+    ScriptedMessageBoxes boxes;
+    bool shownInStep = false;
+    boxes.setResponder([&](const RecordedMessageBox& box) {
+        shownInStep = shownInStep || inStep;
+        return defaultButton(box.type);
+    });
+    frame.setKernal(&kernel);
+    EXPECT_TRUE(processEventsUntil([&] { return steps >= 8 && boxes.count() >= 1; }, 30000));
+    processEventsFor(300);
+    frame.setKernal(nullptr);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "Zelvo+ cannot write to the folder " + folder.string() +
+                                         ". Zelvo+ is not recording: tracks.\nCheck that the disk or memory card can "
+                                         "be written to.");
+    EXPECT_EQ(boxes.boxes()[0].caption, "Error");
+    EXPECT_FALSE(shownInStep);
+    readOnly.reset();
     FastPlotDB::release();
     forgetDiskFullNotices();
 }
