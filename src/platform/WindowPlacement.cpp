@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -443,7 +444,10 @@ public:
         int kept = 0;
         for (std::size_t j = 0; j < keptRows.size(); ++j)
             if (keptRows[j]) keptAt[j] = kept++;
-        table.assign(static_cast<std::size_t>(kept) * columns, 0.0);
+        // Every kept row is written below but the top one, which holds no area:
+        // the table is not cleared first, it may hold a million values.
+        table.reset(new double[static_cast<std::size_t>(kept) * columns]);
+        if (keptAt[0] >= 0) std::fill_n(table.get() + static_cast<std::ptrdiff_t>(keptAt[0]) * columns, columns, 0.0);
 
         struct Edge {
             QPointF upper, lower;  // upper.y() < lower.y()
@@ -472,17 +476,18 @@ public:
 
         // Per row: what the edges add, as a slope for the columns left of them,
         // a constant for those right of them and single values in between.
-        std::vector<double> slopeAt(columns, 0.0), constantAt(columns, 0.0), between(columns, 0.0), sum(columns, 0.0);
-        // The areas above the row's bottom.
-        std::vector<double> rowSum(columns, 0.0);
+        // What the edges add over the rows so far: a slope for the columns
+        // left of an edge, a constant for those right of it, single values in
+        // between. A kept row of the table is made from them.
+        std::vector<double> slopeAt(columns, 0.0), constantAt(columns, 0.0), between(columns, 0.0);
+        int lastKept = 0;
+        for (std::size_t j = 0; j < keptRows.size(); ++j)
+            if (keptRows[j]) lastKept = static_cast<int>(j);
         std::vector<const Edge*> active;
         std::size_t next = 0;
-        for (int j = 0; j < rows; ++j) {
+        for (int j = 0; j < lastKept; ++j) {
             while (next < edges.size() && edges[next].firstRow <= j) active.push_back(&edges[next++]);
             std::erase_if(active, [j](const Edge* edge) { return edge->endRow <= j; });
-            std::fill(slopeAt.begin(), slopeAt.end(), 0.0);
-            std::fill(constantAt.begin(), constantAt.end(), 0.0);
-            std::fill(between.begin(), between.end(), 0.0);
             const double rowTop = top + j, rowBottom = rowTop + 1.0;
             for (const Edge* edge : active) {
                 const double from = std::max(edge->upper.y(), rowTop), to = std::min(edge->lower.y(), rowBottom);
@@ -507,19 +512,18 @@ public:
                     between[i] += dy * (share * (low + X) / 2.0 + (1.0 - share) * X);
                 }
             }
+            if (keptAt[j + 1] < 0) continue;
+            double* row = table.get() + static_cast<std::ptrdiff_t>(keptAt[j + 1]) * columns;
             double slope = 0.0;
             for (int i = columns - 1; i >= 0; --i) {
                 slope += slopeAt[i];
-                sum[i] = slope * (left + i);
+                row[i] = slope * (left + i);
             }
             double constant = 0.0;
             for (int i = 0; i < columns; ++i) {
                 constant += constantAt[i];
-                sum[i] += constant + between[i];
+                row[i] += constant + between[i];
             }
-            for (int i = 0; i < columns; ++i) rowSum[i] += sum[i];
-            if (keptAt[j + 1] >= 0)
-                std::copy(rowSum.begin(), rowSum.end(), table.begin() + static_cast<std::ptrdiff_t>(keptAt[j + 1]) * columns);
         }
     }
 
@@ -533,12 +537,12 @@ public:
 
 private:
     const double* rowAt(int offset) const {
-        return keptAt[offset] < 0 ? nullptr : table.data() + static_cast<std::ptrdiff_t>(keptAt[offset]) * columns;
+        return keptAt[offset] < 0 ? nullptr : table.get() + static_cast<std::ptrdiff_t>(keptAt[offset]) * columns;
     }
 
     int left, top, columns;
     std::vector<int> keptAt;
-    std::vector<double> table;
+    std::unique_ptr<double[]> table;
 };
 
 // A band farther than this from a place has none of its area in it: the cut
@@ -748,22 +752,28 @@ QRect clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClea
                                                  : std::numeric_limits<double>::infinity();
             bool nearer = false;
             std::size_t nearest = lastNearest;
-            for (std::size_t k = 0; k <= keepClear.size() && !keepClear.empty(); ++k) {
-                // The band that was nearest last time first.
-                const std::size_t i = k == 0 ? lastNearest : k - 1;
-                if (k > 0 && i == lastNearest) continue;
+            // The band that was nearest last time first, then those of the row
+            // round the centre (a place often has its centre on a band), then
+            // all; the minimum does not depend on the order.
+            bool settled = false;
+            const auto measure = [&](std::size_t i) {
                 const double distance = distanceFrom(keepClear[i], centre);
                 if (distance < clearance) {
                     clearance = distance;
                     nearest = i;
                 }
-                if (onlyClearanceDecides && clearance < bestScore.clearance) {
-                    nearer = true;
-                    break;
-                }
+                if (onlyClearanceDecides && clearance < bestScore.clearance) nearer = true;
                 // No band can come nearer than inside.
-                if (clearance <= 0.0) break;
+                settled = nearer || clearance <= 0.0;
+            };
+            if (!keepClear.empty()) measure(lastNearest);
+            for (std::size_t k = 0; k < rowBands.size() && !settled; ++k) {
+                const BandShape& band = bands[rowBands[k]];
+                if (band.minX <= centre.x() && centre.x() <= band.maxX && band.minY <= centre.y() &&
+                    centre.y() <= band.maxY)
+                    measure(rowBands[k]);
             }
+            for (std::size_t i = 0; i < bands.size() && !settled; ++i) measure(i);
             lastNearest = nearest;
             if (nearer) continue;
             const PlaceScore score{roundedBands, onWindows, clearance, {row.rank, columns[column - 1].rank}};
