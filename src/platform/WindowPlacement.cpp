@@ -455,6 +455,22 @@ public:
             int firstRow, endRow;
         };
         std::vector<Edge> edges;
+        // The columns an edge's piece of a row between `low` and `high` acts on.
+        struct Columns {
+            int leftEnd, firstRight;
+        };
+        const auto columnsOf = [&](double low, double high) {
+            const int firstRight = static_cast<int>(std::clamp(std::ceil(high) - left, 0.0, double(columns)));
+            const int lastLeft = static_cast<int>(std::clamp(std::floor(low) - left, -1.0, double(columns - 1)));
+            return Columns{std::min(lastLeft, firstRight - 1), firstRight};
+        };
+        // From the row on, each row adds `slope` and `constant` at the columns.
+        struct Rate {
+            int row;
+            Columns at;
+            double slope, constant;
+        };
+        std::vector<Rate> rates;
         for (const BandShape& band : bands) {
             const Corners& c = band.corners;
             double twice = 0.0;
@@ -466,13 +482,33 @@ public:
                 const QPointF& a = c[i];
                 const QPointF& b = c[(i + 1) % c.size()];
                 if (!(a.y() != b.y())) continue;
-                Edge edge = a.y() < b.y() ? Edge{a, b, orientation, 0, 0} : Edge{b, a, -orientation, 0, 0};
-                edge.firstRow = static_cast<int>(std::clamp(std::floor(edge.upper.y()) - top, 0.0, double(rows)));
-                edge.endRow = static_cast<int>(std::clamp(std::ceil(edge.lower.y()) - top, 0.0, double(rows)));
-                if (edge.firstRow < edge.endRow) edges.push_back(edge);
+                const Edge whole = a.y() < b.y() ? Edge{a, b, orientation, 0, 0} : Edge{b, a, -orientation, 0, 0};
+                const auto add = [&](const QPointF& upper, const QPointF& lower) {
+                    Edge edge{upper, lower, whole.sign, 0, 0};
+                    edge.firstRow = static_cast<int>(std::clamp(std::floor(upper.y()) - top, 0.0, double(rows)));
+                    edge.endRow = static_cast<int>(std::clamp(std::ceil(lower.y()) - top, 0.0, double(rows)));
+                    if (edge.firstRow < edge.endRow) edges.push_back(edge);
+                };
+                const double firstWhole = std::ceil(whole.upper.y()), endWhole = std::floor(whole.lower.y());
+                if (whole.upper.x() != whole.lower.x() || !(firstWhole < endWhole)) {
+                    add(whole.upper, whole.lower);
+                    continue;
+                }
+                // A vertical edge adds the same to each whole row it crosses:
+                // that goes in at once, as a rate over those rows.
+                const double x = whole.upper.x();
+                add(whole.upper, QPointF(x, firstWhole));
+                add(QPointF(x, endWhole), whole.lower);
+                const int from = static_cast<int>(std::clamp(firstWhole - top, 0.0, double(rows)));
+                const int to = static_cast<int>(std::clamp(endWhole - top, 0.0, double(rows)));
+                if (from >= to) continue;
+                const Columns at = columnsOf(x, x);
+                rates.push_back({from, at, whole.sign, whole.sign * x});
+                rates.push_back({to, at, -whole.sign, -whole.sign * x});
             }
         }
         std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.firstRow < b.firstRow; });
+        std::sort(rates.begin(), rates.end(), [](const Rate& a, const Rate& b) { return a.row < b.row; });
 
         // Per row: what the edges add, as a slope for the columns left of them,
         // a constant for those right of them and single values in between.
@@ -480,6 +516,9 @@ public:
         // left of an edge, a constant for those right of it, single values in
         // between. A kept row of the table is made from them.
         std::vector<double> slopeAt(columns, 0.0), constantAt(columns, 0.0), between(columns, 0.0);
+        std::vector<double> slopeFixed(columns, 0.0), slopePerRow(columns, 0.0), constantFixed(columns, 0.0),
+            constantPerRow(columns, 0.0);
+        std::size_t nextRate = 0;
         int lastKept = 0;
         for (std::size_t j = 0; j < keptRows.size(); ++j)
             if (keptRows[j]) lastKept = static_cast<int>(j);
@@ -499,12 +538,8 @@ public:
                 const double low = std::min(x0, x1), high = std::max(x0, x1);
                 // Columns at or right of `high` get the whole integral of x dy,
                 // those left of `low` X dy.
-                const double highColumn = std::ceil(high) - left;
-                const int firstRight = static_cast<int>(std::clamp(highColumn, 0.0, double(columns)));
+                const auto [leftEnd, firstRight] = columnsOf(low, high);
                 if (firstRight < columns) constantAt[firstRight] += dy * (x0 + x1) / 2.0;
-                const int lastLeft =
-                    static_cast<int>(std::clamp(std::floor(low) - left, -1.0, double(columns - 1)));
-                const int leftEnd = std::min(lastLeft, firstRight - 1);
                 if (leftEnd >= 0) slopeAt[leftEnd] += dy;
                 for (int i = std::max(leftEnd + 1, 0); i < firstRight; ++i) {
                     const double X = left + i;
@@ -513,15 +548,29 @@ public:
                 }
             }
             if (keptAt[j + 1] < 0) continue;
+            // The rates so far: what they added over the rows up to this one
+            // is fixed + rows * perRow.
+            const double rowsSoFar = j + 1.0;
+            for (; nextRate < rates.size() && rates[nextRate].row <= j + 1; ++nextRate) {
+                const Rate& rate = rates[nextRate];
+                if (rate.at.leftEnd >= 0) {
+                    slopePerRow[rate.at.leftEnd] += rate.slope;
+                    slopeFixed[rate.at.leftEnd] -= rate.slope * rate.row;
+                }
+                if (rate.at.firstRight < columns) {
+                    constantPerRow[rate.at.firstRight] += rate.constant;
+                    constantFixed[rate.at.firstRight] -= rate.constant * rate.row;
+                }
+            }
             double* row = table.get() + static_cast<std::ptrdiff_t>(keptAt[j + 1]) * columns;
             double slope = 0.0;
             for (int i = columns - 1; i >= 0; --i) {
-                slope += slopeAt[i];
+                slope += slopeAt[i] + slopeFixed[i] + rowsSoFar * slopePerRow[i];
                 row[i] = slope * (left + i);
             }
             double constant = 0.0;
             for (int i = 0; i < columns; ++i) {
-                constant += constantAt[i];
+                constant += constantAt[i] + constantFixed[i] + rowsSoFar * constantPerRow[i];
                 row[i] += constant + between[i];
             }
         }

@@ -122,7 +122,9 @@ Input inputOf(Kind kind, unsigned seed) {
         input.area = QRect(dice.between(-50, 50), dice.between(0, 100), dice.between(180, 320), dice.between(120, 220));
         input.size = QSize(dice.between(40, 120), dice.between(30, 90));
         const QPointF datum = pointIn(dice, input.area, 0, dice.chance(50));
-        const double spacing = dice.real(1.5, 12.0), turn = dice.real(0.0, 6.2832);
+        // North up (legs along the pixel rows and columns) or turned.
+        const double spacing = dice.chance(50) ? dice.between(2, 12) : dice.real(1.5, 12.0);
+        const double turn = dice.chance(50) ? 0.0 : dice.real(0.0, 6.2832);
         const QPointF ahead(std::sin(turn), -std::cos(turn)), right(std::cos(turn), std::sin(turn));
         const QPointF directions[] = {ahead, right, -ahead, -right};
         QPointF at = datum;
@@ -163,7 +165,7 @@ TEST(ClearPlaceChoice, TheSamePlaceAsAFullSearch) {
         {Kind::ShipAndRoute, "ship and route", 60},       {Kind::LegsBeyondTheChart, "legs beyond the chart", 40},
         {Kind::FractionalLegs, "fractional legs", 40},    {Kind::SearchPattern, "search pattern", 40},
         {Kind::WindowsOnly, "windows only", 40},          {Kind::Crowded, "crowded", 30},
-        {Kind::Degenerate, "points and thin bands", 40},  {Kind::ManyBands, "many bands over each other", 24},
+        {Kind::Degenerate, "points and thin bands", 40},  {Kind::ManyBands, "many bands over each other", 30},
     };
     for (const Table& group : table)
         for (int i = 0; i < group.cases; ++i) {
