@@ -510,8 +510,6 @@ public:
         std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.firstRow < b.firstRow; });
         std::sort(rates.begin(), rates.end(), [](const Rate& a, const Rate& b) { return a.row < b.row; });
 
-        // Per row: what the edges add, as a slope for the columns left of them,
-        // a constant for those right of them and single values in between.
         // What the edges add over the rows so far: a slope for the columns
         // left of an edge, a constant for those right of it, single values in
         // between. A kept row of the table is made from them.
@@ -639,13 +637,15 @@ bool isBetter(const PlaceScore& a, const PlaceScore& b) {
 } // namespace
 
 // Every candidate place scored against every band costs the cube of the legs
-// of a long route. The places are searched row by row from left to right
-// instead, each with only the bands near its row; a place is dropped as soon as
-// one band shows that it loses to the best so far, and its neighbours with it
-// as far as that band keeps them losing: a band's area in a place shrinks by at
-// most the place's height for each pixel the place moves, and the distance of
-// its centre from a band by at most a pixel. Sums are taken in the bands' own
-// order, so the choice is the one a full search makes.
+// of a long route. Each distinct place is tried once instead, row by row from
+// left to right, against only the bands near its row; a place is dropped as
+// soon as one band shows that it loses to the best so far, and its neighbours
+// with it as far as that band keeps them losing (a band's area in a place
+// shrinks by at most its height in the row for each pixel the place moves, the
+// distance of the centre from a band by at most a pixel). With many bands the
+// table of their summed area settles most places at once. Whatever decides
+// the choice is computed as a full search computes it (areas summed in the
+// bands' order, ties to the earlier candidate), so the choice is the same.
 QRect clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClear, const std::vector<QRect>& others) {
     const int width = size.width(), height = size.height();
     if (width > area.width() || height > area.height()) return QRect(area.topLeft(), size);
