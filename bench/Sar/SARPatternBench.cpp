@@ -1,7 +1,8 @@
 // One repaint of the chart layer of an expanding-square search pattern before
 // it is converted into a route: 20, 50 and 100 loops at a spacing of 0.1 nm,
 // the datum in the middle of a 1600 x 900 chart at 1:20,000 (a pattern far
-// larger than the view) and at 1:200,000 (all of it in the view).
+// larger than the view) and at 1:200,000 (all of it in the view); and 20 loops
+// 1 nm apart at 1:20,000.
 #include "FastPlot/PlotView.h"
 #include "Sar/SARExpandingSquare.h"
 #include "support/BenchEnv.h"
@@ -35,10 +36,10 @@ private:
     double pixelsPerDegree;
 };
 
-void BM_SearchPatternRepaint(benchmark::State& state) {
+void repaint(benchmark::State& state, double spacing) {
     zelvo::bench::benchFolder();
     zelvo::bench::startOffscreenApplication("SarBench", false);
-    SARExpandingSquare pattern(Datum, 0.1, static_cast<std::uint32_t>(state.range(0)), 0.0);
+    SARExpandingSquare pattern(Datum, spacing, static_cast<std::uint32_t>(state.range(0)), 0.0);
     const LinearView view(static_cast<double>(state.range(1)));
     QImage chart(Width, Height, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
@@ -49,7 +50,14 @@ void BM_SearchPatternRepaint(benchmark::State& state) {
     }
 }
 
+void BM_SearchPatternRepaint(benchmark::State& state) { repaint(state, 0.1); }
+
+// A realistic square: 1 nm apart, legs thousands of pixels long.
+void BM_WideSearchPatternRepaint(benchmark::State& state) { repaint(state, 1.0); }
+
 } // namespace
+
+BENCHMARK(BM_WideSearchPatternRepaint)->ArgNames({"loops", "scale"})->Args({20, 20000})->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_SearchPatternRepaint)
     ->ArgNames({"loops", "scale"})
