@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -363,29 +364,38 @@ Corners cornersOf(const ClearBand& band) {
 // The area of the convex polygon that lies inside the rectangle: the polygon cut
 // by each of the rectangle's sides in turn.
 double areaInside(const Corners& polygon, const QRectF& rect) {
-    std::vector<QPointF> shape(polygon.begin(), polygon.end());
+    // Each cut at most doubles the corners (two for an edge it crosses), so
+    // four cuts of four corners fit; a place is scored against many bands, and
+    // this stays off the heap.
+    constexpr std::size_t MostCorners = 4 << 4;
+    std::array<QPointF, MostCorners> first, second;
+    std::copy(polygon.begin(), polygon.end(), first.begin());
+    QPointF* shape = first.data();
+    QPointF* kept = second.data();
+    std::size_t size = polygon.size();
     // Keeps what lies on the inner side of the line where the coordinate (x:
     // 0, y: 1) has the value, towards larger values when `above`.
-    const auto cut = [&shape](int coordinate, double value, bool above) {
+    const auto cut = [&](int coordinate, double value, bool above) {
         const auto at = [coordinate](const QPointF& p) { return coordinate == 0 ? p.x() : p.y(); };
         const auto inside = [&](const QPointF& p) { return above ? at(p) >= value : at(p) <= value; };
-        std::vector<QPointF> kept;
-        for (std::size_t i = 0; i < shape.size(); ++i) {
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < size; ++i) {
             const QPointF& a = shape[i];
-            const QPointF& b = shape[(i + 1) % shape.size()];
-            if (inside(a)) kept.push_back(a);
-            if (inside(a) != inside(b)) kept.push_back(a + (b - a) * ((value - at(a)) / (at(b) - at(a))));
+            const QPointF& b = shape[(i + 1) % size];
+            if (inside(a)) kept[count++] = a;
+            if (inside(a) != inside(b)) kept[count++] = a + (b - a) * ((value - at(a)) / (at(b) - at(a)));
         }
-        shape = std::move(kept);
+        std::swap(shape, kept);
+        size = count;
     };
     cut(0, rect.left(), true);
     cut(0, rect.left() + rect.width(), false);
     cut(1, rect.top(), true);
     cut(1, rect.top() + rect.height(), false);
     double twice = 0.0;
-    for (std::size_t i = 0; i < shape.size(); ++i) {
+    for (std::size_t i = 0; i < size; ++i) {
         const QPointF& a = shape[i];
-        const QPointF& b = shape[(i + 1) % shape.size()];
+        const QPointF& b = shape[(i + 1) % size];
         twice += a.x() * b.y() - b.x() * a.y();
     }
     return std::abs(twice) / 2.0;
@@ -401,8 +411,241 @@ double distanceFrom(const ClearBand& band, const QPointF& point) {
     return std::hypot(beyond, std::max(0.0, std::abs(n) - band.halfWidth));
 }
 
+// A band as the search for a place sees it: its corners and the rectangle
+// round them.
+struct BandShape {
+    Corners corners;
+    double minX, maxX, minY, maxY;
+};
+
+BandShape shapeOf(const ClearBand& band) {
+    const Corners corners = cornersOf(band);
+    const auto [minX, maxX] = std::minmax({corners[0].x(), corners[1].x(), corners[2].x(), corners[3].x()});
+    const auto [minY, maxY] = std::minmax({corners[0].y(), corners[1].y(), corners[2].y(), corners[3].y()});
+    return {corners, minX, maxX, minY, maxY};
+}
+
+// The bands' area summed over any rectangle of whole pixels in the area, each
+// in O(1): with many bands over each other (a search pattern at a small scale)
+// clipping each band to each place costs seconds. It holds, for each pixel
+// corner, the area of the bands left of it and between the area's top and it,
+// made row by row from the bands' edges: the area of a polygon left of x = X
+// in a row is the sum over its edges of the integral of min(x, X) dy along
+// them. Rounding makes it differ from the sum of the clipped areas by far less
+// than Slack.
+class CoverTable {
+public:
+    static constexpr double Slack = 0.25;
+
+    // Keeps the rows of corners at the given offsets from the area's top.
+    CoverTable(const std::vector<BandShape>& bands, const QRect& area, const std::vector<bool>& keptRows)
+        : left(area.left()), top(area.top()), columns(area.width() + 1), keptAt(keptRows.size(), -1) {
+        const int rows = area.height();
+        int kept = 0;
+        for (std::size_t j = 0; j < keptRows.size(); ++j)
+            if (keptRows[j]) keptAt[j] = kept++;
+        // Every kept row is written below but the top one, which holds no area:
+        // the table is not cleared first, it may hold a million values.
+        table.reset(new double[static_cast<std::size_t>(kept) * columns]);
+        if (keptAt[0] >= 0) std::fill_n(table.get() + static_cast<std::ptrdiff_t>(keptAt[0]) * columns, columns, 0.0);
+
+        struct Edge {
+            QPointF upper, lower;  // upper.y() < lower.y()
+            double sign;
+            int firstRow, endRow;
+        };
+        std::vector<Edge> edges;
+        // The columns an edge's piece of a row between `low` and `high` acts on.
+        struct Columns {
+            int leftEnd, firstRight;
+        };
+        const auto columnsOf = [&](double low, double high) {
+            const int firstRight = static_cast<int>(std::clamp(std::ceil(high) - left, 0.0, double(columns)));
+            const int lastLeft = static_cast<int>(std::clamp(std::floor(low) - left, -1.0, double(columns - 1)));
+            return Columns{std::min(lastLeft, firstRight - 1), firstRight};
+        };
+        // From the row on, each row adds `slope` and `constant` at the columns.
+        struct Rate {
+            int row;
+            Columns at;
+            double slope, constant;
+        };
+        std::vector<Rate> rates;
+        for (const BandShape& band : bands) {
+            const Corners& c = band.corners;
+            double twice = 0.0;
+            for (std::size_t i = 0; i < c.size(); ++i)
+                twice += c[i].x() * c[(i + 1) % c.size()].y() - c[(i + 1) % c.size()].x() * c[i].y();
+            if (!(twice != 0.0) || band.maxY <= top || band.minY >= top + rows) continue;
+            const double orientation = twice > 0.0 ? 1.0 : -1.0;
+            for (std::size_t i = 0; i < c.size(); ++i) {
+                const QPointF& a = c[i];
+                const QPointF& b = c[(i + 1) % c.size()];
+                if (!(a.y() != b.y())) continue;
+                const Edge whole = a.y() < b.y() ? Edge{a, b, orientation, 0, 0} : Edge{b, a, -orientation, 0, 0};
+                const auto add = [&](const QPointF& upper, const QPointF& lower) {
+                    Edge edge{upper, lower, whole.sign, 0, 0};
+                    edge.firstRow = static_cast<int>(std::clamp(std::floor(upper.y()) - top, 0.0, double(rows)));
+                    edge.endRow = static_cast<int>(std::clamp(std::ceil(lower.y()) - top, 0.0, double(rows)));
+                    if (edge.firstRow < edge.endRow) edges.push_back(edge);
+                };
+                const double firstWhole = std::ceil(whole.upper.y()), endWhole = std::floor(whole.lower.y());
+                if (whole.upper.x() != whole.lower.x() || !(firstWhole < endWhole)) {
+                    add(whole.upper, whole.lower);
+                    continue;
+                }
+                // A vertical edge adds the same to each whole row it crosses:
+                // that goes in at once, as a rate over those rows.
+                const double x = whole.upper.x();
+                add(whole.upper, QPointF(x, firstWhole));
+                add(QPointF(x, endWhole), whole.lower);
+                const int from = static_cast<int>(std::clamp(firstWhole - top, 0.0, double(rows)));
+                const int to = static_cast<int>(std::clamp(endWhole - top, 0.0, double(rows)));
+                if (from >= to) continue;
+                const Columns at = columnsOf(x, x);
+                rates.push_back({from, at, whole.sign, whole.sign * x});
+                rates.push_back({to, at, -whole.sign, -whole.sign * x});
+            }
+        }
+        std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.firstRow < b.firstRow; });
+        std::sort(rates.begin(), rates.end(), [](const Rate& a, const Rate& b) { return a.row < b.row; });
+
+        // What the edges add over the rows so far: a slope for the columns
+        // left of an edge, a constant for those right of it, single values in
+        // between. A kept row of the table is made from them.
+        std::vector<double> slopeAt(columns, 0.0), constantAt(columns, 0.0), between(columns, 0.0);
+        std::vector<double> slopeFixed(columns, 0.0), slopePerRow(columns, 0.0), constantFixed(columns, 0.0),
+            constantPerRow(columns, 0.0);
+        std::size_t nextRate = 0;
+        int lastKept = 0;
+        for (std::size_t j = 0; j < keptRows.size(); ++j)
+            if (keptRows[j]) lastKept = static_cast<int>(j);
+        std::vector<const Edge*> active;
+        std::size_t next = 0;
+        for (int j = 0; j < lastKept; ++j) {
+            while (next < edges.size() && edges[next].firstRow <= j) active.push_back(&edges[next++]);
+            std::erase_if(active, [j](const Edge* edge) { return edge->endRow <= j; });
+            const double rowTop = top + j, rowBottom = rowTop + 1.0;
+            for (const Edge* edge : active) {
+                const double from = std::max(edge->upper.y(), rowTop), to = std::min(edge->lower.y(), rowBottom);
+                if (!(to > from)) continue;
+                const double run = (edge->lower.x() - edge->upper.x()) / (edge->lower.y() - edge->upper.y());
+                const double x0 = edge->upper.x() + run * (from - edge->upper.y());
+                const double x1 = edge->upper.x() + run * (to - edge->upper.y());
+                const double dy = edge->sign * (to - from);
+                const double low = std::min(x0, x1), high = std::max(x0, x1);
+                // Columns at or right of `high` get the whole integral of x dy,
+                // those left of `low` X dy.
+                const auto [leftEnd, firstRight] = columnsOf(low, high);
+                if (firstRight < columns) constantAt[firstRight] += dy * (x0 + x1) / 2.0;
+                if (leftEnd >= 0) slopeAt[leftEnd] += dy;
+                for (int i = std::max(leftEnd + 1, 0); i < firstRight; ++i) {
+                    const double X = left + i;
+                    const double share = (X - low) / (high - low);
+                    between[i] += dy * (share * (low + X) / 2.0 + (1.0 - share) * X);
+                }
+            }
+            if (keptAt[j + 1] < 0) continue;
+            // The rates so far: what they added over the rows up to this one
+            // is fixed + rows * perRow.
+            const double rowsSoFar = j + 1.0;
+            for (; nextRate < rates.size() && rates[nextRate].row <= j + 1; ++nextRate) {
+                const Rate& rate = rates[nextRate];
+                if (rate.at.leftEnd >= 0) {
+                    slopePerRow[rate.at.leftEnd] += rate.slope;
+                    slopeFixed[rate.at.leftEnd] -= rate.slope * rate.row;
+                }
+                if (rate.at.firstRight < columns) {
+                    constantPerRow[rate.at.firstRight] += rate.constant;
+                    constantFixed[rate.at.firstRight] -= rate.constant * rate.row;
+                }
+            }
+            double* row = table.get() + static_cast<std::ptrdiff_t>(keptAt[j + 1]) * columns;
+            double slope = 0.0;
+            for (int i = columns - 1; i >= 0; --i) {
+                slope += slopeAt[i] + slopeFixed[i] + rowsSoFar * slopePerRow[i];
+                row[i] = slope * (left + i);
+            }
+            double constant = 0.0;
+            for (int i = 0; i < columns; ++i) {
+                constant += constantAt[i] + constantFixed[i] + rowsSoFar * constantPerRow[i];
+                row[i] += constant + between[i];
+            }
+        }
+    }
+
+    // The bands' area in the rectangle; its rows of corners must be kept.
+    double areaIn(int x, int y, int width, int height) const {
+        const double* upper = rowAt(y - top);
+        const double* lower = rowAt(y + height - top);
+        const int a = x - left, b = x + width - left;
+        return (lower[b] - lower[a]) - (upper[b] - upper[a]);
+    }
+
+private:
+    const double* rowAt(int offset) const {
+        return keptAt[offset] < 0 ? nullptr : table.get() + static_cast<std::ptrdiff_t>(keptAt[offset]) * columns;
+    }
+
+    int left, top, columns;
+    std::vector<int> keptAt;
+    std::unique_ptr<double[]> table;
+};
+
+// A band farther than this from a place has none of its area in it: the cut
+// of areaInside leaves nothing, whatever its rounding.
+constexpr double FarApart = 2.0;
+
+// One coordinate of the candidate places: its value and the index it was first
+// made at, which orders the places on a tie.
+struct Candidate {
+    int value;
+    std::size_t rank;
+};
+
+// The distinct values within [low, high], in increasing order, each with the
+// rank of its first occurrence.
+std::vector<Candidate> candidatesBetween(const std::vector<int>& values, int low, int high) {
+    std::vector<Candidate> kept;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (values[i] >= low && values[i] <= high) kept.push_back({values[i], i});
+    std::stable_sort(kept.begin(), kept.end(), [](const Candidate& a, const Candidate& b) { return a.value < b.value; });
+    kept.erase(std::unique(kept.begin(), kept.end(),
+                           [](const Candidate& a, const Candidate& b) { return a.value == b.value; }),
+               kept.end());
+    return kept;
+}
+
+// How good a place is: what it covers of the bands (the summed area rounded),
+// of the other windows, how far its centre lies from the nearest band, and
+// where it came in the order of the candidates.
+struct PlaceScore {
+    long long onBands;
+    long long onWindows;
+    double clearance;
+    std::pair<std::size_t, std::size_t> rank;  // row, then column
+};
+
+bool isBetter(const PlaceScore& a, const PlaceScore& b) {
+    if (a.onBands != b.onBands) return a.onBands < b.onBands;
+    if (a.onWindows != b.onWindows) return a.onWindows < b.onWindows;
+    if (a.clearance > b.clearance) return true;
+    if (a.clearance < b.clearance) return false;
+    return a.rank < b.rank;
+}
+
 } // namespace
 
+// Every candidate place scored against every band costs the cube of the legs
+// of a long route. Each distinct place is tried once instead, row by row from
+// left to right, against only the bands near its row; a place is dropped as
+// soon as one band shows that it loses to the best so far, and its neighbours
+// with it as far as that band keeps them losing (a band's area in a place
+// shrinks by at most its height in the row for each pixel the place moves, the
+// distance of the centre from a band by at most a pixel). With many bands the
+// table of their summed area settles most places at once. Whatever decides
+// the choice is computed as a full search computes it (areas summed in the
+// bands' order, ties to the earlier candidate), so the choice is the same.
 QRect clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClear, const std::vector<QRect>& others) {
     const int width = size.width(), height = size.height();
     if (width > area.width() || height > area.height()) return QRect(area.topLeft(), size);
@@ -415,18 +658,17 @@ QRect clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClea
         ys.push_back(other.top() + other.height());
         ys.push_back(other.top() - height);
     }
-    std::vector<Corners> bands;
+    std::vector<BandShape> bands;
+    bands.reserve(keepClear.size());
     for (const ClearBand& band : keepClear) {
-        const Corners& corners = bands.emplace_back(cornersOf(band));
-        const auto [minX, maxX] = std::minmax({corners[0].x(), corners[1].x(), corners[2].x(), corners[3].x()});
-        const auto [minY, maxY] = std::minmax({corners[0].y(), corners[1].y(), corners[2].y(), corners[3].y()});
+        const BandShape& shape = bands.emplace_back(shapeOf(band));
         // A band may reach far off the chart (a long leg at a large scale).
         const auto inX = [&area](double x) { return std::clamp(x, area.left() - 1.0, area.right() + 1.0); };
         const auto inY = [&area](double y) { return std::clamp(y, area.top() - 1.0, area.bottom() + 1.0); };
-        xs.push_back(static_cast<int>(std::ceil(inX(maxX))));
-        xs.push_back(static_cast<int>(std::floor(inX(minX))) - width);
-        ys.push_back(static_cast<int>(std::ceil(inY(maxY))));
-        ys.push_back(static_cast<int>(std::floor(inY(minY))) - height);
+        xs.push_back(static_cast<int>(std::ceil(inX(shape.maxX))));
+        xs.push_back(static_cast<int>(std::floor(inX(shape.minX))) - width);
+        ys.push_back(static_cast<int>(std::ceil(inY(shape.maxY))));
+        ys.push_back(static_cast<int>(std::floor(inY(shape.minY))) - height);
     }
     // A band across the chart leaves free places that no edge above leads to.
     constexpr int GridSteps = 8;
@@ -434,26 +676,162 @@ QRect clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClea
         xs.push_back(left + (right - left) * step / GridSteps);
         ys.push_back(top + (bottom - top) * step / GridSteps);
     }
+    const std::vector<Candidate> columns = candidatesBetween(xs, left, right);
+    std::vector<Candidate> rows = candidatesBetween(ys, top, bottom);
+    // The rows in the order they were made: the corners first, which often win
+    // and then cut the search short.
+    std::sort(rows.begin(), rows.end(), [](const Candidate& a, const Candidate& b) { return a.rank < b.rank; });
+
+    // Many bands meeting the area: the table's sums drop the places that lose
+    // to the least any place covers, and the best so far, before any clipping.
+    constexpr std::size_t ManyBands = 32;
+    std::optional<CoverTable> cover;
+    double coverLoses = std::numeric_limits<double>::infinity();
+    const auto meetsArea = [&area](const BandShape& band) {
+        return band.maxX >= area.left() - FarApart && band.minX <= area.left() + area.width() + FarApart &&
+               band.maxY >= area.top() - FarApart && band.minY <= area.top() + area.height() + FarApart;
+    };
+    if (static_cast<std::size_t>(std::count_if(bands.begin(), bands.end(), meetsArea)) > ManyBands) {
+        std::vector<bool> keptRows(static_cast<std::size_t>(area.height()) + 1, false);
+        for (const Candidate& row : rows) {
+            keptRows[static_cast<std::size_t>(row.value - top)] = true;
+            keptRows[static_cast<std::size_t>(row.value + height - top)] = true;
+        }
+        cover.emplace(bands, area, keptRows);
+        double least = std::numeric_limits<double>::infinity();
+        for (const Candidate& row : rows)
+            for (const Candidate& column : columns) least = std::min(least, cover->areaIn(column.value, row.value, width, height));
+        // The best place's rounded area is at most that of the least.
+        coverLoses = static_cast<double>(std::llround(least + CoverTable::Slack)) + 0.5;
+    }
+
+    // Rounding aside: a place is dropped on a band's evidence only when that
+    // holds with room to spare.
+    constexpr double AreaSlack = 1.0, DistanceSlack = 1e-6;
     std::optional<QRect> best;
-    std::tuple<long long, long long, double> bestScore;
-    for (const int y : ys)
-        for (const int x : xs) {
-            if (x < left || x > right || y < top || y > bottom) continue;
+    PlaceScore bestScore{};
+    // The bands that last showed a place losing, on its area and on its
+    // clearance: the same band mostly shows the next place losing too.
+    std::size_t lastCovering = 0, lastNearest = 0;
+    std::vector<std::size_t> rowBands;
+    for (const Candidate& row : rows) {
+        const int y = row.value;
+        rowBands.clear();
+        for (std::size_t i = 0; i < bands.size(); ++i)
+            if (bands[i].maxY >= y - FarApart && bands[i].minY <= y + height + FarApart) rowBands.push_back(i);
+        for (std::size_t column = 0; column < columns.size();) {
+            const int x = columns[column].value;
             const QRect place(x, y, width, height);
-            double onBands = 0.0;
-            for (const Corners& band : bands) onBands += areaInside(band, QRectF(place));
+            const QRectF placeF(place);
+            const QPointF centre = placeF.center();
+            ++column;
+            // Skips the places after this one to the right while they lose as
+            // long as `losing` says so of their distance from this one.
+            const auto skipWhile = [&](const auto& losing) {
+                while (column < columns.size() && losing(static_cast<double>(columns[column].value - x))) ++column;
+            };
+            // The rounded area on the bands, when the table's sum settles it.
+            std::optional<long long> knownOnBands;
+            if (cover) {
+                const double losing = best ? std::min(coverLoses, bestScore.onBands + 0.5) : coverLoses;
+                const double approximate = cover->areaIn(x, y, width, height);
+                if (approximate - CoverTable::Slack >= losing) continue;
+                const double whole = std::round(approximate);
+                if (std::abs(approximate - whole) < 0.5 - CoverTable::Slack) knownOnBands = std::llround(whole);
+            }
+            const bool bestIsClear = best && bestScore.onBands == 0 && bestScore.onWindows == 0;
+            if (bestIsClear && !bands.empty()) {
+                const double distance = distanceFrom(keepClear[lastNearest], centre);
+                const auto nearer = [&](double shift) {
+                    return distance + shift + DistanceSlack < bestScore.clearance;
+                };
+                if (nearer(0.0)) {
+                    skipWhile(nearer);
+                    continue;
+                }
+            }
+            // A sum of areas reaching this rounds above the best's.
+            const double losingArea = static_cast<double>(bestScore.onBands) + 0.5;
+            // A band loses at most this much of its area in the row's places for
+            // each pixel they move sideways.
+            const auto shrinkOf = [&](const BandShape& band) {
+                return std::max(0.0, std::min(band.maxY, y + static_cast<double>(height)) - std::max(band.minY, double(y)));
+            };
+            if (best && !bands.empty() && !cover) {
+                const double covered = areaInside(bands[lastCovering].corners, placeF);
+                if (covered >= losingArea) {
+                    const double shrink = shrinkOf(bands[lastCovering]);
+                    skipWhile([&](double shift) { return covered - shrink * shift - AreaSlack >= losingArea; });
+                    continue;
+                }
+            }
+            double onBands = 0.0, largest = -1.0, shrink = 0.0;
+            std::size_t largestBand = 0;
+            bool loses = false;
+            for (std::size_t k = 0; k < rowBands.size() && !knownOnBands; ++k) {
+                const std::size_t i = rowBands[k];
+                const BandShape& band = bands[i];
+                if (band.maxX < x - FarApart || band.minX > x + width + FarApart) continue;
+                const double covered = areaInside(band.corners, placeF);
+                onBands += covered;
+                if (covered > 0.0) shrink += shrinkOf(band);
+                if (covered > largest) {
+                    largest = covered;
+                    largestBand = i;
+                }
+                if (best && std::llround(onBands) > bestScore.onBands) {
+                    loses = true;
+                    break;
+                }
+            }
+            if (loses) {
+                lastCovering = largestBand;
+                skipWhile([&](double shift) { return onBands - shrink * shift - AreaSlack >= losingArea; });
+                continue;
+            }
             long long onWindows = 0;
             for (const QRect& other : others) onWindows += overlapArea(place, other);
-            const QPointF centre = QRectF(place).center();
+            const long long roundedBands = knownOnBands ? *knownOnBands : std::llround(onBands);
+            if (best && (roundedBands > bestScore.onBands ||
+                         (roundedBands == bestScore.onBands && onWindows > bestScore.onWindows)))
+                continue;
+            const bool onlyClearanceDecides =
+                best && roundedBands == bestScore.onBands && onWindows == bestScore.onWindows;
             double clearance = keepClear.empty() ? std::sqrt(centreDistanceSq(place, QRectF(area).center()))
                                                  : std::numeric_limits<double>::infinity();
-            for (const ClearBand& band : keepClear) clearance = std::min(clearance, distanceFrom(band, centre));
-            const std::tuple<long long, long long, double> score{std::llround(onBands), onWindows, -clearance};
-            if (!best || score < bestScore) {
+            bool nearer = false;
+            std::size_t nearest = lastNearest;
+            // The band that was nearest last time first, then those of the row
+            // round the centre (a place often has its centre on a band), then
+            // all; the minimum does not depend on the order.
+            bool settled = false;
+            const auto measure = [&](std::size_t i) {
+                const double distance = distanceFrom(keepClear[i], centre);
+                if (distance < clearance) {
+                    clearance = distance;
+                    nearest = i;
+                }
+                if (onlyClearanceDecides && clearance < bestScore.clearance) nearer = true;
+                // No band can come nearer than inside.
+                settled = nearer || clearance <= 0.0;
+            };
+            if (!keepClear.empty()) measure(lastNearest);
+            for (std::size_t k = 0; k < rowBands.size() && !settled; ++k) {
+                const BandShape& band = bands[rowBands[k]];
+                if (band.minX <= centre.x() && centre.x() <= band.maxX && band.minY <= centre.y() &&
+                    centre.y() <= band.maxY)
+                    measure(rowBands[k]);
+            }
+            for (std::size_t i = 0; i < bands.size() && !settled; ++i) measure(i);
+            lastNearest = nearest;
+            if (nearer) continue;
+            const PlaceScore score{roundedBands, onWindows, clearance, {row.rank, columns[column - 1].rank}};
+            if (!best || isBetter(score, bestScore)) {
                 best = place;
                 bestScore = score;
             }
         }
+    }
     return best.value_or(QRect(area.topLeft(), size));
 }
 

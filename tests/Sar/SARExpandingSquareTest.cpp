@@ -9,12 +9,20 @@
 #include "platform/SettingsStore.h"
 
 #include <QImage>
+#include <QLineF>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QPolygon>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 using namespace route_test;
 
@@ -336,4 +344,160 @@ TEST(SARRouteTest, StartsAtTheDatumAndSailsEveryLegFromAnywhere) {
         EXPECT_TRUE(manager->getNavigationState().routeEnded);
         EXPECT_EQ(sailedTo, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     }
+}
+
+namespace {
+
+// The search track as it was always drawn: all of it, one polyline.
+QImage wholeTrack(SARExpandingSquare& pattern, const PlotView& view) {
+    const QRect client = view.getClientRect();
+    QImage image(client.width(), client.height(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPolygon polyline;
+    for (const GeoPos& point : pattern.getLegs()) polyline << view.geo2Client(point);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(QColor(255, 0, 0, 255), 3));
+    painter.drawPolyline(polyline);
+    return image;
+}
+
+QImage paintedTrack(SARExpandingSquare& pattern, const PlotView& view) {
+    const QRect client = view.getClientRect();
+    QImage image(client.width(), client.height(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    pattern.paintLegs(painter, view);
+    return image;
+}
+
+// A paint device that keeps the segments of the lines handed to it.
+class SegmentRecorder : public QPaintDevice {
+public:
+    explicit SegmentRecorder(QSize size) : size(size), engine(segments) {}
+    QPaintEngine* paintEngine() const override { return &engine; }
+    std::vector<QLineF> segments;
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth: return size.width();
+        case PdmHeight: return size.height();
+        case PdmDepth: return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+        default: return 1;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(std::vector<QLineF>& segments) : segments(segments) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        Type type() const override { return User; }
+        void drawPath(const QPainterPath& path) override {
+            for (int i = 1; i < path.elementCount(); ++i)
+                if (!path.elementAt(i).isMoveTo())
+                    segments.emplace_back(QPointF(path.elementAt(i - 1)), QPointF(path.elementAt(i)));
+        }
+        void drawPolygon(const QPointF* points, int count, PolygonDrawMode) override {
+            for (int i = 1; i < count; ++i) segments.emplace_back(points[i - 1], points[i]);
+        }
+        void drawPolygon(const QPoint* points, int count, PolygonDrawMode) override {
+            for (int i = 1; i < count; ++i) segments.emplace_back(QPointF(points[i - 1]), QPointF(points[i]));
+        }
+
+    private:
+        std::vector<QLineF>& segments;
+    };
+    QSize size;
+    mutable Engine engine;
+};
+
+bool comesInto(const QLineF& segment, const QRectF& rect) {
+    if (rect.contains(segment.p1()) || rect.contains(segment.p2())) return true;
+    const QLineF sides[] = {{rect.topLeft(), rect.topRight()},
+                            {rect.topRight(), rect.bottomRight()},
+                            {rect.bottomRight(), rect.bottomLeft()},
+                            {rect.bottomLeft(), rect.topLeft()}};
+    return std::any_of(std::begin(sides), std::end(sides),
+                       [&](const QLineF& side) { return segment.intersects(side, nullptr) == QLineF::BoundedIntersection; });
+}
+
+} // namespace
+
+// Of a track far larger than the view only the legs near the view are drawn,
+// yet the view shows the very pixels of the whole track: at scales where the
+// pattern fills a few pixels, the view, or reaches far beyond it, and with the
+// view on one edge of the pattern.
+TEST_F(SARTest, TheViewShowsThePixelsOfTheWholeTrack) {
+    struct Case {
+        const char* name;
+        double spacing;
+        std::uint32_t loops;
+        double pixelsPerDegree;
+        // The datum's pixel in the 800 x 600 view.
+        QPointF datumAt;
+        double course;
+    } cases[] = {
+        {"all of it in a few pixels", 0.1, 20, 40.0, {400.5, 300.5}, 0.0},
+        {"all of it in the view, legs a few pixels apart", 0.1, 20, 2100.0, {400.0, 300.0}, 0.0},
+        {"legs 35 pixels apart, reaching beyond the view", 0.1, 20, 21000.0, {400.0, 300.0}, 0.0},
+        {"the view on the pattern's edge", 0.1, 20, 21000.0, {-300.0, 900.0}, 0.0},
+        {"a wide pattern, most legs beyond", 1.0, 20, 21000.0, {150.0, 420.0}, 0.0},
+        {"the datum far off the view", 0.5, 12, 21000.0, {-1500.0, 300.0}, 0.0},
+        {"turned, legs crossing the view's edges aslant", 0.3, 20, 21000.0, {410.25, 290.75}, 33.0},
+        {"turned, all of it in the view", 0.2, 8, 2100.0, {410.25, 290.75}, 250.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SARExpandingSquare pattern(kDatum, c.spacing, c.loops, c.course);
+        const TestPlotView view(kDatum.getLon() - c.datumAt.x() / c.pixelsPerDegree,
+                                kDatum.getLat() + c.datumAt.y() / c.pixelsPerDegree, c.pixelsPerDegree);
+        const QImage whole = wholeTrack(pattern, view);
+        ASSERT_FALSE(whole.isNull());
+        int red = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x) red += qAlpha(whole.pixel(x, y)) > 0;
+        ASSERT_GT(red, 0) << "the case shows some of the track";
+        const QImage painted = paintedTrack(pattern, view);
+        int differing = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x) differing += whole.pixel(x, y) != painted.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// A pattern of 100 loops at 1:20,000 reaches thousands of pixels beyond the
+// view: the painter gets only the legs that come near the view and those that
+// join them there.
+TEST_F(SARTest, OnlyTheLegsNearTheViewGoToThePainter) {
+    SARExpandingSquare pattern(kDatum, 0.1, 100, 0.0);
+    const TestPlotView view(kDatum.getLon() - 400.0 / 21000.0, kDatum.getLat() + 300.0 / 21000.0, 21000.0);
+    SegmentRecorder recorder(QSize(800, 600));
+    {
+        QPainter painter(&recorder);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        pattern.paintLegs(painter, view);
+    }
+    ASSERT_FALSE(recorder.segments.empty());
+    const QRectF near = QRectF(view.getClientRect()).adjusted(-10.0, -10.0, 10.0, 10.0);
+    std::vector<QLineF> nearView, others;
+    for (const QLineF& segment : recorder.segments) (comesInto(segment, near) ? nearView : others).push_back(segment);
+    EXPECT_FALSE(nearView.empty());
+    const auto joinsOneNearTheView = [&](const QLineF& segment) {
+        return std::any_of(nearView.begin(), nearView.end(), [&](const QLineF& n) {
+            return n.p1() == segment.p2() || n.p2() == segment.p1();
+        });
+    };
+    const auto far = std::count_if(others.begin(), others.end(), [&](const QLineF& s) { return !joinsOneNearTheView(s); });
+    EXPECT_EQ(far, 0) << "of " << recorder.segments.size() << " segments";
 }

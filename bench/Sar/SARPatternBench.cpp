@@ -1,0 +1,65 @@
+// One repaint of the chart layer of an expanding-square search pattern before
+// it is converted into a route: 20, 50 and 100 loops at a spacing of 0.1 nm,
+// the datum in the middle of a 1600 x 900 chart at 1:20,000 (a pattern far
+// larger than the view) and at 1:200,000 (all of it in the view); and 20 loops
+// 1 nm apart at 1:20,000.
+#include "FastPlot/PlotView.h"
+#include "Sar/SARExpandingSquare.h"
+#include "support/BenchEnv.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr int Width = 1600, Height = 900;
+const GeoPos Datum(56.0, 8.0);
+
+// A chart view that maps latitude and longitude linearly, the datum in the
+// middle; scale is the denominator of the chart scale on a 96 dpi screen.
+class LinearView : public PlotView {
+public:
+    explicit LinearView(double scale) : pixelsPerDegree(60.0 * 1852.0 / (scale * 0.0254 / 96.0)) {}
+    QPoint geo2Client(const GeoPos& p) const override {
+        return QPoint(static_cast<int>(std::lround(Width / 2.0 + (p.getLon() - Datum.getLon()) * pixelsPerDegree *
+                                                                    std::cos(Datum.getLat() * M_PI / 180.0))),
+                      static_cast<int>(std::lround(Height / 2.0 - (p.getLat() - Datum.getLat()) * pixelsPerDegree)));
+    }
+    QRect getClientRect() const override { return QRect(0, 0, Width, Height); }
+    bool intersectsView(const GeoPosRect&) const override { return true; }
+
+private:
+    double pixelsPerDegree;
+};
+
+void repaint(benchmark::State& state, double spacing) {
+    zelvo::bench::benchFolder();
+    zelvo::bench::startOffscreenApplication("SarBench", false);
+    SARExpandingSquare pattern(Datum, spacing, static_cast<std::uint32_t>(state.range(0)), 0.0);
+    const LinearView view(static_cast<double>(state.range(1)));
+    QImage chart(Width, Height, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        chart.fill(Qt::transparent);
+        QPainter painter(&chart);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        pattern.paintLegs(painter, view);
+    }
+}
+
+void BM_SearchPatternRepaint(benchmark::State& state) { repaint(state, 0.1); }
+
+// A realistic square: 1 nm apart, legs thousands of pixels long.
+void BM_WideSearchPatternRepaint(benchmark::State& state) { repaint(state, 1.0); }
+
+} // namespace
+
+BENCHMARK(BM_WideSearchPatternRepaint)->ArgNames({"loops", "scale"})->Args({20, 20000})->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_SearchPatternRepaint)
+    ->ArgNames({"loops", "scale"})
+    ->ArgsProduct({{20, 50, 100}, {20000, 200000}})
+    ->Unit(benchmark::kMillisecond);
