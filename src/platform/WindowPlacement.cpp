@@ -347,11 +347,12 @@ public:
 private:
     // A manager that iconifies the owner along with an owned window took the
     // desktop: the owned windows on the screen become toolbars. A manager reads
-    // a window's type when it maps the window, so each is mapped anew.
+    // a window's type when it maps the window, so each is mapped anew; not a
+    // modal one, which hiding would answer.
     static void followTheWindowManager() {
         if (!windowManagerIconifiesTheOwner(x11WindowManagerName())) return;
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible() && isOwnedWindow(top) && !isToolbar(top)) {
+            if (top->isVisible() && top->windowModality() == Qt::NonModal && isOwnedWindow(top) && !isToolbar(top)) {
                 top->hide();
                 top->show();
             }
