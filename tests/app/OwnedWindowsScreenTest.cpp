@@ -189,6 +189,15 @@ private:
     std::thread m_thread;
 };
 
+// The alarm window on the screen, its frame drawn round a painted client.
+bool alarmWindowShown(const XDisplay& display) {
+    const std::optional<XWindow> alarm = display.findWindow("ALARM");
+    if (!alarm) return false;
+    const Screenshot shot = display.screenshot();
+    const XWindow outer = display.framed(*alarm);
+    return shot.crop(*alarm).colourCount() >= 3 && outer.y < alarm->y;
+}
+
 // The program's windows once the start is over, the frame and the named ones
 // are there and all stand still (as they are at the limit when they never do).
 std::vector<XWindow> settledWindows(const XDisplay& display, const std::vector<std::string>& wanted) {
@@ -521,14 +530,7 @@ TEST_P(OwnedWindowsScreenTest, AnAlarmWindowThatOpensByItselfLeavesTheKeyboardAn
     ASSERT_TRUE(waitUntil(keyboardAtTheOtherProgram, StartLimit))
         << "active " << display.activeWindow() << ", the keyboard at " << display.keyboardFocus();
 
-    // The alarm window on the screen, its frame drawn round a painted client.
-    const auto alarmShown = [&] {
-        const std::optional<XWindow> alarm = display.findWindow("ALARM");
-        if (!alarm) return false;
-        const Screenshot shot = display.screenshot();
-        const XWindow outer = display.framed(*alarm);
-        return shot.crop(*alarm).colourCount() >= 3 && outer.y < alarm->y;
-    };
+    const auto alarmShown = [&] { return alarmWindowShown(display); };
     // The navigator types a line ending in Return; it reaches the other program.
     int typed = 0;
     const auto typeLine = [&](const std::string& step) {
@@ -561,6 +563,47 @@ TEST_P(OwnedWindowsScreenTest, AnAlarmWindowThatOpensByItselfLeavesTheKeyboardAn
         << describe(display.windows());
     keepScreenshot(display.screenshot(), "OwnedWindows-" + desktopName(GetParam()) + "-alarm-back");
     typeLine("the second collision alarm");
+
+    endPlotter(plotter);
+}
+
+// The navigator works in the chart when a collision target comes up, and later
+// closes the alarm window, which opens again by itself while its alarms stand:
+// each time the keyboard stays with the chart.
+TEST_P(OwnedWindowsScreenTest, AnAlarmWindowThatOpensByItselfLeavesTheKeyboardToTheChart) {
+    porttest::PtyPair line;
+    ASSERT_TRUE(line.ok());
+    prepareRadarAndGps(line);
+    Instruments instruments(line);
+    XDisplay display(1920, 1080, GetParam());
+    Plotter plotter(&display);
+    const std::vector<XWindow> windows = settledWindows(display, {"Draw"});
+    const std::optional<XWindow> main = frameOf(windows);
+    ASSERT_TRUE(main) << describe(windows) << plotter.output();
+    ASSERT_FALSE(named(windows, "ALARM")) << "an alarm stands before any target came up";
+    ASSERT_TRUE(display.activate(*main));
+    const auto keyboardAtTheChart = [&] {
+        return display.activeWindow() == main->id && display.keyboardFocus() == main->id;
+    };
+    ASSERT_TRUE(waitUntil(keyboardAtTheChart, StartLimit))
+        << "active " << display.activeWindow() << ", the keyboard at " << display.keyboardFocus();
+    const auto expectKeyboardAtTheChart = [&](const std::string& step) {
+        EXPECT_TRUE(keyboardAtTheChart()) << step << ": active " << display.activeWindow() << ", the keyboard at "
+                                          << display.keyboardFocus() << "; the chart " << main->id
+                                          << ", the alarm window "
+                                          << (display.findWindow("ALARM") ? display.findWindow("ALARM")->id : "gone");
+    };
+
+    instruments.addTarget();
+    ASSERT_TRUE(waitUntil([&] { return alarmWindowShown(display); }, StartLimit))
+        << "no alarm window: " << describe(display.windows());
+    expectKeyboardAtTheChart("opened by the collision alarm");
+    const std::optional<XWindow> alarm = display.findWindow("ALARM");
+    ASSERT_TRUE(alarm) << describe(display.windows());
+    ASSERT_TRUE(display.close(*alarm, StartLimit));
+    EXPECT_TRUE(waitUntil([&] { return alarmWindowShown(display); }, StartLimit))
+        << "the alarm window does not open again: " << describe(display.windows());
+    expectKeyboardAtTheChart("opened again");
     endPlotter(plotter);
 }
 
