@@ -12,8 +12,8 @@
 // refused; their bodies wait in ZelvoKernalPending.cpp.
 #include "AISReceiver/Arpa.h"
 #include "ChartEngineDialogs/CM93e2TideWaveDlgHost.h"
-#include "KernalSettings/RaisedAlarms.h"
 #include "GuiUtility/WinGeometry.h"
+#include "KernalSettings/RaisedAlarms.h"
 #include "MDIChildWnd/ChartKernel.h"
 #include "Panels/DisplayCellDialogHost.h"
 #include "PortDialogs/DebugCommPort.h"
