@@ -35,6 +35,23 @@ AlarmDlg::AlarmDlg(TargetWindowsKernel* kernel, QWidget* parent) : CResizingDial
     anchorControl(IDOK, MoveRight | MoveDown);
 }
 
+void AlarmDlg::showUnasked() {
+    QWidget* shown = window();
+    if (!shown) return;
+    // Mapped with a user time of 0: the window managers that prevent focus
+    // stealing (mutter, metacity, xfwm4, kwin) then give it no focus.
+    shown->setAttribute(Qt::WA_ShowWithoutActivating);
+    if (shown->isVisible() && !shown->isMinimized()) {
+        shown->raise();
+        return;
+    }
+    // Withdrawn and mapped anew rather than restored: a manager treats a
+    // restored window as one the navigator asked for and activates it.
+    if (shown->isVisible()) shown->hide();
+    shown->setWindowState(shown->windowState() & ~Qt::WindowMinimized);
+    shown->show();
+}
+
 CListCtrlEx* AlarmDlg::list() const { return itemAs<CListCtrlEx>(IDC_LIST); }
 
 bool AlarmDlg::onInitDialog() {

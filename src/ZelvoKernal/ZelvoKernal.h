@@ -13,6 +13,7 @@
 #include "AISReceiver/Arpa.h"
 #include "ChartEngineDialogs/CM93e2TideWaveDlgHost.h"
 #include "GuiUtility/WinGeometry.h"
+#include "KernalSettings/RaisedAlarms.h"
 #include "MDIChildWnd/ChartKernel.h"
 #include "Panels/DisplayCellDialogHost.h"
 #include "PortDialogs/DebugCommPort.h"
@@ -268,6 +269,9 @@ public:
     void cmOpenArpaDialog() override;
     void openAlarmDialog() override;
     void closeAlarmDialog() override;
+    // asked: from the menu, and the window takes the keyboard as any other; else
+    // the alarms open it by themselves, or bring it back on the screen, without.
+    void showAlarmDialog(bool asked);
     void cmSelectCursorDialogFont() override;
     void cmSelectCursorDialogBkColor() override;
     void cmSelectCursorTransparency() override;
@@ -919,6 +923,7 @@ private:
     // The older parts of the recorded tracks, as the chart's view last drew them.
     TrackLayer trackLayer;
     AlarmDlg* alarmDialog = nullptr;
+    RaisedAlarms raisedAlarms;
     std::vector<TargetInfoDlg*> targetInfoDialogs;
     EchoSounder* echoSounder = nullptr;
     EchoSounderDialog* echoSounderDialog = nullptr;

@@ -223,12 +223,20 @@ void ZelvoKernal::cmOpenArpaDialog() {
     writeOpenFlag("ARPA Dialog open", true);
 }
 
-void ZelvoKernal::openAlarmDialog() {
-    if (alarmDialog) return;
+void ZelvoKernal::openAlarmDialog() { showAlarmDialog(true); }
+
+void ZelvoKernal::showAlarmDialog(bool asked) {
+    if (alarmDialog) {
+        if (!asked) alarmDialog->showUnasked();
+        return;
+    }
     auto alarms = std::make_unique<AlarmDlg>(this, nullptr);
     if (!alarms->create())
         throw ZelvoCException(__FILE__, "ZelvoKernal::openAlarmDialog", __LINE__, "could not create the alarm window");
-    alarms->window()->show();
+    if (asked)
+        alarms->window()->show();
+    else
+        alarms->showUnasked();
     alarmDialog = alarms.release();
 }
 

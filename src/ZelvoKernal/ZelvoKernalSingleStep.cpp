@@ -119,8 +119,10 @@ bool ZelvoKernal::runHalfSecondBlock() {
 
     KernalSettings* settings = KernalSettings::getInstance();
     const bool sounding = settings->updateAlarmSound();
-    if (sounding && !alarmDialog)
-        openAlarmDialog();
+    const bool raised = raisedAlarms.update(settings->getAlarms());
+    // A new alarm brings the window back where the navigator had minimised it.
+    if (sounding && (!alarmDialog || raised))
+        showAlarmDialog(false);
     else if (!sounding && alarmDialog && settings->getAlarms().empty())
         closeAlarmDialog();
     if (alarmDialog) alarmDialog->refreshAlarms();

@@ -292,9 +292,14 @@ constexpr int X11ToolbarType = 0x000008;
 // keeps the type its kind gives it.
 bool windowManagerIconifiesTheOwner(const std::string& windowManager) { return windowManager == "Openbox"; }
 
+bool isToolbar(const QWidget* window) {
+    const QWindow* handle = window->windowHandle();
+    return handle && handle->property(X11WindowTypeProperty).isValid();
+}
+
 void makeToolbar(QWidget* window) {
     QWindow* handle = window->windowHandle();
-    if (!handle || handle->property(X11WindowTypeProperty).isValid()) return;
+    if (!handle || isToolbar(window)) return;
     handle->setProperty(X11WindowTypeProperty, X11ToolbarType);
     // The flags applied anew write the window's types with the new one first.
     const Qt::WindowFlags flags = handle->flags();
@@ -308,7 +313,8 @@ public:
         : QObject(parent), m_frames([](WId framed) {
               for (QWidget* top : QApplication::topLevelWidgets())
                   if (top->internalWinId() == framed) frameMayBeKnown(top);
-          }) {}
+          }),
+          m_managerChanges([] { followTheWindowManager(); }) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
@@ -332,16 +338,29 @@ public:
         }
         // Show reaches the widget before its window is mapped.
         if (!isOwnedWindow(widget)) return false;
-        if (!m_windowManager) m_windowManager = x11WindowManagerName();
-        if (windowManagerIconifiesTheOwner(*m_windowManager)) makeToolbar(widget);
+        // Read at each window: the manager may have come up after the program,
+        // or been replaced.
+        if (windowManagerIconifiesTheOwner(x11WindowManagerName())) makeToolbar(widget);
         if (!widget->testAttribute(Qt::WA_Moved)) placeInChart(widget);
         return false;
     }
 
 private:
-    // Read once, at the first owned window shown: the desktop keeps its manager.
-    std::optional<std::string> m_windowManager;
+    // A manager that iconifies the owner along with an owned window took the
+    // desktop: the owned windows on the screen become toolbars. A manager reads
+    // a window's type when it maps the window, so each is mapped anew; not a
+    // modal one, which hiding would answer.
+    static void followTheWindowManager() {
+        if (!windowManagerIconifiesTheOwner(x11WindowManagerName())) return;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->windowModality() == Qt::NonModal && isOwnedWindow(top) && !isToolbar(top)) {
+                top->hide();
+                top->show();
+            }
+    }
+
     FrameExtentsWatch m_frames;
+    WindowManagerChangeWatch m_managerChanges;
 };
 
 // The unit vector along a band (across the screen for a band round a point) and

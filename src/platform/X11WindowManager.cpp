@@ -89,4 +89,40 @@ bool FrameExtentsWatch::nativeEventFilter(const QByteArray& eventType, void* mes
     return false;
 }
 
+WindowManagerChangeWatch::WindowManagerChangeWatch(std::function<void()> changed, QObject* parent)
+    : QObject(parent), m_changed(std::move(changed)) {
+    xcb_connection_t* connection = programConnection();
+    if (!connection) return;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!screen) return;
+    m_root = screen->root;
+    m_check = atomNamed(connection, "_NET_SUPPORTING_WM_CHECK");
+    if (m_check == XCB_ATOM_NONE) return;
+    // Qt listens to the root's properties; this makes sure of it (the
+    // connection's mask on the root is one, and only grows here).
+    const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, m_root), nullptr), std::free);
+    if (attributes && !(attributes->your_event_mask & XCB_EVENT_MASK_PROPERTY_CHANGE)) {
+        const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(connection, m_root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection);
+    }
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+WindowManagerChangeWatch::~WindowManagerChangeWatch() {
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->removeNativeEventFilter(this);
+}
+
+bool WindowManagerChangeWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t" || m_check == XCB_ATOM_NONE) return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY) return false;
+    const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
+    if (change->atom != m_check || change->window != m_root) return false;
+    QMetaObject::invokeMethod(this, [this] { m_changed(); }, Qt::QueuedConnection);
+    return false;
+}
+
 } // namespace zelvo::platform

@@ -38,4 +38,23 @@ private:
     std::uint32_t m_frameExtents = 0;  // the atom; none without X
 };
 
+// Tells when another window manager takes the desktop (the root's
+// _NET_SUPPORTING_WM_CHECK changes: a manager that comes up after the program,
+// or one restarted or replaced). The call comes from the event loop. Without X
+// it never comes.
+class WindowManagerChangeWatch : public QObject, public QAbstractNativeEventFilter {
+public:
+    explicit WindowManagerChangeWatch(std::function<void()> changed, QObject* parent = nullptr);
+    ~WindowManagerChangeWatch() override;
+    WindowManagerChangeWatch(const WindowManagerChangeWatch&) = delete;
+    WindowManagerChangeWatch& operator=(const WindowManagerChangeWatch&) = delete;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    std::function<void()> m_changed;
+    std::uint32_t m_check = 0;  // the atom; none without X
+    std::uint32_t m_root = 0;
+};
+
 } // namespace zelvo::platform

@@ -1,8 +1,11 @@
 #include "KernalSettings/KernalSettings.h"
+#include "KernalSettings/RaisedAlarms.h"
 #include "platform/Clock.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using zelvo::platform::ScopedClockOverride;
 
@@ -103,4 +106,33 @@ TEST(AlarmSoundTest, SystemPlayerIsSilentWithoutAnApplicationOrDevice) {
     player->play(); // plays when there is an output device, silent otherwise
     player->play();
     SUCCEED();
+}
+
+// Whether an alarm was raised between two looks at the list, over a run of
+// looks: new ones and ones that come again count; standing, acknowledged and
+// ended ones do not.
+TEST(RaisedAlarmsTest, CountsOnlyAlarmsThatStandUnacknowledgedAnew) {
+    const AlarmEntry gps(AlarmKindGpsPositionInput, 0, "GPS"), collision(AlarmKindCollision, 7, "Target 7");
+    AlarmEntry acknowledged = collision;
+    acknowledged.acknowledged = true;
+    const AlarmEntry secondTarget(AlarmKindCollision, 8, "Target 8");
+    struct Look {
+        std::vector<AlarmEntry> alarms;
+        bool raised;
+    };
+    const std::vector<Look> looks = {
+        {{}, false},
+        {{gps}, true},                                   // the first alarm
+        {{gps}, false},                                  // it stands
+        {{gps, collision}, true},                        // another kind comes
+        {{gps, acknowledged}, false},                    // acknowledged
+        {{gps, acknowledged, secondTarget}, true},       // another target of the same kind
+        {{gps, secondTarget}, false},                    // one ends
+        {{gps, collision, secondTarget}, true},          // and comes again
+        {{}, false},
+        {{gps}, true},
+    };
+    RaisedAlarms raised;
+    for (std::size_t i = 0; i < looks.size(); ++i)
+        EXPECT_EQ(raised.update(looks[i].alarms), looks[i].raised) << "look " << i;
 }

@@ -12,16 +12,21 @@
 #include "ProgramStoreKeys.h"
 
 #include "ComPort/ComPortSettings.h"
+#include "ComPort/PtyPair.h"
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 // Named: the program tests are built as one unit.
@@ -36,6 +41,8 @@ using zelvo::test::keepScreenshot;
 using zelvo::test::MenuBarHeight;
 using zelvo::test::ScreenBox;
 using zelvo::test::isInstalled;
+using zelvo::test::KeyWitness;
+using zelvo::test::nmeaSentence;
 using zelvo::test::named;
 using zelvo::test::openMenu;
 using zelvo::test::Plotter;
@@ -124,6 +131,71 @@ void prepareShipWithoutFix() {
     ASSERT_TRUE(writeRegistryBool(KernalSettingsKey, "Ignore Alarms", false));
     // A blinking own ship is not drawn half of the time: the screenshot must see it.
     ASSERT_TRUE(writeRegistryBool(KernalSettingsKey, "own ship blink status", false));
+}
+
+// The own ship's GPS, gyro and radar on one serial line (a pseudo-terminal),
+// alarms raised.
+constexpr int RadarPortNo = 3;
+void prepareRadarAndGps(const porttest::PtyPair& line) {
+    ASSERT_TRUE(writeRegistryInt(ProductRegistryKey, "SkipAnoyingQuestion", 1));
+    ASSERT_TRUE(writeRegistryInt(MapViewKey, "MapViewType", 1));
+    ASSERT_TRUE(writeRegistryDouble(MapViewKey, "map centre lat", Latitude));
+    ASSERT_TRUE(writeRegistryDouble(MapViewKey, "map centre lon", Longitude));
+    ASSERT_TRUE(writeRegistryDouble(MapViewKey, "map scale", 20000.0));
+    ComPortSettings settings;
+    settings.setPortNo(RadarPortNo);
+    settings.setCheckSumEvaluation(true);
+    ASSERT_TRUE(settings.writeToRegistry(comPortRegistryKey(RadarPortNo)));
+    ASSERT_TRUE(writeRegistryString(comPortRegistryKey(RadarPortNo), "device path", line.slaveName));
+    ASSERT_TRUE(writeRegistryString(ComPortsRegistryKey, "Open Comm Ports", std::to_string(RadarPortNo)));
+    ASSERT_TRUE(writeRegistryInt(PrimaryGpsKey, "com port no", RadarPortNo));
+    ASSERT_TRUE(writeRegistryInt(PrimaryGpsKey, "pos type", 3));
+    ASSERT_TRUE(writeRegistryInt(GyroKey, "com port no", RadarPortNo));
+    ASSERT_TRUE(writeRegistryInt(ArpaKey, "com port no", RadarPortNo));
+    ASSERT_TRUE(writeRegistryBool(KernalSettingsKey, "Ignore Alarms", false));
+    ASSERT_TRUE(writeRegistryBool(ProductRegistryKey, "ARPA Dialog open", false));
+}
+
+// The own ship heading north at 10 knots, and the radar targets that have come
+// up so far: each comes down the other way just off the bow and passes within
+// the alarm's distance (1 nm) within its time (12 minutes).
+class Instruments {
+public:
+    explicit Instruments(porttest::PtyPair& line)
+        : m_thread([this, &line] {
+              while (!m_stop) {
+                  std::string picture = nmeaSentence("GPRMC,120000.00,A,5530.000,N,01115.000,E,10.0,0.0,141226,,") +
+                                        nmeaSentence("HEHDT,0.0,T");
+                  if (m_targets >= 1) picture += nmeaSentence("RATTM,01,2.00,350.0,T,10.0,180.0,T,,,N,FERRY,T,,120000.00,A");
+                  if (m_targets >= 2) picture += nmeaSentence("RATTM,02,2.50,008.0,T,10.0,180.0,T,,,N,TUG,T,,120000.00,A");
+                  if (::write(line.master, picture.data(), picture.size()) < 0) {
+                  }
+                  std::this_thread::sleep_for(500ms);  // the instruments' pace, not a wait for a result
+              }
+          }) {}
+    ~Instruments() {
+        m_stop = true;
+        m_thread.join();
+    }
+    Instruments(const Instruments&) = delete;
+    Instruments& operator=(const Instruments&) = delete;
+
+    // One more target comes up on the radar.
+    void addTarget() { ++m_targets; }
+
+private:
+    std::atomic<int> m_targets{0};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// The alarm window on the screen, its frame drawn round a painted client.
+bool alarmWindowShown(const XDisplay& display) {
+    const std::optional<XWindow> alarm = display.findWindow("ALARM");
+    if (!alarm) return false;
+    const Screenshot shot = display.screenshot();
+    const XWindow outer = display.framed(*alarm);
+    return shot.crop(*alarm).colourCount() >= 3 && outer.y < alarm->y;
 }
 
 // The program's windows once the start is over, the frame and the named ones
@@ -354,11 +426,11 @@ TEST_P(OwnedWindowsScreenTest, MinimisingAnOwnedWindowLeavesTheChartOnTheScreen)
     endPlotter(plotter);
 }
 
-// The windows that are dialogs of the main window (the alarm window, the target
-// list, a question, a set-up dialog) have a frame with a title bar that the
-// window manager offers to move and to close, and they close through it; the
-// alarm window stays on the screen while another program is active.
-TEST_P(OwnedWindowsScreenTest, DialogsQuestionsTheAlarmAndTheTargetListHaveAFrameAndCloseThroughTheWindowManager) {
+// The windows that open by themselves as dialogs of the main window (the alarm
+// window, the target list) have a frame with a title bar that the window
+// manager offers to move and to close, and they close through it; the alarm
+// window stays on the screen while another program is active.
+TEST_P(OwnedWindowsScreenTest, TheAlarmAndTheTargetListHaveAFrameAndCloseThroughTheWindowManager) {
     prepareShipWithoutFix();
     XDisplay display(1920, 1080, GetParam());
     Plotter plotter(&display);
@@ -391,8 +463,21 @@ TEST_P(OwnedWindowsScreenTest, DialogsQuestionsTheAlarmAndTheTargetListHaveAFram
     }
     // (The alarm window comes back at once while its alarms stand unacknowledged.)
     expectClosedThroughTheWindowManager(display, "ARPA / AIS");
+    EXPECT_TRUE(frameOf(display.windows())) << "the main window went with the target list";
+    endPlotter(plotter);
+}
 
-    // The question that M asks, and the set-up dialog of the system datum (D).
+// A question (the one M asks) and a set-up dialog (that of the system datum,
+// D), dialogs of the main window, have a frame with a title bar that the window
+// manager offers to move and to close, and they close through it.
+TEST_P(OwnedWindowsScreenTest, AQuestionAndASetUpDialogHaveAFrameAndCloseThroughTheWindowManager) {
+    prepareShipWithoutFix();
+    ASSERT_TRUE(writeRegistryBool(ProductRegistryKey, "ARPA Dialog open", false));
+    XDisplay display(1920, 1080, GetParam());
+    Plotter plotter(&display);
+    const std::vector<XWindow> windows = settledWindows(display, {"ALARM", "Draw"});
+    const std::optional<XWindow> main = frameOf(windows);
+    ASSERT_TRUE(main) << describe(windows);
     for (const auto& [key, name] : {std::pair{"m", "Menu"}, std::pair{"d", "Select datum"}}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(display.typeKeys(*main, {key}));
@@ -414,6 +499,111 @@ TEST_P(OwnedWindowsScreenTest, DialogsQuestionsTheAlarmAndTheTargetListHaveAFram
         expectClosedThroughTheWindowManager(display, name);
     }
     EXPECT_TRUE(frameOf(display.windows())) << "the main window went with its dialogs";
+    endPlotter(plotter);
+}
+
+// The navigator types in another program when a collision target comes up: the
+// alarm window opens by itself above the chart, and the keys typed go on to the
+// other program (they would acknowledge every alarm in the alarm window).
+// Minimised through the window manager (where it lets that be done), the alarm
+// window comes back on the screen at the next collision alarm, the keyboard
+// again left where it was.
+TEST_P(OwnedWindowsScreenTest, AnAlarmWindowThatOpensByItselfLeavesTheKeyboardAndANewAlarmBringsItBack) {
+    porttest::PtyPair line;
+    ASSERT_TRUE(line.ok());
+    prepareRadarAndGps(line);
+    Instruments instruments(line);
+    XDisplay display(1920, 1080, GetParam());
+    Plotter plotter(&display);
+    const std::vector<XWindow> windows = settledWindows(display, {"Draw"});
+    ASSERT_TRUE(frameOf(windows)) << describe(windows) << plotter.output();
+    if (named(windows, "ALARM")) keepScreenshot(display.screenshot(), "OwnedWindows-alarm-before-targets");
+    ASSERT_FALSE(named(windows, "ALARM")) << "an alarm stands before any target came up";
+
+    KeyWitness typing(display, "another program", 1300, 200, 400, 300);
+    const std::optional<XWindow> other = typing.waitUntilShown(StartLimit);
+    ASSERT_TRUE(other) << describe(display.windows());
+    ASSERT_TRUE(display.activate(*other));
+    const auto keyboardAtTheOtherProgram = [&] {
+        return display.activeWindow() == other->id && display.keyboardFocus() == other->id;
+    };
+    ASSERT_TRUE(waitUntil(keyboardAtTheOtherProgram, StartLimit))
+        << "active " << display.activeWindow() << ", the keyboard at " << display.keyboardFocus();
+
+    const auto alarmShown = [&] { return alarmWindowShown(display); };
+    // The navigator types a line ending in Return; it reaches the other program.
+    int typed = 0;
+    const auto typeLine = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        EXPECT_TRUE(keyboardAtTheOtherProgram())
+            << "active " << display.activeWindow() << ", the keyboard at " << display.keyboardFocus()
+            << "; the other program " << other->id << ", the alarm window "
+            << (display.findWindow("ALARM") ? display.findWindow("ALARM")->id : std::string("gone"));
+        ASSERT_TRUE(display.pressKeys({"a", "b", "Return"}));
+        typed += 3;
+        EXPECT_TRUE(waitUntil([&] { return typing.keysPressed() >= typed; }, StartLimit))
+            << typing.keysPressed() << " of " << typed << " keys reached the other program";
+        // Nothing was acknowledged: the window stays.
+        EXPECT_TRUE(display.findWindow("ALARM")) << describe(display.windows());
+    };
+
+    instruments.addTarget();
+    ASSERT_TRUE(waitUntil(alarmShown, StartLimit)) << "no alarm window: " << describe(display.windows());
+    keepScreenshot(display.screenshot(), "OwnedWindows-" + desktopName(GetParam()) + "-alarm-by-itself");
+    typeLine("the first collision alarm");
+
+    // Minimised as its minimise button, a key binding or a pager does it.
+    const std::optional<XWindow> alarm = display.findWindow("ALARM");
+    ASSERT_TRUE(alarm) << "the keys acknowledged the alarm: " << describe(display.windows());
+    ASSERT_TRUE(display.minimise(*alarm, *other, other->x - 20, other->y + 20));
+    const bool minimised = !display.findWindow("ALARM");
+    instruments.addTarget();
+    EXPECT_TRUE(waitUntil(alarmShown, StartLimit))
+        << "the alarm window " << (minimised ? "minimised" : "") << " does not come back at a new alarm: "
+        << describe(display.windows());
+    keepScreenshot(display.screenshot(), "OwnedWindows-" + desktopName(GetParam()) + "-alarm-back");
+    typeLine("the second collision alarm");
+
+    endPlotter(plotter);
+}
+
+// The navigator works in the chart when a collision target comes up, and later
+// closes the alarm window, which opens again by itself while its alarms stand:
+// each time the keyboard stays with the chart.
+TEST_P(OwnedWindowsScreenTest, AnAlarmWindowThatOpensByItselfLeavesTheKeyboardToTheChart) {
+    porttest::PtyPair line;
+    ASSERT_TRUE(line.ok());
+    prepareRadarAndGps(line);
+    Instruments instruments(line);
+    XDisplay display(1920, 1080, GetParam());
+    Plotter plotter(&display);
+    const std::vector<XWindow> windows = settledWindows(display, {"Draw"});
+    const std::optional<XWindow> main = frameOf(windows);
+    ASSERT_TRUE(main) << describe(windows) << plotter.output();
+    ASSERT_FALSE(named(windows, "ALARM")) << "an alarm stands before any target came up";
+    ASSERT_TRUE(display.activate(*main));
+    const auto keyboardAtTheChart = [&] {
+        return display.activeWindow() == main->id && display.keyboardFocus() == main->id;
+    };
+    ASSERT_TRUE(waitUntil(keyboardAtTheChart, StartLimit))
+        << "active " << display.activeWindow() << ", the keyboard at " << display.keyboardFocus();
+    const auto expectKeyboardAtTheChart = [&](const std::string& step) {
+        EXPECT_TRUE(keyboardAtTheChart()) << step << ": active " << display.activeWindow() << ", the keyboard at "
+                                          << display.keyboardFocus() << "; the chart " << main->id
+                                          << ", the alarm window "
+                                          << (display.findWindow("ALARM") ? display.findWindow("ALARM")->id : "gone");
+    };
+
+    instruments.addTarget();
+    ASSERT_TRUE(waitUntil([&] { return alarmWindowShown(display); }, StartLimit))
+        << "no alarm window: " << describe(display.windows());
+    expectKeyboardAtTheChart("opened by the collision alarm");
+    const std::optional<XWindow> alarm = display.findWindow("ALARM");
+    ASSERT_TRUE(alarm) << describe(display.windows());
+    ASSERT_TRUE(display.close(*alarm, StartLimit));
+    EXPECT_TRUE(waitUntil([&] { return alarmWindowShown(display); }, StartLimit))
+        << "the alarm window does not open again: " << describe(display.windows());
+    expectKeyboardAtTheChart("opened again");
     endPlotter(plotter);
 }
 
@@ -508,6 +698,69 @@ TEST_P(OwnedWindowsScreenTest, WindowsTheProgramPlacedLieInsideTheWorkAreaAndGoW
     const Screenshot shot = display.screenshot();
     keepScreenshot(shot, "OwnedWindows-" + desktopName(GetParam()) + "-after-top-bar");
     expectInsideTheWorkAreaAndOffTheMenuBar(display, after);
+    endPlotter(plotter);
+}
+
+// The draw toolbox dragged by its title bar goes where the navigator lets go of it.
+TEST_P(OwnedWindowsScreenTest, TheToolboxDraggedByItsTitleBarMoves) {
+    if (GetParam() == Desktop::KWin)
+        GTEST_SKIP() << "open fault: on the toolbox, narrower than kwin's title bar buttons, no part of the title "
+                        "bar moves it";
+    prepareShipWithoutFix();
+    XDisplay display(1920, 1080, GetParam());
+    Plotter plotter(&display);
+    const std::vector<XWindow> windows = settledWindows(display, {"ALARM", "Draw"});
+    const std::optional<XWindow> toolbox = named(windows, "Draw");
+    ASSERT_TRUE(toolbox && frameOf(windows)) << describe(windows);
+    const XWindow outer = display.framed(*toolbox);
+    ASSERT_GE(toolbox->y - outer.y, 10) << "no title bar above " << describe(*toolbox);
+    // The middle of the title bar, between the window's menu button at its
+    // left and the buttons at its right.
+    const int x = toolbox->x + toolbox->width / 2, y = (outer.y + toolbox->y) / 2;
+    constexpr int Left = 600, Down = 300;
+    ASSERT_TRUE(display.drag(x, y, x - Left, y + Down));
+    std::optional<XWindow> moved;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            moved = display.findWindow("Draw");
+            return moved && std::abs(moved->x - (toolbox->x - Left)) <= 20 &&
+                   std::abs(moved->y - (toolbox->y + Down)) <= 20;
+        },
+        StartLimit))
+        << "dragged from " << describe(*toolbox) << " by " << -Left << "," << Down << ": "
+        << (moved ? describe(*moved) : std::string("gone"));
+    keepScreenshot(display.screenshot(), "OwnedWindows-" + desktopName(GetParam()) + "-toolbox-dragged");
+    endPlotter(plotter);
+}
+
+// Openbox comes up after the program has opened its windows (a desktop whose
+// window manager starts late, or is restarted): the target list minimised
+// through it still leaves the chart on the screen, as when openbox was there
+// first (openbox would iconify the main window along with it).
+TEST(OwnedWindowsLateManagerScreenTest, MinimisingTheTargetListUnderAnOpenboxThatCameLaterLeavesTheChart) {
+    prepareShipWithoutFix();
+    XDisplay display(1920, 1080, Desktop::Bare);
+    Plotter plotter(&display);
+    std::vector<XWindow> windows = settledWindows(display, {"ALARM", "ARPA / AIS", "Draw"});
+    ASSERT_TRUE(frameOf(windows) && named(windows, "ARPA / AIS")) << describe(windows) << plotter.output();
+    display.startWindowManager(Desktop::Openbox);
+    // Openbox frames the windows it finds.
+    std::optional<XWindow> list;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            list = display.findWindow("ARPA / AIS");
+            return list && display.frameExtents(*list) && display.framed(*list).y < list->y;
+        },
+        StartLimit))
+        << describe(display.windows());
+    windows = settledWindows(display, {"ALARM", "ARPA / AIS", "Draw"});
+    list = named(windows, "ARPA / AIS");
+    const std::optional<XWindow> witness = named(windows, "Draw");
+    ASSERT_TRUE(list && witness && frameOf(windows)) << describe(windows);
+    ASSERT_TRUE(display.minimise(*list, *witness, witness->x - 10, witness->y + 10));
+    const std::vector<XWindow> after = display.windows();
+    keepScreenshot(display.screenshot(), "OwnedWindows-late-openbox-list-minimised");
+    EXPECT_TRUE(frameOf(after)) << "the main window went with the target list: " << describe(after);
     endPlotter(plotter);
 }
 

@@ -5,6 +5,7 @@
 #include "support/TestEnv.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -632,6 +633,82 @@ bool XDisplay::reserveTopBar(int height) {
     m_topBar = x;
     return waitUntil([&] { return workArea().top == height; }, std::chrono::seconds(30));
 }
+
+// --- a window of the test's own -----------------------------------------------------------
+
+struct KeyWitness::State {
+    explicit State(const std::string& display) : x(display) {}
+    XConnection x;
+    xcb_window_t window = 0;
+    std::atomic<int> keys{0};
+    std::atomic<bool> stop{false};
+    std::thread events;
+};
+
+KeyWitness::KeyWitness(const XDisplay& display, const std::string& title, int x, int y, int width, int height)
+    : m_display(display), m_title(title), m_state(std::make_unique<State>(display.name())) {
+    State& state = *m_state;
+    if (!state.x.ok()) return;
+    xcb_connection_t* connection = state.x.connection.get();
+    state.window = xcb_generate_id(connection);
+    const std::uint32_t values[] = {0xE0E0C0, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_EXPOSURE};
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, state.window, state.x.screen->root, static_cast<std::int16_t>(x),
+                      static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
+                      static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      state.x.screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, state.window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        static_cast<std::uint32_t>(title.size()), title.data());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, state.window, internAtom(connection, "_NET_WM_NAME"),
+                        internAtom(connection, "UTF8_STRING"), 8, static_cast<std::uint32_t>(title.size()),
+                        title.data());
+    static constexpr char Class[] = "keywitness\0KeyWitness";
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, state.window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        sizeof Class, Class);
+    // WM_HINTS: it takes the keyboard (input), shown normally.
+    const std::uint32_t hints[9] = {1 | 2, 1, 1, 0, 0, 0, 0, 0, 0};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, state.window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9,
+                        hints);
+    // WM_NORMAL_HINTS: the place is the program's own (USPosition, PPosition).
+    std::uint32_t normal[18] = {1 | 4};
+    normal[1] = static_cast<std::uint32_t>(x);
+    normal[2] = static_cast<std::uint32_t>(y);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, state.window, XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, 18, normal);
+    xcb_map_window(connection, state.window);
+    xcb_flush(connection);
+    state.events = std::thread([&state] {
+        xcb_connection_t* events = state.x.connection.get();
+        while (!state.stop) {
+            xcb_generic_event_t* event = xcb_wait_for_event(events);
+            if (!event) return;  // the connection broke
+            if ((event->response_type & ~0x80) == XCB_KEY_PRESS) ++state.keys;
+            std::free(event);
+        }
+    });
+}
+
+KeyWitness::~KeyWitness() {
+    State& state = *m_state;
+    if (!state.events.joinable()) return;
+    state.stop = true;
+    // An event of its own wakes the thread that waits for one.
+    xcb_client_message_event_t wake{};
+    wake.response_type = XCB_CLIENT_MESSAGE;
+    wake.format = 32;
+    wake.window = state.window;
+    wake.type = XCB_ATOM_STRING;
+    xcb_connection_t* connection = state.x.connection.get();
+    xcb_send_event(connection, 0, state.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&wake));
+    xcb_destroy_window(connection, state.window);
+    xcb_flush(connection);
+    state.events.join();
+}
+
+std::optional<XWindow> KeyWitness::waitUntilShown(std::chrono::milliseconds limit) const {
+    return m_display.waitForWindow(m_title, limit);
+}
+
+int KeyWitness::keysPressed() const { return m_state->keys; }
 
 // --- screenshots ------------------------------------------------------------------------
 

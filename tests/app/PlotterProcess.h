@@ -162,8 +162,12 @@ public:
     // window once it shows.
     std::optional<XWindow> openOtherProgram(const std::string& text, int x, int y);
 
-private:
+    // Starts the desktop's window manager on a display that has none yet, as a
+    // desktop whose manager comes up after the program (or a restarted one)
+    // does; returns once the manager has taken the screen.
     void startWindowManager(Desktop desktop);
+
+private:
     // The window's place and size on the screen; false when it is gone.
     bool readGeometry(const std::string& id, XWindow& window) const;
     // Runs a program of the X tools on this display; its standard output.
@@ -181,6 +185,28 @@ private:
     std::shared_ptr<void> m_topBar;
     std::vector<int> m_otherPrograms;
     std::string m_name;
+};
+
+// A window of the test's own on the display, as another program's would be
+// (the navigator types in it): framed by the window manager, it takes the
+// keyboard when activated and counts the keys typed to it. Gone with the object.
+class KeyWitness {
+public:
+    KeyWitness(const XDisplay& display, const std::string& title, int x, int y, int width, int height);
+    ~KeyWitness();
+    KeyWitness(const KeyWitness&) = delete;
+    KeyWitness& operator=(const KeyWitness&) = delete;
+
+    // Its window once it shows; none when it did not come within the limit.
+    std::optional<XWindow> waitUntilShown(std::chrono::milliseconds limit) const;
+    // The key presses it got so far.
+    int keysPressed() const;
+
+private:
+    struct State;
+    const XDisplay& m_display;
+    std::string m_title;
+    std::unique_ptr<State> m_state;
 };
 
 // A ZelvoC process with the test's settings store, program folder and runtime
