@@ -73,6 +73,7 @@ public:
         return left <= lon + halfLon && right >= lon - halfLon && bottom <= lat + halfLat && top >= lat - halfLat;
     }
     std::uint64_t getViewSerial() const override { return serial; }
+    std::unique_ptr<PlotView> frozenCopy() const override { return std::make_unique<HarbourView>(*this); }
     // A mile east and back, in turns.
     void move() {
         lon += (serial % 2 == 0 ? 1.0 : -1.0) / 60.0 / std::cos(kCentreLat * M_PI / 180.0);

@@ -28,6 +28,7 @@
 #include "ZelvoMenuHandler/CommandKernel.h"
 #include "platform/WinTypes.h"
 
+#include <QObject>
 #include <QPointer>
 
 #include <array>
@@ -914,7 +915,10 @@ private:
     VesselTracker* vesselTracker = nullptr;
     ZelvoTimer ownShipTrackTimer{PerformanceCounter::millisecondClock()};
     std::vector<ArpaTargetTracker*> arpaTargetTrackers;
-    // The older parts of the recorded tracks, as the chart's view last drew them.
+    // What a picture of the tracks drawn aside tells the chart through, on the
+    // GUI thread; it outlives the layer.
+    QObject trackPictureContext;
+    // The recorded tracks, as the chart's view last drew them.
     TrackLayer trackLayer;
     AlarmDlg* alarmDialog = nullptr;
     std::vector<TargetInfoDlg*> targetInfoDialogs;

@@ -1,0 +1,64 @@
+#pragma once
+// The points of a recorded track as the chart draws them, kept compactly: a
+// position in ten-millionths of a degree (about a centimetre) and the value a
+// coloured track shades by, 12 bytes a point. The points are kept in blocks
+// that never move once made, so adding one costs the same however long the
+// track is, and a copy of the list (View) taken on the GUI thread stays valid
+// and unchanged on a drawing thread while points are added or the list is
+// emptied.
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct TrackPoint {
+    static constexpr double kUnitsPerDegree = 1e7;
+    // No position (a coordinate that is no number): the line is drawn past it.
+    static constexpr std::int32_t kNowhere = INT32_MIN;
+
+    std::int32_t lat;
+    std::int32_t lon;
+    float value;
+
+    double latitude() const { return lat / kUnitsPerDegree; }
+    double longitude() const { return lon / kUnitsPerDegree; }
+    bool isSomewhere() const { return lat != kNowhere && lon != kNowhere; }
+    static std::int32_t unitsOf(double degrees);
+};
+
+class TrackPoints {
+public:
+    static constexpr std::size_t kBlockPoints = 256;
+    struct Block {
+        std::array<TrackPoint, kBlockPoints> points;
+    };
+
+    // The points there were when it was taken.
+    class View {
+    public:
+        View() = default;
+        std::size_t size() const { return count; }
+        const TrackPoint& operator[](std::size_t i) const { return blocks[i / kBlockPoints]->points[i % kBlockPoints]; }
+
+    private:
+        friend class TrackPoints;
+        std::vector<std::shared_ptr<const Block>> blocks;
+        std::size_t count = 0;
+    };
+
+    void clear();
+    void append(double latitude, double longitude, float value);
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    const TrackPoint& operator[](std::size_t i) const { return blocks[i / kBlockPoints]->points[i % kBlockPoints]; }
+    const TrackPoint& back() const { return (*this)[count - 1]; }
+    View view() const;
+    // The memory the points take, their blocks whole.
+    std::size_t heldBytes() const;
+
+private:
+    std::vector<std::shared_ptr<Block>> blocks;
+    std::size_t count = 0;
+};
