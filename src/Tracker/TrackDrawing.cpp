@@ -105,7 +105,7 @@ void TrackDrawing::paint(QPainter& painter, const PlotView& view, const GeoPos& 
     }
     const int mode = colourModeNow();
     ColorGradesManager::getInstance();
-    const ColorGradient grade = mode == 1 ? trackSpeedGradient : mode == 2 ? trackSoundingGradient : ColorGradient();
+    ColorGradient grade = mode == 1 ? trackSpeedGradient : mode == 2 ? trackSoundingGradient : ColorGradient();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     TrackStroke stroke(view.getClientRect(), line.createPen(), mode, grade);

@@ -196,12 +196,14 @@ private:
         const PlotView& view = views.empty() ? *live : *views[part];
         into = QImage(key.deviceSize, QImage::Format_ARGB32_Premultiplied);
         into.fill(Qt::transparent);
+        // The colour scales of this thread's own.
+        std::array<ColorGradient, 3> colours = grades;
         QPainter painter(&into);
         painter.setTransform(key.transform);
         painter.setRenderHint(QPainter::Antialiasing, true);
         for (std::size_t i = from; i < to && !cancelled; ++i) {
             const Source& source = sources[i];
-            TrackStroke stroke(key.clientRect, source.pen, source.colourMode, grades[static_cast<std::size_t>(source.colourMode)]);
+            TrackStroke stroke(key.clientRect, source.pen, source.colourMode, colours[static_cast<std::size_t>(source.colourMode)]);
             Progress& done = progress[i];
             for (std::size_t k = 0; k < source.points.size(); ++k) {
                 const TrackPoint& point = source.points[k];
@@ -311,6 +313,7 @@ void TrackLayer::paint(QPainter& painter, const PlotView& view, const std::vecto
     }
 
     // The way to each target's position now, and the note markers.
+    std::array<ColorGradient, 3> colours{ColorGradient(), trackGrade(1), trackGrade(2)};
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     for (std::size_t i = 0; i < inPicture.size(); ++i) {
@@ -326,7 +329,7 @@ void TrackLayer::paint(QPainter& painter, const PlotView& view, const std::vecto
             end.joined = true;
         }
         const int mode = drawing.colourModeNow();
-        TrackStroke stroke(key.clientRect, entries[i].pen, mode, trackGrade(mode));
+        TrackStroke stroke(key.clientRect, entries[i].pen, mode, colours[static_cast<std::size_t>(mode)]);
         const QPoint now = view.geo2Client(inPicture[i].tracker->getCurrentPosition());
         stroke.addLatest(painter, end, now);
         if (!end.notePixel && key.clientRect.contains(now)) end.notePixel = now;
@@ -376,6 +379,7 @@ void TrackLayer::startJob(const Key& key, std::vector<Entry> entries, const std:
 
 void TrackLayer::drawAdded(const Key& key, const std::vector<Track>& tracks, const PlotView& view) {
     std::optional<QPainter> into;
+    std::optional<std::array<ColorGradient, 3>> colours;
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         const TrackDrawing& drawing = *tracks[i].drawing;
         if (i >= picture->progress.size()) {
@@ -390,8 +394,9 @@ void TrackLayer::drawAdded(const Key& key, const std::vector<Track>& tracks, con
             into->setTransform(key.transform);
             into->setRenderHint(QPainter::Antialiasing, true);
         }
+        if (!colours) colours.emplace(std::array<ColorGradient, 3>{ColorGradient(), trackGrade(1), trackGrade(2)});
         const int mode = drawing.colourModeNow();
-        TrackStroke stroke(key.clientRect, picture->entries[i].pen, mode, trackGrade(mode));
+        TrackStroke stroke(key.clientRect, picture->entries[i].pen, mode, (*colours)[static_cast<std::size_t>(mode)]);
         for (; done.drawn < points.size(); ++done.drawn)
             if (points[done.drawn].isSomewhere())
                 stroke.add(*into, done.end, pixelOf(view, points[done.drawn]), points[done.drawn].value);

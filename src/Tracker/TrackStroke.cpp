@@ -24,7 +24,7 @@ bool clipSegment(QPointF& a, QPointF& b, const QRect& rect) {
 
 } // namespace
 
-TrackStroke::TrackStroke(const QRect& clientRect, const QPen& linePen, int mode, const ColorGradient& colours)
+TrackStroke::TrackStroke(const QRect& clientRect, const QPen& linePen, int mode, ColorGradient& colours)
     : clientArea(clientRect), clip(clientRect.adjusted(-100, -100, 100, 100)), pen(linePen), joinPen(linePen),
       colourMode(mode), grade(colours) {
     joinPen.setCapStyle(Qt::RoundCap);

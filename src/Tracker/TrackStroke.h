@@ -34,8 +34,9 @@ public:
         std::optional<QPoint> notePixel;
     };
 
-    // colourMode 0 draws with the pen; 1 and 2 in the grade's colours, the pen's width.
-    TrackStroke(const QRect& clientRect, const QPen& pen, int colourMode, const ColorGradient& grade);
+    // colourMode 0 draws with the pen; 1 and 2 in the grade's colours, the
+    // pen's width (the grade is the caller's, used on this thread only).
+    TrackStroke(const QRect& clientRect, const QPen& pen, int colourMode, ColorGradient& grade);
 
     // Draws on from `end` (updated) through the points; flush() draws what is
     // still held.
@@ -57,7 +58,7 @@ private:
     QPen pen;
     QPen joinPen;
     int colourMode;
-    ColorGradient grade;
+    ColorGradient& grade;
     // The run of the plain line being gathered, and whether it takes up a
     // line drawn before (its first point is then a join).
     QPolygonF run;

@@ -6,6 +6,8 @@
 // shown moved meanwhile, once it is done.
 #include "AISReceiver/Arpa.h"
 #include "AISReceiver/ArpaTarget.h"
+#include "ColorGrades/ColorGradeParams.h"
+#include "ColorGrades/ColorGradesManager.h"
 #include "FastPlot/FastLine.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "Tracker/ArpaTargetTracker.h"
@@ -45,6 +47,8 @@ protected:
         StoreTest::SetUp();
         UserPlotSettings::setTransparencyPercent(40);
         UserPlotSettings::setUserPlotTypeShown(UPT_ARPA_TRACKS | UPT_AIS_TRACKS, true);
+        // Blue to red from 0 to 15 knots; a speed that is no number is red.
+        ASSERT_TRUE(setTrackSpeedColorGrade(ColorGradeParams{0.0f, 15.0f, 2.0f, 1}));
         arpa = std::make_unique<Arpa>(nullptr, ArpaRegistryKey);
         arpa->newPosition(GeoPos(kLat, kLon));
     }
