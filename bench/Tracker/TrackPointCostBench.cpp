@@ -1,6 +1,6 @@
 // What recording one more point of a long track costs: the recorder stores
 // it and the chart's next paint draws it (a paint of a 800 x 600 chart after
-// each point). Measured for tracks of 2,000 and 32,000 points already
+// each point). Measured for tracks of 2,000, 32,000 and 128,000 points already
 // recorded, of shapes that once made a point cost more as the track grew:
 // - ColouredInAndOut: a track in speed colours leaving the view and coming
 //   back every few points;
@@ -175,7 +175,7 @@ void recordOnePoint(benchmark::State& state, Shape shape, int points) {
 
 const bool registered = [] {
     for (const Shape shape : {ColouredInAndOut, NaNSpeeds, FarPoints, Ferry})
-        for (const int points : {2000, 32000})
+        for (const int points : {2000, 32000, 128000})
             benchmark::RegisterBenchmark(
                 ("BM_RecordOnePoint/" + std::string(nameOf(shape)) + "/points:" + std::to_string(points)).c_str(),
                 recordOnePoint, shape, points)

@@ -17,8 +17,9 @@ void TrackPoints::clear() {
 }
 
 void TrackPoints::append(double latitude, double longitude, float value) {
-    if (count == blocks.size() * kBlockPoints) blocks.push_back(std::make_shared<Block>());
-    blocks.back()->points[count % kBlockPoints] = TrackPoint{TrackPoint::unitsOf(latitude), TrackPoint::unitsOf(longitude), value};
+    const Place at = placeOf(count);
+    if (at.block == blocks.size()) blocks.push_back(std::make_shared_for_overwrite<TrackPoint[]>(capacityOf(at.block)));
+    blocks[at.block][at.offset] = TrackPoint{TrackPoint::unitsOf(latitude), TrackPoint::unitsOf(longitude), value};
     ++count;
 }
 
@@ -30,5 +31,7 @@ TrackPoints::View TrackPoints::view() const {
 }
 
 std::size_t TrackPoints::heldBytes() const {
-    return blocks.size() * sizeof(Block) + blocks.capacity() * sizeof(std::shared_ptr<Block>);
+    std::size_t bytes = blocks.capacity() * sizeof(blocks.front());
+    for (std::size_t block = 0; block < blocks.size(); ++block) bytes += capacityOf(block) * sizeof(TrackPoint);
+    return bytes;
 }

@@ -6,7 +6,7 @@
 // track is, and a copy of the list (View) taken on the GUI thread stays valid
 // and unchanged on a drawing thread while points are added or the list is
 // emptied.
-#include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -30,21 +30,21 @@ struct TrackPoint {
 
 class TrackPoints {
 public:
-    static constexpr std::size_t kBlockPoints = 256;
-    struct Block {
-        std::array<TrackPoint, kBlockPoints> points;
-    };
+    static constexpr std::size_t kLargestBlock = 256;
 
     // The points there were when it was taken.
     class View {
     public:
         View() = default;
         std::size_t size() const { return count; }
-        const TrackPoint& operator[](std::size_t i) const { return blocks[i / kBlockPoints]->points[i % kBlockPoints]; }
+        const TrackPoint& operator[](std::size_t i) const {
+            const Place at = placeOf(i);
+            return blocks[at.block][at.offset];
+        }
 
     private:
         friend class TrackPoints;
-        std::vector<std::shared_ptr<const Block>> blocks;
+        std::vector<std::shared_ptr<const TrackPoint[]>> blocks;
         std::size_t count = 0;
     };
 
@@ -52,13 +52,27 @@ public:
     void append(double latitude, double longitude, float value);
     std::size_t size() const { return count; }
     bool empty() const { return count == 0; }
-    const TrackPoint& operator[](std::size_t i) const { return blocks[i / kBlockPoints]->points[i % kBlockPoints]; }
+    const TrackPoint& operator[](std::size_t i) const {
+        const Place at = placeOf(i);
+        return blocks[at.block][at.offset];
+    }
     const TrackPoint& back() const { return (*this)[count - 1]; }
     View view() const;
     // The memory the points take, their blocks whole.
     std::size_t heldBytes() const;
 
 private:
-    std::vector<std::shared_ptr<Block>> blocks;
+    struct Place {
+        std::size_t block;
+        std::size_t offset;
+    };
+    static std::size_t capacityOf(std::size_t block) { return block < 4 ? 16u << block : kLargestBlock; }
+    static Place placeOf(std::size_t i) {
+        if (i >= 240) return Place{4 + (i - 240) / kLargestBlock, (i - 240) % kLargestBlock};
+        const std::size_t block = static_cast<std::size_t>(std::bit_width(i / 16 + 1)) - 1;
+        return Place{block, i - 16 * ((std::size_t{1} << block) - 1)};
+    }
+
+    std::vector<std::shared_ptr<TrackPoint[]>> blocks;
     std::size_t count = 0;
 };

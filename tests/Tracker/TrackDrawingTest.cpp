@@ -156,7 +156,7 @@ TEST_F(RecordedTrackTest, TheRecorderHoldsTwelveBytesAPoint) {
     const std::size_t points = tracker.getDrawing().getPointCount();
     EXPECT_GE(points, 5000u);
     // The points, and at most one block not yet filled.
-    EXPECT_LE(tracker.getDrawing().heldBytes() - empty, 12 * points + sizeof(TrackPoints::Block) + 512)
+    EXPECT_LE(tracker.getDrawing().heldBytes() - empty, 12 * points + TrackPoints::kLargestBlock * sizeof(TrackPoint) + 512)
         << points << " points";
 }
 
