@@ -29,7 +29,7 @@ constexpr std::chrono::milliseconds kBriefWait{40};
 // taking a run of the tracks into a picture of its own; the pictures are laid
 // over each other in the tracks' order.
 constexpr std::size_t kPointsForOneThread = 200000;
-constexpr unsigned kMostThreads = 4;
+constexpr unsigned kMostThreads = 6;
 
 // The stops of the colour scale tracks are drawn in: by speed (mode 1) or by
 // depth (mode 2); none for plain tracks.
@@ -294,8 +294,12 @@ void TrackLayer::paint(QPainter& painter, const PlotView& view, const std::vecto
     adoptFinishedJob(key, entries);
     const bool fits = picture && picture->key == key && startsWith(entries, picture->entries);
     if (!fits && !inPicture.empty()) {
-        if (!job || !(job->key == key) || !startsWith(entries, job->entries)) startJob(key, entries, inPicture, view);
-        if (job->waitFor(kBriefWait)) adoptFinishedJob(key, entries);
+        // A picture just started is waited for a moment; later paints show
+        // what they have while it is drawn.
+        if (!job || !(job->key == key) || !startsWith(entries, job->entries)) {
+            startJob(key, entries, inPicture, view);
+            if (job->waitFor(kBriefWait)) adoptFinishedJob(key, entries);
+        }
     }
     showedCurrent = picture && picture->key == key && startsWith(entries, picture->entries);
 
@@ -360,7 +364,8 @@ void TrackLayer::startJob(const Key& key, std::vector<Entry> entries, const std:
     }
     // A copy of the view for each thread that draws.
     std::vector<std::unique_ptr<PlotView>> views;
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency() / 2, 1u, kMostThreads);
+    // One core is left to the GUI thread.
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, kMostThreads + 1) - 1;
     const std::size_t parts = std::min<std::size_t>(total / kPointsForOneThread + 1, threads);
     for (std::size_t part = 0; part < parts; ++part) {
         std::unique_ptr<PlotView> copy = view.frozenCopy();
