@@ -14,17 +14,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <utility>
 
 namespace {
 
-// How long a paint waits for a whole picture before it shows the last one
-// moved: a picture of few points is shown at once.
-constexpr std::chrono::milliseconds kBriefWait{40};
 // Pictures of more points than this are drawn by several threads, each
 // taking a run of the tracks into a picture of its own; the pictures are laid
 // over each other in the tracks' order.
@@ -132,16 +127,11 @@ public:
                 const std::lock_guard<std::mutex> lock(mutex);
                 finished = true;
             }
-            changed.notify_all();
             if (!cancelled && whenReady) whenReady();
         });
     }
     void runHere() { run(); finished = true; }
     void cancel() { cancelled = true; }
-    bool waitFor(std::chrono::milliseconds time) {
-        std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, time, [this] { return finished; });
-    }
     bool isFinished() {
         const std::lock_guard<std::mutex> lock(mutex);
         return finished;
@@ -227,7 +217,6 @@ private:
     QImage image;
     std::atomic<bool> cancelled{false};
     std::mutex mutex;
-    std::condition_variable changed;
     bool finished = false;
     std::thread thread;
 };
@@ -294,11 +283,10 @@ void TrackLayer::paint(QPainter& painter, const PlotView& view, const std::vecto
     adoptFinishedJob(key, entries);
     const bool fits = picture && picture->key == key && startsWith(entries, picture->entries);
     if (!fits && !inPicture.empty()) {
-        // A picture just started is waited for a moment; later paints show
-        // what they have while it is drawn.
         if (!job || !(job->key == key) || !startsWith(entries, job->entries)) {
             startJob(key, entries, inPicture, view);
-            if (job->waitFor(kBriefWait)) adoptFinishedJob(key, entries);
+            // Drawn here (not aside), the picture is done already.
+            adoptFinishedJob(key, entries);
         }
     }
     showedCurrent = picture && picture->key == key && startsWith(entries, picture->entries);
