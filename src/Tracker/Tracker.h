@@ -2,9 +2,9 @@
 // The base of the track recorders: it follows one moving object, thins its
 // positions by a least time and a least distance between stored points, writes
 // them into a track of a user map and paints the growing track line, which
-// always reaches the object's latest position. The line's points stay in the
-// store: the recorder keeps only what painting it in the chart's view takes
-// (TrackDrawing), a compact copy of the points.
+// always reaches the object's latest position. For painting it the recorder
+// keeps a compact copy of the line's points (TrackDrawing): the store is read
+// when the line is first drawn, changed in the store, or set up anew.
 //
 // Recorders never throw and never stop on a store failure: failures are logged
 // and recording goes on with the next position.
