@@ -35,7 +35,7 @@ void TrackDrawing::forget() {
     digest = 0;
     bounds = LineBounds();
     valueMode = 0;
-    points.clear();
+    points.clear(false);
     pictureId = 0;
 }
 
@@ -65,7 +65,7 @@ void TrackDrawing::take(const FastLine& stored) {
     if (mode != 0) valueMode = mode;
     bounds = LineBounds();
     bounds.takeAll(stored.getPoints());
-    points.clear();
+    points.clear(valueMode != 0);
     for (const FastLinePointData& point : stored.getPoints()) points.append(point.lat, point.lon, valueOf(point));
     pictureId = 0;
 }
@@ -93,10 +93,11 @@ void TrackDrawing::paint(QPainter& painter, const PlotView& view, const GeoPos& 
     if (isDrawnWhole()) {
         FastLine whole = line;
         for (std::size_t i = 0; i < points.size(); ++i) {
-            if (!points[i].isSomewhere()) continue;
-            FastLinePointData point(GeoPos(points[i].latitude(), points[i].longitude()));
-            if (valueMode == 1) point.setSpeed(points[i].value);
-            if (valueMode == 2) point.setDepth(points[i].value);
+            const TrackPoint held = points[i];
+            if (!held.isSomewhere()) continue;
+            FastLinePointData point(GeoPos(held.latitude(), held.longitude()));
+            if (valueMode == 1) point.setSpeed(held.value);
+            if (valueMode == 2) point.setDepth(held.value);
             whole.appendPointData(point);
         }
         whole.appendPoint(latest);
@@ -110,9 +111,10 @@ void TrackDrawing::paint(QPainter& painter, const PlotView& view, const GeoPos& 
     painter.setRenderHint(QPainter::Antialiasing, true);
     TrackStroke stroke(view.getClientRect(), line.createPen(), mode, grade);
     TrackStroke::End end;
-    for (std::size_t i = 0; i < points.size(); ++i)
-        if (points[i].isSomewhere())
-            stroke.add(painter, end, view.geo2Client(GeoPos(points[i].latitude(), points[i].longitude())), points[i].value);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const TrackPoint held = points[i];
+        if (held.isSomewhere()) stroke.add(painter, end, view.geo2Client(GeoPos(held.latitude(), held.longitude())), held.value);
+    }
     stroke.flush(painter);
     const QPoint now = view.geo2Client(latest);
     stroke.addLatest(painter, end, now);

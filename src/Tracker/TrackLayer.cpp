@@ -196,7 +196,7 @@ private:
             TrackStroke stroke(key.clientRect, source.pen, source.colourMode, colours[static_cast<std::size_t>(source.colourMode)]);
             Progress& done = progress[i];
             for (std::size_t k = 0; k < source.points.size(); ++k) {
-                const TrackPoint& point = source.points[k];
+                const TrackPoint point = source.points[k];
                 if (point.isSomewhere()) stroke.add(painter, done.end, pixelOf(view, point), point.value);
                 if (k % 4096 == 4095 && cancelled) return;
             }
@@ -314,7 +314,7 @@ void TrackLayer::paint(QPainter& painter, const PlotView& view, const std::vecto
         if (showedCurrent) {
             end = picture->progress[i].end;
         } else {
-            const TrackPoint& last = drawing.getPoints().back();
+            const TrackPoint last = drawing.getPoints().back();
             end.any = last.isSomewhere();
             end.last = pixelOf(view, last);
             end.lastValue = last.value;
@@ -390,9 +390,10 @@ void TrackLayer::drawAdded(const Key& key, const std::vector<Track>& tracks, con
         if (!colours) colours.emplace(std::array<ColorGradient, 3>{ColorGradient(), trackGrade(1), trackGrade(2)});
         const int mode = drawing.colourModeNow();
         TrackStroke stroke(key.clientRect, picture->entries[i].pen, mode, (*colours)[static_cast<std::size_t>(mode)]);
-        for (; done.drawn < points.size(); ++done.drawn)
-            if (points[done.drawn].isSomewhere())
-                stroke.add(*into, done.end, pixelOf(view, points[done.drawn]), points[done.drawn].value);
+        for (; done.drawn < points.size(); ++done.drawn) {
+            const TrackPoint point = points[done.drawn];
+            if (point.isSomewhere()) stroke.add(*into, done.end, pixelOf(view, point), point.value);
+        }
         stroke.flush(*into);
         segmentsDrawn += static_cast<std::size_t>(stroke.getSegmentsDrawn());
     }

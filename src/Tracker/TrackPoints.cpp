@@ -10,28 +10,37 @@ std::int32_t TrackPoint::unitsOf(double degrees) {
     return static_cast<std::int32_t>(std::clamp(units, -kHighest, kHighest));
 }
 
-void TrackPoints::clear() {
-    blocks.clear();
-    blocks.shrink_to_fit();
+void TrackPoints::clear(bool carryValues) {
+    positions.clear();
+    positions.shrink_to_fit();
+    values.clear();
+    values.shrink_to_fit();
+    withValues = carryValues;
     count = 0;
 }
 
 void TrackPoints::append(double latitude, double longitude, float value) {
     const Place at = placeOf(count);
-    if (at.block == blocks.size()) blocks.push_back(std::make_shared_for_overwrite<TrackPoint[]>(capacityOf(at.block)));
-    blocks[at.block][at.offset] = TrackPoint{TrackPoint::unitsOf(latitude), TrackPoint::unitsOf(longitude), value};
+    if (at.block == positions.size()) {
+        positions.push_back(std::make_shared_for_overwrite<Position[]>(capacityOf(at.block)));
+        if (withValues) values.push_back(std::make_shared_for_overwrite<float[]>(capacityOf(at.block)));
+    }
+    positions[at.block][at.offset] = Position{TrackPoint::unitsOf(latitude), TrackPoint::unitsOf(longitude)};
+    if (withValues) values[at.block][at.offset] = value;
     ++count;
 }
 
 TrackPoints::View TrackPoints::view() const {
     View copy;
-    copy.blocks.assign(blocks.begin(), blocks.end());
+    copy.positions.assign(positions.begin(), positions.end());
+    copy.values.assign(values.begin(), values.end());
     copy.count = count;
     return copy;
 }
 
 std::size_t TrackPoints::heldBytes() const {
-    std::size_t bytes = blocks.capacity() * sizeof(blocks.front());
-    for (std::size_t block = 0; block < blocks.size(); ++block) bytes += capacityOf(block) * sizeof(TrackPoint);
+    std::size_t bytes = positions.capacity() * sizeof(positions.front()) + values.capacity() * sizeof(values.front());
+    for (std::size_t block = 0; block < positions.size(); ++block) bytes += capacityOf(block) * sizeof(Position);
+    for (std::size_t block = 0; block < values.size(); ++block) bytes += capacityOf(block) * sizeof(float);
     return bytes;
 }

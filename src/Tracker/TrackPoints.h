@@ -31,32 +31,32 @@ struct TrackPoint {
 class TrackPoints {
 public:
     static constexpr std::size_t kLargestBlock = 256;
+    struct Position {
+        std::int32_t lat;
+        std::int32_t lon;
+    };
 
     // The points there were when it was taken.
     class View {
     public:
         View() = default;
         std::size_t size() const { return count; }
-        const TrackPoint& operator[](std::size_t i) const {
-            const Place at = placeOf(i);
-            return blocks[at.block][at.offset];
-        }
+        TrackPoint operator[](std::size_t i) const { return pointAt(positions, values, i); }
 
     private:
         friend class TrackPoints;
-        std::vector<std::shared_ptr<const TrackPoint[]>> blocks;
+        std::vector<std::shared_ptr<const Position[]>> positions;
+        std::vector<std::shared_ptr<const float[]>> values;
         std::size_t count = 0;
     };
 
-    void clear();
+    // No points; withValues: the points to come carry their values (else 0).
+    void clear(bool withValues);
     void append(double latitude, double longitude, float value);
     std::size_t size() const { return count; }
     bool empty() const { return count == 0; }
-    const TrackPoint& operator[](std::size_t i) const {
-        const Place at = placeOf(i);
-        return blocks[at.block][at.offset];
-    }
-    const TrackPoint& back() const { return (*this)[count - 1]; }
+    TrackPoint operator[](std::size_t i) const { return pointAt(positions, values, i); }
+    TrackPoint back() const { return (*this)[count - 1]; }
     View view() const;
     // The memory the points take, their blocks whole.
     std::size_t heldBytes() const;
@@ -73,6 +73,15 @@ private:
         return Place{block, i - 16 * ((std::size_t{1} << block) - 1)};
     }
 
-    std::vector<std::shared_ptr<TrackPoint[]>> blocks;
+    template <class Positions, class Values>
+    static TrackPoint pointAt(const Positions& positions, const Values& values, std::size_t i) {
+        const Place at = placeOf(i);
+        const auto& position = positions[at.block][at.offset];
+        return TrackPoint{position.lat, position.lon, values.empty() ? 0.0f : values[at.block][at.offset]};
+    }
+
+    std::vector<std::shared_ptr<Position[]>> positions;
+    std::vector<std::shared_ptr<float[]>> values;
+    bool withValues = false;
     std::size_t count = 0;
 };

@@ -136,7 +136,7 @@ TEST_F(RecordedTrackTest, APaintWorksThroughOnlyThePointsRecordedSinceTheLast) {
     }
 }
 
-TEST_F(RecordedTrackTest, TheRecorderHoldsTwelveBytesAPoint) {
+TEST_F(RecordedTrackTest, TheRecorderHoldsAtMostTwelveBytesAPoint) {
     ScopedClockOverride clock(100000);
     VesselTracker tracker(OwnShipTrackerRegistryKey, map, vessel.get());
     tracker.setLineSettings(everyPosition);
