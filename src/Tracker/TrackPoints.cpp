@@ -39,7 +39,10 @@ TrackPoints::View TrackPoints::view() const {
 }
 
 std::size_t TrackPoints::heldBytes() const {
-    std::size_t bytes = positions.capacity() * sizeof(positions.front()) + values.capacity() * sizeof(values.front());
+    // A block's count of owners and its size take about two words beside it.
+    constexpr std::size_t kBlockHead = 2 * sizeof(void*);
+    std::size_t bytes = positions.capacity() * sizeof(positions.front()) + values.capacity() * sizeof(values.front()) +
+                        (positions.size() + values.size()) * kBlockHead;
     for (std::size_t block = 0; block < positions.size(); ++block) bytes += capacityOf(block) * sizeof(Position);
     for (std::size_t block = 0; block < values.size(); ++block) bytes += capacityOf(block) * sizeof(float);
     return bytes;

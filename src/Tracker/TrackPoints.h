@@ -6,7 +6,6 @@
 // track is, and a copy of the list (View) taken on the GUI thread stays valid
 // and unchanged on a drawing thread while points are added or the list is
 // emptied.
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +29,7 @@ struct TrackPoint {
 
 class TrackPoints {
 public:
-    static constexpr std::size_t kLargestBlock = 256;
+    static constexpr std::size_t kLargestBlock = 64;
     struct Position {
         std::int32_t lat;
         std::int32_t lon;
@@ -66,11 +65,11 @@ private:
         std::size_t block;
         std::size_t offset;
     };
-    static std::size_t capacityOf(std::size_t block) { return block < 4 ? 16u << block : kLargestBlock; }
+    static std::size_t capacityOf(std::size_t block) { return block < 2 ? 16u << block : kLargestBlock; }
     static Place placeOf(std::size_t i) {
-        if (i >= 240) return Place{4 + (i - 240) / kLargestBlock, (i - 240) % kLargestBlock};
-        const std::size_t block = static_cast<std::size_t>(std::bit_width(i / 16 + 1)) - 1;
-        return Place{block, i - 16 * ((std::size_t{1} << block) - 1)};
+        if (i < 16) return Place{0, i};
+        if (i < 48) return Place{1, i - 16};
+        return Place{2 + (i - 48) / kLargestBlock, (i - 48) % kLargestBlock};
     }
 
     template <class Positions, class Values>
