@@ -4,8 +4,11 @@
 // track into the chart (1600 x 1000 pixels) through the picture of their older
 // parts the chart keeps, as the half-second step has it (each target has moved
 // half a second, a thirtieth of them store a point), the first paint after the
-// view moved, and the memory the recorders and that picture hold (counters
-// held_MB, and held_MB_per_hour for the growth).
+// view moved (what it holds the GUI thread: the picture of the tracks is drawn
+// aside, as the chart has it) and the time until the chart shows the whole
+// picture of the moved view, and the memory the recorders and that picture
+// hold (counters held_MB, held_MB_per_hour for the growth, and
+// bytes_per_point, the recorders' points alone).
 //
 // Two harbours: targets under way, each on its own course, whose tracks leave
 // the view as they grow; and targets on station, each sailing to and fro within
@@ -31,11 +34,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -73,6 +79,7 @@ public:
         return left <= lon + halfLon && right >= lon - halfLon && bottom <= lat + halfLat && top >= lat - halfLat;
     }
     std::uint64_t getViewSerial() const override { return serial; }
+    std::unique_ptr<PlotView> frozenCopy() const override { return std::make_unique<HarbourView>(*this); }
     // A mile east and back, in turns.
     void move() {
         lon += (serial % 2 == 0 ? 1.0 : -1.0) / 60.0 / std::cos(kCentreLat * M_PI / 180.0);
@@ -137,6 +144,27 @@ public:
         for (const auto& tracker : trackers) all.push_back(tracker.get());
         layer.paint(painter, view, all);
     }
+    // Paints until the chart shows the whole picture of the view.
+    void paintWhole(QImage& image) {
+        paint(image);
+        while (!layer.showedCurrentPicture()) {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                ready.wait_for(lock, std::chrono::seconds(60), [this] { return pictureReady; });
+                pictureReady = false;
+            }
+            paint(image);
+        }
+    }
+    double bytesPerPoint() const {
+        double bytes = 0.0;
+        double points = 0.0;
+        for (const auto& tracker : trackers) {
+            bytes += static_cast<double>(tracker->getDrawing().getPoints().heldBytes());
+            points += static_cast<double>(tracker->getDrawing().getPointCount());
+        }
+        return bytes / points;
+    }
     double heldMegabytes() const {
         double bytes = static_cast<double>(layer.heldBytes());
         for (const auto& tracker : trackers) bytes += static_cast<double>(tracker->getDrawing().heldBytes());
@@ -155,6 +183,13 @@ private:
         UserPlotSettings::setUserPlotTypeShown(UPT_AIS_TRACKS, true);
         FastPlotDB::createNewMap(map, 0);
         FastPlotDB::setARPAMap(map);
+        layer.drawAside([this] {
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                pictureReady = true;
+            }
+            ready.notify_all();
+        });
         arpa = std::make_unique<Arpa>(nullptr, ArpaRegistryKey);
         std::uniform_real_distribution<double> across(-1.0, 1.0);
         std::uniform_real_distribution<double> heading(0.0, 360.0);
@@ -209,6 +244,9 @@ private:
     std::vector<Ship> ships;
     std::vector<std::unique_ptr<ArpaTarget>> targets;
     std::vector<std::unique_ptr<ArpaTargetTracker>> trackers;
+    std::mutex mutex;
+    std::condition_variable ready;
+    bool pictureReady = false;
     TrackLayer layer;
 };
 
@@ -218,19 +256,27 @@ QImage chart() {
     return image;
 }
 
-// Every recorder's track painted after a change to the harbour (not timed).
-void paintAfter(benchmark::State& state, Harbour harbour, int hours, void (*change)(Harbours&)) {
+// Every recorder's track painted after a change to the harbour (not timed);
+// whole: until the chart shows the whole picture.
+void paintAfter(benchmark::State& state, Harbour harbour, int hours, void (*change)(Harbours&), bool whole = false) {
     Harbours& h = Harbours::of(harbour, hours);
     QImage image = chart();
-    h.paint(image);
+    h.paintWhole(image);
     for (auto _ : state) {
         state.PauseTiming();
         change(h);
         state.ResumeTiming();
-        h.paint(image);
+        if (whole)
+            h.paintWhole(image);
+        else
+            h.paint(image);
+        state.PauseTiming();
+        h.paintWhole(image);
+        state.ResumeTiming();
     }
     state.counters["held_MB"] = h.heldMegabytes();
     state.counters["held_MB_per_hour"] = h.heldMegabytes() / h.hours;
+    state.counters["bytes_per_point"] = h.bytesPerPoint();
 }
 
 // The half-second repaint: every ship moved, some stored a point.
@@ -241,6 +287,11 @@ void repaintEveryRecordedTrack(benchmark::State& state, Harbour harbour, int hou
 // The first paint after the view moved a mile.
 void paintAfterTheViewMoved(benchmark::State& state, Harbour harbour, int hours) {
     paintAfter(state, harbour, hours, [](Harbours& h) { h.view.move(); });
+}
+
+// From the view moving a mile until the chart shows the whole picture.
+void wholePictureAfterTheViewMoved(benchmark::State& state, Harbour harbour, int hours) {
+    paintAfter(state, harbour, hours, [](Harbours& h) { h.view.move(); }, true);
 }
 
 // Each harbour's tracks grow from 1 to 24 hours, measured on the way.
@@ -256,6 +307,11 @@ const bool registered = [] {
             benchmark::RegisterBenchmark(("BM_PaintAfterTheViewMoved/" + name).c_str(), paintAfterTheViewMoved,
                                          harbour, hours)
                 ->Unit(benchmark::kMillisecond)
+                ->Iterations(4);
+            benchmark::RegisterBenchmark(("BM_WholePictureAfterTheViewMoved/" + name).c_str(),
+                                         wholePictureAfterTheViewMoved, harbour, hours)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
                 ->Iterations(4);
         }
     return true;

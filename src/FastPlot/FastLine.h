@@ -34,7 +34,6 @@
 
 class DatumTransform;
 class GeoPosPolygon;
-class LineShape;
 class PlotView;
 class QPainter;
 class QPen;
@@ -231,19 +230,10 @@ public:
     // How far beyond the rows of paintClientPoints a line's shape is kept: half
     // the widest pen, its round join and the antialiased edge fit in it.
     static constexpr int kRowsMargin = 8;
-    // What paint draws with this line's header, when the line's points in the
-    // view are the shape's and then the latest position (a track being
-    // recorded); the line's own points are not used.
-    // From the shape's element `from` on (the elements before it are in a
-    // picture of the track's older part, see TrackLayer), the note marker
-    // wherever it stands.
-    void paintShape(QPainter& painter, const PlotView& view, LineShape& shape, const QPoint& latest,
-                    std::size_t from = 0) const;
-    // The shape's elements [from, to) (LineShape::getElementCount) one segment
-    // at a time, round-capped: a picture that takes them a few at a time holds
-    // the same pixels as one that takes them all at once.
-    void paintShapeElements(QPainter& painter, const PlotView& view, const LineShape& shape, std::size_t from,
-                            std::size_t to) const;
+    // The note marker paint draws for the line at that client pixel (the
+    // first of its points inside the client area), when the line has a note
+    // and note markers are shown.
+    void paintNoteMarkerAt(QPainter& painter, const PlotView& view, const QPoint& client) const;
     // Whether lines of this type are shown now (routes: when forced or active).
     bool isTypeShown(bool force) const;
     // Whether the line is drawn as a track in colours now (the colour mode is
@@ -261,8 +251,6 @@ private:
                       const std::optional<QRect>& rows, bool selected, bool force,
                       const std::function<void()>& paintColored, std::size_t strokeFrom = 0) const;
     void paintColoredTrack(QPainter& painter, const std::vector<QPoint>& client, const QPen& pen) const;
-    void paintColoredShape(QPainter& painter, const LineShape& shape, const QPoint& latest, const QPen& pen,
-                           std::size_t from) const;
     void paintRouteDecorations(QPainter& painter, const PlotView& view) const;
 
     FastLineHeader header;

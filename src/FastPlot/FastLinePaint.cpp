@@ -3,7 +3,6 @@
 
 #include "ColorGrades/ColorGradesManager.h"
 #include "FastPlot/ClientPoints.h"
-#include "FastPlot/LineShape.h"
 #include "GuiUtility/APIUtility.h"
 #include "FastPlot/PlotView.h"
 #include "FastPlot/RouteDrawing.h"
@@ -184,46 +183,12 @@ void FastLine::paintClientPoints(QPainter& painter, const PlotView& view, const 
                  [&] { paintColoredTrack(painter, client, pen); });
 }
 
-void FastLine::paintShape(QPainter& painter, const PlotView& view, LineShape& shape, const QPoint& latest,
-                          std::size_t from) const {
-    if (header.lineId == -1) return;
-    from = std::min(from, shape.getElementCount());
-    const QPen pen = createPen();
-    // The outline is drawn through the shape's points and the latest position.
-    struct LatestPoint {
-        std::vector<QPoint>& client;
-        LatestPoint(std::vector<QPoint>& points, const QPoint& latest) : client(points) { client.push_back(latest); }
-        ~LatestPoint() { client.pop_back(); }
-    } withLatest(shape.getClientPoints(), latest);
-    paintOutline(painter, view, pen, withLatest.client, std::nullopt, false, false,
-                 [&] { paintColoredShape(painter, shape, latest, pen, from); }, from > 0 ? from - 1 : 0);
-}
-
-void FastLine::paintShapeElements(QPainter& painter, const PlotView& view, const LineShape& shape, std::size_t from,
-                                  std::size_t to) const {
-    to = std::min(to, shape.getElementCount());
-    if (header.lineId == -1 || from >= to) return;
-    QPen pen = createPen();
-    pen.setCapStyle(Qt::RoundCap);
+void FastLine::paintNoteMarkerAt(QPainter& painter, const PlotView& view, const QPoint& client) const {
+    if (header.noteId == -1 || !UserPlotSettings::isUserPlotTypeShown(UPT_NOTE_MARKERS)) return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    if (shape.getColourMode() != 0) {
-        ColorGradient& grade = trackColorGrade();
-        for (std::size_t k = from; k < to; ++k) {
-            const LineShape::Segment& s = shape.getSegments()[k];
-            drawColoredSegment(painter, s.from, s.to, opaque(grade.getColor(s.fromValue)), opaque(grade.getColor(s.toValue)),
-                               pen.widthF());
-        }
-    } else {
-        painter.setPen(pen);
-        const QRect clip = view.getClientRect().adjusted(-100, -100, 100, 100);
-        const std::vector<QPoint>& points = shape.getClientPoints();
-        for (std::size_t i = std::max<std::size_t>(from, 1); i < to; ++i) {
-            QPointF a(points[i - 1]);
-            QPointF b(points[i]);
-            if (clipSegment(a, b, clip)) painter.drawLine(QLineF(a, b));
-        }
-    }
+    UserPlotSettings::paintNoteMarker(
+        painter, toQPoint(APIUtility::clampPointToRect(toPOINT(client), toRECT(view.getClientRect()), 16, 16)));
     painter.restore();
 }
 
@@ -237,7 +202,7 @@ void FastLine::paintOutline(QPainter& painter, const PlotView& view, const QPen&
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QRect clientRect = view.getClientRect();
     const QRect clip = clientRect.adjusted(-100, -100, 100, 100);
-    const Rect2D clipRect = LineShape::clipRectFor(clientRect);
+    const Rect2D clipRect = toRect2D(clip);
     // Of a solid open line only what can reach the rows with its pen, a round
     // join or its antialiased edge is stroked: the pixels in the rows stay the
     // same. (A dash pattern would start again where a stretch starts.)
@@ -334,19 +299,6 @@ void FastLine::paintColoredTrack(QPainter& painter, const std::vector<QPoint>& c
     }
     for (std::size_t i = 1; i < client.size(); ++i)
         drawColoredSegment(painter, client[i - 1], client[i], colors[i - 1], colors[i], pen.widthF());
-}
-
-void FastLine::paintColoredShape(QPainter& painter, const LineShape& shape, const QPoint& latest, const QPen& pen,
-                                 std::size_t from) const {
-    ColorGradient& grade = trackColorGrade();
-    const auto color = [&](float value) { return opaque(grade.getColor(value)); };
-    const std::vector<LineShape::Segment>& segments = shape.getSegments();
-    for (std::size_t k = from; k < segments.size(); ++k) {
-        const LineShape::Segment& s = segments[k];
-        drawColoredSegment(painter, s.from, s.to, color(s.fromValue), color(s.toValue), pen.widthF());
-    }
-    // The latest position is a point of its own: no speed, no depth.
-    if (!shape.empty()) drawColoredSegment(painter, shape.getLastPoint(), latest, color(shape.getLastValue()), color(0.0f), pen.widthF());
 }
 
 void FastLine::paintRouteDecorations(QPainter& painter, const PlotView& view) const {

@@ -10,6 +10,7 @@
 #include <QRect>
 
 #include <cstdint>
+#include <memory>
 
 class PlotView {
 public:
@@ -24,4 +25,8 @@ public:
     // pixels, so that what was drawn in the view may be kept until then. A view
     // that never changes may keep 0.
     virtual std::uint64_t getViewSerial() const { return 0; }
+    // A copy of the view as it is now, that stays so while this one changes,
+    // for drawing on another thread: of it only geo2Client and getClientRect
+    // are asked. None when the view cannot give one.
+    virtual std::unique_ptr<PlotView> frozenCopy() const { return nullptr; }
 };

@@ -46,15 +46,52 @@ void Mercator::refreshProjection() {
     origin = held.getMercator();
 }
 
+namespace {
+
+// The projection of a Mercator view at one moment.
+class FrozenMercator : public PlotView {
+public:
+    FrozenMercator(const QRect& rect, const RECT& r, const Vector2D& centre, double perMetreX, double perMetreY,
+                   double scaleFactor)
+        : clientRect(rect), cx((r.left + r.right) / 2), cy((r.top + r.bottom) / 2), origin(centre), x(perMetreX),
+          y(perMetreY), factor(scaleFactor) {}
+    QPoint geo2Client(const GeoPos& position) const override {
+        return project(position, cx, cy, origin, x, y, factor);
+    }
+    QRect getClientRect() const override { return clientRect; }
+    bool intersectsView(const GeoPosRect&) const override { return true; }
+    std::unique_ptr<PlotView> frozenCopy() const override { return std::make_unique<FrozenMercator>(*this); }
+
+    static QPoint project(const GeoPos& position, int cx, int cy, const Vector2D& origin, double x, double y,
+                          double factor) {
+        const Vector2D& point = position.getMercator();
+        return QPoint(cx + static_cast<int>((point.x - origin.x) * x * factor),
+                      cy + static_cast<int>((origin.y - point.y) * y * factor));
+    }
+
+private:
+    QRect clientRect;
+    int cx;
+    int cy;
+    Vector2D origin;
+    double x;
+    double y;
+    double factor;
+};
+
+} // namespace
+
 QPoint Mercator::latLon2Client(double latitude, double longitude) const {
-    const GeoPos position(latitude, longitude);
-    const Vector2D& point = position.getMercator();
     const RECT r = getClientRECT();
-    const int cx = (r.left + r.right) / 2;
-    const int cy = (r.top + r.bottom) / 2;
     const double factor = cosineFactor * (1.0 / getMapScale());
-    return QPoint(cx + static_cast<int>((point.x - origin.x) * pixelsPerMetreX * factor),
-                  cy + static_cast<int>((origin.y - point.y) * pixelsPerMetreY * factor));
+    return FrozenMercator::project(GeoPos(latitude, longitude), (r.left + r.right) / 2, (r.top + r.bottom) / 2, origin,
+                                   pixelsPerMetreX, pixelsPerMetreY, factor);
+}
+
+std::unique_ptr<PlotView> Mercator::frozenCopy() const {
+    const double factor = cosineFactor * (1.0 / getMapScale());
+    return std::make_unique<FrozenMercator>(getClientRect(), getClientRECT(), origin, pixelsPerMetreX, pixelsPerMetreY,
+                                            factor);
 }
 
 GeoPos Mercator::client2Geo(const QPoint& p) const {

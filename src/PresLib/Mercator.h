@@ -32,6 +32,7 @@ public:
 
     GeoPos client2Geo(const QPoint& clientPoint) const override;
     QPoint latLon2Client(double latitude, double longitude) const override;
+    std::unique_ptr<PlotView> frozenCopy() const override;
 
     double getCosineFactor() const { return cosineFactor; }
     double getPixelsPerMetreX() const { return pixelsPerMetreX; }

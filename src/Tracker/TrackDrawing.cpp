@@ -1,7 +1,11 @@
 #include "Tracker/TrackDrawing.h"
 
+#include "ColorGrades/ColorGradesManager.h"
 #include "FastPlot/PlotView.h"
 #include "FastPlot/UserPlotSettings.h"
+#include "Tracker/TrackStroke.h"
+
+#include <QPainter>
 
 #include <cstring>
 
@@ -28,111 +32,93 @@ std::uint64_t digestWith(std::uint64_t digest, const FastLinePointData& point) {
 void TrackDrawing::forget() {
     known = false;
     line = FastLine();
-    pointCount = 0;
     digest = 0;
     bounds = LineBounds();
-    drawn.reset();
+    valueMode = 0;
+    points.clear(false);
+    pictureId = 0;
+}
+
+int TrackDrawing::colourModeNow() const { return line.isColoredTrack() ? UserPlotSettings::getTrackColorMode() : 0; }
+
+bool TrackDrawing::lacksValues() const {
+    const int mode = colourModeNow();
+    return known && mode != 0 && mode != valueMode;
+}
+
+float TrackDrawing::valueOf(const FastLinePointData& point) const {
+    if (valueMode == 1) return static_cast<float>(point.getSpeed());
+    if (valueMode == 2) return static_cast<float>(point.getDepth());
+    return 0.0f;
 }
 
 void TrackDrawing::take(const FastLine& stored) {
     std::uint64_t storedDigest = kDigestStart;
     for (const FastLinePointData& point : stored.getPoints()) storedDigest = digestWith(storedDigest, point);
-    LineBounds storedBounds;
-    storedBounds.takeAll(stored.getPoints());
-    const std::size_t count = stored.getPoints().size();
-    const bool samePoints = known && count == pointCount && storedDigest == digest;
-    known = true;
     line = FastLine();
     line.getHeader() = stored.getHeader();
-    pointCount = count;
+    const int mode = colourModeNow();
+    const bool sameValues = mode == 0 || mode == valueMode;
+    if (known && stored.getPoints().size() == points.size() && storedDigest == digest && sameValues) return;
+    known = true;
     digest = storedDigest;
-    bounds = storedBounds;
-    if (!samePoints) drawn.reset();
-}
-
-void TrackDrawing::takePoint(const FastLinePointData& point) {
-    ++pointCount;
-    digest = digestWith(digest, point);
-    bounds.take(point.lat, point.lon);
+    if (mode != 0) valueMode = mode;
+    bounds = LineBounds();
+    bounds.takeAll(stored.getPoints());
+    points.clear(valueMode != 0);
+    for (const FastLinePointData& point : stored.getPoints()) points.append(point.lat, point.lon, valueOf(point));
+    pictureId = 0;
 }
 
 void TrackDrawing::append(const FastLinePointData& point) {
     if (!known) return;
-    takePoint(point);
-    if (!drawn) return;
-    if (drawn->waiting.size() >= kMaxWaitingPoints)
-        drawn.reset();
-    else
-        drawn->waiting.push_back(point);
+    digest = digestWith(digest, point);
+    bounds.take(point.lat, point.lon);
+    points.append(point.lat, point.lon, valueOf(point));
 }
 
-std::size_t TrackDrawing::getShapePointCount() const {
-    return drawn ? drawn->shape.getClientPoints().size() : 0;
-}
+std::size_t TrackDrawing::heldBytes() const { return sizeof(*this) + points.heldBytes(); }
 
-double TrackDrawing::getShapeTolerance() const { return drawn ? drawn->shape.getTolerance() : 0.0; }
-
-std::size_t TrackDrawing::heldBytes() const {
-    std::size_t bytes = sizeof(*this);
-    if (drawn) bytes += drawn->shape.heldBytes() + drawn->waiting.capacity() * sizeof(FastLinePointData);
-    return bytes;
-}
-
-TrackDrawing::ViewKey TrackDrawing::keyFor(const PlotView& view) const {
-    return ViewKey{&view, view.getViewSerial(), view.getClientRect(),
-                   line.isColoredTrack() ? UserPlotSettings::getTrackColorMode() : 0, line.isClosed()};
-}
-
-bool TrackDrawing::fits(const ViewShape& shape, const ViewKey& key, const PlotView& view) const {
-    if (!(shape.key == key)) return false;
-    return shape.shape.empty() ||
-           (view.geo2Client(shape.first) == shape.firstPixel && view.geo2Client(shape.last) == shape.lastPixel);
-}
-
-void TrackDrawing::addTo(ViewShape& shape, const PlotView& view, const FastLinePointData& point, bool thinNow) const {
-    const GeoPos position = point.getPos();
-    const QPoint pixel = view.geo2Client(position);
-    if (shape.shape.empty()) {
-        shape.first = position;
-        shape.firstPixel = pixel;
-    }
-    shape.shape.append(pixel, point, thinNow);
-    shape.last = position;
-    shape.lastPixel = pixel;
-}
-
-bool TrackDrawing::paint(QPainter& painter, const PlotView& view, const GeoPos& latest, const LineReader& readLine) {
-    bool failed = false;
-    if (LineShape* shape = prepare(view, latest, readLine, failed)) line.paintShape(painter, view, *shape, view.geo2Client(latest));
-    return !failed;
-}
-
-LineShape* TrackDrawing::prepare(const PlotView& view, const GeoPos& latest, const LineReader& readLine, bool& failed) {
-    failed = !known;
-    if (!known) return nullptr;
-    // What the whole line would draw: nothing unseen is read or added.
-    if (line.getId() == -1 || !line.isTypeShown(false)) return nullptr;
+bool TrackDrawing::isDrawnIn(const PlotView& view, const GeoPos& latest) const {
+    if (!known || line.getId() == -1 || !line.isTypeShown(false) || points.empty()) return false;
     LineBounds reach = bounds;
     reach.take(latest.getLat(), latest.getLon());
-    if (!view.intersectsView(reach.rect())) return nullptr;
+    return view.intersectsView(reach.rect());
+}
 
-    if (drawn && !fits(*drawn, keyFor(view), view)) drawn.reset();
-    if (drawn) {
-        for (const FastLinePointData& point : drawn->waiting) addTo(*drawn, view, point);
-        drawn->waiting.clear();
-    } else {
-        const std::unique_ptr<FastLine> stored = readLine();
-        if (!stored) {
-            forget();
-            failed = true;
-            return nullptr;
+bool TrackDrawing::isDrawnWhole() const { return line.isClosed() || line.createPen().style() != Qt::SolidLine; }
+
+void TrackDrawing::paint(QPainter& painter, const PlotView& view, const GeoPos& latest) const {
+    if (!isDrawnIn(view, latest)) return;
+    if (isDrawnWhole()) {
+        FastLine whole = line;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const TrackPoint held = points[i];
+            if (!held.isSomewhere()) continue;
+            FastLinePointData point(GeoPos(held.latitude(), held.longitude()));
+            if (valueMode == 1) point.setSpeed(held.value);
+            if (valueMode == 2) point.setDepth(held.value);
+            whole.appendPointData(point);
         }
-        take(*stored);
-        const ViewKey key = keyFor(view);
-        drawn.emplace(ViewShape{key, LineShape(key.clientRect, key.colourMode, key.closed), {}, {}, {}, {}, {}});
-        // A day's line is thinned once it is read, not every time it fills the shape.
-        for (const FastLinePointData& point : stored->getPoints()) addTo(*drawn, view, point, false);
-        drawn->shape.thin();
+        whole.appendPoint(latest);
+        whole.paint(painter, view, false, false);
+        return;
     }
-    return &drawn->shape;
+    const int mode = colourModeNow();
+    ColorGradesManager::getInstance();
+    ColorGradient grade = mode == 1 ? trackSpeedGradient : mode == 2 ? trackSoundingGradient : ColorGradient();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    TrackStroke stroke(view.getClientRect(), line.createPen(), mode, grade);
+    TrackStroke::End end;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const TrackPoint held = points[i];
+        if (held.isSomewhere()) stroke.add(painter, end, view.geo2Client(GeoPos(held.latitude(), held.longitude())), held.value);
+    }
+    stroke.flush(painter);
+    const QPoint now = view.geo2Client(latest);
+    stroke.addLatest(painter, end, now);
+    painter.restore();
+    if (!end.notePixel && view.getClientRect().contains(now)) end.notePixel = now;
+    if (end.notePixel) line.paintNoteMarkerAt(painter, view, *end.notePixel);
 }

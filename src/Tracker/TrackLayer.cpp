@@ -2,17 +2,29 @@
 
 #include "ColorGrades/ColorGradesManager.h"
 #include "FastPlot/FastLine.h"
-#include "FastPlot/LineShape.h"
 #include "FastPlot/PlotView.h"
 #include "FastPlot/UserPlotSettings.h"
+#include "Tracker/TrackPoints.h"
 #include "Tracker/Tracker.h"
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPolygonF>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace {
+
+// Pictures of more points than this are drawn by several threads, each
+// taking a run of the tracks into a picture of its own; the pictures are laid
+// over each other in the tracks' order.
+constexpr std::size_t kPointsForOneThread = 200000;
+constexpr unsigned kMostThreads = 6;
 
 // The stops of the colour scale tracks are drawn in: by speed (mode 1) or by
 // depth (mode 2); none for plain tracks.
@@ -25,77 +37,397 @@ std::vector<std::pair<COLORREF, float>> trackGradeStops(int colourMode) {
     return stops;
 }
 
+ColorGradient trackGrade(int colourMode) {
+    ColorGradesManager::getInstance();
+    return colourMode == 1 ? trackSpeedGradient : colourMode == 2 ? trackSoundingGradient : ColorGradient();
+}
+
+QPoint pixelOf(const PlotView& view, const TrackPoint& point) {
+    return view.geo2Client(GeoPos(point.latitude(), point.longitude()));
+}
+
 } // namespace
+
+// What a picture was drawn for, beyond the tracks.
+struct TrackLayer::Key {
+    const PlotView* view = nullptr;
+    std::uint64_t serial = 0;
+    QRect clientRect;
+    QSize deviceSize;
+    QTransform transform;
+    int colourMode = 0;
+    // The colour scale a coloured track is drawn in (none for plain tracks).
+    std::vector<std::pair<COLORREF, float>> gradeStops;
+    std::uint32_t shownTypes = 0;
+    bool operator==(const Key&) const = default;
+};
+
+// A track in a picture: its points, known by the id the picture gave them.
+struct TrackLayer::Entry {
+    const TrackDrawing* drawing = nullptr;
+    std::uint64_t pictureId = 0;
+    QPen pen;
+    bool operator==(const Entry&) const = default;
+};
+
+// How much of a track a picture holds.
+struct TrackLayer::Progress {
+    std::size_t drawn = 0;
+    TrackStroke::End end;
+};
+
+struct TrackLayer::Picture {
+    Key key;
+    std::vector<Entry> entries;
+    std::vector<Progress> progress;
+    QImage image;
+    // The view it was drawn in as it was then (none when the view gives no
+    // copy): it places the picture in a view moved since.
+    std::unique_ptr<PlotView> view;
+};
+
+namespace {
+
+bool startsWith(const std::vector<TrackLayer::Entry>& entries, const std::vector<TrackLayer::Entry>& start) {
+    return start.size() <= entries.size() && std::equal(start.begin(), start.end(), entries.begin());
+}
+
+} // namespace
+
+// A whole picture being drawn, from copies of what it is drawn from.
+class TrackLayer::Job {
+public:
+    struct Source {
+        TrackPoints::View points;
+        QPen pen;
+        int colourMode = 0;
+    };
+
+    // With views (copies of the view, one for each thread that may draw),
+    // the picture is drawn from them; without, from the live view, on this
+    // thread only.
+    Job(Key pictureKey, std::vector<Entry> pictureEntries, std::vector<Source> trackSources,
+        std::vector<std::unique_ptr<PlotView>> partViews, const PlotView* liveView, std::function<void()> ready)
+        : key(std::move(pictureKey)), entries(std::move(pictureEntries)), sources(std::move(trackSources)),
+          views(std::move(partViews)), live(liveView), whenReady(std::move(ready)) {
+        grades[1] = trackGrade(1);
+        grades[2] = trackGrade(2);
+    }
+    ~Job() {
+        cancelled = true;
+        if (thread.joinable()) thread.join();
+    }
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
+
+    void start() {
+        thread = std::thread([this] {
+            run();
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                finished = true;
+            }
+            if (!cancelled && whenReady) whenReady();
+        });
+    }
+    void runHere() { run(); finished = true; }
+    void cancel() { cancelled = true; }
+    bool isFinished() {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return finished;
+    }
+    // The picture, once finished.
+    std::unique_ptr<Picture> takePicture() {
+        if (thread.joinable()) thread.join();
+        auto picture = std::make_unique<Picture>();
+        picture->key = key;
+        picture->entries = std::move(entries);
+        picture->progress = std::move(progress);
+        picture->image = std::move(image);
+        if (!views.empty()) picture->view = std::move(views.front());
+        return picture;
+    }
+
+    const Key key;
+    std::vector<Entry> entries;
+    std::size_t segments = 0;
+
+private:
+    void run() {
+        progress.assign(sources.size(), Progress{});
+        std::size_t total = 0;
+        for (const Source& source : sources) total += source.points.size();
+        // The runs of tracks each thread draws, of about as many points each.
+        const std::size_t parts =
+            std::clamp<std::size_t>(total / kPointsForOneThread + 1, 1, std::max<std::size_t>(views.size(), 1));
+        std::vector<std::size_t> firstOf{0};
+        std::size_t sum = 0;
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            sum += sources[i].points.size();
+            if (firstOf.size() < parts && sum * parts >= total * firstOf.size()) firstOf.push_back(i + 1);
+        }
+        firstOf.push_back(sources.size());
+        std::vector<QImage> images(firstOf.size() - 1);
+        std::vector<std::size_t> counts(images.size(), 0);
+        std::vector<std::thread> helpers;
+        for (std::size_t part = 1; part < images.size(); ++part)
+            helpers.emplace_back([&, part] { draw(part, firstOf[part], firstOf[part + 1], images[part], counts[part]); });
+        draw(0, firstOf[0], firstOf[1], images[0], counts[0]);
+        for (std::thread& helper : helpers) helper.join();
+        image = std::move(images[0]);
+        if (images.size() > 1 && !cancelled) {
+            QPainter painter(&image);
+            for (std::size_t part = 1; part < images.size(); ++part) painter.drawImage(0, 0, images[part]);
+        }
+        for (const std::size_t count : counts) segments += count;
+    }
+
+    void draw(std::size_t part, std::size_t from, std::size_t to, QImage& into, std::size_t& count) {
+        const PlotView& view = views.empty() ? *live : *views[part];
+        into = QImage(key.deviceSize, QImage::Format_ARGB32_Premultiplied);
+        into.fill(Qt::transparent);
+        // The colour scales of this thread's own.
+        std::array<ColorGradient, 3> colours = grades;
+        QPainter painter(&into);
+        painter.setTransform(key.transform);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        for (std::size_t i = from; i < to && !cancelled; ++i) {
+            const Source& source = sources[i];
+            TrackStroke stroke(key.clientRect, source.pen, source.colourMode, colours[static_cast<std::size_t>(source.colourMode)]);
+            Progress& done = progress[i];
+            for (std::size_t k = 0; k < source.points.size(); ++k) {
+                const TrackPoint point = source.points[k];
+                if (point.isSomewhere()) stroke.add(painter, done.end, pixelOf(view, point), point.value);
+                if (k % 4096 == 4095 && cancelled) return;
+            }
+            stroke.flush(painter);
+            done.drawn = source.points.size();
+            count += static_cast<std::size_t>(stroke.getSegmentsDrawn());
+        }
+    }
+
+private:
+    std::vector<Source> sources;
+    std::vector<std::unique_ptr<PlotView>> views;
+    const PlotView* live;
+    std::function<void()> whenReady;
+    // The colour scales as they were when the job was made, by colour mode.
+    std::array<ColorGradient, 3> grades;
+    std::vector<Progress> progress;
+    QImage image;
+    std::atomic<bool> cancelled{false};
+    std::mutex mutex;
+    bool finished = false;
+    std::thread thread;
+};
+
+TrackLayer::TrackLayer() = default;
+
+TrackLayer::~TrackLayer() = default;
+
+void TrackLayer::drawAside(std::function<void()> ready) {
+    aside = true;
+    whenReady = std::move(ready);
+}
+
+void TrackLayer::invalidate() {
+    picture.reset();
+    retireJob();
+}
+
+std::size_t TrackLayer::heldBytes() const {
+    std::size_t bytes = sizeof(*this);
+    if (picture)
+        bytes += static_cast<std::size_t>(picture->image.sizeInBytes()) +
+                 picture->entries.capacity() * sizeof(Entry) + picture->progress.capacity() * sizeof(Progress);
+    return bytes;
+}
+
+void TrackLayer::retireJob() {
+    if (!job) return;
+    job->cancel();
+    retired.push_back(std::move(job));
+}
 
 void TrackLayer::paint(QPainter& painter, const PlotView& view, const std::vector<Tracker*>& trackers) {
     const QPaintDevice* device = painter.device();
     const bool pictured = device != nullptr && device->devicePixelRatioF() == 1.0;
+    const int colourMode = UserPlotSettings::getTrackColorMode();
     const Key key{&view,
                   view.getViewSerial(),
                   view.getClientRect(),
                   pictured ? QSize(device->width(), device->height()) : QSize(),
                   painter.worldTransform(),
-                  UserPlotSettings::getTrackColorMode(),
-                  trackGradeStops(UserPlotSettings::getTrackColorMode()),
+                  colourMode,
+                  trackGradeStops(colourMode),
                   UserPlotSettings::getShownPlotTypes()};
+
+    // Abandoned pictures end at their next look at the flag.
+    std::erase_if(retired, [](const std::unique_ptr<Job>& old) { return old->isFinished(); });
 
     std::vector<Track> inPicture;
     std::vector<Track> live;
     std::vector<Entry> entries;
     for (Tracker* tracker : trackers) {
-        LineShape* shape = tracker->prepareTrack(view);
-        if (shape == nullptr) continue;
-        const FastLine& line = tracker->getDrawing().getLine();
-        const QPen pen = line.createPen();
-        // A dash pattern runs on along the whole line, a closed line is
-        // filled: such a line is drawn whole at every paint.
-        if (!pictured || line.isClosed() || pen.style() != Qt::SolidLine) {
-            live.push_back(Track{tracker, shape});
+        TrackDrawing* drawing = tracker->prepareTrack(view);
+        if (drawing == nullptr) continue;
+        if (!pictured || drawing->isDrawnWhole()) {
+            live.push_back(Track{tracker, drawing});
             continue;
         }
-        inPicture.push_back(Track{tracker, shape});
-        entries.push_back(Entry{tracker, shape->getCacheId(), pen});
+        if (drawing->getPictureId() == 0) drawing->setPictureId(++lastPictureId);
+        inPicture.push_back(Track{tracker, drawing});
+        entries.push_back(Entry{drawing, drawing->getPictureId(), drawing->getLine().createPen()});
     }
 
-    if (!drawnFor || !(drawnFor->key == key) || !(drawnFor->entries == entries)) {
-        picture = QImage(key.deviceSize, QImage::Format_ARGB32_Premultiplied);
-        picture.fill(Qt::transparent);
-        for (std::size_t i = 0; i < inPicture.size(); ++i) {
-            inPicture[i].shape->setCached(++lastCacheId, 0);
-            entries[i].cacheId = lastCacheId;
+    adoptFinishedJob(key, entries);
+    const bool fits = picture && picture->key == key && startsWith(entries, picture->entries);
+    if (!fits && !inPicture.empty()) {
+        if (!job || !(job->key == key) || !startsWith(entries, job->entries)) {
+            startJob(key, entries, inPicture, view);
+            // Drawn here (not aside), the picture is done already.
+            adoptFinishedJob(key, entries);
         }
-        drawnFor = DrawnFor{key, std::move(entries)};
+    }
+    showedCurrent = picture && picture->key == key && startsWith(entries, picture->entries);
+
+    if (showedCurrent) {
+        retireJob();
+        drawAdded(key, inPicture, view);
+        if (!inPicture.empty()) {
+            painter.save();
+            painter.resetTransform();
+            painter.drawImage(0, 0, picture->image);
+            painter.restore();
+        }
+    } else if (!inPicture.empty()) {
+        showMoved(painter, view, inPicture);
     }
 
-    // The newest element of each shape stays out of the picture: it can still
-    // change as points are added.
+    // The way to each target's position now, and the note markers.
+    std::array<ColorGradient, 3> colours{ColorGradient(), trackGrade(1), trackGrade(2)};
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (std::size_t i = 0; i < inPicture.size(); ++i) {
+        const TrackDrawing& drawing = *inPicture[i].drawing;
+        TrackStroke::End end;
+        if (showedCurrent) {
+            end = picture->progress[i].end;
+        } else {
+            const TrackPoint last = drawing.getPoints().back();
+            end.any = last.isSomewhere();
+            end.last = pixelOf(view, last);
+            end.lastValue = last.value;
+            end.joined = true;
+        }
+        const int mode = drawing.colourModeNow();
+        TrackStroke stroke(key.clientRect, entries[i].pen, mode, colours[static_cast<std::size_t>(mode)]);
+        const QPoint now = view.geo2Client(inPicture[i].tracker->getCurrentPosition());
+        stroke.addLatest(painter, end, now);
+        if (!end.notePixel && key.clientRect.contains(now)) end.notePixel = now;
+        if (end.notePixel && showedCurrent) drawing.getLine().paintNoteMarkerAt(painter, view, *end.notePixel);
+    }
+    painter.restore();
+    for (const Track& track : live) track.drawing->paint(painter, view, track.tracker->getCurrentPosition());
+}
+
+void TrackLayer::adoptFinishedJob(const Key& key, const std::vector<Entry>& entries) {
+    if (!job || !job->isFinished()) return;
+    if (!(job->key == key) || !startsWith(entries, job->entries)) return;
+    segmentsDrawn += job->segments;
+    picture = job->takePicture();
+    job.reset();
+}
+
+void TrackLayer::startJob(const Key& key, std::vector<Entry> entries, const std::vector<Track>& tracks,
+                          const PlotView& view) {
+    retireJob();
+    std::vector<Job::Source> sources;
+    sources.reserve(tracks.size());
+    std::size_t total = 0;
+    for (const Track& track : tracks) {
+        sources.push_back(Job::Source{track.drawing->getPoints().view(), track.drawing->getLine().createPen(),
+                                      track.drawing->colourModeNow()});
+        total += sources.back().points.size();
+    }
+    // A copy of the view for each thread that draws.
+    std::vector<std::unique_ptr<PlotView>> views;
+    // One core is left to the GUI thread.
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, kMostThreads + 1) - 1;
+    const std::size_t parts = std::min<std::size_t>(total / kPointsForOneThread + 1, threads);
+    for (std::size_t part = 0; part < parts; ++part) {
+        std::unique_ptr<PlotView> copy = view.frozenCopy();
+        if (!copy) break;
+        views.push_back(std::move(copy));
+    }
+    const bool canDrawAside = views.size() == parts;
+    if (!canDrawAside) views.clear();
+    job = std::make_unique<Job>(key, std::move(entries), std::move(sources), std::move(views), &view,
+                                aside ? whenReady : std::function<void()>());
+    if (aside && canDrawAside)
+        job->start();
+    else
+        job->runHere();
+}
+
+void TrackLayer::drawAdded(const Key& key, const std::vector<Track>& tracks, const PlotView& view) {
     std::optional<QPainter> into;
-    for (const Track& track : inPicture) {
-        LineShape& shape = *track.shape;
-        const std::size_t from = shape.getCachedCount();
-        const std::size_t to = shape.getElementCount();
-        if (to == 0 || from + 1 >= to) continue;
-        if (!into) {
-            into.emplace(&picture);
-            into->setTransform(key.transform);
+    std::optional<std::array<ColorGradient, 3>> colours;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        const TrackDrawing& drawing = *tracks[i].drawing;
+        if (i >= picture->progress.size()) {
+            picture->progress.emplace_back();
+            picture->entries.push_back(Entry{&drawing, drawing.getPictureId(), drawing.getLine().createPen()});
         }
-        track.tracker->getDrawing().getLine().paintShapeElements(*into, view, shape, from, to - 1);
-        segmentsDrawn += to - 1 - from;
-        shape.setCached(shape.getCacheId(), to - 1);
+        Progress& done = picture->progress[i];
+        const TrackPoints& points = drawing.getPoints();
+        if (done.drawn >= points.size()) continue;
+        if (!into) {
+            into.emplace(&picture->image);
+            into->setTransform(key.transform);
+            into->setRenderHint(QPainter::Antialiasing, true);
+        }
+        if (!colours) colours.emplace(std::array<ColorGradient, 3>{ColorGradient(), trackGrade(1), trackGrade(2)});
+        const int mode = drawing.colourModeNow();
+        TrackStroke stroke(key.clientRect, picture->entries[i].pen, mode, (*colours)[static_cast<std::size_t>(mode)]);
+        for (; done.drawn < points.size(); ++done.drawn) {
+            const TrackPoint point = points[done.drawn];
+            if (point.isSomewhere()) stroke.add(*into, done.end, pixelOf(view, point), point.value);
+        }
+        stroke.flush(*into);
+        segmentsDrawn += static_cast<std::size_t>(stroke.getSegmentsDrawn());
     }
-    into.reset();
+}
 
-    if (!inPicture.empty()) {
-        painter.save();
-        painter.resetTransform();
-        painter.drawImage(0, 0, picture);
-        painter.restore();
+void TrackLayer::showMoved(QPainter& painter, const PlotView& view, const std::vector<Track>& tracks) const {
+    if (!picture || !picture->view) return;
+    // Three corners of the tracks' bounds place the picture: where the view it
+    // was drawn in had them, and where the view has them now.
+    LineBounds all;
+    for (const Track& track : tracks) {
+        const GeoPosRect r = track.drawing->getBounds().rect();
+        all.take(r.getTopLeft().getLat(), r.getTopLeft().getLon());
+        all.take(r.getBottomRight().getLat(), r.getBottomRight().getLon());
     }
-    for (const Track& track : inPicture)
-        track.tracker->getDrawing().getLine().paintShape(painter, view, *track.shape,
-                                                         view.geo2Client(track.tracker->getCurrentPosition()),
-                                                         track.shape->getCachedCount());
-    for (const Track& track : live)
-        track.tracker->getDrawing().getLine().paintShape(painter, view, *track.shape,
-                                                         view.geo2Client(track.tracker->getCurrentPosition()));
+    const GeoPosRect r = all.rect();
+    double north = r.getTopLeft().getLat(), west = r.getTopLeft().getLon();
+    double south = r.getBottomRight().getLat(), east = r.getBottomRight().getLon();
+    if (north - south < 1e-3) north += 1e-2;
+    if (east - west < 1e-3) east += 1e-2;
+    const GeoPos corners[3] = {GeoPos(north, west), GeoPos(north, east), GeoPos(south, west)};
+    QPolygonF then;
+    QPolygonF now;
+    for (const GeoPos& corner : corners) {
+        then.append(QPointF(picture->view->geo2Client(corner)));
+        now.append(QPointF(view.geo2Client(corner)));
+    }
+    then.append(then[1] + then[2] - then[0]);
+    now.append(now[1] + now[2] - now[0]);
+    QTransform moved;
+    if (!QTransform::quadToQuad(then, now, moved)) return;
+    painter.save();
+    painter.setTransform(picture->key.transform.inverted() * moved * painter.worldTransform(), false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(0, 0, picture->image);
+    painter.restore();
 }

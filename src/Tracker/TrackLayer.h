@@ -1,16 +1,25 @@
 #pragma once
-// One picture, the size of the painter's device, of the older part of every
-// recorded track in the chart's view. A repaint blits it and draws into it
-// only what the tracks added since; the newest part of each track, which can
-// still change (the way to the target's position now), is drawn live over it.
-// So a repaint costs what changed, not what the view shows of a day's tracks.
-// Where tracks cross, the part recorded later lies on top, whichever track.
+// One picture, the size of the painter's device, of every recorded track in
+// the chart's view up to its last stored point. A repaint blits it and draws
+// into it only the points the tracks added since; the way from each track's
+// last stored point to the target's position now, which changes at every
+// paint, is drawn live over it. So a repaint costs what changed, not what the
+// view shows of a day's tracks. Where tracks cross, the part recorded later
+// lies on top, whichever track.
 //
-// The picture is drawn again whole when the view or the painter's device
-// changes, when a track setting, the colour scale of coloured tracks or a
-// track's pen changes, when a track is
-// added, removed, hidden or shown, or when a track's shape is built again (its
-// stored line was edited, or read again).
+// The picture is drawn again whole from the tracks' points when the view or
+// the painter's device changes, when a track setting, the colour scale of
+// coloured tracks or a track's pen changes, when a track is removed, hidden
+// or shown, or when a track's points are replaced (its stored line was
+// edited, or read again). A track added is drawn into it as it is.
+//
+// Drawn aside (drawAside), a whole picture is drawn on threads of its own
+// from a copy of the view and of the tracks' point lists: meanwhile the
+// paints show the last picture moved and scaled to the new view, and the
+// picture replaces it at the first paint once it is done. A picture started
+// for a view that has changed again is abandoned.
+#include "Tracker/TrackStroke.h"
+
 #include <QImage>
 #include <QPen>
 #include <QRect>
@@ -20,61 +29,64 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
-class LineShape;
 class PlotView;
 class QPainter;
+class TrackDrawing;
 class Tracker;
 
 class TrackLayer {
 public:
+    TrackLayer();
+    ~TrackLayer();
+    TrackLayer(const TrackLayer&) = delete;
+    TrackLayer& operator=(const TrackLayer&) = delete;
+
+    // From now on whole pictures are drawn aside; whenReady is called, on the
+    // drawing thread, when one is done (the chart is then to be painted).
+    void drawAside(std::function<void()> whenReady);
+
     // Paints the trackers' tracks in the view, in their order.
     void paint(QPainter& painter, const PlotView& view, const std::vector<Tracker*>& trackers);
     // The next paint draws the picture again whole.
-    void invalidate() { drawnFor.reset(); }
-    // Segments drawn into the picture so far.
+    void invalidate();
+    // The last paint showed the picture drawn for its view and tracks (not an
+    // earlier one moved to the view while the new one is being drawn).
+    bool showedCurrentPicture() const { return showedCurrent; }
+    // Segments drawn into pictures so far.
     std::size_t getSegmentsDrawn() const { return segmentsDrawn; }
     // The memory the picture and its record of the tracks take.
-    std::size_t heldBytes() const {
-        return sizeof(*this) + static_cast<std::size_t>(picture.sizeInBytes()) +
-               (drawnFor ? drawnFor->entries.capacity() * sizeof(Entry) : 0);
-    }
+    std::size_t heldBytes() const;
+
+    struct Key;
+    struct Entry;
+    struct Progress;
+    struct Picture;
+    class Job;
 
 private:
-    // What the picture was drawn for, beyond the tracks.
-    struct Key {
-        const PlotView* view = nullptr;
-        std::uint64_t serial = 0;
-        QRect clientRect;
-        QSize deviceSize;
-        QTransform transform;
-        int colourMode = 0;
-        // The colour scale a coloured track is drawn in (none for plain tracks).
-        std::vector<std::pair<COLORREF, float>> gradeStops;
-        std::uint32_t shownTypes = 0;
-        bool operator==(const Key&) const = default;
-    };
-    // A track in the picture: its shape, known by the id the picture gave it.
-    struct Entry {
-        const Tracker* tracker = nullptr;
-        std::uint64_t cacheId = 0;
-        QPen pen;
-        bool operator==(const Entry&) const = default;
-    };
     struct Track {
         Tracker* tracker;
-        LineShape* shape;
+        TrackDrawing* drawing;
     };
 
-    struct DrawnFor {
-        Key key;
-        std::vector<Entry> entries;
-    };
-    std::optional<DrawnFor> drawnFor;
-    QImage picture;
-    std::uint64_t lastCacheId = 0;
+    void adoptFinishedJob(const Key& key, const std::vector<Entry>& entries);
+    void startJob(const Key& key, std::vector<Entry> entries, const std::vector<Track>& tracks, const PlotView& view);
+    void retireJob();
+    void drawAdded(const Key& key, const std::vector<Track>& tracks, const PlotView& view);
+    void showMoved(QPainter& painter, const PlotView& view, const std::vector<Track>& tracks) const;
+
+    std::unique_ptr<Picture> picture;
+    std::unique_ptr<Job> job;
+    std::vector<std::unique_ptr<Job>> retired;
+    std::function<void()> whenReady;
+    bool aside = false;
+    bool showedCurrent = false;
+    std::uint64_t lastPictureId = 0;
     std::size_t segmentsDrawn = 0;
 };

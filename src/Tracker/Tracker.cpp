@@ -66,14 +66,14 @@ void Tracker::addToDrawing(const FastLinePointData& point, bool inStore) {
 }
 
 bool Tracker::paintTrack(QPainter& painter, const PlotView& view) {
-    if (!drawing.hasLine()) reloadFastLine();
-    if (!drawing.hasLine()) return false;
-    return drawing.paint(painter, view, currentPosition, [this] { return readStoredLine(); });
+    TrackDrawing* drawn = prepareTrack(view);
+    if (drawn != nullptr) drawn->paint(painter, view, currentPosition);
+    return drawing.hasLine();
 }
 
-LineShape* Tracker::prepareTrack(const PlotView& view) {
-    if (!drawing.hasLine()) reloadFastLine();
-    if (!drawing.hasLine()) return nullptr;
-    bool failed = false;
-    return drawing.prepare(view, currentPosition, [this] { return readStoredLine(); }, failed);
+TrackDrawing* Tracker::prepareTrack(const PlotView& view) {
+    // A track coloured by another value than its points carry is read again.
+    if (!drawing.hasLine() || drawing.lacksValues()) reloadFastLine();
+    if (!drawing.isDrawnIn(view, currentPosition)) return nullptr;
+    return &drawing;
 }

@@ -2,10 +2,9 @@
 // The base of the track recorders: it follows one moving object, thins its
 // positions by a least time and a least distance between stored points, writes
 // them into a track of a user map and paints the growing track line, which
-// always reaches the object's latest position. The line's points stay in the
-// store: the recorder keeps only what painting it in the chart's view takes
-// (TrackDrawing), so a day's track costs no more memory or paint than the view
-// shows of it.
+// always reaches the object's latest position. For painting it the recorder
+// keeps a compact copy of the line's points (TrackDrawing): the store is read
+// when the line is first drawn, changed in the store, or set up anew.
 //
 // Recorders never throw and never stop on a store failure: failures are logged
 // and recording goes on with the next position.
@@ -20,7 +19,6 @@
 
 class FastLine;
 class FastLinePointData;
-class LineShape;
 class PlotView;
 class QPainter;
 
@@ -47,9 +45,9 @@ public:
     void reloadFastLine();
     // Paints the line up to the latest position; false without a line.
     bool paintTrack(QPainter& painter, const PlotView& view);
-    // The shape paintTrack would draw the line from, brought up to date; none
-    // when it draws nothing in the view.
-    LineShape* prepareTrack(const PlotView& view);
+    // The drawing paintTrack draws from, its points read first when needed;
+    // none when it draws nothing in the view.
+    TrackDrawing* prepareTrack(const PlotView& view);
 
     const std::string& getMapName() const { return mapName; }
     const std::string& getSettingsKey() const { return settingsKey; }

@@ -29,6 +29,7 @@
 #include "ZelvoMenuHandler/CommandKernel.h"
 #include "platform/WinTypes.h"
 
+#include <QObject>
 #include <QPointer>
 
 #include <array>
@@ -920,7 +921,10 @@ private:
     // The own-ship track line the track timer counts from the start of (-1 none).
     std::int32_t timedTrackLineId = -1;
     std::vector<ArpaTargetTracker*> arpaTargetTrackers;
-    // The older parts of the recorded tracks, as the chart's view last drew them.
+    // What a picture of the tracks drawn aside tells the chart through, on the
+    // GUI thread; it outlives the layer.
+    QObject trackPictureContext;
+    // The recorded tracks, as the chart's view last drew them.
     TrackLayer trackLayer;
     AlarmDlg* alarmDialog = nullptr;
     RaisedAlarms raisedAlarms;

@@ -86,6 +86,14 @@ ZelvoKernal::ZelvoKernal(KernalFrame& mainFrame) : frame(mainFrame) {
     ZELVO_TRACE("ZelvoKernal::ZelvoKernal");
     removeCM93e3Menus();
     validateKDTMapFolder();
+    // The chart shows a picture of the tracks drawn aside as soon as it is done.
+    trackLayer.drawAside([this] {
+        QMetaObject::invokeMethod(
+            &trackPictureContext, [this] {
+                if (activeMCW) activeMCW->update();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 ZelvoKernal::~ZelvoKernal() {

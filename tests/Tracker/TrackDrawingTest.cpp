@@ -1,13 +1,14 @@
-// A recorder paints its track exactly as the stored line with the latest
-// position appended is painted, whatever the view does, while what it keeps
-// and works through at a paint follows what the view shows of the track, not
-// how long the track has grown.
+// A recorder paints its track as the stored line with the latest position
+// appended is painted, within a pixel, whatever the view does; it keeps 12
+// bytes a point, and a paint of the chart's picture works through only the
+// points recorded since the last.
 #include "AISReceiver/Arpa.h"
 #include "AISReceiver/ArpaTarget.h"
 #include "FastPlot/FastLine.h"
 #include "FastPlot/PlotView.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "Tracker/ArpaTargetTracker.h"
+#include "Tracker/TrackLayer.h"
 #include "Tracker/VesselTracker.h"
 #include "TrackerTestSupport.h"
 #include "TrackerViewSupport.h"
@@ -59,16 +60,10 @@ protected:
             QPainter painter(&expected);
             stored->paint(painter, view, false, false);
         }
-        // A track grown past what the shape keeps is thinned: it paints near
-        // the stored line, within the tolerance and the pen's edge.
-        const double tolerance = tracker.getDrawing().getShapeTolerance();
-        if (tolerance > 0.0) {
-            const zelvo::test::DrawnApart apart = zelvo::test::drawnApart(drawn, expected, blank().pixel(0, 0));
-            ASSERT_LE(apart.farthest, static_cast<int>(std::ceil(tolerance)) + 2) << what;
-        } else {
-            ASSERT_TRUE(drawn == expected) << what << ": first difference at "
-                                           << zelvo::test::firstDifference(drawn, expected);
-        }
+        // The same line, within a pixel: a pixel drawn by one of them alone
+        // lies next to one the other draws.
+        const zelvo::test::DrawnApart apart = zelvo::test::drawnApart(drawn, expected, blank().pixel(0, 0));
+        ASSERT_LE(apart.farthest, 1) << what << ": " << apart.drawnByOneOnly << " pixels drawn by one alone";
         ASSERT_NE(drawn, blank()) << what << ": the track is in the view";
     }
 
@@ -125,29 +120,30 @@ TEST_F(RecordedTrackTest, APaintWorksThroughOnlyThePointsRecordedSinceTheLast) {
     MovableView view(position.getLon() - 0.15, position.getLat() + 0.1, 1000.0);
     QImage image = blank();
     QPainter painter(&image);
-    ASSERT_TRUE(tracker.paintTrack(painter, view));
+    TrackLayer layer;
+    layer.paint(painter, view, {&tracker});
     for (int round = 0; round < 5; ++round) {
         for (int fix = 0; fix < 3; ++fix) {
             clock.advance(1000);
             vessel->notifyPosition(wander(0.002));
         }
-        // Reading the line again finds the points painted.
+        // Reading the line again finds the points drawn.
         if (round == 2) tracker.reloadFastLine();
         view.projections = 0;
-        ASSERT_TRUE(tracker.paintTrack(painter, view));
-        // The three new points, the latest position and the two that tell the
-        // view has not moved.
-        EXPECT_LE(view.projections, 6) << "round " << round << " of a track of 2000 points";
+        layer.paint(painter, view, {&tracker});
+        // The three new points and the latest position.
+        EXPECT_LE(view.projections, 4) << "round " << round << " of a track of 2000 points";
     }
 }
 
-TEST_F(RecordedTrackTest, WhatTheRecorderHoldsFollowsTheViewNotTheTrack) {
+TEST_F(RecordedTrackTest, TheRecorderHoldsAtMostTwelveBytesAPoint) {
     ScopedClockOverride clock(100000);
     VesselTracker tracker(OwnShipTrackerRegistryKey, map, vessel.get());
     tracker.setLineSettings(everyPosition);
     MovableView view(7.9, 56.1, 1000.0);
     QImage image = blank();
     QPainter painter(&image);
+    const std::size_t empty = tracker.getDrawing().heldBytes();
     // Eastwards out of the view and on for 5000 points.
     for (int fix = 1; fix <= 5000; ++fix) {
         clock.advance(1000);
@@ -157,10 +153,11 @@ TEST_F(RecordedTrackTest, WhatTheRecorderHoldsFollowsTheViewNotTheTrack) {
             ASSERT_TRUE(tracker.paintTrack(painter, view));
         }
     }
-    EXPECT_GE(tracker.getDrawing().getPointCount(), 5000u);
-    EXPECT_LT(tracker.getDrawing().getShapePointCount(), 200u);
-    EXPECT_LT(tracker.getDrawing().heldBytes(), 8u * 1024u) << "5000 points take "
-                                                          << 5000 * sizeof(FastLinePointData) << " bytes";
+    const std::size_t points = tracker.getDrawing().getPointCount();
+    EXPECT_GE(points, 5000u);
+    // The points, and at most one block not yet filled.
+    EXPECT_LE(tracker.getDrawing().heldBytes() - empty, 12 * points + TrackPoints::kLargestBlock * sizeof(TrackPoint) + 512)
+        << points << " points";
 }
 
 TEST_F(RecordedTrackTest, ATargetsTrackInSpeedColoursShowsEachPointsSpeedAtOnce) {

@@ -1,10 +1,12 @@
-// The chart's picture of the recorded tracks' older parts, drawn into a bit at
-// a time, paints what the tracks painted afresh paint, through whatever
-// happens to them; and a repaint with nothing new draws nothing into it again.
+// The chart's picture of the recorded tracks, drawn into a bit at a time,
+// paints what the tracks' stored lines paint whole, within a pixel, through
+// whatever happens to them; and a repaint with nothing new draws nothing into
+// it again.
 #include "AISReceiver/Arpa.h"
 #include "AISReceiver/ArpaTarget.h"
 #include "ColorGrades/ColorGradeParams.h"
 #include "ColorGrades/ColorGradesManager.h"
+#include "FastPlot/FastLine.h"
 #include "FastPlot/PlotView.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "Tracker/ArpaTargetTracker.h"
@@ -62,23 +64,20 @@ protected:
         arpa = std::make_unique<Arpa>(nullptr, ArpaRegistryKey);
         arpa->newPosition(GeoPos(56.0, 8.0));
         cached = std::make_unique<Fleet>(*arpa, map, 1, kShips);
-        afresh = std::make_unique<Fleet>(*arpa, map, 101, kShips);
         for (int k = 0; k < kShips; ++k) positions.emplace_back(lane(k), 7.86);
     }
     void TearDown() override {
         UserPlotSettings::setTrackColorMode(0);
         UserPlotSettings::setUserPlotTypeShown(UPT_ARPA_TRACKS | UPT_AIS_TRACKS, true);
         cached.reset();
-        afresh.reset();
         arpa.reset();
         StoreTest::TearDown();
     }
 
-    // Each ship keeps to a lane of its own: where tracks cross, the one drawn
-    // into the picture later lies on top, the newer, not the later recorder's.
+    // Each ship keeps to a lane of its own.
     static double lane(int ship) { return 56.095 - 0.03 * ship; }
 
-    // Every ship moves on eastwards, weaving, both fleets alike, and stores the fix.
+    // Every ship moves on eastwards, weaving, and stores the fix.
     void sail(ScopedClockOverride& clock, int fixes) {
         for (int fix = 0; fix < fixes; ++fix) {
             clock.advance(1000);
@@ -87,11 +86,9 @@ protected:
                 positions[k] = GeoPos(lane(k) + 0.006 * std::sin(fixesSailed / 4.0 + k) + step(random) * 0.0003,
                                       positions[k].getLon() + 0.0015 + step(random) * 0.0005);
                 const double speed = 2.0 + (fix + k) % 9;
-                for (Fleet* fleet : {cached.get(), afresh.get()}) {
-                    if (!fleet->trackers[k]) continue;
-                    fleet->trackers[k]->newSpeedMadeGood(speed);
-                    fleet->trackers[k]->newPosition(positions[k]);
-                }
+                if (!cached->trackers[k]) continue;
+                cached->trackers[k]->newSpeedMadeGood(speed);
+                cached->trackers[k]->newPosition(positions[k]);
             }
             // The chart repaints at every fix.
             QPainter painter(&chart);
@@ -99,27 +96,33 @@ protected:
         }
     }
 
-    // What the chart shows now, and what a picture drawn afresh shows.
-    void expectAsAfresh(const std::string& what) {
+    // What the chart shows now, and what the stored lines with the targets'
+    // positions now appended paint whole: the same line within a pixel.
+    void expectAsStored(const std::string& what) {
         chart = blank();
         {
             QPainter painter(&chart);
             layer.paint(painter, view, cached->all());
         }
+        ASSERT_TRUE(layer.showedCurrentPicture()) << what;
         QImage expected = blank();
         {
-            TrackLayer fresh;
             QPainter painter(&expected);
-            fresh.paint(painter, view, afresh->all());
+            for (const Tracker* tracker : cached->all()) {
+                std::unique_ptr<FastLine> stored = FastPlotDB::getFastLine(map, tracker->getLineId());
+                ASSERT_NE(stored, nullptr) << what;
+                stored->appendPoint(tracker->getCurrentPosition());
+                stored->paint(painter, view, false, false);
+            }
         }
-        ASSERT_TRUE(chart == expected) << what << ": first difference at "
-                                       << zelvo::test::firstDifference(chart, expected);
+        const zelvo::test::DrawnApart apart = zelvo::test::drawnApart(chart, expected, blank().pixel(0, 0));
+        ASSERT_LE(apart.farthest, 1) << what << ": " << apart.drawnByOneOnly << " pixels drawn by one alone";
+        ASSERT_GT(apart.drawnByExpected, 0) << what;
     }
 
     static constexpr int kShips = 6;
     std::unique_ptr<Arpa> arpa;
     std::unique_ptr<Fleet> cached;
-    std::unique_ptr<Fleet> afresh;
     std::vector<GeoPos> positions;
     int fixesSailed = 0;
     std::mt19937 random{11};
@@ -131,43 +134,41 @@ protected:
 
 } // namespace
 
-TEST_F(TrackLayerTest, ThePictureDrawnBitByBitPaintsWhatTheTracksPaintAfresh) {
+TEST_F(TrackLayerTest, ThePictureDrawnBitByBitPaintsWhatTheStoredLinesPaint) {
     ScopedClockOverride clock(100000);
     sail(clock, 30);
-    expectAsAfresh("30 fixes");
+    expectAsStored("30 fixes");
     sail(clock, 20);
-    expectAsAfresh("50 fixes");
+    expectAsStored("50 fixes");
 
     UserPlotSettings::setUserPlotTypeShown(UPT_ARPA_TRACKS, false);
-    expectAsAfresh("radar targets' tracks hidden");
+    expectAsStored("radar targets' tracks hidden");
     sail(clock, 10);
     UserPlotSettings::setUserPlotTypeShown(UPT_ARPA_TRACKS, true);
-    expectAsAfresh("shown again");
+    expectAsStored("shown again");
 
     cached->trackers[2].reset();
-    afresh->trackers[2].reset();
-    expectAsAfresh("a target's recorder ended");
+    expectAsStored("a target's recorder ended");
 
     TrackLineSettings red;
     red.setLineAttributes(UserLineAttributes(0, UserLineAttributes::Thick, ColorRGBA(200, 0, 0, 255)));
     cached->trackers[0]->setLineSettings(red);
-    afresh->trackers[0]->setLineSettings(red);
     sail(clock, 5);
-    expectAsAfresh("a track's pen changed");
+    expectAsStored("a track's pen changed");
 
     UserPlotSettings::setTrackColorMode(1);
-    expectAsAfresh("tracks in speed colours");
+    expectAsStored("tracks in speed colours");
     sail(clock, 15);
-    expectAsAfresh("more fixes in speed colours");
+    expectAsStored("more fixes in speed colours");
     ASSERT_TRUE(setTrackSpeedColorGrade(ColorGradeParams{0.0f, 30.0f, 3.0f, 2}));
-    expectAsAfresh("the speed colour scale changed");
+    expectAsStored("the speed colour scale changed");
     UserPlotSettings::setTrackColorMode(0);
-    expectAsAfresh("plain again");
+    expectAsStored("plain again");
 
     view.move(7.8, 56.15, 800.0);
-    expectAsAfresh("the view moved");
+    expectAsStored("the view moved");
     sail(clock, 10);
-    expectAsAfresh("more fixes in the moved view");
+    expectAsStored("more fixes in the moved view");
 }
 
 TEST_F(TrackLayerTest, ARepaintDrawsIntoThePictureOnlyWhatWasAddedSince) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 namespace trackertest {
 
@@ -30,6 +31,7 @@ public:
         return left <= west + 300 / scale && right >= west && bottom <= north && top >= north - 200 / scale;
     }
     std::uint64_t getViewSerial() const override { return serial; }
+    std::unique_ptr<PlotView> frozenCopy() const override { return std::make_unique<MovableView>(*this); }
     void move(double westLon, double northLat, double pixelsPerDegree) {
         west = westLon;
         north = northLat;

@@ -1,0 +1,67 @@
+#pragma once
+// Draws a recorded track's points, taken one client pixel at a time, as the
+// stored line is drawn whole (FastLine::paint): a plain track is stroked
+// through its pixels with the line's pen, round joins and flat ends, clipped
+// to the client rectangle grown by 100 pixels; a coloured one is drawn a
+// segment at a time, each shading from one end's colour to the other's.
+//
+// Only what adds no pixel is left out: a point on the pixel of the point
+// before it (a coloured track keeps its value for the next segment) and
+// segments that lie beyond the clip rectangle. So a track drawn in pieces,
+// a piece at each paint, covers the pixels of the track drawn whole: where a
+// piece takes up the line from the one before, it draws the round join there.
+#include "ColorGrades/ColorGradient.h"
+
+#include <QPen>
+#include <QPoint>
+#include <QPolygonF>
+#include <QRect>
+
+#include <optional>
+
+class QPainter;
+
+class TrackStroke {
+public:
+    // Where the drawing of a track has got to.
+    struct End {
+        bool any = false;
+        QPoint last;
+        float lastValue = 0.0f;
+        // A segment drawn so far ends whole at `last`: the next one joins it.
+        bool joined = false;
+        // The first pixel inside the client rectangle, where the note marker stands.
+        std::optional<QPoint> notePixel;
+    };
+
+    // colourMode 0 draws with the pen; 1 and 2 in the grade's colours, the
+    // pen's width (the grade is the caller's, used on this thread only).
+    TrackStroke(const QRect& clientRect, const QPen& pen, int colourMode, ColorGradient& grade);
+
+    // Draws on from `end` (updated) through the points; flush() draws what is
+    // still held.
+    void add(QPainter& painter, End& end, const QPoint& pixel, float value);
+    void flush(QPainter& painter);
+    // The last segment to the position now, drawn live: the latest position
+    // carries no value.
+    void addLatest(QPainter& painter, const End& end, const QPoint& pixel);
+
+    int getSegmentsDrawn() const { return segmentsDrawn; }
+
+private:
+    QColor colourOf(float value);
+    void addPlain(QPainter& painter, End& end, const QPoint& pixel);
+    void addColoured(QPainter& painter, End& end, const QPoint& pixel, float value);
+
+    QRect clientArea;
+    QRect clip;
+    QPen pen;
+    QPen joinPen;
+    int colourMode;
+    ColorGradient& grade;
+    // The run of the plain line being gathered, and whether it takes up a
+    // line drawn before (its first point is then a join).
+    QPolygonF run;
+    bool runJoins = false;
+    int segmentsDrawn = 0;
+};

@@ -1,0 +1,238 @@
+// The chart's picture of the recorded tracks draws each track where the ship
+// went: as its stored line with the position now appended is drawn whole,
+// within a pixel, however long the track, however it lies, in whatever
+// colours, in every view the chart moves or zooms to and after the program
+// starts again. Drawn aside, a picture of a moved view replaces the last one,
+// shown moved meanwhile, once it is done.
+#include "AISReceiver/Arpa.h"
+#include "AISReceiver/ArpaTarget.h"
+#include "ColorGrades/ColorGradeParams.h"
+#include "ColorGrades/ColorGradesManager.h"
+#include "FastPlot/FastLine.h"
+#include "FastPlot/UserPlotSettings.h"
+#include "Tracker/ArpaTargetTracker.h"
+#include "Tracker/TrackLayer.h"
+#include "TrackerTestSupport.h"
+#include "TrackerViewSupport.h"
+#include "platform/Clock.h"
+#include "support/ImageDifference.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace trackertest;
+using zelvo::platform::ScopedClockOverride;
+
+namespace {
+
+constexpr double kLat = 56.0;
+constexpr double kLon = 8.0;
+// 2,500 pixels a degree: the station's 0.08 degrees fill the 300 x 200 view.
+constexpr double kScale = 2500.0;
+
+class TrackPictureTest : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        UserPlotSettings::setTransparencyPercent(40);
+        UserPlotSettings::setUserPlotTypeShown(UPT_ARPA_TRACKS | UPT_AIS_TRACKS, true);
+        // Blue to red from 0 to 15 knots; a speed that is no number is red.
+        ASSERT_TRUE(setTrackSpeedColorGrade(ColorGradeParams{0.0f, 15.0f, 2.0f, 1}));
+        arpa = std::make_unique<Arpa>(nullptr, ArpaRegistryKey);
+        arpa->newPosition(GeoPos(kLat, kLon));
+    }
+    void TearDown() override {
+        trackers.clear();
+        targets.clear();
+        arpa.reset();
+        UserPlotSettings::setTrackColorMode(0);
+        StoreTest::TearDown();
+    }
+
+    ArpaTargetTracker& addShip(int width) {
+        targets.push_back(std::make_unique<ArpaTarget>(static_cast<int>(targets.size()) + 1, arpa.get()));
+        targets.back()->targetType = ArpaTarget::AISTarget;
+        trackers.push_back(std::make_unique<ArpaTargetTracker>(ArpaTrackerRegistryKey, map, targets.back().get()));
+        TrackLineSettings everyFix;
+        everyFix.setSeconds(0);
+        everyFix.setFathoms(0);
+        everyFix.setLineAttributes(UserLineAttributes(0, width, ColorRGBA(0, 0, 200, 255)));
+        trackers.back()->setLineSettings(everyFix);
+        return *trackers.back();
+    }
+    std::vector<Tracker*> all() const {
+        std::vector<Tracker*> list;
+        for (const auto& tracker : trackers) list.push_back(tracker.get());
+        return list;
+    }
+
+    QImage paint(TrackLayer& layer, const PlotView& view) {
+        QImage chart = blank();
+        QPainter painter(&chart);
+        layer.paint(painter, view, all());
+        return chart;
+    }
+    // What the stored lines with the positions now appended paint whole.
+    QImage stored(const PlotView& view) {
+        QImage expected = blank();
+        QPainter painter(&expected);
+        for (const auto& tracker : trackers) {
+            std::unique_ptr<FastLine> line = FastPlotDB::getFastLine(map, tracker->getLineId());
+            EXPECT_NE(line, nullptr);
+            if (!line) continue;
+            line->appendPoint(tracker->getCurrentPosition());
+            line->paint(painter, view, false, false);
+        }
+        return expected;
+    }
+    // The chart draws the stored lines within a pixel: a pixel drawn by one
+    // of them alone lies next to one the other draws.
+    void expectAsStored(const QImage& chart, const PlotView& view, const std::string& what) {
+        const QImage expected = stored(view);
+        const zelvo::test::DrawnApart apart = zelvo::test::drawnApart(chart, expected, blank().pixel(0, 0));
+        EXPECT_LE(apart.farthest, 1) << what << ": " << apart.drawnByOneOnly << " pixels drawn by one alone";
+        EXPECT_GT(apart.drawnByExpected, 200) << what << ": the tracks are in the view";
+    }
+
+    std::unique_ptr<Arpa> arpa;
+    std::vector<std::unique_ptr<ArpaTarget>> targets;
+    std::vector<std::unique_ptr<ArpaTargetTracker>> trackers;
+};
+
+// How a ship on station sails and what it reports.
+struct Station {
+    const char* what;
+    int colourMode;
+    int width;
+    // Out of the view and back every few fixes.
+    bool inAndOut;
+    bool nanSpeeds;
+};
+
+// The k-th fix of a ship searching an area to and fro, a fix every 10 s: legs
+// of 275 pixels 6 pixels apart, weaving, each pass 3 pixels beside the last,
+// so that the lines lie apart on the chart. In and out: every 50 fixes it
+// leaves the view for three.
+GeoPos stationFix(std::mt19937& random, int k, bool inAndOut) {
+    std::normal_distribution<double> noise(0.0, 0.3 / kScale);
+    if (inAndOut && k % 50 >= 47) return GeoPos(kLat + 0.2 + noise(random), kLon + 0.01 * (k % 50 - 47));
+    const int leg = k / 72;
+    double along = (k % 72) / 71.0;
+    if (leg % 2 == 1) along = 1.0 - along;
+    const double pixelsDown = 6.0 * (leg % 19) + 3.0 * ((leg / 19) % 2) + 3.0 * std::sin(along * 2.0 * M_PI * 7.0);
+    return GeoPos(kLat + 0.03 - pixelsDown / kScale + noise(random), kLon - 0.055 + along * 0.11 + noise(random));
+}
+
+} // namespace
+
+TEST_F(TrackPictureTest, AShipOnStationForHoursIsDrawnWhereItWentInEveryViewAndAfterARestart) {
+    const Station stations[] = {
+        {"plain, thin", 0, UserLineAttributes::Thin, false, false},
+        {"plain, thick", 0, UserLineAttributes::Thick, false, false},
+        {"speed colours", 1, UserLineAttributes::Medium, false, false},
+        {"speed colours, in and out of the view", 1, UserLineAttributes::Medium, true, false},
+        {"speed colours, speeds not a number", 1, UserLineAttributes::Thin, false, true},
+        {"plain, in and out of the view", 0, UserLineAttributes::Medium, true, false},
+    };
+    for (const Station& station : stations) {
+        SCOPED_TRACE(station.what);
+        ScopedClockOverride clock(100000);
+        UserPlotSettings::setTrackColorMode(station.colourMode);
+        ArpaTargetTracker& ship = addShip(station.width);
+        std::mt19937 random(5);
+        MovableView view(kLon - 0.06, kLat + 0.04, kScale);
+        TrackLayer layer;
+        // Four hours, the chart painted at every fifth fix.
+        for (int k = 0; k < 1440; ++k) {
+            clock.advance(10000);
+            ship.newSpeedMadeGood(station.nanSpeeds ? std::numeric_limits<double>::quiet_NaN() : 1.0 + k % 13);
+            ship.newPosition(stationFix(random, k, station.inAndOut));
+            if (k % 5 == 0) paint(layer, view);
+        }
+        ASSERT_GE(ship.getDrawing().getPointCount(), 1440u);
+        expectAsStored(paint(layer, view), view, "four hours recorded");
+        view.move(kLon - 0.06 + 10.0 / kScale, kLat + 0.04, kScale);
+        expectAsStored(paint(layer, view), view, "panned 10 pixels");
+        view.move(kLon - 0.03, kLat + 0.02, 2.0 * kScale);
+        expectAsStored(paint(layer, view), view, "zoomed in");
+        view.move(kLon - 0.12, kLat + 0.08, kScale / 2.0);
+        expectAsStored(paint(layer, view), view, "zoomed out");
+        // The program starts again: the recorder reads its stored line.
+        view.move(kLon - 0.06, kLat + 0.04, kScale);
+        ship.setLineSettings(ship.getLineSettings());
+        TrackLayer started;
+        expectAsStored(paint(started, view), view, "after a restart");
+        trackers.clear();
+        targets.clear();
+    }
+}
+
+TEST_F(TrackPictureTest, AfterAPanTheChartShowsTheLastPictureMovedUntilTheWholeOneIsDrawnAside) {
+    ScopedClockOverride clock(100000);
+    std::mt19937 random(9);
+    for (int ship = 0; ship < 3; ++ship) addShip(UserLineAttributes::Medium);
+    for (int k = 0; k < 1000; ++k) {
+        clock.advance(10000);
+        for (std::size_t ship = 0; ship < trackers.size(); ++ship)
+            trackers[ship]->newPosition(stationFix(random, k + 400 * static_cast<int>(ship), false));
+    }
+    std::mutex mutex;
+    std::condition_variable ready;
+    int picturesReady = 0;
+    TrackLayer layer;
+    layer.drawAside([&] {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            ++picturesReady;
+        }
+        ready.notify_all();
+    });
+    MovableView view(kLon - 0.06, kLat + 0.04, kScale);
+    // Paints as the chart does when told a picture is ready, until it shows it.
+    const auto paintUntilWhole = [&](const std::string& what) {
+        QImage chart = paint(layer, view);
+        for (int waited = 0; !layer.showedCurrentPicture(); ++waited) {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                ASSERT_TRUE(ready.wait_for(lock, std::chrono::seconds(60), [&] { return picturesReady > 0; }))
+                    << what << ": no picture drawn";
+                picturesReady = 0;
+            }
+            chart = paint(layer, view);
+            ASSERT_LT(waited, 2) << what << ": the picture drawn is not shown";
+        }
+        expectAsStored(chart, view, what);
+    };
+    paintUntilWhole("the first paint");
+
+    // Moved by whole pixels, the last picture moved is the tracks within a pixel.
+    view.move(kLon - 0.06 + 12.0 / kScale, kLat + 0.04 - 7.0 / kScale, kScale);
+    const QImage moved = paint(layer, view);
+    if (!layer.showedCurrentPicture()) expectAsStored(moved, view, "the last picture moved");
+    paintUntilWhole("panned");
+
+    // A view left before its picture is done: the picture of the view now is shown.
+    view.move(kLon - 0.03, kLat + 0.02, 2.0 * kScale);
+    paint(layer, view);
+    view.move(kLon - 0.05, kLat + 0.03, 1.5 * kScale);
+    paintUntilWhole("zoomed twice");
+
+    // Points recorded since are drawn into the picture.
+    for (int k = 0; k < 20; ++k) {
+        clock.advance(10000);
+        for (std::size_t ship = 0; ship < trackers.size(); ++ship)
+            trackers[ship]->newPosition(stationFix(random, 1000 + k + 400 * static_cast<int>(ship), false));
+    }
+    paintUntilWhole("twenty more fixes");
+}
