@@ -2,7 +2,9 @@
 // it is converted into a route: 20, 50 and 100 loops at a spacing of 0.1 nm,
 // the datum in the middle of a 1600 x 900 chart at 1:20,000 (a pattern far
 // larger than the view) and at 1:200,000 (all of it in the view); and 20 loops
-// 1 nm apart at 1:20,000.
+// 1 nm apart at 1:20,000. And the patterns made a route, drawn as a route's
+// line (3 px, solid, round joins).
+#include "FastPlot/FastLine.h"
 #include "FastPlot/PlotView.h"
 #include "Sar/SARExpandingSquare.h"
 #include "support/BenchEnv.h"
@@ -55,7 +57,31 @@ void BM_SearchPatternRepaint(benchmark::State& state) { repaint(state, 0.1); }
 // A realistic square: 1 nm apart, legs thousands of pixels long.
 void BM_WideSearchPatternRepaint(benchmark::State& state) { repaint(state, 1.0); }
 
+// The same pattern made a route: one repaint of the route's line (its labels
+// and limits aside).
+void BM_SearchRouteRepaint(benchmark::State& state) {
+    zelvo::bench::benchFolder();
+    zelvo::bench::startOffscreenApplication("SarBench", false);
+    SARExpandingSquare pattern(Datum, 0.1, static_cast<std::uint32_t>(state.range(0)), 0.0);
+    FastLine route;
+    route.setId(1);
+    route.setLineType(LINE_TYPE_ROUTE);
+    for (const GeoPos& point : pattern.getLegs()) route.appendPointData(FastLinePointData(point));
+    const LinearView view(static_cast<double>(state.range(1)));
+    QImage chart(Width, Height, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        chart.fill(Qt::transparent);
+        QPainter painter(&chart);
+        route.paint(painter, view, false, true);
+    }
+}
+
 } // namespace
+
+BENCHMARK(BM_SearchRouteRepaint)
+    ->ArgNames({"loops", "scale"})
+    ->ArgsProduct({{20, 100}, {20000, 200000}})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_WideSearchPatternRepaint)->ArgNames({"loops", "scale"})->Args({20, 20000})->Unit(benchmark::kMillisecond);
 

@@ -6,11 +6,10 @@
 #include "RouteManager/RouteManager.h"
 
 #include <QPainter>
-#include <QPainterPath>
+#include <QLineF>
 #include <QPen>
 
 #include <algorithm>
-#include <vector>
 
 SARPattern::SARPattern(std::int32_t kind) : kind(kind) {}
 
@@ -51,36 +50,27 @@ void SARPattern::paintLegs(QPainter& painter, const PlotView& view) {
     ensureLegs();
     if (!legs.empty()) {
         constexpr int PenWidth = 3;
-        const QPen pen(QColor(255, 0, 0, 255), PenWidth);
+        QPen pen(QColor(255, 0, 0, 255), PenWidth);
+        pen.setCapStyle(Qt::SquareCap);
         // A pattern of many loops at a large scale reaches far beyond the view,
-        // and stroking all of it holds the chart for seconds. Only the legs that
-        // come within the pen's reach of the view are drawn, with the leg before
-        // and after each (so that every corner near the view is joined as in
-        // the whole track), whole (a leg cut short would change its direction by
-        // the rounding) and as one path: the view gets the pixels of the whole
-        // track.
+        // and stroking all of it holds the chart for seconds; stroking many
+        // nearby legs as one path costs hundreds of milliseconds more in the
+        // outline's crossings. Each leg is its own line (the square caps close
+        // the corners), and only the legs that come within the pen's reach of
+        // the view are drawn, whole (a leg cut short would change its direction
+        // by the rounding): the view gets the pixels of the whole track drawn
+        // leg by leg.
         const double reach = PenWidth + 2.0;
         const QRectF near = QRectF(view.getClientRect()).adjusted(-reach, -reach, reach, reach);
-        std::vector<QPointF> points;
-        points.reserve(legs.size());
-        for (const GeoPos& point : legs) points.push_back(QPointF(view.geo2Client(point)));
-        // Whether the leg from point i - 1 to point i comes near the view.
-        std::vector<bool> nearView(points.size(), false);
-        for (std::size_t i = 1; i < points.size(); ++i) nearView[i] = reaches(points[i - 1], points[i], near);
-        QPainterPath path;
-        bool drawing = false;
-        for (std::size_t i = 1; i < points.size(); ++i) {
-            const bool drawn = nearView[i] || nearView[i - 1] || (i + 1 < points.size() && nearView[i + 1]);
-            if (drawn) {
-                if (!drawing) path.moveTo(points[i - 1]);
-                path.lineTo(points[i]);
-            }
-            drawing = drawn;
-        }
         painter.save();
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
-        painter.drawPath(path);
+        QPointF from(view.geo2Client(legs.front()));
+        for (std::size_t i = 1; i < legs.size(); ++i) {
+            const QPointF to(view.geo2Client(legs[i]));
+            if (reaches(from, to, near)) painter.drawLine(QLineF(from, to));
+            from = to;
+        }
         painter.restore();
     }
     if (beingEdited) paintEditHandles(painter, view);

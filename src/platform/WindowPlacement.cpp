@@ -490,6 +490,56 @@ public:
             double slope, constant;
         };
         std::vector<Rate> rates;
+        // What the pieces of edges wholly left of the area's columns add to
+        // each whole row (to all columns: sign * x at the row's middle, A + B *
+        // row) and those wholly right of them (to the slope of the last
+        // column), as differences over the rows: a turned route has thousands
+        // of long aslant edges, most of each off the chart's sides.
+        std::vector<double> leftA(static_cast<std::size_t>(rows) + 1, 0.0), leftB(leftA.size(), 0.0),
+            rightSlope(leftA.size(), 0.0);
+        const double firstColumn = left, lastColumn = left + columns - 1.0;
+        const auto addAslant = [&](const QPointF& upper, const QPointF& lower, double sign, const auto& add) {
+            const double run = (lower.x() - upper.x()) / (lower.y() - upper.y());
+            const auto yAt = [&](double x) { return upper.y() + (x - upper.x()) / run; };
+            std::array<double, 4> cuts{upper.y(), lower.y(), lower.y(), lower.y()};
+            std::size_t count = 1;
+            for (const double x : {firstColumn, lastColumn}) {
+                const double y = yAt(x);
+                if (y > upper.y() && y < lower.y()) cuts[count++] = y;
+            }
+            if (count == 3 && cuts[2] < cuts[1]) std::swap(cuts[1], cuts[2]);
+            cuts[count] = lower.y();
+            const auto xAt = [&](double y) { return upper.x() + run * (y - upper.y()); };
+            for (std::size_t k = 0; k < count; ++k) {
+                const double y0 = cuts[k], y1 = cuts[k + 1];
+                if (!(y1 > y0)) continue;
+                const QPointF a = k == 0 ? upper : QPointF(xAt(y0), y0);
+                const QPointF b = k + 1 == count ? lower : QPointF(xAt(y1), y1);
+                const double middle = (a.x() + b.x()) / 2.0;
+                const bool leftOff = std::max(a.x(), b.x()) <= firstColumn && middle < firstColumn;
+                const bool rightOff = std::min(a.x(), b.x()) >= lastColumn && middle > lastColumn;
+                const double firstWhole = std::ceil(y0), endWhole = std::floor(y1);
+                if (!(leftOff || rightOff) || !(firstWhole < endWhole)) {
+                    add(a, b);
+                    continue;
+                }
+                add(a, QPointF(xAt(firstWhole), firstWhole));
+                add(QPointF(xAt(endWhole), endWhole), b);
+                const int from = static_cast<int>(std::clamp(firstWhole - top, 0.0, double(rows)));
+                const int to = static_cast<int>(std::clamp(endWhole - top, 0.0, double(rows)));
+                if (from >= to) continue;
+                if (leftOff) {
+                    const double a0 = sign * (upper.x() + run * (top + 0.5 - upper.y())), b0 = sign * run;
+                    leftA[static_cast<std::size_t>(from)] += a0;
+                    leftA[static_cast<std::size_t>(to)] -= a0;
+                    leftB[static_cast<std::size_t>(from)] += b0;
+                    leftB[static_cast<std::size_t>(to)] -= b0;
+                } else {
+                    rightSlope[static_cast<std::size_t>(from)] += sign;
+                    rightSlope[static_cast<std::size_t>(to)] -= sign;
+                }
+            }
+        };
         for (const BandShape& band : bands) {
             const Corners& c = band.corners;
             double twice = 0.0;
@@ -509,7 +559,11 @@ public:
                     if (edge.firstRow < edge.endRow) edges.push_back(edge);
                 };
                 const double firstWhole = std::ceil(whole.upper.y()), endWhole = std::floor(whole.lower.y());
-                if (whole.upper.x() != whole.lower.x() || !(firstWhole < endWhole)) {
+                if (whole.upper.x() != whole.lower.x()) {
+                    addAslant(whole.upper, whole.lower, whole.sign, add);
+                    continue;
+                }
+                if (!(firstWhole < endWhole)) {
                     add(whole.upper, whole.lower);
                     continue;
                 }
@@ -541,7 +595,13 @@ public:
             if (keptRows[j]) lastKept = static_cast<int>(j);
         std::vector<const Edge*> active;
         std::size_t next = 0;
+        double leftRunA = 0.0, leftRunB = 0.0, rightRun = 0.0;
         for (int j = 0; j < lastKept; ++j) {
+            leftRunA += leftA[static_cast<std::size_t>(j)];
+            leftRunB += leftB[static_cast<std::size_t>(j)];
+            rightRun += rightSlope[static_cast<std::size_t>(j)];
+            constantAt[0] += leftRunA + leftRunB * j;
+            slopeAt[static_cast<std::size_t>(columns - 1)] += rightRun;
             while (next < edges.size() && edges[next].firstRow <= j) active.push_back(&edges[next++]);
             std::erase_if(active, [j](const Edge* edge) { return edge->endRow <= j; });
             const double rowTop = top + j, rowBottom = rowTop + 1.0;

@@ -14,7 +14,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
-#include <QPolygon>
 
 #include <gtest/gtest.h>
 
@@ -348,17 +347,20 @@ TEST(SARRouteTest, StartsAtTheDatumAndSailsEveryLegFromAnywhere) {
 
 namespace {
 
-// The search track as it was always drawn: all of it, one polyline.
+// All of the search track, leg by leg in order, each leg a line of its own
+// with square caps.
 QImage wholeTrack(SARExpandingSquare& pattern, const PlotView& view) {
     const QRect client = view.getClientRect();
     QImage image(client.width(), client.height(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QPolygon polyline;
-    for (const GeoPos& point : pattern.getLegs()) polyline << view.geo2Client(point);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(QPen(QColor(255, 0, 0, 255), 3));
-    painter.drawPolyline(polyline);
+    QPen pen(QColor(255, 0, 0, 255), 3);
+    pen.setCapStyle(Qt::SquareCap);
+    painter.setPen(pen);
+    const std::vector<GeoPos>& legs = pattern.getLegs();
+    for (std::size_t i = 1; i < legs.size(); ++i)
+        painter.drawLine(QLineF(QPointF(view.geo2Client(legs[i - 1])), QPointF(view.geo2Client(legs[i]))));
     return image;
 }
 
