@@ -284,6 +284,8 @@ TEST_F(KernelTest, WindowsOpenedWithNothingStoredOpenInTheChartClearOfItsMiddleA
     std::vector<RECT> opened;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // Each command is a toggle: a window already open at the start would close.
+        ASSERT_EQ(c.window(), nullptr);
         c.open();
         processEvents();
         const QWidget* window = c.window();

@@ -18,6 +18,14 @@ public:
         if (m_reset) m_reset();
     }
 
+    // Some singletons write what they hold into the store as they go (the route
+    // sailing state does): they go with the test that made them, so that what
+    // they write lands in that test's store, which is emptied before the next
+    // test, and not in the next test's store after it was emptied.
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        if (m_reset) m_reset();
+    }
+
 private:
     std::function<void()> m_reset;
 };

@@ -8,7 +8,8 @@
 namespace zelvo::test {
 
 // Before every test: empties the settings store, then runs `reset` (dropping the
-// singletons that read it). Returns true, so it can initialise a namespace-scope flag.
+// singletons that read it). After every test runs `reset` too, before the store
+// is emptied for the next one. Returns true, so it can initialise a namespace-scope flag.
 bool resetBeforeEachTest(std::function<void()> reset);
 
 } // namespace zelvo::test
