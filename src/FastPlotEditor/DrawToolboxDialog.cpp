@@ -3,6 +3,7 @@
 #include "GuiUtility/APIUtility.h"
 #include "ZelvoDialog/LanguageTexts.h"
 #include "platform/KeyCodes.h"
+#include "platform/X11WindowManager.h"
 #include "platform/dialogs/BitmapResources.h"
 
 #include <QApplication>
@@ -10,6 +11,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 using namespace zelvo::platform;
 
@@ -163,10 +166,16 @@ void DrawToolboxDialog::layoutButtons() {
         w = first->width();
         h = first->height();
     }
+    // KWin refuses every move of a window whose title bar is narrower than the
+    // 100 pixels it keeps visible on the screen: there the toolbox is as wide as
+    // that, its buttons in the middle.
+    constexpr int KWinMovableWidth = 100;
+    const int width = x11WindowManagerName() == "KWin" ? std::max(2 * w, KWinMovableWidth) : 2 * w;
+    const int left = (width - 2 * w) / 2;
     for (const Button& b : buttons())
-        if (QWidget* button = item(b.id)) button->setGeometry(b.column * w, b.row * h, w, h);
+        if (QWidget* button = item(b.id)) button->setGeometry(left + b.column * w, b.row * h, w, h);
     const QPoint at = window()->pos();
-    window()->setFixedSize(2 * w, 12 * h);
+    window()->setFixedSize(width, 12 * h);
     // A toolbox that has no place yet keeps none.
     if (window()->testAttribute(Qt::WA_Moved)) window()->move(at);
     if (focus) focus->setFocus();

@@ -703,9 +703,6 @@ TEST_P(OwnedWindowsScreenTest, WindowsTheProgramPlacedLieInsideTheWorkAreaAndGoW
 
 // The draw toolbox dragged by its title bar goes where the navigator lets go of it.
 TEST_P(OwnedWindowsScreenTest, TheToolboxDraggedByItsTitleBarMoves) {
-    if (GetParam() == Desktop::KWin)
-        GTEST_SKIP() << "open fault: on the toolbox, narrower than kwin's title bar buttons, no part of the title "
-                        "bar moves it";
     prepareShipWithoutFix();
     XDisplay display(1920, 1080, GetParam());
     Plotter plotter(&display);
