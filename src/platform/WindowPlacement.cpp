@@ -420,28 +420,36 @@ double areaInside(const Corners& polygon, const QRectF& rect) {
     return std::abs(twice) / 2.0;
 }
 
-// How far the point lies outside the band; 0 inside.
-double distanceFrom(const ClearBand& band, const QPointF& point) {
-    const auto [along, length] = axisOf(band);
-    const QPointF p = point - band.from;
-    const double t = p.x() * along.x() + p.y() * along.y();
-    const double n = p.y() * along.x() - p.x() * along.y();
-    const double beyond = std::max({0.0, -band.halfWidth - t, t - length - band.halfWidth});
-    return std::hypot(beyond, std::max(0.0, std::abs(n) - band.halfWidth));
-}
-
 // A band as the search for a place sees it: its corners and the rectangle
-// round them.
+// round them, and its axis.
 struct BandShape {
     Corners corners;
     double minX, maxX, minY, maxY;
+    QPointF from, along;
+    double length, halfWidth;
 };
 
 BandShape shapeOf(const ClearBand& band) {
     const Corners corners = cornersOf(band);
     const auto [minX, maxX] = std::minmax({corners[0].x(), corners[1].x(), corners[2].x(), corners[3].x()});
     const auto [minY, maxY] = std::minmax({corners[0].y(), corners[1].y(), corners[2].y(), corners[3].y()});
-    return {corners, minX, maxX, minY, maxY};
+    const auto [along, length] = axisOf(band);
+    return {corners, minX, maxX, minY, maxY, band.from, along, length, band.halfWidth};
+}
+
+// How far the point lies outside the band along it and across it; 0 inside.
+std::pair<double, double> offsetsFrom(const BandShape& band, const QPointF& point) {
+    const QPointF p = point - band.from;
+    const double t = p.x() * band.along.x() + p.y() * band.along.y();
+    const double n = p.y() * band.along.x() - p.x() * band.along.y();
+    const double beyond = std::max({0.0, -band.halfWidth - t, t - band.length - band.halfWidth});
+    return {beyond, std::max(0.0, std::abs(n) - band.halfWidth)};
+}
+
+// How far the point lies outside the band; 0 inside.
+double distanceFrom(const BandShape& band, const QPointF& point) {
+    const auto [beyond, aside] = offsetsFrom(band, point);
+    return std::hypot(beyond, aside);
 }
 
 // The bands' area summed over any rectangle of whole pixels in the area, each
@@ -618,10 +626,12 @@ public:
                 const auto [leftEnd, firstRight] = columnsOf(low, high);
                 if (firstRight < columns) constantAt[firstRight] += dy * (x0 + x1) / 2.0;
                 if (leftEnd >= 0) slopeAt[leftEnd] += dy;
+                // A column X in between gets dy (X - (X - low)^2 / 2 (high - low)):
+                // one division for the piece, not one per column.
+                const double bend = dy / (2.0 * (high - low));
                 for (int i = std::max(leftEnd + 1, 0); i < firstRight; ++i) {
-                    const double X = left + i;
-                    const double share = (X - low) / (high - low);
-                    between[i] += dy * (share * (low + X) / 2.0 + (1.0 - share) * X);
+                    const double X = left + i, past = X - low;
+                    between[i] += dy * X - bend * past * past;
                 }
             }
             if (keptAt[j + 1] < 0) continue;
@@ -820,7 +830,7 @@ QRect clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClea
             }
             const bool bestIsClear = best && bestScore.onBands == 0 && bestScore.onWindows == 0;
             if (bestIsClear && !bands.empty()) {
-                const double distance = distanceFrom(keepClear[lastNearest], centre);
+                const double distance = distanceFrom(bands[lastNearest], centre);
                 const auto nearer = [&](double shift) {
                     return distance + shift + DistanceSlack < bestScore.clearance;
                 };
@@ -885,7 +895,12 @@ QRect clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClea
             // all; the minimum does not depend on the order.
             bool settled = false;
             const auto measure = [&](std::size_t i) {
-                const double distance = distanceFrom(keepClear[i], centre);
+                // Squares settle most bands: one plainly farther than the
+                // nearest so far is not measured to the last bit.
+                const auto [beyond, aside] = offsetsFrom(bands[i], centre);
+                const double reach = clearance * (1.0 + 1e-9) + DistanceSlack;
+                if (beyond * beyond + aside * aside > reach * reach) return;
+                const double distance = std::hypot(beyond, aside);
                 if (distance < clearance) {
                     clearance = distance;
                     nearest = i;
@@ -901,7 +916,16 @@ QRect clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClea
                     centre.y() <= band.maxY)
                     measure(rowBands[k]);
             }
-            for (std::size_t i = 0; i < bands.size() && !settled; ++i) measure(i);
+            // A band lies no nearer than the rectangle round it: one farther
+            // than the nearest so far is passed by without measuring.
+            for (std::size_t i = 0; i < bands.size() && !settled; ++i) {
+                const BandShape& band = bands[i];
+                const double outX = std::max({0.0, band.minX - centre.x(), centre.x() - band.maxX});
+                const double outY = std::max({0.0, band.minY - centre.y(), centre.y() - band.maxY});
+                const double bound = clearance + DistanceSlack;
+                if (outX > bound || outY > bound || outX * outX + outY * outY > bound * bound) continue;
+                measure(i);
+            }
             lastNearest = nearest;
             if (nearer) continue;
             const PlaceScore score{roundedBands, onWindows, clearance, {row.rank, columns[column - 1].rank}};
