@@ -464,17 +464,22 @@ class CoverTable {
 public:
     static constexpr double Slack = 0.25;
 
-    // Keeps the rows of corners at the given offsets from the area's top.
-    CoverTable(const std::vector<BandShape>& bands, const QRect& area, const std::vector<bool>& keptRows)
-        : left(area.left()), top(area.top()), columns(area.width() + 1), keptAt(keptRows.size(), -1) {
+    // Keeps the corners in the rows and columns at the given offsets from the
+    // area's top left: only the places' corners are ever looked up, and
+    // writing all a million would cost more than working them out.
+    CoverTable(const std::vector<BandShape>& bands, const QRect& area, const std::vector<bool>& keptRows,
+               const std::vector<bool>& keptColumns)
+        : left(area.left()), top(area.top()), columns(area.width() + 1), keptAt(keptRows.size(), -1),
+          columnAt(keptColumns.size(), -1) {
         const int rows = area.height();
         int kept = 0;
         for (std::size_t j = 0; j < keptRows.size(); ++j)
             if (keptRows[j]) keptAt[j] = kept++;
-        // Every kept row is written below but the top one, which holds no area:
-        // the table is not cleared first, it may hold a million values.
-        table.reset(new double[static_cast<std::size_t>(kept) * columns]);
-        if (keptAt[0] >= 0) std::fill_n(table.get() + static_cast<std::ptrdiff_t>(keptAt[0]) * columns, columns, 0.0);
+        for (std::size_t i = 0; i < keptColumns.size(); ++i)
+            if (keptColumns[i]) columnAt[i] = stride++;
+        // Every kept row is written below but the top one, which holds no area.
+        table.reset(new double[static_cast<std::size_t>(kept) * stride]);
+        if (keptAt[0] >= 0) std::fill_n(table.get() + static_cast<std::ptrdiff_t>(keptAt[0]) * stride, stride, 0.0);
 
         struct Edge {
             QPointF upper, lower;  // upper.y() < lower.y()
@@ -595,7 +600,7 @@ public:
         // left of an edge, a constant for those right of it, single values in
         // between. A kept row of the table is made from them.
         std::vector<double> slopeAt(columns, 0.0), constantAt(columns, 0.0), between(columns, 0.0);
-        std::vector<double> slopeFixed(columns, 0.0), slopePerRow(columns, 0.0), constantFixed(columns, 0.0),
+        std::vector<double> sloped(columns, 0.0), slopeFixed(columns, 0.0), slopePerRow(columns, 0.0), constantFixed(columns, 0.0),
             constantPerRow(columns, 0.0);
         std::size_t nextRate = 0;
         int lastKept = 0;
@@ -649,16 +654,16 @@ public:
                     constantFixed[rate.at.firstRight] -= rate.constant * rate.row;
                 }
             }
-            double* row = table.get() + static_cast<std::ptrdiff_t>(keptAt[j + 1]) * columns;
+            double* row = table.get() + static_cast<std::ptrdiff_t>(keptAt[j + 1]) * stride;
             double slope = 0.0;
             for (int i = columns - 1; i >= 0; --i) {
                 slope += slopeAt[i] + slopeFixed[i] + rowsSoFar * slopePerRow[i];
-                row[i] = slope * (left + i);
+                sloped[i] = slope * (left + i);
             }
             double constant = 0.0;
             for (int i = 0; i < columns; ++i) {
                 constant += constantAt[i] + constantFixed[i] + rowsSoFar * constantPerRow[i];
-                row[i] += constant + between[i];
+                if (columnAt[i] >= 0) row[columnAt[i]] = sloped[i] + (constant + between[i]);
             }
         }
     }
@@ -667,17 +672,17 @@ public:
     double areaIn(int x, int y, int width, int height) const {
         const double* upper = rowAt(y - top);
         const double* lower = rowAt(y + height - top);
-        const int a = x - left, b = x + width - left;
+        const int a = columnAt[x - left], b = columnAt[x + width - left];
         return (lower[b] - lower[a]) - (upper[b] - upper[a]);
     }
 
 private:
     const double* rowAt(int offset) const {
-        return keptAt[offset] < 0 ? nullptr : table.get() + static_cast<std::ptrdiff_t>(keptAt[offset]) * columns;
+        return keptAt[offset] < 0 ? nullptr : table.get() + static_cast<std::ptrdiff_t>(keptAt[offset]) * stride;
     }
 
-    int left, top, columns;
-    std::vector<int> keptAt;
+    int left, top, columns, stride = 0;
+    std::vector<int> keptAt, columnAt;
     std::unique_ptr<double[]> table;
 };
 
@@ -786,7 +791,12 @@ QRect clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClea
             keptRows[static_cast<std::size_t>(row.value - top)] = true;
             keptRows[static_cast<std::size_t>(row.value + height - top)] = true;
         }
-        cover.emplace(bands, area, keptRows);
+        std::vector<bool> keptColumns(static_cast<std::size_t>(area.width()) + 1, false);
+        for (const Candidate& column : columns) {
+            keptColumns[static_cast<std::size_t>(column.value - left)] = true;
+            keptColumns[static_cast<std::size_t>(column.value + width - left)] = true;
+        }
+        cover.emplace(bands, area, keptRows, keptColumns);
         double least = std::numeric_limits<double>::infinity();
         for (const Candidate& row : rows)
             for (const Candidate& column : columns) least = std::min(least, cover->areaIn(column.value, row.value, width, height));
