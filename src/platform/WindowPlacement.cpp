@@ -420,28 +420,36 @@ double areaInside(const Corners& polygon, const QRectF& rect) {
     return std::abs(twice) / 2.0;
 }
 
-// How far the point lies outside the band; 0 inside.
-double distanceFrom(const ClearBand& band, const QPointF& point) {
-    const auto [along, length] = axisOf(band);
-    const QPointF p = point - band.from;
-    const double t = p.x() * along.x() + p.y() * along.y();
-    const double n = p.y() * along.x() - p.x() * along.y();
-    const double beyond = std::max({0.0, -band.halfWidth - t, t - length - band.halfWidth});
-    return std::hypot(beyond, std::max(0.0, std::abs(n) - band.halfWidth));
-}
-
 // A band as the search for a place sees it: its corners and the rectangle
-// round them.
+// round them, and its axis.
 struct BandShape {
     Corners corners;
     double minX, maxX, minY, maxY;
+    QPointF from, along;
+    double length, halfWidth;
 };
 
 BandShape shapeOf(const ClearBand& band) {
     const Corners corners = cornersOf(band);
     const auto [minX, maxX] = std::minmax({corners[0].x(), corners[1].x(), corners[2].x(), corners[3].x()});
     const auto [minY, maxY] = std::minmax({corners[0].y(), corners[1].y(), corners[2].y(), corners[3].y()});
-    return {corners, minX, maxX, minY, maxY};
+    const auto [along, length] = axisOf(band);
+    return {corners, minX, maxX, minY, maxY, band.from, along, length, band.halfWidth};
+}
+
+// How far the point lies outside the band along it and across it; 0 inside.
+std::pair<double, double> offsetsFrom(const BandShape& band, const QPointF& point) {
+    const QPointF p = point - band.from;
+    const double t = p.x() * band.along.x() + p.y() * band.along.y();
+    const double n = p.y() * band.along.x() - p.x() * band.along.y();
+    const double beyond = std::max({0.0, -band.halfWidth - t, t - band.length - band.halfWidth});
+    return {beyond, std::max(0.0, std::abs(n) - band.halfWidth)};
+}
+
+// How far the point lies outside the band; 0 inside.
+double distanceFrom(const BandShape& band, const QPointF& point) {
+    const auto [beyond, aside] = offsetsFrom(band, point);
+    return std::hypot(beyond, aside);
 }
 
 // The bands' area summed over any rectangle of whole pixels in the area, each
@@ -456,17 +464,22 @@ class CoverTable {
 public:
     static constexpr double Slack = 0.25;
 
-    // Keeps the rows of corners at the given offsets from the area's top.
-    CoverTable(const std::vector<BandShape>& bands, const QRect& area, const std::vector<bool>& keptRows)
-        : left(area.left()), top(area.top()), columns(area.width() + 1), keptAt(keptRows.size(), -1) {
+    // Keeps the corners in the rows and columns at the given offsets from the
+    // area's top left: only the places' corners are ever looked up, and
+    // writing all a million would cost more than working them out.
+    CoverTable(const std::vector<BandShape>& bands, const QRect& area, const std::vector<bool>& keptRows,
+               const std::vector<bool>& keptColumns)
+        : left(area.left()), top(area.top()), columns(area.width() + 1), keptAt(keptRows.size(), -1),
+          columnAt(keptColumns.size(), -1) {
         const int rows = area.height();
         int kept = 0;
         for (std::size_t j = 0; j < keptRows.size(); ++j)
             if (keptRows[j]) keptAt[j] = kept++;
-        // Every kept row is written below but the top one, which holds no area:
-        // the table is not cleared first, it may hold a million values.
-        table.reset(new double[static_cast<std::size_t>(kept) * columns]);
-        if (keptAt[0] >= 0) std::fill_n(table.get() + static_cast<std::ptrdiff_t>(keptAt[0]) * columns, columns, 0.0);
+        for (std::size_t i = 0; i < keptColumns.size(); ++i)
+            if (keptColumns[i]) columnAt[i] = stride++;
+        // Every kept row is written below but the top one, which holds no area.
+        table.reset(new double[static_cast<std::size_t>(kept) * stride]);
+        if (keptAt[0] >= 0) std::fill_n(table.get() + static_cast<std::ptrdiff_t>(keptAt[0]) * stride, stride, 0.0);
 
         struct Edge {
             QPointF upper, lower;  // upper.y() < lower.y()
@@ -587,7 +600,7 @@ public:
         // left of an edge, a constant for those right of it, single values in
         // between. A kept row of the table is made from them.
         std::vector<double> slopeAt(columns, 0.0), constantAt(columns, 0.0), between(columns, 0.0);
-        std::vector<double> slopeFixed(columns, 0.0), slopePerRow(columns, 0.0), constantFixed(columns, 0.0),
+        std::vector<double> sloped(columns, 0.0), slopeFixed(columns, 0.0), slopePerRow(columns, 0.0), constantFixed(columns, 0.0),
             constantPerRow(columns, 0.0);
         std::size_t nextRate = 0;
         int lastKept = 0;
@@ -618,10 +631,12 @@ public:
                 const auto [leftEnd, firstRight] = columnsOf(low, high);
                 if (firstRight < columns) constantAt[firstRight] += dy * (x0 + x1) / 2.0;
                 if (leftEnd >= 0) slopeAt[leftEnd] += dy;
+                // A column X in between gets dy (X - (X - low)^2 / 2 (high - low)):
+                // one division for the piece, not one per column.
+                const double bend = dy / (2.0 * (high - low));
                 for (int i = std::max(leftEnd + 1, 0); i < firstRight; ++i) {
-                    const double X = left + i;
-                    const double share = (X - low) / (high - low);
-                    between[i] += dy * (share * (low + X) / 2.0 + (1.0 - share) * X);
+                    const double X = left + i, past = X - low;
+                    between[i] += dy * X - bend * past * past;
                 }
             }
             if (keptAt[j + 1] < 0) continue;
@@ -639,16 +654,16 @@ public:
                     constantFixed[rate.at.firstRight] -= rate.constant * rate.row;
                 }
             }
-            double* row = table.get() + static_cast<std::ptrdiff_t>(keptAt[j + 1]) * columns;
+            double* row = table.get() + static_cast<std::ptrdiff_t>(keptAt[j + 1]) * stride;
             double slope = 0.0;
             for (int i = columns - 1; i >= 0; --i) {
                 slope += slopeAt[i] + slopeFixed[i] + rowsSoFar * slopePerRow[i];
-                row[i] = slope * (left + i);
+                sloped[i] = slope * (left + i);
             }
             double constant = 0.0;
             for (int i = 0; i < columns; ++i) {
                 constant += constantAt[i] + constantFixed[i] + rowsSoFar * constantPerRow[i];
-                row[i] += constant + between[i];
+                if (columnAt[i] >= 0) row[columnAt[i]] = sloped[i] + (constant + between[i]);
             }
         }
     }
@@ -657,17 +672,17 @@ public:
     double areaIn(int x, int y, int width, int height) const {
         const double* upper = rowAt(y - top);
         const double* lower = rowAt(y + height - top);
-        const int a = x - left, b = x + width - left;
+        const int a = columnAt[x - left], b = columnAt[x + width - left];
         return (lower[b] - lower[a]) - (upper[b] - upper[a]);
     }
 
 private:
     const double* rowAt(int offset) const {
-        return keptAt[offset] < 0 ? nullptr : table.get() + static_cast<std::ptrdiff_t>(keptAt[offset]) * columns;
+        return keptAt[offset] < 0 ? nullptr : table.get() + static_cast<std::ptrdiff_t>(keptAt[offset]) * stride;
     }
 
-    int left, top, columns;
-    std::vector<int> keptAt;
+    int left, top, columns, stride = 0;
+    std::vector<int> keptAt, columnAt;
     std::unique_ptr<double[]> table;
 };
 
@@ -776,7 +791,12 @@ QRect clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClea
             keptRows[static_cast<std::size_t>(row.value - top)] = true;
             keptRows[static_cast<std::size_t>(row.value + height - top)] = true;
         }
-        cover.emplace(bands, area, keptRows);
+        std::vector<bool> keptColumns(static_cast<std::size_t>(area.width()) + 1, false);
+        for (const Candidate& column : columns) {
+            keptColumns[static_cast<std::size_t>(column.value - left)] = true;
+            keptColumns[static_cast<std::size_t>(column.value + width - left)] = true;
+        }
+        cover.emplace(bands, area, keptRows, keptColumns);
         double least = std::numeric_limits<double>::infinity();
         for (const Candidate& row : rows)
             for (const Candidate& column : columns) least = std::min(least, cover->areaIn(column.value, row.value, width, height));
@@ -820,7 +840,7 @@ QRect clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClea
             }
             const bool bestIsClear = best && bestScore.onBands == 0 && bestScore.onWindows == 0;
             if (bestIsClear && !bands.empty()) {
-                const double distance = distanceFrom(keepClear[lastNearest], centre);
+                const double distance = distanceFrom(bands[lastNearest], centre);
                 const auto nearer = [&](double shift) {
                     return distance + shift + DistanceSlack < bestScore.clearance;
                 };
@@ -885,7 +905,12 @@ QRect clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClea
             // all; the minimum does not depend on the order.
             bool settled = false;
             const auto measure = [&](std::size_t i) {
-                const double distance = distanceFrom(keepClear[i], centre);
+                // Squares settle most bands: one plainly farther than the
+                // nearest so far is not measured to the last bit.
+                const auto [beyond, aside] = offsetsFrom(bands[i], centre);
+                const double reach = clearance * (1.0 + 1e-9) + DistanceSlack;
+                if (beyond * beyond + aside * aside > reach * reach) return;
+                const double distance = std::hypot(beyond, aside);
                 if (distance < clearance) {
                     clearance = distance;
                     nearest = i;
@@ -901,7 +926,16 @@ QRect clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClea
                     centre.y() <= band.maxY)
                     measure(rowBands[k]);
             }
-            for (std::size_t i = 0; i < bands.size() && !settled; ++i) measure(i);
+            // A band lies no nearer than the rectangle round it: one farther
+            // than the nearest so far is passed by without measuring.
+            for (std::size_t i = 0; i < bands.size() && !settled; ++i) {
+                const BandShape& band = bands[i];
+                const double outX = std::max({0.0, band.minX - centre.x(), centre.x() - band.maxX});
+                const double outY = std::max({0.0, band.minY - centre.y(), centre.y() - band.maxY});
+                const double bound = clearance + DistanceSlack;
+                if (outX > bound || outY > bound || outX * outX + outY * outY > bound * bound) continue;
+                measure(i);
+            }
             lastNearest = nearest;
             if (nearer) continue;
             const PlaceScore score{roundedBands, onWindows, clearance, {row.rank, columns[column - 1].rank}};
