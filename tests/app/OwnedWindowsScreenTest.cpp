@@ -706,6 +706,12 @@ TEST_P(OwnedWindowsScreenTest, TheToolboxDraggedByItsTitleBarMoves) {
     prepareShipWithoutFix();
     XDisplay display(1920, 1080, GetParam());
     Plotter plotter(&display);
+    settledWindows(display, {"ALARM", "Draw"});
+    // On a loaded machine the program may take in the frame the manager gave
+    // the toolbox only after the windows stood still, and put the toolbox
+    // where it placed it then: the drag starts once the program has answered,
+    // from where the toolbox stands after that.
+    ASSERT_TRUE(zelvo::test::timeFeedAnswer(StartLimit)) << "the program did not answer";
     const std::vector<XWindow> windows = settledWindows(display, {"ALARM", "Draw"});
     const std::optional<XWindow> toolbox = named(windows, "Draw");
     ASSERT_TRUE(toolbox && frameOf(windows)) << describe(windows);
