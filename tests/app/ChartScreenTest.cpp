@@ -16,7 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <csignal>
@@ -1119,6 +1124,327 @@ TEST(ChartScreenTest, TheOwnShipsTrackFollowsItsWayAndTheChartsZoom) {
     keepScreenshot(shot, "ChartScreenTest-own-track-sailed-on");
     EXPECT_GT(pixelsNear(shot, chart, newLeg, 3, magenta), 0) << "the leg sailed after the zoom is not drawn";
     EXPECT_TRUE(legsDrawn(shot, 4, 1.5));
+    plotter.signal(SIGTERM);
+    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+}
+
+namespace {
+
+// The own ship's GPS on a TCP server of 127.0.0.1: the first fix until told to
+// sail, then each fix of the way once at a fast instrument's pace, then the
+// last one again and again.
+class StationGps {
+public:
+    explicit StationGps(std::vector<std::string> fixes) : m_fixes(std::move(fixes)) {
+        m_listener = zelvo::test::loopbackSocket(m_port);
+        if (m_listener >= 0 && ::listen(m_listener, 4) == 0) m_thread = std::thread([this] { serve(); });
+    }
+    ~StationGps() {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+        if (m_listener >= 0) ::close(m_listener);
+    }
+    StationGps(const StationGps&) = delete;
+    StationGps& operator=(const StationGps&) = delete;
+
+    bool ok() const { return m_thread.joinable(); }
+    int port() const { return m_port; }
+    void sail() { m_sail = true; }
+
+private:
+    void serve() {
+        int client = -1;
+        std::size_t next = 0;
+        while (!m_stop) {
+            if (client < 0) {
+                pollfd wait{m_listener, POLLIN, 0};
+                if (::poll(&wait, 1, 100) > 0) client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+                continue;
+            }
+            const bool underWay = m_sail && next < m_fixes.size();
+            const std::string& fix = underWay ? m_fixes[next] : m_sail ? m_fixes.back() : m_fixes.front();
+            if (::send(client, fix.data(), fix.size(), MSG_NOSIGNAL) < 0) {
+                ::close(client);
+                client = -1;
+                continue;
+            }
+            if (underWay) ++next;
+            // An instrument's pace, not a wait for a result.
+            std::this_thread::sleep_for(underWay ? 4ms : 100ms);
+        }
+        if (client >= 0) ::close(client);
+    }
+
+    std::vector<std::string> m_fixes;
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_sail{false};
+    std::thread m_thread;
+};
+
+// Where the chart shows the position: pixels from the chart's centre (x east,
+// y south) on the Mercator chart of that centre at 1 : RouteScale / zoom.
+struct Offset {
+    double x = 0.0, y = 0.0;
+};
+
+Offset pixelsFromCentre(double latitude, double longitude, double centreLatitude, double centreLongitude, double zoom) {
+    constexpr double R = 6378388.0;
+    const double toRadians = std::numbers::pi / 180.0;
+    const double metresPerPixel = RouteScale / zoom / (PixelsPerMetre * std::cos(centreLatitude * toRadians));
+    const auto mercator = [&](double lat) { return R * std::log(std::tan(std::numbers::pi / 4.0 + lat * toRadians / 2.0)); };
+    return {R * (longitude - centreLongitude) * toRadians / metresPerPixel,
+            (mercator(centreLatitude) - mercator(latitude)) / metresPerPixel};
+}
+
+double distanceToSegment(double px, double py, const Offset& a, const Offset& b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double length2 = dx * dx + dy * dy;
+    const double t = length2 > 0.0 ? std::clamp(((px - a.x) * dx + (py - a.y) * dy) / length2, 0.0, 1.0) : 0.0;
+    return std::hypot(px - (a.x + t * dx), py - (a.y + t * dy));
+}
+
+// How the screen's track pixels stand to the line through the fixes drawn on
+// the screen: pixels of the track's colour farther from it than the pen's edge
+// allows, and places along it with none of the colour where the pen lies.
+struct TrackOnScreen {
+    std::size_t strayPixels = 0;
+    std::size_t gaps = 0;
+    std::size_t places = 0;
+    bool exact() const { return places > 0 && strayPixels == 0 && gaps == 0; }
+};
+
+// line: the fixes on the screen. Near `spared` (the own ship's symbol) nothing is judged.
+TrackOnScreen judgeTrack(const Screenshot& shot, const ChartView& view, const std::vector<Offset>& line,
+                         const Offset& spared, const std::function<bool(std::uint32_t)>& colour) {
+    // The pen is three pixels wide: its middle lies within 1.5 px of the line,
+    // its smoothed edge one pixel farther and a line between two pixels half a
+    // pixel more. Where the line turns sharply the pen's corner stands out a
+    // little beyond that.
+    constexpr double Edge = 3.0, Corner = 3.5, Pen = 1.5, Spared = 40.0;
+    const auto judged = [&](double x, double y) {
+        return view.shows(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))) &&
+               std::hypot(x - spared.x, y - spared.y) > Spared;
+    };
+    std::vector<bool> nearLine(shot.pixels.size(), false);
+    for (std::size_t k = 1; k < line.size(); ++k) {
+        const Offset& a = line[k - 1];
+        const Offset& b = line[k];
+        const int left = std::max(0, static_cast<int>(std::floor(std::min(a.x, b.x) - Edge)));
+        const int right = std::min(shot.width - 1, static_cast<int>(std::ceil(std::max(a.x, b.x) + Edge)));
+        const int top = std::max(0, static_cast<int>(std::floor(std::min(a.y, b.y) - Edge)));
+        const int bottom = std::min(shot.height - 1, static_cast<int>(std::ceil(std::max(a.y, b.y) + Edge)));
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x)
+                if (distanceToSegment(x, y, a, b) <= Edge) nearLine[static_cast<std::size_t>(y) * shot.width + x] = true;
+    }
+    for (const Offset& fix : line)
+        for (int y = static_cast<int>(std::floor(fix.y - Corner)); y <= static_cast<int>(std::ceil(fix.y + Corner)); ++y)
+            for (int x = static_cast<int>(std::floor(fix.x - Corner)); x <= static_cast<int>(std::ceil(fix.x + Corner)); ++x)
+                if (x >= 0 && y >= 0 && x < shot.width && y < shot.height && std::hypot(x - fix.x, y - fix.y) <= Corner)
+                    nearLine[static_cast<std::size_t>(y) * shot.width + x] = true;
+    TrackOnScreen result;
+    for (int y = view.chart.top; y < view.chart.bottom; ++y)
+        for (int x = view.chart.left; x < view.chart.right; ++x)
+            result.strayPixels += judged(x, y) && colour(shot.pixel(x, y)) &&
+                                  !nearLine[static_cast<std::size_t>(y) * shot.width + x];
+    for (std::size_t k = 1; k < line.size(); ++k) {
+        const Offset& a = line[k - 1];
+        const Offset& b = line[k];
+        const int steps = std::max(1, static_cast<int>(std::ceil(std::hypot(b.x - a.x, b.y - a.y))));
+        for (int i = 0; i <= steps; ++i) {
+            const double x = a.x + (b.x - a.x) * i / steps, y = a.y + (b.y - a.y) * i / steps;
+            if (!judged(x, y)) continue;
+            ++result.places;
+            bool inked = false;
+            for (int py = static_cast<int>(std::floor(y - Pen)); !inked && py <= static_cast<int>(std::ceil(y + Pen)); ++py)
+                for (int px = static_cast<int>(std::floor(x - Pen)); !inked && px <= static_cast<int>(std::ceil(x + Pen)); ++px)
+                    inked = px >= 0 && py >= 0 && px < shot.width && py < shot.height &&
+                            std::hypot(px - x, py - y) <= Pen && colour(shot.pixel(px, py));
+            result.gaps += !inked;
+        }
+    }
+    return result;
+}
+
+// Where a pan of at most `drag` has moved the fixes on the screen: of the
+// shifts between none and the drag, `margin` pixels either side, the one that
+// puts most of the shown fixes on the track's colour and fewest off it.
+Offset shiftOnScreen(const Screenshot& shot, const ChartView& view, const std::vector<Offset>& line, const Point& drag,
+                     int margin, const std::function<bool(std::uint32_t)>& colour) {
+    Offset best;
+    long bestScore = 0;
+    bool found = false;
+    for (int dy = std::min(0, drag.y) - margin; dy <= std::max(0, drag.y) + margin; ++dy)
+        for (int dx = std::min(0, drag.x) - margin; dx <= std::max(0, drag.x) + margin; ++dx) {
+            long score = 0;
+            for (const Offset& fix : line) {
+                const int x = static_cast<int>(std::lround(fix.x)) + dx, y = static_cast<int>(std::lround(fix.y)) + dy;
+                if (view.shows(x, y)) score += colour(shot.pixel(x, y)) ? 1 : -1;
+            }
+            if (!found || score > bestScore) {
+                best = {static_cast<double>(dx), static_cast<double>(dy)};
+                bestScore = score;
+                found = true;
+            }
+        }
+    return best;
+}
+
+} // namespace
+
+// A ship on station for a long watch: many fixes back and forth in lanes, each
+// lane a saw of small teeth, so that a track drawn from fewer points than were
+// recorded cuts the teeth. After a zoom and a pan the chart draws the track
+// where every fix puts it, within the pen's edge: no track pixel off the line,
+// no place of the line without the track.
+TEST(ChartScreenTest, AShipOnStationsLongTrackIsDrawnWhereTheFixesPutItAfterAZoomAndAPan) {
+    constexpr double Latitude = 55.5, Longitude = 11.25;
+    // Twenty lanes 20 px apart, 600 px long, with a tooth of 5 px every 8 px:
+    // 1,540 fixes, each whole thousandths of a minute. The ship then stands
+    // off the lanes' ends, so that its heading line, drawn north over the
+    // chart, crosses none of the track.
+    std::vector<GeoPos> fixes;
+    const auto fixAt = [&](int dx, int dy) {
+        const GeoPos p = positionAt(Latitude, Longitude, dx, dy);
+        fixes.emplace_back(std::round(p.getLat() * 60000.0) / 60000.0, std::round(p.getLon() * 60000.0) / 60000.0);
+    };
+    for (int lane = 0; lane < 20; ++lane)
+        for (int step = 0; step <= 76; ++step) {
+            const int along = lane % 2 == 0 ? step : 76 - step;
+            fixAt(-300 + 8 * along, -200 + 20 * lane + (step % 2 == 0 ? -5 : 5));
+        }
+    fixAt(-340, 175);
+    std::vector<std::string> sentences;
+    for (const GeoPos& p : fixes) sentences.push_back(ggaSentence(p.getLat(), p.getLon()));
+    StationGps gps(sentences);
+    ASSERT_TRUE(gps.ok());
+
+    prepareRouteChart(Latitude, Longitude);
+    ComPortSettings port;
+    port.setPortNo(1);
+    port.setCheckSumEvaluation(true);
+    port.setSocketConnection(true);
+    port.setSocketAddress("127.0.0.1");
+    port.setSocketPort(gps.port());
+    ASSERT_TRUE(port.writeToRegistry(comPortRegistryKey(1)));
+    ASSERT_TRUE(writeRegistryString(ComPortsRegistryKey, "Open Comm Ports", "1"));
+    ASSERT_TRUE(writeRegistryInt(PrimaryGpsKey, "com port no", 1));
+    ASSERT_TRUE(writeRegistryInt(PrimaryGpsKey, "pos type", 2));
+    ASSERT_TRUE(writeRegistryDouble(PrimaryGpsKey, "lat", Latitude));
+    ASSERT_TRUE(writeRegistryDouble(PrimaryGpsKey, "lon", Longitude));
+    // Every fix a track point, drawn magenta, three pixels wide, opaque.
+    ASSERT_TRUE(writeRegistryDword(UserPlotKey, "alpha percent", 0));
+    TrackLineSettings track;
+    track.setSeconds(0);
+    track.setFathoms(0);
+    track.setLineAttributes(UserLineAttributes(0, UserLineAttributes::Medium, ColorRGBA(255, 0, 255)));
+    track.save(OwnShipTrackerRegistryKey);
+    FastPlotDB::initialize();
+    const std::string map = FastPlotDB::createNewMap("Watch", 0);
+    ASSERT_FALSE(map.empty());
+    ASSERT_TRUE(FastPlotDB::setActiveMap(map));
+    ASSERT_TRUE(FastPlotDB::setShowMaps({}));
+    const std::filesystem::path trackFile = FastPlotDB::getVesselTrackFilePath(map);
+    FastPlotDB::release();
+
+    ChartOnScreen screen;
+    ASSERT_TRUE(screen.ready()) << screen.plotter.output();
+    XDisplay& display = screen.display;
+    Plotter& plotter = screen.plotter;
+    const ChartView& chart = *screen.view;
+    const auto at = [&](const GeoPos& p) {
+        return waitUntil(
+            [&] {
+                return (std::abs(registryDouble(PrimaryGpsKey, "lat") - p.getLat()) < 1e-6 &&
+                        std::abs(registryDouble(PrimaryGpsKey, "lon") - p.getLon()) < 1e-6) ||
+                       !plotter.isRunning();
+            },
+            StartLimit) &&
+               plotter.isRunning();
+    };
+    ASSERT_TRUE(at(fixes.front())) << plotter.output();
+    const std::optional<Point> centre = chartCentre(display.screenshot(), *screen.frame);
+    ASSERT_TRUE(centre) << "no chart below the menu bar";
+    const auto magenta = [](std::uint32_t c) {
+        return red(c) > 90 && blue(c) > 90 && green(c) < 60 && std::abs(red(c) - blue(c)) < 40;
+    };
+    ASSERT_TRUE(display.typeKeys(*screen.frame, {"F1"}));
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(trackFile) || !plotter.isRunning(); }, StartLimit))
+        << "F1 started no track";
+    gps.sail();
+    ASSERT_TRUE(at(fixes.back())) << plotter.output();
+    // The toolbox can be placed after the chart first stood still.
+    screen.lookAgain();
+
+    // The fixes where the chart shows them at the zoom, its centre moved by the pan.
+    const auto onScreen = [&](double zoom, const Offset& pan) {
+        std::vector<Offset> line;
+        for (const GeoPos& p : fixes) {
+            const Offset o = pixelsFromCentre(p.getLat(), p.getLon(), Latitude, Longitude, zoom);
+            line.push_back({centre->x + pan.x + o.x, centre->y + pan.y + o.y});
+        }
+        return line;
+    };
+    Screenshot shot;
+    // Judged on the screenshot taken last, the fixes where the chart can put
+    // them as it rounds its centre to the pixel (within a pixel of the pan).
+    const auto judgeShot = [&](double zoom, const Offset& pan) {
+        TrackOnScreen best;
+        for (double dy = -1.0; dy <= 1.0; dy += 0.5)
+            for (double dx = -1.0; dx <= 1.0; dx += 0.5) {
+                const std::vector<Offset> line = onScreen(zoom, {pan.x + dx, pan.y + dy});
+                const TrackOnScreen t = judgeTrack(shot, chart, line, line.back(), magenta);
+                if (best.places == 0 || t.strayPixels + t.gaps < best.strayPixels + best.gaps) best = t;
+                if (best.exact()) return best;
+            }
+        return best;
+    };
+    const auto judge = [&](double zoom, const Offset& pan) {
+        shot = display.screenshot();
+        return judgeShot(zoom, pan);
+    };
+    const auto report = [](const TrackOnScreen& t) {
+        return std::to_string(t.strayPixels) + " track pixels off the line, " + std::to_string(t.gaps) + " of " +
+               std::to_string(t.places) + " places of the line without the track";
+    };
+
+    // Each look ends once the track is right; a wrong track ends the test well
+    // within its time.
+    constexpr auto LookLimit = 45s;
+    TrackOnScreen seen;
+    waitUntil([&] { return (seen = judge(1.0, {})).exact(); }, LookLimit);
+    keepScreenshot(shot, "ChartScreenTest-station-track");
+    EXPECT_TRUE(seen.exact()) << "as recorded: " << report(seen);
+
+    // Zoomed in by half again round the centre (keypad plus).
+    constexpr double Zoom = 1.5;
+    ASSERT_TRUE(display.typeKeys(*screen.frame, {"KP_Add"}));
+    waitUntil([&] { return (seen = judge(Zoom, {})).exact(); }, LookLimit);
+    keepScreenshot(shot, "ChartScreenTest-station-track-zoomed-in");
+    EXPECT_TRUE(seen.exact()) << "after the zoom: " << report(seen);
+
+    // Dragged with the pointer from a part of the chart the track leaves free.
+    // How far the chart follows the pointer is its own affair: the track is
+    // judged where the pan has put the fixes, found from the screen.
+    const Point from{centre->x - 600, centre->y};
+    const Point drag{120, -40};
+    ASSERT_TRUE(display.drag(from.x, from.y, from.x + drag.x, from.y + drag.y));
+    ASSERT_TRUE(screen.ready());
+    const std::vector<Offset> zoomed = onScreen(Zoom, {});
+    Offset pan;
+    waitUntil(
+        [&] {
+            shot = display.screenshot();
+            pan = shiftOnScreen(shot, chart, zoomed, drag, 40, magenta);
+            if (pan.x == 0.0 && pan.y == 0.0) return false;
+            return (seen = judgeShot(Zoom, pan)).exact();
+        },
+        LookLimit);
+    keepScreenshot(shot, "ChartScreenTest-station-track-panned");
+    EXPECT_FALSE(pan.x == 0.0 && pan.y == 0.0) << "the drag did not move the chart";
+    EXPECT_TRUE(seen.exact()) << "after the pan by (" << pan.x << ", " << pan.y << "): " << report(seen);
     plotter.signal(SIGTERM);
     EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
 }
