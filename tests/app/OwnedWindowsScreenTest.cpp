@@ -706,12 +706,6 @@ TEST_P(OwnedWindowsScreenTest, TheToolboxDraggedByItsTitleBarMoves) {
     prepareShipWithoutFix();
     XDisplay display(1920, 1080, GetParam());
     Plotter plotter(&display);
-    settledWindows(display, {"ALARM", "Draw"});
-    // On a loaded machine the program may take in the frame the manager gave
-    // the toolbox only after the windows stood still, and put the toolbox
-    // where it placed it then: the drag starts once the program has answered,
-    // from where the toolbox stands after that.
-    ASSERT_TRUE(zelvo::test::timeFeedAnswer(StartLimit)) << "the program did not answer";
     const std::vector<XWindow> windows = settledWindows(display, {"ALARM", "Draw"});
     const std::optional<XWindow> toolbox = named(windows, "Draw");
     ASSERT_TRUE(toolbox && frameOf(windows)) << describe(windows);
@@ -721,7 +715,7 @@ TEST_P(OwnedWindowsScreenTest, TheToolboxDraggedByItsTitleBarMoves) {
     // left and the buttons at its right.
     const int x = toolbox->x + toolbox->width / 2, y = (outer.y + toolbox->y) / 2;
     constexpr int Left = 600, Down = 300;
-    ASSERT_TRUE(display.drag(x, y, x - Left, y + Down));
+    EXPECT_TRUE(display.dragWindow(*toolbox, x, y, x - Left, y + Down, StartLimit)) << "the toolbox did not follow";
     std::optional<XWindow> moved;
     EXPECT_TRUE(waitUntil(
         [&] {

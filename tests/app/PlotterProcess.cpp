@@ -436,6 +436,48 @@ bool XDisplay::drag(int fromX, int fromY, int toX, int toY) const {
     return code == 0;
 }
 
+bool XDisplay::dragWindow(const XWindow& window, int fromX, int fromY, int toX, int toY,
+                          std::chrono::milliseconds limit) const {
+    const auto pointerTo = [this](int x, int y) {
+        int code = 0;
+        run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)}, &code);
+        return code == 0;
+    };
+    const auto where = [&] {
+        XWindow now = window;
+        return readGeometry(window.id, now) ? std::optional<std::pair<int, int>>(std::pair(now.x, now.y)) : std::nullopt;
+    };
+    const std::optional<std::pair<int, int>> start = where();
+    int code = 0;
+    run({"xdotool", "mousemove", "--sync", std::to_string(fromX), std::to_string(fromY), "mousedown", "1"}, &code);
+    if (!start || code != 0) return false;
+    // Small steps towards the end until the window has followed one of them.
+    constexpr int Steps = 40;
+    const auto along = [&](int step) {
+        return std::pair(fromX + (toX - fromX) * step / Steps, fromY + (toY - fromY) * step / Steps);
+    };
+    bool follows = false;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (int step = 1; step < Steps && !follows && std::chrono::steady_clock::now() < deadline; ++step) {
+        const auto [x, y] = along(step);
+        if (!pointerTo(x, y)) break;
+        follows = waitUntil([&] { return where() != start; }, std::chrono::milliseconds(500));
+    }
+    bool ended = follows && pointerTo(toX, toY);
+    // The window at rest where the pointer left it: two looks in a row alike.
+    std::optional<std::pair<int, int>> last;
+    ended = ended && waitUntil(
+                         [&] {
+                             const std::optional<std::pair<int, int>> now = where();
+                             const bool still = now && now == last;
+                             last = now;
+                             return still;
+                         },
+                         limit);
+    run({"xdotool", "mouseup", "1"}, &code);
+    return ended && code == 0;
+}
+
 bool XDisplay::minimise(const XWindow& window, const XWindow& witness, int x, int y) const {
     // One connection: the manager gets the minimise before the move.
     int code = 0;

@@ -110,6 +110,13 @@ public:
     // Presses the left button at one place, moves the pointer to the other in
     // a few steps and lets go there, as the navigator drags.
     bool drag(int fromX, int fromY, int toX, int toY) const;
+    // Drags the window by the point of its frame as the navigator does: holds
+    // the button and moves the pointer on until the window follows (a loaded
+    // window manager takes the move up late, from where the pointer is then),
+    // then to the end, and lets go once the window stands still. False when
+    // the window never follows within the limit.
+    bool dragWindow(const XWindow& window, int fromX, int fromY, int toX, int toY,
+                    std::chrono::milliseconds limit) const;
     // Asks the window manager to minimise the window as its minimise button does
     // (WM_CHANGE_STATE to IconicState), then to move the witness (another
     // window) to the point, and waits until the witness stands there: the
