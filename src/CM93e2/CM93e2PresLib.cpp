@@ -3,11 +3,14 @@
 #include "CM93e2/CM93e2Viewer.h"
 #include "ChartEngineDialogs/CM93e2FolderSetupDialog.h"
 #include "DepthDB/DepthRecord.h"
+#include "PresLib/FrozenView.h"
 #include "TidalStreams/POLHydroManager.h"
 #include "platform/MessageBox.h"
 #include "platform/dialogs/BitmapResources.h"
 
 #include <QImage>
+
+#include <optional>
 
 using namespace zelvo::platform;
 
@@ -143,6 +146,13 @@ QPoint CM93e2PresLib::latLon2Client(double latitude, double longitude) const {
     int y = 0;
     if (viewer) viewer->geoToScreen(latitude, longitude, x, y);
     return QPoint(x, y);
+}
+
+std::unique_ptr<PlotView> CM93e2PresLib::frozenCopy() const {
+    if (!viewer) return nullptr;
+    const std::optional<CentredMercatorProjection> plain = viewer->plainProjection();
+    if (!plain) return nullptr;
+    return std::make_unique<FrozenView<CentredMercatorProjection>>(*plain, getClientRect());
 }
 
 void CM93e2PresLib::collectDepthPoints(std::vector<DepthRecord>& points) {

@@ -55,6 +55,9 @@ public:
     void setPalette(int paletteIndex) override;
     GeoPos client2Geo(const QPoint& clientPoint) const override;
     QPoint latLon2Client(double latitude, double longitude) const override;
+    // Only while the viewer projects without the engine (see
+    // CM93e2Viewer::plainProjection): none while the engine's map projects.
+    std::unique_ptr<PlotView> frozenCopy() const override;
     void updateSafetyDepthSettings() override {}
     void checkAntiGrounding(SafetyNavInfo&) override {}
     void collectDepthPoints(std::vector<DepthRecord>& points) override;

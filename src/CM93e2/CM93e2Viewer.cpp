@@ -159,36 +159,42 @@ QPoint CM93e2Viewer::clientCentre() const {
 }
 
 void CM93e2Viewer::screenToGeo(int x, int y, double& latitude, double& longitude) const {
-    const QPoint c = clientCentre();
     if (map) {
+        const QPoint c = clientCentre();
         const cm93::GeoPoint g = map->toGeo(cm93::ScreenPoint{x - c.x(), c.y() - y});
         latitude = g.y * kDegreesPerUnit;
         longitude = g.x * kDegreesPerUnit;
         return;
     }
-    const GeoPos position = fallbackProjection().toGeo(QPoint(x, y), c);
+    const GeoPos position = fallbackProjection().toGeo(QPoint(x, y));
     latitude = position.getLat();
     longitude = position.getLon();
 }
 
 void CM93e2Viewer::geoToScreen(double latitude, double longitude, int& x, int& y) const {
-    const QPoint c = clientCentre();
     if (map) {
+        const QPoint c = clientCentre();
         const cm93::ScreenPoint s = map->toScreen(cm93::GeoPoint{cm93::deg2nrm(longitude), cm93::deg2nrm(latitude)});
         x = s.x + c.x();
         y = c.y() - s.y;
         return;
     }
-    const QPoint point = fallbackProjection().toClient(latitude, longitude, c);
+    const QPoint point = fallbackProjection().toClient(latitude, longitude);
     x = point.x();
     y = point.y();
 }
 
-MercatorProjection CM93e2Viewer::fallbackProjection() const {
-    MercatorProjection projection;
-    projection.set(GeoPos(centre.y * kDegreesPerUnit, centre.x * kDegreesPerUnit), scale, dotsPerMetreX,
-                   dotsPerMetreY);
-    return projection;
+CentredMercatorProjection CM93e2Viewer::fallbackProjection() const {
+    CentredMercatorProjection plain;
+    plain.projection.set(GeoPos(centre.y * kDegreesPerUnit, centre.x * kDegreesPerUnit), scale, dotsPerMetreX,
+                         dotsPerMetreY);
+    plain.clientCentre = clientCentre();
+    return plain;
+}
+
+std::optional<CentredMercatorProjection> CM93e2Viewer::plainProjection() const {
+    if (map) return std::nullopt;
+    return fallbackProjection();
 }
 
 int CM93e2Viewer::readPaletteFile(const std::string& folder) {

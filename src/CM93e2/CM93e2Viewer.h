@@ -97,10 +97,14 @@ public:
     bool hasPresentation() const { return presentation != nullptr; }
     bool hasDatabase() const { return database != nullptr; }
     QPoint clientCentre() const;
+    // Without a map, the plain projection positions and pixels follow, a value
+    // that may be asked on any thread; none while the engine's map projects
+    // (the engine is asked on the GUI thread only).
+    std::optional<CentredMercatorProjection> plainProjection() const;
 
 private:
     // Without a map: a plain projection of the same centre and scale.
-    MercatorProjection fallbackProjection() const;
+    CentredMercatorProjection fallbackProjection() const;
     // One pass of a band walk: the scale clamped and a map for the band.
     void beginPass();
     bool stepFiner();

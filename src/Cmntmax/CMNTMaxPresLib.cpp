@@ -6,6 +6,7 @@
 #include "Exceptions/Logger.h"
 #include "KernalSettings/KernalSettings.h"
 #include "MDIChildWnd/MCW.h"
+#include "PresLib/FrozenView.h"
 #include "Registry/SettingsPaths.h"
 #include "TidalStreams/POLHydroManager.h"
 #include "Utility/BoundedFileReading.h"
@@ -106,31 +107,34 @@ void CMNTMaxPresLib::setUpDir(double direction) {
     viewer->setRotation(direction);
 }
 
-MercatorProjection CMNTMaxPresLib::fallbackProjection() const {
+CentredMercatorProjection CMNTMaxPresLib::fallbackProjection() const {
     const zelvo::platform::ScreenPixels pixels = zelvo::platform::primaryScreenPixels();
-    MercatorProjection projection;
-    projection.set(getMapCentre(), getMapScale(),
-                   pixels.width / usableScreenMm(getScreenWidthMm(), pixels.width) * 1000.0,
-                   pixels.height / usableScreenMm(getScreenHeightMm(), pixels.height) * 1000.0);
-    return projection;
+    const RECT rect = getClientRECT();
+    CentredMercatorProjection plain;
+    plain.projection.set(getMapCentre(), getMapScale(),
+                         pixels.width / usableScreenMm(getScreenWidthMm(), pixels.width) * 1000.0,
+                         pixels.height / usableScreenMm(getScreenHeightMm(), pixels.height) * 1000.0);
+    plain.clientCentre = QPoint(rect.left + (rect.right - rect.left) / 2, rect.top + (rect.bottom - rect.top) / 2);
+    return plain;
 }
 
 GeoPos CMNTMaxPresLib::client2Geo(const QPoint& clientPoint) const {
-    const RECT rect = getClientRECT();
     NrmPoint point;
-    if (viewer->clientToNrm(rect, clientPoint, point))
+    if (viewer->clientToNrm(getClientRECT(), clientPoint, point))
         return GeoPos(cm93::nrm2deg(point.y), cm93::nrm2deg(point.x), true, 0.0);
-    // Without the components the empty chart keeps a plain projection.
-    const QPoint centre(rect.left + (rect.right - rect.left) / 2, rect.top + (rect.bottom - rect.top) / 2);
-    return fallbackProjection().toGeo(clientPoint, centre);
+    return fallbackProjection().toGeo(clientPoint);
 }
 
 QPoint CMNTMaxPresLib::latLon2Client(double latitude, double longitude) const {
-    const RECT rect = getClientRECT();
     QPoint result;
-    if (viewer->nrmToClient(rect, NrmPoint{cm93::deg2nrm(longitude), cm93::deg2nrm(latitude)}, result)) return result;
-    const QPoint centre(rect.left + (rect.right - rect.left) / 2, rect.top + (rect.bottom - rect.top) / 2);
-    return fallbackProjection().toClient(latitude, longitude, centre);
+    if (viewer->nrmToClient(getClientRECT(), NrmPoint{cm93::deg2nrm(longitude), cm93::deg2nrm(latitude)}, result))
+        return result;
+    return fallbackProjection().toClient(latitude, longitude);
+}
+
+std::unique_ptr<PlotView> CMNTMaxPresLib::frozenCopy() const {
+    if (viewer->getView() != nullptr) return nullptr;
+    return std::make_unique<FrozenView<CentredMercatorProjection>>(fallbackProjection(), getClientRect());
 }
 
 void CMNTMaxPresLib::setPalette(int paletteIndex) {

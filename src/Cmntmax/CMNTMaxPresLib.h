@@ -80,6 +80,10 @@ public:
     void setPalette(int paletteIndex) override;
     GeoPos client2Geo(const QPoint& clientPoint) const override;
     QPoint latLon2Client(double latitude, double longitude) const override;
+    // Only while there is no view of the components, so that the plain
+    // projection places positions: the components are asked on the GUI
+    // thread only.
+    std::unique_ptr<PlotView> frozenCopy() const override;
     void updateSafetyDepthSettings() override {}
     void checkAntiGrounding(SafetyNavInfo& info) override;
     void collectDepthPoints(std::vector<DepthRecord>& points) override;
@@ -93,7 +97,8 @@ public:
 
 private:
     void passScaleAndCentre();
-    MercatorProjection fallbackProjection() const;
+    // Without the components' view the empty chart keeps a plain projection.
+    CentredMercatorProjection fallbackProjection() const;
 
     std::unique_ptr<CMNTMaxViewer> viewer;
     std::string stateFilePath;

@@ -22,3 +22,14 @@ private:
     double pixelsPerMetreX = 1.0;
     double pixelsPerMetreY = 1.0;
 };
+
+// The projection about one client centre.
+struct CentredMercatorProjection {
+    MercatorProjection projection;
+    QPoint clientCentre;
+
+    QPoint toClient(double latitude, double longitude) const {
+        return projection.toClient(latitude, longitude, clientCentre);
+    }
+    GeoPos toGeo(const QPoint& clientPoint) const { return projection.toGeo(clientPoint, clientCentre); }
+};

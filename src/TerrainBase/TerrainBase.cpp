@@ -1,6 +1,7 @@
 #include "TerrainBase/TerrainBase.h"
 
 #include "DepthDB/DepthRecord.h"
+#include "PresLib/FrozenView.h"
 #include "Registry/SettingsPaths.h"
 #include "TerrainBase/TerrainDB.h"
 #include "TerrainBase/TerrainDBManager.h"
@@ -24,8 +25,6 @@ double pixelsPerMetre(int pixels, int millimetres) {
     nudgeAwayFromZero(ppm);
     return ppm;
 }
-
-double mercatorY(double latitudeDegrees) { return std::log(std::tan((latitudeDegrees * Degree + std::numbers::pi / 2) / 2)); }
 
 } // namespace
 
@@ -117,24 +116,17 @@ void TerrainBase::collectDepthPoints(std::vector<DepthRecord>& points) {
         }
 }
 
-QPoint TerrainBase::latLon2Client(double latitude, double longitude) const {
-    const RECT r = getClientRECT();
-    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-    const GeoPos centre = getMapCentre();
-    const double s = getMapScale();
-    const double x = pixelsPerMetreX * cosineFactor * EarthRadius * Degree * (longitude - centre.getLon()) / s;
-    const double y = pixelsPerMetreY * cosineFactor * EarthRadius * (mercatorY(centre.getLat()) - mercatorY(latitude)) / s;
-    return QPoint(cx + static_cast<int>(std::trunc(x)), cy + static_cast<int>(std::trunc(y)));
+TerrainProjection TerrainBase::projection() const {
+    return TerrainProjection(getClientRECT(), getMapCentre(), getMapScale(), pixelsPerMetreX, pixelsPerMetreY,
+                             cosineFactor);
 }
 
-GeoPos TerrainBase::client2Geo(const QPoint& p) const {
-    const RECT r = getClientRECT();
-    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-    const GeoPos centre = getMapCentre();
-    const double s = getMapScale();
-    const double longitude = centre.getLon() + s * (p.x() - cx) / (pixelsPerMetreX * cosineFactor * EarthRadius * Degree);
-    const double w = (s * (cy - p.y()) + pixelsPerMetreY * cosineFactor * EarthRadius * mercatorY(centre.getLat())) /
-                     (pixelsPerMetreY * cosineFactor * EarthRadius);
-    const double latitude = (2 * std::atan(std::exp(w)) - std::numbers::pi / 2) / Degree;
-    return GeoPos(latitude, longitude);
+QPoint TerrainBase::latLon2Client(double latitude, double longitude) const {
+    return projection().toClient(latitude, longitude);
+}
+
+GeoPos TerrainBase::client2Geo(const QPoint& p) const { return projection().toGeo(p); }
+
+std::unique_ptr<PlotView> TerrainBase::frozenCopy() const {
+    return std::make_unique<FrozenView<TerrainProjection>>(projection(), getClientRect());
 }

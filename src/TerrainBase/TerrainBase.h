@@ -5,6 +5,7 @@
 // 10-degree global tiles beyond. It draws the tiles, answers heights and
 // samples them for the triangulation of contours and the 3D surface.
 #include "PresLib/PresLib.h"
+#include "TerrainBase/TerrainProjection.h"
 #include "TerrainBase/TerrainTileView.h"
 
 #include <cstdint>
@@ -19,7 +20,7 @@ public:
     static constexpr double MaximumTerrainScale = 20000000.0;
     // The largest scale (denominator) that still shows SRTM tiles.
     static constexpr double SrtmScaleLimit = 1000000.0;
-    static constexpr double EarthRadius = 6378388.0;
+    static constexpr double EarthRadius = TerrainProjection::EarthRadius;
     // Pixels between the sampled heights, across and down.
     static constexpr int SampleSpacing = 6;
     // Mixed into the scramble bytes of the sampled height records.
@@ -66,6 +67,7 @@ public:
     void setPalette(int) override {}
     GeoPos client2Geo(const QPoint& clientPoint) const override;
     QPoint latLon2Client(double latitude, double longitude) const override;
+    std::unique_ptr<PlotView> frozenCopy() const override;
     void updateSafetyDepthSettings() override {}
     void checkAntiGrounding(SafetyNavInfo&) override {}
     // Heights every 6 pixels over the client area, as soundings of depth -height.
@@ -79,6 +81,8 @@ public:
     }
 
 private:
+    // The projection of the view as it is now.
+    TerrainProjection projection() const;
     int elevationAt(double latitude, double longitude) const;
 
     // -1 until the kernel names the first kind.

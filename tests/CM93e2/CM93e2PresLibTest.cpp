@@ -4,9 +4,11 @@
 #include "CM93e2/CM93e2Viewer.h"
 #include "ChartEngineDialogs/CM93e2FolderSetupDialog.h"
 #include "Cm93TestWorld.h"
+#include "PresLib/FrozenCopyChecks.h"
 #include "Registry/SettingsPaths.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "platform/ScreenMetrics.h"
 #include "platform/dialogs/DialogTesting.h"
 #include "platform/dialogs/FileDialogs.h"
 
@@ -204,4 +206,37 @@ TEST(CM93e2PresLibTest, NorthUpOnlyPaletteColumnsAndNoDepthAtAPosition) {
     }
     double depth = 0.0;
     EXPECT_FALSE(library.getDepthAt(GeoPos(56.0, 8.0), depth));
+}
+
+TEST(CM93e2PresLibTest, WithoutTheEngineAFrozenCopyPlacesPositionsAsTheViewDidWhenItWasMade) {
+    struct Row {
+        const char* what;
+        RECT client;
+        double latitude;
+        double longitude;
+        double scale;
+    };
+    const Row rows[] = {
+        {"square view", RECT{0, 0, 600, 600}, 55.5, 8.5, 50000},
+        {"odd sizes away from the corner", RECT{10, 20, 411, 319}, -33.9, 151.2, 2000000},
+        {"widest scale up north", RECT{0, 0, 1600, 1000}, 79.0, -20.0, 40000000},
+        {"closest scale by the date line", RECT{0, 0, 300, 200}, 0.01, 179.95, 1000},
+    };
+    ScopedScreenPixelsOverride screen(1000, 800);
+    Cm93Folders folders;
+    for (const Row& row : rows) {
+        // No engine is installed: the viewer has no map and projects plainly.
+        CM93e2PresLib library(kViewKey, nullptr, folders.system, folders.maps, folders.attr, 250, 200);
+        ASSERT_NE(library.createViewer(), 0) << row.what;
+        ASSERT_EQ(library.getViewer()->getMap(), nullptr) << row.what;
+        library.setClientRect(row.client);
+        library.setMapScaleAndCentre(row.scale, GeoPos(row.latitude, row.longitude));
+        preslibtest::expectFrozenCopyHolds(
+            library,
+            [&] {
+                library.setMapScaleAndCentre(row.scale * 1.5, GeoPos(row.latitude - 0.01, row.longitude + 0.02));
+                library.setClientRect(RECT{0, 0, 500, 700});
+            },
+            row.what);
+    }
 }

@@ -5,6 +5,7 @@
 #include "Cmntmax/CMNTMaxViewer.h"
 #include "DepthDB/DepthRecord.h"
 #include "Exceptions/LogFileTestSupport.h"
+#include "PresLib/FrozenCopyChecks.h"
 #include "PresLib/PresLibTestSupport.h"
 #include "Registry/SettingsPaths.h"
 #include "platform/Clock.h"
@@ -406,4 +407,44 @@ TEST(CMNTMaxPresLibTest, WithoutTheVendorsSetUpTheNavigatorIsToldAndSeesAnEmptyC
     library->collectDepthPoints(points);
     EXPECT_TRUE(points.empty());
     EXPECT_TRUE(library->getSupplementarySections().empty());
+}
+
+TEST(CMNTMaxPresLibTest, WithoutTheComponentsAFrozenCopyPlacesPositionsAsTheViewDidWhenItWasMade) {
+    struct Row {
+        const char* what;
+        RECT client;
+        double latitude;
+        double longitude;
+        double scale;
+        double upDirection;
+    };
+    const Row rows[] = {
+        {"square view", RECT{0, 0, 600, 600}, 55.5, 8.5, 50000, 0.0},
+        {"odd sizes away from the corner, head up", RECT{10, 20, 411, 319}, -33.9, 151.2, 2000000, 30.0},
+        {"widest scale up north", RECT{0, 0, 1600, 1000}, 79.0, -20.0, 40000000, 0.0},
+        {"closest scale by the date line, head up", RECT{0, 0, 300, 200}, 0.01, 179.95, 1000, 271.5},
+    };
+    CMapWorld world(false);
+    cmap::NoComponents none;
+    cmap::ScopedComponents standIn(none);
+    ScriptedMessageBoxes boxes;
+    RecordingHost host;
+    for (const Row& row : rows) {
+        CMNTMaxPresLib library(kViewKey, &host, 250, 200);
+        ASSERT_EQ(library.getViewer()->getView(), nullptr) << row.what;
+        library.setClientRect(row.client);
+        library.setMapScaleAndCentre(row.scale, GeoPos(row.latitude, row.longitude));
+        if (row.upDirection != 0.0) {
+            ASSERT_TRUE(library.setPresentationMode(1)) << row.what;
+            library.setUpDir(row.upDirection);
+        }
+        preslibtest::expectFrozenCopyHolds(
+            library,
+            [&] {
+                library.setMapScaleAndCentre(row.scale * 1.5, GeoPos(row.latitude - 0.01, row.longitude + 0.02));
+                library.setClientRect(RECT{0, 0, 500, 700});
+                library.setUpDir(row.upDirection + 45.0);
+            },
+            row.what);
+    }
 }

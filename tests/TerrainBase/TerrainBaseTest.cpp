@@ -1,6 +1,7 @@
 #include "TerrainBase/TerrainBase.h"
 
 #include "DepthDB/DepthRecord.h"
+#include "PresLib/FrozenCopyChecks.h"
 #include "Registry/SettingsPaths.h"
 #include "TerrainBase/TerrainDB.h"
 #include "TerrainBase/TerrainDBManager.h"
@@ -105,6 +106,36 @@ TEST(TerrainBaseTest, ProjectionIsMercatorTrueAtTheCentre) {
     // North up only.
     EXPECT_FALSE(terrain.isPresentationModeSupported(1));
     EXPECT_FALSE(terrain.setPresentationMode(1));
+}
+
+TEST(TerrainBaseTest, AFrozenCopyPlacesPositionsAsTheViewDidWhenItWasMade) {
+    struct Row {
+        const char* what;
+        RECT client;
+        double latitude;
+        double longitude;
+        double scale;
+    };
+    const Row rows[] = {
+        {"square view", RECT{0, 0, 600, 600}, 55.5, 8.5, 50000},
+        {"odd sizes away from the corner", RECT{10, 20, 411, 319}, -33.9, 151.2, 2000000},
+        {"widest scale up north", RECT{0, 0, 1600, 1000}, 79.0, -20.0, 20000000},
+        {"closest scale by the date line", RECT{0, 0, 300, 200}, 0.01, 179.95, 2000},
+    };
+    for (const Row& row : rows) {
+        TerrainView view;
+        TerrainBase& terrain = view.terrain;
+        terrain.setClientRect(row.client);
+        terrain.setMapScaleAndCentre(row.scale, GeoPos(row.latitude, row.longitude));
+        ASSERT_EQ(terrain.getMapScale(), row.scale) << row.what;
+        preslibtest::expectFrozenCopyHolds(
+            terrain,
+            [&] {
+                terrain.setMapScaleAndCentre(row.scale * 0.75, GeoPos(row.latitude + 0.01, row.longitude - 0.02));
+                terrain.setClientRect(RECT{0, 0, 500, 700});
+            },
+            row.what);
+    }
 }
 
 TEST(TerrainBaseTest, HeightsAreSampledEverySixPixels) {
