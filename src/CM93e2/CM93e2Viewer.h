@@ -97,9 +97,9 @@ public:
     bool hasPresentation() const { return presentation != nullptr; }
     bool hasDatabase() const { return database != nullptr; }
     QPoint clientCentre() const;
-    // Without a map, the plain projection positions and pixels follow, a value
-    // that may be asked on any thread; none while the engine's map projects
-    // (the engine is asked on the GUI thread only).
+    // The plain projection positions and pixels follow while there is no map,
+    // as a value that may be asked on any thread; none while the engine's map
+    // projects (the engine is asked on the GUI thread only).
     std::optional<CentredMercatorProjection> plainProjection() const;
 
 private:
