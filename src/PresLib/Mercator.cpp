@@ -1,5 +1,6 @@
 #include "PresLib/Mercator.h"
 
+#include "PresLib/FrozenView.h"
 #include "Utility/NumericHelpers.h"
 #include "Vector2D/Mercator.h"
 #include "platform/ScreenMetrics.h"
@@ -46,52 +47,34 @@ void Mercator::refreshProjection() {
     origin = held.getMercator();
 }
 
-namespace {
-
 // The projection of a Mercator view at one moment.
-class FrozenMercator : public PlotView {
-public:
-    FrozenMercator(const QRect& rect, const RECT& r, const Vector2D& centre, double perMetreX, double perMetreY,
-                   double scaleFactor)
-        : clientRect(rect), cx((r.left + r.right) / 2), cy((r.top + r.bottom) / 2), origin(centre), x(perMetreX),
-          y(perMetreY), factor(scaleFactor) {}
-    QPoint geo2Client(const GeoPos& position) const override {
-        return project(position, cx, cy, origin, x, y, factor);
-    }
-    QRect getClientRect() const override { return clientRect; }
-    bool intersectsView(const GeoPosRect&) const override { return true; }
-    std::unique_ptr<PlotView> frozenCopy() const override { return std::make_unique<FrozenMercator>(*this); }
-
-    static QPoint project(const GeoPos& position, int cx, int cy, const Vector2D& origin, double x, double y,
-                          double factor) {
-        const Vector2D& point = position.getMercator();
-        return QPoint(cx + static_cast<int>((point.x - origin.x) * x * factor),
-                      cy + static_cast<int>((origin.y - point.y) * y * factor));
-    }
-
-private:
-    QRect clientRect;
+struct MercatorViewProjection {
     int cx;
     int cy;
     Vector2D origin;
     double x;
     double y;
     double factor;
+
+    QPoint toClient(double latitude, double longitude) const {
+        const Vector2D& point = GeoPos(latitude, longitude).getMercator();
+        return QPoint(cx + static_cast<int>((point.x - origin.x) * x * factor),
+                      cy + static_cast<int>((origin.y - point.y) * y * factor));
+    }
 };
 
-} // namespace
+MercatorViewProjection Mercator::projection() const {
+    const RECT r = getClientRECT();
+    return MercatorViewProjection{(r.left + r.right) / 2, (r.top + r.bottom) / 2, origin, pixelsPerMetreX,
+                                  pixelsPerMetreY, cosineFactor * (1.0 / getMapScale())};
+}
 
 QPoint Mercator::latLon2Client(double latitude, double longitude) const {
-    const RECT r = getClientRECT();
-    const double factor = cosineFactor * (1.0 / getMapScale());
-    return FrozenMercator::project(GeoPos(latitude, longitude), (r.left + r.right) / 2, (r.top + r.bottom) / 2, origin,
-                                   pixelsPerMetreX, pixelsPerMetreY, factor);
+    return projection().toClient(latitude, longitude);
 }
 
 std::unique_ptr<PlotView> Mercator::frozenCopy() const {
-    const double factor = cosineFactor * (1.0 / getMapScale());
-    return std::make_unique<FrozenMercator>(getClientRect(), getClientRECT(), origin, pixelsPerMetreX, pixelsPerMetreY,
-                                            factor);
+    return std::make_unique<FrozenView<MercatorViewProjection>>(projection(), getClientRect());
 }
 
 GeoPos Mercator::client2Geo(const QPoint& p) const {

@@ -4,6 +4,8 @@
 // this view comes from the user maps and the window's layers.
 #include "PresLib/PresLib.h"
 
+struct MercatorViewProjection;
+
 class Mercator : public PresLib {
 public:
     Mercator(std::string registryKey, PresLibHost* kernel, int screenWidthMm, int screenHeightMm,
@@ -40,6 +42,8 @@ public:
 
 private:
     void refreshProjection();
+    // The projection of the view as it is now.
+    MercatorViewProjection projection() const;
 
     double cosineFactor = 1.0;
     // The projection coordinates of the centre.

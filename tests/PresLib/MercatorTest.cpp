@@ -1,5 +1,6 @@
 // The Mercator view: projection both ways, the centre latitude's scale
 // correction, the screen guard and what it answers about the chart.
+#include "PresLib/FrozenCopyChecks.h"
 #include "PresLib/PresLibTestSupport.h"
 #include "Vector2D/Mercator.h"
 
@@ -53,6 +54,35 @@ INSTANTIATE_TEST_SUITE_P(Table, MercatorRoundTrip,
                                            ViewCase{"arcticOcean", 78.2, 15.6, 3000000.0},
                                            ViewCase{"wholeOcean", 10.0, 20.0, 40000000.0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Mercator, AFrozenCopyPlacesPositionsAsTheViewDidWhenItWasMade) {
+    struct Row {
+        const char* what;
+        RECT client;
+        double latitude;
+        double longitude;
+        double scale;
+    };
+    const Row rows[] = {
+        {"square view", RECT{0, 0, 600, 600}, 55.5, 8.5, 50000},
+        {"odd sizes away from the corner", RECT{10, 20, 411, 319}, -33.9, 151.2, 2000000},
+        {"widest scale up north", RECT{0, 0, 1600, 1000}, 79.0, -20.0, 40000000},
+        {"closest scale by the date line", RECT{0, 0, 300, 200}, 0.01, 179.95, 1000},
+    };
+    for (const Row& row : rows) {
+        MercatorFixture f;
+        Mercator& view = *f.library;
+        view.setClientRect(row.client);
+        view.setMapScaleAndCentre(row.scale, GeoPos(row.latitude, row.longitude));
+        expectFrozenCopyHolds(
+            view,
+            [&] {
+                view.setMapScaleAndCentre(row.scale * 0.75, GeoPos(row.latitude + 0.01, row.longitude - 0.02));
+                view.setClientRect(RECT{0, 0, 500, 700});
+            },
+            row.what);
+    }
+}
 
 TEST(Mercator, AtSixtyNorthAPixelCoversTwiceTheProjectionMetres) {
     MercatorFixture f;
