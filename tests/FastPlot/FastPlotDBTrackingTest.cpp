@@ -56,6 +56,47 @@ std::vector<double> trackLatitudes(const FastLine& line) {
     return out;
 }
 
+// A track file's head and each point in it, in bytes.
+constexpr std::size_t TrackHead = 84;
+constexpr std::size_t TrackPoint = 56;
+
+// An own-ship track recorded in a map of its own, as its recorder left it in
+// "vessel.trk": the file's bytes, and the latitudes of its points.
+struct RecordedTrack {
+    std::string map;
+    std::string path;
+    std::int32_t id = 0;
+    std::vector<double> latitudes;
+    std::vector<std::uint8_t> bytes;
+};
+
+// Records the points (the first starts the track) in a new map of the name.
+void recordOwnShipTrack(const fs::path& base, const std::string& name, const std::vector<GeoPos>& points,
+                        RecordedTrack& track) {
+    track.map = FastPlotDB::createNewMap(name, 0);
+    track.path = (base / track.map / "vessel.trk").string();
+    ASSERT_FALSE(points.empty());
+    track.id = FastPlotDB::startOwnShipTracking(track.map, trackingPoint(points[0].getLat(), points[0].getLon()));
+    ASSERT_GT(track.id, 0);
+    track.latitudes = {points[0].getLat()};
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        track.latitudes.push_back(points[i].getLat());
+        ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(track.map, trackingPoint(points[i].getLat(), points[i].getLon())));
+    }
+    track.bytes = readFile(track.path);
+    ASSERT_EQ(track.bytes.size(), TrackHead + points.size() * TrackPoint);
+}
+
+// The track as the next start finds it in "lines.dat", its file then gone;
+// none (a failure) when it is not there.
+std::unique_ptr<FastLine> trackAfterTheNextStart(const RecordedTrack& track) {
+    reopenStore();
+    EXPECT_FALSE(fs::exists(track.path));
+    std::unique_ptr<FastLine> line = FastPlotDB::getFastLine(track.map, track.id);
+    if (!line) ADD_FAILURE() << "the track is not in lines.dat";
+    return line;
+}
+
 } // namespace
 
 TEST_F(FastPlotDBTracking, APointIsAppendedToTheFileItself) {
@@ -181,33 +222,23 @@ TEST_F(FastPlotDBTracking, APowerCutLeavesEveryWholePointOfATrackAndNoneMadeOfZe
     };
     for (const Cut& cut : cuts) {
         SCOPED_TRACE(cut.what);
-        const std::string name = FastPlotDB::createNewMap(std::string("Strøm ") + cut.what, 0);
-        const std::string path = (base / name / "vessel.trk").string();
-        const std::int32_t id = FastPlotDB::startOwnShipTracking(name, trackingPoint(56.0, 10.0));
-        ASSERT_GT(id, 0);
-        std::vector<double> latitudes{56.0};
-        for (int i = 1; i < 19; ++i) {
-            const bool zero = cut.lastAtZeroZero && i == 18;
-            latitudes.push_back(zero ? 0.0 : 56.0 + i * 0.01);
-            ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(name, trackingPoint(latitudes.back(), zero ? 0.0 : 10.0)));
-        }
-        std::vector<std::uint8_t> bytes = readFile(path);
-        ASSERT_EQ(bytes.size(), 84u + 19 * 56u);
+        std::vector<GeoPos> points;
+        for (int i = 0; i < 19; ++i)
+            points.push_back(cut.lastAtZeroZero && i == 18 ? GeoPos(0.0, 0.0) : GeoPos(56.0 + i * 0.01, 10.0));
+        RecordedTrack track;
+        ASSERT_NO_FATAL_FAILURE(recordOwnShipTrack(base, std::string("Strøm ") + cut.what, points, track));
+        std::vector<std::uint8_t>& bytes = track.bytes;
         const std::int32_t count = 19 + cut.countRaisedBy;
         std::memcpy(bytes.data() + 80, &count, 4);
         const std::size_t counted = std::min<std::size_t>(count, 19 + cut.zeroedPoints);
-        bytes.resize(84 + counted * 56, 0);
-        std::fill(bytes.end() - static_cast<std::ptrdiff_t>(cut.zeroedPoints * 56), bytes.end(), 0);
+        bytes.resize(TrackHead + counted * TrackPoint, 0);
+        std::fill(bytes.end() - static_cast<std::ptrdiff_t>(cut.zeroedPoints * TrackPoint), bytes.end(), 0);
         bytes.insert(bytes.end(), cut.trailingBytes, 0x5A);
-        writeFile(path, bytes);
+        writeFile(track.path, bytes);
 
-        reopenStore();
-        EXPECT_FALSE(fs::exists(path));
-        const std::unique_ptr<FastLine> line = FastPlotDB::getFastLine(name, id);
-        if (!line) {
-            ADD_FAILURE() << "the track is not in lines.dat";
-            continue;
-        }
+        const std::unique_ptr<FastLine> line = trackAfterTheNextStart(track);
+        if (!line) continue;
+        std::vector<double> latitudes = track.latitudes;
         latitudes.resize(cut.keptPoints);
         EXPECT_EQ(trackLatitudes(*line), latitudes);
         const TimeStamp last = line->getPointData(line->getNumberOfPoints() - 1).time;
@@ -222,8 +253,6 @@ TEST_F(FastPlotDBTracking, APowerCutLeavesEveryWholePointOfATrackAndNoneMadeOfZe
 // recorder wrote whole into "lines.dat", whatever the count says, and none that
 // it did not (no date, or zeros where the position was), wherever it lies.
 TEST_F(FastPlotDBTracking, ADamagedTrackFileKeepsEveryWholePointAndNoTornOne) {
-    constexpr std::size_t kHead = 84;
-    constexpr std::size_t kPoint = 56;
     struct Damage {
         const char* what;
         std::optional<std::int32_t> count;           // written over the stored count
@@ -232,49 +261,39 @@ TEST_F(FastPlotDBTracking, ADamagedTrackFileKeepsEveryWholePointAndNoTornOne) {
         std::vector<int> dropped;                    // the points left out
     };
     const auto pointBytes = [](std::size_t point, std::size_t from, std::size_t to) {
-        return std::pair{point * kPoint + from, point * kPoint + to};
+        return std::pair{point * TrackPoint + from, point * TrackPoint + to};
     };
     const Damage damages[] = {
         {"the count reads 0", 0, {}, false, {}},
         {"the count reads -5", -5, {}, false, {}},
         {"the count reads 0 and a point follows", 0, {}, true, {}},
-        {"a point of zeros in the middle", std::nullopt, {pointBytes(7, 0, kPoint)}, false, {7}},
-        {"a block of zeros across three points", std::nullopt, {pointBytes(4, 44, kPoint), pointBytes(5, 0, kPoint), pointBytes(6, 0, 12)}, false, {4, 5, 6}},
-        {"the last point cut after its latitude", std::nullopt, {pointBytes(19, 12, kPoint)}, false, {19}},
-        {"the last point without its year", std::nullopt, {pointBytes(19, 49, kPoint)}, false, {19}},
+        {"a point of zeros in the middle", std::nullopt, {pointBytes(7, 0, TrackPoint)}, false, {7}},
+        {"a block of zeros across three points", std::nullopt, {pointBytes(4, 44, TrackPoint), pointBytes(5, 0, TrackPoint), pointBytes(6, 0, 12)}, false, {4, 5, 6}},
+        {"the last point cut after its latitude", std::nullopt, {pointBytes(19, 12, TrackPoint)}, false, {19}},
+        {"the last point without its year", std::nullopt, {pointBytes(19, 49, TrackPoint)}, false, {19}},
         {"a point whose position reads as zeros", std::nullopt, {pointBytes(9, 0, 20)}, false, {9}},
-        {"the count reads 0 over a torn last point", 0, {pointBytes(19, 12, kPoint)}, false, {19}},
+        {"the count reads 0 over a torn last point", 0, {pointBytes(19, 12, TrackPoint)}, false, {19}},
     };
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.what);
-        const std::string name = FastPlotDB::createNewMap(std::string("Sektor ") + damage.what, 0);
-        const std::string path = (base / name / "vessel.trk").string();
-        const std::int32_t id = FastPlotDB::startOwnShipTracking(name, trackingPoint(56.0, 10.0));
-        ASSERT_GT(id, 0);
-        std::vector<double> latitudes{56.0};
-        for (int i = 1; i < 20; ++i) {
-            latitudes.push_back(56.0 + i * 0.01);
-            ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(name, trackingPoint(latitudes.back(), 10.0 + i * 0.01)));
-        }
-        std::vector<std::uint8_t> bytes = readFile(path);
-        ASSERT_EQ(bytes.size(), kHead + 20 * kPoint);
+        std::vector<GeoPos> points;
+        for (int i = 0; i < 20; ++i) points.emplace_back(56.0 + i * 0.01, 10.0 + i * 0.01);
+        RecordedTrack track;
+        ASSERT_NO_FATAL_FAILURE(recordOwnShipTrack(base, std::string("Sektor ") + damage.what, points, track));
+        std::vector<std::uint8_t>& bytes = track.bytes;
         if (damage.count) std::memcpy(bytes.data() + 80, &*damage.count, 4);
         for (const auto& [from, to] : damage.zeros)
-            std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(kHead + from),
-                      bytes.begin() + static_cast<std::ptrdiff_t>(kHead + to), 0);
-        writeFile(path, bytes);
+            std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(TrackHead + from),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(TrackHead + to), 0);
+        writeFile(track.path, bytes);
+        std::vector<double> latitudes = track.latitudes;
         if (damage.pointAddedAfter) {
             latitudes.push_back(57.0);
-            ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(name, trackingPoint(57.0, 11.0)));
+            ASSERT_TRUE(FastPlotDB::addOwnShipTrackPoint(track.map, trackingPoint(57.0, 11.0)));
         }
 
-        reopenStore();
-        EXPECT_FALSE(fs::exists(path));
-        const std::unique_ptr<FastLine> line = FastPlotDB::getFastLine(name, id);
-        if (!line) {
-            ADD_FAILURE() << "the track is not in lines.dat";
-            continue;
-        }
+        const std::unique_ptr<FastLine> line = trackAfterTheNextStart(track);
+        if (!line) continue;
         for (auto it = damage.dropped.rbegin(); it != damage.dropped.rend(); ++it)
             latitudes.erase(latitudes.begin() + *it);
         EXPECT_EQ(trackLatitudes(*line), latitudes);

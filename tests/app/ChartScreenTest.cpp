@@ -1045,15 +1045,13 @@ TEST(ChartScreenTest, TheRoutePanelOpenedOnActivateLeavesTheShipTheWayAheadAndTh
     EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
 }
 
-// The own ship's track is drawn along the way it sailed, up to the ship, and
-// drawn again where the chart shows it after a zoom, also as it grows on. The
-// map of the track is not shown: what shows of the track is drawn by its
-// recorder alone.
-TEST(ChartScreenTest, TheOwnShipsTrackFollowsItsWayAndTheChartsZoom) {
-    constexpr double Latitude = 55.5, Longitude = 11.25;
-    prepareRouteChart(Latitude, Longitude);
-    prepareFedGps(Latitude, Longitude);
-    // Every fix a track point, drawn magenta, three pixels wide, opaque.
+namespace {
+
+// Every fix of the own ship a point of its track, drawn magenta, three pixels
+// wide, opaque, in a new map that is the active one and no other map shown:
+// what shows of the track is drawn by its recorder alone. trackFile: where the
+// track goes once it is started.
+void prepareMagentaOwnShipTrack(std::filesystem::path& trackFile) {
     ASSERT_TRUE(writeRegistryDword(UserPlotKey, "alpha percent", 0));
     TrackLineSettings track;
     track.setSeconds(0);
@@ -1065,8 +1063,35 @@ TEST(ChartScreenTest, TheOwnShipsTrackFollowsItsWayAndTheChartsZoom) {
     ASSERT_FALSE(map.empty());
     ASSERT_TRUE(FastPlotDB::setActiveMap(map));
     ASSERT_TRUE(FastPlotDB::setShowMaps({}));
-    const std::filesystem::path trackFile = FastPlotDB::getVesselTrackFilePath(map);
+    trackFile = FastPlotDB::getVesselTrackFilePath(map);
     FastPlotDB::release();
+}
+
+// A pixel of that track, its edges' blend with the chart included.
+bool isTrackMagenta(std::uint32_t c) {
+    return red(c) > 90 && blue(c) > 90 && green(c) < 60 && std::abs(red(c) - blue(c)) < 40;
+}
+
+// F1 in the chart starts the own ship's track: its file is made.
+void startTrackWithFOne(ChartOnScreen& screen, const std::filesystem::path& trackFile) {
+    ASSERT_TRUE(screen.display.typeKeys(*screen.frame, {"F1"}));
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(trackFile) || !screen.plotter.isRunning(); },
+                          StartLimit))
+        << "F1 started no track";
+}
+
+} // namespace
+
+// The own ship's track is drawn along the way it sailed, up to the ship, and
+// drawn again where the chart shows it after a zoom, also as it grows on. The
+// map of the track is not shown: what shows of the track is drawn by its
+// recorder alone.
+TEST(ChartScreenTest, TheOwnShipsTrackFollowsItsWayAndTheChartsZoom) {
+    constexpr double Latitude = 55.5, Longitude = 11.25;
+    prepareRouteChart(Latitude, Longitude);
+    prepareFedGps(Latitude, Longitude);
+    std::filesystem::path trackFile;
+    ASSERT_NO_FATAL_FAILURE(prepareMagentaOwnShipTrack(trackFile));
 
     ChartOnScreen screen;
     ASSERT_TRUE(screen.ready()) << screen.plotter.output();
@@ -1076,16 +1101,12 @@ TEST(ChartScreenTest, TheOwnShipsTrackFollowsItsWayAndTheChartsZoom) {
     ASSERT_TRUE(sailTo(plotter, Latitude, Longitude)) << plotter.output();
     const std::optional<Point> centre = chartCentre(display.screenshot(), *screen.frame);
     ASSERT_TRUE(centre) << "no chart below the menu bar";
-    const auto magenta = [](std::uint32_t c) {
-        return red(c) > 90 && blue(c) > 90 && green(c) < 60 && std::abs(red(c) - blue(c)) < 40;
-    };
+    const auto magenta = isTrackMagenta;
     const Screenshot before = display.screenshot();
     if (pixelsShown(before, chart, magenta) != 0) keepScreenshot(before, "ChartScreenTest-magenta-before-track");
     ASSERT_EQ(pixelsShown(before, chart, magenta), 0u) << "magenta before any track";
 
-    ASSERT_TRUE(display.typeKeys(*screen.frame, {"F1"}));
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(trackFile) || !plotter.isRunning(); }, StartLimit))
-        << "F1 started no track";
+    ASSERT_NO_FATAL_FAILURE(startTrackWithFOne(screen, trackFile));
     // East, south, east again; in pixels from the chart's centre at 1 : 20000.
     const std::vector<Point> way = {{0, 0}, {150, 0}, {300, 0}, {300, 150}, {450, 150}};
     // A fix gives thousandths of a minute.
@@ -1334,20 +1355,8 @@ TEST(ChartScreenTest, AShipOnStationsLongTrackIsDrawnWhereTheFixesPutItAfterAZoo
     ASSERT_TRUE(writeRegistryInt(PrimaryGpsKey, "pos type", 2));
     ASSERT_TRUE(writeRegistryDouble(PrimaryGpsKey, "lat", Latitude));
     ASSERT_TRUE(writeRegistryDouble(PrimaryGpsKey, "lon", Longitude));
-    // Every fix a track point, drawn magenta, three pixels wide, opaque.
-    ASSERT_TRUE(writeRegistryDword(UserPlotKey, "alpha percent", 0));
-    TrackLineSettings track;
-    track.setSeconds(0);
-    track.setFathoms(0);
-    track.setLineAttributes(UserLineAttributes(0, UserLineAttributes::Medium, ColorRGBA(255, 0, 255)));
-    track.save(OwnShipTrackerRegistryKey);
-    FastPlotDB::initialize();
-    const std::string map = FastPlotDB::createNewMap("Watch", 0);
-    ASSERT_FALSE(map.empty());
-    ASSERT_TRUE(FastPlotDB::setActiveMap(map));
-    ASSERT_TRUE(FastPlotDB::setShowMaps({}));
-    const std::filesystem::path trackFile = FastPlotDB::getVesselTrackFilePath(map);
-    FastPlotDB::release();
+    std::filesystem::path trackFile;
+    ASSERT_NO_FATAL_FAILURE(prepareMagentaOwnShipTrack(trackFile));
 
     ChartOnScreen screen;
     ASSERT_TRUE(screen.ready()) << screen.plotter.output();
@@ -1367,12 +1376,8 @@ TEST(ChartScreenTest, AShipOnStationsLongTrackIsDrawnWhereTheFixesPutItAfterAZoo
     ASSERT_TRUE(at(fixes.front())) << plotter.output();
     const std::optional<Point> centre = chartCentre(display.screenshot(), *screen.frame);
     ASSERT_TRUE(centre) << "no chart below the menu bar";
-    const auto magenta = [](std::uint32_t c) {
-        return red(c) > 90 && blue(c) > 90 && green(c) < 60 && std::abs(red(c) - blue(c)) < 40;
-    };
-    ASSERT_TRUE(display.typeKeys(*screen.frame, {"F1"}));
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(trackFile) || !plotter.isRunning(); }, StartLimit))
-        << "F1 started no track";
+    const auto magenta = isTrackMagenta;
+    ASSERT_NO_FATAL_FAILURE(startTrackWithFOne(screen, trackFile));
     gps.sail();
     ASSERT_TRUE(at(fixes.back())) << plotter.output();
     // The toolbox can be placed after the chart first stood still.

@@ -254,32 +254,20 @@ TEST(MainFrameTest, TheSaveAtTheCloseIsOneTransaction) {
     frame.setKernal(nullptr);
 }
 
-// Tracks that a full disk keeps from being recorded are told once, in a box
-// shown after the step (not inside it), while the steps go on.
-TEST(MainFrameTest, AFullDiskIsToldOnceAfterTheStep) {
-    zelvo::test::SmallDisk disk(2 * 1024 * 1024);
-    if (!disk.ok()) GTEST_SKIP() << disk.error();
-    forgetDiskFullNotices();
-    FastPlotDB::release();
-    setFastPlotPath((disk.folder() / "Plot").string() + "/");
-    FastPlotDB::getInstance();
-    const std::string map = FastPlotDB::createNewMap("AIS", 0);
-    disk.fill();
+namespace {
 
+// Runs the frame's steps, each of which records tracks as `record` does (given
+// the step's number, from 1), until a box has come and a few steps went on:
+// exactly one box was shown, after a step (not inside it), saying the text.
+void expectToldOnceAfterTheStep(const std::function<void(int step)>& record, const std::string& text) {
     CMainFrame frame;
     testing::NiceMock<MockFrameKernel> kernel;
     int steps = 0;
-    int target = 0;
     bool inStep = false;
     ON_CALL(kernel, singleStep()).WillByDefault([&] {
         inStep = true;
         ++steps;
-        // Each step a few targets are seen, each would start a track.
-        for (int i = 0; i < 10; ++i) {
-            ++target;
-            FastPlotDB::startArpaTracking(map, target, FastLinePointData(GeoPos(56.0, 10.0 + target * 0.001)),
-                                          LINE_TYPE_AIS_TRACK);
-        }
+        record(steps);
         inStep = false;
         return false;
     });
@@ -294,9 +282,36 @@ TEST(MainFrameTest, AFullDiskIsToldOnceAfterTheStep) {
     processEventsFor(300);
     frame.setKernal(nullptr);
     ASSERT_EQ(boxes.count(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, "The disk is full. Zelvo+ is not recording: tracks.\nMake room on the disk.");
+    EXPECT_EQ(boxes.boxes()[0].text, text);
     EXPECT_EQ(boxes.boxes()[0].caption, "Error");
     EXPECT_FALSE(shownInStep);
+}
+
+} // namespace
+
+// Tracks that a full disk keeps from being recorded are told once, in a box
+// shown after the step (not inside it), while the steps go on.
+TEST(MainFrameTest, AFullDiskIsToldOnceAfterTheStep) {
+    zelvo::test::SmallDisk disk(2 * 1024 * 1024);
+    if (!disk.ok()) GTEST_SKIP() << disk.error();
+    forgetDiskFullNotices();
+    FastPlotDB::release();
+    setFastPlotPath((disk.folder() / "Plot").string() + "/");
+    FastPlotDB::getInstance();
+    const std::string map = FastPlotDB::createNewMap("AIS", 0);
+    disk.fill();
+
+    int target = 0;
+    expectToldOnceAfterTheStep(
+        [&](int) {
+            // Each step a few targets are seen, each would start a track.
+            for (int i = 0; i < 10; ++i) {
+                ++target;
+                FastPlotDB::startArpaTracking(map, target, FastLinePointData(GeoPos(56.0, 10.0 + target * 0.001)),
+                                              LINE_TYPE_AIS_TRACK);
+            }
+        },
+        "The disk is full. Zelvo+ is not recording: tracks.\nMake room on the disk.");
     FastPlotDB::release();
     forgetDiskFullNotices();
 }
@@ -315,34 +330,13 @@ TEST(MainFrameTest, AMapFolderThatCannotBeWrittenIsToldOnceAfterTheStep) {
     std::optional<zelvo::test::ReadOnlyFolder> readOnly(std::in_place, folder);
     if (!readOnly->ok()) GTEST_SKIP() << readOnly->error();
 
-    CMainFrame frame;
-    testing::NiceMock<MockFrameKernel> kernel;
-    int steps = 0;
-    bool inStep = false;
-    ON_CALL(kernel, singleStep()).WillByDefault([&] {
-        inStep = true;
-        ++steps;
-        // Each step the own ship's recorder tries to start its track.
-        FastPlotDB::startOwnShipTracking(map, FastLinePointData(GeoPos(56.0, 10.0 + steps * 0.001)));
-        inStep = false;
-        return false;
-    });
-    ScriptedMessageBoxes boxes;
-    bool shownInStep = false;
-    boxes.setResponder([&](const RecordedMessageBox& box) {
-        shownInStep = shownInStep || inStep;
-        return defaultButton(box.type);
-    });
-    frame.setKernal(&kernel);
-    EXPECT_TRUE(processEventsUntil([&] { return steps >= 8 && boxes.count() >= 1; }, 30000));
-    processEventsFor(300);
-    frame.setKernal(nullptr);
-    ASSERT_EQ(boxes.count(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, "Zelvo+ cannot write to the folder " + folder.string() +
-                                         ". Zelvo+ is not recording: tracks.\nCheck that the disk or memory card can "
-                                         "be written to.");
-    EXPECT_EQ(boxes.boxes()[0].caption, "Error");
-    EXPECT_FALSE(shownInStep);
+    expectToldOnceAfterTheStep(
+        [&](int step) {
+            // Each step the own ship's recorder tries to start its track.
+            FastPlotDB::startOwnShipTracking(map, FastLinePointData(GeoPos(56.0, 10.0 + step * 0.001)));
+        },
+        "Zelvo+ cannot write to the folder " + folder.string() +
+            ". Zelvo+ is not recording: tracks.\nCheck that the disk or memory card can be written to.");
     readOnly.reset();
     FastPlotDB::release();
     forgetDiskFullNotices();

@@ -23,6 +23,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -189,6 +190,20 @@ private:
     std::thread m_thread;
 };
 
+// The own ship's instruments and radar on their line, no target come up yet,
+// and the plotter reading them on a desktop of its own.
+struct RadarWatch {
+    porttest::PtyPair line;
+    std::unique_ptr<Instruments> instruments;
+    std::unique_ptr<XDisplay> display;
+    std::unique_ptr<Plotter> plotter;
+    // The program's windows once its start is over.
+    std::vector<XWindow> windows;
+
+    // Starts it all: the main window is there, and no alarm stands.
+    void start(Desktop desktop);
+};
+
 // The alarm window on the screen, its frame drawn round a painted client.
 bool alarmWindowShown(const XDisplay& display) {
     const std::optional<XWindow> alarm = display.findWindow("ALARM");
@@ -208,6 +223,18 @@ std::vector<XWindow> settledWindows(const XDisplay& display, const std::vector<s
     };
     if (auto settled = zelvo::test::settledWindows(display, ready, StartLimit)) return std::move(*settled);
     return display.windows();
+}
+
+void RadarWatch::start(Desktop desktop) {
+    ASSERT_TRUE(line.ok());
+    ASSERT_NO_FATAL_FAILURE(prepareRadarAndGps(line));
+    instruments = std::make_unique<Instruments>(line);
+    display = std::make_unique<XDisplay>(1920, 1080, desktop);
+    plotter = std::make_unique<Plotter>(display.get());
+    windows = settledWindows(*display, {"Draw"});
+    ASSERT_TRUE(frameOf(windows)) << describe(windows) << plotter->output();
+    if (named(windows, "ALARM")) keepScreenshot(display->screenshot(), "OwnedWindows-alarm-before-targets");
+    ASSERT_FALSE(named(windows, "ALARM")) << "an alarm stands before any target came up";
 }
 
 void endPlotter(Plotter& plotter) {
@@ -509,16 +536,11 @@ TEST_P(OwnedWindowsScreenTest, AQuestionAndASetUpDialogHaveAFrameAndCloseThrough
 // window comes back on the screen at the next collision alarm, the keyboard
 // again left where it was.
 TEST_P(OwnedWindowsScreenTest, AnAlarmWindowThatOpensByItselfLeavesTheKeyboardAndANewAlarmBringsItBack) {
-    porttest::PtyPair line;
-    ASSERT_TRUE(line.ok());
-    prepareRadarAndGps(line);
-    Instruments instruments(line);
-    XDisplay display(1920, 1080, GetParam());
-    Plotter plotter(&display);
-    const std::vector<XWindow> windows = settledWindows(display, {"Draw"});
-    ASSERT_TRUE(frameOf(windows)) << describe(windows) << plotter.output();
-    if (named(windows, "ALARM")) keepScreenshot(display.screenshot(), "OwnedWindows-alarm-before-targets");
-    ASSERT_FALSE(named(windows, "ALARM")) << "an alarm stands before any target came up";
+    RadarWatch watch;
+    ASSERT_NO_FATAL_FAILURE(watch.start(GetParam()));
+    Instruments& instruments = *watch.instruments;
+    XDisplay& display = *watch.display;
+    Plotter& plotter = *watch.plotter;
 
     KeyWitness typing(display, "another program", 1300, 200, 400, 300);
     const std::optional<XWindow> other = typing.waitUntilShown(StartLimit);
@@ -571,16 +593,12 @@ TEST_P(OwnedWindowsScreenTest, AnAlarmWindowThatOpensByItselfLeavesTheKeyboardAn
 // closes the alarm window, which opens again by itself while its alarms stand:
 // each time the keyboard stays with the chart.
 TEST_P(OwnedWindowsScreenTest, AnAlarmWindowThatOpensByItselfLeavesTheKeyboardToTheChart) {
-    porttest::PtyPair line;
-    ASSERT_TRUE(line.ok());
-    prepareRadarAndGps(line);
-    Instruments instruments(line);
-    XDisplay display(1920, 1080, GetParam());
-    Plotter plotter(&display);
-    const std::vector<XWindow> windows = settledWindows(display, {"Draw"});
-    const std::optional<XWindow> main = frameOf(windows);
-    ASSERT_TRUE(main) << describe(windows) << plotter.output();
-    ASSERT_FALSE(named(windows, "ALARM")) << "an alarm stands before any target came up";
+    RadarWatch watch;
+    ASSERT_NO_FATAL_FAILURE(watch.start(GetParam()));
+    Instruments& instruments = *watch.instruments;
+    XDisplay& display = *watch.display;
+    Plotter& plotter = *watch.plotter;
+    const std::optional<XWindow> main = frameOf(watch.windows);
     ASSERT_TRUE(display.activate(*main));
     const auto keyboardAtTheChart = [&] {
         return display.activeWindow() == main->id && display.keyboardFocus() == main->id;

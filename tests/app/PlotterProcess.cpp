@@ -124,6 +124,14 @@ std::vector<int> numbers(const std::vector<std::string>& values) {
     return result;
 }
 
+// Waits until the server has handled every request sent so far on the
+// connection; false when the connection broke.
+bool roundTrip(xcb_connection_t* connection) {
+    const std::unique_ptr<xcb_get_input_focus_reply_t, void (*)(void*)> reply(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr), std::free);
+    return reply != nullptr;
+}
+
 xcb_atom_t internAtom(xcb_connection_t* connection, std::string_view name) {
     const std::unique_ptr<xcb_intern_atom_reply_t, void (*)(void*)> reply(
         xcb_intern_atom_reply(connection,
@@ -511,15 +519,7 @@ bool XDisplay::close(const XWindow& window, std::chrono::milliseconds limit) con
         const std::vector<XWindow> all = windows();
         return std::any_of(all.begin(), all.end(), [&](const XWindow& w) { return w.id == window.id; });
     };
-    // openbox drops a close request that comes as it unmanages another window
-    // (the program's splash, as the start ends): the navigator's second click
-    // on the close button is the next request.
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (!requestClose(window)) return false;
-        if (waitUntil([&] { return !shown(); }, std::chrono::seconds(5))) return true;
-    }
-    return false;
+    return requestClose(window) && waitUntil([&] { return !shown(); }, limit);
 }
 
 bool XDisplay::requestClose(const XWindow& window) const {
@@ -538,7 +538,11 @@ bool XDisplay::requestClose(const XWindow& window) const {
     xcb_send_event(connection, 0, x.screen->root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
-    return xcb_flush(connection) > 0;
+    // The connection ends right after: a busy server that sees it closed
+    // before it has read the message drops the message unread. The server
+    // answers a request in turn, so once this answer is in, the message has
+    // gone to the window manager.
+    return roundTrip(connection);
 }
 
 Screenshot XDisplay::screenshot() const {

@@ -113,6 +113,17 @@ bool overlaps(const XWindow& a, int left, int top, int right, int bottom) {
 // blank by its program shows one.
 constexpr std::size_t PaintedColours = 3;
 
+// Waits until the window shows painted on the screen; shot: the screen as it
+// was seen last.
+bool showsPainted(const XDisplay& display, const XWindow& window, Screenshot& shot) {
+    return waitUntil(
+        [&] {
+            shot = display.screenshot();
+            return shot.crop(window).colourCount() >= PaintedColours;
+        },
+        ScreenLimit);
+}
+
 // The part of a panel that its cells cover: right of its status strip.
 Screenshot cellsOf(const Screenshot& screen, const XWindow& panel, int strip) {
     return screen.crop(panel.x + strip, panel.y, panel.width - strip, panel.height);
@@ -512,12 +523,7 @@ TEST(PlotterScreenTest, AlarmWindowTargetListToolboxAndAQuestionArePaintedAndSta
     const std::optional<XWindow> question = settledWindow(display, "Menu");
     ASSERT_TRUE(question) << names(display.windows());
     Screenshot asked;
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            asked = display.screenshot();
-            return asked.crop(*question).colourCount() >= PaintedColours;
-        },
-        ScreenLimit));
+    EXPECT_TRUE(showsPainted(display, *question, asked)) << "the question stays unpainted";
     keepScreenshot(asked, "question");
     ASSERT_TRUE(display.typeKeys(*question, {"alt+n"}));
     endPlotter(plotter);
@@ -533,23 +539,12 @@ TEST(PlotterScreenTest, TheSpanishProgramsExitQuestionIsAnsweredSiWithItsS) {
     const std::vector<XWindow> windows = windowsWith(display, {});
     const std::optional<XWindow> frame = frameOf(windows);
     ASSERT_TRUE(frame) << names(windows) << plotter.output();
-    // openbox drops a close request that comes as the start's splash goes: the
-    // navigator's next click on the close button is the next request.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return display.requestClose(*frame) && display.waitForWindow("Cerrar Zelvo+", 5s).has_value();
-        },
-        StartLimit))
-        << names(display.windows());
+    ASSERT_TRUE(display.requestClose(*frame));
+    ASSERT_TRUE(display.waitForWindow("Cerrar Zelvo+", StartLimit)) << names(display.windows());
     const std::optional<XWindow> question = settledWindow(display, "Cerrar Zelvo+");
     ASSERT_TRUE(question) << names(display.windows());
     Screenshot asked;
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            asked = display.screenshot();
-            return asked.crop(*question).colourCount() >= PaintedColours;
-        },
-        ScreenLimit));
+    EXPECT_TRUE(showsPainted(display, *question, asked)) << "the question stays unpainted";
     keepScreenshot(asked.crop(*question), "spanish-exit-question");
     // An English box would take Y for its "Yes"; the Spanish one takes S.
     ASSERT_TRUE(display.typeKeys(*question, {"s"}));
