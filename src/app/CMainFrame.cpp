@@ -78,6 +78,7 @@ CMainFrame::~CMainFrame() {
 void CMainFrame::setKernal(FrameKernel* kernel) {
     m_kernel = kernel;
     if (QWidget* chart = centralWidget()) chart->setFocus();
+    if (kernel != nullptr && m_closeAgreedDuringStart) requestClose();
 }
 
 // --- heartbeat -------------------------------------------------------------------
@@ -223,10 +224,20 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    if (m_confirmOnClose &&
+    if (m_confirmOnClose && !m_closeAgreedDuringStart &&
         zelvo::platform::messageBox(LanguageManager::getStr("str_TERMINATEZELVODLG_QUESTION"),
                                     LanguageManager::getStr("str_TERMINATEZELVODLG_TITLE"),
                                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
+        event->ignore();
+        return;
+    }
+    if (m_kernel == nullptr) {
+        // A box or progress window of the start let the close in. The
+        // program's run has not begun, so its end cannot be asked for yet (it
+        // would end the start's next box at once and be forgotten), and the
+        // settings are not there to save: the close is done, without asking
+        // again, as soon as the start is through.
+        m_closeAgreedDuringStart = true;
         event->ignore();
         return;
     }

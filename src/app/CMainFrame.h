@@ -102,6 +102,9 @@ private:
     void tellWhatCannotBeRecorded();
 
     bool m_confirmOnClose = true;
+    // The navigator agreed to a close that came while the start was under way;
+    // it is carried out once the start hands over the kernel.
+    bool m_closeAgreedDuringStart = false;
     FrameKernel* m_kernel = nullptr;
     unsigned m_singleStepTimerElapse;
     ZelvoTimer m_titleTimer;

@@ -231,6 +231,29 @@ TEST(MainFrameTest, CloseAsksUnlessToldNotToAndWritesTheSettingsOnlyWhenItCloses
     }
 }
 
+// A close the navigator agrees to while the program is still starting (a box
+// or progress window of the start lets it in, before the program's run) is not
+// lost: once the start hands over the kernel, the frame closes without asking
+// again, saves the settings and ends the run.
+TEST(MainFrameTest, ACloseAgreedToDuringTheStartIsCarriedOutWhenTheStartIsThrough) {
+    CMainFrame frame;
+    frame.show();
+    ScriptedMessageBoxes boxes;
+    boxes.push(IDYES);
+    EXPECT_FALSE(frame.close()) << "closed with the start under way";
+    EXPECT_EQ(boxes.count(), 1u);
+
+    testing::NiceMock<MockFrameKernel> kernel;
+    EXPECT_CALL(kernel, writeSettingsToRegistry()).Times(1);
+    QTimer::singleShot(0, &frame, [&] { frame.setKernal(&kernel); });
+    // Not closed in time: the run ends with another code.
+    QTimer::singleShot(20000, &frame, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_FALSE(frame.isVisible());
+    EXPECT_EQ(boxes.count(), 1u) << "asked again";
+    frame.setKernal(nullptr);
+}
+
 // The settings written as the program closes go in as one transaction: until
 // the save is through, another reader of the store sees the settings of before.
 TEST(MainFrameTest, TheSaveAtTheCloseIsOneTransaction) {
