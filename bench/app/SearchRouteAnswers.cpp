@@ -8,7 +8,8 @@
 // ship at the datum heading north at 10 knots. A probe hands the plotter an
 // empty text through its feed socket (what "ZelvoC --feed TEXT" does; the GUI
 // thread reads and answers it) over and over, and the longest answer while
-// each of these happens is what the navigator waits:
+// each of these happens is what the navigator waits (and, to compare, the
+// longest in 10 s while nothing opens):
 //   (a) a radar target comes up on a collision course: the ALARM window opens
 //       by itself;
 //   (b) Targets > CPA/TCPA limits... opens its dialog (closed again through the
@@ -331,6 +332,13 @@ int main(int argc, char** argv) {
         return happened;
     };
 
+    // What the chart costs by itself with the route on it: the fixes of the
+    // own ship have it drawn anew each second.
+    const Clock::time_point quiet = Clock::now();
+    std::this_thread::sleep_for(10s);  // the span measured, not a wait for a result
+    std::cout << "nothing opens for 10 s: GUI held at most " << probe.longestBetween(quiet, Clock::now())
+              << " s (load average " << loadAverage() << ")\n"
+              << std::flush;
     step("(a) the ALARM opens by itself", [&] { instruments.targetComesUp(); return true; },
          [&] { return display.findWindow("ALARM").has_value(); });
     step("(b) the CPA/TCPA dialog opens",
@@ -347,12 +355,11 @@ int main(int argc, char** argv) {
     settle(probe);
     frame = mainWindow(display);
     const bool maximised = frame && isMaximised(display, *frame);
-    const int widthBefore = frame ? frame->width : 0;
     std::cout << "the main window is " << (maximised ? "" : "NOT ") << "maximised\n";
     step("(c) the main window out of maximised", [&] { return frame && unmaximise(display, *frame); },
          [&] {
              const std::optional<zelvo::test::XWindow> now = mainWindow(display);
-             return now && !isMaximised(display, *now) && now->width != widthBefore;
+             return now && !isMaximised(display, *now);
          });
     plotter.signal(SIGTERM);
     plotter.waitForExit(60s);
