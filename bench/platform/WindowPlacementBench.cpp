@@ -3,7 +3,9 @@
 // round the chart's centre, the own ship at its datum with the water ahead,
 // and two other windows already open. The spacing of the pattern is 4 pixels
 // (0.1 nm at 1:200,000: the whole pattern on the chart) or 35 pixels (0.1 nm at
-// 1:20,000: most legs off the chart); and turned, at the dense spacing.
+// 1:20,000: most legs off the chart); and turned, at the dense spacing, by
+// 33 degrees and by other approach courses; and a parallel-track search of 100
+// loops, north up and turned.
 #include "platform/WindowPlacement.h"
 
 #include <benchmark/benchmark.h>
@@ -48,9 +50,43 @@ void BM_ClearPlaceTurned(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(zelvo::platform::clearPlace(QSize(400, 300), Chart, keep, others));
 }
 
+// The dense expanding square of 1,000 legs with its approach course turned by
+// so many degrees.
+void BM_ClearPlaceApproachCourse(benchmark::State& state) {
+    const KeepClear keep = searchRoute(1000, 4.0, static_cast<double>(state.range(0)) * M_PI / 180.0);
+    const std::vector<QRect> others = {QRect(1200, 40, 400, 300), QRect(0, 700, 815, 240)};
+    for (auto _ : state) benchmark::DoNotOptimize(zelvo::platform::clearPlace(QSize(400, 300), Chart, keep, others));
+}
+
+// A parallel-track search of so many loops (a long leg, a step across, the long
+// leg back, a step across: four legs a loop) across the chart's centre, its
+// tracks 800 pixels long and 4 apart, turned by so many degrees.
+void BM_ClearPlaceParallelTrack(benchmark::State& state) {
+    const int loops = static_cast<int>(state.range(0));
+    const double turn = static_cast<double>(state.range(1)) * M_PI / 180.0;
+    const QPointF along(std::cos(turn), std::sin(turn)), across(-std::sin(turn), std::cos(turn));
+    constexpr double Length = 800.0, Spacing = 4.0;
+    QPointF at = QRectF(Chart).center() - along * (Length / 2.0) - across * (Spacing * loops) + QPointF(0.3, 0.7);
+    KeepClear keep = {{at, at, 64.0}, {at, at + along * 192.0, 64.0}};
+    for (int loop = 0; loop < loops; ++loop)
+        for (const QPointF step : {along * Length, across * Spacing, -along * Length, across * Spacing}) {
+            keep.push_back({at, at + step, 48.0});
+            at += step;
+        }
+    const std::vector<QRect> others = {QRect(1200, 40, 400, 300), QRect(0, 700, 815, 240)};
+    for (auto _ : state) benchmark::DoNotOptimize(zelvo::platform::clearPlace(QSize(400, 300), Chart, keep, others));
+}
+
 } // namespace
 
 BENCHMARK(BM_ClearPlaceTurned)->ArgName("legs")->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_ClearPlaceApproachCourse)->ArgName("degrees")->Arg(10)->Arg(45)->Arg(80)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_ClearPlaceParallelTrack)
+    ->ArgNames({"loops", "degrees"})
+    ->ArgsProduct({{100}, {0, 10, 33, 45}})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_ClearPlace)
     ->ArgNames({"legs", "spacing"})

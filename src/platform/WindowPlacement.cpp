@@ -385,24 +385,30 @@ Corners cornersOf(const ClearBand& band) {
 double areaInside(const Corners& polygon, const QRectF& rect) {
     // Each cut at most doubles the corners (two for an edge it crosses), so
     // four cuts of four corners fit; a place is scored against many bands, and
-    // this stays off the heap.
+    // this stays off the heap and writes no more than the corners it makes.
     constexpr std::size_t MostCorners = 4 << 4;
-    std::array<QPointF, MostCorners> first, second;
-    std::copy(polygon.begin(), polygon.end(), first.begin());
-    QPointF* shape = first.data();
-    QPointF* kept = second.data();
+    struct Point {
+        double x, y;
+    };
+    std::array<Point, MostCorners> first, second;
+    for (std::size_t i = 0; i < polygon.size(); ++i) first[i] = {polygon[i].x(), polygon[i].y()};
+    Point* shape = first.data();
+    Point* kept = second.data();
     std::size_t size = polygon.size();
     // Keeps what lies on the inner side of the line where the coordinate (x:
     // 0, y: 1) has the value, towards larger values when `above`.
     const auto cut = [&](int coordinate, double value, bool above) {
-        const auto at = [coordinate](const QPointF& p) { return coordinate == 0 ? p.x() : p.y(); };
-        const auto inside = [&](const QPointF& p) { return above ? at(p) >= value : at(p) <= value; };
+        const auto at = [coordinate](const Point& p) { return coordinate == 0 ? p.x : p.y; };
+        const auto inside = [&](const Point& p) { return above ? at(p) >= value : at(p) <= value; };
         std::size_t count = 0;
         for (std::size_t i = 0; i < size; ++i) {
-            const QPointF& a = shape[i];
-            const QPointF& b = shape[(i + 1) % size];
+            const Point& a = shape[i];
+            const Point& b = shape[(i + 1) % size];
             if (inside(a)) kept[count++] = a;
-            if (inside(a) != inside(b)) kept[count++] = a + (b - a) * ((value - at(a)) / (at(b) - at(a)));
+            if (inside(a) != inside(b)) {
+                const double t = (value - at(a)) / (at(b) - at(a));
+                kept[count++] = {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+            }
         }
         std::swap(shape, kept);
         size = count;
@@ -413,9 +419,9 @@ double areaInside(const Corners& polygon, const QRectF& rect) {
     cut(1, rect.top() + rect.height(), false);
     double twice = 0.0;
     for (std::size_t i = 0; i < size; ++i) {
-        const QPointF& a = shape[i];
-        const QPointF& b = shape[(i + 1) % size];
-        twice += a.x() * b.y() - b.x() * a.y();
+        const Point& a = shape[i];
+        const Point& b = shape[(i + 1) % size];
+        twice += a.x * b.y - b.x * a.y;
     }
     return std::abs(twice) / 2.0;
 }
