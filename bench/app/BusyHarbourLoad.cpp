@@ -39,8 +39,9 @@
 //
 // --pan-zoom moves the chart every SECONDS (9 at the least) as the navigator
 // does, in turn: a drag of 200 px to the right on the chart (xdotool, the
-// button held while the pointer moves), one back to the left, a notch of the
-// wheel in and one out; the pointer then leaves the chart. Each move is timed
+// button held while the pointer moves in steps at a hand's pace), one back to
+// the left, a notch of the wheel in and one out; the pointer then leaves the
+// chart. Each move is timed
 // three ways: the hold (the feed socket asked again and again from the move's
 // start for 1.5 s, each probe as soon as the one before is answered: the
 // longest answer is the longest the GUI thread was held), taken in (until a
@@ -589,17 +590,34 @@ private:
         return m_display.screenshot().crop(m_area.left, m_area.top, m_area.width, m_area.height);
     }
 
-    // The navigator's hand: a drag on open water at the chart's middle, or a turn of the wheel there.
+    // The navigator's hand: a drag at the chart's middle, or a turn of the wheel there.
     double act(ChartMoveKind kind) const {
         const int x = m_area.left + m_area.width / 2 - PanPixels / 2, y = m_area.top + m_area.height / 2;
         const Clock::time_point start = Clock::now();
         switch (kind) {
-        case ChartMoveKind::PanRight: m_display.drag(x, y, x + PanPixels, y); break;
-        case ChartMoveKind::PanLeft: m_display.drag(x + PanPixels, y, x, y); break;
+        case ChartMoveKind::PanRight: drag(x, x + PanPixels, y); break;
+        case ChartMoveKind::PanLeft: drag(x + PanPixels, x, y); break;
         case ChartMoveKind::ZoomIn: m_display.click(x, y, 5); break;
         case ChartMoveKind::ZoomOut: m_display.click(x, y, 4); break;
         }
         return seconds(start);
+    }
+
+    // A drag along the row at a hand's pace: the chart takes a new centre at
+    // most every 0.1 s and follows the pointer from the last one it took, so
+    // the pointer rests at each step and once more a pixel past the end and
+    // back (a drag whose last step was dropped would stop short, and the moves
+    // there and back would not cancel out).
+    void drag(int fromX, int toX, int y) const {
+        constexpr int Steps = 4;
+        std::string command = "DISPLAY=" + m_display.name() + " timeout -s KILL 15 xdotool mousemove --sync " +
+                              std::to_string(fromX) + " " + std::to_string(y) + " mousedown 1";
+        const auto to = [&](int x) { command += " sleep 0.15 mousemove --sync " + std::to_string(x) + " " + std::to_string(y); };
+        for (int step = 1; step <= Steps; ++step) to(fromX + (toX - fromX) * step / Steps);
+        to(toX + (toX > fromX ? 1 : -1));
+        to(toX);
+        command += " sleep 0.15 mouseup 1";
+        if (std::system(command.c_str()) != 0) std::cerr << "the drag failed: " << command << "\n";
     }
 
     // The chart before the move, once the GUI thread took it in, and once
