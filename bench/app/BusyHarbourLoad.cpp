@@ -10,7 +10,8 @@
 // close ends 1,000 tracks. Settings store, program folder, home and runtime
 // folder are temporary; the settings are the program's defaults but for the
 // port, the instruments, the chart (HarbourTraffic::prepareSettings: the
-// targets' box fills the chart window) and the ARPA map.
+// targets' box fills the chart window) and the ARPA map (and the view with
+// --view terrain: the terrain view of the whole world instead of the Mercator).
 //
 // Not run by CTest; built with the benchmarks. Run it on an otherwise quiet
 // machine (it says the load average it saw):
@@ -19,6 +20,8 @@
 //                               [--csv answers.csv] [--screenshot end.png]
 //                               [--width 1280] [--height 1024] [--zelvoc PATH]
 //                               [--no-tracks] [--strace TRACE [--sync-delay-ms MS]]
+//                               [--view mercator|terrain]
+//                               [--pan-zoom SECONDS [--pan-zoom-csv FILE] [--frames FOLDER]]
 //
 // --zelvoc runs another build of the plotter, to compare two. --strace TRACE
 // runs it under "strace -f -e trace=fdatasync,fsync,syncfs,open,openat,pwrite64"
@@ -33,15 +36,39 @@
 // per minute (percent of one core), the time from SIGTERM to the exit, and what
 // became of the tracks: track files before the close, lines in the map and
 // track files left after it.
+//
+// --pan-zoom moves the chart every SECONDS (9 at the least) as the navigator
+// does, in turn: a drag of 200 px to the right on the chart (xdotool, the
+// button held while the pointer moves in steps at a hand's pace), one back to
+// the left, a notch of the wheel in and one out; the pointer then leaves the
+// chart. Each move is timed
+// three ways: the hold (the feed socket asked again and again from the move's
+// start for 1.5 s, each probe as soon as the one before is answered: the
+// longest answer is the longest the GUI thread was held), taken in (until a
+// probe sent once the X server had the input is answered) and settled (until
+// the threads the move started in the plotter, those of its own name in
+// /proc, are done and the GUI thread has answered a probe after them: it paints
+// the picture they drew first; taken in when the move started none, as when
+// the GUI thread draws the picture itself; never, when they run 8 s). The
+// chart's pixels cannot tell when the picture settled: with 1,000 targets
+// every repaint of their overlapping symbols and labels changes 15-25 % of the
+// chart's pixels, and their blinking half of them. The probes between moves are made every
+// --probe-seconds as before, and the medians, p90 and max of each are printed
+// per kind of move with the load average; --pan-zoom-csv writes each move's
+// figures, --frames keeps the chart before each move, once taken in and once
+// settled as PNG files for a person to look at.
 #include "app/HarbourTraffic.h"
 #include "app/PlotterProcess.h"
+#include "app/ProgramStoreKeys.h"
 #include "support/TestEnv.h"
 
 #include "FastPlot/FastPlotDB.h"
+#include "Registry/Registry.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -51,8 +78,10 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -67,6 +96,17 @@ namespace {
 constexpr auto ProbeLimit = 120s;
 constexpr double SyncWindowSeconds = 15.0;
 
+// The feed socket is asked again and again, each probe as soon as the one
+// before is answered, from a chart move's start for this long: the longest
+// answer is how long the move held the GUI thread.
+constexpr double HoldSeconds = 1.5;
+// The plotter's threads are listed this often while a move is watched.
+constexpr auto ThreadLookInterval = 10ms;
+// A move's picture that has not settled by then has not settled at all; the
+// next move comes a second later at the soonest.
+constexpr double SettleLimitSeconds = 8.0;
+constexpr double MinimumPanZoomSeconds = SettleLimitSeconds + 1.0;
+
 struct Options {
     double minutes = 10.0;
     int targets = 1000;
@@ -79,6 +119,10 @@ struct Options {
     bool tracks = true;
     std::string trace;
     int syncDelayMs = 0;
+    double panZoomSeconds = 0.0;
+    std::string panZoomCsv;
+    std::string frames;
+    bool terrain = false;
 };
 
 bool parse(int argc, char** argv, Options& options) {
@@ -100,10 +144,18 @@ bool parse(int argc, char** argv, Options& options) {
         else if (name == "--zelvoc") options.program = value;
         else if (name == "--strace") options.trace = value;
         else if (name == "--sync-delay-ms") options.syncDelayMs = std::atoi(value.c_str());
-        else return false;
+        else if (name == "--pan-zoom") options.panZoomSeconds = std::atof(value.c_str());
+        else if (name == "--pan-zoom-csv") options.panZoomCsv = value;
+        else if (name == "--frames") options.frames = value;
+        else if (name == "--view") {
+            if (value != "terrain" && value != "mercator") return false;
+            options.terrain = value == "terrain";
+        } else return false;
     }
     return options.minutes > 0.0 && options.targets >= 0 && options.probeSeconds > 0.0 && options.syncDelayMs >= 0 &&
-           (options.syncDelayMs == 0 || !options.trace.empty());
+           (options.syncDelayMs == 0 || !options.trace.empty()) && options.panZoomSeconds >= 0.0 &&
+           (options.panZoomSeconds == 0.0 || options.panZoomSeconds >= MinimumPanZoomSeconds) &&
+           ((options.panZoomCsv.empty() && options.frames.empty()) || options.panZoomSeconds > 0.0);
 }
 
 // Clock ticks of user and system time of a process or one of its threads.
@@ -363,6 +415,293 @@ private:
     std::vector<Sync> m_syncs;
 };
 
+// How the chart is moved, in turn: dragged 200 px right and back left, and
+// zoomed in and back out by a notch of the wheel (the program zooms out as the
+// wheel turns up, unless its setting turns that round), so that every fourth
+// move it shows what it showed.
+enum class ChartMoveKind { PanRight, PanLeft, ZoomIn, ZoomOut };
+constexpr ChartMoveKind ChartMoveOrder[] = {ChartMoveKind::PanRight, ChartMoveKind::PanLeft, ChartMoveKind::ZoomIn,
+                                            ChartMoveKind::ZoomOut};
+constexpr int PanPixels = 200;
+
+std::string kindName(ChartMoveKind kind) {
+    switch (kind) {
+    case ChartMoveKind::PanRight:
+    case ChartMoveKind::PanLeft: return "pan";
+    case ChartMoveKind::ZoomIn: return "zoom in";
+    case ChartMoveKind::ZoomOut: return "zoom out";
+    }
+    return "?";
+}
+
+struct ChartMove {
+    ChartMoveKind kind = ChartMoveKind::PanRight;
+    double at = 0.0;  // seconds since the run began
+    double inputSeconds = 0.0;  // the drag or the wheel's turn, from its start until the X server had it
+    std::vector<double> holdAnswers;  // the probes in the hold window, in order
+    double takenIn = 0.0;  // seconds from the move's start until the GUI thread answered a probe sent after the input
+    int drawingThreads = 0;  // threads of the plotter's own that the move started
+    std::optional<double> settled;  // seconds from the move's start until the whole picture was there
+    double load = 0.0;
+};
+
+// The part of the screen the chart shows of itself: the frame below the menu
+// bar, less the panels at its top, the toolbox at its right and the timer and
+// scale at its bottom.
+struct ChartArea {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+std::optional<ChartArea> chartArea(const zelvo::test::XDisplay& display) {
+    const std::optional<zelvo::test::XWindow> frame = display.findWindow("Zelvo+", true);
+    if (!frame) return std::nullopt;
+    constexpr int Top = 180, Right = 130, Bottom = 90;
+    if (frame->width <= Right + 100 || frame->height <= Top + Bottom + 100) return std::nullopt;
+    return ChartArea{frame->x, frame->y + Top, frame->width - Right, frame->height - Top - Bottom};
+}
+
+// Moves the chart as the navigator does and watches what it does: the answers
+// of the GUI thread while the move is taken in, and the chart's pixels until
+// the whole new picture is there.
+class ChartMover {
+public:
+    ChartMover(const zelvo::test::XDisplay& display, ChartArea area, int plotter, std::string frames) :
+        m_display(display), m_area(area), m_plotter(plotter), m_frames(std::move(frames)) {}
+
+    // The move; probes the feed socket meanwhile, the probes after the hold
+    // window (every probeSeconds) going into others as (seconds since the run
+    // began, answer).
+    ChartMove move(ChartMoveKind kind, double runSeconds, double probeSeconds,
+                   std::vector<std::pair<double, double>>& others, int& unanswered) {
+        ChartMove result;
+        result.kind = kind;
+        result.load = loadAverage();
+        const zelvo::test::Screenshot before = m_frames.empty() ? zelvo::test::Screenshot() : look();
+        const std::set<int> earlier = ownThreads();
+        const Clock::time_point start = Clock::now();
+        result.at = runSeconds;
+        std::atomic<bool> watching{true};
+        std::vector<std::pair<double, double>> later;
+        int lost = 0;
+        std::thread prober([&] {
+            double nextProbe = 0.0;
+            while (watching) {
+                const double sent = seconds(start);
+                if (sent < HoldSeconds) {
+                    const std::optional<double> answer = zelvo::test::timeFeedAnswer(ProbeLimit);
+                    if (answer) result.holdAnswers.push_back(*answer);
+                    else ++lost;
+                    nextProbe = HoldSeconds;
+                    continue;
+                }
+                if (sent >= nextProbe) {
+                    nextProbe = sent + probeSeconds;
+                    const std::optional<double> answer = zelvo::test::timeFeedAnswer(ProbeLimit);
+                    if (answer) later.emplace_back(result.at + sent, *answer);
+                    else ++lost;
+                }
+                std::this_thread::sleep_for(50ms);
+            }
+        });
+        // The threads the move starts, each while it runs: their first and
+        // last sight (seconds since the move's start).
+        std::mutex seenLock;
+        std::map<int, std::pair<double, double>> started;
+        std::set<int> running;
+        std::thread watcher([&] {
+            while (watching) {
+                const double at = seconds(start);
+                const std::set<int> now = ownThreads();
+                {
+                    const std::lock_guard lock(seenLock);
+                    running.clear();
+                    for (const int thread : now) {
+                        if (earlier.contains(thread)) continue;
+                        started.try_emplace(thread, at, at).first->second.second = at;
+                        running.insert(thread);
+                    }
+                }
+                std::this_thread::sleep_for(ThreadLookInterval);
+            }
+        });
+        result.inputSeconds = act(kind);
+        // The pointer leaves the chart: its cursor lines and a hover's box would change the pixels.
+        m_display.movePointer(m_area.left + m_area.width / 2, 5);
+        zelvo::test::timeFeedAnswer(ProbeLimit);
+        result.takenIn = seconds(start);
+        const zelvo::test::Screenshot first = m_frames.empty() ? zelvo::test::Screenshot() : look();
+        // The picture drawn aside is shown by the first paint after its
+        // threads are done: the GUI thread answers a probe after that paint.
+        while (seconds(start) < SettleLimitSeconds) {
+            bool done = false;
+            {
+                const std::lock_guard lock(seenLock);
+                done = !started.empty() && running.empty();
+            }
+            if (done) {
+                zelvo::test::timeFeedAnswer(ProbeLimit);
+                result.settled = seconds(start);
+                break;
+            }
+            std::this_thread::sleep_for(ThreadLookInterval);
+        }
+        // Without threads of its own the picture was drawn by the GUI thread
+        // while it took the move in.
+        if (!result.settled && started.empty()) result.settled = result.takenIn;
+        const zelvo::test::Screenshot settledPicture =
+            m_frames.empty() ? zelvo::test::Screenshot() : look();
+        while (seconds(start) < SettleLimitSeconds) std::this_thread::sleep_for(50ms);
+        watching = false;
+        prober.join();
+        watcher.join();
+        result.drawingThreads = static_cast<int>(started.size());
+        others.insert(others.end(), later.begin(), later.end());
+        unanswered += lost;
+        if (!m_frames.empty()) keep(result, before, first, settledPicture);
+        return result;
+    }
+
+private:
+    // The plotter's threads that carry its own name (those the toolkit starts
+    // are named after their job).
+    std::set<int> ownThreads() const {
+        const std::string folder = "/proc/" + std::to_string(m_plotter) + "/task";
+        const auto nameOf = [&](const std::string& thread) {
+            std::ifstream in(folder + "/" + thread + "/comm");
+            std::string name;
+            std::getline(in, name);
+            return name;
+        };
+        const std::string own = nameOf(std::to_string(m_plotter));
+        std::set<int> threads;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+            const std::string thread = entry.path().filename().string();
+            if (thread != std::to_string(m_plotter) && nameOf(thread) == own) threads.insert(std::atoi(thread.c_str()));
+        }
+        return threads;
+    }
+
+    static double seconds(Clock::time_point since) {
+        return std::chrono::duration<double>(Clock::now() - since).count();
+    }
+
+    zelvo::test::Screenshot look() const {
+        return m_display.screenshot().crop(m_area.left, m_area.top, m_area.width, m_area.height);
+    }
+
+    // The navigator's hand: a drag at the chart's middle, or a turn of the wheel there.
+    double act(ChartMoveKind kind) const {
+        const int x = m_area.left + m_area.width / 2 - PanPixels / 2, y = m_area.top + m_area.height / 2;
+        const Clock::time_point start = Clock::now();
+        switch (kind) {
+        case ChartMoveKind::PanRight: drag(x, x + PanPixels, y); break;
+        case ChartMoveKind::PanLeft: drag(x + PanPixels, x, y); break;
+        case ChartMoveKind::ZoomIn: m_display.click(x, y, 5); break;
+        case ChartMoveKind::ZoomOut: m_display.click(x, y, 4); break;
+        }
+        return seconds(start);
+    }
+
+    // A drag along the row at a hand's pace: the chart takes a new centre at
+    // most every 0.1 s and follows the pointer from the last one it took, so
+    // the pointer rests at each step and once more a pixel past the end and
+    // back (a drag whose last step was dropped would stop short, and the moves
+    // there and back would not cancel out).
+    void drag(int fromX, int toX, int y) const {
+        constexpr int Steps = 4;
+        std::string command = "DISPLAY=" + m_display.name() + " timeout -s KILL 15 xdotool mousemove --sync " +
+                              std::to_string(fromX) + " " + std::to_string(y) + " mousedown 1";
+        const auto to = [&](int x) { command += " sleep 0.15 mousemove --sync " + std::to_string(x) + " " + std::to_string(y); };
+        for (int step = 1; step <= Steps; ++step) to(fromX + (toX - fromX) * step / Steps);
+        to(toX + (toX > fromX ? 1 : -1));
+        to(toX);
+        command += " sleep 0.15 mouseup 1";
+        if (std::system(command.c_str()) != 0) std::cerr << "the drag failed: " << command << "\n";
+    }
+
+    // The chart before the move, once the GUI thread took it in, and once
+    // its picture settled (or at the limit), for a person to look at.
+    void keep(const ChartMove& move, const zelvo::test::Screenshot& before, const zelvo::test::Screenshot& first,
+              const zelvo::test::Screenshot& settled) {
+        std::error_code error;
+        std::filesystem::create_directories(m_frames, error);
+        char name[64];
+        std::snprintf(name, sizeof name, "%03d-%s", ++m_moves, kindName(move.kind).c_str());
+        std::string stem = name;
+        std::replace(stem.begin(), stem.end(), ' ', '-');
+        const std::filesystem::path folder(m_frames);
+        before.savePng(folder / (stem + "-0-before.png"));
+        first.savePng(folder / (stem + "-1-taken-in.png"));
+        settled.savePng(folder / (stem + "-2-settled.png"));
+    }
+
+    const zelvo::test::XDisplay& m_display;
+    ChartArea m_area;
+    int m_plotter;
+    std::string m_frames;
+    int m_moves = 0;
+};
+
+void printMoves(const std::vector<ChartMove>& moves, const std::vector<std::pair<double, double>>& others) {
+    std::printf("\nchart moves: %zu (hold: the longest answer of the probes from the move's start for %.1f s; "
+                "taken in: until a probe sent after the input was answered; settled: until the threads the move "
+                "started were done and the GUI thread answered after them, or taken in when it started none)\n",
+                moves.size(), HoldSeconds);
+    std::printf("kind       moves  hold: median   p90     max  | taken in: median   max | settled: median   p90"
+                "     max  unsettled | threads | load\n");
+    const auto row = [](const std::string& name, const std::vector<const ChartMove*>& of) {
+        std::vector<double> holds, takenIn, settles;
+        double load = 0.0, threads = 0.0;
+        int unsettled = 0;
+        for (const ChartMove* move : of) {
+            if (!move->holdAnswers.empty()) {
+                holds.push_back(*std::max_element(move->holdAnswers.begin(), move->holdAnswers.end()));
+            }
+            takenIn.push_back(move->takenIn);
+            threads += move->drawingThreads;
+            if (move->settled) settles.push_back(*move->settled);
+            else ++unsettled;
+            load += move->load;
+        }
+        const double count = of.empty() ? 1.0 : static_cast<double>(of.size());
+        std::printf("%-9s  %5zu        %.3f  %.3f  %.3f  |           %.3f  %.3f |        %.3f  %.3f  %.3f  %9d | %7.1f | %.2f\n",
+                    name.c_str(), of.size(), percentile(holds, 0.5), percentile(holds, 0.9), percentile(holds, 1.0),
+                    percentile(takenIn, 0.5), percentile(takenIn, 1.0), percentile(settles, 0.5),
+                    percentile(settles, 0.9), percentile(settles, 1.0), unsettled, threads / count, load / count);
+    };
+    std::vector<const ChartMove*> all;
+    for (const std::string& name : {std::string("pan"), std::string("zoom in"), std::string("zoom out")}) {
+        std::vector<const ChartMove*> of;
+        for (const ChartMove& move : moves)
+            if (kindName(move.kind) == name) of.push_back(&move);
+        row(name, of);
+        all.insert(all.end(), of.begin(), of.end());
+    }
+    row("all", all);
+    std::vector<double> rest;
+    for (const auto& other : others) rest.push_back(other.second);
+    std::printf("the other answers (%zu, none within %.1f s of a move's start): median %.3f  p90 %.3f  max %.3f\n",
+                rest.size(), HoldSeconds, percentile(rest, 0.5), percentile(rest, 0.9), percentile(rest, 1.0));
+}
+
+void writeMoves(const std::string& file, const std::vector<ChartMove>& moves) {
+    std::ofstream out(file);
+    // answer: a probe's answer (value) in the hold window; taken in: when (seconds); settled:
+    // when (seconds, -1 never), with the number of threads the move started (value).
+    out << "move,kind,move_at,input_seconds,load,what,seconds,value\n";
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        const ChartMove& m = moves[i];
+        const auto line = [&](const char* what, double at, double value) {
+            out << i + 1 << "," << kindName(m.kind) << "," << m.at << "," << m.inputSeconds << "," << m.load << ","
+                << what << "," << at << "," << value << "\n";
+        };
+        for (const double answer : m.holdAnswers) line("answer", 0.0, answer);
+        line("taken in", m.takenIn, 0.0);
+        line("settled", m.settled.value_or(-1.0), m.drawingThreads);
+    }
+}
+
 // The plotter's command: the program, under strace when a trace is asked for.
 std::pair<std::string, std::vector<std::string>> plotterCommand(const Options& options) {
     const std::string program = options.program.empty() ? std::string(ZELVOC_PATH) : options.program;
@@ -383,7 +722,8 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, options)) {
         std::cerr << "usage: " << argv[0]
                   << " [--minutes M] [--targets N] [--probe-seconds S] [--csv FILE] [--screenshot FILE]"
-                     " [--width W] [--height H] [--zelvoc PATH] [--no-tracks] [--strace TRACE [--sync-delay-ms MS]]\n";
+                     " [--width W] [--height H] [--zelvoc PATH] [--no-tracks] [--strace TRACE [--sync-delay-ms MS]]"
+                     " [--view mercator|terrain] [--pan-zoom SECONDS [--pan-zoom-csv FILE] [--frames FOLDER]]\n";
         return 2;
     }
     zelvo::test::setUpProcessEnvironment();
@@ -401,6 +741,8 @@ int main(int argc, char** argv) {
             std::cerr << "the ARPA map could not be made\n";
             return 1;
         }
+        // The view the settings store names: 3 is the terrain view of the whole world.
+        if (options.terrain) writeRegistryInt(zelvo::test::storekeys::MapViewKey, "MapViewType", 3);
         zelvo::test::XDisplay display(options.width, options.height, zelvo::test::Desktop::WindowManager);
         const auto [program, arguments] = plotterCommand(options);
         zelvo::test::Plotter plotter(&display, arguments, {}, program);
@@ -412,10 +754,21 @@ int main(int argc, char** argv) {
             std::cerr << "the plotter did not start or connect:\n" << plotter.output();
             return 1;
         }
+        std::optional<ChartMover> mover;
+        if (options.panZoomSeconds > 0.0) {
+            std::optional<ChartArea> area;
+            zelvo::test::waitUntil([&] { return (area = chartArea(display)).has_value(); }, 60s);
+            if (!area) {
+                std::cerr << "the chart's window did not show\n";
+                return 1;
+            }
+            mover.emplace(display, *area, *plotterPid, options.frames);
+        }
         std::cout << "plotter " << *plotterPid << " runs, instrument connected; measuring " << options.minutes
                   << " minutes with " << options.targets << " targets" << (options.tracks ? ", tracks recorded" : "")
-                  << (options.trace.empty() ? "" : ", under strace") << "\n"
-                  << std::flush;
+                  << (options.terrain ? ", terrain view" : "") << (options.trace.empty() ? "" : ", under strace");
+        if (mover) std::cout << ", the chart moved every " << options.panZoomSeconds << " s";
+        std::cout << "\n" << std::flush;
 
         const std::string processStat = "/proc/" + std::to_string(*plotterPid) + "/stat";
         const std::string guiStat =
@@ -430,7 +783,16 @@ int main(int argc, char** argv) {
         std::optional<long long> lastProcess = cpuTicks(processStat), lastGui = cpuTicks(guiStat);
         double lastCpuAt = 0.0;
         double nextProbe = 0.0;
+        std::vector<ChartMove> moves;
+        double nextMove = options.panZoomSeconds;
         while (since() < options.minutes * 60.0 && plotter.isRunning()) {
+            if (mover && since() >= nextMove &&
+                since() + MinimumPanZoomSeconds < options.minutes * 60.0) {
+                const ChartMoveKind kind = ChartMoveOrder[moves.size() % std::size(ChartMoveOrder)];
+                moves.push_back(mover->move(kind, since(), options.probeSeconds, answers, unanswered));
+                nextMove += options.panZoomSeconds;
+                nextProbe = since();
+            }
             const double now = since();
             if (now >= nextProbe) {
                 nextProbe = now + options.probeSeconds;
@@ -452,7 +814,7 @@ int main(int argc, char** argv) {
                 lastGui = gui;
                 lastCpuAt = at;
             }
-            const double wait = std::min(nextProbe, lastCpuAt + 10.0) - since();
+            const double wait = std::min({nextProbe, lastCpuAt + 10.0, mover ? nextMove : nextProbe}) - since();
             if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
         }
         const bool ran = plotter.isRunning();
@@ -497,6 +859,8 @@ int main(int argc, char** argv) {
             std::printf("%6d  %7zu  %.3f  %.3f  %.3f  %6.1f  %5.1f  %5.2f\n", minute + 1, in.size(), percentile(in, 0.5),
                         percentile(in, 0.9), percentile(in, 1.0), process, gui, load);
         }
+        if (mover) printMoves(moves, answers);
+        if (!options.panZoomCsv.empty()) writeMoves(options.panZoomCsv, moves);
         std::printf("\ninstrument: %llu sentences, %llu bytes\n", static_cast<unsigned long long>(traffic.sentencesSent()),
                     static_cast<unsigned long long>(traffic.bytesSent()));
         std::printf("SIGTERM to exit: %.2f s (exit code %d)\n", exitSeconds, code ? *code : -1);
