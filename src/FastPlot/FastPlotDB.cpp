@@ -142,6 +142,27 @@ void forgetTrackFiles(const std::string& mapName, const std::vector<std::string>
     std::erase_if(map->second, [&](const auto& entry) { return gone.count(toNativePath(entry.second).lexically_normal()) != 0; });
 }
 
+namespace {
+std::string normalTrackFilePath(const std::string& path) { return toNativePath(path).lexically_normal().string(); }
+} // namespace
+
+void holdRecordedTrackFile(const std::string& mapName, const std::string& trackFilePath) {
+    storeState().recordedTrackFiles[mapName].insert(normalTrackFilePath(trackFilePath));
+}
+
+void releaseRecordedTrackFiles(const std::string& mapName, const std::vector<std::string>& trackFilePaths) {
+    FastPlotDBState& s = storeState();
+    const auto map = s.recordedTrackFiles.find(mapName);
+    if (map == s.recordedTrackFiles.end()) return;
+    for (const std::string& path : trackFilePaths) map->second.erase(normalTrackFilePath(path));
+}
+
+bool isRecordedTrackFile(const std::string& mapName, const std::string& trackFilePath) {
+    const FastPlotDBState& s = storeState();
+    const auto map = s.recordedTrackFiles.find(mapName);
+    return map != s.recordedTrackFiles.end() && map->second.count(normalTrackFilePath(trackFilePath)) != 0;
+}
+
 FilePtr openStoreFile(const char* function, const std::string& path, const char* mode, const char* failText) {
     FilePtr file = openFile(path, mode);
     if (!file) storeLog(function, failText + path);
@@ -200,6 +221,7 @@ void FastPlotDB::release() {
         s.mapInfo.clear();
         s.lineIndexes.clear();
         s.trackFiles.clear();
+        s.recordedTrackFiles.clear();
     }
     {
         StoreLock list(s.mapListLock);

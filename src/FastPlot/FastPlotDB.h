@@ -162,6 +162,8 @@ public:
                                  const std::function<void()>& settle);
     static bool paintFastBitmaps(const std::string& mapName, QPainter& painter, const PlotView& view);
     static void paintQueuedPoints(QPainter& painter, const PlotView& view);
+    // Points wait in the queue paintQueuedPoints draws.
+    static bool hasQueuedPoints();
 
     // ---- lines ----
     static std::vector<std::int32_t> getFastLines(const std::string& mapName);

@@ -741,6 +741,7 @@ std::unique_ptr<FastLinesPainting> FastPlotDB::_startFastLines(const std::string
     StoreLock data(s.dataLock);
     const bool inRouteMap = isRouteMapName(mapName);
     for (const std::string& track : getTrackFilePaths(mapName)) {
+        if (isRecordedTrackFile(mapName, track)) continue;
         FilePtr file = openStoreFile(function, track, "rb");
         if (!file) continue;
         RecordWalk walk(file.get());

@@ -476,6 +476,12 @@ bool FastPlotDB::paintFastBitmaps(const std::string& mapName, QPainter& painter,
     return true;
 }
 
+bool FastPlotDB::hasQueuedPoints() {
+    FastPlotDBState& s = storeState();
+    StoreLock list(s.mapListLock);
+    return !s.paintQueue.empty();
+}
+
 void FastPlotDB::paintQueuedPoints(QPainter& painter, const PlotView& view) {
     FastPlotDBState& s = storeState();
     StoreLock list(s.mapListLock);

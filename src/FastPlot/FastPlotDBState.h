@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,6 +28,12 @@ struct FastPlotDBState {
     // starts or a search finds it, and checked each time it is used, so that a
     // map recording a thousand tracks does not open each of them to find one.
     std::map<std::string, std::unordered_map<std::int32_t, std::string>> trackFiles;
+    // Track files, by map, that hold nothing but the track a recorder of this
+    // run is recording (normal paths). The recorder draws that track from the
+    // points it holds, over the chart, so the map's own painting leaves these
+    // files out: it would read and draw every point of them again on the GUI
+    // thread at each change of the view.
+    std::map<std::string, std::set<std::string>> recordedTrackFiles;
     // The bytes of the line record being read (records up to a megabyte).
     std::vector<std::uint8_t> lineBuffer;
     // Files of track recording written and not yet handed to the sync worker.
@@ -94,6 +101,11 @@ void learnTrackFile(const std::string& mapName, std::int32_t lineId, const std::
 void forgetTrackFile(const std::string& mapName, const std::string& trackFilePath);
 // The same for several track files at once.
 void forgetTrackFiles(const std::string& mapName, const std::vector<std::string>& trackFilePaths);
+// A track file that holds only the track its recorder is recording, from the
+// track's start until it ends (see FastPlotDBState::recordedTrackFiles).
+void holdRecordedTrackFile(const std::string& mapName, const std::string& trackFilePath);
+void releaseRecordedTrackFiles(const std::string& mapName, const std::vector<std::string>& trackFilePaths);
+bool isRecordedTrackFile(const std::string& mapName, const std::string& trackFilePath);
 
 // Opens a data file of the store; logs failText and the path when it cannot.
 FilePtr openStoreFile(const char* function, const std::string& path, const char* mode,

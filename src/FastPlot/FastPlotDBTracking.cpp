@@ -289,6 +289,9 @@ std::int32_t FastPlotDB::_startTracking(const std::string& mapName, const std::s
     // folder, with the next pass: it is not waited for here.
     s.pendingTrackSyncs.add(trackFilePath, zelvo::platform::clockMs(), !existed);
     learnTrackFile(mapName, id, trackFilePath);
+    // Lines left in an older file are the map's to draw; a file of the new
+    // track alone is drawn by its recorder.
+    if (!existed) holdRecordedTrackFile(mapName, trackFilePath);
     return id;
 }
 
@@ -414,6 +417,9 @@ bool FastPlotDB::_endTrackFiles(const std::string& mapName, const std::vector<st
     const char* const function = "FastPlotDB::_endTracking";
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
+    // Ended, a track no longer has a recorder to draw it: whatever stays of it
+    // in a track file is the map's again.
+    releaseRecordedTrackFiles(mapName, trackFilePaths);
     struct Ending {
         std::string path;
         std::vector<FastLine> lines;

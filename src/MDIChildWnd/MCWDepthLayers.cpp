@@ -118,8 +118,15 @@ void MCWDepthLayers::updateOGLTexture(MCW& chartWindow) {
         } else {
             view->setMapTexture(&library2d, client);
         }
+    } else if (layers2d) {
+        view->setMapTexture(&chartWindow.getClientBitmap(), client);
     } else {
-        view->setMapTexture(layers2d ? &chartWindow.getClientBitmap() : &chartWindow.getChartBitmap(), client);
+        // The tracks being recorded are user-map lines too, though they are
+        // drawn over the chart by their recorders, not into the chart's image.
+        QImage picture = chartWindow.getChartBitmap().copy();
+        if (!picture.isNull())
+            chartWindow.getLayers().paint(ChartLayerSlot::ActiveTracks, ChartLayerSlot::ActiveTracks, picture, chartWindow);
+        view->setMapTexture(&picture, client);
     }
     view->invalidateView();
 }

@@ -28,6 +28,9 @@ private:
 
 bool MCW::paintNextFastMap() {
     ZELVO_TRACE("MCW::paintNextFastMap");
+    // Asked at every step: a painter opened on the chart image for nothing
+    // costs the GUI thread more than the rest of an idle step.
+    if (!presLib || (paintQueue.empty() && !FastPlotDB::hasQueuedPoints())) return !paintQueue.empty();
     ChartPainter surface(chartBitmap);
     if (presLib) FastPlotDB::paintQueuedPoints(surface.get(), *presLib);
     if (presLib && !paintQueue.empty()) {

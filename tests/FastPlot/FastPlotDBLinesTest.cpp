@@ -458,3 +458,32 @@ TEST_F(FastPlotDBLines, AMapReadInSeveralTurnsIsPaintedWhole) {
         paintedPicture(paper, [&](QPainter& painter) { paintLinesOneByOne(map, painter, view); });
     EXPECT_TRUE(whole == oneByOne);
 }
+
+// A track a recorder is recording is drawn by the recorder over the chart from
+// the points it holds; the map's own painting leaves its file out, so that a
+// change of the view does not read and draw a day of points again. A track
+// file the map holds from before (no recorder of this run) is the map's to
+// draw, and so is a recorded track once it ends.
+TEST_F(FastPlotDBLines, ATrackBeingRecordedIsLeftToItsRecorderAndTheMapDrawsItOnceItEnds) {
+    writeTrack("arpa007.trk", 900, {{56.5, 9.5}, {56.5, 10.5}});
+    ASSERT_GT(FastPlotDB::startArpaTracking(map, 3, FastLinePointData(GeoPos(56.2, 9.5)), LINE_TYPE_ARPA_TRACK), 0);
+    ASSERT_TRUE(FastPlotDB::addArpaTrackPoint(map, 3, FastLinePointData(GeoPos(56.2, 10.5))));
+    const QColor paper(240, 240, 220);
+    // Whether anything is drawn across the row of a latitude, at 10 E.
+    const auto drawnAt = [&](const QImage& picture, double latitude) {
+        const QPoint p = view.geo2Client(GeoPos(latitude, 10.0));
+        for (int y = p.y() - 2; y <= p.y() + 2; ++y)
+            if (picture.pixelColor(p.x(), y) != paper) return true;
+        return false;
+    };
+    const auto mapPicture = [&] {
+        return paintedPicture(paper, [&](QPainter& painter) { EXPECT_TRUE(FastPlotDB::paintFastMap(map, painter, view)); });
+    };
+    const QImage recording = mapPicture();
+    EXPECT_TRUE(drawnAt(recording, 56.5)) << "the track file from before";
+    EXPECT_FALSE(drawnAt(recording, 56.2)) << "the track being recorded";
+    ASSERT_TRUE(FastPlotDB::endArpaTracking(map, 3));
+    const QImage ended = mapPicture();
+    EXPECT_TRUE(drawnAt(ended, 56.5));
+    EXPECT_TRUE(drawnAt(ended, 56.2)) << "the ended track";
+}
