@@ -41,8 +41,9 @@ public:
     bool lacksValues() const;
     // Whether the track, reaching to the latest position, draws anything in the view.
     bool isDrawnIn(const PlotView& view, const GeoPos& latest) const;
-    // A dash pattern runs on along the whole line and a closed line is
-    // filled: such a line is drawn whole, never in pieces.
+    // A closed line in its pen's colour is filled: the fill of every point
+    // added changes with all of them, so such a line is drawn whole, never in
+    // pieces. (A coloured track is drawn a segment at a time, open.)
     bool isDrawnWhole() const;
 
     // What the chart's picture of the tracks knows the points by: it changes
