@@ -183,15 +183,19 @@ bool TrackStroke::reachesDevice(const QPainter& painter, const QPointF& p, const
     return (side1 < 0 && side2 > 0) || (side1 > 0 && side2 < 0);
 }
 
-bool TrackStroke::dashOnAt(double at) const {
-    if (period <= 0.0) return true;
+bool TrackStroke::dashAround(double at, double& before, double& after) const {
+    if (period <= 0.0) return false;
     at = std::fmod(at, period);
     if (at < 0.0) at += period;
     for (std::size_t i = 0; i < dashes.size(); ++i) {
-        if (at < dashes[i]) return i % 2 == 0;
+        if (at < dashes[i]) {
+            before = at;
+            after = dashes[i] - at;
+            return i % 2 == 0 && before > 0.0;
+        }
         at -= dashes[i];
     }
-    return true;
+    return false;
 }
 
 QColor TrackStroke::colourOf(float value) { return opaque(grade.getColor(value)); }
@@ -246,22 +250,37 @@ void TrackStroke::flush(QPainter& painter) {
         painter.drawPoint(run.front());
     } else if (runJoins && !hairline) {
         // A dash that runs through the join has the round join of its two
-        // segments there (a hairline has none): the join alone is drawn, as
-        // a stroke of a hair's length along each.
-        constexpr double kHair = 0.01;
+        // segments there (a hairline has none). The stretch of that dash on
+        // either side is stroked as the whole line strokes it, and only what
+        // that adds to the two pieces' flat ends is filled in.
+        double before = 0.0;
+        double after = 0.0;
         const QPointF join = run.front();
         const QPointF in = join - runCameFrom;
         const QPointF out = run[1] - join;
         const double inLength = std::hypot(in.x(), in.y());
         const double outLength = std::hypot(out.x(), out.y());
-        if (inLength > 0.0 && outLength > 0.0 && dashOnAt(runDashed - kHair) && dashOnAt(runDashed + kHair)) {
+        if (inLength > 0.0 && outLength > 0.0 && dashAround(runDashed, before, after)) {
+            const QPointF from = join - in * (std::min(before, inLength) / inLength);
+            const QPointF to = join + out * (std::min(after, outLength) / outLength);
+            QPainterPathStroker outline;
+            outline.setWidth(pen.widthF());
+            outline.setCapStyle(Qt::FlatCap);
+            outline.setJoinStyle(pen.joinStyle());
             QPainterPath corner;
-            corner.moveTo(join - in * (kHair / inLength));
+            corner.moveTo(from);
             corner.lineTo(join);
-            corner.lineTo(join + out * (kHair / outLength));
-            QPen cornerPen = pen;
-            cornerPen.setStyle(Qt::SolidLine);
-            painter.strokePath(corner, cornerPen);
+            corner.lineTo(to);
+            QPainterPath inPiece;
+            inPiece.moveTo(from);
+            inPiece.lineTo(join);
+            QPainterPath outPiece;
+            outPiece.moveTo(join);
+            outPiece.lineTo(to);
+            const QPainterPath wedge = outline.createStroke(corner)
+                                           .subtracted(outline.createStroke(inPiece))
+                                           .subtracted(outline.createStroke(outPiece));
+            painter.fillPath(wedge, pen.brush());
         }
     }
     QPen runPen = pen;

@@ -69,8 +69,9 @@ private:
     double dashedTo(const QPainter& painter, double at, const QPointF& a, const QPointF& b) const;
     // Whether a segment comes near enough the device for its dashes to be made.
     bool reachesDevice(const QPainter& painter, const QPointF& a, const QPointF& b) const;
-    // Whether the dash pattern draws at that place in it.
-    bool dashOnAt(double at) const;
+    // Whether the dash pattern draws on both sides of that place in it, and
+    // how far the dash reaches before and after it.
+    bool dashAround(double at, double& before, double& after) const;
     void addColoured(QPainter& painter, End& end, const QPoint& pixel, float value);
 
     QRect clientArea;

@@ -22,8 +22,6 @@
 #include <QPainter>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <cmath>
 #include <condition_variable>
 #include <functional>
@@ -112,14 +110,8 @@ protected:
     // of them alone lies next to one the other draws.
     void expectAsStored(const QImage& chart, const PlotView& view, const std::string& what) {
         const QImage expected = stored(view, chart.devicePixelRatio());
-        const int pixel = 1;
         const zelvo::test::DrawnApart apart = zelvo::test::drawnApart(chart, expected, blank().pixel(0, 0));
-        if (apart.farthest > pixel && std::getenv("DUMP_PICTURES")) {
-            static int dumped = 0;
-            chart.save(QString("/tmp/pensprobe/chart%1.png").arg(dumped));
-            expected.save(QString("/tmp/pensprobe/expected%1.png").arg(dumped++));
-        }
-        EXPECT_LE(apart.farthest, pixel) << what << ": " << apart.drawnByOneOnly << " pixels drawn by one alone";
+        EXPECT_LE(apart.farthest, 1) << what << ": " << apart.drawnByOneOnly << " pixels drawn by one alone";
         EXPECT_GT(apart.drawnByExpected, 200) << what << ": the tracks are in the view";
     }
 
@@ -314,17 +306,6 @@ TEST_F(TrackPictureTest, EveryPenIsDrawnInPiecesAsTheWholeLineOnAnyPixelRatio) {
             }
         };
         sail(900);
-        if (std::getenv("DUMP_PICTURES")) {
-            std::unique_ptr<FastLine> line = FastPlotDB::getFastLine(map, ship.getLineId());
-            const TrackPoints& held = ship.getDrawing().getPoints();
-            std::printf("held %zu stored %d\n", held.size(), line->getNumberOfPoints());
-            for (std::size_t i = 0; i < held.size() && i < static_cast<std::size_t>(line->getNumberOfPoints()); ++i) {
-                const GeoPos p = line->getPointPos(static_cast<int>(i));
-                const QPoint a = view.geo2Client(p);
-                const QPoint b = view.geo2Client(GeoPos(held[i].latitude(), held[i].longitude()));
-                if (a != b) std::printf("  %zu: stored %d,%d held %d,%d\n", i, a.x(), a.y(), b.x(), b.y());
-            }
-        }
         expectAsStored(paint(layer, view, pen.pixelRatio), view, "two and a half hours recorded");
 
         // A repaint of a fix more projects that fix and the position now.
