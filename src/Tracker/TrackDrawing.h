@@ -1,7 +1,7 @@
 #pragma once
 // What a track recorder keeps to paint its growing track: the line's header,
 // the bounds and a digest of its points, and every point in the compact form
-// the chart draws from (TrackPoints, 8 bytes a point, 12 in colours). The track is drawn
+// the chart draws from (TrackPoints, 8 bytes a point, 10 in colours). The track is drawn
 // from those points whole, as the stored line is, in any view, without
 // reading the store again when the view changes.
 #include "FastPlot/FastLine.h"
