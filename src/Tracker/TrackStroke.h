@@ -16,8 +16,11 @@
 // on along the run as the painter measures it: a pen stroked as an outline
 // along the segments' lengths, a hairline (a pen of at most one device pixel,
 // drawn pixel by pixel) along the longer of each segment's sides within the
-// device. A piece that takes up a run starts its pattern where the run has got
-// to, so the dashes fall where the whole line has them.
+// device; past the device the painter only moves the pattern on, keeping up
+// with at most as many dashes a segment as the pattern has. A piece that takes
+// up a run starts its pattern where the run has got to, so the dashes fall
+// where the whole line has them; where a dash runs through the join, the
+// round join the whole line has there is filled in.
 #include "ColorGrades/ColorGradient.h"
 
 #include <QPen>
