@@ -111,13 +111,28 @@ TrackStroke::TrackStroke(const QRect& clientRect, const QPen& linePen, int mode,
     if (period <= 0.0) dashed = false;
 }
 
+const TrackStroke::Surface& TrackStroke::surfaceOf(const QPainter& painter) const {
+    if (surface && surface->painter == &painter) return *surface;
+    Surface made;
+    made.painter = &painter;
+    made.hairline = isHairline(painter, pen);
+    made.toDevice = painter.deviceTransform();
+    if (painter.device() != nullptr) made.device = deviceArea(*painter.device());
+    const QRectF area = made.toDevice.inverted().mapRect(QRectF(QPointF(0.0, 0.0), made.device));
+    const double margin = std::max(pen.widthF(), pen.miterLimit()) * longestDash;
+    made.reachTopLeft = area.topLeft() - QPointF(margin, margin);
+    made.reachBottomRight = area.bottomRight() + QPointF(margin, margin);
+    surface = made;
+    return *surface;
+}
+
 double TrackStroke::dashedTo(const QPainter& painter, double at, const QPointF& a, const QPointF& b) const {
     if (period <= 0.0) return 0.0;
-    if (isHairline(painter, pen)) {
-        const QTransform toDevice = painter.deviceTransform();
-        QPointF from = toDevice.map(a);
-        QPointF to = toDevice.map(b);
-        if (painter.device() == nullptr || !clipToHairlineArea(from, to, deviceArea(*painter.device()))) return at;
+    const Surface& on = surfaceOf(painter);
+    if (on.hairline) {
+        QPointF from = on.toDevice.map(a);
+        QPointF to = on.toDevice.map(b);
+        if (!clipToHairlineArea(from, to, on.device)) return at;
         return std::fmod(at + std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y())), period);
     }
     // An outline is dashed along the segments' lengths; a segment that passes
@@ -134,7 +149,7 @@ double TrackStroke::dashedTo(const QPainter& painter, double at, const QPointF& 
     }
     double length = std::hypot(b.x() - a.x(), b.y() - a.y());
     const double stop = length;
-    const bool passesWide = painter.device() != nullptr && !reachesDevice(painter, a, b);
+    const bool passesWide = !reaches(on, a, b);
     if (passesWide) length -= std::floor(length / period) * period;
     double pos = 0.0;
     bool done = pos >= stop;
@@ -155,12 +170,9 @@ double TrackStroke::dashedTo(const QPainter& painter, double at, const QPointF& 
     return offset;
 }
 
-bool TrackStroke::reachesDevice(const QPainter& painter, const QPointF& p, const QPointF& q) const {
-    const QSizeF device = deviceArea(*painter.device());
-    const QRectF area = painter.deviceTransform().inverted().mapRect(QRectF(QPointF(0.0, 0.0), device));
-    const double margin = std::max(pen.widthF(), pen.miterLimit()) * longestDash;
-    const QPointF tl = area.topLeft() - QPointF(margin, margin);
-    const QPointF br = area.bottomRight() + QPointF(margin, margin);
+bool TrackStroke::reaches(const Surface& on, const QPointF& p, const QPointF& q) {
+    const QPointF& tl = on.reachTopLeft;
+    const QPointF& br = on.reachBottomRight;
     QPointF p1 = p;
     QPointF p2 = q;
     const bool boundsMeet = (p1.x() > tl.x() || p2.x() > tl.x()) && (p1.x() < br.x() || p2.x() < br.x()) &&
@@ -244,7 +256,7 @@ void TrackStroke::flush(QPainter& painter) {
         run.clear();
         return;
     }
-    const bool hairline = isHairline(painter, pen);
+    const bool hairline = dashed && surfaceOf(painter).hairline;
     if (runJoins && !dashed) {
         painter.setPen(joinPen);
         painter.drawPoint(run.front());

@@ -27,6 +27,8 @@
 #include <QPoint>
 #include <QPolygonF>
 #include <QRect>
+#include <QSizeF>
+#include <QTransform>
 
 #include <optional>
 #include <vector>
@@ -67,11 +69,22 @@ public:
 private:
     QColor colourOf(float value);
     void addPlain(QPainter& painter, End& end, const QPoint& pixel);
+    // What the painter's device makes of the pen's dashes.
+    struct Surface {
+        const QPainter* painter = nullptr;
+        bool hairline = false;
+        QTransform toDevice;
+        QSizeF device;
+        // Within these corners (the painter's units) a segment is dashed.
+        QPointF reachTopLeft;
+        QPointF reachBottomRight;
+    };
+    const Surface& surfaceOf(const QPainter& painter) const;
     // Where in its dash pattern the painter is at the end of a segment, when
     // it is `at` there at its start (in the pen's pixels along the pattern).
     double dashedTo(const QPainter& painter, double at, const QPointF& a, const QPointF& b) const;
     // Whether a segment comes near enough the device for its dashes to be made.
-    bool reachesDevice(const QPainter& painter, const QPointF& a, const QPointF& b) const;
+    static bool reaches(const Surface& on, const QPointF& a, const QPointF& b);
     // Whether the dash pattern draws on both sides of that place in it, and
     // how far the dash reaches before and after it.
     bool dashAround(double at, double& before, double& after) const;
@@ -94,5 +107,6 @@ private:
     double longestDash = 0.0;
     // How far along its run the pattern is at the run's first point.
     double runDashed = 0.0;
+    mutable std::optional<Surface> surface;
     int segmentsDrawn = 0;
 };
