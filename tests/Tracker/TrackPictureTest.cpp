@@ -269,6 +269,7 @@ TEST_F(TrackPictureTest, EveryPenIsDrawnInPiecesAsTheWholeLineOnAnyPixelRatio) {
         int colourMode;
         double pixelRatio;
         bool inAndOut;
+        bool closed = false;
     };
     const Pen pens[] = {
         {"dashed, thin", UserLineAttributes::Dash, UserLineAttributes::Thin, 0, 1.0, false},
@@ -286,12 +287,25 @@ TEST_F(TrackPictureTest, EveryPenIsDrawnInPiecesAsTheWholeLineOnAnyPixelRatio) {
         {"speed colours, thick, pixel ratio 1.5", UserLineAttributes::Solid, UserLineAttributes::Thick, 1, 1.5, false},
         {"dash-dot, speed colours, pixel ratio 2", UserLineAttributes::DashDot, UserLineAttributes::Thin, 1, 2.0,
          true},
+        {"closed, dashed, speed colours", UserLineAttributes::Dash, UserLineAttributes::Medium, 1, 1.0, false, true},
+        // Filled, a closed line in its pen's colour is drawn whole at every paint.
+        {"closed, dotted, thick, pixel ratio 2", UserLineAttributes::Dot, UserLineAttributes::Thick, 0, 2.0, false,
+         true},
     };
+    std::mt19937 random0(1);
     for (const Pen& pen : pens) {
         SCOPED_TRACE(pen.what);
         ScopedClockOverride clock(100000);
         UserPlotSettings::setTrackColorMode(pen.colourMode);
         ArpaTargetTracker& ship = addShip(pen.width, pen.style);
+        if (pen.closed) {
+            // The navigator closes the line in the store, as the line editor does.
+            ship.newPosition(toCentimetres(stationFix(random0, 0, false)));
+            FastLineAttributeUpdate close;
+            close.closeLine = true;
+            ASSERT_TRUE(FastPlotDB::updateFastLineAttributes(map, ship.getLineId(), close));
+            ship.reloadFastLine();
+        }
         std::mt19937 random(3);
         MovableView view(kLon - 0.06, kLat + 0.04, kScale);
         TrackLayer layer;
@@ -314,6 +328,7 @@ TEST_F(TrackPictureTest, EveryPenIsDrawnInPiecesAsTheWholeLineOnAnyPixelRatio) {
             ship.newPosition(toCentimetres(stationFix(random, k++, pen.inAndOut)));
             view.projections = 0;
             paint(layer, view, pen.pixelRatio);
+            if (pen.closed && pen.colourMode == 0) continue;
             EXPECT_TRUE(layer.showedCurrentPicture());
             EXPECT_LE(view.projections, 4) << "a fix more on a track of " << k << " fixes";
         }
