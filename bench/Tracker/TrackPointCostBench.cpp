@@ -8,6 +8,8 @@
 // - FarPoints: a plain track wandering far outside the view;
 // - Ferry: a plain track crossing the view from side to side (450 crossings
 //   in 32,000 points).
+// Counter bytes_per_point: the memory the recorder's points take, their
+// blocks included, a point (plain or in speed colours as the shape has it).
 //
 // Everything lives in a temporary folder that is removed at exit.
 #include "AISReceiver/Arpa.h"
@@ -19,6 +21,7 @@
 #include "Registry/SettingsPaths.h"
 #include "Tracker/ArpaTargetTracker.h"
 #include "Tracker/TrackLayer.h"
+#include "Tracker/TrackPoints.h"
 #include "platform/Clock.h"
 #include "support/BenchEnv.h"
 
@@ -149,6 +152,10 @@ public:
         QPainter painter(&image);
         layer.paint(painter, view, {tracker.get()});
     }
+    double bytesPerPoint() const {
+        const TrackPoints& points = tracker->getDrawing().getPoints();
+        return static_cast<double>(points.heldBytes()) / static_cast<double>(points.size());
+    }
 
 private:
     Shape shape;
@@ -170,6 +177,7 @@ void recordOnePoint(benchmark::State& state, Shape shape, int points) {
         recording.record();
         recording.paint();
     }
+    state.counters["bytes_per_point"] = recording.bytesPerPoint();
     UserPlotSettings::setTrackColorMode(0);
 }
 

@@ -13,7 +13,8 @@
 // Two harbours: targets under way, each on its own course, whose tracks leave
 // the view as they grow; and targets on station, each sailing to and fro within
 // the view, so that the whole day's tracks stay on the screen. The view shows
-// 16 x 10 nm round 56 N 10 E (a hundredth of a mile a pixel).
+// 16 x 10 nm round 56 N 10 E (a hundredth of a mile a pixel). A third harbour
+// has the targets on station recorded in a dashed pen, for 24 hours.
 //
 // Everything lives in a temporary folder (settings store, program folder, base
 // folder of the maps) that is removed at exit.
@@ -92,7 +93,16 @@ private:
     std::uint64_t serial = 0;
 };
 
-enum Harbour { UnderWay = 0, OnStation = 1 };
+enum Harbour { UnderWay = 0, OnStation = 1, OnStationDashed = 2 };
+
+const char* nameOf(Harbour harbour) {
+    switch (harbour) {
+    case UnderWay: return "UnderWay";
+    case OnStation: return "OnStation";
+    case OnStationDashed:
+    default: return "OnStationDashed";
+    }
+}
 
 // A ship's run: under way it turns a little now and then; on station it
 // turns back at the edges of an 8 x 5 nm box round the harbour.
@@ -107,7 +117,7 @@ struct Ship {
         const double miles = kKnots * seconds / 3600.0;
         lat += miles * std::cos(course * M_PI / 180.0) / 60.0;
         lon += miles * std::sin(course * M_PI / 180.0) / 60.0 / std::cos(lat * M_PI / 180.0);
-        if (harbour == OnStation) {
+        if (harbour != UnderWay) {
             const double dLat = (lat - kCentreLat) * 60.0;
             const double dLon = (lon - kCentreLon) * 60.0 * std::cos(kCentreLat * M_PI / 180.0);
             if (std::abs(dLon) > 8.0) course = -course;
@@ -175,7 +185,7 @@ public:
     int hours = 0;
 
 private:
-    explicit Harbours(Harbour kind) : harbour(kind), map(kind == UnderWay ? "UnderWay" : "OnStation") {
+    explicit Harbours(Harbour kind) : harbour(kind), map(nameOf(kind)) {
         const auto& root = zelvo::bench::benchFolder();
         zelvo::bench::startOffscreenApplication("TrackRecordersBench", false);
         setFastPlotPath((root / "Plot").string() + "/");
@@ -196,6 +206,9 @@ private:
         TrackLineSettings recorder;
         recorder.setSeconds(10);
         recorder.setFathoms(100);
+        if (kind == OnStationDashed)
+            recorder.setLineAttributes(
+                UserLineAttributes(UserLineAttributes::Dash, UserLineAttributes::Medium, ColorRGBA(0, 0, 200, 255)));
         for (int t = 0; t < kTargets; ++t) {
             Ship ship;
             ship.lat = kCentreLat + across(random) * 5.0 / 60.0;
@@ -294,12 +307,13 @@ void wholePictureAfterTheViewMoved(benchmark::State& state, Harbour harbour, int
     paintAfter(state, harbour, hours, [](Harbours& h) { h.view.move(); }, true);
 }
 
-// Each harbour's tracks grow from 1 to 24 hours, measured on the way.
+// Each harbour's tracks grow from 1 to 24 hours, measured on the way; the
+// dashed tracks are measured at 24 hours.
 const bool registered = [] {
-    for (const Harbour harbour : {UnderWay, OnStation})
+    for (const Harbour harbour : {UnderWay, OnStation, OnStationDashed})
         for (const int hours : {1, 6, 24}) {
-            const std::string name = std::string(harbour == UnderWay ? "UnderWay" : "OnStation") + "/hours:" +
-                                     std::to_string(hours);
+            if (harbour == OnStationDashed && hours != 24) continue;
+            const std::string name = std::string(nameOf(harbour)) + "/hours:" + std::to_string(hours);
             benchmark::RegisterBenchmark(("BM_RepaintEveryRecordedTrack/" + name).c_str(), repaintEveryRecordedTrack,
                                          harbour, hours)
                 ->Unit(benchmark::kMillisecond)

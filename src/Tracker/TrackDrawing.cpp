@@ -86,7 +86,7 @@ bool TrackDrawing::isDrawnIn(const PlotView& view, const GeoPos& latest) const {
     return view.intersectsView(reach.rect());
 }
 
-bool TrackDrawing::isDrawnWhole() const { return line.isClosed() || line.createPen().style() != Qt::SolidLine; }
+bool TrackDrawing::isDrawnWhole() const { return line.isClosed() && colourModeNow() == 0; }
 
 void TrackDrawing::paint(QPainter& painter, const PlotView& view, const GeoPos& latest) const {
     if (!isDrawnIn(view, latest)) return;

@@ -1,7 +1,7 @@
 #pragma once
 // What a track recorder keeps to paint its growing track: the line's header,
 // the bounds and a digest of its points, and every point in the compact form
-// the chart draws from (TrackPoints, 8 bytes a point, 12 in colours). The track is drawn
+// the chart draws from (TrackPoints, 8 bytes a point, 10 in colours). The track is drawn
 // from those points whole, as the stored line is, in any view, without
 // reading the store again when the view changes.
 #include "FastPlot/FastLine.h"
@@ -41,8 +41,9 @@ public:
     bool lacksValues() const;
     // Whether the track, reaching to the latest position, draws anything in the view.
     bool isDrawnIn(const PlotView& view, const GeoPos& latest) const;
-    // A dash pattern runs on along the whole line and a closed line is
-    // filled: such a line is drawn whole, never in pieces.
+    // A closed line in its pen's colour is filled: the fill of every point
+    // added changes with all of them, so such a line is drawn whole, never in
+    // pieces. (A coloured track is drawn a segment at a time, open.)
     bool isDrawnWhole() const;
 
     // What the chart's picture of the tracks knows the points by: it changes

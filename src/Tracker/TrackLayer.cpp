@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -42,6 +43,15 @@ ColorGradient trackGrade(int colourMode) {
     return colourMode == 1 ? trackSpeedGradient : colourMode == 2 ? trackSoundingGradient : ColorGradient();
 }
 
+// The device's size in its own pixels: an image's or pixmap's size, a
+// widget's in units times its pixel ratio.
+QSize devicePixels(const QPaintDevice& device) {
+    if (device.devType() == QInternal::Image || device.devType() == QInternal::Pixmap)
+        return QSize(device.width(), device.height());
+    const qreal ratio = device.devicePixelRatioF();
+    return QSize(static_cast<int>(std::ceil(device.width() * ratio)), static_cast<int>(std::ceil(device.height() * ratio)));
+}
+
 QPoint pixelOf(const PlotView& view, const TrackPoint& point) {
     return view.geo2Client(GeoPos(point.latitude(), point.longitude()));
 }
@@ -53,7 +63,9 @@ struct TrackLayer::Key {
     const PlotView* view = nullptr;
     std::uint64_t serial = 0;
     QRect clientRect;
+    // The device in its own pixels, and its pixels to a unit of the painter.
     QSize deviceSize;
+    qreal pixelRatio = 1.0;
     QTransform transform;
     int colourMode = 0;
     // The colour scale a coloured track is drawn in (none for plain tracks).
@@ -185,6 +197,7 @@ private:
     void draw(std::size_t part, std::size_t from, std::size_t to, QImage& into, std::size_t& count) {
         const PlotView& view = views.empty() ? *live : *views[part];
         into = QImage(key.deviceSize, QImage::Format_ARGB32_Premultiplied);
+        into.setDevicePixelRatio(key.pixelRatio);
         into.fill(Qt::transparent);
         // The colour scales of this thread's own.
         std::array<ColorGradient, 3> colours = grades;
@@ -251,12 +264,13 @@ void TrackLayer::retireJob() {
 
 void TrackLayer::paint(QPainter& painter, const PlotView& view, const std::vector<Tracker*>& trackers) {
     const QPaintDevice* device = painter.device();
-    const bool pictured = device != nullptr && device->devicePixelRatioF() == 1.0;
+    const bool pictured = device != nullptr;
     const int colourMode = UserPlotSettings::getTrackColorMode();
     const Key key{&view,
                   view.getViewSerial(),
                   view.getClientRect(),
-                  pictured ? QSize(device->width(), device->height()) : QSize(),
+                  pictured ? devicePixels(*device) : QSize(),
+                  pictured ? device->devicePixelRatioF() : 1.0,
                   painter.worldTransform(),
                   colourMode,
                   trackGradeStops(colourMode),

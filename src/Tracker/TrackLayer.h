@@ -1,11 +1,13 @@
 #pragma once
-// One picture, the size of the painter's device, of every recorded track in
-// the chart's view up to its last stored point. A repaint blits it and draws
-// into it only the points the tracks added since; the way from each track's
-// last stored point to the target's position now, which changes at every
-// paint, is drawn live over it. So a repaint costs what changed, not what the
-// view shows of a day's tracks. Where tracks cross, the part recorded later
-// lies on top, whichever track.
+// One picture, the size of the painter's device in the device's own pixels
+// (a high-DPI screen's too), of every recorded track in the chart's view up to
+// its last stored point. A repaint blits it and draws into it only the points
+// the tracks added since; the way from each track's last stored point to the
+// target's position now, which changes at every paint, is drawn live over it.
+// So a repaint costs what changed, not what the view shows of a day's tracks.
+// Where tracks cross, the part recorded later lies on top, whichever track.
+// (A closed track in its pen's colour is filled, and drawn whole at every
+// paint over the picture.)
 //
 // The picture is drawn again whole from the tracks' points when the view or
 // the painter's device changes, when a track setting, the colour scale of

@@ -23,10 +23,10 @@ void TrackPoints::append(double latitude, double longitude, float value) {
     const Place at = placeOf(count);
     if (at.block == positions.size()) {
         positions.push_back(std::make_shared_for_overwrite<Position[]>(capacityOf(at.block)));
-        if (withValues) values.push_back(std::make_shared_for_overwrite<float[]>(capacityOf(at.block)));
+        if (withValues) values.push_back(std::make_shared_for_overwrite<qfloat16[]>(capacityOf(at.block)));
     }
     positions[at.block][at.offset] = Position{TrackPoint::unitsOf(latitude), TrackPoint::unitsOf(longitude)};
-    if (withValues) values[at.block][at.offset] = value;
+    if (withValues) values[at.block][at.offset] = qfloat16(value);
     ++count;
 }
 
@@ -44,6 +44,6 @@ std::size_t TrackPoints::heldBytes() const {
     std::size_t bytes = positions.capacity() * sizeof(positions.front()) + values.capacity() * sizeof(values.front()) +
                         (positions.size() + values.size()) * kBlockHead;
     for (std::size_t block = 0; block < positions.size(); ++block) bytes += capacityOf(block) * sizeof(Position);
-    for (std::size_t block = 0; block < values.size(); ++block) bytes += capacityOf(block) * sizeof(float);
+    for (std::size_t block = 0; block < values.size(); ++block) bytes += capacityOf(block) * sizeof(qfloat16);
     return bytes;
 }

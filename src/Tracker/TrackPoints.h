@@ -1,11 +1,18 @@
 #pragma once
 // The points of a recorded track as the chart draws them, kept compactly: a
-// position in ten-millionths of a degree (about a centimetre) and the value a
-// coloured track shades by, 12 bytes a point. The points are kept in blocks
+// position in ten-millionths of a degree (about a centimetre) in 8 bytes, and
+// for a coloured track the value it shades by in 2 more, as a half-precision
+// number: 11 significant bits (a speed to a hundredth of a knot below 16
+// knots, a depth to an eighth of a metre below 256 m and to 4 m in the
+// deepest trenches), finer than a colour scale's 256 shades between its
+// ends; a value that is no number, an infinity and a negative depth are kept
+// as such. The points are kept in blocks
 // that never move once made, so adding one costs the same however long the
 // track is, and a copy of the list (View) taken on the GUI thread stays valid
 // and unchanged on a drawing thread while points are added or the list is
 // emptied.
+#include <QtCore/qfloat16.h>
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -45,11 +52,12 @@ public:
     private:
         friend class TrackPoints;
         std::vector<std::shared_ptr<const Position[]>> positions;
-        std::vector<std::shared_ptr<const float[]>> values;
+        std::vector<std::shared_ptr<const qfloat16[]>> values;
         std::size_t count = 0;
     };
 
-    // No points; withValues: the points to come carry their values (else 0).
+    // No points; withValues: the points to come carry their values (else 0),
+    // held to the precision above.
     void clear(bool withValues);
     void append(double latitude, double longitude, float value);
     std::size_t size() const { return count; }
@@ -76,11 +84,12 @@ private:
     static TrackPoint pointAt(const Positions& positions, const Values& values, std::size_t i) {
         const Place at = placeOf(i);
         const auto& position = positions[at.block][at.offset];
-        return TrackPoint{position.lat, position.lon, values.empty() ? 0.0f : values[at.block][at.offset]};
+        return TrackPoint{position.lat, position.lon,
+                          values.empty() ? 0.0f : static_cast<float>(values[at.block][at.offset])};
     }
 
     std::vector<std::shared_ptr<Position[]>> positions;
-    std::vector<std::shared_ptr<float[]>> values;
+    std::vector<std::shared_ptr<qfloat16[]>> values;
     bool withValues = false;
     std::size_t count = 0;
 };

@@ -10,14 +10,28 @@
 // segments that lie beyond the clip rectangle. So a track drawn in pieces,
 // a piece at each paint, covers the pixels of the track drawn whole: where a
 // piece takes up the line from the one before, it draws the round join there.
+//
+// A dash pattern starts afresh where the whole line's stroke starts a run
+// (its first point, and where it comes back into the clip rectangle) and runs
+// on along the run as the painter measures it: a pen stroked as an outline
+// along the segments' lengths, a hairline (a pen of at most one device pixel,
+// drawn pixel by pixel) along the longer of each segment's sides within the
+// device; past the device the painter only moves the pattern on, keeping up
+// with at most as many dashes a segment as the pattern has. A piece that takes
+// up a run starts its pattern where the run has got to, so the dashes fall
+// where the whole line has them; where a dash runs through the join, the
+// round join the whole line has there is filled in.
 #include "ColorGrades/ColorGradient.h"
 
 #include <QPen>
 #include <QPoint>
 #include <QPolygonF>
 #include <QRect>
+#include <QSizeF>
+#include <QTransform>
 
 #include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -32,6 +46,10 @@ public:
         bool joined = false;
         // The first pixel inside the client rectangle, where the note marker stands.
         std::optional<QPoint> notePixel;
+        // Where in its dash pattern the run has got at `last`, and where
+        // the segment drawn to `last` came from (it shapes the join there).
+        double dashed = 0.0;
+        QPointF cameFrom;
     };
 
     // colourMode 0 draws with the pen; 1 and 2 in the grade's colours, the
@@ -51,6 +69,25 @@ public:
 private:
     QColor colourOf(float value);
     void addPlain(QPainter& painter, End& end, const QPoint& pixel);
+    // What the painter's device makes of the pen's dashes.
+    struct Surface {
+        const QPainter* painter = nullptr;
+        bool hairline = false;
+        QTransform toDevice;
+        QSizeF device;
+        // Within these corners (the painter's units) a segment is dashed.
+        QPointF reachTopLeft;
+        QPointF reachBottomRight;
+    };
+    const Surface& surfaceOf(const QPainter& painter) const;
+    // Where in its dash pattern the painter is at the end of a segment, when
+    // it is `at` there at its start (in the pen's pixels along the pattern).
+    double dashedTo(const QPainter& painter, double at, const QPointF& a, const QPointF& b) const;
+    // Whether a segment comes near enough the device for its dashes to be made.
+    static bool reaches(const Surface& on, const QPointF& a, const QPointF& b);
+    // Whether the dash pattern draws on both sides of that place in it, and
+    // how far the dash reaches before and after it.
+    bool dashAround(double at, double& before, double& after) const;
     void addColoured(QPainter& painter, End& end, const QPoint& pixel, float value);
 
     QRect clientArea;
@@ -63,5 +100,13 @@ private:
     // line drawn before (its first point is then a join).
     QPolygonF run;
     bool runJoins = false;
+    QPointF runCameFrom;
+    bool dashed = false;
+    std::vector<double> dashes;
+    double period = 0.0;
+    double longestDash = 0.0;
+    // How far along its run the pattern is at the run's first point.
+    double runDashed = 0.0;
+    mutable std::optional<Surface> surface;
     int segmentsDrawn = 0;
 };

@@ -4,11 +4,14 @@
 // points recorded since the last.
 #include "AISReceiver/Arpa.h"
 #include "AISReceiver/ArpaTarget.h"
+#include "ColorGrades/ColorGradeParams.h"
+#include "ColorGrades/ColorGradesManager.h"
 #include "FastPlot/FastLine.h"
 #include "FastPlot/PlotView.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "Tracker/ArpaTargetTracker.h"
 #include "Tracker/TrackLayer.h"
+#include "Tracker/TrackPoints.h"
 #include "Tracker/VesselTracker.h"
 #include "TrackerTestSupport.h"
 #include "TrackerViewSupport.h"
@@ -19,7 +22,10 @@
 #include <QImage>
 #include <QPainter>
 
+#include <array>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -200,4 +206,69 @@ TEST_F(RecordedTrackTest, ALineChangedInTheStoreIsPaintedAsStoredOnceReadAgain) 
     ASSERT_TRUE(FastPlotDB::updateFastLineAttributes(map, tracker.getLineId(), update));
     tracker.reloadFastLine();
     expectPaintedAsStored(tracker, view, "after the change");
+}
+
+// A track in speed or depth colours keeps its points, values and all, in at
+// most 12 bytes a point, whatever its blocks take beside them. The speed or
+// depth a point is shaded by reads back as recorded to within its eleventh
+// significant bit, finer than a colour scale's shades: the colours drawn are
+// those of the values recorded. A value that is no number stays one, and so
+// does an infinity; negative depths keep their sign.
+TEST_F(RecordedTrackTest, ATrackInColoursHoldsAtMostTwelveBytesAPointWithItsValuesInTheirColours) {
+    for (const int colourMode : {1, 2}) {
+        SCOPED_TRACE(colourMode == 1 ? "speed colours" : "depth colours");
+        ScopedClockOverride clock(100000);
+        UserPlotSettings::setTrackColorMode(colourMode);
+        VesselTracker tracker(OwnShipTrackerRegistryKey, map, vessel.get());
+        tracker.setLineSettings(everyPosition);
+        MovableView view(7.9, 56.1, 1000.0);
+        QImage image = blank();
+        QPainter painter(&image);
+        for (int fix = 1; fix <= 5000; ++fix) {
+            clock.advance(1000);
+            vessel->notifySpeedMadeGood(3.0 + fix % 9);
+            vessel->notifyDepth(20.0 + fix % 40);
+            vessel->notifyPosition(GeoPos(56.0 + 0.01 * std::sin(fix / 50.0), 8.0 + fix * 0.0001));
+            if (fix % 1000 == 0) {
+                ASSERT_TRUE(tracker.paintTrack(painter, view));
+            }
+        }
+        const TrackPoints& points = tracker.getDrawing().getPoints();
+        ASSERT_GE(points.size(), 5000u);
+        EXPECT_LE(points.heldBytes(), 12 * points.size()) << points.size() << " points";
+    }
+
+    ASSERT_TRUE(setTrackSpeedColorGrade(ColorGradeParams{0.0f, 15.0f, 2.0f, 1}));
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const float kInfinity = std::numeric_limits<float>::infinity();
+    const float values[] = {0.0f,  0.004f, 0.1f,   1.5f,    7.77f,  14.99f,  15.01f, 23.7f,   33.3f, 99.9f,
+                            -0.3f, -2.5f,  -17.25f, 127.3f, 255.9f, 1000.7f, 4321.f, 10994.f, kNaN,  kInfinity};
+    TrackPoints points;
+    points.clear(true);
+    for (const float value : values) points.append(56.0, 8.0, value);
+    ASSERT_EQ(points.size(), std::size(values));
+    const auto channels = [](COLORREF colour) {
+        return std::array<int, 3>{static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                                  static_cast<int>((colour >> 16) & 0xFF)};
+    };
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+        const float recorded = values[i];
+        const float held = points[i].value;
+        SCOPED_TRACE(recorded);
+        if (std::isnan(recorded)) {
+            EXPECT_TRUE(std::isnan(held));
+            continue;
+        }
+        if (std::isinf(recorded)) {
+            EXPECT_EQ(held, recorded);
+            continue;
+        }
+        EXPECT_LE(std::abs(held - recorded), std::abs(recorded) / 2048.0f + 1e-7f) << held;
+        EXPECT_EQ(std::signbit(held), std::signbit(recorded));
+        for (ColorGradient* grade : {&trackSpeedGradient, &trackSoundingGradient}) {
+            const std::array<int, 3> want = channels(grade->getColor(recorded));
+            const std::array<int, 3> got = channels(grade->getColor(held));
+            for (std::size_t c = 0; c < 3; ++c) EXPECT_LE(std::abs(got[c] - want[c]), 1) << "channel " << c;
+        }
+    }
 }

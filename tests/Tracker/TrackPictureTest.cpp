@@ -12,6 +12,7 @@
 #include "FastPlot/UserPlotSettings.h"
 #include "Tracker/ArpaTargetTracker.h"
 #include "Tracker/TrackLayer.h"
+#include "Tracker/TrackPoints.h"
 #include "TrackerTestSupport.h"
 #include "TrackerViewSupport.h"
 #include "platform/Clock.h"
@@ -60,14 +61,14 @@ protected:
         StoreTest::TearDown();
     }
 
-    ArpaTargetTracker& addShip(int width) {
+    ArpaTargetTracker& addShip(int width, int style = UserLineAttributes::Solid) {
         targets.push_back(std::make_unique<ArpaTarget>(static_cast<int>(targets.size()) + 1, arpa.get()));
         targets.back()->targetType = ArpaTarget::AISTarget;
         trackers.push_back(std::make_unique<ArpaTargetTracker>(ArpaTrackerRegistryKey, map, targets.back().get()));
         TrackLineSettings everyFix;
         everyFix.setSeconds(0);
         everyFix.setFathoms(0);
-        everyFix.setLineAttributes(UserLineAttributes(0, width, ColorRGBA(0, 0, 200, 255)));
+        everyFix.setLineAttributes(UserLineAttributes(style, width, ColorRGBA(0, 0, 200, 255)));
         trackers.back()->setLineSettings(everyFix);
         return *trackers.back();
     }
@@ -77,15 +78,24 @@ protected:
         return list;
     }
 
-    QImage paint(TrackLayer& layer, const PlotView& view) {
-        QImage chart = blank();
+    // The blank chart on a device of that many pixels to a unit.
+    static QImage blankAt(double pixelRatio) {
+        if (pixelRatio == 1.0) return blank();
+        QImage image(QSize(static_cast<int>(300 * pixelRatio), static_cast<int>(200 * pixelRatio)),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(pixelRatio);
+        image.fill(blank().pixel(0, 0));
+        return image;
+    }
+    QImage paint(TrackLayer& layer, const PlotView& view, double pixelRatio = 1.0) {
+        QImage chart = blankAt(pixelRatio);
         QPainter painter(&chart);
         layer.paint(painter, view, all());
         return chart;
     }
     // What the stored lines with the positions now appended paint whole.
-    QImage stored(const PlotView& view) {
-        QImage expected = blank();
+    QImage stored(const PlotView& view, double pixelRatio = 1.0) {
+        QImage expected = blankAt(pixelRatio);
         QPainter painter(&expected);
         for (const auto& tracker : trackers) {
             std::unique_ptr<FastLine> line = FastPlotDB::getFastLine(map, tracker->getLineId());
@@ -99,7 +109,7 @@ protected:
     // The chart draws the stored lines within a pixel: a pixel drawn by one
     // of them alone lies next to one the other draws.
     void expectAsStored(const QImage& chart, const PlotView& view, const std::string& what) {
-        const QImage expected = stored(view);
+        const QImage expected = stored(view, chart.devicePixelRatio());
         const zelvo::test::DrawnApart apart = zelvo::test::drawnApart(chart, expected, blank().pixel(0, 0));
         EXPECT_LE(apart.farthest, 1) << what << ": " << apart.drawnByOneOnly << " pixels drawn by one alone";
         EXPECT_GT(apart.drawnByExpected, 200) << what << ": the tracks are in the view";
@@ -132,6 +142,14 @@ GeoPos stationFix(std::mt19937& random, int k, bool inAndOut) {
     if (leg % 2 == 1) along = 1.0 - along;
     const double pixelsDown = 6.0 * (leg % 19) + 3.0 * ((leg / 19) % 2) + 3.0 * std::sin(along * 2.0 * M_PI * 7.0);
     return GeoPos(kLat + 0.03 - pixelsDown / kScale + noise(random), kLon - 0.055 + along * 0.11 + noise(random));
+}
+
+// A fix on the centimetre grid the chart holds positions on. (Off it, a
+// position a hair from the edge of a pixel can be drawn on the next one: a
+// dash pattern runs on from there shifted by up to a pixel.)
+GeoPos toCentimetres(const GeoPos& fix) {
+    return GeoPos(TrackPoint::unitsOf(fix.getLat()) / TrackPoint::kUnitsPerDegree,
+                  TrackPoint::unitsOf(fix.getLon()) / TrackPoint::kUnitsPerDegree);
 }
 
 } // namespace
@@ -235,4 +253,98 @@ TEST_F(TrackPictureTest, AfterAPanTheChartShowsTheLastPictureMovedUntilTheWholeO
             trackers[ship]->newPosition(stationFix(random, 1000 + k + 400 * static_cast<int>(ship), false));
     }
     paintUntilWhole("twenty more fixes");
+}
+
+// A track in any pen, on a device of any pixel ratio, drawn into the picture
+// a few fixes at each paint, after a pan and after a zoom, lies where its
+// stored line drawn whole lies: the dash pattern runs on from piece to piece
+// as along the whole line, and the picture has the device's own pixels. A
+// paint works through only the fixes recorded since the last, however long
+// the track.
+TEST_F(TrackPictureTest, EveryPenIsDrawnInPiecesAsTheWholeLineOnAnyPixelRatio) {
+    struct Pen {
+        const char* what;
+        int style;
+        int width;
+        int colourMode;
+        double pixelRatio;
+        bool inAndOut;
+        bool closed = false;
+    };
+    const Pen pens[] = {
+        {"dashed, thin", UserLineAttributes::Dash, UserLineAttributes::Thin, 0, 1.0, false},
+        {"dotted, medium", UserLineAttributes::Dot, UserLineAttributes::Medium, 0, 1.0, false},
+        {"dash-dot, thick", UserLineAttributes::DashDot, UserLineAttributes::Thick, 0, 1.0, false},
+        {"dash-dot-dot, thin, in and out of the view", UserLineAttributes::DashDotDot, UserLineAttributes::Thin, 0,
+         1.0, true},
+        {"dashed, thick, in and out of the view", UserLineAttributes::Dash, UserLineAttributes::Thick, 0, 1.0, true},
+        {"dashed, speed colours", UserLineAttributes::Dash, UserLineAttributes::Medium, 1, 1.0, false},
+        {"solid, thin, pixel ratio 2", UserLineAttributes::Solid, UserLineAttributes::Thin, 0, 2.0, false},
+        {"dashed, medium, pixel ratio 2, in and out", UserLineAttributes::Dash, UserLineAttributes::Medium, 0, 2.0,
+         true},
+        {"dotted, thin, pixel ratio 1.5", UserLineAttributes::Dot, UserLineAttributes::Thin, 0, 1.5, false},
+        {"dash-dot, thick, pixel ratio 1.5", UserLineAttributes::DashDot, UserLineAttributes::Thick, 0, 1.5, false},
+        {"speed colours, thick, pixel ratio 1.5", UserLineAttributes::Solid, UserLineAttributes::Thick, 1, 1.5, false},
+        {"dash-dot, speed colours, pixel ratio 2", UserLineAttributes::DashDot, UserLineAttributes::Thin, 1, 2.0,
+         true},
+        {"closed, dashed, speed colours", UserLineAttributes::Dash, UserLineAttributes::Medium, 1, 1.0, false, true},
+        // Filled, a closed line in its pen's colour is drawn whole at every paint.
+        {"closed, dotted, thick, pixel ratio 2", UserLineAttributes::Dot, UserLineAttributes::Thick, 0, 2.0, false,
+         true},
+    };
+    std::mt19937 random0(1);
+    for (const Pen& pen : pens) {
+        SCOPED_TRACE(pen.what);
+        ScopedClockOverride clock(100000);
+        UserPlotSettings::setTrackColorMode(pen.colourMode);
+        ArpaTargetTracker& ship = addShip(pen.width, pen.style);
+        if (pen.closed) {
+            // The navigator closes the line in the store, as the line editor does.
+            ship.newPosition(toCentimetres(stationFix(random0, 0, false)));
+            FastLineAttributeUpdate close;
+            close.closeLine = true;
+            ASSERT_TRUE(FastPlotDB::updateFastLineAttributes(map, ship.getLineId(), close));
+            ship.reloadFastLine();
+        }
+        std::mt19937 random(3);
+        MovableView view(kLon - 0.06, kLat + 0.04, kScale);
+        TrackLayer layer;
+        int k = 0;
+        // Fixes recorded with the chart painted at every fifth.
+        const auto sail = [&](int fixes) {
+            for (const int last = k + fixes; k < last; ++k) {
+                clock.advance(10000);
+                ship.newSpeedMadeGood(1.0 + k % 13);
+                ship.newPosition(toCentimetres(stationFix(random, k, pen.inAndOut)));
+                if (k % 5 == 0) paint(layer, view, pen.pixelRatio);
+            }
+        };
+        sail(900);
+        expectAsStored(paint(layer, view, pen.pixelRatio), view, "two and a half hours recorded");
+
+        // A repaint of a fix more projects that fix and the position now.
+        for (int round = 0; round < 3; ++round) {
+            clock.advance(10000);
+            ship.newPosition(toCentimetres(stationFix(random, k++, pen.inAndOut)));
+            view.projections = 0;
+            paint(layer, view, pen.pixelRatio);
+            if (pen.closed && pen.colourMode == 0) continue;
+            EXPECT_TRUE(layer.showedCurrentPicture());
+            EXPECT_LE(view.projections, 4) << "a fix more on a track of " << k << " fixes";
+        }
+
+        view.move(kLon - 0.06 + 10.0 / kScale, kLat + 0.04 - 3.0 / kScale, kScale);
+        expectAsStored(paint(layer, view, pen.pixelRatio), view, "panned");
+        sail(60);
+        expectAsStored(paint(layer, view, pen.pixelRatio), view, "panned, then more fixes");
+        view.move(kLon - 0.03, kLat + 0.02, 2.0 * kScale);
+        expectAsStored(paint(layer, view, pen.pixelRatio), view, "zoomed in");
+        sail(60);
+        expectAsStored(paint(layer, view, pen.pixelRatio), view, "zoomed in, then more fixes");
+        view.move(kLon - 0.12, kLat + 0.08, kScale / 2.0);
+        sail(30);
+        expectAsStored(paint(layer, view, pen.pixelRatio), view, "zoomed out, then more fixes");
+        trackers.clear();
+        targets.clear();
+    }
 }
