@@ -473,6 +473,8 @@ struct CoverEdge {
     QPointF upper, lower;  // upper.y() < lower.y()
     double sign;
     int firstRow, endRow;
+    // Across the screen per row down it, and sign / 2 |run|.
+    double run = 0.0, bend = 0.0;
 };
 
 } // namespace
@@ -651,6 +653,8 @@ public:
                 const CoverEdge whole = a.y() < b.y() ? CoverEdge{a, b, orientation, 0, 0} : CoverEdge{b, a, -orientation, 0, 0};
                 const auto add = [&](const QPointF& upper, const QPointF& lower) {
                     CoverEdge edge{upper, lower, whole.sign, 0, 0};
+                    edge.run = (lower.x() - upper.x()) / (lower.y() - upper.y());
+                    edge.bend = edge.run != 0.0 ? whole.sign / (2.0 * std::abs(edge.run)) : 0.0;
                     edge.firstRow = static_cast<int>(std::clamp(std::floor(upper.y()) - top, 0.0, double(rows)));
                     edge.endRow = static_cast<int>(std::clamp(std::ceil(lower.y()) - top, 0.0, double(rows)));
                     if (edge.firstRow < edge.endRow) edges.push_back(edge);
@@ -702,7 +706,7 @@ public:
             for (const CoverEdge* edge : active) {
                 const double from = std::max(edge->upper.y(), rowTop), to = std::min(edge->lower.y(), rowBottom);
                 if (!(to > from)) continue;
-                const double run = (edge->lower.x() - edge->upper.x()) / (edge->lower.y() - edge->upper.y());
+                const double run = edge->run;
                 const double x0 = edge->upper.x() + run * (from - edge->upper.y());
                 const double x1 = edge->upper.x() + run * (to - edge->upper.y());
                 const double dy = edge->sign * (to - from);
@@ -712,9 +716,9 @@ public:
                 const auto [leftEnd, firstRight] = columnsOf(low, high);
                 if (firstRight < columns) constantAt[firstRight] += dy * (x0 + x1) / 2.0;
                 if (leftEnd >= 0) slopeAt[leftEnd] += dy;
-                // A column X in between gets dy (X - (X - low)^2 / 2 (high - low)):
-                // one division for the piece, not one per column.
-                const double bend = dy / (2.0 * (high - low));
+                // A column X in between gets dy (X - (X - low)^2 / 2 (high - low)),
+                // the piece's dy / 2 (high - low) being the edge's bend.
+                const double bend = edge->bend;
                 for (int i = std::max(leftEnd + 1, 0); i < firstRight; ++i) {
                     const double X = left + i, past = X - low;
                     between[i] += dy * X - bend * past * past;
