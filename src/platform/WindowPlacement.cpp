@@ -1025,7 +1025,13 @@ QRect PlaceSearch::clearPlace(const QSize& size, const QRect& area, const KeepCl
                 settled = nearer || clearance <= 0.0;
             };
             if (!keepClear.empty()) measure(lastNearest);
-            for (std::size_t k = 0; k < rowBands.size() && !settled; ++k) {
+            // From the last nearest on: the legs next to it on the route lie
+            // next to it on the chart, and the centre, a pixel on, mostly in
+            // one of them.
+            const std::size_t from = static_cast<std::size_t>(
+                std::lower_bound(rowBands.begin(), rowBands.end(), lastNearest) - rowBands.begin());
+            for (std::size_t n = 0; n < rowBands.size() && !settled; ++n) {
+                const std::size_t k = from + n < rowBands.size() ? from + n : from + n - rowBands.size();
                 const BandShape& band = bands[rowBands[k]];
                 if (band.minX <= centre.x() && centre.x() <= band.maxX && band.minY <= centre.y() &&
                     centre.y() <= band.maxY)
