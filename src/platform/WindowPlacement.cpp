@@ -577,9 +577,17 @@ public:
         struct Columns {
             int leftEnd, firstRight;
         };
-        const auto columnsOf = [&](double low, double high) {
-            const int firstRight = static_cast<int>(std::clamp(std::ceil(high) - left, 0.0, double(columns)));
-            const int lastLeft = static_cast<int>(std::clamp(std::floor(low) - left, -1.0, double(columns - 1)));
+        // (Clamped first, an edge reaching millions of pixels off the chart, and
+        // made whole by a cast of a positive value: faster than the library's
+        // rounding in this loop over every edge in every row. Where a rounding
+        // puts a column a hair's breadth to the other side of an end, what it
+        // gets differs by as little: the three parts meet at the ends.)
+        const double shift = columns + 2.0;
+        const auto columnsOf = [&, shift](double low, double high) {
+            const double right = std::clamp(high - left, -1.0, double(columns));
+            const double leftOf = std::clamp(low - left, -1.0, double(columns));
+            const int firstRight = std::max(static_cast<int>(shift) - static_cast<int>(shift - right), 0);
+            const int lastLeft = std::min(static_cast<int>(leftOf + 2.0) - 2, columns - 1);
             return Columns{std::min(lastLeft, firstRight - 1), firstRight};
         };
         // From the row on, each row adds `slope` and `constant` at the columns.
@@ -739,15 +747,21 @@ public:
                     constantFixed[rate.at.firstRight] -= rate.constant * rate.row;
                 }
             }
-            double slope = 0.0;
-            for (int i = columns - 1; i >= 0; --i) {
-                slope += slopeAt[i] + slopeFixed[i] + rowsSoFar * slopePerRow[i];
-                sloped[i] = slope * (left + i);
-            }
+            // The slope of a column is that of all columns less that of those
+            // left of it: one pass from the left, with two running sums that
+            // do not wait for each other.
+            for (int i = 0; i < columns; ++i) sloped[i] = slopeAt[i] + slopeFixed[i] + rowsSoFar * slopePerRow[i];
+            std::array<double, 4> parts{};
+            int i = 0;
+            for (; i + 4 <= columns; i += 4)
+                for (int k = 0; k < 4; ++k) parts[k] += sloped[i + k];
+            for (; i < columns; ++i) parts[0] += sloped[i];
+            double slope = (parts[0] + parts[1]) + (parts[2] + parts[3]);
             double constant = 0.0;
-            for (int i = 0; i < columns; ++i) {
+            for (i = 0; i < columns; ++i) {
                 constant += constantAt[i] + constantFixed[i] + rowsSoFar * constantPerRow[i];
-                corners[static_cast<std::size_t>(i)] = sloped[i] + (constant + between[i]);
+                corners[static_cast<std::size_t>(i)] = slope * (left + i) + (constant + between[i]);
+                slope -= sloped[i];
             }
             keep(j + 1);
         }
