@@ -455,6 +455,24 @@ std::pair<double, double> offsetsFrom(const BandShape& band, const QPointF& poin
     return {beyond, std::max(0.0, std::abs(n) - band.halfWidth)};
 }
 
+// Whether the rectangle lies beyond one of the band's sides by more than the
+// margin: its clipped area is then nothing. (The rectangle round a long band
+// aslant meets most places; the band itself few.)
+bool plainlyApart(const BandShape& band, const QRectF& rect, double margin) {
+    double lowT = std::numeric_limits<double>::infinity(), highT = -lowT, lowN = lowT, highN = -lowT;
+    for (const QPointF& corner : {rect.topLeft(), rect.topRight(), rect.bottomLeft(), rect.bottomRight()}) {
+        const QPointF p = corner - band.from;
+        const double t = p.x() * band.along.x() + p.y() * band.along.y();
+        const double n = p.y() * band.along.x() - p.x() * band.along.y();
+        lowT = std::min(lowT, t);
+        highT = std::max(highT, t);
+        lowN = std::min(lowN, n);
+        highN = std::max(highN, n);
+    }
+    const double reach = band.halfWidth + margin;
+    return lowN > reach || highN < -reach || highT < -reach || lowT > band.length + reach;
+}
+
 // How far the point lies outside the band; 0 inside.
 double distanceFrom(const BandShape& band, const QPointF& point) {
     const auto [beyond, aside] = offsetsFrom(band, point);
@@ -990,6 +1008,7 @@ QRect PlaceSearch::clearPlace(const QSize& size, const QRect& area, const KeepCl
                 const std::size_t i = rowBands[k];
                 const BandShape& band = bands[i];
                 if (band.maxX < x - FarApart || band.minX > x + width + FarApart) continue;
+                if (plainlyApart(band, placeF, FarApart)) continue;
                 const double covered = areaInside(band.corners, placeF);
                 onBands += covered;
                 if (covered > 0.0) shrink += shrinkOf(band);
