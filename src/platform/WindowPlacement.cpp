@@ -14,9 +14,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
+#include <numeric>
 #include <optional>
+#include <span>
 #include <tuple>
 #include <utility>
 
@@ -452,54 +455,157 @@ std::pair<double, double> offsetsFrom(const BandShape& band, const QPointF& poin
     return {beyond, std::max(0.0, std::abs(n) - band.halfWidth)};
 }
 
+// Whether the rectangle lies beyond one of the band's sides by more than the
+// margin: its clipped area is then nothing. (The rectangle round a long band
+// aslant meets most places; the band itself few.)
+bool plainlyApart(const BandShape& band, const QRectF& rect, double margin) {
+    double lowT = std::numeric_limits<double>::infinity(), highT = -lowT, lowN = lowT, highN = -lowT;
+    for (const QPointF& corner : {rect.topLeft(), rect.topRight(), rect.bottomLeft(), rect.bottomRight()}) {
+        const QPointF p = corner - band.from;
+        const double t = p.x() * band.along.x() + p.y() * band.along.y();
+        const double n = p.y() * band.along.x() - p.x() * band.along.y();
+        lowT = std::min(lowT, t);
+        highT = std::max(highT, t);
+        lowN = std::min(lowN, n);
+        highN = std::max(highN, n);
+    }
+    const double reach = band.halfWidth + margin;
+    return lowN > reach || highN < -reach || highT < -reach || lowT > band.length + reach;
+}
+
 // How far the point lies outside the band; 0 inside.
 double distanceFrom(const BandShape& band, const QPointF& point) {
     const auto [beyond, aside] = offsetsFrom(band, point);
     return std::hypot(beyond, aside);
 }
 
-// The bands' area summed over any rectangle of whole pixels in the area, each
-// in O(1): with many bands over each other (a search pattern at a small scale)
-// clipping each band to each place costs seconds. It holds, for each pixel
-// corner, the area of the bands left of it and between the area's top and it,
-// made row by row from the bands' edges: the area of a polygon left of x = X
-// in a row is the sum over its edges of the integral of min(x, X) dy along
-// them. Rounding makes it differ from the sum of the clipped areas by far less
-// than Slack.
+// A place by its indices into the rows and columns of places, and the bands'
+// area summed over it.
+struct CoverPlace {
+    std::uint32_t row, column;
+    double area;
+};
+
+// A piece of a band's edge, down the screen, and the rows of pixels it crosses.
+struct CoverEdge {
+    QPointF upper, lower;  // upper.y() < lower.y()
+    double sign;
+    int firstRow, endRow;
+    // Across the screen per row down it, and sign / 2 |run|.
+    double run = 0.0, bend = 0.0;
+};
+
+} // namespace
+
+// The search's memory that grows with the route: what it keeps of the rows of
+// places and the places themselves, and the bands' edges.
+struct PlaceSearch::Memory {
+    std::vector<double> pending;
+    std::vector<CoverPlace> places;
+    std::vector<CoverEdge> edges;
+};
+
+namespace {
+
+// The bands' area summed over each candidate place at once: with many bands
+// over each other (a search pattern at a small scale) clipping each band to
+// each place costs seconds. The area of the bands left of each pixel corner and
+// between the area's top and it is made row by row from the bands' edges (the
+// area of a polygon left of x = X in a row is the sum over its edges of the
+// integral of min(x, X) dy along them); a place's sum is that at its four
+// corners. Only the rows its places' tops and bottoms lie on are kept, and of
+// those only the differences across a place's width, while a place below may
+// still want them: a whole table would be megabytes written afresh at every
+// window. Rounding makes a sum differ from the sum of the clipped areas by far
+// less than Slack. What is kept of the places is those whose sum may round to
+// the least of all.
 class CoverTable {
 public:
     static constexpr double Slack = 0.25;
 
-    // Keeps the corners in the rows and columns at the given offsets from the
-    // area's top left: only the places' corners are ever looked up, and
-    // writing all a million would cost more than working them out.
-    CoverTable(const std::vector<BandShape>& bands, const QRect& area, const std::vector<bool>& keptRows,
-               const std::vector<bool>& keptColumns)
-        : left(area.left()), top(area.top()), columns(area.width() + 1), keptAt(keptRows.size(), -1),
-          columnAt(keptColumns.size(), -1) {
-        const int rows = area.height();
-        int kept = 0;
-        for (std::size_t j = 0; j < keptRows.size(); ++j)
-            if (keptRows[j]) keptAt[j] = kept++;
-        for (std::size_t i = 0; i < keptColumns.size(); ++i)
-            if (keptColumns[i]) columnAt[i] = stride++;
-        // Every kept row is written below but the top one, which holds no area.
-        table.reset(new double[static_cast<std::size_t>(kept) * stride]);
-        if (keptAt[0] >= 0) std::fill_n(table.get() + static_cast<std::ptrdiff_t>(keptAt[0]) * stride, stride, 0.0);
+    using Place = CoverPlace;
 
-        struct Edge {
-            QPointF upper, lower;  // upper.y() < lower.y()
-            double sign;
-            int firstRow, endRow;
+    // The places are every pairing of the rows and columns (in increasing
+    // order, inside the area) with the size.
+    CoverTable(const std::vector<BandShape>& bands, const QRect& area, const std::vector<int>& rowValues,
+               const std::vector<int>& columnValues, const QSize& size, PlaceSearch::Memory& memory)
+        : left(area.left()), top(area.top()), columns(area.width() + 1), kept_(memory.places) {
+        kept_.clear();
+        const int rows = area.height();
+        const int width = size.width(), height = size.height();
+        // Which candidate row has its top, which its bottom, on a row of corners.
+        std::vector<int> upperOf(static_cast<std::size_t>(rows) + 1, -1), lowerOf(upperOf.size(), -1);
+        for (std::size_t u = 0; u < rowValues.size(); ++u) {
+            upperOf[static_cast<std::size_t>(rowValues[u] - top)] = static_cast<int>(u);
+            lowerOf[static_cast<std::size_t>(rowValues[u] + height - top)] = static_cast<int>(u);
+        }
+        int lastKept = 0;
+        for (std::size_t j = 0; j < upperOf.size(); ++j)
+            if (upperOf[j] >= 0 || lowerOf[j] >= 0) lastKept = static_cast<int>(j);
+        // The rows whose tops have been passed and bottoms not yet: at most
+        // those with tops within a place's height of each other.
+        std::size_t inFlight = 1;
+        for (std::size_t u = 0, first = 0; u < rowValues.size(); ++u) {
+            while (rowValues[first] < rowValues[u] - height) ++first;
+            inFlight = std::max(inFlight, u - first + 1);
+        }
+        const std::size_t placesInRow = columnValues.size();
+        // Written before it is read.
+        std::vector<double>& pending = memory.pending;
+        if (pending.size() < inFlight * placesInRow) pending.resize(inFlight * placesInRow);
+        std::vector<double> sums(placesInRow), corners(static_cast<std::size_t>(columns), 0.0);
+        // The sums across the places' widths on a row of corners: at its top a
+        // row of places keeps them; at its bottom they make the places' sums.
+        const auto keep = [&](int kept) {
+            const std::size_t j = static_cast<std::size_t>(kept);
+            if (upperOf[j] < 0 && lowerOf[j] < 0) return;
+            for (std::size_t k = 0; k < placesInRow; ++k) {
+                const std::size_t x = static_cast<std::size_t>(columnValues[k] - left);
+                sums[k] = corners[x + static_cast<std::size_t>(width)] - corners[x];
+            }
+            if (upperOf[j] >= 0)
+                std::copy(sums.begin(), sums.end(),
+                          pending.data() + static_cast<std::size_t>(upperOf[j]) % inFlight * placesInRow);
+            if (lowerOf[j] < 0) return;
+            const std::uint32_t row = static_cast<std::uint32_t>(lowerOf[j]);
+            const double* upper = pending.data() + row % inFlight * placesInRow;
+            double rowLeast = std::numeric_limits<double>::infinity();
+            for (std::size_t k = 0; k < placesInRow; ++k) {
+                sums[k] -= upper[k];
+                rowLeast = std::min(rowLeast, sums[k]);
+            }
+            if (rowLeast < leastSum) {
+                leastSum = rowLeast;
+                const double loses = losingSum();
+                // Places kept on an earlier, larger least go once they are many.
+                if (kept_.size() > 4096 + 2 * keptAfterDrop) {
+                    std::erase_if(kept_, [loses](const Place& place) { return place.area - Slack >= loses; });
+                    keptAfterDrop = kept_.size();
+                }
+            }
+            const double loses = losingSum();
+            for (std::size_t k = 0; k < placesInRow; ++k)
+                if (sums[k] - Slack < loses) kept_.push_back({row, static_cast<std::uint32_t>(k), sums[k]});
         };
-        std::vector<Edge> edges;
+        keep(0);
+
+        std::vector<CoverEdge>& edges = memory.edges;
+        edges.clear();
         // The columns an edge's piece of a row between `low` and `high` acts on.
         struct Columns {
             int leftEnd, firstRight;
         };
-        const auto columnsOf = [&](double low, double high) {
-            const int firstRight = static_cast<int>(std::clamp(std::ceil(high) - left, 0.0, double(columns)));
-            const int lastLeft = static_cast<int>(std::clamp(std::floor(low) - left, -1.0, double(columns - 1)));
+        // (Clamped first, an edge reaching millions of pixels off the chart, and
+        // made whole by a cast of a positive value: faster than the library's
+        // rounding in this loop over every edge in every row. Where a rounding
+        // puts a column a hair's breadth to the other side of an end, what it
+        // gets differs by as little: the three parts meet at the ends.)
+        const double shift = columns + 2.0;
+        const auto columnsOf = [&, shift](double low, double high) {
+            const double right = std::clamp(high - left, -1.0, double(columns));
+            const double leftOf = std::clamp(low - left, -1.0, double(columns));
+            const int firstRight = std::max(static_cast<int>(shift) - static_cast<int>(shift - right), 0);
+            const int lastLeft = std::min(static_cast<int>(leftOf + 2.0) - 2, columns - 1);
             return Columns{std::min(lastLeft, firstRight - 1), firstRight};
         };
         // From the row on, each row adds `slope` and `constant` at the columns.
@@ -570,9 +676,11 @@ public:
                 const QPointF& a = c[i];
                 const QPointF& b = c[(i + 1) % c.size()];
                 if (!(a.y() != b.y())) continue;
-                const Edge whole = a.y() < b.y() ? Edge{a, b, orientation, 0, 0} : Edge{b, a, -orientation, 0, 0};
+                const CoverEdge whole = a.y() < b.y() ? CoverEdge{a, b, orientation, 0, 0} : CoverEdge{b, a, -orientation, 0, 0};
                 const auto add = [&](const QPointF& upper, const QPointF& lower) {
-                    Edge edge{upper, lower, whole.sign, 0, 0};
+                    CoverEdge edge{upper, lower, whole.sign, 0, 0};
+                    edge.run = (lower.x() - upper.x()) / (lower.y() - upper.y());
+                    edge.bend = edge.run != 0.0 ? whole.sign / (2.0 * std::abs(edge.run)) : 0.0;
                     edge.firstRow = static_cast<int>(std::clamp(std::floor(upper.y()) - top, 0.0, double(rows)));
                     edge.endRow = static_cast<int>(std::clamp(std::ceil(lower.y()) - top, 0.0, double(rows)));
                     if (edge.firstRow < edge.endRow) edges.push_back(edge);
@@ -599,7 +707,7 @@ public:
                 rates.push_back({to, at, -whole.sign, -whole.sign * x});
             }
         }
-        std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.firstRow < b.firstRow; });
+        std::sort(edges.begin(), edges.end(), [](const CoverEdge& a, const CoverEdge& b) { return a.firstRow < b.firstRow; });
         std::sort(rates.begin(), rates.end(), [](const Rate& a, const Rate& b) { return a.row < b.row; });
 
         // What the edges add over the rows so far: a slope for the columns
@@ -609,10 +717,7 @@ public:
         std::vector<double> sloped(columns, 0.0), slopeFixed(columns, 0.0), slopePerRow(columns, 0.0), constantFixed(columns, 0.0),
             constantPerRow(columns, 0.0);
         std::size_t nextRate = 0;
-        int lastKept = 0;
-        for (std::size_t j = 0; j < keptRows.size(); ++j)
-            if (keptRows[j]) lastKept = static_cast<int>(j);
-        std::vector<const Edge*> active;
+        std::vector<const CoverEdge*> active;
         std::size_t next = 0;
         double leftRunA = 0.0, leftRunB = 0.0, rightRun = 0.0;
         for (int j = 0; j < lastKept; ++j) {
@@ -622,12 +727,12 @@ public:
             constantAt[0] += leftRunA + leftRunB * j;
             slopeAt[static_cast<std::size_t>(columns - 1)] += rightRun;
             while (next < edges.size() && edges[next].firstRow <= j) active.push_back(&edges[next++]);
-            std::erase_if(active, [j](const Edge* edge) { return edge->endRow <= j; });
+            std::erase_if(active, [j](const CoverEdge* edge) { return edge->endRow <= j; });
             const double rowTop = top + j, rowBottom = rowTop + 1.0;
-            for (const Edge* edge : active) {
+            for (const CoverEdge* edge : active) {
                 const double from = std::max(edge->upper.y(), rowTop), to = std::min(edge->lower.y(), rowBottom);
                 if (!(to > from)) continue;
-                const double run = (edge->lower.x() - edge->upper.x()) / (edge->lower.y() - edge->upper.y());
+                const double run = edge->run;
                 const double x0 = edge->upper.x() + run * (from - edge->upper.y());
                 const double x1 = edge->upper.x() + run * (to - edge->upper.y());
                 const double dy = edge->sign * (to - from);
@@ -637,15 +742,15 @@ public:
                 const auto [leftEnd, firstRight] = columnsOf(low, high);
                 if (firstRight < columns) constantAt[firstRight] += dy * (x0 + x1) / 2.0;
                 if (leftEnd >= 0) slopeAt[leftEnd] += dy;
-                // A column X in between gets dy (X - (X - low)^2 / 2 (high - low)):
-                // one division for the piece, not one per column.
-                const double bend = dy / (2.0 * (high - low));
+                // A column X in between gets dy (X - (X - low)^2 / 2 (high - low)),
+                // the piece's dy / 2 (high - low) being the edge's bend.
+                const double bend = edge->bend;
                 for (int i = std::max(leftEnd + 1, 0); i < firstRight; ++i) {
                     const double X = left + i, past = X - low;
                     between[i] += dy * X - bend * past * past;
                 }
             }
-            if (keptAt[j + 1] < 0) continue;
+            if (upperOf[static_cast<std::size_t>(j) + 1] < 0 && lowerOf[static_cast<std::size_t>(j) + 1] < 0) continue;
             // The rates so far: what they added over the rows up to this one
             // is fixed + rows * perRow.
             const double rowsSoFar = j + 1.0;
@@ -660,36 +765,42 @@ public:
                     constantFixed[rate.at.firstRight] -= rate.constant * rate.row;
                 }
             }
-            double* row = table.get() + static_cast<std::ptrdiff_t>(keptAt[j + 1]) * stride;
-            double slope = 0.0;
-            for (int i = columns - 1; i >= 0; --i) {
-                slope += slopeAt[i] + slopeFixed[i] + rowsSoFar * slopePerRow[i];
-                sloped[i] = slope * (left + i);
-            }
+            // The slope of a column is that of all columns less that of those
+            // left of it: one pass from the left, with two running sums that
+            // do not wait for each other.
+            for (int i = 0; i < columns; ++i) sloped[i] = slopeAt[i] + slopeFixed[i] + rowsSoFar * slopePerRow[i];
+            std::array<double, 4> parts{};
+            int i = 0;
+            for (; i + 4 <= columns; i += 4)
+                for (int k = 0; k < 4; ++k) parts[k] += sloped[i + k];
+            for (; i < columns; ++i) parts[0] += sloped[i];
+            double slope = (parts[0] + parts[1]) + (parts[2] + parts[3]);
             double constant = 0.0;
-            for (int i = 0; i < columns; ++i) {
+            for (i = 0; i < columns; ++i) {
                 constant += constantAt[i] + constantFixed[i] + rowsSoFar * constantPerRow[i];
-                if (columnAt[i] >= 0) row[columnAt[i]] = sloped[i] + (constant + between[i]);
+                corners[static_cast<std::size_t>(i)] = slope * (left + i) + (constant + between[i]);
+                slope -= sloped[i];
             }
+            keep(j + 1);
         }
+        const double loses = losingSum();
+        std::erase_if(kept_, [loses](const Place& place) { return place.area - Slack >= loses; });
     }
 
-    // The bands' area in the rectangle; its rows of corners must be kept.
-    double areaIn(int x, int y, int width, int height) const {
-        const double* upper = rowAt(y - top);
-        const double* lower = rowAt(y + height - top);
-        const int a = columnAt[x - left], b = columnAt[x + width - left];
-        return (lower[b] - lower[a]) - (upper[b] - upper[a]);
-    }
+    // The least sum of any place.
+    double least() const { return leastSum; }
+    // A sum from this on rounds, with the bands' areas summed exactly, above
+    // the least place's.
+    double losingSum() const { return static_cast<double>(std::llround(leastSum + Slack)) + 0.5; }
+    // The places whose sums do not show them losing to the least, by row then
+    // column.
+    const std::vector<Place>& places() const { return kept_; }
 
 private:
-    const double* rowAt(int offset) const {
-        return keptAt[offset] < 0 ? nullptr : table.get() + static_cast<std::ptrdiff_t>(keptAt[offset]) * stride;
-    }
-
-    int left, top, columns, stride = 0;
-    std::vector<int> keptAt, columnAt;
-    std::unique_ptr<double[]> table;
+    int left, top, columns;
+    double leastSum = std::numeric_limits<double>::infinity();
+    std::vector<Place>& kept_;
+    std::size_t keptAfterDrop = 0;
 };
 
 // A band farther than this from a place has none of its area in it: the cut
@@ -746,7 +857,17 @@ bool isBetter(const PlaceScore& a, const PlaceScore& b) {
 // table of their summed area settles most places at once. Whatever decides
 // the choice is computed as a full search computes it (areas summed in the
 // bands' order, ties to the earlier candidate), so the choice is the same.
+PlaceSearch::PlaceSearch() : memory(std::make_unique<Memory>()) {}
+PlaceSearch::~PlaceSearch() = default;
+PlaceSearch::PlaceSearch(PlaceSearch&&) noexcept = default;
+PlaceSearch& PlaceSearch::operator=(PlaceSearch&&) noexcept = default;
+
 QRect clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClear, const std::vector<QRect>& others) {
+    return PlaceSearch().clearPlace(size, area, keepClear, others);
+}
+
+QRect PlaceSearch::clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClear,
+                              const std::vector<QRect>& others) {
     const int width = size.width(), height = size.height();
     if (width > area.width() || height > area.height()) return QRect(area.topLeft(), size);
     const int left = area.left(), top = area.top();
@@ -777,7 +898,8 @@ QRect clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClea
         ys.push_back(top + (bottom - top) * step / GridSteps);
     }
     const std::vector<Candidate> columns = candidatesBetween(xs, left, right);
-    std::vector<Candidate> rows = candidatesBetween(ys, top, bottom);
+    const std::vector<Candidate> rowsByValue = candidatesBetween(ys, top, bottom);
+    std::vector<Candidate> rows = rowsByValue;
     // The rows in the order they were made: the corners first, which often win
     // and then cut the search short.
     std::sort(rows.begin(), rows.end(), [](const Candidate& a, const Candidate& b) { return a.rank < b.rank; });
@@ -791,23 +913,22 @@ QRect clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClea
         return band.maxX >= area.left() - FarApart && band.minX <= area.left() + area.width() + FarApart &&
                band.maxY >= area.top() - FarApart && band.minY <= area.top() + area.height() + FarApart;
     };
+    // The places of each row (by value) that are tried: with the table those
+    // it leaves, else all.
+    std::vector<std::size_t> placesFrom;
+    std::vector<CoverTable::Place> allColumns;
     if (static_cast<std::size_t>(std::count_if(bands.begin(), bands.end(), meetsArea)) > ManyBands) {
-        std::vector<bool> keptRows(static_cast<std::size_t>(area.height()) + 1, false);
-        for (const Candidate& row : rows) {
-            keptRows[static_cast<std::size_t>(row.value - top)] = true;
-            keptRows[static_cast<std::size_t>(row.value + height - top)] = true;
-        }
-        std::vector<bool> keptColumns(static_cast<std::size_t>(area.width()) + 1, false);
-        for (const Candidate& column : columns) {
-            keptColumns[static_cast<std::size_t>(column.value - left)] = true;
-            keptColumns[static_cast<std::size_t>(column.value + width - left)] = true;
-        }
-        cover.emplace(bands, area, keptRows, keptColumns);
-        double least = std::numeric_limits<double>::infinity();
-        for (const Candidate& row : rows)
-            for (const Candidate& column : columns) least = std::min(least, cover->areaIn(column.value, row.value, width, height));
+        std::vector<int> rowValues, columnValues;
+        for (const Candidate& row : rowsByValue) rowValues.push_back(row.value);
+        for (const Candidate& column : columns) columnValues.push_back(column.value);
+        cover.emplace(bands, area, rowValues, columnValues, size, *memory);
         // The best place's rounded area is at most that of the least.
-        coverLoses = static_cast<double>(std::llround(least + CoverTable::Slack)) + 0.5;
+        coverLoses = cover->losingSum();
+        placesFrom.assign(rowsByValue.size() + 1, 0);
+        for (const CoverTable::Place& place : cover->places()) ++placesFrom[place.row + 1];
+        std::partial_sum(placesFrom.begin(), placesFrom.end(), placesFrom.begin());
+    } else {
+        for (std::size_t k = 0; k < columns.size(); ++k) allColumns.push_back({0, static_cast<std::uint32_t>(k), 0.0});
     }
 
     // Rounding aside: a place is dropped on a band's evidence only when that
@@ -821,25 +942,35 @@ QRect clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClea
     std::vector<std::size_t> rowBands;
     for (const Candidate& row : rows) {
         const int y = row.value;
+        std::span<const CoverTable::Place> tries(allColumns);
+        if (cover) {
+            const auto byValue = static_cast<std::size_t>(
+                std::lower_bound(rowsByValue.begin(), rowsByValue.end(), y,
+                                 [](const Candidate& a, int value) { return a.value < value; }) -
+                rowsByValue.begin());
+            tries = std::span(cover->places()).subspan(placesFrom[byValue], placesFrom[byValue + 1] - placesFrom[byValue]);
+        }
+        if (tries.empty()) continue;
         rowBands.clear();
         for (std::size_t i = 0; i < bands.size(); ++i)
             if (bands[i].maxY >= y - FarApart && bands[i].minY <= y + height + FarApart) rowBands.push_back(i);
-        for (std::size_t column = 0; column < columns.size();) {
+        for (std::size_t next = 0; next < tries.size();) {
+            const std::size_t column = tries[next].column;
             const int x = columns[column].value;
             const QRect place(x, y, width, height);
             const QRectF placeF(place);
             const QPointF centre = placeF.center();
-            ++column;
+            const double approximate = tries[next].area;
+            ++next;
             // Skips the places after this one to the right while they lose as
             // long as `losing` says so of their distance from this one.
             const auto skipWhile = [&](const auto& losing) {
-                while (column < columns.size() && losing(static_cast<double>(columns[column].value - x))) ++column;
+                while (next < tries.size() && losing(static_cast<double>(columns[tries[next].column].value - x))) ++next;
             };
             // The rounded area on the bands, when the table's sum settles it.
             std::optional<long long> knownOnBands;
             if (cover) {
                 const double losing = best ? std::min(coverLoses, bestScore.onBands + 0.5) : coverLoses;
-                const double approximate = cover->areaIn(x, y, width, height);
                 if (approximate - CoverTable::Slack >= losing) continue;
                 const double whole = std::round(approximate);
                 if (std::abs(approximate - whole) < 0.5 - CoverTable::Slack) knownOnBands = std::llround(whole);
@@ -877,6 +1008,7 @@ QRect clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClea
                 const std::size_t i = rowBands[k];
                 const BandShape& band = bands[i];
                 if (band.maxX < x - FarApart || band.minX > x + width + FarApart) continue;
+                if (plainlyApart(band, placeF, FarApart)) continue;
                 const double covered = areaInside(band.corners, placeF);
                 onBands += covered;
                 if (covered > 0.0) shrink += shrinkOf(band);
@@ -926,7 +1058,13 @@ QRect clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClea
                 settled = nearer || clearance <= 0.0;
             };
             if (!keepClear.empty()) measure(lastNearest);
-            for (std::size_t k = 0; k < rowBands.size() && !settled; ++k) {
+            // From the last nearest on: the legs next to it on the route lie
+            // next to it on the chart, and the centre, a pixel on, mostly in
+            // one of them.
+            const std::size_t from = static_cast<std::size_t>(
+                std::lower_bound(rowBands.begin(), rowBands.end(), lastNearest) - rowBands.begin());
+            for (std::size_t n = 0; n < rowBands.size() && !settled; ++n) {
+                const std::size_t k = from + n < rowBands.size() ? from + n : from + n - rowBands.size();
                 const BandShape& band = bands[rowBands[k]];
                 if (band.minX <= centre.x() && centre.x() <= band.maxX && band.minY <= centre.y() &&
                     centre.y() <= band.maxY)
@@ -944,7 +1082,7 @@ QRect clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClea
             }
             lastNearest = nearest;
             if (nearer) continue;
-            const PlaceScore score{roundedBands, onWindows, clearance, {row.rank, columns[column - 1].rank}};
+            const PlaceScore score{roundedBands, onWindows, clearance, {row.rank, columns[column].rank}};
             if (!best || isBetter(score, bestScore)) {
                 best = place;
                 bestScore = score;
@@ -975,7 +1113,7 @@ bool placeInChart(QWidget* window) {
             others.push_back(outerRectangle(top, knownFrame(top).value_or(QMargins())));
     const std::optional<QMargins> frame = knownFrame(window);
     const QSize outer = window->size().grownBy(frame ? *frame : expectedFrame(window));
-    const QRect place = clearPlace(outer, *area, g_guide->keepClear(), others);
+    const QRect place = g_guide->placeSearch().clearPlace(outer, *area, g_guide->keepClear(), others);
     placeByTheProgram(window, PlacedBy::InChart, place, !frame);
     return true;
 }

@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QRect>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -37,6 +38,25 @@ using KeepClear = std::vector<ClearBand>;
 // left.
 QRect clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClear, const std::vector<QRect>& others);
 
+// clearPlace with its working memory kept from one search to the next: with a
+// long route that is megabytes, which the system would hand out afresh, page
+// by page, at every window.
+class PlaceSearch {
+public:
+    PlaceSearch();
+    ~PlaceSearch();
+    PlaceSearch(PlaceSearch&&) noexcept;
+    PlaceSearch& operator=(PlaceSearch&&) noexcept;
+
+    QRect clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClear,
+                     const std::vector<QRect>& others);
+
+    struct Memory;
+
+private:
+    std::unique_ptr<Memory> memory;
+};
+
 // What the chart tells the placement: its screen rectangle and what to keep
 // clear. The chart window registers itself while it exists.
 class PlacementGuide {
@@ -44,6 +64,11 @@ public:
     virtual ~PlacementGuide() = default;
     virtual std::optional<QRect> chartArea() const = 0;
     virtual KeepClear keepClear() const = 0;
+    // The search the windows placed in this chart share.
+    PlaceSearch& placeSearch() const { return search; }
+
+private:
+    mutable PlaceSearch search;
 };
 // Returns the previous guide; null: none.
 const PlacementGuide* setPlacementGuide(const PlacementGuide* guide);

@@ -158,23 +158,41 @@ struct Table {
     int cases;
 };
 
-} // namespace
+const Table Cases[] = {
+    {Kind::ShipAndRoute, "ship and route", 60},       {Kind::LegsBeyondTheChart, "legs beyond the chart", 40},
+    {Kind::FractionalLegs, "fractional legs", 40},    {Kind::SearchPattern, "search pattern", 40},
+    {Kind::WindowsOnly, "windows only", 40},          {Kind::Crowded, "crowded", 30},
+    {Kind::Degenerate, "points and thin bands", 40},  {Kind::ManyBands, "many bands over each other", 30},
+};
 
-TEST(ClearPlaceChoice, TheSamePlaceAsAFullSearch) {
-    const Table table[] = {
-        {Kind::ShipAndRoute, "ship and route", 60},       {Kind::LegsBeyondTheChart, "legs beyond the chart", 40},
-        {Kind::FractionalLegs, "fractional legs", 40},    {Kind::SearchPattern, "search pattern", 40},
-        {Kind::WindowsOnly, "windows only", 40},          {Kind::Crowded, "crowded", 30},
-        {Kind::Degenerate, "points and thin bands", 40},  {Kind::ManyBands, "many bands over each other", 30},
-    };
-    for (const Table& group : table)
+// Each case of the table, in turn, with the input the seed makes.
+template <typename Check>
+void forEachCase(const Check& check) {
+    for (const Table& group : Cases)
         for (int i = 0; i < group.cases; ++i) {
             const unsigned seed = 1000u * static_cast<unsigned>(group.kind) + static_cast<unsigned>(i);
             SCOPED_TRACE(testing::Message() << group.name << ", seed " << seed);
-            const Input input = inputOf(group.kind, seed);
-            EXPECT_EQ(zelvo::platform::clearPlace(input.size, input.area, input.keep, input.others),
-                      zelvo::platform::reference::clearPlace(input.size, input.area, input.keep, input.others));
+            check(inputOf(group.kind, seed));
         }
+}
+
+} // namespace
+
+TEST(ClearPlaceChoice, TheSamePlaceAsAFullSearch) {
+    forEachCase([](const Input& input) {
+        EXPECT_EQ(zelvo::platform::clearPlace(input.size, input.area, input.keep, input.others),
+                  zelvo::platform::reference::clearPlace(input.size, input.area, input.keep, input.others));
+    });
+}
+
+// One search serves window after window (the chart's does): what it kept from
+// a larger or a smaller chart, route or window before leaves no trace.
+TEST(ClearPlaceChoice, ASearchKeptFromWindowToWindowChoosesAsAFullSearch) {
+    zelvo::platform::PlaceSearch search;
+    forEachCase([&search](const Input& input) {
+        EXPECT_EQ(search.clearPlace(input.size, input.area, input.keep, input.others),
+                  zelvo::platform::reference::clearPlace(input.size, input.area, input.keep, input.others));
+    });
 }
 
 // Exact ties: the own ship in the middle of a chart of even size with windows
