@@ -5,6 +5,7 @@
 #include "FastPlot/ClientPoints.h"
 #include "GuiUtility/APIUtility.h"
 #include "FastPlot/PlotView.h"
+#include "FastPlot/RouteDecorationsPicture.h"
 #include "FastPlot/RouteDrawing.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "Utility/StringUtility.h"
@@ -149,8 +150,15 @@ QPen FastLine::createPen() const {
     return pen;
 }
 
-void FastLine::paint(QPainter& painter, const PlotView& view, bool selected, bool force) const {
-    if (isPaintedIn(view, force)) paintWithPen(painter, view, createPen(), selected, force);
+void FastLine::paint(QPainter& painter, const PlotView& view, bool selected, bool force,
+                     RouteDecorationsPicture* decorations) const {
+    if (!isPaintedIn(view, force)) return;
+    if (decorations == nullptr || header.lineType != LINE_TYPE_ROUTE) {
+        paintWithPen(painter, view, createPen(), selected, force);
+        return;
+    }
+    if ((header.lineId == -1 && !force) || points.empty()) return;
+    paintOutline(painter, view, createPen(), clientPoints(view), std::nullopt, selected, force, [] {}, 0, decorations);
 }
 
 std::vector<QPoint> FastLine::clientPoints(const PlotView& view) const {
@@ -194,7 +202,8 @@ void FastLine::paintNoteMarkerAt(QPainter& painter, const PlotView& view, const 
 
 void FastLine::paintOutline(QPainter& painter, const PlotView& view, const QPen& pen, const std::vector<QPoint>& client,
                             const std::optional<QRect>& rows, bool selected, bool force,
-                            const std::function<void()>& paintColored, std::size_t strokeFrom) const {
+                            const std::function<void()>& paintColored, std::size_t strokeFrom,
+                            RouteDecorationsPicture* decorations) const {
     const bool route = header.lineType == LINE_TYPE_ROUTE;
     if (!isTypeShown(force)) return;
 
@@ -281,7 +290,7 @@ void FastLine::paintOutline(QPainter& painter, const PlotView& view, const QPen&
     }
 
     if (route) {
-        paintRouteDecorations(painter, view);
+        paintRouteDecorations(painter, view, decorations);
     } else if (header.noteId != -1 && UserPlotSettings::isUserPlotTypeShown(UPT_NOTE_MARKERS) && notePoint >= 0) {
         UserPlotSettings::paintNoteMarker(
             painter, toQPoint(APIUtility::clampPointToRect(toPOINT(client[static_cast<std::size_t>(notePoint)]), toRECT(clientRect), 16, 16)));
@@ -301,14 +310,52 @@ void FastLine::paintColoredTrack(QPainter& painter, const std::vector<QPoint>& c
         drawColoredSegment(painter, client[i - 1], client[i], colors[i - 1], colors[i], pen.widthF());
 }
 
-void FastLine::paintRouteDecorations(QPainter& painter, const PlotView& view) const {
+void FastLine::paintRouteDecorations(QPainter& painter, const PlotView& view,
+                                     RouteDecorationsPicture* decorations) const {
     const RouteDrawingSource* source = getRouteDrawingSource();
     if (!source) return;
     // The navigation state belongs to the active route; another route (drawn for
     // editing) is decorated as one that is not being sailed.
-    const RouteDrawingState state = isActiveRoute() ? source->getNavigationState() : RouteDrawingState{};
+    const bool active = isActiveRoute();
+    const RouteDrawingState state = active ? source->getNavigationState() : RouteDrawingState{};
     const RouteDrawingSettings settings = source->getDrawingSettings();
+    if (!decorations || !painter.transform().isIdentity() || painter.device() == nullptr) {
+        drawRouteDecorations(painter, view, state, settings);
+        return;
+    }
+    RouteDecorationsKey key;
+    key.viewSerial = view.getViewSerial();
+    key.clientRect = view.getClientRect();
+    key.targetSize = QSize(painter.device()->width(), painter.device()->height());
+    key.points.reserve(points.size());
+    for (const FastLinePointData& point : points) key.points.push_back(point.getPos());
+    key.active = active;
+    key.state = state;
+    key.settings = settings;
+    key.plotAlpha = UserPlotSettings::getPlotAlpha();
+    key.textSize = UserPlotSettings::getTextSize();
+    key.textFont = UserPlotSettings::getTextGdiFont();
+    decorations->paint(painter, std::move(key),
+                       [&](QPainter& onPicture) { drawRouteDecorations(onPicture, view, state, settings); });
+}
+
+void FastLine::drawRouteDecorations(QPainter& painter, const PlotView& view, const RouteDrawingState& state,
+                                    const RouteDrawingSettings& settings) const {
     const QRect clientRect = view.getClientRect();
+    // What lies wholly outside the device leaves no pixel and is not drawn: on
+    // a long route most of the decorations at a large scale.
+    QRectF reachable;
+    if (painter.device() != nullptr)
+        reachable = painter.transform().inverted().mapRect(
+            QRectF(0.0, 0.0, painter.device()->width(), painter.device()->height()));
+    auto reaches = [&](const QPointF& a, const QPointF& b, double margin) {
+        if (reachable.isNull()) return true;
+        return std::max(a.x(), b.x()) + margin >= reachable.left() &&
+               std::min(a.x(), b.x()) - margin <= reachable.right() &&
+               std::max(a.y(), b.y()) + margin >= reachable.top() &&
+               std::min(a.y(), b.y()) - margin <= reachable.bottom();
+    };
+    auto penReach = [](const QPen& pen) { return pen.widthF() / 2.0 + 3.0; };
     const int n = getNumberOfPoints();
     auto client = [&](const GeoPos& p) { return QPointF(view.geo2Client(p)); };
 
@@ -316,16 +363,19 @@ void FastLine::paintRouteDecorations(QPainter& painter, const PlotView& view) co
         if (!state.sailBackwards) return state.prevWp == -1 ? k >= state.nextWp : k >= state.prevWp;
         return state.prevWp == -1 ? k < state.nextWp : k <= state.prevWp;
     };
+    auto limitLine = [&](const QPen& pen, const QPointF& a, const QPointF& b) {
+        if (!reaches(a, b, penReach(pen))) return;
+        painter.setPen(pen);
+        painter.drawLine(a, b);
+    };
     auto limitLines = [&](const GeoPos& a, const GeoPos& b) {
         double course = 0.0;
         double distance = 0.0;
         a.rhumbCourseDistanceTo(b, course, distance);
-        painter.setPen(settings.stbXteLimitPen);
-        painter.drawLine(client(a.rhumbDestination(course + 90.0, settings.xteLimit)),
-                         client(b.rhumbDestination(course + 90.0, settings.xteLimit)));
-        painter.setPen(settings.portXteLimitPen);
-        painter.drawLine(client(a.rhumbDestination(course - 90.0, settings.xteLimit)),
-                         client(b.rhumbDestination(course - 90.0, settings.xteLimit)));
+        limitLine(settings.stbXteLimitPen, client(a.rhumbDestination(course + 90.0, settings.xteLimit)),
+                  client(b.rhumbDestination(course + 90.0, settings.xteLimit)));
+        limitLine(settings.portXteLimitPen, client(a.rhumbDestination(course - 90.0, settings.xteLimit)),
+                  client(b.rhumbDestination(course - 90.0, settings.xteLimit)));
     };
 
     // 1. Cross-track limits and arrival circles.
@@ -347,6 +397,7 @@ void FastLine::paintRouteDecorations(QPainter& painter, const PlotView& view) co
             const QPointF centre = client(wp);
             const QPointF edge = client(wp.rhumbDestination(0.0, settings.wpAlarmDist));
             const double radius = std::hypot(edge.x() - centre.x(), edge.y() - centre.y());
+            if (!reaches(centre, centre, radius + penReach(settings.alarmDistPen))) continue;
             painter.drawEllipse(centre, radius, radius);
         }
     }
@@ -405,19 +456,23 @@ void FastLine::paintRouteDecorations(QPainter& painter, const PlotView& view) co
             else m = QPointF(m.x() + h * u.y(), m.y() - h * u.x());
             const QPointF start = m - u * h;
             const QPointF end = m + u * h;
-            painter.setPen(settings.nextWpLinePen);
-            painter.drawLine(start, end);
-            drawArrowHead(painter, settings.nextWpLinePen, start, end);
             const std::string text = formatBearing(course, 1) + " / " +
                                      formatDistance(distance, 4, settings.distanceUnit, settings.distanceDecimals) + " " +
                                      distanceUnitText(settings.distanceUnit);
             const QString label = QString::fromStdString(text);
+            const double width = metrics.horizontalAdvance(label);
+            // The arrow (head included) and the text turned about m lie within this of m.
+            const double extent = std::max(h + 12.0, std::hypot(width / 2.0, metrics.height())) +
+                                  penReach(settings.nextWpLinePen);
+            if (!reaches(m, m, extent)) return;
+            painter.setPen(settings.nextWpLinePen);
+            painter.drawLine(start, end);
+            drawArrowHead(painter, settings.nextWpLinePen, start, end);
             painter.save();
             painter.translate(m);
             painter.rotate(course > 180.0 ? course + 90.0 : course - 90.0);
             painter.setFont(settings.labelFont);
             painter.setPen(QPen(settings.labelBrush, 1));
-            const double width = metrics.horizontalAdvance(label);
             painter.drawText(QPointF(-width / 2.0, -metrics.height() + metrics.ascent()), label);
             painter.restore();
         };

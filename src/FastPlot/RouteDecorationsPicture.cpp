@@ -1,0 +1,45 @@
+#include "FastPlot/RouteDecorationsPicture.h"
+
+#include <QPainter>
+
+namespace {
+
+bool sameState(const RouteDrawingState& a, const RouteDrawingState& b) {
+    return a.activeRoute == b.activeRoute && a.sailBackwards == b.sailBackwards && a.useGhostPos == b.useGhostPos &&
+           a.ghostPos == b.ghostPos && a.nextWp == b.nextWp && a.nextWpPos == b.nextWpPos && a.prevWp == b.prevWp;
+}
+
+bool sameSettings(const RouteDrawingSettings& a, const RouteDrawingSettings& b) {
+    return a.showWpNumber == b.showWpNumber && a.showDirDist == b.showDirDist &&
+           a.showWpAlarmDist == b.showWpAlarmDist && a.showXteLimits == b.showXteLimits &&
+           a.wpAlarmDist == b.wpAlarmDist && a.xteLimit == b.xteLimit && a.alarmDistPen == b.alarmDistPen &&
+           a.nextWpLinePen == b.nextWpLinePen && a.portXteLimitPen == b.portXteLimitPen &&
+           a.stbXteLimitPen == b.stbXteLimitPen && a.labelFont == b.labelFont && a.labelBrush == b.labelBrush &&
+           a.distanceUnit == b.distanceUnit && a.distanceDecimals == b.distanceDecimals;
+}
+
+} // namespace
+
+bool RouteDecorationsKey::operator==(const RouteDecorationsKey& other) const {
+    return viewSerial == other.viewSerial && clientRect == other.clientRect && targetSize == other.targetSize &&
+           points == other.points && active == other.active && sameState(state, other.state) &&
+           sameSettings(settings, other.settings) && plotAlpha == other.plotAlpha && textSize == other.textSize &&
+           textFont == other.textFont;
+}
+
+void RouteDecorationsPicture::paint(QPainter& painter, RouteDecorationsKey key,
+                                    const std::function<void(QPainter&)>& draw) {
+    if (!valid || !(key == drawnFor)) {
+        picture = QImage(key.targetSize, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        {
+            QPainter onPicture(&picture);
+            onPicture.setRenderHint(QPainter::Antialiasing, painter.testRenderHint(QPainter::Antialiasing));
+            draw(onPicture);
+        }
+        drawnFor = std::move(key);
+        valid = true;
+        ++redraws;
+    }
+    painter.drawImage(QPoint(0, 0), picture);
+}
