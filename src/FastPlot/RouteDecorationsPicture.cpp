@@ -4,12 +4,12 @@
 
 namespace {
 
-bool sameState(const RouteDrawingState& a, const RouteDrawingState& b) {
+bool sameRouteDrawingState(const RouteDrawingState& a, const RouteDrawingState& b) {
     return a.activeRoute == b.activeRoute && a.sailBackwards == b.sailBackwards && a.useGhostPos == b.useGhostPos &&
            a.ghostPos == b.ghostPos && a.nextWp == b.nextWp && a.nextWpPos == b.nextWpPos && a.prevWp == b.prevWp;
 }
 
-bool sameSettings(const RouteDrawingSettings& a, const RouteDrawingSettings& b) {
+bool sameRouteDrawingSettings(const RouteDrawingSettings& a, const RouteDrawingSettings& b) {
     return a.showWpNumber == b.showWpNumber && a.showDirDist == b.showDirDist &&
            a.showWpAlarmDist == b.showWpAlarmDist && a.showXteLimits == b.showXteLimits &&
            a.wpAlarmDist == b.wpAlarmDist && a.xteLimit == b.xteLimit && a.alarmDistPen == b.alarmDistPen &&
@@ -22,8 +22,8 @@ bool sameSettings(const RouteDrawingSettings& a, const RouteDrawingSettings& b) 
 
 bool RouteDecorationsKey::operator==(const RouteDecorationsKey& other) const {
     return viewSerial == other.viewSerial && clientRect == other.clientRect && targetSize == other.targetSize &&
-           points == other.points && active == other.active && sameState(state, other.state) &&
-           sameSettings(settings, other.settings) && plotAlpha == other.plotAlpha && textSize == other.textSize &&
+           points == other.points && active == other.active && sameRouteDrawingState(state, other.state) &&
+           sameRouteDrawingSettings(settings, other.settings) && plotAlpha == other.plotAlpha && textSize == other.textSize &&
            textFont == other.textFont;
 }
 
