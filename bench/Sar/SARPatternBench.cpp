@@ -6,7 +6,7 @@
 // the decorations of a route sailed.
 #include "FastPlot/FastLine.h"
 #include "FastPlot/PlotView.h"
-#include "FastPlot/RouteDecorationsPicture.h"
+#include "FastPlot/RoutePicture.h"
 #include "FastPlot/RouteDrawing.h"
 #include "Sar/SARExpandingSquare.h"
 #include "support/BenchEnv.h"
@@ -91,7 +91,7 @@ private:
 };
 
 // The pattern made the active route, drawn as the chart's route layer does
-// each second: its line and its decorations, these kept as a picture between
+// each second: its line and its decorations, kept as a picture between
 // repaints (kept = 1) or drawn afresh, as after the view changed (kept = 0).
 void BM_SearchRouteRepaint(benchmark::State& state) {
     zelvo::bench::benchFolder();
@@ -105,12 +105,12 @@ void BM_SearchRouteRepaint(benchmark::State& state) {
     setRouteDrawingSource(&drawing);
     const LinearView view(static_cast<double>(state.range(1)));
     const bool kept = state.range(2) != 0;
-    RouteDecorationsPicture decorations;
+    RoutePicture picture;
     QImage chart(Width, Height, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         chart.fill(Qt::transparent);
         QPainter painter(&chart);
-        route.paint(painter, view, false, false, kept ? &decorations : nullptr);
+        route.paint(painter, view, false, false, kept ? &picture : nullptr);
     }
     setRouteDrawingSource(nullptr);
 }

@@ -5,7 +5,7 @@
 #include "FastPlot/ClientPoints.h"
 #include "GuiUtility/APIUtility.h"
 #include "FastPlot/PlotView.h"
-#include "FastPlot/RouteDecorationsPicture.h"
+#include "FastPlot/RoutePicture.h"
 #include "FastPlot/RouteDrawing.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "Utility/StringUtility.h"
@@ -151,14 +151,37 @@ QPen FastLine::createPen() const {
 }
 
 void FastLine::paint(QPainter& painter, const PlotView& view, bool selected, bool force,
-                     RouteDecorationsPicture* decorations) const {
+                     RoutePicture* picture) const {
     if (!isPaintedIn(view, force)) return;
-    if (decorations == nullptr || header.lineType != LINE_TYPE_ROUTE) {
+    const bool keep = picture != nullptr && header.lineType == LINE_TYPE_ROUTE && painter.device() != nullptr &&
+                      painter.transform().isIdentity();
+    if (!keep) {
         paintWithPen(painter, view, createPen(), selected, force);
         return;
     }
-    if ((header.lineId == -1 && !force) || points.empty()) return;
-    paintOutline(painter, view, createPen(), clientPoints(view), std::nullopt, selected, force, [] {}, 0, decorations);
+    if ((header.lineId == -1 && !force) || points.empty() || !isTypeShown(force)) return;
+    const RouteDrawingSource* source = getRouteDrawingSource();
+    RoutePictureKey key;
+    key.viewSerial = view.getViewSerial();
+    key.clientRect = view.getClientRect();
+    key.targetSize = QSize(painter.device()->width(), painter.device()->height());
+    key.points.reserve(points.size());
+    for (const FastLinePointData& point : points) key.points.push_back(point.getPos());
+    key.linePen = createPen();
+    key.selected = selected;
+    key.force = force;
+    key.active = isActiveRoute();
+    key.decorated = source != nullptr;
+    if (source != nullptr) {
+        if (key.active) key.state = source->getNavigationState();
+        key.settings = source->getDrawingSettings();
+    }
+    key.plotAlpha = UserPlotSettings::getPlotAlpha();
+    key.textSize = UserPlotSettings::getTextSize();
+    key.textFont = UserPlotSettings::getTextGdiFont();
+    const QPen pen = key.linePen;
+    picture->paint(painter, std::move(key),
+                   [&](QPainter& onPicture) { paintWithPen(onPicture, view, pen, selected, force); });
 }
 
 std::vector<QPoint> FastLine::clientPoints(const PlotView& view) const {
@@ -202,8 +225,7 @@ void FastLine::paintNoteMarkerAt(QPainter& painter, const PlotView& view, const 
 
 void FastLine::paintOutline(QPainter& painter, const PlotView& view, const QPen& pen, const std::vector<QPoint>& client,
                             const std::optional<QRect>& rows, bool selected, bool force,
-                            const std::function<void()>& paintColored, std::size_t strokeFrom,
-                            RouteDecorationsPicture* decorations) const {
+                            const std::function<void()>& paintColored, std::size_t strokeFrom) const {
     const bool route = header.lineType == LINE_TYPE_ROUTE;
     if (!isTypeShown(force)) return;
 
@@ -290,7 +312,7 @@ void FastLine::paintOutline(QPainter& painter, const PlotView& view, const QPen&
     }
 
     if (route) {
-        paintRouteDecorations(painter, view, decorations);
+        paintRouteDecorations(painter, view);
     } else if (header.noteId != -1 && UserPlotSettings::isUserPlotTypeShown(UPT_NOTE_MARKERS) && notePoint >= 0) {
         UserPlotSettings::paintNoteMarker(
             painter, toQPoint(APIUtility::clampPointToRect(toPOINT(client[static_cast<std::size_t>(notePoint)]), toRECT(clientRect), 16, 16)));
@@ -310,33 +332,13 @@ void FastLine::paintColoredTrack(QPainter& painter, const std::vector<QPoint>& c
         drawColoredSegment(painter, client[i - 1], client[i], colors[i - 1], colors[i], pen.widthF());
 }
 
-void FastLine::paintRouteDecorations(QPainter& painter, const PlotView& view,
-                                     RouteDecorationsPicture* decorations) const {
+void FastLine::paintRouteDecorations(QPainter& painter, const PlotView& view) const {
     const RouteDrawingSource* source = getRouteDrawingSource();
     if (!source) return;
     // The navigation state belongs to the active route; another route (drawn for
     // editing) is decorated as one that is not being sailed.
-    const bool active = isActiveRoute();
-    const RouteDrawingState state = active ? source->getNavigationState() : RouteDrawingState{};
-    const RouteDrawingSettings settings = source->getDrawingSettings();
-    if (!decorations || !painter.transform().isIdentity() || painter.device() == nullptr) {
-        drawRouteDecorations(painter, view, state, settings);
-        return;
-    }
-    RouteDecorationsKey key;
-    key.viewSerial = view.getViewSerial();
-    key.clientRect = view.getClientRect();
-    key.targetSize = QSize(painter.device()->width(), painter.device()->height());
-    key.points.reserve(points.size());
-    for (const FastLinePointData& point : points) key.points.push_back(point.getPos());
-    key.active = active;
-    key.state = state;
-    key.settings = settings;
-    key.plotAlpha = UserPlotSettings::getPlotAlpha();
-    key.textSize = UserPlotSettings::getTextSize();
-    key.textFont = UserPlotSettings::getTextGdiFont();
-    decorations->paint(painter, std::move(key),
-                       [&](QPainter& onPicture) { drawRouteDecorations(onPicture, view, state, settings); });
+    const RouteDrawingState state = isActiveRoute() ? source->getNavigationState() : RouteDrawingState{};
+    drawRouteDecorations(painter, view, state, source->getDrawingSettings());
 }
 
 void FastLine::drawRouteDecorations(QPainter& painter, const PlotView& view, const RouteDrawingState& state,

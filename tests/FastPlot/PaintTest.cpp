@@ -2,7 +2,7 @@
 #include "ColorGrades/ColorGradesManager.h"
 #include "FastPlot/FastLine.h"
 #include "FastPlot/FastPoint.h"
-#include "FastPlot/RouteDecorationsPicture.h"
+#include "FastPlot/RoutePicture.h"
 #include "FastPlot/RouteDrawing.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "FastPlotTestSupport.h"
@@ -409,7 +409,7 @@ int nonWhitePixels(const QImage& image) {
 // settings the repaint finds. (A dotted circle much larger than the clip is
 // dotted a little differently in a larger picture, so the wider circles are
 // solid here.)
-TEST_F(PaintTest, TheKeptRouteDecorationsShowWhatDrawingThemWholeShows) {
+TEST_F(PaintTest, AKeptRouteShowsWhatDrawingItWholeShows) {
     const FastLine route = searchRoute();
     FixedRoute source = defaultDecorations();
     setRouteDrawingSource(&source);
@@ -456,12 +456,12 @@ TEST_F(PaintTest, TheKeptRouteDecorationsShowWhatDrawingThemWholeShows) {
              s.settings.showWpNumber = true;
          }},
     };
-    RouteDecorationsPicture decorations;
+    RoutePicture picture;
     QImage before;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.change(source);
-        const QImage kept = paint([&](QPainter& g) { route.paint(g, c.view, false, false, &decorations); });
+        const QImage kept = paint([&](QPainter& g) { route.paint(g, c.view, false, false, &picture); });
         const QImage drawnNow = paint([&](QPainter& g) { route.paint(g, c.view, false, false); });
         const QImage whole = drawnWhole(route, c.view);
         EXPECT_EQ(differentPixels(kept, drawnNow), 0);
@@ -472,10 +472,10 @@ TEST_F(PaintTest, TheKeptRouteDecorationsShowWhatDrawingThemWholeShows) {
     }
 }
 
-// Own-ship fixes repaint the chart each second: with nothing the decorations
-// are drawn from changed, the picture is drawn over the chart again as it is;
-// each change of what they are drawn from draws it afresh, once.
-TEST_F(PaintTest, ARouteRepaintedWithNothingChangedDoesNotDrawItsDecorationsAgain) {
+// Own-ship fixes repaint the chart each second: with nothing the route and its
+// decorations are drawn from changed, the picture is drawn over the chart
+// again as it is; each change of what they are drawn from draws it afresh, once.
+TEST_F(PaintTest, ARouteRepaintedWithNothingChangedIsNotDrawnAgain) {
     FastLine route = searchRoute();
     FixedRoute source = defaultDecorations();
     setRouteDrawingSource(&source);
@@ -488,6 +488,7 @@ TEST_F(PaintTest, ARouteRepaintedWithNothingChangedDoesNotDrawItsDecorationsAgai
     };
     const std::vector<Change> changes = {
         {"the view", [&] { shown = &panned; }},
+        {"the route's pen", [&] { route.setLineAttributes(UserLineAttributes(0, 3, ColorRGBA(0, 0, 255))); }},
         {"a waypoint moved", [&] { route.setPointPos(3, route.getPointPos(3).rhumbDestination(0.0, 0.2)); }},
         {"the next waypoint", [&] { source.state.nextWp = 2; source.state.prevWp = 1; }},
         {"sailing backwards", [&] { source.state.sailBackwards = true; }},
@@ -495,20 +496,20 @@ TEST_F(PaintTest, ARouteRepaintedWithNothingChangedDoesNotDrawItsDecorationsAgai
         {"a pen", [&] { source.settings.stbXteLimitPen.setWidth(4); }},
         {"the plot transparency", [&] { UserPlotSettings::setTransparencyPercent(60); }},
     };
-    RouteDecorationsPicture decorations;
-    const QImage first = paint([&](QPainter& g) { route.paint(g, *shown, false, false, &decorations); });
+    RoutePicture picture;
+    const QImage first = paint([&](QPainter& g) { route.paint(g, *shown, false, false, &picture); });
     EXPECT_GT(nonWhitePixels(first), 0);
-    EXPECT_EQ(decorations.getRedrawCount(), 1);
-    const QImage again = paint([&](QPainter& g) { route.paint(g, *shown, false, false, &decorations); });
-    EXPECT_EQ(decorations.getRedrawCount(), 1);
+    EXPECT_EQ(picture.getRedrawCount(), 1);
+    const QImage again = paint([&](QPainter& g) { route.paint(g, *shown, false, false, &picture); });
+    EXPECT_EQ(picture.getRedrawCount(), 1);
     EXPECT_EQ(differentPixels(first, again), 0);
     int redraws = 1;
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
         change.make();
-        paint([&](QPainter& g) { route.paint(g, *shown, false, false, &decorations); });
-        EXPECT_EQ(decorations.getRedrawCount(), ++redraws);
-        paint([&](QPainter& g) { route.paint(g, *shown, false, false, &decorations); });
-        EXPECT_EQ(decorations.getRedrawCount(), redraws);
+        paint([&](QPainter& g) { route.paint(g, *shown, false, false, &picture); });
+        EXPECT_EQ(picture.getRedrawCount(), ++redraws);
+        paint([&](QPainter& g) { route.paint(g, *shown, false, false, &picture); });
+        EXPECT_EQ(picture.getRedrawCount(), redraws);
     }
 }

@@ -1,4 +1,4 @@
-#include "FastPlot/RouteDecorationsPicture.h"
+#include "FastPlot/RoutePicture.h"
 
 #include <QPainter>
 
@@ -20,14 +20,15 @@ bool sameRouteDrawingSettings(const RouteDrawingSettings& a, const RouteDrawingS
 
 } // namespace
 
-bool RouteDecorationsKey::operator==(const RouteDecorationsKey& other) const {
+bool RoutePictureKey::operator==(const RoutePictureKey& other) const {
     return viewSerial == other.viewSerial && clientRect == other.clientRect && targetSize == other.targetSize &&
-           points == other.points && active == other.active && sameRouteDrawingState(state, other.state) &&
+           points == other.points && linePen == other.linePen && selected == other.selected &&
+           force == other.force && active == other.active && decorated == other.decorated && sameRouteDrawingState(state, other.state) &&
            sameRouteDrawingSettings(settings, other.settings) && plotAlpha == other.plotAlpha && textSize == other.textSize &&
            textFont == other.textFont;
 }
 
-void RouteDecorationsPicture::paint(QPainter& painter, RouteDecorationsKey key,
+void RoutePicture::paint(QPainter& painter, RoutePictureKey key,
                                     const std::function<void(QPainter&)>& draw) {
     if (!valid || !(key == drawnFor)) {
         picture = QImage(key.targetSize, QImage::Format_ARGB32_Premultiplied);
