@@ -105,12 +105,12 @@ void BM_SearchRouteRepaint(benchmark::State& state) {
     setRouteDrawingSource(&drawing);
     const LinearView view(static_cast<double>(state.range(1)));
     const bool kept = state.range(2) != 0;
-    RoutePicture picture;
+    RoutePictures pictures;
     QImage chart(Width, Height, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         chart.fill(Qt::transparent);
         QPainter painter(&chart);
-        route.paint(painter, view, false, false, kept ? &picture : nullptr);
+        route.paint(painter, view, false, false, kept ? &pictures : nullptr);
     }
     setRouteDrawingSource(nullptr);
 }

@@ -151,9 +151,9 @@ QPen FastLine::createPen() const {
 }
 
 void FastLine::paint(QPainter& painter, const PlotView& view, bool selected, bool force,
-                     RoutePicture* picture) const {
+                     RoutePictures* pictures) const {
     if (!isPaintedIn(view, force)) return;
-    const bool keep = picture != nullptr && header.lineType == LINE_TYPE_ROUTE && painter.device() != nullptr &&
+    const bool keep = pictures != nullptr && header.lineType == LINE_TYPE_ROUTE && painter.device() != nullptr &&
                       painter.transform().isIdentity();
     if (!keep) {
         paintWithPen(painter, view, createPen(), selected, force);
@@ -180,8 +180,34 @@ void FastLine::paint(QPainter& painter, const PlotView& view, bool selected, boo
     key.textSize = UserPlotSettings::getTextSize();
     key.textFont = UserPlotSettings::getTextGdiFont();
     const QPen pen = key.linePen;
-    picture->paint(painter, std::move(key),
-                   [&](QPainter& onPicture) { paintWithPen(onPicture, view, pen, selected, force); });
+    const RouteDrawingState state = key.state;
+    const RouteDrawingSettings settings = key.settings;
+    // The line and the labels change with the navigation state only through
+    // the leg started at the ship and the direction sailed; the limits and
+    // arrival circles of the legs ahead change at every waypoint reached.
+    RoutePictureKey steady = key;
+    steady.state = RouteDrawingState{};
+    steady.state.activeRoute = state.activeRoute;
+    steady.state.sailBackwards = state.sailBackwards;
+    if (state.useGhostPos && state.nextWp != -1) {
+        steady.state.useGhostPos = true;
+        steady.state.ghostPos = state.ghostPos;
+        steady.state.nextWpPos = state.nextWpPos;
+        steady.state.nextWp = 0;
+    }
+    auto decorations = [&](RouteDecorationParts parts) {
+        return [&, parts](QPainter& onPicture) {
+            onPicture.setRenderHint(QPainter::Antialiasing, true);
+            onPicture.setPen(pen);
+            drawRouteDecorations(onPicture, view, state, settings, parts);
+        };
+    };
+    pictures->line.paint(painter, steady, [&](QPainter& onPicture) {
+        paintOutline(onPicture, view, pen, clientPoints(view), std::nullopt, selected, force, [] {}, 0, false);
+    });
+    if (source == nullptr) return;
+    pictures->limits.paint(painter, std::move(key), decorations(RouteDecorationParts::Limits));
+    pictures->labels.paint(painter, std::move(steady), decorations(RouteDecorationParts::Labels));
 }
 
 std::vector<QPoint> FastLine::clientPoints(const PlotView& view) const {
@@ -225,7 +251,7 @@ void FastLine::paintNoteMarkerAt(QPainter& painter, const PlotView& view, const 
 
 void FastLine::paintOutline(QPainter& painter, const PlotView& view, const QPen& pen, const std::vector<QPoint>& client,
                             const std::optional<QRect>& rows, bool selected, bool force,
-                            const std::function<void()>& paintColored, std::size_t strokeFrom) const {
+                            const std::function<void()>& paintColored, std::size_t strokeFrom, bool decorate) const {
     const bool route = header.lineType == LINE_TYPE_ROUTE;
     if (!isTypeShown(force)) return;
 
@@ -312,7 +338,7 @@ void FastLine::paintOutline(QPainter& painter, const PlotView& view, const QPen&
     }
 
     if (route) {
-        paintRouteDecorations(painter, view);
+        if (decorate) paintRouteDecorations(painter, view);
     } else if (header.noteId != -1 && UserPlotSettings::isUserPlotTypeShown(UPT_NOTE_MARKERS) && notePoint >= 0) {
         UserPlotSettings::paintNoteMarker(
             painter, toQPoint(APIUtility::clampPointToRect(toPOINT(client[static_cast<std::size_t>(notePoint)]), toRECT(clientRect), 16, 16)));
@@ -338,11 +364,11 @@ void FastLine::paintRouteDecorations(QPainter& painter, const PlotView& view) co
     // The navigation state belongs to the active route; another route (drawn for
     // editing) is decorated as one that is not being sailed.
     const RouteDrawingState state = isActiveRoute() ? source->getNavigationState() : RouteDrawingState{};
-    drawRouteDecorations(painter, view, state, source->getDrawingSettings());
+    drawRouteDecorations(painter, view, state, source->getDrawingSettings(), RouteDecorationParts::All);
 }
 
 void FastLine::drawRouteDecorations(QPainter& painter, const PlotView& view, const RouteDrawingState& state,
-                                    const RouteDrawingSettings& settings) const {
+                                    const RouteDrawingSettings& settings, RouteDecorationParts parts) const {
     const QRect clientRect = view.getClientRect();
     // What lies wholly outside the device leaves no pixel and is not drawn: on
     // a long route most of the decorations at a large scale.
@@ -380,8 +406,11 @@ void FastLine::drawRouteDecorations(QPainter& painter, const PlotView& view, con
                   client(b.rhumbDestination(course - 90.0, settings.xteLimit)));
     };
 
+    const bool limits = parts != RouteDecorationParts::Labels;
+    const bool labels = parts != RouteDecorationParts::Limits;
+
     // 1. Cross-track limits and arrival circles.
-    if (settings.showXteLimits && state.nextWp != -1) {
+    if (limits && settings.showXteLimits && state.nextWp != -1) {
         if (state.useGhostPos) limitLines(state.ghostPos, state.nextWpPos);
         for (int k = 0; k + 1 < n; ++k) {
             if (!legAhead(k)) continue;
@@ -389,7 +418,7 @@ void FastLine::drawRouteDecorations(QPainter& painter, const PlotView& view, con
             else limitLines(getPointPos(k), getPointPos(k + 1));
         }
     }
-    if (settings.showWpAlarmDist) {
+    if (limits && settings.showWpAlarmDist) {
         painter.setPen(settings.alarmDistPen);
         painter.setBrush(Qt::NoBrush);
         for (int k = 0; k < n; ++k) {
@@ -405,7 +434,7 @@ void FastLine::drawRouteDecorations(QPainter& painter, const PlotView& view, con
     }
 
     // 2. Waypoint numbers.
-    if (settings.showWpNumber) {
+    if (labels && settings.showWpNumber) {
         const QFont& font = UserPlotSettings::getTextGdiFont();
         const QFontMetricsF metrics(font);
         const int alpha = UserPlotSettings::getPlotAlpha();
@@ -437,7 +466,7 @@ void FastLine::drawRouteDecorations(QPainter& painter, const PlotView& view, con
     }
 
     // 3. Course and distance along the legs.
-    if (settings.showDirDist) {
+    if (labels && settings.showDirDist) {
         constexpr double h = 15.0;
         const QFontMetricsF metrics(settings.labelFont);
         auto legLabel = [&](const GeoPos& from, const GeoPos& to) {

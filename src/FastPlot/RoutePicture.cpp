@@ -35,7 +35,6 @@ void RoutePicture::paint(QPainter& painter, RoutePictureKey key,
         picture.fill(Qt::transparent);
         {
             QPainter onPicture(&picture);
-            onPicture.setRenderHint(QPainter::Antialiasing, painter.testRenderHint(QPainter::Antialiasing));
             draw(onPicture);
         }
         drawnFor = std::move(key);

@@ -45,8 +45,9 @@ struct RoutePictureKey {
 class RoutePicture {
 public:
     // Draws the kept picture over the painter, drawing it afresh with draw
-    // first when the key differs from the one it was drawn for. The painter
-    // must draw in its device's pixels (no transformation).
+    // (into a transparent picture of the key's target size) first when the
+    // key differs from the one it was drawn for. The painter must draw in its
+    // device's pixels (no transformation).
     void paint(QPainter& painter, RoutePictureKey key, const std::function<void(QPainter&)>& draw);
     // How often the picture has been drawn afresh.
     int getRedrawCount() const { return redraws; }
@@ -56,4 +57,12 @@ private:
     RoutePictureKey drawnFor;
     QImage picture;
     int redraws = 0;
+};
+
+// A route in the order it is drawn: its line, the cross-track limits and
+// arrival circles of the legs ahead, the waypoint numbers and leg labels.
+struct RoutePictures {
+    RoutePicture line;
+    RoutePicture limits;
+    RoutePicture labels;
 };

@@ -111,7 +111,7 @@ public:
 private:
     // The route as last drawn: own-ship fixes repaint the chart each second,
     // while a long route and its decorations change far less often.
-    RoutePicture picture;
+    RoutePictures pictures;
 };
 
 // The line from the own ship to the next waypoint of the route sailed.

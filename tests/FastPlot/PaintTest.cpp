@@ -456,12 +456,12 @@ TEST_F(PaintTest, AKeptRouteShowsWhatDrawingItWholeShows) {
              s.settings.showWpNumber = true;
          }},
     };
-    RoutePicture picture;
+    RoutePictures pictures;
     QImage before;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.change(source);
-        const QImage kept = paint([&](QPainter& g) { route.paint(g, c.view, false, false, &picture); });
+        const QImage kept = paint([&](QPainter& g) { route.paint(g, c.view, false, false, &pictures); });
         const QImage drawnNow = paint([&](QPainter& g) { route.paint(g, c.view, false, false); });
         const QImage whole = drawnWhole(route, c.view);
         EXPECT_EQ(differentPixels(kept, drawnNow), 0);
@@ -485,31 +485,49 @@ TEST_F(PaintTest, ARouteRepaintedWithNothingChangedIsNotDrawnAgain) {
     struct Change {
         const char* what;
         std::function<void()> make;
+        // Which of the line, the limits and circles, the labels are drawn again.
+        std::vector<int> redraws;
     };
     const std::vector<Change> changes = {
-        {"the view", [&] { shown = &panned; }},
-        {"the route's pen", [&] { route.setLineAttributes(UserLineAttributes(0, 3, ColorRGBA(0, 0, 255))); }},
-        {"a waypoint moved", [&] { route.setPointPos(3, route.getPointPos(3).rhumbDestination(0.0, 0.2)); }},
-        {"the next waypoint", [&] { source.state.nextWp = 2; source.state.prevWp = 1; }},
-        {"sailing backwards", [&] { source.state.sailBackwards = true; }},
-        {"a setting", [&] { source.settings.showWpAlarmDist = false; }},
-        {"a pen", [&] { source.settings.stbXteLimitPen.setWidth(4); }},
-        {"the plot transparency", [&] { UserPlotSettings::setTransparencyPercent(60); }},
+        {"the view", [&] { shown = &panned; }, {1, 1, 1}},
+        {"the route's pen", [&] { route.setLineAttributes(UserLineAttributes(0, 3, ColorRGBA(0, 0, 255))); },
+         {1, 1, 1}},
+        {"a waypoint moved", [&] { route.setPointPos(3, route.getPointPos(3).rhumbDestination(0.0, 0.2)); },
+         {1, 1, 1}},
+        // A waypoint reached changes the legs ahead alone.
+        {"the next waypoint", [&] { source.state.nextWp = 2; source.state.prevWp = 1; }, {0, 1, 0}},
+        {"the leg started at the ship",
+         [&] {
+             source.state.useGhostPos = true;
+             source.state.ghostPos = GeoPos(60.004, 10.01);
+         },
+         {1, 1, 1}},
+        {"sailing backwards", [&] { source.state.sailBackwards = true; }, {1, 1, 1}},
+        {"a setting", [&] { source.settings.showWpAlarmDist = false; }, {1, 1, 1}},
+        {"a pen", [&] { source.settings.stbXteLimitPen.setWidth(4); }, {1, 1, 1}},
+        {"the plot transparency", [&] { UserPlotSettings::setTransparencyPercent(60); }, {1, 1, 1}},
     };
-    RoutePicture picture;
-    const QImage first = paint([&](QPainter& g) { route.paint(g, *shown, false, false, &picture); });
+    RoutePictures pictures;
+    auto redrawn = [&] {
+        return std::vector<int>{pictures.line.getRedrawCount(), pictures.limits.getRedrawCount(),
+                                pictures.labels.getRedrawCount()};
+    };
+    auto repaint = [&] { return paint([&](QPainter& g) { route.paint(g, *shown, false, false, &pictures); }); };
+    const QImage first = repaint();
     EXPECT_GT(nonWhitePixels(first), 0);
-    EXPECT_EQ(picture.getRedrawCount(), 1);
-    const QImage again = paint([&](QPainter& g) { route.paint(g, *shown, false, false, &picture); });
-    EXPECT_EQ(picture.getRedrawCount(), 1);
+    EXPECT_EQ(redrawn(), (std::vector<int>{1, 1, 1}));
+    const QImage again = repaint();
+    EXPECT_EQ(redrawn(), (std::vector<int>{1, 1, 1}));
     EXPECT_EQ(differentPixels(first, again), 0);
-    int redraws = 1;
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
+        const std::vector<int> before = redrawn();
         change.make();
-        paint([&](QPainter& g) { route.paint(g, *shown, false, false, &picture); });
-        EXPECT_EQ(picture.getRedrawCount(), ++redraws);
-        paint([&](QPainter& g) { route.paint(g, *shown, false, false, &picture); });
-        EXPECT_EQ(picture.getRedrawCount(), redraws);
+        repaint();
+        std::vector<int> expected = before;
+        for (std::size_t i = 0; i < expected.size(); ++i) expected[i] += change.redraws[i];
+        EXPECT_EQ(redrawn(), expected);
+        repaint();
+        EXPECT_EQ(redrawn(), expected);
     }
 }
