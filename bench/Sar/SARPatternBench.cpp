@@ -2,13 +2,16 @@
 // it is converted into a route: 20, 50 and 100 loops at a spacing of 0.1 nm,
 // the datum in the middle of a 1600 x 900 chart at 1:20,000 (a pattern far
 // larger than the view) and at 1:200,000 (all of it in the view); and 20 loops
-// 1 nm apart at 1:20,000. And the patterns made a route, drawn as a route's
-// line (3 px, solid, round joins).
+// 1 nm apart at 1:20,000. And the patterns made the active route, drawn with
+// the decorations of a route sailed.
 #include "FastPlot/FastLine.h"
 #include "FastPlot/PlotView.h"
+#include "FastPlot/RoutePicture.h"
+#include "FastPlot/RouteDrawing.h"
 #include "Sar/SARExpandingSquare.h"
 #include "support/BenchEnv.h"
 
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 
@@ -57,8 +60,39 @@ void BM_SearchPatternRepaint(benchmark::State& state) { repaint(state, 0.1); }
 // A realistic square: 1 nm apart, legs thousands of pixels long.
 void BM_WideSearchPatternRepaint(benchmark::State& state) { repaint(state, 1.0); }
 
-// The same pattern made a route: one repaint of the route's line (its labels
-// and limits aside).
+// The route decorations as the program has them with nothing stored: waypoint
+// numbers, course and distance along the legs, arrival circles and
+// cross-track limits, all shown; the route just started (next waypoint 2).
+class DefaultRouteDrawing : public RouteDrawingSource {
+public:
+    explicit DefaultRouteDrawing(std::int32_t route) {
+        state.activeRoute = route;
+        state.prevWp = 0;
+        state.nextWp = 1;
+        settings.alarmDistPen = UserLineAttributes(UserLineAttributes::Dot, UserLineAttributes::Medium,
+                                                   ColorRGBA(70, 70, 255, 255)).createPen();
+        settings.nextWpLinePen = UserLineAttributes(UserLineAttributes::Solid, UserLineAttributes::Thin,
+                                                    ColorRGBA(255, 0, 0, 127)).createPen();
+        settings.portXteLimitPen = UserLineAttributes(UserLineAttributes::Dash, UserLineAttributes::Medium,
+                                                      ColorRGBA(240, 0, 0, 255)).createPen();
+        settings.stbXteLimitPen = UserLineAttributes(UserLineAttributes::Dash, UserLineAttributes::Medium,
+                                                     ColorRGBA(96, 196, 0, 255)).createPen();
+        settings.labelFont = QFont(QStringLiteral("Arial"));
+        settings.labelFont.setPixelSize(16);
+        settings.labelFont.setStyleStrategy(QFont::PreferAntialias);
+        settings.labelBrush = QBrush(QColor(255, 0, 0));
+    }
+    RouteDrawingState getNavigationState() const override { return state; }
+    RouteDrawingSettings getDrawingSettings() const override { return settings; }
+
+private:
+    RouteDrawingState state;
+    RouteDrawingSettings settings;
+};
+
+// The pattern made the active route, drawn as the chart's route layer does
+// each second: its line and its decorations, kept as a picture between
+// repaints (kept = 1) or drawn afresh, as after the view changed (kept = 0).
 void BM_SearchRouteRepaint(benchmark::State& state) {
     zelvo::bench::benchFolder();
     zelvo::bench::startOffscreenApplication("SarBench", false);
@@ -67,20 +101,25 @@ void BM_SearchRouteRepaint(benchmark::State& state) {
     route.setId(1);
     route.setLineType(LINE_TYPE_ROUTE);
     for (const GeoPos& point : pattern.getLegs()) route.appendPointData(FastLinePointData(point));
+    const DefaultRouteDrawing drawing(route.getId());
+    setRouteDrawingSource(&drawing);
     const LinearView view(static_cast<double>(state.range(1)));
+    const bool kept = state.range(2) != 0;
+    RoutePictures pictures;
     QImage chart(Width, Height, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         chart.fill(Qt::transparent);
         QPainter painter(&chart);
-        route.paint(painter, view, false, true);
+        route.paint(painter, view, false, false, kept ? &pictures : nullptr);
     }
+    setRouteDrawingSource(nullptr);
 }
 
 } // namespace
 
 BENCHMARK(BM_SearchRouteRepaint)
-    ->ArgNames({"loops", "scale"})
-    ->ArgsProduct({{20, 100}, {20000, 200000}})
+    ->ArgNames({"loops", "scale", "kept"})
+    ->ArgsProduct({{20, 100}, {20000, 200000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_WideSearchPatternRepaint)->ArgNames({"loops", "scale"})->Args({20, 20000})->Unit(benchmark::kMillisecond);

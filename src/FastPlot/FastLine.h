@@ -37,6 +37,9 @@ class GeoPosPolygon;
 class PlotView;
 class QPainter;
 class QPen;
+struct RoutePictures;
+struct RouteDrawingSettings;
+struct RouteDrawingState;
 
 enum FastLineType : std::int32_t {
     LINE_TYPE_LINE = 0,
@@ -218,7 +221,11 @@ public:
     bool isPaintedIn(const PlotView& view, bool force) const;
     // The pen the line is painted with, in the plot transparency of the moment.
     QPen createPen() const;
-    void paint(QPainter& painter, const PlotView& view, bool selected, bool force) const;
+    // With pictures, a route is kept in them as drawn, line and decorations,
+    // each drawn again only when something it is drawn from changes (the
+    // caller keeps one set per view it paints the route into).
+    void paint(QPainter& painter, const PlotView& view, bool selected, bool force,
+               RoutePictures* pictures = nullptr) const;
     void paintWithPen(QPainter& painter, const PlotView& view, const QPen& pen, bool selected, bool force) const;
     // The points in the view's client pixels, in order.
     std::vector<QPoint> clientPoints(const PlotView& view) const;
@@ -249,9 +256,13 @@ private:
     void clampPoint(FastLinePointData& p, bool inRouteMap) const;
     void paintOutline(QPainter& painter, const PlotView& view, const QPen& pen, const std::vector<QPoint>& client,
                       const std::optional<QRect>& rows, bool selected, bool force,
-                      const std::function<void()>& paintColored, std::size_t strokeFrom = 0) const;
+                      const std::function<void()>& paintColored, std::size_t strokeFrom = 0,
+                      bool decorate = true) const;
     void paintColoredTrack(QPainter& painter, const std::vector<QPoint>& client, const QPen& pen) const;
     void paintRouteDecorations(QPainter& painter, const PlotView& view) const;
+    enum class RouteDecorationParts { All, Limits, Labels };
+    void drawRouteDecorations(QPainter& painter, const PlotView& view, const RouteDrawingState& state,
+                              const RouteDrawingSettings& settings, RouteDecorationParts parts) const;
 
     FastLineHeader header;
     std::vector<FastLinePointData> points;

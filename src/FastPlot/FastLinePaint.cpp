@@ -5,6 +5,7 @@
 #include "FastPlot/ClientPoints.h"
 #include "GuiUtility/APIUtility.h"
 #include "FastPlot/PlotView.h"
+#include "FastPlot/RoutePicture.h"
 #include "FastPlot/RouteDrawing.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "Utility/StringUtility.h"
@@ -149,8 +150,64 @@ QPen FastLine::createPen() const {
     return pen;
 }
 
-void FastLine::paint(QPainter& painter, const PlotView& view, bool selected, bool force) const {
-    if (isPaintedIn(view, force)) paintWithPen(painter, view, createPen(), selected, force);
+void FastLine::paint(QPainter& painter, const PlotView& view, bool selected, bool force,
+                     RoutePictures* pictures) const {
+    if (!isPaintedIn(view, force)) return;
+    const bool keep = pictures != nullptr && header.lineType == LINE_TYPE_ROUTE && painter.device() != nullptr &&
+                      painter.transform().isIdentity();
+    if (!keep) {
+        paintWithPen(painter, view, createPen(), selected, force);
+        return;
+    }
+    if ((header.lineId == -1 && !force) || points.empty() || !isTypeShown(force)) return;
+    const RouteDrawingSource* source = getRouteDrawingSource();
+    RoutePictureKey key;
+    key.viewSerial = view.getViewSerial();
+    key.clientRect = view.getClientRect();
+    key.targetSize = QSize(painter.device()->width(), painter.device()->height());
+    key.points.reserve(points.size());
+    for (const FastLinePointData& point : points) key.points.push_back(point.getPos());
+    key.linePen = createPen();
+    key.selected = selected;
+    key.force = force;
+    key.active = isActiveRoute();
+    key.decorated = source != nullptr;
+    if (source != nullptr) {
+        if (key.active) key.state = source->getNavigationState();
+        key.settings = source->getDrawingSettings();
+    }
+    key.plotAlpha = UserPlotSettings::getPlotAlpha();
+    key.textSize = UserPlotSettings::getTextSize();
+    key.textFont = UserPlotSettings::getTextGdiFont();
+    const QPen pen = key.linePen;
+    const RouteDrawingState state = key.state;
+    const RouteDrawingSettings settings = key.settings;
+    // The line and the labels change with the navigation state only through
+    // the leg started at the ship and the direction sailed; the limits and
+    // arrival circles of the legs ahead change at every waypoint reached.
+    RoutePictureKey steady = key;
+    steady.state = RouteDrawingState{};
+    steady.state.activeRoute = state.activeRoute;
+    steady.state.sailBackwards = state.sailBackwards;
+    if (state.useGhostPos && state.nextWp != -1) {
+        steady.state.useGhostPos = true;
+        steady.state.ghostPos = state.ghostPos;
+        steady.state.nextWpPos = state.nextWpPos;
+        steady.state.nextWp = 0;
+    }
+    auto decorations = [&](RouteDecorationParts parts) {
+        return [&, parts](QPainter& onPicture) {
+            onPicture.setRenderHint(QPainter::Antialiasing, true);
+            onPicture.setPen(pen);
+            drawRouteDecorations(onPicture, view, state, settings, parts);
+        };
+    };
+    pictures->line.paint(painter, steady, [&](QPainter& onPicture) {
+        paintOutline(onPicture, view, pen, clientPoints(view), std::nullopt, selected, force, [] {}, 0, false);
+    });
+    if (source == nullptr) return;
+    pictures->limits.paint(painter, std::move(key), decorations(RouteDecorationParts::Limits));
+    pictures->labels.paint(painter, std::move(steady), decorations(RouteDecorationParts::Labels));
 }
 
 std::vector<QPoint> FastLine::clientPoints(const PlotView& view) const {
@@ -194,7 +251,7 @@ void FastLine::paintNoteMarkerAt(QPainter& painter, const PlotView& view, const 
 
 void FastLine::paintOutline(QPainter& painter, const PlotView& view, const QPen& pen, const std::vector<QPoint>& client,
                             const std::optional<QRect>& rows, bool selected, bool force,
-                            const std::function<void()>& paintColored, std::size_t strokeFrom) const {
+                            const std::function<void()>& paintColored, std::size_t strokeFrom, bool decorate) const {
     const bool route = header.lineType == LINE_TYPE_ROUTE;
     if (!isTypeShown(force)) return;
 
@@ -281,7 +338,7 @@ void FastLine::paintOutline(QPainter& painter, const PlotView& view, const QPen&
     }
 
     if (route) {
-        paintRouteDecorations(painter, view);
+        if (decorate) paintRouteDecorations(painter, view);
     } else if (header.noteId != -1 && UserPlotSettings::isUserPlotTypeShown(UPT_NOTE_MARKERS) && notePoint >= 0) {
         UserPlotSettings::paintNoteMarker(
             painter, toQPoint(APIUtility::clampPointToRect(toPOINT(client[static_cast<std::size_t>(notePoint)]), toRECT(clientRect), 16, 16)));
@@ -307,8 +364,26 @@ void FastLine::paintRouteDecorations(QPainter& painter, const PlotView& view) co
     // The navigation state belongs to the active route; another route (drawn for
     // editing) is decorated as one that is not being sailed.
     const RouteDrawingState state = isActiveRoute() ? source->getNavigationState() : RouteDrawingState{};
-    const RouteDrawingSettings settings = source->getDrawingSettings();
+    drawRouteDecorations(painter, view, state, source->getDrawingSettings(), RouteDecorationParts::All);
+}
+
+void FastLine::drawRouteDecorations(QPainter& painter, const PlotView& view, const RouteDrawingState& state,
+                                    const RouteDrawingSettings& settings, RouteDecorationParts parts) const {
     const QRect clientRect = view.getClientRect();
+    // What lies wholly outside the device leaves no pixel and is not drawn: on
+    // a long route most of the decorations at a large scale.
+    QRectF reachable;
+    if (painter.device() != nullptr)
+        reachable = painter.transform().inverted().mapRect(
+            QRectF(0.0, 0.0, painter.device()->width(), painter.device()->height()));
+    auto reaches = [&](const QPointF& a, const QPointF& b, double margin) {
+        if (reachable.isNull()) return true;
+        return std::max(a.x(), b.x()) + margin >= reachable.left() &&
+               std::min(a.x(), b.x()) - margin <= reachable.right() &&
+               std::max(a.y(), b.y()) + margin >= reachable.top() &&
+               std::min(a.y(), b.y()) - margin <= reachable.bottom();
+    };
+    auto penReach = [](const QPen& pen) { return pen.widthF() / 2.0 + 3.0; };
     const int n = getNumberOfPoints();
     auto client = [&](const GeoPos& p) { return QPointF(view.geo2Client(p)); };
 
@@ -316,20 +391,26 @@ void FastLine::paintRouteDecorations(QPainter& painter, const PlotView& view) co
         if (!state.sailBackwards) return state.prevWp == -1 ? k >= state.nextWp : k >= state.prevWp;
         return state.prevWp == -1 ? k < state.nextWp : k <= state.prevWp;
     };
+    auto limitLine = [&](const QPen& pen, const QPointF& a, const QPointF& b) {
+        if (!reaches(a, b, penReach(pen))) return;
+        painter.setPen(pen);
+        painter.drawLine(a, b);
+    };
     auto limitLines = [&](const GeoPos& a, const GeoPos& b) {
         double course = 0.0;
         double distance = 0.0;
         a.rhumbCourseDistanceTo(b, course, distance);
-        painter.setPen(settings.stbXteLimitPen);
-        painter.drawLine(client(a.rhumbDestination(course + 90.0, settings.xteLimit)),
-                         client(b.rhumbDestination(course + 90.0, settings.xteLimit)));
-        painter.setPen(settings.portXteLimitPen);
-        painter.drawLine(client(a.rhumbDestination(course - 90.0, settings.xteLimit)),
-                         client(b.rhumbDestination(course - 90.0, settings.xteLimit)));
+        limitLine(settings.stbXteLimitPen, client(a.rhumbDestination(course + 90.0, settings.xteLimit)),
+                  client(b.rhumbDestination(course + 90.0, settings.xteLimit)));
+        limitLine(settings.portXteLimitPen, client(a.rhumbDestination(course - 90.0, settings.xteLimit)),
+                  client(b.rhumbDestination(course - 90.0, settings.xteLimit)));
     };
 
+    const bool limits = parts != RouteDecorationParts::Labels;
+    const bool labels = parts != RouteDecorationParts::Limits;
+
     // 1. Cross-track limits and arrival circles.
-    if (settings.showXteLimits && state.nextWp != -1) {
+    if (limits && settings.showXteLimits && state.nextWp != -1) {
         if (state.useGhostPos) limitLines(state.ghostPos, state.nextWpPos);
         for (int k = 0; k + 1 < n; ++k) {
             if (!legAhead(k)) continue;
@@ -337,7 +418,7 @@ void FastLine::paintRouteDecorations(QPainter& painter, const PlotView& view) co
             else limitLines(getPointPos(k), getPointPos(k + 1));
         }
     }
-    if (settings.showWpAlarmDist) {
+    if (limits && settings.showWpAlarmDist) {
         painter.setPen(settings.alarmDistPen);
         painter.setBrush(Qt::NoBrush);
         for (int k = 0; k < n; ++k) {
@@ -347,12 +428,13 @@ void FastLine::paintRouteDecorations(QPainter& painter, const PlotView& view) co
             const QPointF centre = client(wp);
             const QPointF edge = client(wp.rhumbDestination(0.0, settings.wpAlarmDist));
             const double radius = std::hypot(edge.x() - centre.x(), edge.y() - centre.y());
+            if (!reaches(centre, centre, radius + penReach(settings.alarmDistPen))) continue;
             painter.drawEllipse(centre, radius, radius);
         }
     }
 
     // 2. Waypoint numbers.
-    if (settings.showWpNumber) {
+    if (labels && settings.showWpNumber) {
         const QFont& font = UserPlotSettings::getTextGdiFont();
         const QFontMetricsF metrics(font);
         const int alpha = UserPlotSettings::getPlotAlpha();
@@ -384,7 +466,7 @@ void FastLine::paintRouteDecorations(QPainter& painter, const PlotView& view) co
     }
 
     // 3. Course and distance along the legs.
-    if (settings.showDirDist) {
+    if (labels && settings.showDirDist) {
         constexpr double h = 15.0;
         const QFontMetricsF metrics(settings.labelFont);
         auto legLabel = [&](const GeoPos& from, const GeoPos& to) {
@@ -405,19 +487,23 @@ void FastLine::paintRouteDecorations(QPainter& painter, const PlotView& view) co
             else m = QPointF(m.x() + h * u.y(), m.y() - h * u.x());
             const QPointF start = m - u * h;
             const QPointF end = m + u * h;
-            painter.setPen(settings.nextWpLinePen);
-            painter.drawLine(start, end);
-            drawArrowHead(painter, settings.nextWpLinePen, start, end);
             const std::string text = formatBearing(course, 1) + " / " +
                                      formatDistance(distance, 4, settings.distanceUnit, settings.distanceDecimals) + " " +
                                      distanceUnitText(settings.distanceUnit);
             const QString label = QString::fromStdString(text);
+            const double width = metrics.horizontalAdvance(label);
+            // The arrow (head included) and the text turned about m lie within this of m.
+            const double extent = std::max(h + 12.0, std::hypot(width / 2.0, metrics.height())) +
+                                  penReach(settings.nextWpLinePen);
+            if (!reaches(m, m, extent)) return;
+            painter.setPen(settings.nextWpLinePen);
+            painter.drawLine(start, end);
+            drawArrowHead(painter, settings.nextWpLinePen, start, end);
             painter.save();
             painter.translate(m);
             painter.rotate(course > 180.0 ? course + 90.0 : course - 90.0);
             painter.setFont(settings.labelFont);
             painter.setPen(QPen(settings.labelBrush, 1));
-            const double width = metrics.horizontalAdvance(label);
             painter.drawText(QPointF(-width / 2.0, -metrics.height() + metrics.ascent()), label);
             painter.restore();
         };

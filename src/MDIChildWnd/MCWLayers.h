@@ -9,6 +9,7 @@
 // facet (ChartKernel::layerSource) and the settings, with a painter of its own,
 // and places positions only through the presentation library. A window without
 // a library, or a layer without what it needs, draws nothing.
+#include "FastPlot/RoutePicture.h"
 #include "MDIChildWnd/ChartLayers.h"
 
 #include <QImage>
@@ -106,6 +107,11 @@ public:
 class ActiveRouteLayer : public ChartLayer {
 public:
     void paint(QImage& target, MCW& window) override;
+
+private:
+    // The route as last drawn: own-ship fixes repaint the chart each second,
+    // while a long route and its decorations change far less often.
+    RoutePictures pictures;
 };
 
 // The line from the own ship to the next waypoint of the route sailed.

@@ -149,7 +149,7 @@ void ActiveRouteLayer::paint(QImage& target, MCW& window) {
     const std::unique_ptr<FastLine> route = routes->getRouteLine(routes->getNavigationState().activeRoute);
     if (!route) return;
     QPainter painter(&target);
-    route->paint(painter, *library, false, false);
+    route->paint(painter, *library, false, false, &pictures);
 }
 
 void RouteInfoLayer::paint(QImage& target, MCW& window) {

@@ -2,6 +2,7 @@
 #include "ColorGrades/ColorGradesManager.h"
 #include "FastPlot/FastLine.h"
 #include "FastPlot/FastPoint.h"
+#include "FastPlot/RoutePicture.h"
 #include "FastPlot/RouteDrawing.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "FastPlotTestSupport.h"
@@ -12,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <vector>
 
 using namespace fastplot_test;
 
@@ -309,5 +312,222 @@ TEST_F(PaintTest, PointsPaintTheSamePixelsWhicheverWayTheirGlyphsAreDrawn) {
         const QImage expected = chart(true);
         EXPECT_TRUE(chart(false) == expected) << transparency << "% transparent";
         EXPECT_TRUE(chart(false) == expected) << transparency << "% transparent, glyphs kept";
+    }
+}
+
+namespace {
+
+// A view that tells its changes by its serial, as the chart's view does.
+class SerialView : public TestPlotView {
+public:
+    SerialView(std::uint64_t serial, double westLon, double northLat, double pixelsPerDegree)
+        : TestPlotView(westLon, northLat, pixelsPerDegree, 400, 400), serial(serial) {}
+    std::uint64_t getViewSerial() const override { return serial; }
+
+private:
+    std::uint64_t serial;
+};
+
+// An expanding square around 60 N, 10 E, legs growing by half a mile every
+// second leg, made the active route 7.
+FastLine searchRoute() {
+    FastLine route;
+    route.setId(7);
+    route.setLineType(LINE_TYPE_ROUTE);
+    route.setLineAttributes(UserLineAttributes(0, 2, ColorRGBA(0, 0, 255)));
+    GeoPos at(60.0, 10.0);
+    route.appendPoint(at);
+    for (int leg = 0; leg < 16; ++leg) {
+        at = at.rhumbDestination(90.0 * leg, 0.5 * (leg / 2 + 1));
+        route.appendPoint(at);
+    }
+    return route;
+}
+
+// The decorations as a route sailed has them with nothing stored.
+FixedRoute defaultDecorations() {
+    FixedRoute source;
+    source.state.activeRoute = 7;
+    source.state.prevWp = 0;
+    source.state.nextWp = 1;
+    source.settings.alarmDistPen =
+        UserLineAttributes(UserLineAttributes::Dot, UserLineAttributes::Medium, ColorRGBA(70, 70, 255, 255)).createPen();
+    source.settings.nextWpLinePen =
+        UserLineAttributes(UserLineAttributes::Solid, UserLineAttributes::Thin, ColorRGBA(255, 0, 0, 127)).createPen();
+    source.settings.portXteLimitPen =
+        UserLineAttributes(UserLineAttributes::Dash, UserLineAttributes::Medium, ColorRGBA(240, 0, 0, 255)).createPen();
+    source.settings.stbXteLimitPen =
+        UserLineAttributes(UserLineAttributes::Dash, UserLineAttributes::Medium, ColorRGBA(96, 196, 0, 255)).createPen();
+    source.settings.labelFont = QFont(QStringLiteral("Arial"));
+    source.settings.labelFont.setPixelSize(16);
+    source.settings.labelBrush = QBrush(QColor(255, 0, 0));
+    return source;
+}
+
+// The route with every decoration drawn that may reach the view: painted into
+// a picture reaching far beyond the view's right and bottom edges (what lies
+// beyond them in the view's own picture is therefore drawn too), of which the
+// view's part is kept.
+QImage drawnWhole(const FastLine& route, const PlotView& view) {
+    constexpr int margin = 1500;
+    const QRect client = view.getClientRect();
+    QImage wide(client.width() + margin, client.height() + margin, QImage::Format_ARGB32);
+    wide.fill(Qt::white);
+    QPainter painter(&wide);
+    route.paint(painter, view, false, false);
+    painter.end();
+    return wide.copy(client);
+}
+
+// Pixels whose colour differs from the other picture's by more than rounding.
+int differentPixels(const QImage& a, const QImage& b) {
+    int different = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            if (std::abs(p.red() - q.red()) > 3 || std::abs(p.green() - q.green()) > 3 ||
+                std::abs(p.blue() - q.blue()) > 3)
+                ++different;
+        }
+    return different;
+}
+
+int nonWhitePixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) != QColor(Qt::white)) ++count;
+    return count;
+}
+
+} // namespace
+
+// One kept picture through a navigator's session: each repaint shows what
+// drawing the decorations afresh shows, and what drawing every one of them
+// that may reach the view shows, in whatever view, state of navigation and
+// settings the repaint finds. (A dotted circle much larger than the clip is
+// dotted a little differently in a larger picture, so the wider circles are
+// solid here.)
+TEST_F(PaintTest, AKeptRouteShowsWhatDrawingItWholeShows) {
+    const FastLine route = searchRoute();
+    FixedRoute source = defaultDecorations();
+    setRouteDrawingSource(&source);
+    struct Case {
+        const char* what;
+        SerialView view;
+        std::function<void(FixedRoute&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"the whole route in view", SerialView(1, 9.93, 60.03, 2000.0), [](FixedRoute&) {}},
+        {"zoomed in, part of it in view", SerialView(2, 9.985, 60.01, 12000.0), [](FixedRoute&) {}},
+        {"panned", SerialView(3, 9.97, 60.02, 12000.0), [](FixedRoute&) {}},
+        {"next waypoint advanced", SerialView(3, 9.97, 60.02, 12000.0),
+         [](FixedRoute& s) {
+             s.state.prevWp = 4;
+             s.state.nextWp = 5;
+             s.state.nextWpPos = searchRoute().getPointPos(5);
+         }},
+        {"the leg started at the ship", SerialView(3, 9.97, 60.02, 12000.0),
+         [](FixedRoute& s) {
+             s.state.useGhostPos = true;
+             s.state.ghostPos = GeoPos(60.004, 10.01);
+         }},
+        {"sailed backwards", SerialView(3, 9.97, 60.02, 12000.0),
+         [](FixedRoute& s) {
+             s.state.sailBackwards = true;
+             s.state.prevWp = 12;
+             s.state.nextWp = 11;
+             s.state.nextWpPos = searchRoute().getPointPos(11);
+         }},
+        {"course and distance hidden", SerialView(3, 9.97, 60.02, 12000.0),
+         [](FixedRoute& s) { s.settings.showDirDist = false; }},
+        {"limits and numbers hidden, arrival circles wider and solid", SerialView(3, 9.97, 60.02, 12000.0),
+         [](FixedRoute& s) {
+             s.settings.showXteLimits = false;
+             s.settings.showWpNumber = false;
+             s.settings.wpAlarmDist = 0.8;
+             s.settings.alarmDistPen = QPen(QColor(70, 70, 255), 2);
+         }},
+        {"everything shown again, zoomed out", SerialView(4, 9.93, 60.03, 2000.0),
+         [](FixedRoute& s) {
+             s.settings.showDirDist = true;
+             s.settings.showXteLimits = true;
+             s.settings.showWpNumber = true;
+         }},
+    };
+    RoutePictures pictures;
+    QImage before;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change(source);
+        const QImage kept = paint([&](QPainter& g) { route.paint(g, c.view, false, false, &pictures); });
+        const QImage drawnNow = paint([&](QPainter& g) { route.paint(g, c.view, false, false); });
+        const QImage whole = drawnWhole(route, c.view);
+        EXPECT_EQ(differentPixels(kept, drawnNow), 0);
+        EXPECT_EQ(differentPixels(kept, whole), 0);
+        // Each case shows something of its own.
+        EXPECT_GT(differentPixels(whole, before.isNull() ? QImage(whole.size(), QImage::Format_ARGB32) : before), 0);
+        before = whole;
+    }
+}
+
+// Own-ship fixes repaint the chart each second: with nothing the route and its
+// decorations are drawn from changed, the picture is drawn over the chart
+// again as it is; each change of what they are drawn from draws it afresh, once.
+TEST_F(PaintTest, ARouteRepaintedWithNothingChangedIsNotDrawnAgain) {
+    FastLine route = searchRoute();
+    FixedRoute source = defaultDecorations();
+    setRouteDrawingSource(&source);
+    SerialView view(1, 9.93, 60.03, 2000.0);
+    SerialView panned(2, 9.92, 60.03, 2000.0);
+    const PlotView* shown = &view;
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        // Which of the line, the limits and circles, the labels are drawn again.
+        std::vector<int> redraws;
+    };
+    const std::vector<Change> changes = {
+        {"the view", [&] { shown = &panned; }, {1, 1, 1}},
+        {"the route's pen", [&] { route.setLineAttributes(UserLineAttributes(0, 3, ColorRGBA(0, 0, 255))); },
+         {1, 1, 1}},
+        {"a waypoint moved", [&] { route.setPointPos(3, route.getPointPos(3).rhumbDestination(0.0, 0.2)); },
+         {1, 1, 1}},
+        // A waypoint reached changes the legs ahead alone.
+        {"the next waypoint", [&] { source.state.nextWp = 2; source.state.prevWp = 1; }, {0, 1, 0}},
+        {"the leg started at the ship",
+         [&] {
+             source.state.useGhostPos = true;
+             source.state.ghostPos = GeoPos(60.004, 10.01);
+         },
+         {1, 1, 1}},
+        {"sailing backwards", [&] { source.state.sailBackwards = true; }, {1, 1, 1}},
+        {"a setting", [&] { source.settings.showWpAlarmDist = false; }, {1, 1, 1}},
+        {"a pen", [&] { source.settings.stbXteLimitPen.setWidth(4); }, {1, 1, 1}},
+        {"the plot transparency", [&] { UserPlotSettings::setTransparencyPercent(60); }, {1, 1, 1}},
+    };
+    RoutePictures pictures;
+    auto redrawn = [&] {
+        return std::vector<int>{pictures.line.getRedrawCount(), pictures.limits.getRedrawCount(),
+                                pictures.labels.getRedrawCount()};
+    };
+    auto repaint = [&] { return paint([&](QPainter& g) { route.paint(g, *shown, false, false, &pictures); }); };
+    const QImage first = repaint();
+    EXPECT_GT(nonWhitePixels(first), 0);
+    EXPECT_EQ(redrawn(), (std::vector<int>{1, 1, 1}));
+    const QImage again = repaint();
+    EXPECT_EQ(redrawn(), (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(differentPixels(first, again), 0);
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        const std::vector<int> before = redrawn();
+        change.make();
+        repaint();
+        std::vector<int> expected = before;
+        for (std::size_t i = 0; i < expected.size(); ++i) expected[i] += change.redraws[i];
+        EXPECT_EQ(redrawn(), expected);
+        repaint();
+        EXPECT_EQ(redrawn(), expected);
     }
 }
