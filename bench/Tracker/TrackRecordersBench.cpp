@@ -16,18 +16,30 @@
 // 16 x 10 nm round 56 N 10 E (a hundredth of a mile a pixel). A third harbour
 // has the targets on station recorded in a dashed pen, for 24 hours.
 //
+// The targets on station at 24 hours are also painted into the chart views
+// themselves, moved a mile east or back: the terrain view, the CM93 view
+// without its chart engine and the NT/MAX view without its components (the
+// plain projections they keep then, as they have in a program without those
+// engines), and the Mercator view beside them (a screen of 4000 pixels a
+// metre).
+//
 // Everything lives in a temporary folder (settings store, program folder, base
 // folder of the maps) that is removed at exit.
 #include "AISReceiver/Arpa.h"
 #include "AISReceiver/ArpaTarget.h"
+#include "CM93e2/CM93e2PresLib.h"
+#include "Cmntmax/CMNTMaxPresLib.h"
 #include "FastPlot/FastLine.h"
 #include "FastPlot/FastPlotDB.h"
 #include "FastPlot/PlotView.h"
 #include "FastPlot/UserPlotSettings.h"
+#include "PresLib/Mercator.h"
 #include "Registry/SettingsPaths.h"
+#include "TerrainBase/TerrainBase.h"
 #include "Tracker/ArpaTargetTracker.h"
 #include "Tracker/TrackLayer.h"
 #include "platform/Clock.h"
+#include "platform/ScreenMetrics.h"
 #include "support/BenchEnv.h"
 
 #include <QImage>
@@ -148,22 +160,24 @@ public:
             trackers[t]->newPosition(ships[t].position());
         }
     }
-    void paint(QImage& image) {
+    void paint(QImage& image) { paint(image, view); }
+    void paint(QImage& image, const PlotView& into) {
         QPainter painter(&image);
         std::vector<Tracker*> all;
         for (const auto& tracker : trackers) all.push_back(tracker.get());
-        layer.paint(painter, view, all);
+        layer.paint(painter, into, all);
     }
     // Paints until the chart shows the whole picture of the view.
-    void paintWhole(QImage& image) {
-        paint(image);
+    void paintWhole(QImage& image) { paintWhole(image, view); }
+    void paintWhole(QImage& image, const PlotView& into) {
+        paint(image, into);
         while (!layer.showedCurrentPicture()) {
             {
                 std::unique_lock<std::mutex> lock(mutex);
                 ready.wait_for(lock, std::chrono::seconds(60), [this] { return pictureReady; });
                 pictureReady = false;
             }
-            paint(image);
+            paint(image, into);
         }
     }
     double bytesPerPoint() const {
@@ -307,8 +321,59 @@ void wholePictureAfterTheViewMoved(benchmark::State& state, Harbour harbour, int
     paintAfter(state, harbour, hours, [](Harbours& h) { h.view.move(); }, true);
 }
 
+enum ChartView { Terrain, Cm93, NtMax, PlainMercator };
+
+constexpr char kViewKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\MapView";
+// A hundredth of a mile a pixel on a screen of 4000 pixels a metre.
+constexpr double kScale = 18.52 * 4000.0;
+
+std::unique_ptr<PresLib> makeView(ChartView kind) {
+    std::unique_ptr<PresLib> view;
+    switch (kind) {
+    case Terrain: view = std::make_unique<TerrainBase>(kViewKey, nullptr, 250, 200); break;
+    case Cm93: {
+        const std::string none = (zelvo::bench::benchFolder() / "no-cm93").string() + "/";
+        auto library = std::make_unique<CM93e2PresLib>(kViewKey, nullptr, none, none, none, 250, 200);
+        library->createViewer();
+        view = std::move(library);
+        break;
+    }
+    case NtMax: view = std::make_unique<CMNTMaxPresLib>(kViewKey, nullptr, 250, 200); break;
+    case PlainMercator: view = std::make_unique<Mercator>(kViewKey, nullptr, 250, 200); break;
+    }
+    view->setClientRect(RECT{0, 0, kWidth, kHeight});
+    view->setMapScaleAndCentre(kScale, GeoPos(kCentreLat, kCentreLon));
+    return view;
+}
+
+// The targets on station at 24 hours in a chart view moved a mile east, or
+// back; whole: timed until the chart shows the whole picture, else the first
+// paint alone.
+void paintAfterTheChartViewMoved(benchmark::State& state, ChartView kind, bool whole) {
+    zelvo::platform::ScopedScreenPixelsOverride screen(1000, 800);
+    Harbours& h = Harbours::of(OnStation, 24);
+    const std::unique_ptr<PresLib> view = makeView(kind);
+    QImage image = chart();
+    h.paintWhole(image, *view);
+    const double mile = 1.0 / 60.0 / std::cos(kCentreLat * M_PI / 180.0);
+    bool east = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        view->setMapScaleAndCentre(kScale, GeoPos(kCentreLat, kCentreLon + (east ? mile : 0.0)));
+        east = !east;
+        state.ResumeTiming();
+        if (whole)
+            h.paintWhole(image, *view);
+        else
+            h.paint(image, *view);
+        state.PauseTiming();
+        h.paintWhole(image, *view);
+        state.ResumeTiming();
+    }
+}
+
 // Each harbour's tracks grow from 1 to 24 hours, measured on the way; the
-// dashed tracks are measured at 24 hours.
+// dashed tracks, and the chart views, are measured at 24 hours.
 const bool registered = [] {
     for (const Harbour harbour : {UnderWay, OnStation, OnStationDashed})
         for (const int hours : {1, 6, 24}) {
@@ -328,6 +393,21 @@ const bool registered = [] {
                 ->UseRealTime()
                 ->Iterations(4);
         }
+    const std::pair<ChartView, const char*> views[] = {
+        {Terrain, "Terrain"}, {Cm93, "CM93"}, {NtMax, "NTMax"}, {PlainMercator, "Mercator"}};
+    for (const auto& [kind, name] : views) {
+        benchmark::RegisterBenchmark((std::string("BM_PaintAfterTheViewMoved/OnStation/hours:24/") + name).c_str(),
+                                     paintAfterTheChartViewMoved, kind, false)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(4);
+        benchmark::RegisterBenchmark(
+            (std::string("BM_WholePictureAfterTheViewMoved/OnStation/hours:24/") + name).c_str(),
+            paintAfterTheChartViewMoved, kind, true)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(4);
+    }
     return true;
 }();
 

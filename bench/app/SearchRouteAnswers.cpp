@@ -30,9 +30,9 @@
 #include "app/MenuDriving.h"
 #include "app/PlotterProcess.h"
 #include "app/ProgramStoreKeys.h"
+#include "app/SerialLineInstruments.h"
 #include "support/TestEnv.h"
 
-#include "ComPort/ComPortSettings.h"
 #include "FastPlot/FastLine.h"
 #include "FastPlot/FastPlotDB.h"
 #include "PtyPair.h"
@@ -131,14 +131,7 @@ bool prepareSettings(const Options& options, const std::string& serialLine) {
               writeRegistryDouble(MapViewKey, "map centre lon", Longitude) &&
               writeRegistryDouble(MapViewKey, "map scale", options.scale) &&
               writeRegistryBool(MapViewKey, "auto home", false) && writeRegistryBool(GridKey, "show lines", false);
-    ComPortSettings settings;
-    settings.setPortNo(SerialPortNo);
-    settings.setCheckSumEvaluation(true);
-    ok = ok && settings.writeToRegistry(comPortRegistryKey(SerialPortNo)) &&
-         writeRegistryString(comPortRegistryKey(SerialPortNo), "device path", serialLine) &&
-         writeRegistryString(ComPortsRegistryKey, "Open Comm Ports", std::to_string(SerialPortNo)) &&
-         writeRegistryInt(PrimaryGpsKey, "com port no", SerialPortNo) && writeRegistryInt(PrimaryGpsKey, "pos type", 3) &&
-         writeRegistryInt(GyroKey, "com port no", SerialPortNo) && writeRegistryInt(ArpaKey, "com port no", SerialPortNo) &&
+    ok = ok && zelvo::test::writeInstrumentsOnSerialLine(SerialPortNo, serialLine, true) &&
          writeRegistryBool(KernalSettingsKey, "Ignore Alarms", false) &&
          writeRegistryBool(ProductRegistryKey, "ARPA Dialog open", false);
     if (!ok) return false;

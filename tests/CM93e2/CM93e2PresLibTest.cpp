@@ -209,22 +209,10 @@ TEST(CM93e2PresLibTest, NorthUpOnlyPaletteColumnsAndNoDepthAtAPosition) {
 }
 
 TEST(CM93e2PresLibTest, WithoutTheEngineAFrozenCopyPlacesPositionsAsTheViewDidWhenItWasMade) {
-    struct Row {
-        const char* what;
-        RECT client;
-        double latitude;
-        double longitude;
-        double scale;
-    };
-    const Row rows[] = {
-        {"square view", RECT{0, 0, 600, 600}, 55.5, 8.5, 50000},
-        {"odd sizes away from the corner", RECT{10, 20, 411, 319}, -33.9, 151.2, 2000000},
-        {"widest scale up north", RECT{0, 0, 1600, 1000}, 79.0, -20.0, 40000000},
-        {"closest scale by the date line", RECT{0, 0, 300, 200}, 0.01, 179.95, 1000},
-    };
+    const std::vector<preslibtest::FrozenCopyCase> rows = preslibtest::frozenCopyCases(40000000, 1000);
     ScopedScreenPixelsOverride screen(1000, 800);
     Cm93Folders folders;
-    for (const Row& row : rows) {
+    for (const preslibtest::FrozenCopyCase& row : rows) {
         // No engine is installed: the viewer has no map and projects plainly.
         CM93e2PresLib library(kViewKey, nullptr, folders.system, folders.maps, folders.attr, 250, 200);
         ASSERT_NE(library.createViewer(), 0) << row.what;

@@ -410,41 +410,33 @@ TEST(CMNTMaxPresLibTest, WithoutTheVendorsSetUpTheNavigatorIsToldAndSeesAnEmptyC
 }
 
 TEST(CMNTMaxPresLibTest, WithoutTheComponentsAFrozenCopyPlacesPositionsAsTheViewDidWhenItWasMade) {
-    struct Row {
-        const char* what;
-        RECT client;
-        double latitude;
-        double longitude;
-        double scale;
-        double upDirection;
-    };
-    const Row rows[] = {
-        {"square view", RECT{0, 0, 600, 600}, 55.5, 8.5, 50000, 0.0},
-        {"odd sizes away from the corner, head up", RECT{10, 20, 411, 319}, -33.9, 151.2, 2000000, 30.0},
-        {"widest scale up north", RECT{0, 0, 1600, 1000}, 79.0, -20.0, 40000000, 0.0},
-        {"closest scale by the date line, head up", RECT{0, 0, 300, 200}, 0.01, 179.95, 1000, 271.5},
-    };
+    const std::vector<preslibtest::FrozenCopyCase> rows = preslibtest::frozenCopyCases(40000000, 1000);
+    // Two of the views head up.
+    const double upDirections[] = {0.0, 30.0, 0.0, 271.5};
     CMapWorld world(false);
     cmap::NoComponents none;
     cmap::ScopedComponents standIn(none);
     ScriptedMessageBoxes boxes;
     RecordingHost host;
-    for (const Row& row : rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const preslibtest::FrozenCopyCase& row = rows[i];
+        const double upDirection = upDirections[i];
+        const std::string what = std::string(row.what) + (upDirection != 0.0 ? ", head up" : "");
         CMNTMaxPresLib library(kViewKey, &host, 250, 200);
-        ASSERT_EQ(library.getViewer()->getView(), nullptr) << row.what;
+        ASSERT_EQ(library.getViewer()->getView(), nullptr) << what;
         library.setClientRect(row.client);
         library.setMapScaleAndCentre(row.scale, GeoPos(row.latitude, row.longitude));
-        if (row.upDirection != 0.0) {
-            ASSERT_TRUE(library.setPresentationMode(1)) << row.what;
-            library.setUpDir(row.upDirection);
+        if (upDirection != 0.0) {
+            ASSERT_TRUE(library.setPresentationMode(1)) << what;
+            library.setUpDir(upDirection);
         }
         preslibtest::expectFrozenCopyHolds(
             library,
             [&] {
                 library.setMapScaleAndCentre(row.scale * 1.5, GeoPos(row.latitude - 0.01, row.longitude + 0.02));
                 library.setClientRect(RECT{0, 0, 500, 700});
-                library.setUpDir(row.upDirection + 45.0);
+                library.setUpDir(upDirection + 45.0);
             },
-            row.what);
+            what);
     }
 }

@@ -44,6 +44,25 @@ inline std::vector<QPoint> pixelsOf(const PlotView& view, const std::vector<GeoP
     return pixels;
 }
 
+// The views a frozen copy is checked in: square, odd sizes away from the
+// corner, the kind's widest scale up north and its closest by the date line.
+struct FrozenCopyCase {
+    const char* what;
+    RECT client;
+    double latitude;
+    double longitude;
+    double scale;
+};
+
+inline std::vector<FrozenCopyCase> frozenCopyCases(double widestScale, double closestScale) {
+    return {
+        {"square view", RECT{0, 0, 600, 600}, 55.5, 8.5, 50000},
+        {"odd sizes away from the corner", RECT{10, 20, 411, 319}, -33.9, 151.2, 2000000},
+        {"widest scale up north", RECT{0, 0, 1600, 1000}, 79.0, -20.0, widestScale},
+        {"closest scale by the date line", RECT{0, 0, 300, 200}, 0.01, 179.95, closestScale},
+    };
+}
+
 // The view's frozen copy answers as the view does now; once `change` has
 // moved the view, the copy, asked on another thread, gives what it gave.
 inline void expectFrozenCopyHolds(PresLib& view, const std::function<void()>& change, const std::string& what) {

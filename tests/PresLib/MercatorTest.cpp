@@ -56,20 +56,8 @@ INSTANTIATE_TEST_SUITE_P(Table, MercatorRoundTrip,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Mercator, AFrozenCopyPlacesPositionsAsTheViewDidWhenItWasMade) {
-    struct Row {
-        const char* what;
-        RECT client;
-        double latitude;
-        double longitude;
-        double scale;
-    };
-    const Row rows[] = {
-        {"square view", RECT{0, 0, 600, 600}, 55.5, 8.5, 50000},
-        {"odd sizes away from the corner", RECT{10, 20, 411, 319}, -33.9, 151.2, 2000000},
-        {"widest scale up north", RECT{0, 0, 1600, 1000}, 79.0, -20.0, 40000000},
-        {"closest scale by the date line", RECT{0, 0, 300, 200}, 0.01, 179.95, 1000},
-    };
-    for (const Row& row : rows) {
+    const std::vector<preslibtest::FrozenCopyCase> rows = preslibtest::frozenCopyCases(40000000, 1000);
+    for (const preslibtest::FrozenCopyCase& row : rows) {
         MercatorFixture f;
         Mercator& view = *f.library;
         view.setClientRect(row.client);

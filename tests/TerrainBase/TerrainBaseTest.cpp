@@ -109,20 +109,8 @@ TEST(TerrainBaseTest, ProjectionIsMercatorTrueAtTheCentre) {
 }
 
 TEST(TerrainBaseTest, AFrozenCopyPlacesPositionsAsTheViewDidWhenItWasMade) {
-    struct Row {
-        const char* what;
-        RECT client;
-        double latitude;
-        double longitude;
-        double scale;
-    };
-    const Row rows[] = {
-        {"square view", RECT{0, 0, 600, 600}, 55.5, 8.5, 50000},
-        {"odd sizes away from the corner", RECT{10, 20, 411, 319}, -33.9, 151.2, 2000000},
-        {"widest scale up north", RECT{0, 0, 1600, 1000}, 79.0, -20.0, 20000000},
-        {"closest scale by the date line", RECT{0, 0, 300, 200}, 0.01, 179.95, 2000},
-    };
-    for (const Row& row : rows) {
+    const std::vector<preslibtest::FrozenCopyCase> rows = preslibtest::frozenCopyCases(20000000, 2000);
+    for (const preslibtest::FrozenCopyCase& row : rows) {
         TerrainView view;
         TerrainBase& terrain = view.terrain;
         terrain.setClientRect(row.client);

@@ -26,12 +26,9 @@
 #include <QImage>
 #include <QPainter>
 
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -183,31 +180,10 @@ TEST_F(TrackLayerChartViewsTest, AMovedViewsPictureIsDrawnAsideInEveryKindOfChar
         library->setMapScaleAndCentre(kScale, GeoPos(kLat, kLon));
         const CountingView view(*library);
 
-        std::mutex mutex;
-        std::condition_variable ready;
-        int picturesReady = 0;
-        TrackLayer layer;
-        layer.drawAside([&] {
-            {
-                const std::lock_guard<std::mutex> lock(mutex);
-                ++picturesReady;
-            }
-            ready.notify_all();
-        });
-        // Paints as the chart does when told a picture is ready, until it shows it.
+        AsideTrackLayer aside;
+        TrackLayer& layer = aside.layer;
         const auto paintUntilWhole = [&](const std::string& what) {
-            QImage chart = paint(layer, view);
-            for (int waited = 0; !layer.showedCurrentPicture(); ++waited) {
-                {
-                    std::unique_lock<std::mutex> lock(mutex);
-                    ASSERT_TRUE(ready.wait_for(lock, std::chrono::seconds(60), [&] { return picturesReady > 0; }))
-                        << what << ": no picture drawn";
-                    picturesReady = 0;
-                }
-                chart = paint(layer, view);
-                ASSERT_LT(waited, 2) << what << ": the picture drawn is not shown";
-            }
-            expectAsStored(chart, *library, what);
+            expectAsStored(aside.paintUntilWhole([&] { return paint(layer, view); }, what), *library, what);
         };
         paintUntilWhole("the first paint");
 

@@ -21,13 +21,10 @@
 #include <QImage>
 #include <QPainter>
 
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <functional>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -205,32 +202,11 @@ TEST_F(TrackPictureTest, AfterAPanTheChartShowsTheLastPictureMovedUntilTheWholeO
         for (std::size_t ship = 0; ship < trackers.size(); ++ship)
             trackers[ship]->newPosition(stationFix(random, k + 400 * static_cast<int>(ship), false));
     }
-    std::mutex mutex;
-    std::condition_variable ready;
-    int picturesReady = 0;
-    TrackLayer layer;
-    layer.drawAside([&] {
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            ++picturesReady;
-        }
-        ready.notify_all();
-    });
+    AsideTrackLayer aside;
+    TrackLayer& layer = aside.layer;
     MovableView view(kLon - 0.06, kLat + 0.04, kScale);
-    // Paints as the chart does when told a picture is ready, until it shows it.
     const auto paintUntilWhole = [&](const std::string& what) {
-        QImage chart = paint(layer, view);
-        for (int waited = 0; !layer.showedCurrentPicture(); ++waited) {
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                ASSERT_TRUE(ready.wait_for(lock, std::chrono::seconds(60), [&] { return picturesReady > 0; }))
-                    << what << ": no picture drawn";
-                picturesReady = 0;
-            }
-            chart = paint(layer, view);
-            ASSERT_LT(waited, 2) << what << ": the picture drawn is not shown";
-        }
-        expectAsStored(chart, view, what);
+        expectAsStored(aside.paintUntilWhole([&] { return paint(layer, view); }, what), view, what);
     };
     paintUntilWhole("the first paint");
 

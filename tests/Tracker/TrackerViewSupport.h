@@ -1,13 +1,22 @@
 #pragma once
-// A chart view for the track recorders' paints, and the chart they paint on.
+// A chart view for the track recorders' paints, the chart they paint on, and
+// a track layer that draws its whole pictures aside as the chart's does.
 #include "FastPlot/PlotView.h"
+#include "Tracker/TrackLayer.h"
 
 #include <QImage>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
 
 namespace trackertest {
 
@@ -51,5 +60,48 @@ inline QImage blank() {
     image.fill(QColor(235, 245, 255));
     return image;
 }
+
+// A track layer that draws its whole pictures aside and tells when one is done.
+class AsideTrackLayer {
+public:
+    AsideTrackLayer() {
+        layer.drawAside([this] {
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                ++picturesReady;
+            }
+            ready.notify_all();
+        });
+    }
+
+    // Paints (through paint) as the chart does when told a picture is ready,
+    // until the layer shows the picture drawn for the view; the chart as then.
+    QImage paintUntilWhole(const std::function<QImage()>& paint, const std::string& what) {
+        QImage chart = paint();
+        for (int waited = 0; !layer.showedCurrentPicture(); ++waited) {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                if (!ready.wait_for(lock, std::chrono::seconds(60), [this] { return picturesReady > 0; })) {
+                    ADD_FAILURE() << what << ": no picture drawn";
+                    return chart;
+                }
+                picturesReady = 0;
+            }
+            chart = paint();
+            if (waited >= 2) {
+                ADD_FAILURE() << what << ": the picture drawn is not shown";
+                return chart;
+            }
+        }
+        return chart;
+    }
+
+    TrackLayer layer;
+
+private:
+    std::mutex mutex;
+    std::condition_variable ready;
+    int picturesReady = 0;
+};
 
 } // namespace trackertest

@@ -5,8 +5,8 @@
 #include "MenuDriving.h"
 #include "PlotterProcess.h"
 #include "ProgramStoreKeys.h"
+#include "SerialLineInstruments.h"
 
-#include "ComPort/ComPortSettings.h"
 #include "ComPort/PtyPair.h"
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
@@ -51,15 +51,7 @@ constexpr int PortNo = 3;
 // target list open at the start in the language given, alarms not raised.
 void prepareRadarAndGps(const porttest::PtyPair& line, const std::string& language) {
     ASSERT_TRUE(writeRegistryInt(ProductRegistryKey, "SkipAnoyingQuestion", 1));
-    ComPortSettings settings;
-    settings.setPortNo(PortNo);
-    settings.setCheckSumEvaluation(true);
-    ASSERT_TRUE(settings.writeToRegistry(comPortRegistryKey(PortNo)));
-    ASSERT_TRUE(writeRegistryString(comPortRegistryKey(PortNo), "device path", line.slaveName));
-    ASSERT_TRUE(writeRegistryString(ComPortsRegistryKey, "Open Comm Ports", std::to_string(PortNo)));
-    ASSERT_TRUE(writeRegistryInt(PrimaryGpsKey, "com port no", PortNo));
-    ASSERT_TRUE(writeRegistryInt(PrimaryGpsKey, "pos type", 3));
-    ASSERT_TRUE(writeRegistryInt(ArpaKey, "com port no", PortNo));
+    ASSERT_TRUE(zelvo::test::writeInstrumentsOnSerialLine(PortNo, line.slaveName, false));
     ASSERT_TRUE(writeRegistryString(KernalSettingsKey, "language", language));
     ASSERT_TRUE(writeRegistryBool(KernalSettingsKey, "Ignore Alarms", true));
     ASSERT_TRUE(writeRegistryBool(ProductRegistryKey, "ARPA Dialog open", true));
