@@ -10,6 +10,7 @@
 #include "MenuDriving.h"
 #include "PlotterProcess.h"
 #include "ProgramStoreKeys.h"
+#include "SerialLineInstruments.h"
 
 #include "ComPort/ComPortSettings.h"
 #include "ComPort/PtyPair.h"
@@ -143,16 +144,7 @@ void prepareRadarAndGps(const porttest::PtyPair& line) {
     ASSERT_TRUE(writeRegistryDouble(MapViewKey, "map centre lat", Latitude));
     ASSERT_TRUE(writeRegistryDouble(MapViewKey, "map centre lon", Longitude));
     ASSERT_TRUE(writeRegistryDouble(MapViewKey, "map scale", 20000.0));
-    ComPortSettings settings;
-    settings.setPortNo(RadarPortNo);
-    settings.setCheckSumEvaluation(true);
-    ASSERT_TRUE(settings.writeToRegistry(comPortRegistryKey(RadarPortNo)));
-    ASSERT_TRUE(writeRegistryString(comPortRegistryKey(RadarPortNo), "device path", line.slaveName));
-    ASSERT_TRUE(writeRegistryString(ComPortsRegistryKey, "Open Comm Ports", std::to_string(RadarPortNo)));
-    ASSERT_TRUE(writeRegistryInt(PrimaryGpsKey, "com port no", RadarPortNo));
-    ASSERT_TRUE(writeRegistryInt(PrimaryGpsKey, "pos type", 3));
-    ASSERT_TRUE(writeRegistryInt(GyroKey, "com port no", RadarPortNo));
-    ASSERT_TRUE(writeRegistryInt(ArpaKey, "com port no", RadarPortNo));
+    ASSERT_TRUE(zelvo::test::writeInstrumentsOnSerialLine(RadarPortNo, line.slaveName, true));
     ASSERT_TRUE(writeRegistryBool(KernalSettingsKey, "Ignore Alarms", false));
     ASSERT_TRUE(writeRegistryBool(ProductRegistryKey, "ARPA Dialog open", false));
 }
@@ -269,9 +261,11 @@ void expectFramedDialogOfTheMainWindow(const XDisplay& display, const XWindow& w
 }
 
 // Closes the window as its close box does and checks that the title bar's
-// strip then shows something else (the chart). The window is taken where it
-// stands now: a window is placed anew once its frame is known, which on a
-// loaded desktop can come after it first stood still.
+// strip then shows something else (the chart) where no other window of the
+// program or the desktop lies over it (the alarm window may stand over part
+// of the target list's title bar). The window is taken where it stands now: a
+// window is placed anew once its frame is known, which on a loaded desktop can
+// come after it first stood still.
 void expectClosedThroughTheWindowManager(const XDisplay& display, const std::string& name) {
     SCOPED_TRACE(name);
     const std::optional<XWindow> shown = display.findWindow(name);
@@ -280,14 +274,29 @@ void expectClosedThroughTheWindowManager(const XDisplay& display, const std::str
     const XWindow outer = display.framed(window);
     const Screenshot before = display.screenshot();
     ASSERT_TRUE(display.close(window, StartLimit)) << describe(window) << " does not close";
-    const auto strip = [&](const Screenshot& shot) {
-        return shot.crop(window.x, outer.y, window.width, window.y - outer.y);
-    };
+    // The strip's pixels that no other window's frame covers; the main window,
+    // under everything, covers them all and is not counted.
+    const std::vector<XWindow> others = display.windows();
+    const std::optional<XWindow> main = frameOf(others);
+    std::vector<XWindow> over;
+    for (const XWindow& other : others)
+        if (other.id != window.id && (!main || other.id != main->id)) over.push_back(display.framed(other));
+    std::vector<std::pair<int, int>> open;
+    for (int y = std::max(outer.y, 0); y < window.y && y < before.height; ++y)
+        for (int x = std::max(window.x, 0); x < window.right() && x < before.width; ++x)
+            if (std::none_of(over.begin(), over.end(), [&](const XWindow& w) {
+                    return x >= w.x && x < w.right() && y >= w.y && y < w.bottom();
+                }))
+                open.emplace_back(x, y);
+    ASSERT_FALSE(open.empty()) << "other windows cover the whole title bar of " << describe(window);
     Screenshot after;
     const bool gone = waitUntil(
         [&] {
             after = display.screenshot();
-            return strip(after).differingPixels(strip(before)) > strip(before).pixels.size() / 2;
+            const auto changed = std::count_if(open.begin(), open.end(), [&](const std::pair<int, int>& p) {
+                return after.pixel(p.first, p.second) != before.pixel(p.first, p.second);
+            });
+            return static_cast<std::size_t>(changed) > open.size() / 2;
         },
         StartLimit);
     if (!gone) {
