@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -79,6 +80,38 @@ int spawn(std::vector<std::string> arguments, std::vector<std::string> environme
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("could not start " + arguments[0]);
     return pid;
+}
+
+// What the system says of a process that would not end: its state and where
+// in the kernel it waits.
+std::string processState(int pid) {
+    const auto text = [](const fs::path& path) {
+        std::ifstream in(path);
+        std::ostringstream all;
+        all << in.rdbuf();
+        return all.str();
+    };
+    const fs::path proc = fs::path("/proc") / std::to_string(pid);
+    return "stat: " + text(proc / "stat") + " wchan: " + text(proc / "wchan") + "\n" + text(proc / "stack");
+}
+
+// Ends a process the test started (with its group when it leads one): asked
+// first, killed when it has not ended a while later. A window manager or X
+// server that does not end when asked would otherwise hold the test until its
+// time runs out, with nothing said of where it stands.
+void endProcess(int pid, bool group, const char* name) {
+    ::kill(group ? -pid : pid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (::waitpid(pid, nullptr, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            std::fprintf(stderr, "%s (%d) did not end within 15 s of SIGTERM and is killed; %s\n", name, pid,
+                         processState(pid).c_str());
+            ::kill(group ? -pid : pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 int exitCodeOf(int status) {
@@ -309,19 +342,10 @@ std::optional<XWindow> XDisplay::openOtherProgram(const std::string& text, int x
 }
 
 XDisplay::~XDisplay() {
-    for (const int pid : m_otherPrograms) {
-        ::kill(pid, SIGTERM);
-        ::waitpid(pid, nullptr, 0);
-    }
+    for (const int pid : m_otherPrograms) endProcess(pid, false, "another program");
     m_topBar.reset();
-    if (m_windowManagerGroup > 0) {
-        ::kill(-m_windowManagerGroup, SIGTERM);
-        ::waitpid(m_windowManagerGroup, nullptr, 0);
-    }
-    if (m_pid > 0) {
-        ::kill(m_pid, SIGTERM);
-        ::waitpid(m_pid, nullptr, 0);
-    }
+    if (m_windowManagerGroup > 0) endProcess(m_windowManagerGroup, true, "the window manager");
+    if (m_pid > 0) endProcess(m_pid, false, "the X server");
 }
 
 std::string XDisplay::run(const std::vector<std::string>& arguments, int* exitCode) const {
