@@ -22,6 +22,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <string_view>
@@ -82,6 +83,32 @@ int spawn(std::vector<std::string> arguments, std::vector<std::string> environme
     return pid;
 }
 
+// Waits until the child has ended, for at most the limit; false when it has
+// not (it is then not reaped).
+bool waitForEnd(int pid, std::chrono::milliseconds limit, int& status) {
+    const int handle = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (handle >= 0) {
+        pollfd ended{handle, POLLIN, 0};
+        int ready = 0;
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        do {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            ready = ::poll(&ended, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+        } while (ready < 0 && errno == EINTR);
+        ::close(handle);
+        if (ready <= 0) return false;
+        return ::waitpid(pid, &status, 0) == pid;
+    }
+    // A kernel without process handles: looked at now and then.
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 // What the system says of a process that would not end: its state and where
 // in the kernel it waits.
 std::string processState(int pid) {
@@ -101,17 +128,12 @@ std::string processState(int pid) {
 // time runs out, with nothing said of where it stands.
 void endProcess(int pid, bool group, const char* name) {
     ::kill(group ? -pid : pid, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (::waitpid(pid, nullptr, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            std::fprintf(stderr, "%s (%d) did not end within 15 s of SIGTERM and is killed; %s\n", name, pid,
-                         processState(pid).c_str());
-            ::kill(group ? -pid : pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    int status = 0;
+    if (waitForEnd(pid, std::chrono::seconds(15), status)) return;
+    std::fprintf(stderr, "%s (%d) did not end within 15 s of SIGTERM and is killed; %s\n", name, pid,
+                 processState(pid).c_str());
+    ::kill(group ? -pid : pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
 }
 
 int exitCodeOf(int status) {
@@ -350,13 +372,16 @@ XDisplay::~XDisplay() {
 
 std::string XDisplay::run(const std::vector<std::string>& arguments, int* exitCode) const {
     const fs::path output = freshDir("xtool") / "output.txt";
+    const int pid = spawn(arguments, environmentWith({{"DISPLAY", m_name}}), output);
     // A tool that waits for something that never happens (a focus that is not
-    // given) is ended, so no test waits without end.
-    std::vector<std::string> bounded = {"timeout", "-s", "KILL", "15"};
-    bounded.insert(bounded.end(), arguments.begin(), arguments.end());
-    const int pid = spawn(bounded, environmentWith({{"DISPLAY", m_name}}), output);
+    // given) is killed, so no test waits without end. (The bound is kept here
+    // rather than by a timeout program in front of each tool: the tests start
+    // tools by the thousand, and a second program each doubled their cost.)
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    if (!waitForEnd(pid, std::chrono::seconds(15), status)) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
     if (exitCode) *exitCode = exitCodeOf(status);
     return readFile(output);
 }
