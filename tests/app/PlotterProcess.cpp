@@ -29,6 +29,7 @@
 #include <thread>
 #include <unistd.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 #include <zlib.h>
 
 extern char** environ;
@@ -158,6 +159,43 @@ struct XConnection {
     const xcb_screen_t* screen = nullptr;
 };
 
+// The reply to a request, waited for at most a few seconds: a server held by
+// another client (a window manager grabbing it) leaves the test waiting for a
+// bounded time only. Null when the request failed or no answer came.
+template <typename Cookie, typename Reply>
+std::unique_ptr<Reply, void (*)(void*)> boundedReply(xcb_connection_t* connection, Cookie cookie,
+                                                     Reply* (*)(xcb_connection_t*, Cookie, xcb_generic_error_t**)) {
+    std::unique_ptr<Reply, void (*)(void*)> none(nullptr, std::free);
+    xcb_flush(connection);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    for (;;) {
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (xcb_poll_for_reply(connection, cookie.sequence, &reply, &error)) {
+            std::free(error);
+            return std::unique_ptr<Reply, void (*)(void*)>(static_cast<Reply*>(reply), std::free);
+        }
+        if (xcb_connection_has_error(connection)) return none;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return none;
+        pollfd readable{xcb_get_file_descriptor(connection), POLLIN, 0};
+        ::poll(&readable, 1, static_cast<int>(left.count()));
+    }
+}
+
+// A property's bytes, whatever its type; empty when the window or the
+// property is not there.
+std::string propertyText(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property) {
+    if (property == XCB_ATOM_NONE) return {};
+    const auto reply = boundedReply(
+        connection, xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16),
+        xcb_get_property_reply);
+    if (!reply) return {};
+    const auto* bytes = static_cast<const char*>(xcb_get_property_value(reply.get()));
+    return std::string(bytes, bytes + xcb_get_property_value_length(reply.get()));
+}
+
 // The values of an xprop line "NAME(TYPE) = a, b, c": its text after "= ",
 // split at the commas; empty when the property is not there.
 std::vector<std::string> propertyValues(const std::string& line) {
@@ -182,17 +220,13 @@ std::vector<int> numbers(const std::vector<std::string>& values) {
 // Waits until the server has handled every request sent so far on the
 // connection; false when the connection broke.
 bool roundTrip(xcb_connection_t* connection) {
-    const std::unique_ptr<xcb_get_input_focus_reply_t, void (*)(void*)> reply(
-        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr), std::free);
-    return reply != nullptr;
+    return boundedReply(connection, xcb_get_input_focus(connection), xcb_get_input_focus_reply) != nullptr;
 }
 
 xcb_atom_t internAtom(xcb_connection_t* connection, std::string_view name) {
-    const std::unique_ptr<xcb_intern_atom_reply_t, void (*)(void*)> reply(
-        xcb_intern_atom_reply(connection,
-                              xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()),
-                              nullptr),
-        std::free);
+    const auto reply =
+        boundedReply(connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()),
+                     xcb_intern_atom_reply);
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
@@ -387,29 +421,72 @@ std::string XDisplay::run(const std::vector<std::string>& arguments, int* exitCo
 }
 
 std::vector<XWindow> XDisplay::windows() const {
+    // Read over a connection of the test's own: the tests ask for the windows
+    // many times a second, and a tool started for each window each time cost
+    // more than the program under test.
     std::vector<XWindow> result;
+    const XConnection x(m_name);
+    if (!x.ok()) return result;
+    xcb_connection_t* connection = x.connection.get();
+    const xcb_window_t root = x.screen->root;
+    const xcb_atom_t netName = internAtom(connection, "_NET_WM_NAME");
+    const xcb_atom_t state = internAtom(connection, "_NET_WM_STATE");
+    const xcb_atom_t hidden = internAtom(connection, "_NET_WM_STATE_HIDDEN");
     // A window manager puts each top-level window into a frame of its own (which
-    // has no class): the program's windows are then further down.
-    std::istringstream ids(
-        run({"xdotool", "search", "--onlyvisible", "--maxdepth", std::to_string(m_clientDepth), "--class", "."}));
-    for (std::string id; std::getline(ids, id);) {
-        // A window that goes during the search (the start-up splash) makes the
-        // tool print an X error among the ids. Its lines are not windows, and
-        // xwininfo given one waits for a click until it is killed.
-        if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos) continue;
+    // has no class): the program's windows are then further down. As the X
+    // tools search: a level's windows in stacking order, then the levels below
+    // each of them.
+    std::vector<xcb_window_t> found;
+    const std::function<void(xcb_window_t, int)> search = [&](xcb_window_t parent, int depth) {
+        const auto tree = boundedReply(connection, xcb_query_tree(connection, parent), xcb_query_tree_reply);
+        if (!tree) return;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        const int count = xcb_query_tree_children_length(tree.get());
+        for (int i = 0; i < count; ++i) {
+            const auto attributes = boundedReply(connection, xcb_get_window_attributes(connection, children[i]),
+                                                 xcb_get_window_attributes_reply);
+            if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+            const std::string windowClass = propertyText(connection, children[i], XCB_ATOM_WM_CLASS);
+            // The class is the second of the two names the property holds.
+            const auto instanceEnd = windowClass.find('\0');
+            if (instanceEnd == std::string::npos || instanceEnd + 1 >= windowClass.size() ||
+                windowClass[instanceEnd + 1] == '\0')
+                continue;
+            found.push_back(children[i]);
+        }
+        if (depth + 1 <= m_clientDepth)
+            for (int i = 0; i < count; ++i) search(children[i], depth + 1);
+    };
+    search(root, 1);
+    for (const xcb_window_t id : found) {
         XWindow window;
-        window.id = id;
-        // A window that goes while it is asked about answers with an X error
-        // text instead of its name: it is no longer there, so it is left out.
-        int nameCode = 0;
-        window.name = run({"xdotool", "getwindowname", id}, &nameCode);
-        while (!window.name.empty() && window.name.back() == '\n') window.name.pop_back();
-        if (nameCode != 0 || !readGeometry(id, window) || window.name.find("X Error") != std::string::npos) continue;
+        window.id = std::to_string(id);
+        // A window that goes while it is asked about is no longer there: it is left out.
+        const auto geometry = boundedReply(connection, xcb_get_geometry(connection, id), xcb_get_geometry_reply);
+        if (!geometry) continue;
+        const auto place = boundedReply(
+            connection,
+            xcb_translate_coordinates(connection, id, root, static_cast<std::int16_t>(-geometry->border_width),
+                                      static_cast<std::int16_t>(-geometry->border_width)),
+            xcb_translate_coordinates_reply);
+        if (!place) continue;
+        window.x = place->dst_x;
+        window.y = place->dst_y;
+        window.width = geometry->width;
+        window.height = geometry->height;
+        window.name = propertyText(connection, id, netName);
+        if (window.name.empty()) window.name = propertyText(connection, id, XCB_ATOM_WM_NAME);
         // The manager's own helper windows (mutter's, xfwm4's) wait off the screen.
         if (window.right() <= 0 || window.bottom() <= 0) continue;
         if (m_hiddenStayMapped) {
-            const std::vector<std::string> state = atoms(window, "_NET_WM_STATE");
-            if (std::find(state.begin(), state.end(), "_NET_WM_STATE_HIDDEN") != state.end()) continue;
+            const std::string states = propertyText(connection, id, state);
+            bool isHidden = false;
+            for (std::size_t at = 0; at + sizeof(xcb_atom_t) <= states.size(); at += sizeof(xcb_atom_t)) {
+                xcb_atom_t atom = 0;
+                std::memcpy(&atom, states.data() + at, sizeof atom);
+                isHidden = isHidden || atom == hidden;
+            }
+            if (isHidden) continue;
         }
         result.push_back(window);
     }
@@ -621,12 +698,9 @@ Screenshot XDisplay::screenshot() const {
                 blueMask = v.data->blue_mask;
             }
     const int width = screen->width_in_pixels, height = screen->height_in_pixels;
-    const std::unique_ptr<xcb_get_image_reply_t, void (*)(void*)> reply(
-        xcb_get_image_reply(connection,
-                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, width,
-                                          height, ~0u),
-                            nullptr),
-        std::free);
+    const auto reply = boundedReply(
+        connection, xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, width, height, ~0u),
+        xcb_get_image_reply);
     if (!reply || (bitsPerPixel != 24 && bitsPerPixel != 32) || scanlinePad <= 0)
         throw std::runtime_error("cannot read the screen of " + m_name);
     const std::uint8_t* data = xcb_get_image_data(reply.get());
