@@ -219,15 +219,27 @@ TEST(PlotterScreenTest, AFirstStartPaintsEveryWindowAndLeavesTheMenuBarFree) {
     ASSERT_TRUE(frame) << names(windows) << plotter.output();
     for (const std::string& name : FirstRunWindows) ASSERT_TRUE(named(windows, name)) << name << ": " << names(windows);
     const std::optional<std::vector<XWindow>> settled = firstStartLayout(display, *frame);
-    const Screenshot screen = display.screenshot();
-    keepScreenshot(screen, "first-start");
     ASSERT_TRUE(settled) << "the toolbox never went to the top right corner: " << names(display.windows());
+    const auto judged = [&](const XWindow& window) {
+        return isFrame(window) ||
+               std::find(FirstRunWindows.begin(), FirstRunWindows.end(), window.name) != FirstRunWindows.end();
+    };
+    // A window is painted a moment after it is placed: the screen is judged
+    // once all of them show painted, or as it is at the limit.
+    Screenshot screen;
+    waitUntil(
+        [&] {
+            screen = display.screenshot();
+            return std::all_of(settled->begin(), settled->end(), [&](const XWindow& window) {
+                return !judged(window) || screen.crop(window).colourCount() >= PaintedColours;
+            });
+        },
+        StartLimit);
+    keepScreenshot(screen, "first-start");
 
     const XWindow* toolbox = nullptr;
     for (const XWindow& window : *settled) {
-        if (!isFrame(window) && std::find(FirstRunWindows.begin(), FirstRunWindows.end(), window.name) ==
-                                    FirstRunWindows.end())
-            continue;
+        if (!judged(window)) continue;
         SCOPED_TRACE(window.name);
         EXPECT_GE(screen.crop(window).colourCount(), PaintedColours);
         if (isFrame(window)) continue;
