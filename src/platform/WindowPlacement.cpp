@@ -495,6 +495,18 @@ struct CoverEdge {
     double run = 0.0, bend = 0.0;
 };
 
+// An aslant piece of a band's edge over whole rows of pixels: in each it runs
+// from x = base + run * row at the row's top to that plus run at its bottom.
+// Most of a turned route's edges are these, crossing hundreds of rows each, so
+// a row takes from them only what it needs.
+struct SlantEdge {
+    double base, run;
+    // The least and most x of a row's piece less that at the row's top.
+    double lowOff, highOff;
+    double sign, bend;
+    int firstRow, endRow;
+};
+
 } // namespace
 
 // The search's memory that grows with the route: what it keeps of the rows of
@@ -503,6 +515,10 @@ struct PlaceSearch::Memory {
     std::vector<double> pending;
     std::vector<CoverPlace> places;
     std::vector<CoverEdge> edges;
+    std::vector<SlantEdge> slants;
+    // Those crossing the row, by the most columns they have between their
+    // ends in a row (the last: any number).
+    std::array<std::vector<SlantEdge>, 8> activeSlants;
 };
 
 namespace {
@@ -591,6 +607,8 @@ public:
 
         std::vector<CoverEdge>& edges = memory.edges;
         edges.clear();
+        std::vector<SlantEdge>& slants = memory.slants;
+        slants.clear();
         // The columns an edge's piece of a row between `low` and `high` acts on.
         struct Columns {
             int leftEnd, firstRight;
@@ -644,7 +662,7 @@ public:
                 const bool leftOff = std::max(a.x(), b.x()) <= firstColumn && middle < firstColumn;
                 const bool rightOff = std::min(a.x(), b.x()) >= lastColumn && middle > lastColumn;
                 const double firstWhole = std::ceil(y0), endWhole = std::floor(y1);
-                if (!(leftOff || rightOff) || !(firstWhole < endWhole)) {
+                if (!(firstWhole < endWhole)) {
                     add(a, b);
                     continue;
                 }
@@ -653,7 +671,10 @@ public:
                 const int from = static_cast<int>(std::clamp(firstWhole - top, 0.0, double(rows)));
                 const int to = static_cast<int>(std::clamp(endWhole - top, 0.0, double(rows)));
                 if (from >= to) continue;
-                if (leftOff) {
+                if (!(leftOff || rightOff)) {
+                    slants.push_back({upper.x() + run * (top - upper.y()), run, std::min(run, 0.0), std::max(run, 0.0),
+                                      sign, sign / (2.0 * std::abs(run)), from, to});
+                } else if (leftOff) {
                     const double a0 = sign * (upper.x() + run * (top + 0.5 - upper.y())), b0 = sign * run;
                     leftA[static_cast<std::size_t>(from)] += a0;
                     leftA[static_cast<std::size_t>(to)] -= a0;
@@ -708,17 +729,36 @@ public:
             }
         }
         std::sort(edges.begin(), edges.end(), [](const CoverEdge& a, const CoverEdge& b) { return a.firstRow < b.firstRow; });
+        std::sort(slants.begin(), slants.end(),
+                  [](const SlantEdge& a, const SlantEdge& b) { return a.firstRow < b.firstRow; });
         std::sort(rates.begin(), rates.end(), [](const Rate& a, const Rate& b) { return a.row < b.row; });
 
         // What the edges add over the rows so far: a slope for the columns
-        // left of an edge, a constant for those right of it, single values in
-        // between. A kept row of the table is made from them.
-        std::vector<double> slopeAt(columns, 0.0), constantAt(columns, 0.0), between(columns, 0.0);
-        std::vector<double> sloped(columns, 0.0), slopeFixed(columns, 0.0), slopePerRow(columns, 0.0), constantFixed(columns, 0.0),
-            constantPerRow(columns, 0.0);
+        // at and left of a column, a constant for those at and right of it,
+        // single values in between. A kept row of the table is made from
+        // them. (Padded to whole blocks of the pass that makes a row.)
+        constexpr int Blocks = 4;
+        const int blockLength = (columns + Blocks - 1) / Blocks, padded = blockLength * Blocks;
+        std::vector<double> slopeAt(padded, 0.0), constantAt(padded, 0.0);
+        // (Past the padding: a row may add nothing to as many columns after
+        // the last as an edge has columns between its ends at most.)
+        std::vector<double> between(static_cast<std::size_t>(padded) + memory.activeSlants.size(), 0.0);
+        corners.resize(static_cast<std::size_t>(padded), 0.0);
+        // The rates, added to those two at each kept row for the rows since
+        // the last: only a few columns have any (vertical edges).
+        std::vector<double> slopePerRow(columns, 0.0), constantPerRow(columns, 0.0);
+        std::vector<char> hasRate(columns, 0);
+        std::vector<int> rateColumns;
+        const auto noteRate = [&](int column) {
+            if (column < 0 || column >= columns || hasRate[column]) return;
+            hasRate[column] = 1;
+            rateColumns.push_back(column);
+        };
+        double rowsApplied = 0.0;
         std::size_t nextRate = 0;
         std::vector<const CoverEdge*> active;
-        std::size_t next = 0;
+        for (std::vector<SlantEdge>& slanted : memory.activeSlants) slanted.clear();
+        std::size_t next = 0, nextSlant = 0;
         double leftRunA = 0.0, leftRunB = 0.0, rightRun = 0.0;
         for (int j = 0; j < lastKept; ++j) {
             leftRunA += leftA[static_cast<std::size_t>(j)];
@@ -750,37 +790,97 @@ public:
                     between[i] += dy * X - bend * past * past;
                 }
             }
+            // The same for the aslant edges over whole rows, with nothing to
+            // cut at the row's top and bottom.
+            // A piece with `run` across has fewer than |run| + 1 columns
+            // between its ends; a row passes those of each edge as if they
+            // were that many, adding nothing past the last, so the loop does
+            // not guess how many each has.
+            for (; nextSlant < slants.size() && slants[nextSlant].firstRow <= j; ++nextSlant) {
+                const double most = std::floor(std::abs(slants[nextSlant].run)) + 1.0;
+                const std::size_t bin = static_cast<std::size_t>(std::min(most, double(memory.activeSlants.size())));
+                memory.activeSlants[bin - 1].push_back(slants[nextSlant]);
+            }
+            const double row = j;
+            for (std::size_t bin = 0; bin < memory.activeSlants.size(); ++bin) {
+                std::vector<SlantEdge>& slanted = memory.activeSlants[bin];
+                const bool anyNumber = bin + 1 == memory.activeSlants.size();
+                const int most = static_cast<int>(bin) + 1;
+                for (std::size_t k = 0; k < slanted.size();) {
+                    const SlantEdge& edge = slanted[k];
+                    if (edge.endRow <= j) {
+                        slanted[k] = slanted.back();
+                        slanted.pop_back();
+                        continue;
+                    }
+                    ++k;
+                    const double x0 = edge.base + edge.run * row;
+                    const double low = x0 + edge.lowOff, high = x0 + edge.highOff;
+                    const auto [leftEnd, firstRight] = columnsOf(low, high);
+                    if (firstRight < columns) constantAt[firstRight] += edge.sign * (x0 + edge.run / 2.0);
+                    if (leftEnd >= 0) slopeAt[leftEnd] += edge.sign;
+                    const int first = std::max(leftEnd + 1, 0);
+                    if (anyNumber) {
+                        for (int i = first; i < firstRight; ++i) {
+                            const double X = left + i, past = X - low;
+                            between[i] += edge.sign * X - edge.bend * past * past;
+                        }
+                        continue;
+                    }
+                    for (int n = 0; n < most; ++n) {
+                        const int i = first + n;
+                        const double X = left + i, past = X - low;
+                        // (Multiplied, not chosen: a choice would be a guess again.)
+                        const double inside = std::clamp(static_cast<double>(firstRight - i), 0.0, 1.0);
+                        between[i] += inside * (edge.sign * X - edge.bend * past * past);
+                    }
+                }
+            }
             if (upperOf[static_cast<std::size_t>(j) + 1] < 0 && lowerOf[static_cast<std::size_t>(j) + 1] < 0) continue;
-            // The rates so far: what they added over the rows up to this one
-            // is fixed + rows * perRow.
+            // The rates so far: what a rate from row r adds up to this one is
+            // rate * (rows so far - r), put in as rate * (rows applied - r)
+            // when it starts and rate * the rows since at each kept row.
             const double rowsSoFar = j + 1.0;
             for (; nextRate < rates.size() && rates[nextRate].row <= j + 1; ++nextRate) {
                 const Rate& rate = rates[nextRate];
+                const double before = rowsApplied - rate.row;
                 if (rate.at.leftEnd >= 0) {
+                    noteRate(rate.at.leftEnd);
                     slopePerRow[rate.at.leftEnd] += rate.slope;
-                    slopeFixed[rate.at.leftEnd] -= rate.slope * rate.row;
+                    slopeAt[rate.at.leftEnd] += rate.slope * before;
                 }
                 if (rate.at.firstRight < columns) {
+                    noteRate(rate.at.firstRight);
                     constantPerRow[rate.at.firstRight] += rate.constant;
-                    constantFixed[rate.at.firstRight] -= rate.constant * rate.row;
+                    constantAt[rate.at.firstRight] += rate.constant * before;
                 }
             }
-            // The slope of a column is that of all columns less that of those
-            // left of it: one pass from the left, with two running sums that
-            // do not wait for each other.
-            for (int i = 0; i < columns; ++i) sloped[i] = slopeAt[i] + slopeFixed[i] + rowsSoFar * slopePerRow[i];
-            std::array<double, 4> parts{};
-            int i = 0;
-            for (; i + 4 <= columns; i += 4)
-                for (int k = 0; k < 4; ++k) parts[k] += sloped[i + k];
-            for (; i < columns; ++i) parts[0] += sloped[i];
-            double slope = (parts[0] + parts[1]) + (parts[2] + parts[3]);
-            double constant = 0.0;
-            for (i = 0; i < columns; ++i) {
-                constant += constantAt[i] + constantFixed[i] + rowsSoFar * constantPerRow[i];
-                corners[static_cast<std::size_t>(i)] = slope * (left + i) + (constant + between[i]);
-                slope -= sloped[i];
+            const double since = rowsSoFar - rowsApplied;
+            for (const int column : rateColumns) {
+                slopeAt[column] += since * slopePerRow[column];
+                constantAt[column] += since * constantPerRow[column];
             }
+            rowsApplied = rowsSoFar;
+            // The slope of a column is that of all columns less that of those
+            // left of it, its constant that of the columns up to it: running
+            // sums, made in blocks side by side that do not wait for each
+            // other, each from the sums of the blocks before it.
+            std::array<double, Blocks> slopeOfBlock{}, constantOfBlock{};
+            for (int t = 0; t < blockLength; ++t)
+                for (int b = 0; b < Blocks; ++b) {
+                    slopeOfBlock[b] += slopeAt[b * blockLength + t];
+                    constantOfBlock[b] += constantAt[b * blockLength + t];
+                }
+            std::array<double, Blocks> slope{}, constant{};
+            for (int b = Blocks - 1; b >= 0; --b) slope[b] = slopeOfBlock[b] + (b + 1 < Blocks ? slope[b + 1] : 0.0);
+            for (int b = 1; b < Blocks; ++b) constant[b] = constant[b - 1] + constantOfBlock[b - 1];
+            for (int t = 0; t < blockLength; ++t)
+                for (int b = 0; b < Blocks; ++b) {
+                    const int i = b * blockLength + t;
+                    constant[b] += constantAt[i];
+                    corners[static_cast<std::size_t>(i)] = slope[b] * (left + i) + (constant[b] + between[i]);
+                    slope[b] -= slopeAt[i];
+                }
             keep(j + 1);
         }
         const double loses = losingSum();
