@@ -21,6 +21,7 @@
 #include <optional>
 #include <span>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 namespace zelvo::platform {
@@ -737,8 +738,7 @@ public:
         // at and left of a column, a constant for those at and right of it,
         // single values in between. A kept row of the table is made from
         // them. (Padded to whole blocks of the pass that makes a row.)
-        constexpr int Blocks = 4;
-        const int blockLength = (columns + Blocks - 1) / Blocks, padded = blockLength * Blocks;
+        const int blockLength = (columns + 3) / 4, padded = blockLength * 4;
         std::vector<double> slopeAt(padded, 0.0), constantAt(padded, 0.0);
         // (Past the padding: a row may add nothing to as many columns after
         // the last as an edge has columns between its ends at most.)
@@ -802,12 +802,12 @@ public:
                 memory.activeSlants[bin - 1].push_back(slants[nextSlant]);
             }
             const double row = j;
-            for (std::size_t bin = 0; bin < memory.activeSlants.size(); ++bin) {
-                std::vector<SlantEdge>& slanted = memory.activeSlants[bin];
-                const bool anyNumber = bin + 1 == memory.activeSlants.size();
-                const int most = static_cast<int>(bin) + 1;
+            // Most: the columns to pass between an edge's ends, 0 for as many
+            // as it has.
+            const auto sweep = [&]<int Most>(std::vector<SlantEdge>& slanted, std::integral_constant<int, Most>) {
                 for (std::size_t k = 0; k < slanted.size();) {
-                    const SlantEdge& edge = slanted[k];
+                    // A copy: the writes to the sums below cannot then change it.
+                    const SlantEdge edge = slanted[k];
                     if (edge.endRow <= j) {
                         slanted[k] = slanted.back();
                         slanted.pop_back();
@@ -820,22 +820,28 @@ public:
                     if (firstRight < columns) constantAt[firstRight] += edge.sign * (x0 + edge.run / 2.0);
                     if (leftEnd >= 0) slopeAt[leftEnd] += edge.sign;
                     const int first = std::max(leftEnd + 1, 0);
-                    if (anyNumber) {
+                    if constexpr (Most == 0) {
                         for (int i = first; i < firstRight; ++i) {
                             const double X = left + i, past = X - low;
                             between[i] += edge.sign * X - edge.bend * past * past;
                         }
-                        continue;
-                    }
-                    for (int n = 0; n < most; ++n) {
-                        const int i = first + n;
-                        const double X = left + i, past = X - low;
-                        // (Multiplied, not chosen: a choice would be a guess again.)
-                        const double inside = std::clamp(static_cast<double>(firstRight - i), 0.0, 1.0);
-                        between[i] += inside * (edge.sign * X - edge.bend * past * past);
+                    } else {
+                        for (int n = 0; n < Most; ++n) {
+                            const int i = first + n;
+                            const double X = left + i, past = X - low;
+                            // (Multiplied, not chosen: a choice would be a guess again.)
+                            const double inside = std::clamp(static_cast<double>(firstRight - i), 0.0, 1.0);
+                            between[i] += inside * (edge.sign * X - edge.bend * past * past);
+                        }
                     }
                 }
-            }
+            };
+            std::array<std::vector<SlantEdge>, 8>& bins = memory.activeSlants;
+            sweep(bins[0], std::integral_constant<int, 1>());
+            sweep(bins[1], std::integral_constant<int, 2>());
+            sweep(bins[2], std::integral_constant<int, 3>());
+            sweep(bins[3], std::integral_constant<int, 4>());
+            for (std::size_t bin = 4; bin < bins.size(); ++bin) sweep(bins[bin], std::integral_constant<int, 0>());
             if (upperOf[static_cast<std::size_t>(j) + 1] < 0 && lowerOf[static_cast<std::size_t>(j) + 1] < 0) continue;
             // The rates so far: what a rate from row r adds up to this one is
             // rate * (rows so far - r), put in as rate * (rows applied - r)
@@ -863,24 +869,50 @@ public:
             rowsApplied = rowsSoFar;
             // The slope of a column is that of all columns less that of those
             // left of it, its constant that of the columns up to it: running
-            // sums, made in blocks side by side that do not wait for each
-            // other, each from the sums of the blocks before it.
-            std::array<double, Blocks> slopeOfBlock{}, constantOfBlock{};
-            for (int t = 0; t < blockLength; ++t)
-                for (int b = 0; b < Blocks; ++b) {
-                    slopeOfBlock[b] += slopeAt[b * blockLength + t];
-                    constantOfBlock[b] += constantAt[b * blockLength + t];
-                }
-            std::array<double, Blocks> slope{}, constant{};
-            for (int b = Blocks - 1; b >= 0; --b) slope[b] = slopeOfBlock[b] + (b + 1 < Blocks ? slope[b + 1] : 0.0);
-            for (int b = 1; b < Blocks; ++b) constant[b] = constant[b - 1] + constantOfBlock[b - 1];
-            for (int t = 0; t < blockLength; ++t)
-                for (int b = 0; b < Blocks; ++b) {
-                    const int i = b * blockLength + t;
-                    constant[b] += constantAt[i];
-                    corners[static_cast<std::size_t>(i)] = slope[b] * (left + i) + (constant[b] + between[i]);
-                    slope[b] -= slopeAt[i];
-                }
+            // sums, made in four blocks side by side that do not wait for each
+            // other, each from the sums of the blocks after or before it.
+            const double* slopes = slopeAt.data();
+            const double* constants = constantAt.data();
+            const double* inBetween = between.data();
+            double* made = corners.data();
+            const int L = blockLength;
+            double slope0 = 0.0, slope1 = 0.0, slope2 = 0.0, slope3 = 0.0;
+            double constant0 = 0.0, constant1 = 0.0, constant2 = 0.0, constant3 = 0.0;
+            for (int t = 0; t < L; ++t) {
+                slope0 += slopes[t];
+                slope1 += slopes[L + t];
+                slope2 += slopes[2 * L + t];
+                slope3 += slopes[3 * L + t];
+                constant0 += constants[t];
+                constant1 += constants[L + t];
+                constant2 += constants[2 * L + t];
+            }
+            slope2 += slope3;
+            slope1 += slope2;
+            slope0 += slope1;
+            constant3 = constant0 + constant1 + constant2;
+            constant2 = constant0 + constant1;
+            constant1 = constant0;
+            constant0 = 0.0;
+            double at0 = left, at1 = left + L, at2 = left + 2.0 * L, at3 = left + 3.0 * L;
+            for (int t = 0; t < L; ++t) {
+                constant0 += constants[t];
+                constant1 += constants[L + t];
+                constant2 += constants[2 * L + t];
+                constant3 += constants[3 * L + t];
+                made[t] = slope0 * at0 + (constant0 + inBetween[t]);
+                made[L + t] = slope1 * at1 + (constant1 + inBetween[L + t]);
+                made[2 * L + t] = slope2 * at2 + (constant2 + inBetween[2 * L + t]);
+                made[3 * L + t] = slope3 * at3 + (constant3 + inBetween[3 * L + t]);
+                slope0 -= slopes[t];
+                slope1 -= slopes[L + t];
+                slope2 -= slopes[2 * L + t];
+                slope3 -= slopes[3 * L + t];
+                at0 += 1.0;
+                at1 += 1.0;
+                at2 += 1.0;
+                at3 += 1.0;
+            }
             keep(j + 1);
         }
         const double loses = losingSum();
