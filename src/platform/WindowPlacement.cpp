@@ -1072,6 +1072,61 @@ QRect PlaceSearch::clearPlace(const QSize& size, const QRect& area, const KeepCl
     // clearance: the same band mostly shows the next place losing too.
     std::size_t lastCovering = 0, lastNearest = 0;
     std::vector<std::size_t> rowBands;
+    // How far the place's centre lies from the nearest band (from the area's
+    // centre when there is none); none when `againstTheBest` and it lies
+    // nearer than the best's: it then loses.
+    const auto clearanceOf = [&](const QRect& place, const QPointF& centre, bool againstTheBest) -> std::optional<double> {
+        double clearance = keepClear.empty() ? std::sqrt(centreDistanceSq(place, QRectF(area).center()))
+                                             : std::numeric_limits<double>::infinity();
+        bool nearer = false;
+        std::size_t nearest = lastNearest;
+        // The band that was nearest last time first, then those of the row
+        // round the centre (a place often has its centre on a band), then
+        // all; the minimum does not depend on the order.
+        bool settled = false;
+        const auto measure = [&](std::size_t i) {
+            // Squares settle most bands: one plainly farther than the
+            // nearest so far is not measured to the last bit.
+            const auto [beyond, aside] = offsetsFrom(bands[i], centre);
+            const double reach = clearance * (1.0 + 1e-9) + DistanceSlack;
+            if (beyond * beyond + aside * aside > reach * reach) return;
+            // (Inside, as the centres of most places on a long route are.)
+            const double distance = beyond == 0.0 && aside == 0.0 ? 0.0 : std::hypot(beyond, aside);
+            if (distance < clearance) {
+                clearance = distance;
+                nearest = i;
+            }
+            if (againstTheBest && clearance < bestScore.clearance) nearer = true;
+            // No band can come nearer than inside.
+            settled = nearer || clearance <= 0.0;
+        };
+        if (!keepClear.empty()) measure(lastNearest);
+        // From the last nearest on: the legs next to it on the route lie
+        // next to it on the chart, and the centre, a pixel on, mostly in
+        // one of them.
+        const std::size_t from = static_cast<std::size_t>(
+            std::lower_bound(rowBands.begin(), rowBands.end(), lastNearest) - rowBands.begin());
+        for (std::size_t n = 0; n < rowBands.size() && !settled; ++n) {
+            const std::size_t k = from + n < rowBands.size() ? from + n : from + n - rowBands.size();
+            const BandShape& band = bands[rowBands[k]];
+            if (band.minX <= centre.x() && centre.x() <= band.maxX && band.minY <= centre.y() &&
+                centre.y() <= band.maxY)
+                measure(rowBands[k]);
+        }
+        // A band lies no nearer than the rectangle round it: one farther
+        // than the nearest so far is passed by without measuring.
+        for (std::size_t i = 0; i < bands.size() && !settled; ++i) {
+            const BandShape& band = bands[i];
+            const double outX = std::max({0.0, band.minX - centre.x(), centre.x() - band.maxX});
+            const double outY = std::max({0.0, band.minY - centre.y(), centre.y() - band.maxY});
+            const double bound = clearance + DistanceSlack;
+            if (outX > bound || outY > bound || outX * outX + outY * outY > bound * bound) continue;
+            measure(i);
+        }
+        lastNearest = nearest;
+        if (nearer) return std::nullopt;
+        return clearance;
+    };
     for (const Candidate& row : rows) {
         const int y = row.value;
         std::span<const CoverTable::Place> tries(allColumns);
@@ -1106,6 +1161,21 @@ QRect PlaceSearch::clearPlace(const QSize& size, const QRect& area, const KeepCl
                 if (approximate - CoverTable::Slack >= losing) continue;
                 const double whole = std::round(approximate);
                 if (std::abs(approximate - whole) < 0.5 - CoverTable::Slack) knownOnBands = std::llround(whole);
+                // Its area rounds to the best's at the least: when it would
+                // lose even so, on the windows, the clearance or its order,
+                // clipping the bands to it cannot change that. (Many places
+                // beside a long route cover as much as the best to a pixel.)
+                if (!knownOnBands && best && std::llround(approximate - CoverTable::Slack) >= bestScore.onBands) {
+                    long long onWindows = 0;
+                    for (const QRect& other : others) onWindows += overlapArea(place, other);
+                    if (onWindows > bestScore.onWindows) continue;
+                    if (onWindows == bestScore.onWindows) {
+                        const std::optional<double> clearance = clearanceOf(place, centre, true);
+                        if (!clearance) continue;
+                        const PlaceScore tie{bestScore.onBands, onWindows, *clearance, {row.rank, columns[column].rank}};
+                        if (!isBetter(tie, bestScore)) continue;
+                    }
+                }
             }
             const bool bestIsClear = best && bestScore.onBands == 0 && bestScore.onWindows == 0;
             if (bestIsClear && !bands.empty()) {
@@ -1166,55 +1236,9 @@ QRect PlaceSearch::clearPlace(const QSize& size, const QRect& area, const KeepCl
                 continue;
             const bool onlyClearanceDecides =
                 best && roundedBands == bestScore.onBands && onWindows == bestScore.onWindows;
-            double clearance = keepClear.empty() ? std::sqrt(centreDistanceSq(place, QRectF(area).center()))
-                                                 : std::numeric_limits<double>::infinity();
-            bool nearer = false;
-            std::size_t nearest = lastNearest;
-            // The band that was nearest last time first, then those of the row
-            // round the centre (a place often has its centre on a band), then
-            // all; the minimum does not depend on the order.
-            bool settled = false;
-            const auto measure = [&](std::size_t i) {
-                // Squares settle most bands: one plainly farther than the
-                // nearest so far is not measured to the last bit.
-                const auto [beyond, aside] = offsetsFrom(bands[i], centre);
-                const double reach = clearance * (1.0 + 1e-9) + DistanceSlack;
-                if (beyond * beyond + aside * aside > reach * reach) return;
-                const double distance = std::hypot(beyond, aside);
-                if (distance < clearance) {
-                    clearance = distance;
-                    nearest = i;
-                }
-                if (onlyClearanceDecides && clearance < bestScore.clearance) nearer = true;
-                // No band can come nearer than inside.
-                settled = nearer || clearance <= 0.0;
-            };
-            if (!keepClear.empty()) measure(lastNearest);
-            // From the last nearest on: the legs next to it on the route lie
-            // next to it on the chart, and the centre, a pixel on, mostly in
-            // one of them.
-            const std::size_t from = static_cast<std::size_t>(
-                std::lower_bound(rowBands.begin(), rowBands.end(), lastNearest) - rowBands.begin());
-            for (std::size_t n = 0; n < rowBands.size() && !settled; ++n) {
-                const std::size_t k = from + n < rowBands.size() ? from + n : from + n - rowBands.size();
-                const BandShape& band = bands[rowBands[k]];
-                if (band.minX <= centre.x() && centre.x() <= band.maxX && band.minY <= centre.y() &&
-                    centre.y() <= band.maxY)
-                    measure(rowBands[k]);
-            }
-            // A band lies no nearer than the rectangle round it: one farther
-            // than the nearest so far is passed by without measuring.
-            for (std::size_t i = 0; i < bands.size() && !settled; ++i) {
-                const BandShape& band = bands[i];
-                const double outX = std::max({0.0, band.minX - centre.x(), centre.x() - band.maxX});
-                const double outY = std::max({0.0, band.minY - centre.y(), centre.y() - band.maxY});
-                const double bound = clearance + DistanceSlack;
-                if (outX > bound || outY > bound || outX * outX + outY * outY > bound * bound) continue;
-                measure(i);
-            }
-            lastNearest = nearest;
-            if (nearer) continue;
-            const PlaceScore score{roundedBands, onWindows, clearance, {row.rank, columns[column].rank}};
+            const std::optional<double> clearance = clearanceOf(place, centre, onlyClearanceDecides);
+            if (!clearance) continue;
+            const PlaceScore score{roundedBands, onWindows, *clearance, {row.rank, columns[column].rank}};
             if (!best || isBetter(score, bestScore)) {
                 best = place;
                 bestScore = score;
