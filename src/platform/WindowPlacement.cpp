@@ -793,13 +793,18 @@ public:
             // The same for the aslant edges over whole rows, with nothing to
             // cut at the row's top and bottom.
             // A piece with `run` across has fewer than |run| + 1 columns
-            // between its ends; a row passes those of each edge as if they
-            // were that many, adding nothing past the last, so the loop does
-            // not guess how many each has.
+            // between its ends, at most |run| rounded up; a row passes that
+            // many of each edge, adding nothing past the last, so the loop
+            // does not guess how many each has. Where |run| is near a whole
+            // number nearly every row has the same count: there the loop
+            // goes as far as the edge's own (the last group).
             for (; nextSlant < slants.size() && slants[nextSlant].firstRow <= j; ++nextSlant) {
-                const double most = std::floor(std::abs(slants[nextSlant].run)) + 1.0;
-                const std::size_t bin = static_cast<std::size_t>(std::min(most, double(memory.activeSlants.size())));
-                memory.activeSlants[bin - 1].push_back(slants[nextSlant]);
+                const double run = std::abs(slants[nextSlant].run), most = std::ceil(run);
+                const std::size_t last = memory.activeSlants.size() - 1;
+                const std::size_t bin = most - run < 0.1 || most - run > 0.9
+                                            ? last
+                                            : std::min(static_cast<std::size_t>(most) - 1, last);
+                memory.activeSlants[bin].push_back(slants[nextSlant]);
             }
             const double row = j;
             // Most: the columns to pass between an edge's ends, 0 for as many
