@@ -1076,7 +1076,21 @@ QRect PlaceSearch::clearPlace(const QSize& size, const QRect& area, const KeepCl
     // The bands that last showed a place losing, on its area and on its
     // clearance: the same band mostly shows the next place losing too.
     std::size_t lastCovering = 0, lastNearest = 0;
+    // The bands near the row of places being tried, made when first asked
+    // for: beside a long route most rows are settled without them.
     std::vector<std::size_t> rowBands;
+    const std::vector<std::size_t> noBands;
+    int rowBandsOf = 0;
+    bool rowBandsMade = false;
+    const auto bandsOfRow = [&]() -> const std::vector<std::size_t>& {
+        if (rowBandsMade) return rowBands;
+        rowBands.clear();
+        const int y = rowBandsOf;
+        for (std::size_t i = 0; i < bands.size(); ++i)
+            if (bands[i].maxY >= y - FarApart && bands[i].minY <= y + height + FarApart) rowBands.push_back(i);
+        rowBandsMade = true;
+        return rowBands;
+    };
     // How far the place's centre lies from the nearest band (from the area's
     // centre when there is none); none when `againstTheBest` and it lies
     // nearer than the best's: it then loses.
@@ -1106,17 +1120,27 @@ QRect PlaceSearch::clearPlace(const QSize& size, const QRect& area, const KeepCl
             settled = nearer || clearance <= 0.0;
         };
         if (!keepClear.empty()) measure(lastNearest);
+        // Then its neighbours on the route, which lie next to it on the chart.
+        for (std::size_t step = 1; step <= 8 && !settled; ++step) {
+            if (lastNearest >= step) measure(lastNearest - step);
+            if (!settled && lastNearest + step < bands.size()) measure(lastNearest + step);
+        }
+        if (settled) {
+            lastNearest = nearest;
+            return nearer ? std::nullopt : std::optional<double>(clearance);
+        }
+        const std::vector<std::size_t>& near = bandsOfRow();
         // From the last nearest on: the legs next to it on the route lie
         // next to it on the chart, and the centre, a pixel on, mostly in
         // one of them.
         const std::size_t from = static_cast<std::size_t>(
-            std::lower_bound(rowBands.begin(), rowBands.end(), lastNearest) - rowBands.begin());
-        for (std::size_t n = 0; n < rowBands.size() && !settled; ++n) {
-            const std::size_t k = from + n < rowBands.size() ? from + n : from + n - rowBands.size();
-            const BandShape& band = bands[rowBands[k]];
+            std::lower_bound(near.begin(), near.end(), lastNearest) - near.begin());
+        for (std::size_t n = 0; n < near.size() && !settled; ++n) {
+            const std::size_t k = from + n < near.size() ? from + n : from + n - near.size();
+            const BandShape& band = bands[near[k]];
             if (band.minX <= centre.x() && centre.x() <= band.maxX && band.minY <= centre.y() &&
                 centre.y() <= band.maxY)
-                measure(rowBands[k]);
+                measure(near[k]);
         }
         // A band lies no nearer than the rectangle round it: one farther
         // than the nearest so far is passed by without measuring.
@@ -1143,9 +1167,8 @@ QRect PlaceSearch::clearPlace(const QSize& size, const QRect& area, const KeepCl
             tries = std::span(cover->places()).subspan(placesFrom[byValue], placesFrom[byValue + 1] - placesFrom[byValue]);
         }
         if (tries.empty()) continue;
-        rowBands.clear();
-        for (std::size_t i = 0; i < bands.size(); ++i)
-            if (bands[i].maxY >= y - FarApart && bands[i].minY <= y + height + FarApart) rowBands.push_back(i);
+        rowBandsOf = y;
+        rowBandsMade = false;
         for (std::size_t next = 0; next < tries.size();) {
             const std::size_t column = tries[next].column;
             const int x = columns[column].value;
@@ -1211,8 +1234,9 @@ QRect PlaceSearch::clearPlace(const QSize& size, const QRect& area, const KeepCl
             double onBands = 0.0, largest = -1.0, shrink = 0.0;
             std::size_t largestBand = 0;
             bool loses = false;
-            for (std::size_t k = 0; k < rowBands.size() && !knownOnBands; ++k) {
-                const std::size_t i = rowBands[k];
+            const std::vector<std::size_t>& near = knownOnBands ? noBands : bandsOfRow();
+            for (std::size_t k = 0; k < near.size(); ++k) {
+                const std::size_t i = near[k];
                 const BandShape& band = bands[i];
                 if (band.maxX < x - FarApart || band.minX > x + width + FarApart) continue;
                 if (plainlyApart(band, placeF, FarApart)) continue;
