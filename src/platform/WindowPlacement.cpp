@@ -497,14 +497,14 @@ struct CoverEdge {
 };
 
 // An aslant piece of a band's edge over whole rows of pixels: in each it runs
-// from x = base + run * row at the row's top to that plus run at its bottom.
-// Most of a turned route's edges are these, crossing hundreds of rows each, so
-// a row takes from them only what it needs.
+// from x = base + run * row at the row's top (from the area's left) to that
+// plus run at its bottom. Most of a turned route's edges are these, crossing
+// hundreds of rows each, so a row takes from them only what it needs.
 struct SlantEdge {
     double base, run;
-    // The least and most x of a row's piece less that at the row's top.
-    double lowOff, highOff;
-    double sign, bend;
+    // sign / 2 |run|, and what the columns right of a row's piece get less
+    // sign * its x at the row's top.
+    double sign, bend, constant;
     int firstRow, endRow;
 };
 
@@ -620,6 +620,7 @@ public:
         // puts a column a hair's breadth to the other side of an end, what it
         // gets differs by as little: the three parts meet at the ends.)
         const double shift = columns + 2.0;
+        const int wholeShift = columns + 2;
         const auto columnsOf = [&, shift](double low, double high) {
             const double right = std::clamp(high - left, -1.0, double(columns));
             const double leftOf = std::clamp(low - left, -1.0, double(columns));
@@ -673,8 +674,8 @@ public:
                 const int to = static_cast<int>(std::clamp(endWhole - top, 0.0, double(rows)));
                 if (from >= to) continue;
                 if (!(leftOff || rightOff)) {
-                    slants.push_back({upper.x() + run * (top - upper.y()), run, std::min(run, 0.0), std::max(run, 0.0),
-                                      sign, sign / (2.0 * std::abs(run)), from, to});
+                    slants.push_back({upper.x() + run * (top - upper.y()) - left, run, sign, sign / (2.0 * std::abs(run)),
+                                      sign * (left + run / 2.0), from, to});
                 } else if (leftOff) {
                     const double a0 = sign * (upper.x() + run * (top + 0.5 - upper.y())), b0 = sign * run;
                     leftA[static_cast<std::size_t>(from)] += a0;
@@ -820,20 +821,24 @@ public:
                     }
                     ++k;
                     const double x0 = edge.base + edge.run * row;
-                    const double low = x0 + edge.lowOff, high = x0 + edge.highOff;
-                    const auto [leftEnd, firstRight] = columnsOf(low, high);
-                    if (firstRight < columns) constantAt[firstRight] += edge.sign * (x0 + edge.run / 2.0);
+                    const double low = x0 + std::min(edge.run, 0.0), high = x0 + std::max(edge.run, 0.0);
+                    // As columnsOf, unclamped: the piece lies between the
+                    // first and the last column (to a rounding), and the
+                    // columns found are kept to the row all the same.
+                    const int firstRight = std::clamp(wholeShift - static_cast<int>(shift - high), 0, columns);
+                    const int leftEnd = std::min(static_cast<int>(low + 2.0) - 2, firstRight - 1);
+                    if (firstRight < columns) constantAt[firstRight] += edge.sign * x0 + edge.constant;
                     if (leftEnd >= 0) slopeAt[leftEnd] += edge.sign;
                     const int first = std::max(leftEnd + 1, 0);
                     if constexpr (Most == 0) {
                         for (int i = first; i < firstRight; ++i) {
-                            const double X = left + i, past = X - low;
+                            const double X = left + i, past = i - low;
                             between[i] += edge.sign * X - edge.bend * past * past;
                         }
                     } else {
                         for (int n = 0; n < Most; ++n) {
                             const int i = first + n;
-                            const double X = left + i, past = X - low;
+                            const double X = left + i, past = i - low;
                             // (Multiplied, not chosen: a choice would be a guess again.)
                             const double inside = std::clamp(static_cast<double>(firstRight - i), 0.0, 1.0);
                             between[i] += inside * (edge.sign * X - edge.bend * past * past);
