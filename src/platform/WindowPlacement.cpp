@@ -502,6 +502,9 @@ struct CoverEdge {
 // hundreds of rows each, so a row takes from them only what it needs.
 struct SlantEdge {
     double base, run;
+    // The least and the most x of a row's piece less that at its top (kept,
+    // not chosen at each row: the edges of either way mix in a row).
+    double lowOff, highOff;
     // sign / 2 |run|, and what the columns right of a row's piece get less
     // sign * its x at the row's top.
     double sign, bend, constant;
@@ -674,7 +677,8 @@ public:
                 const int to = static_cast<int>(std::clamp(endWhole - top, 0.0, double(rows)));
                 if (from >= to) continue;
                 if (!(leftOff || rightOff)) {
-                    slants.push_back({upper.x() + run * (top - upper.y()) - left, run, sign, sign / (2.0 * std::abs(run)),
+                    slants.push_back({upper.x() + run * (top - upper.y()) - left, run, std::min(run, 0.0), std::max(run, 0.0),
+                                      sign, sign / (2.0 * std::abs(run)),
                                       sign * (left + run / 2.0), from, to});
                 } else if (leftOff) {
                     const double a0 = sign * (upper.x() + run * (top + 0.5 - upper.y())), b0 = sign * run;
@@ -821,7 +825,7 @@ public:
                     }
                     ++k;
                     const double x0 = edge.base + edge.run * row;
-                    const double low = x0 + std::min(edge.run, 0.0), high = x0 + std::max(edge.run, 0.0);
+                    const double low = x0 + edge.lowOff, high = x0 + edge.highOff;
                     // As columnsOf, unclamped: the piece lies between the
                     // first and the last column (to a rounding), and the
                     // columns found are kept to the row all the same.
