@@ -505,7 +505,7 @@ struct SlantEdge {
     // The least and the most x of a row's piece less that at its top (kept,
     // not chosen at each row: the edges of either way mix in a row).
     double lowOff, highOff;
-    // sign / 2 |run|, and what the columns right of a row's piece get less
+    // Its sign, sign / 2 |run|, and what the columns right of a row's piece get less
     // sign * its x at the row's top.
     double sign, bend, constant;
     int firstRow, endRow;
