@@ -589,11 +589,25 @@ public:
             if (lowerOf[j] < 0) return;
             const std::uint32_t row = static_cast<std::uint32_t>(lowerOf[j]);
             const double* upper = pending.data() + row % inFlight * placesInRow;
-            double rowLeast = std::numeric_limits<double>::infinity();
-            for (std::size_t k = 0; k < placesInRow; ++k) {
-                sums[k] -= upper[k];
-                rowLeast = std::min(rowLeast, sums[k]);
+            // (Four least ones side by side, not waiting for each other.)
+            double least0 = std::numeric_limits<double>::infinity(), least1 = least0, least2 = least0, least3 = least0;
+            double* place = sums.data();
+            std::size_t k = 0;
+            for (; k + 4 <= placesInRow; k += 4) {
+                place[k] -= upper[k];
+                place[k + 1] -= upper[k + 1];
+                place[k + 2] -= upper[k + 2];
+                place[k + 3] -= upper[k + 3];
+                least0 = std::min(least0, place[k]);
+                least1 = std::min(least1, place[k + 1]);
+                least2 = std::min(least2, place[k + 2]);
+                least3 = std::min(least3, place[k + 3]);
             }
+            for (; k < placesInRow; ++k) {
+                place[k] -= upper[k];
+                least0 = std::min(least0, place[k]);
+            }
+            const double rowLeast = std::min(std::min(least0, least1), std::min(least2, least3));
             if (rowLeast < leastSum) {
                 leastSum = rowLeast;
                 const double loses = losingSum();
@@ -604,7 +618,7 @@ public:
                 }
             }
             const double loses = losingSum();
-            for (std::size_t k = 0; k < placesInRow; ++k)
+            for (k = 0; k < placesInRow; ++k)
                 if (sums[k] - Slack < loses) kept_.push_back({row, static_cast<std::uint32_t>(k), sums[k]});
         };
         keep(0);
