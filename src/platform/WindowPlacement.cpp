@@ -502,12 +502,9 @@ struct CoverEdge {
 // hundreds of rows each, so a row takes from them only what it needs.
 struct SlantEdge {
     double base, run;
-    // The least and the most x of a row's piece less that at its top (kept,
-    // not chosen at each row: the edges of either way mix in a row).
-    double lowOff, highOff;
-    // Its sign, sign / 2 |run|, and what the columns right of a row's piece get less
-    // sign * its x at the row's top.
-    double sign, bend, constant;
+    // sign / 2 |run|: the sign is its own. (What a row needs besides is made
+    // from these three: hundreds of edges are read at every row.)
+    double bend;
     int firstRow, endRow;
 };
 
@@ -691,9 +688,7 @@ public:
                 const int to = static_cast<int>(std::clamp(endWhole - top, 0.0, double(rows)));
                 if (from >= to) continue;
                 if (!(leftOff || rightOff)) {
-                    slants.push_back({upper.x() + run * (top - upper.y()) - left, run, std::min(run, 0.0), std::max(run, 0.0),
-                                      sign, sign / (2.0 * std::abs(run)),
-                                      sign * (left + run / 2.0), from, to});
+                    slants.push_back({upper.x() + run * (top - upper.y()) - left, run, sign / (2.0 * std::abs(run)), from, to});
                 } else if (leftOff) {
                     const double a0 = sign * (upper.x() + run * (top + 0.5 - upper.y())), b0 = sign * run;
                     leftA[static_cast<std::size_t>(from)] += a0;
@@ -839,19 +834,23 @@ public:
                     }
                     ++k;
                     const double x0 = edge.base + edge.run * row;
-                    const double low = x0 + edge.lowOff, high = x0 + edge.highOff;
+                    // The least and the most x of the row's piece, without a
+                    // choice (the edges of either way mix in a row).
+                    const double across = std::abs(edge.run);
+                    const double low = x0 + (edge.run - across) / 2.0, high = x0 + (edge.run + across) / 2.0;
+                    const double sign = std::copysign(1.0, edge.bend);
                     // As columnsOf, unclamped: the piece lies between the
                     // first and the last column (to a rounding), and the
                     // columns found are kept to the row all the same.
                     const int firstRight = std::clamp(wholeShift - static_cast<int>(shift - high), 0, columns);
                     const int leftEnd = std::min(static_cast<int>(low + 2.0) - 2, firstRight - 1);
-                    if (firstRight < columns) constantAt[firstRight] += edge.sign * x0 + edge.constant;
-                    if (leftEnd >= 0) slopeAt[leftEnd] += edge.sign;
+                    if (firstRight < columns) constantAt[firstRight] += sign * (x0 + (left + edge.run / 2.0));
+                    if (leftEnd >= 0) slopeAt[leftEnd] += sign;
                     const int first = std::max(leftEnd + 1, 0);
                     if constexpr (Most == 0) {
                         for (int i = first; i < firstRight; ++i) {
                             const double X = left + i, past = i - low;
-                            between[i] += edge.sign * X - edge.bend * past * past;
+                            between[i] += sign * X - edge.bend * past * past;
                         }
                     } else {
                         for (int n = 0; n < Most; ++n) {
@@ -859,7 +858,7 @@ public:
                             const double X = left + i, past = i - low;
                             // (Multiplied, not chosen: a choice would be a guess again.)
                             const double inside = std::clamp(static_cast<double>(firstRight - i), 0.0, 1.0);
-                            between[i] += inside * (edge.sign * X - edge.bend * past * past);
+                            between[i] += inside * (sign * X - edge.bend * past * past);
                         }
                     }
                 }
