@@ -824,6 +824,11 @@ public:
             // Most: the columns to pass between an edge's ends, 0 for as many
             // as it has.
             const auto sweep = [&]<int Most>(std::vector<SlantEdge>& slanted, std::integral_constant<int, Most>) {
+                double* const slopes = slopeAt.data();
+                double* const constants = constantAt.data();
+                double* const inBetween = between.data();
+                const int columnCount = columns;
+                const double leftX = left;
                 for (std::size_t k = 0; k < slanted.size();) {
                     // A copy: the writes to the sums below cannot then change it.
                     const SlantEdge edge = slanted[k];
@@ -842,23 +847,23 @@ public:
                     // As columnsOf, unclamped: the piece lies between the
                     // first and the last column (to a rounding), and the
                     // columns found are kept to the row all the same.
-                    const int firstRight = std::clamp(wholeShift - static_cast<int>(shift - high), 0, columns);
+                    const int firstRight = std::clamp(wholeShift - static_cast<int>(shift - high), 0, columnCount);
                     const int leftEnd = std::min(static_cast<int>(low + 2.0) - 2, firstRight - 1);
-                    if (firstRight < columns) constantAt[firstRight] += sign * (x0 + (left + edge.run / 2.0));
-                    if (leftEnd >= 0) slopeAt[leftEnd] += sign;
+                    if (firstRight < columnCount) constants[firstRight] += sign * (x0 + (leftX + edge.run / 2.0));
+                    if (leftEnd >= 0) slopes[leftEnd] += sign;
                     const int first = std::max(leftEnd + 1, 0);
                     if constexpr (Most == 0) {
                         for (int i = first; i < firstRight; ++i) {
-                            const double X = left + i, past = i - low;
-                            between[i] += sign * X - edge.bend * past * past;
+                            const double X = leftX + i, past = i - low;
+                            inBetween[i] += sign * X - edge.bend * past * past;
                         }
                     } else {
                         for (int n = 0; n < Most; ++n) {
                             const int i = first + n;
-                            const double X = left + i, past = i - low;
+                            const double X = leftX + i, past = i - low;
                             // (Multiplied, not chosen: a choice would be a guess again.)
                             const double inside = std::clamp(static_cast<double>(firstRight - i), 0.0, 1.0);
-                            between[i] += inside * (sign * X - edge.bend * past * past);
+                            inBetween[i] += inside * (sign * X - edge.bend * past * past);
                         }
                     }
                 }
