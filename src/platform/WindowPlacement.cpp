@@ -515,8 +515,8 @@ struct SlantEdge {
 struct PlaceSearch::Memory {
     std::vector<double> pending;
     std::vector<CoverPlace> places;
-    std::vector<CoverEdge> edges;
-    std::vector<SlantEdge> slants;
+    std::vector<CoverEdge> edges, sortedEdges;
+    std::vector<SlantEdge> slants, sortedSlants;
     // Those crossing the row, by the most columns they have between their
     // ends in a row (the last: any number).
     std::array<std::vector<SlantEdge>, 8> activeSlants;
@@ -743,9 +743,18 @@ public:
                 rates.push_back({to, at, -whole.sign, -whole.sign * x});
             }
         }
-        std::sort(edges.begin(), edges.end(), [](const CoverEdge& a, const CoverEdge& b) { return a.firstRow < b.firstRow; });
-        std::sort(slants.begin(), slants.end(),
-                  [](const SlantEdge& a, const SlantEdge& b) { return a.firstRow < b.firstRow; });
+        // By the row they start on, counted out: thousands of edges, few rows.
+        std::vector<std::size_t> startingAt(static_cast<std::size_t>(rows) + 2);
+        const auto byFirstRow = [&startingAt](auto& items, auto& sorted) {
+            std::fill(startingAt.begin(), startingAt.end(), 0);
+            for (const auto& item : items) ++startingAt[static_cast<std::size_t>(item.firstRow) + 1];
+            std::partial_sum(startingAt.begin(), startingAt.end(), startingAt.begin());
+            sorted.resize(items.size());
+            for (const auto& item : items) sorted[startingAt[static_cast<std::size_t>(item.firstRow)]++] = item;
+            items.swap(sorted);
+        };
+        byFirstRow(edges, memory.sortedEdges);
+        byFirstRow(slants, memory.sortedSlants);
         std::sort(rates.begin(), rates.end(), [](const Rate& a, const Rate& b) { return a.row < b.row; });
 
         // What the edges add over the rows so far: a slope for the columns
