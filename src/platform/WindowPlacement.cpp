@@ -33,6 +33,15 @@ const PlacementGuide* g_guide = nullptr;
 constexpr char WaitsForTheChart[] = "zelvo_waitsForTheChart";
 
 long long overlapArea(const QRect& a, const QRect& b) {
+    // Two proper rectangles, as a place and a window are, in line: it is
+    // asked for every place tried beside a long route.
+    if (a.width() > 0 && a.height() > 0 && b.width() > 0 && b.height() > 0) {
+        const long long width = std::min(0LL + a.left() + a.width(), 0LL + b.left() + b.width()) -
+                                std::max(a.left(), b.left());
+        const long long height = std::min(0LL + a.top() + a.height(), 0LL + b.top() + b.height()) -
+                                 std::max(a.top(), b.top());
+        return width > 0 && height > 0 ? width * height : 0;
+    }
     const QRect common = a.intersected(b);
     return common.isEmpty() ? 0 : static_cast<long long>(common.width()) * common.height();
 }
