@@ -21,6 +21,7 @@
 #include <optional>
 #include <span>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 namespace zelvo::platform {
@@ -32,6 +33,15 @@ const PlacementGuide* g_guide = nullptr;
 constexpr char WaitsForTheChart[] = "zelvo_waitsForTheChart";
 
 long long overlapArea(const QRect& a, const QRect& b) {
+    // Two proper rectangles, as a place and a window are, in line: it is
+    // asked for every place tried beside a long route.
+    if (a.width() > 0 && a.height() > 0 && b.width() > 0 && b.height() > 0) {
+        const long long width = std::min(0LL + a.left() + a.width(), 0LL + b.left() + b.width()) -
+                                std::max(a.left(), b.left());
+        const long long height = std::min(0LL + a.top() + a.height(), 0LL + b.top() + b.height()) -
+                                 std::max(a.top(), b.top());
+        return width > 0 && height > 0 ? width * height : 0;
+    }
     const QRect common = a.intersected(b);
     return common.isEmpty() ? 0 : static_cast<long long>(common.width()) * common.height();
 }
@@ -495,6 +505,18 @@ struct CoverEdge {
     double run = 0.0, bend = 0.0;
 };
 
+// An aslant piece of a band's edge over whole rows of pixels: in each it runs
+// from x = base + run * row at the row's top (from the area's left) to that
+// plus run at its bottom. Most of a turned route's edges are these, crossing
+// hundreds of rows each, so a row takes from them only what it needs.
+struct SlantEdge {
+    double base, run;
+    // sign / 2 |run|: the sign is its own. (What a row needs besides is made
+    // from these three: hundreds of edges are read at every row.)
+    double bend;
+    int firstRow, endRow;
+};
+
 } // namespace
 
 // The search's memory that grows with the route: what it keeps of the rows of
@@ -502,7 +524,11 @@ struct CoverEdge {
 struct PlaceSearch::Memory {
     std::vector<double> pending;
     std::vector<CoverPlace> places;
-    std::vector<CoverEdge> edges;
+    std::vector<CoverEdge> edges, sortedEdges;
+    std::vector<SlantEdge> slants, sortedSlants;
+    // Those crossing the row, by the most columns they have between their
+    // ends in a row (the last: any number).
+    std::array<std::vector<SlantEdge>, 8> activeSlants;
 };
 
 namespace {
@@ -569,11 +595,25 @@ public:
             if (lowerOf[j] < 0) return;
             const std::uint32_t row = static_cast<std::uint32_t>(lowerOf[j]);
             const double* upper = pending.data() + row % inFlight * placesInRow;
-            double rowLeast = std::numeric_limits<double>::infinity();
-            for (std::size_t k = 0; k < placesInRow; ++k) {
-                sums[k] -= upper[k];
-                rowLeast = std::min(rowLeast, sums[k]);
+            // (Four least ones side by side, not waiting for each other.)
+            double least0 = std::numeric_limits<double>::infinity(), least1 = least0, least2 = least0, least3 = least0;
+            double* place = sums.data();
+            std::size_t k = 0;
+            for (; k + 4 <= placesInRow; k += 4) {
+                place[k] -= upper[k];
+                place[k + 1] -= upper[k + 1];
+                place[k + 2] -= upper[k + 2];
+                place[k + 3] -= upper[k + 3];
+                least0 = std::min(least0, place[k]);
+                least1 = std::min(least1, place[k + 1]);
+                least2 = std::min(least2, place[k + 2]);
+                least3 = std::min(least3, place[k + 3]);
             }
+            for (; k < placesInRow; ++k) {
+                place[k] -= upper[k];
+                least0 = std::min(least0, place[k]);
+            }
+            const double rowLeast = std::min(std::min(least0, least1), std::min(least2, least3));
             if (rowLeast < leastSum) {
                 leastSum = rowLeast;
                 const double loses = losingSum();
@@ -584,13 +624,15 @@ public:
                 }
             }
             const double loses = losingSum();
-            for (std::size_t k = 0; k < placesInRow; ++k)
+            for (k = 0; k < placesInRow; ++k)
                 if (sums[k] - Slack < loses) kept_.push_back({row, static_cast<std::uint32_t>(k), sums[k]});
         };
         keep(0);
 
         std::vector<CoverEdge>& edges = memory.edges;
         edges.clear();
+        std::vector<SlantEdge>& slants = memory.slants;
+        slants.clear();
         // The columns an edge's piece of a row between `low` and `high` acts on.
         struct Columns {
             int leftEnd, firstRight;
@@ -601,6 +643,7 @@ public:
         // puts a column a hair's breadth to the other side of an end, what it
         // gets differs by as little: the three parts meet at the ends.)
         const double shift = columns + 2.0;
+        const int wholeShift = columns + 2;
         const auto columnsOf = [&, shift](double low, double high) {
             const double right = std::clamp(high - left, -1.0, double(columns));
             const double leftOf = std::clamp(low - left, -1.0, double(columns));
@@ -644,7 +687,7 @@ public:
                 const bool leftOff = std::max(a.x(), b.x()) <= firstColumn && middle < firstColumn;
                 const bool rightOff = std::min(a.x(), b.x()) >= lastColumn && middle > lastColumn;
                 const double firstWhole = std::ceil(y0), endWhole = std::floor(y1);
-                if (!(leftOff || rightOff) || !(firstWhole < endWhole)) {
+                if (!(firstWhole < endWhole)) {
                     add(a, b);
                     continue;
                 }
@@ -653,7 +696,9 @@ public:
                 const int from = static_cast<int>(std::clamp(firstWhole - top, 0.0, double(rows)));
                 const int to = static_cast<int>(std::clamp(endWhole - top, 0.0, double(rows)));
                 if (from >= to) continue;
-                if (leftOff) {
+                if (!(leftOff || rightOff)) {
+                    slants.push_back({upper.x() + run * (top - upper.y()) - left, run, sign / (2.0 * std::abs(run)), from, to});
+                } else if (leftOff) {
                     const double a0 = sign * (upper.x() + run * (top + 0.5 - upper.y())), b0 = sign * run;
                     leftA[static_cast<std::size_t>(from)] += a0;
                     leftA[static_cast<std::size_t>(to)] -= a0;
@@ -707,18 +752,45 @@ public:
                 rates.push_back({to, at, -whole.sign, -whole.sign * x});
             }
         }
-        std::sort(edges.begin(), edges.end(), [](const CoverEdge& a, const CoverEdge& b) { return a.firstRow < b.firstRow; });
+        // By the row they start on, counted out: thousands of edges, few rows.
+        std::vector<std::size_t> startingAt(static_cast<std::size_t>(rows) + 2);
+        const auto byFirstRow = [&startingAt](auto& items, auto& sorted) {
+            std::fill(startingAt.begin(), startingAt.end(), 0);
+            for (const auto& item : items) ++startingAt[static_cast<std::size_t>(item.firstRow) + 1];
+            std::partial_sum(startingAt.begin(), startingAt.end(), startingAt.begin());
+            sorted.resize(items.size());
+            for (const auto& item : items) sorted[startingAt[static_cast<std::size_t>(item.firstRow)]++] = item;
+            items.swap(sorted);
+        };
+        byFirstRow(edges, memory.sortedEdges);
+        byFirstRow(slants, memory.sortedSlants);
         std::sort(rates.begin(), rates.end(), [](const Rate& a, const Rate& b) { return a.row < b.row; });
 
         // What the edges add over the rows so far: a slope for the columns
-        // left of an edge, a constant for those right of it, single values in
-        // between. A kept row of the table is made from them.
-        std::vector<double> slopeAt(columns, 0.0), constantAt(columns, 0.0), between(columns, 0.0);
-        std::vector<double> sloped(columns, 0.0), slopeFixed(columns, 0.0), slopePerRow(columns, 0.0), constantFixed(columns, 0.0),
-            constantPerRow(columns, 0.0);
+        // at and left of a column, a constant for those at and right of it,
+        // single values in between. A kept row of the table is made from
+        // them. (Padded to whole blocks of the pass that makes a row.)
+        const int blockLength = (columns + 3) / 4, padded = blockLength * 4;
+        std::vector<double> slopeAt(padded, 0.0), constantAt(padded, 0.0);
+        // (Past the padding: a row may add nothing to as many columns after
+        // the last as an edge has columns between its ends at most.)
+        std::vector<double> between(static_cast<std::size_t>(padded) + memory.activeSlants.size(), 0.0);
+        corners.resize(static_cast<std::size_t>(padded), 0.0);
+        // The rates, added to those two at each kept row for the rows since
+        // the last: only a few columns have any (vertical edges).
+        std::vector<double> slopePerRow(columns, 0.0), constantPerRow(columns, 0.0);
+        std::vector<char> hasRate(columns, 0);
+        std::vector<int> rateColumns;
+        const auto noteRate = [&](int column) {
+            if (column < 0 || column >= columns || hasRate[column]) return;
+            hasRate[column] = 1;
+            rateColumns.push_back(column);
+        };
+        double rowsApplied = 0.0;
         std::size_t nextRate = 0;
         std::vector<const CoverEdge*> active;
-        std::size_t next = 0;
+        for (std::vector<SlantEdge>& slanted : memory.activeSlants) slanted.clear();
+        std::size_t next = 0, nextSlant = 0;
         double leftRunA = 0.0, leftRunB = 0.0, rightRun = 0.0;
         for (int j = 0; j < lastKept; ++j) {
             leftRunA += leftA[static_cast<std::size_t>(j)];
@@ -750,36 +822,146 @@ public:
                     between[i] += dy * X - bend * past * past;
                 }
             }
+            // The same for the aslant edges over whole rows, with nothing to
+            // cut at the row's top and bottom.
+            // A piece with `run` across has fewer than |run| + 1 columns
+            // between its ends, at most |run| rounded up; a row passes that
+            // many of each edge, adding nothing past the last, so the loop
+            // does not guess how many each has. Where |run| is near a whole
+            // number nearly every row has the same count: there the loop
+            // goes as far as the edge's own (the last group).
+            for (; nextSlant < slants.size() && slants[nextSlant].firstRow <= j; ++nextSlant) {
+                const double run = std::abs(slants[nextSlant].run), most = std::ceil(run);
+                const std::size_t last = memory.activeSlants.size() - 1;
+                const std::size_t bin = most - run < 0.1 || most - run > 0.9
+                                            ? last
+                                            : std::min(static_cast<std::size_t>(most) - 1, last);
+                memory.activeSlants[bin].push_back(slants[nextSlant]);
+            }
+            const double row = j;
+            // Most: the columns to pass between an edge's ends, 0 for as many
+            // as it has.
+            const auto sweep = [&]<int Most>(std::vector<SlantEdge>& slanted, std::integral_constant<int, Most>) {
+                double* const slopes = slopeAt.data();
+                double* const constants = constantAt.data();
+                double* const inBetween = between.data();
+                const int columnCount = columns;
+                const double leftX = left;
+                for (std::size_t k = 0; k < slanted.size();) {
+                    // A copy: the writes to the sums below cannot then change it.
+                    const SlantEdge edge = slanted[k];
+                    if (edge.endRow <= j) {
+                        slanted[k] = slanted.back();
+                        slanted.pop_back();
+                        continue;
+                    }
+                    ++k;
+                    const double x0 = edge.base + edge.run * row;
+                    // The least and the most x of the row's piece, without a
+                    // choice (the edges of either way mix in a row).
+                    const double across = std::abs(edge.run);
+                    const double low = x0 + (edge.run - across) / 2.0, high = x0 + (edge.run + across) / 2.0;
+                    const double sign = std::copysign(1.0, edge.bend);
+                    // As columnsOf, unclamped: the piece lies between the
+                    // first and the last column (to a rounding), and the
+                    // columns found are kept to the row all the same.
+                    const int firstRight = std::clamp(wholeShift - static_cast<int>(shift - high), 0, columnCount);
+                    const int leftEnd = std::min(static_cast<int>(low + 2.0) - 2, firstRight - 1);
+                    if (firstRight < columnCount) constants[firstRight] += sign * (x0 + (leftX + edge.run / 2.0));
+                    if (leftEnd >= 0) slopes[leftEnd] += sign;
+                    const int first = std::max(leftEnd + 1, 0);
+                    if constexpr (Most == 0) {
+                        for (int i = first; i < firstRight; ++i) {
+                            const double X = leftX + i, past = i - low;
+                            inBetween[i] += sign * X - edge.bend * past * past;
+                        }
+                    } else {
+                        for (int n = 0; n < Most; ++n) {
+                            const int i = first + n;
+                            const double X = leftX + i, past = i - low;
+                            // (Multiplied, not chosen: a choice would be a guess again.)
+                            const double inside = std::clamp(static_cast<double>(firstRight - i), 0.0, 1.0);
+                            inBetween[i] += inside * (sign * X - edge.bend * past * past);
+                        }
+                    }
+                }
+            };
+            std::array<std::vector<SlantEdge>, 8>& bins = memory.activeSlants;
+            sweep(bins[0], std::integral_constant<int, 1>());
+            sweep(bins[1], std::integral_constant<int, 2>());
+            sweep(bins[2], std::integral_constant<int, 3>());
+            sweep(bins[3], std::integral_constant<int, 4>());
+            for (std::size_t bin = 4; bin < bins.size(); ++bin) sweep(bins[bin], std::integral_constant<int, 0>());
             if (upperOf[static_cast<std::size_t>(j) + 1] < 0 && lowerOf[static_cast<std::size_t>(j) + 1] < 0) continue;
-            // The rates so far: what they added over the rows up to this one
-            // is fixed + rows * perRow.
+            // The rates so far: what a rate from row r adds up to this one is
+            // rate * (rows so far - r), put in as rate * (rows applied - r)
+            // when it starts and rate * the rows since at each kept row.
             const double rowsSoFar = j + 1.0;
             for (; nextRate < rates.size() && rates[nextRate].row <= j + 1; ++nextRate) {
                 const Rate& rate = rates[nextRate];
+                const double before = rowsApplied - rate.row;
                 if (rate.at.leftEnd >= 0) {
+                    noteRate(rate.at.leftEnd);
                     slopePerRow[rate.at.leftEnd] += rate.slope;
-                    slopeFixed[rate.at.leftEnd] -= rate.slope * rate.row;
+                    slopeAt[rate.at.leftEnd] += rate.slope * before;
                 }
                 if (rate.at.firstRight < columns) {
+                    noteRate(rate.at.firstRight);
                     constantPerRow[rate.at.firstRight] += rate.constant;
-                    constantFixed[rate.at.firstRight] -= rate.constant * rate.row;
+                    constantAt[rate.at.firstRight] += rate.constant * before;
                 }
             }
+            const double since = rowsSoFar - rowsApplied;
+            for (const int column : rateColumns) {
+                slopeAt[column] += since * slopePerRow[column];
+                constantAt[column] += since * constantPerRow[column];
+            }
+            rowsApplied = rowsSoFar;
             // The slope of a column is that of all columns less that of those
-            // left of it: one pass from the left, with two running sums that
-            // do not wait for each other.
-            for (int i = 0; i < columns; ++i) sloped[i] = slopeAt[i] + slopeFixed[i] + rowsSoFar * slopePerRow[i];
-            std::array<double, 4> parts{};
-            int i = 0;
-            for (; i + 4 <= columns; i += 4)
-                for (int k = 0; k < 4; ++k) parts[k] += sloped[i + k];
-            for (; i < columns; ++i) parts[0] += sloped[i];
-            double slope = (parts[0] + parts[1]) + (parts[2] + parts[3]);
-            double constant = 0.0;
-            for (i = 0; i < columns; ++i) {
-                constant += constantAt[i] + constantFixed[i] + rowsSoFar * constantPerRow[i];
-                corners[static_cast<std::size_t>(i)] = slope * (left + i) + (constant + between[i]);
-                slope -= sloped[i];
+            // left of it, its constant that of the columns up to it: running
+            // sums, made in four blocks side by side that do not wait for each
+            // other, each from the sums of the blocks after or before it.
+            const double* slopes = slopeAt.data();
+            const double* constants = constantAt.data();
+            const double* inBetween = between.data();
+            double* made = corners.data();
+            const int L = blockLength;
+            double slope0 = 0.0, slope1 = 0.0, slope2 = 0.0, slope3 = 0.0;
+            double constant0 = 0.0, constant1 = 0.0, constant2 = 0.0, constant3 = 0.0;
+            for (int t = 0; t < L; ++t) {
+                slope0 += slopes[t];
+                slope1 += slopes[L + t];
+                slope2 += slopes[2 * L + t];
+                slope3 += slopes[3 * L + t];
+                constant0 += constants[t];
+                constant1 += constants[L + t];
+                constant2 += constants[2 * L + t];
+            }
+            slope2 += slope3;
+            slope1 += slope2;
+            slope0 += slope1;
+            constant3 = constant0 + constant1 + constant2;
+            constant2 = constant0 + constant1;
+            constant1 = constant0;
+            constant0 = 0.0;
+            double at0 = left, at1 = left + L, at2 = left + 2.0 * L, at3 = left + 3.0 * L;
+            for (int t = 0; t < L; ++t) {
+                constant0 += constants[t];
+                constant1 += constants[L + t];
+                constant2 += constants[2 * L + t];
+                constant3 += constants[3 * L + t];
+                made[t] = slope0 * at0 + (constant0 + inBetween[t]);
+                made[L + t] = slope1 * at1 + (constant1 + inBetween[L + t]);
+                made[2 * L + t] = slope2 * at2 + (constant2 + inBetween[2 * L + t]);
+                made[3 * L + t] = slope3 * at3 + (constant3 + inBetween[3 * L + t]);
+                slope0 -= slopes[t];
+                slope1 -= slopes[L + t];
+                slope2 -= slopes[2 * L + t];
+                slope3 -= slopes[3 * L + t];
+                at0 += 1.0;
+                at1 += 1.0;
+                at2 += 1.0;
+                at3 += 1.0;
             }
             keep(j + 1);
         }
@@ -939,7 +1121,86 @@ QRect PlaceSearch::clearPlace(const QSize& size, const QRect& area, const KeepCl
     // The bands that last showed a place losing, on its area and on its
     // clearance: the same band mostly shows the next place losing too.
     std::size_t lastCovering = 0, lastNearest = 0;
+    // The bands near the row of places being tried, made when first asked
+    // for: beside a long route most rows are settled without them.
     std::vector<std::size_t> rowBands;
+    const std::vector<std::size_t> noBands;
+    int rowBandsOf = 0;
+    bool rowBandsMade = false;
+    const auto bandsOfRow = [&]() -> const std::vector<std::size_t>& {
+        if (rowBandsMade) return rowBands;
+        rowBands.clear();
+        const int y = rowBandsOf;
+        for (std::size_t i = 0; i < bands.size(); ++i)
+            if (bands[i].maxY >= y - FarApart && bands[i].minY <= y + height + FarApart) rowBands.push_back(i);
+        rowBandsMade = true;
+        return rowBands;
+    };
+    // How far the place's centre lies from the nearest band (from the area's
+    // centre when there is none); none when `againstTheBest` and it lies
+    // nearer than the best's: it then loses.
+    const auto clearanceOf = [&](const QRect& place, const QPointF& centre, bool againstTheBest) -> std::optional<double> {
+        double clearance = keepClear.empty() ? std::sqrt(centreDistanceSq(place, QRectF(area).center()))
+                                             : std::numeric_limits<double>::infinity();
+        bool nearer = false;
+        std::size_t nearest = lastNearest;
+        // The band that was nearest last time first, then those of the row
+        // round the centre (a place often has its centre on a band), then
+        // all; the minimum does not depend on the order.
+        bool settled = false;
+        const auto measure = [&](std::size_t i) {
+            // Squares settle most bands: one plainly farther than the
+            // nearest so far is not measured to the last bit.
+            const auto [beyond, aside] = offsetsFrom(bands[i], centre);
+            const double reach = clearance * (1.0 + 1e-9) + DistanceSlack;
+            if (beyond * beyond + aside * aside > reach * reach) return;
+            // (Inside, as the centres of most places on a long route are.)
+            const double distance = beyond == 0.0 && aside == 0.0 ? 0.0 : std::hypot(beyond, aside);
+            if (distance < clearance) {
+                clearance = distance;
+                nearest = i;
+            }
+            if (againstTheBest && clearance < bestScore.clearance) nearer = true;
+            // No band can come nearer than inside.
+            settled = nearer || clearance <= 0.0;
+        };
+        if (!keepClear.empty()) measure(lastNearest);
+        // Then its neighbours on the route, which lie next to it on the chart.
+        for (std::size_t step = 1; step <= 8 && !settled; ++step) {
+            if (lastNearest >= step) measure(lastNearest - step);
+            if (!settled && lastNearest + step < bands.size()) measure(lastNearest + step);
+        }
+        if (settled) {
+            lastNearest = nearest;
+            return nearer ? std::nullopt : std::optional<double>(clearance);
+        }
+        const std::vector<std::size_t>& near = bandsOfRow();
+        // From the last nearest on: the legs next to it on the route lie
+        // next to it on the chart, and the centre, a pixel on, mostly in
+        // one of them.
+        const std::size_t from = static_cast<std::size_t>(
+            std::lower_bound(near.begin(), near.end(), lastNearest) - near.begin());
+        for (std::size_t n = 0; n < near.size() && !settled; ++n) {
+            const std::size_t k = from + n < near.size() ? from + n : from + n - near.size();
+            const BandShape& band = bands[near[k]];
+            if (band.minX <= centre.x() && centre.x() <= band.maxX && band.minY <= centre.y() &&
+                centre.y() <= band.maxY)
+                measure(near[k]);
+        }
+        // A band lies no nearer than the rectangle round it: one farther
+        // than the nearest so far is passed by without measuring.
+        for (std::size_t i = 0; i < bands.size() && !settled; ++i) {
+            const BandShape& band = bands[i];
+            const double outX = std::max({0.0, band.minX - centre.x(), centre.x() - band.maxX});
+            const double outY = std::max({0.0, band.minY - centre.y(), centre.y() - band.maxY});
+            const double bound = clearance + DistanceSlack;
+            if (outX > bound || outY > bound || outX * outX + outY * outY > bound * bound) continue;
+            measure(i);
+        }
+        lastNearest = nearest;
+        if (nearer) return std::nullopt;
+        return clearance;
+    };
     for (const Candidate& row : rows) {
         const int y = row.value;
         std::span<const CoverTable::Place> tries(allColumns);
@@ -951,9 +1212,8 @@ QRect PlaceSearch::clearPlace(const QSize& size, const QRect& area, const KeepCl
             tries = std::span(cover->places()).subspan(placesFrom[byValue], placesFrom[byValue + 1] - placesFrom[byValue]);
         }
         if (tries.empty()) continue;
-        rowBands.clear();
-        for (std::size_t i = 0; i < bands.size(); ++i)
-            if (bands[i].maxY >= y - FarApart && bands[i].minY <= y + height + FarApart) rowBands.push_back(i);
+        rowBandsOf = y;
+        rowBandsMade = false;
         for (std::size_t next = 0; next < tries.size();) {
             const std::size_t column = tries[next].column;
             const int x = columns[column].value;
@@ -974,6 +1234,21 @@ QRect PlaceSearch::clearPlace(const QSize& size, const QRect& area, const KeepCl
                 if (approximate - CoverTable::Slack >= losing) continue;
                 const double whole = std::round(approximate);
                 if (std::abs(approximate - whole) < 0.5 - CoverTable::Slack) knownOnBands = std::llround(whole);
+                // Its area rounds to the best's at the least: when it would
+                // lose even so, on the windows, the clearance or its order,
+                // clipping the bands to it cannot change that. (Many places
+                // beside a long route cover as much as the best to a pixel.)
+                if (!knownOnBands && best && std::llround(approximate - CoverTable::Slack) >= bestScore.onBands) {
+                    long long onWindows = 0;
+                    for (const QRect& other : others) onWindows += overlapArea(place, other);
+                    if (onWindows > bestScore.onWindows) continue;
+                    if (onWindows == bestScore.onWindows) {
+                        const std::optional<double> clearance = clearanceOf(place, centre, true);
+                        if (!clearance) continue;
+                        const PlaceScore tie{bestScore.onBands, onWindows, *clearance, {row.rank, columns[column].rank}};
+                        if (!isBetter(tie, bestScore)) continue;
+                    }
+                }
             }
             const bool bestIsClear = best && bestScore.onBands == 0 && bestScore.onWindows == 0;
             if (bestIsClear && !bands.empty()) {
@@ -1004,8 +1279,9 @@ QRect PlaceSearch::clearPlace(const QSize& size, const QRect& area, const KeepCl
             double onBands = 0.0, largest = -1.0, shrink = 0.0;
             std::size_t largestBand = 0;
             bool loses = false;
-            for (std::size_t k = 0; k < rowBands.size() && !knownOnBands; ++k) {
-                const std::size_t i = rowBands[k];
+            const std::vector<std::size_t>& near = knownOnBands ? noBands : bandsOfRow();
+            for (std::size_t k = 0; k < near.size(); ++k) {
+                const std::size_t i = near[k];
                 const BandShape& band = bands[i];
                 if (band.maxX < x - FarApart || band.minX > x + width + FarApart) continue;
                 if (plainlyApart(band, placeF, FarApart)) continue;
@@ -1034,55 +1310,9 @@ QRect PlaceSearch::clearPlace(const QSize& size, const QRect& area, const KeepCl
                 continue;
             const bool onlyClearanceDecides =
                 best && roundedBands == bestScore.onBands && onWindows == bestScore.onWindows;
-            double clearance = keepClear.empty() ? std::sqrt(centreDistanceSq(place, QRectF(area).center()))
-                                                 : std::numeric_limits<double>::infinity();
-            bool nearer = false;
-            std::size_t nearest = lastNearest;
-            // The band that was nearest last time first, then those of the row
-            // round the centre (a place often has its centre on a band), then
-            // all; the minimum does not depend on the order.
-            bool settled = false;
-            const auto measure = [&](std::size_t i) {
-                // Squares settle most bands: one plainly farther than the
-                // nearest so far is not measured to the last bit.
-                const auto [beyond, aside] = offsetsFrom(bands[i], centre);
-                const double reach = clearance * (1.0 + 1e-9) + DistanceSlack;
-                if (beyond * beyond + aside * aside > reach * reach) return;
-                const double distance = std::hypot(beyond, aside);
-                if (distance < clearance) {
-                    clearance = distance;
-                    nearest = i;
-                }
-                if (onlyClearanceDecides && clearance < bestScore.clearance) nearer = true;
-                // No band can come nearer than inside.
-                settled = nearer || clearance <= 0.0;
-            };
-            if (!keepClear.empty()) measure(lastNearest);
-            // From the last nearest on: the legs next to it on the route lie
-            // next to it on the chart, and the centre, a pixel on, mostly in
-            // one of them.
-            const std::size_t from = static_cast<std::size_t>(
-                std::lower_bound(rowBands.begin(), rowBands.end(), lastNearest) - rowBands.begin());
-            for (std::size_t n = 0; n < rowBands.size() && !settled; ++n) {
-                const std::size_t k = from + n < rowBands.size() ? from + n : from + n - rowBands.size();
-                const BandShape& band = bands[rowBands[k]];
-                if (band.minX <= centre.x() && centre.x() <= band.maxX && band.minY <= centre.y() &&
-                    centre.y() <= band.maxY)
-                    measure(rowBands[k]);
-            }
-            // A band lies no nearer than the rectangle round it: one farther
-            // than the nearest so far is passed by without measuring.
-            for (std::size_t i = 0; i < bands.size() && !settled; ++i) {
-                const BandShape& band = bands[i];
-                const double outX = std::max({0.0, band.minX - centre.x(), centre.x() - band.maxX});
-                const double outY = std::max({0.0, band.minY - centre.y(), centre.y() - band.maxY});
-                const double bound = clearance + DistanceSlack;
-                if (outX > bound || outY > bound || outX * outX + outY * outY > bound * bound) continue;
-                measure(i);
-            }
-            lastNearest = nearest;
-            if (nearer) continue;
-            const PlaceScore score{roundedBands, onWindows, clearance, {row.rank, columns[column].rank}};
+            const std::optional<double> clearance = clearanceOf(place, centre, onlyClearanceDecides);
+            if (!clearance) continue;
+            const PlaceScore score{roundedBands, onWindows, *clearance, {row.rank, columns[column].rank}};
             if (!best || isBetter(score, bestScore)) {
                 best = place;
                 bestScore = score;

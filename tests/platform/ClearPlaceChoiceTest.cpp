@@ -43,7 +43,8 @@ enum class Kind {
     WindowsOnly,
     Crowded,
     Degenerate,
-    ManyBands
+    ManyBands,
+    Hairlines
 };
 
 QPointF pointIn(Dice& dice, const QRect& area, int beyond, bool whole) {
@@ -137,6 +138,24 @@ Input inputOf(Kind kind, unsigned seed) {
         addWindows(dice.between(0, 2));
         break;
     }
+    case Kind::Hairlines: {
+        // Dozens of hairline bands round a few spots, each spot less than a
+        // pixel in all: a place over one covers as much, rounded, as a place
+        // clear of all, and the windows, the clearance and the order decide
+        // between them; a ship or a leg here and there.
+        std::vector<QPointF> spots;
+        for (int i = 0, count = dice.between(1, 3); i < count; ++i) spots.push_back(pointIn(dice, area, 0, false));
+        for (int i = 0, count = dice.between(34, 60); i < count; ++i) {
+            const QPointF from = spots[static_cast<std::size_t>(i) % spots.size()] +
+                                 QPointF(dice.real(-3.0, 3.0), dice.real(-3.0, 3.0));
+            const QPointF to = dice.chance(50) ? from : from + QPointF(dice.real(-0.5, 0.5), dice.real(-0.5, 0.5));
+            input.keep.push_back({from, to, dice.real(0.005, 0.03)});
+        }
+        if (dice.chance(50)) addShip();
+        addRoute(dice.between(0, 2), 100, false);
+        addWindows(dice.between(0, 4));
+        break;
+    }
     case Kind::Degenerate:
         // Points, bands of no width and bands round the same leg twice.
         for (int i = 0, count = dice.between(1, 6); i < count; ++i) {
@@ -163,6 +182,7 @@ const Table Cases[] = {
     {Kind::FractionalLegs, "fractional legs", 40},    {Kind::SearchPattern, "search pattern", 40},
     {Kind::WindowsOnly, "windows only", 40},          {Kind::Crowded, "crowded", 30},
     {Kind::Degenerate, "points and thin bands", 40},  {Kind::ManyBands, "many bands over each other", 30},
+    {Kind::Hairlines, "hairlines round a few spots", 40},
 };
 
 // Each case of the table, in turn, with the input the seed makes.
