@@ -9,7 +9,6 @@
 #include "CM93e2/CM93e2Viewer.h"
 #include "Cmntmax/CMNTMaxPresLib.h"
 #include "Cmntmax/CMNTMaxViewer.h"
-#include "FastPlot/FastLine.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "PresLib/Mercator.h"
 #include "TerrainBase/TerrainBase.h"
@@ -141,12 +140,7 @@ protected:
         QImage expected = blank();
         {
             QPainter painter(&expected);
-            for (const auto& tracker : trackers) {
-                std::unique_ptr<FastLine> line = FastPlotDB::getFastLine(map, tracker->getLineId());
-                ASSERT_NE(line, nullptr) << what;
-                line->appendPoint(tracker->getCurrentPosition());
-                line->paint(painter, view, false, false);
-            }
+            ASSERT_TRUE(paintStoredLines(painter, map, trackers, view)) << what;
         }
         const zelvo::test::DrawnApart apart = zelvo::test::drawnApart(chart, expected, blank().pixel(0, 0));
         EXPECT_LE(apart.farthest, 1) << what << ": " << apart.drawnByOneOnly << " pixels drawn by one alone";

@@ -6,7 +6,6 @@
 #include "AISReceiver/ArpaTarget.h"
 #include "ColorGrades/ColorGradeParams.h"
 #include "ColorGrades/ColorGradesManager.h"
-#include "FastPlot/FastLine.h"
 #include "FastPlot/PlotView.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "Tracker/ArpaTargetTracker.h"
@@ -108,12 +107,7 @@ protected:
         QImage expected = blank();
         {
             QPainter painter(&expected);
-            for (const Tracker* tracker : cached->all()) {
-                std::unique_ptr<FastLine> stored = FastPlotDB::getFastLine(map, tracker->getLineId());
-                ASSERT_NE(stored, nullptr) << what;
-                stored->appendPoint(tracker->getCurrentPosition());
-                stored->paint(painter, view, false, false);
-            }
+            ASSERT_TRUE(paintStoredLines(painter, map, cached->all(), view)) << what;
         }
         const zelvo::test::DrawnApart apart = zelvo::test::drawnApart(chart, expected, blank().pixel(0, 0));
         ASSERT_LE(apart.farthest, 1) << what << ": " << apart.drawnByOneOnly << " pixels drawn by one alone";

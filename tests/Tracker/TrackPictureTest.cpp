@@ -8,7 +8,6 @@
 #include "AISReceiver/ArpaTarget.h"
 #include "ColorGrades/ColorGradeParams.h"
 #include "ColorGrades/ColorGradesManager.h"
-#include "FastPlot/FastLine.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "Tracker/ArpaTargetTracker.h"
 #include "Tracker/TrackLayer.h"
@@ -94,13 +93,7 @@ protected:
     QImage stored(const PlotView& view, double pixelRatio = 1.0) {
         QImage expected = blankAt(pixelRatio);
         QPainter painter(&expected);
-        for (const auto& tracker : trackers) {
-            std::unique_ptr<FastLine> line = FastPlotDB::getFastLine(map, tracker->getLineId());
-            EXPECT_NE(line, nullptr);
-            if (!line) continue;
-            line->appendPoint(tracker->getCurrentPosition());
-            line->paint(painter, view, false, false);
-        }
+        EXPECT_TRUE(paintStoredLines(painter, map, trackers, view));
         return expected;
     }
     // The chart draws the stored lines within a pixel: a pixel drawn by one

@@ -1,10 +1,13 @@
 #pragma once
 // A chart view for the track recorders' paints, the chart they paint on, and
 // a track layer that draws its whole pictures aside as the chart's does.
+#include "FastPlot/FastLine.h"
+#include "FastPlot/FastPlotDB.h"
 #include "FastPlot/PlotView.h"
 #include "Tracker/TrackLayer.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +57,24 @@ private:
     double west, north, scale;
     std::uint64_t serial = 0;
 };
+
+// Paints each recorder's line as the map stores it, with the position it has
+// now appended: the line the chart must show for it. False when a recorder's
+// line is not in the map (the others are painted all the same).
+template <class Recorders>
+bool paintStoredLines(QPainter& painter, const std::string& map, const Recorders& recorders, const PlotView& view) {
+    bool allStored = true;
+    for (const auto& recorder : recorders) {
+        const std::unique_ptr<FastLine> line = FastPlotDB::getFastLine(map, recorder->getLineId());
+        if (!line) {
+            allStored = false;
+            continue;
+        }
+        line->appendPoint(recorder->getCurrentPosition());
+        line->paint(painter, view, false, false);
+    }
+    return allStored;
+}
 
 inline QImage blank() {
     QImage image(300, 200, QImage::Format_ARGB32_Premultiplied);
