@@ -7,6 +7,7 @@
 #include "Vector2D/Vector2D.h"
 #include "platform/dialogs/FileDialogs.h"
 #include "platform/dialogs/ListViewControl.h"
+#include "platform/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,9 +43,7 @@ std::optional<QMargins> knownFrameMargins(const QWidget* window) {
         return QMargins();
     const QWindow* handle = window->windowHandle();
     if (!window->testAttribute(Qt::WA_WState_Created) || !handle || !handle->handle()) return std::nullopt;
-    const QMargins margins = handle->frameMargins();
-    if (margins.isNull()) return std::nullopt;
-    return margins;
+    return zelvo::platform::reportedFrame(*handle);
 }
 
 // Whether the window has a place of its own: it was moved or is on the screen.

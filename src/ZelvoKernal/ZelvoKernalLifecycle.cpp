@@ -334,8 +334,7 @@ void ZelvoKernal::cmResetWindowsLayout() {
     if (drawToolboxDialog) {
         if (QWidget* toolbox = drawToolboxDialog->window()) {
             const RECT rect = APIUtility::windowRect(toolbox);
-            toolbox->move(client.right - (rect.right - rect.left), client.top);
-            zelvo::platform::keepAgainstChartEdges(toolbox);
+            zelvo::platform::placeAgainstChartEdges(toolbox, QPoint(client.right - (rect.right - rect.left), client.top));
         }
     }
 

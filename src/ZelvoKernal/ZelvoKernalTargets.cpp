@@ -109,7 +109,11 @@ void ZelvoKernal::cmOpenArpaTargetDetails(std::int32_t targetId) {
     arpa->attachObserver(dialog.get());
     const RECT created = APIUtility::windowRect(dialog->window());
     const RECT place = suggestTargetInfoDlgPlacement(created);
-    dialog->window()->move(place.left, place.top);
+    // By the outer rectangle as it was measured, with the frame the window
+    // manager reported: the widget's own idea of its frame, just after it is
+    // shown, can be one the window system worked out before the frame was made.
+    APIUtility::moveWindow(dialog->window(), RECT{place.left, place.top, place.left + (created.right - created.left),
+                                                  place.top + (created.bottom - created.top)});
     targetInfoDialogs.push_back(dialog.release());
 }
 

@@ -54,8 +54,8 @@ double centreDistanceSq(const QRect& a, const QPointF& point) {
 std::optional<QMargins> knownFrame(const QWidget* window) {
     if (window->windowFlags().testFlag(Qt::FramelessWindowHint)) return QMargins();
     const QWindow* handle = window->windowHandle();
-    if (!handle || !handle->isVisible() || handle->frameMargins().isNull()) return std::nullopt;
-    return handle->frameMargins();
+    if (!handle || !handle->isVisible()) return std::nullopt;
+    return reportedFrame(*handle);
 }
 
 // The frame a window manager will put round a window that has none yet: that of
@@ -66,7 +66,7 @@ QMargins expectedFrame(const QWidget* window) {
         if (top != window && top != main && top->isVisible() && top->parentWidget())
             if (const std::optional<QMargins> frame = knownFrame(top); frame && !frame->isNull()) return *frame;
     const QWindow* mainHandle = main ? main->windowHandle() : nullptr;
-    return mainHandle ? mainHandle->frameMargins() : QMargins();
+    return mainHandle ? reportedFrame(*mainHandle).value_or(QMargins()) : QMargins();
 }
 
 bool isOwnedWindow(const QWidget* widget) {
@@ -1322,6 +1322,13 @@ QRect PlaceSearch::clearPlace(const QSize& size, const QRect& area, const KeepCl
     return best.value_or(QRect(area.topLeft(), size));
 }
 
+std::optional<QMargins> reportedFrame(const QWindow& window) {
+    const QMargins frame = window.frameMargins();
+    if (frame.isNull() || frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0)
+        return std::nullopt;
+    return frame;
+}
+
 const PlacementGuide* setPlacementGuide(const PlacementGuide* guide) {
     const PlacementGuide* previous = g_guide;
     g_guide = guide;
@@ -1351,6 +1358,13 @@ bool placeInChart(QWidget* window) {
 void keepAgainstChartEdges(QWidget* window) {
     if (!window || !window->isWindow()) return;
     rememberPlacement(window, PlacedBy::AgainstChartEdges, outerRectangle(window), !knownFrame(window));
+}
+
+void placeAgainstChartEdges(QWidget* window, const QPoint& outerTopLeft) {
+    if (!window || !window->isWindow()) return;
+    const std::optional<QMargins> frame = knownFrame(window);
+    placeByTheProgram(window, PlacedBy::AgainstChartEdges,
+                      QRect(outerTopLeft, window->size().grownBy(frame.value_or(QMargins()))), !frame);
 }
 
 void keepInsideWorkArea(QWidget* window) {

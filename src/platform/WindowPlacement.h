@@ -5,6 +5,7 @@
 // an alarm, a list or a question never hides the ship it is about, nor what
 // comes at it, nor each other. Rectangles are outer window rectangles in screen
 // pixels.
+#include <QMargins>
 #include <QPointF>
 #include <QRect>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 class QWidget;
+class QWindow;
 
 namespace zelvo::platform {
 
@@ -73,6 +75,13 @@ private:
 // Returns the previous guide; null: none.
 const PlacementGuide* setPlacementGuide(const PlacementGuide* guide);
 
+// The frame the window system says the window manager has put round the
+// window; none while it has not told. Until a manager has set a window's frame
+// extents the frame is worked out from the window's parent, which a manager
+// can first make a pixel small (kwin does): a frame that reaches into the
+// window is none yet.
+std::optional<QMargins> reportedFrame(const QWindow& window);
+
 // Moves the top-level window to its clear place among the program's other shown
 // windows (the main window aside). False, and the window stays where it is, when
 // no chart is there to open in yet: the window then waits for the chart.
@@ -88,6 +97,11 @@ void placeWindowsWaitingForTheChart();
 // once its frame is known it stands with its frame where it was laid out and
 // inside the work area.
 void keepAgainstChartEdges(QWidget* window);
+// Lays the window out against the chart's edges with its outer corner at the
+// point, then keeps it there as keepAgainstChartEdges does. The frame is the
+// reported one (reportedFrame): a widget moved by its own idea of its frame, the
+// first one the window system worked out, can stand a frame away from the place.
+void placeAgainstChartEdges(QWidget* window, const QPoint& outerTopLeft);
 // The program has just put the window where it stands (centred, say), not the
 // navigator: once its frame is known it lies inside the work area.
 void keepInsideWorkArea(QWidget* window);
