@@ -123,6 +123,44 @@ std::string processState(int pid) {
     return "stat: " + text(proc / "stat") + " wchan: " + text(proc / "wchan") + "\n" + text(proc / "stack");
 }
 
+// Whether a process other than a zombie is left in the group.
+bool groupLives(int group) {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.empty() || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string stat;
+        std::getline(in, stat);
+        // pid (name) state ppid pgrp ...: the name may hold spaces and parentheses.
+        const auto nameEnd = stat.rfind(')');
+        if (nameEnd == std::string::npos) continue;
+        std::istringstream fields(stat.substr(nameEnd + 1));
+        char state = 0;
+        int parent = 0, processGroup = 0;
+        if (fields >> state >> parent >> processGroup && processGroup == group && state != 'Z') return true;
+    }
+    return false;
+}
+
+// Kills what is left of a group whose leader has ended and waits until it is
+// gone. A window manager's leader (the session bus runner) ends at once on
+// SIGTERM while the manager may still be shutting down; one still there when
+// the X server ends loses its display, and kwin's crash handler then starts it
+// anew on the same display number, which the next test's server may have
+// taken: it replaces that test's manager.
+void endTheRestOfTheGroup(int group, const char* name) {
+    ::kill(-group, SIGKILL);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (groupLives(group)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            std::fprintf(stderr, "processes of %s (group %d) are left after SIGKILL\n", name, group);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 // Ends a process the test started (with its group when it leads one): asked
 // first, killed when it has not ended a while later. A window manager or X
 // server that does not end when asked would otherwise hold the test until its
@@ -130,11 +168,13 @@ std::string processState(int pid) {
 void endProcess(int pid, bool group, const char* name) {
     ::kill(group ? -pid : pid, SIGTERM);
     int status = 0;
-    if (waitForEnd(pid, std::chrono::seconds(15), status)) return;
-    std::fprintf(stderr, "%s (%d) did not end within 15 s of SIGTERM and is killed; %s\n", name, pid,
-                 processState(pid).c_str());
-    ::kill(group ? -pid : pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
+    if (!waitForEnd(pid, std::chrono::seconds(15), status)) {
+        std::fprintf(stderr, "%s (%d) did not end within 15 s of SIGTERM and is killed; %s\n", name, pid,
+                     processState(pid).c_str());
+        ::kill(group ? -pid : pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    if (group) endTheRestOfTheGroup(pid, name);
 }
 
 int exitCodeOf(int status) {
@@ -284,7 +324,14 @@ XDisplay::XDisplay(int width, int height, Desktop desktop) {
     m_name = ":" + number.substr(0, number.find('\n'));
     m_width = width;
     m_height = height;
-    if (desktop != Desktop::Bare) startWindowManager(desktop);
+    if (desktop == Desktop::Bare) return;
+    try {
+        startWindowManager(desktop);
+    } catch (...) {
+        // No destructor runs for a display that did not come up.
+        endAll();
+        throw;
+    }
 }
 
 namespace {
@@ -354,6 +401,9 @@ void XDisplay::startWindowManager(Desktop desktop) {
                                                   {"QT_QPA_PLATFORM", ""},
                                                   {"GDK_BACKEND", "x11"},
                                                   {"GSETTINGS_BACKEND", "memory"},
+                                                  // kwin's crash handler starts it anew when its display
+                                                  // ends: on a display number reused by the next test.
+                                                  {"KDE_DEBUG", "1"},
                                                   {"NO_AT_BRIDGE", "1"}}),
                                  freshDir("windowmanager") / "output.txt", true);
     m_clientDepth = start.clientDepth;
@@ -397,7 +447,9 @@ std::optional<XWindow> XDisplay::openOtherProgram(const std::string& text, int x
     return waitForWindow(title, std::chrono::seconds(60));
 }
 
-XDisplay::~XDisplay() {
+XDisplay::~XDisplay() { endAll(); }
+
+void XDisplay::endAll() {
     for (const int pid : m_otherPrograms) endProcess(pid, false, "another program");
     m_topBar.reset();
     if (m_windowManagerGroup > 0) endProcess(m_windowManagerGroup, true, "the window manager");

@@ -175,6 +175,8 @@ public:
     void startWindowManager(Desktop desktop);
 
 private:
+    // Ends what the display started and the server.
+    void endAll();
     // The window's place and size on the screen; false when it is gone.
     bool readGeometry(const std::string& id, XWindow& window) const;
     // Runs a program of the X tools on this display; its standard output.
