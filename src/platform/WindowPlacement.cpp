@@ -11,15 +11,21 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <deque>
+#include <latch>
 #include <limits>
 #include <memory>
 #include <numeric>
 #include <optional>
 #include <span>
+#include <system_error>
+#include <thread>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -517,18 +523,42 @@ struct SlantEdge {
     int firstRow, endRow;
 };
 
+// The processors the program may run on: fewer than the machine has where it
+// is kept to some of them.
+int usableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+    return static_cast<int>(std::thread::hardware_concurrency());
+}
+
+// What the sweep down a stretch of the rows keeps from one window to the next.
+struct StretchMemory {
+    // The places of its rows whose tops lie in it, and of those whose tops an
+    // earlier stretch has.
+    std::vector<CoverPlace> own, straddlingKept;
+    // The sums across of the rows of places whose bottoms are still to come.
+    std::vector<double> pending;
+    // The rows of places whose tops an earlier stretch has, and their sums
+    // across on their bottoms from this stretch's corners.
+    std::vector<std::uint32_t> straddling;
+    std::vector<double> straddlingSums;
+    // The aslant edges crossing the row, by the most columns they have between
+    // their ends in a row (the last: any number).
+    std::array<std::vector<SlantEdge>, 8> slanted;
+};
+
 } // namespace
 
 // The search's memory that grows with the route: what it keeps of the rows of
 // places and the places themselves, and the bands' edges.
 struct PlaceSearch::Memory {
-    std::vector<double> pending;
+    std::size_t sideBySideWork = PlaceSearch::SideBySideWork;
     std::vector<CoverPlace> places;
     std::vector<CoverEdge> edges, sortedEdges;
     std::vector<SlantEdge> slants, sortedSlants;
-    // Those crossing the row, by the most columns they have between their
-    // ends in a row (the last: any number).
-    std::array<std::vector<SlantEdge>, 8> activeSlants;
+    // One for each stretch of rows swept side by side.
+    std::vector<StretchMemory> stretches;
 };
 
 namespace {
@@ -544,7 +574,8 @@ namespace {
 // still want them: a whole table would be megabytes written afresh at every
 // window. Rounding makes a sum differ from the sum of the clipped areas by far
 // less than Slack. What is kept of the places is those whose sum may round to
-// the least of all.
+// the least of all. Beside a long route the rows go in stretches, each on a
+// thread of its own: a window waits for the longest stretch, not for them all.
 class CoverTable {
 public:
     static constexpr double Slack = 0.25;
@@ -576,58 +607,6 @@ public:
             inFlight = std::max(inFlight, u - first + 1);
         }
         const std::size_t placesInRow = columnValues.size();
-        // Written before it is read.
-        std::vector<double>& pending = memory.pending;
-        if (pending.size() < inFlight * placesInRow) pending.resize(inFlight * placesInRow);
-        std::vector<double> sums(placesInRow), corners(static_cast<std::size_t>(columns), 0.0);
-        // The sums across the places' widths on a row of corners: at its top a
-        // row of places keeps them; at its bottom they make the places' sums.
-        const auto keep = [&](int kept) {
-            const std::size_t j = static_cast<std::size_t>(kept);
-            if (upperOf[j] < 0 && lowerOf[j] < 0) return;
-            for (std::size_t k = 0; k < placesInRow; ++k) {
-                const std::size_t x = static_cast<std::size_t>(columnValues[k] - left);
-                sums[k] = corners[x + static_cast<std::size_t>(width)] - corners[x];
-            }
-            if (upperOf[j] >= 0)
-                std::copy(sums.begin(), sums.end(),
-                          pending.data() + static_cast<std::size_t>(upperOf[j]) % inFlight * placesInRow);
-            if (lowerOf[j] < 0) return;
-            const std::uint32_t row = static_cast<std::uint32_t>(lowerOf[j]);
-            const double* upper = pending.data() + row % inFlight * placesInRow;
-            // (Four least ones side by side, not waiting for each other.)
-            double least0 = std::numeric_limits<double>::infinity(), least1 = least0, least2 = least0, least3 = least0;
-            double* place = sums.data();
-            std::size_t k = 0;
-            for (; k + 4 <= placesInRow; k += 4) {
-                place[k] -= upper[k];
-                place[k + 1] -= upper[k + 1];
-                place[k + 2] -= upper[k + 2];
-                place[k + 3] -= upper[k + 3];
-                least0 = std::min(least0, place[k]);
-                least1 = std::min(least1, place[k + 1]);
-                least2 = std::min(least2, place[k + 2]);
-                least3 = std::min(least3, place[k + 3]);
-            }
-            for (; k < placesInRow; ++k) {
-                place[k] -= upper[k];
-                least0 = std::min(least0, place[k]);
-            }
-            const double rowLeast = std::min(std::min(least0, least1), std::min(least2, least3));
-            if (rowLeast < leastSum) {
-                leastSum = rowLeast;
-                const double loses = losingSum();
-                // Places kept on an earlier, larger least go once they are many.
-                if (kept_.size() > 4096 + 2 * keptAfterDrop) {
-                    std::erase_if(kept_, [loses](const Place& place) { return place.area - Slack >= loses; });
-                    keptAfterDrop = kept_.size();
-                }
-            }
-            const double loses = losingSum();
-            for (k = 0; k < placesInRow; ++k)
-                if (sums[k] - Slack < loses) kept_.push_back({row, static_cast<std::uint32_t>(k), sums[k]});
-        };
-        keep(0);
 
         std::vector<CoverEdge>& edges = memory.edges;
         edges.clear();
@@ -771,199 +750,412 @@ public:
         // single values in between. A kept row of the table is made from
         // them. (Padded to whole blocks of the pass that makes a row.)
         const int blockLength = (columns + 3) / 4, padded = blockLength * 4;
-        std::vector<double> slopeAt(padded, 0.0), constantAt(padded, 0.0);
-        // (Past the padding: a row may add nothing to as many columns after
-        // the last as an edge has columns between its ends at most.)
-        std::vector<double> between(static_cast<std::size_t>(padded) + memory.activeSlants.size(), 0.0);
-        corners.resize(static_cast<std::size_t>(padded), 0.0);
-        // The rates, added to those two at each kept row for the rows since
-        // the last: only a few columns have any (vertical edges).
-        std::vector<double> slopePerRow(columns, 0.0), constantPerRow(columns, 0.0);
-        std::vector<char> hasRate(columns, 0);
-        std::vector<int> rateColumns;
-        const auto noteRate = [&](int column) {
-            if (column < 0 || column >= columns || hasRate[column]) return;
-            hasRate[column] = 1;
-            rateColumns.push_back(column);
+        // What a sweep down a stretch of rows holds. A stretch's sums start
+        // from nothing: what the rows above it add to a row of corners is the
+        // row above it, the same for every row, and falls out of a place's sum
+        // when its top lies in the stretch too.
+        // What a sweep down a stretch of rows holds.
+        struct Kept {
+            std::vector<Place>& places;
+            double leastSum = std::numeric_limits<double>::infinity();
+            std::size_t afterDrop = 0;
         };
-        double rowsApplied = 0.0;
-        std::size_t nextRate = 0;
-        std::vector<const CoverEdge*> active;
-        for (std::vector<SlantEdge>& slanted : memory.activeSlants) slanted.clear();
-        std::size_t next = 0, nextSlant = 0;
-        double leftRunA = 0.0, leftRunB = 0.0, rightRun = 0.0;
-        for (int j = 0; j < lastKept; ++j) {
-            leftRunA += leftA[static_cast<std::size_t>(j)];
-            leftRunB += leftB[static_cast<std::size_t>(j)];
-            rightRun += rightSlope[static_cast<std::size_t>(j)];
-            constantAt[0] += leftRunA + leftRunB * j;
-            slopeAt[static_cast<std::size_t>(columns - 1)] += rightRun;
-            while (next < edges.size() && edges[next].firstRow <= j) active.push_back(&edges[next++]);
-            std::erase_if(active, [j](const CoverEdge* edge) { return edge->endRow <= j; });
-            const double rowTop = top + j, rowBottom = rowTop + 1.0;
-            for (const CoverEdge* edge : active) {
-                const double from = std::max(edge->upper.y(), rowTop), to = std::min(edge->lower.y(), rowBottom);
-                if (!(to > from)) continue;
-                const double run = edge->run;
-                const double x0 = edge->upper.x() + run * (from - edge->upper.y());
-                const double x1 = edge->upper.x() + run * (to - edge->upper.y());
-                const double dy = edge->sign * (to - from);
-                const double low = std::min(x0, x1), high = std::max(x0, x1);
-                // Columns at or right of `high` get the whole integral of x dy,
-                // those left of `low` X dy.
-                const auto [leftEnd, firstRight] = columnsOf(low, high);
-                if (firstRight < columns) constantAt[firstRight] += dy * (x0 + x1) / 2.0;
-                if (leftEnd >= 0) slopeAt[leftEnd] += dy;
-                // A column X in between gets dy (X - (X - low)^2 / 2 (high - low)),
-                // the piece's dy / 2 (high - low) being the edge's bend.
-                const double bend = edge->bend;
-                for (int i = std::max(leftEnd + 1, 0); i < firstRight; ++i) {
-                    const double X = left + i, past = X - low;
-                    between[i] += dy * X - bend * past * past;
+        struct Sweep {
+            Sweep(StretchMemory& m, int padded, int columns, std::size_t pendingSize)
+                : m(m), own{m.own}, straddled{m.straddlingKept}, corners(padded, 0.0), slopeAt(padded, 0.0),
+                  constantAt(padded, 0.0),
+                  // (Past the padding: a row may add nothing to as many
+                  // columns after the last as an edge has columns between
+                  // its ends at most.)
+                  between(static_cast<std::size_t>(padded) + m.slanted.size(), 0.0), slopePerRow(columns, 0.0),
+                  constantPerRow(columns, 0.0), hasRate(columns, 0) {
+                m.own.clear();
+                m.straddlingKept.clear();
+                m.straddling.clear();
+                m.straddlingSums.clear();
+                // (Written before it is read.)
+                if (m.pending.size() < pendingSize) m.pending.resize(pendingSize);
+                for (std::vector<SlantEdge>& bin : m.slanted) bin.clear();
+            }
+            StretchMemory& m;
+            // The places of the rows whose tops lie in the stretch, and of
+            // those whose tops an earlier stretch has.
+            Kept own, straddled;
+            std::vector<double> sums, corners, slopeAt, constantAt, between;
+            // The rates, added to those two at each kept row for the rows since
+            // the last: only a few columns have any (vertical edges).
+            std::vector<double> slopePerRow, constantPerRow;
+            std::vector<char> hasRate;
+            std::vector<int> rateColumns;
+            std::vector<const CoverEdge*> active;
+        };
+        // The places of a row whose sums across at the bottom are `place` and
+        // at the top `upper`: those that may round to the least are kept.
+        const auto settle = [&](Kept& kept, std::uint32_t row, double* place, const double* upper) {
+            // (Four least ones side by side, not waiting for each other.)
+            double least0 = std::numeric_limits<double>::infinity(), least1 = least0, least2 = least0, least3 = least0;
+            std::size_t k = 0;
+            for (; k + 4 <= placesInRow; k += 4) {
+                place[k] -= upper[k];
+                place[k + 1] -= upper[k + 1];
+                place[k + 2] -= upper[k + 2];
+                place[k + 3] -= upper[k + 3];
+                least0 = std::min(least0, place[k]);
+                least1 = std::min(least1, place[k + 1]);
+                least2 = std::min(least2, place[k + 2]);
+                least3 = std::min(least3, place[k + 3]);
+            }
+            for (; k < placesInRow; ++k) {
+                place[k] -= upper[k];
+                least0 = std::min(least0, place[k]);
+            }
+            const double rowLeast = std::min(std::min(least0, least1), std::min(least2, least3));
+            if (rowLeast < kept.leastSum) {
+                kept.leastSum = rowLeast;
+                const double loses = losingFor(kept.leastSum);
+                // Places kept on an earlier, larger least go once they are many.
+                if (kept.places.size() > 4096 + 2 * kept.afterDrop) {
+                    std::erase_if(kept.places, [loses](const Place& other) { return other.area - Slack >= loses; });
+                    kept.afterDrop = kept.places.size();
                 }
             }
-            // The same for the aslant edges over whole rows, with nothing to
-            // cut at the row's top and bottom.
-            // A piece with `run` across has fewer than |run| + 1 columns
-            // between its ends, at most |run| rounded up; a row passes that
-            // many of each edge, adding nothing past the last, so the loop
-            // does not guess how many each has. Where |run| is near a whole
-            // number nearly every row has the same count: there the loop
-            // goes as far as the edge's own (the last group).
-            for (; nextSlant < slants.size() && slants[nextSlant].firstRow <= j; ++nextSlant) {
-                const double run = std::abs(slants[nextSlant].run), most = std::ceil(run);
-                const std::size_t last = memory.activeSlants.size() - 1;
-                const std::size_t bin = most - run < 0.1 || most - run > 0.9
-                                            ? last
-                                            : std::min(static_cast<std::size_t>(most) - 1, last);
-                memory.activeSlants[bin].push_back(slants[nextSlant]);
+            const double loses = losingFor(kept.leastSum);
+            for (k = 0; k < placesInRow; ++k)
+                if (place[k] - Slack < loses) kept.places.push_back({row, static_cast<std::uint32_t>(k), place[k]});
+        };
+        // The sums across the places' widths on a row of corners: at its top a
+        // row of places keeps them; at its bottom they make the places' sums.
+        // Tops on rows up to `tops` are another sweep's.
+        const auto keep = [&](Sweep& s, int kept, int tops) {
+            const std::size_t j = static_cast<std::size_t>(kept);
+            if (upperOf[j] < 0 && lowerOf[j] < 0) return;
+            s.sums.resize(placesInRow);
+            for (std::size_t k = 0; k < placesInRow; ++k) {
+                const std::size_t x = static_cast<std::size_t>(columnValues[k] - left);
+                s.sums[k] = s.corners[x + static_cast<std::size_t>(width)] - s.corners[x];
             }
-            const double row = j;
-            // Most: the columns to pass between an edge's ends, 0 for as many
-            // as it has.
-            const auto sweep = [&]<int Most>(std::vector<SlantEdge>& slanted, std::integral_constant<int, Most>) {
-                double* const slopes = slopeAt.data();
-                double* const constants = constantAt.data();
-                double* const inBetween = between.data();
-                const int columnCount = columns;
-                const double leftX = left;
-                for (std::size_t k = 0; k < slanted.size();) {
-                    // A copy: the writes to the sums below cannot then change it.
-                    const SlantEdge edge = slanted[k];
-                    if (edge.endRow <= j) {
-                        slanted[k] = slanted.back();
-                        slanted.pop_back();
-                        continue;
-                    }
-                    ++k;
-                    const double x0 = edge.base + edge.run * row;
-                    // The least and the most x of the row's piece, without a
-                    // choice (the edges of either way mix in a row).
-                    const double across = std::abs(edge.run);
-                    const double low = x0 + (edge.run - across) / 2.0, high = x0 + (edge.run + across) / 2.0;
-                    const double sign = std::copysign(1.0, edge.bend);
-                    // As columnsOf, unclamped: the piece lies between the
-                    // first and the last column (to a rounding), and the
-                    // columns found are kept to the row all the same.
-                    const int firstRight = std::clamp(wholeShift - static_cast<int>(shift - high), 0, columnCount);
-                    const int leftEnd = std::min(static_cast<int>(low + 2.0) - 2, firstRight - 1);
-                    if (firstRight < columnCount) constants[firstRight] += sign * (x0 + (leftX + edge.run / 2.0));
-                    if (leftEnd >= 0) slopes[leftEnd] += sign;
-                    const int first = std::max(leftEnd + 1, 0);
-                    if constexpr (Most == 0) {
-                        for (int i = first; i < firstRight; ++i) {
-                            const double X = leftX + i, past = i - low;
-                            inBetween[i] += sign * X - edge.bend * past * past;
-                        }
-                    } else {
-                        for (int n = 0; n < Most; ++n) {
-                            const int i = first + n;
-                            const double X = leftX + i, past = i - low;
-                            // (Multiplied, not chosen: a choice would be a guess again.)
-                            const double inside = std::clamp(static_cast<double>(firstRight - i), 0.0, 1.0);
-                            inBetween[i] += inside * (sign * X - edge.bend * past * past);
-                        }
-                    }
-                }
+            if (upperOf[j] >= 0)
+                std::copy(s.sums.begin(), s.sums.end(),
+                          s.m.pending.data() + static_cast<std::size_t>(upperOf[j]) % inFlight * placesInRow);
+            if (lowerOf[j] < 0) return;
+            const std::uint32_t row = static_cast<std::uint32_t>(lowerOf[j]);
+            if (kept - height <= tops) {
+                s.m.straddling.push_back(row);
+                s.m.straddlingSums.insert(s.m.straddlingSums.end(), s.sums.begin(), s.sums.end());
+                return;
+            }
+            settle(s.own, row, s.sums.data(), s.m.pending.data() + row % inFlight * placesInRow);
+        };
+        // Makes the rows of corners from `fromRow` + 1 to `toRow`, and keeps
+        // those rows' places. Its corners are left at row `toRow`.
+        const auto sweepRows = [&](Sweep& s, int fromRow, int toRow, int tops) {
+            std::vector<double>& slopeAt = s.slopeAt;
+            std::vector<double>& constantAt = s.constantAt;
+            std::vector<double>& between = s.between;
+            std::vector<double>& corners = s.corners;
+            std::vector<double>& slopePerRow = s.slopePerRow;
+            std::vector<double>& constantPerRow = s.constantPerRow;
+            std::vector<int>& rateColumns = s.rateColumns;
+            std::vector<const CoverEdge*>& active = s.active;
+            const auto noteRate = [&](int column) {
+                if (column < 0 || column >= columns || s.hasRate[column]) return;
+                s.hasRate[column] = 1;
+                rateColumns.push_back(column);
             };
-            std::array<std::vector<SlantEdge>, 8>& bins = memory.activeSlants;
-            sweep(bins[0], std::integral_constant<int, 1>());
-            sweep(bins[1], std::integral_constant<int, 2>());
-            sweep(bins[2], std::integral_constant<int, 3>());
-            sweep(bins[3], std::integral_constant<int, 4>());
-            for (std::size_t bin = 4; bin < bins.size(); ++bin) sweep(bins[bin], std::integral_constant<int, 0>());
-            if (upperOf[static_cast<std::size_t>(j) + 1] < 0 && lowerOf[static_cast<std::size_t>(j) + 1] < 0) continue;
-            // The rates so far: what a rate from row r adds up to this one is
-            // rate * (rows so far - r), put in as rate * (rows applied - r)
-            // when it starts and rate * the rows since at each kept row.
-            const double rowsSoFar = j + 1.0;
-            for (; nextRate < rates.size() && rates[nextRate].row <= j + 1; ++nextRate) {
-                const Rate& rate = rates[nextRate];
-                const double before = rowsApplied - rate.row;
-                if (rate.at.leftEnd >= 0) {
-                    noteRate(rate.at.leftEnd);
-                    slopePerRow[rate.at.leftEnd] += rate.slope;
-                    slopeAt[rate.at.leftEnd] += rate.slope * before;
+            // A rate that started above the stretch counts from its top.
+            double rowsApplied = fromRow;
+            std::size_t nextRate = 0;
+            std::size_t next = 0, nextSlant = 0;
+            double leftRunA = 0.0, leftRunB = 0.0, rightRun = 0.0;
+            for (int j = 0; j < fromRow; ++j) {
+                leftRunA += leftA[static_cast<std::size_t>(j)];
+                leftRunB += leftB[static_cast<std::size_t>(j)];
+                rightRun += rightSlope[static_cast<std::size_t>(j)];
+            }
+            for (int j = fromRow; j < toRow; ++j) {
+                leftRunA += leftA[static_cast<std::size_t>(j)];
+                leftRunB += leftB[static_cast<std::size_t>(j)];
+                rightRun += rightSlope[static_cast<std::size_t>(j)];
+                constantAt[0] += leftRunA + leftRunB * j;
+                slopeAt[static_cast<std::size_t>(columns - 1)] += rightRun;
+                while (next < edges.size() && edges[next].firstRow <= j) active.push_back(&edges[next++]);
+                std::erase_if(active, [j](const CoverEdge* edge) { return edge->endRow <= j; });
+                const double rowTop = top + j, rowBottom = rowTop + 1.0;
+                for (const CoverEdge* edge : active) {
+                    const double from = std::max(edge->upper.y(), rowTop), to = std::min(edge->lower.y(), rowBottom);
+                    if (!(to > from)) continue;
+                    const double run = edge->run;
+                    const double x0 = edge->upper.x() + run * (from - edge->upper.y());
+                    const double x1 = edge->upper.x() + run * (to - edge->upper.y());
+                    const double dy = edge->sign * (to - from);
+                    const double low = std::min(x0, x1), high = std::max(x0, x1);
+                    // Columns at or right of `high` get the whole integral of x dy,
+                    // those left of `low` X dy.
+                    const auto [leftEnd, firstRight] = columnsOf(low, high);
+                    if (firstRight < columns) constantAt[firstRight] += dy * (x0 + x1) / 2.0;
+                    if (leftEnd >= 0) slopeAt[leftEnd] += dy;
+                    // A column X in between gets dy (X - (X - low)^2 / 2 (high - low)),
+                    // the piece's dy / 2 (high - low) being the edge's bend.
+                    const double bend = edge->bend;
+                    for (int i = std::max(leftEnd + 1, 0); i < firstRight; ++i) {
+                        const double X = left + i, past = X - low;
+                        between[i] += dy * X - bend * past * past;
+                    }
                 }
-                if (rate.at.firstRight < columns) {
-                    noteRate(rate.at.firstRight);
-                    constantPerRow[rate.at.firstRight] += rate.constant;
-                    constantAt[rate.at.firstRight] += rate.constant * before;
+                // The same for the aslant edges over whole rows, with nothing to
+                // cut at the row's top and bottom.
+                // A piece with `run` across has fewer than |run| + 1 columns
+                // between its ends, at most |run| rounded up; a row passes that
+                // many of each edge, adding nothing past the last, so the loop
+                // does not guess how many each has. Where |run| is near a whole
+                // number nearly every row has the same count: there the loop
+                // goes as far as the edge's own (the last group).
+                for (; nextSlant < slants.size() && slants[nextSlant].firstRow <= j; ++nextSlant) {
+                    const double run = std::abs(slants[nextSlant].run), most = std::ceil(run);
+                    const std::size_t last = s.m.slanted.size() - 1;
+                    const std::size_t bin = most - run < 0.1 || most - run > 0.9
+                                                ? last
+                                                : std::min(static_cast<std::size_t>(most) - 1, last);
+                    s.m.slanted[bin].push_back(slants[nextSlant]);
+                }
+                const double row = j;
+                // Most: the columns to pass between an edge's ends, 0 for as many
+                // as it has.
+                const auto sweep = [&]<int Most>(std::vector<SlantEdge>& slanted, std::integral_constant<int, Most>) {
+                    double* const slopes = slopeAt.data();
+                    double* const constants = constantAt.data();
+                    double* const inBetween = between.data();
+                    const int columnCount = columns;
+                    const double leftX = left;
+                    for (std::size_t k = 0; k < slanted.size();) {
+                        // A copy: the writes to the sums below cannot then change it.
+                        const SlantEdge edge = slanted[k];
+                        if (edge.endRow <= j) {
+                            slanted[k] = slanted.back();
+                            slanted.pop_back();
+                            continue;
+                        }
+                        ++k;
+                        const double x0 = edge.base + edge.run * row;
+                        // The least and the most x of the row's piece, without a
+                        // choice (the edges of either way mix in a row).
+                        const double across = std::abs(edge.run);
+                        const double low = x0 + (edge.run - across) / 2.0, high = x0 + (edge.run + across) / 2.0;
+                        const double sign = std::copysign(1.0, edge.bend);
+                        // As columnsOf, unclamped: the piece lies between the
+                        // first and the last column (to a rounding), and the
+                        // columns found are kept to the row all the same.
+                        const int firstRight = std::clamp(wholeShift - static_cast<int>(shift - high), 0, columnCount);
+                        const int leftEnd = std::min(static_cast<int>(low + 2.0) - 2, firstRight - 1);
+                        if (firstRight < columnCount) constants[firstRight] += sign * (x0 + (leftX + edge.run / 2.0));
+                        if (leftEnd >= 0) slopes[leftEnd] += sign;
+                        const int first = std::max(leftEnd + 1, 0);
+                        if constexpr (Most == 0) {
+                            for (int i = first; i < firstRight; ++i) {
+                                const double X = leftX + i, past = i - low;
+                                inBetween[i] += sign * X - edge.bend * past * past;
+                            }
+                        } else {
+                            for (int n = 0; n < Most; ++n) {
+                                const int i = first + n;
+                                const double X = leftX + i, past = i - low;
+                                // (Multiplied, not chosen: a choice would be a guess again.)
+                                const double inside = std::clamp(static_cast<double>(firstRight - i), 0.0, 1.0);
+                                inBetween[i] += inside * (sign * X - edge.bend * past * past);
+                            }
+                        }
+                    }
+                };
+                std::array<std::vector<SlantEdge>, 8>& bins = s.m.slanted;
+                sweep(bins[0], std::integral_constant<int, 1>());
+                sweep(bins[1], std::integral_constant<int, 2>());
+                sweep(bins[2], std::integral_constant<int, 3>());
+                sweep(bins[3], std::integral_constant<int, 4>());
+                for (std::size_t bin = 4; bin < bins.size(); ++bin) sweep(bins[bin], std::integral_constant<int, 0>());
+                // (The stretch's last row is made all the same: the stretch below starts from it.)
+                if (upperOf[static_cast<std::size_t>(j) + 1] < 0 && lowerOf[static_cast<std::size_t>(j) + 1] < 0 &&
+                    j + 1 != toRow)
+                    continue;
+                // The rates so far: what a rate from row r adds up to this one is
+                // rate * (rows so far - r), put in as rate * (rows applied - r)
+                // when it starts and rate * the rows since at each kept row.
+                const double rowsSoFar = j + 1.0;
+                for (; nextRate < rates.size() && rates[nextRate].row <= j + 1; ++nextRate) {
+                    const Rate& rate = rates[nextRate];
+                    const double before = rowsApplied - std::max<double>(rate.row, fromRow);
+                    if (rate.at.leftEnd >= 0) {
+                        noteRate(rate.at.leftEnd);
+                        slopePerRow[rate.at.leftEnd] += rate.slope;
+                        slopeAt[rate.at.leftEnd] += rate.slope * before;
+                    }
+                    if (rate.at.firstRight < columns) {
+                        noteRate(rate.at.firstRight);
+                        constantPerRow[rate.at.firstRight] += rate.constant;
+                        constantAt[rate.at.firstRight] += rate.constant * before;
+                    }
+                }
+                const double since = rowsSoFar - rowsApplied;
+                for (const int column : rateColumns) {
+                    slopeAt[column] += since * slopePerRow[column];
+                    constantAt[column] += since * constantPerRow[column];
+                }
+                rowsApplied = rowsSoFar;
+                // The slope of a column is that of all columns less that of those
+                // left of it, its constant that of the columns up to it: running
+                // sums, made in four blocks side by side that do not wait for each
+                // other, each from the sums of the blocks after or before it.
+                const double* slopes = slopeAt.data();
+                const double* constants = constantAt.data();
+                const double* inBetween = between.data();
+                double* made = corners.data();
+                const int L = blockLength;
+                double slope0 = 0.0, slope1 = 0.0, slope2 = 0.0, slope3 = 0.0;
+                double constant0 = 0.0, constant1 = 0.0, constant2 = 0.0, constant3 = 0.0;
+                for (int t = 0; t < L; ++t) {
+                    slope0 += slopes[t];
+                    slope1 += slopes[L + t];
+                    slope2 += slopes[2 * L + t];
+                    slope3 += slopes[3 * L + t];
+                    constant0 += constants[t];
+                    constant1 += constants[L + t];
+                    constant2 += constants[2 * L + t];
+                }
+                slope2 += slope3;
+                slope1 += slope2;
+                slope0 += slope1;
+                constant3 = constant0 + constant1 + constant2;
+                constant2 = constant0 + constant1;
+                constant1 = constant0;
+                constant0 = 0.0;
+                double at0 = left, at1 = left + L, at2 = left + 2.0 * L, at3 = left + 3.0 * L;
+                for (int t = 0; t < L; ++t) {
+                    constant0 += constants[t];
+                    constant1 += constants[L + t];
+                    constant2 += constants[2 * L + t];
+                    constant3 += constants[3 * L + t];
+                    made[t] = slope0 * at0 + (constant0 + inBetween[t]);
+                    made[L + t] = slope1 * at1 + (constant1 + inBetween[L + t]);
+                    made[2 * L + t] = slope2 * at2 + (constant2 + inBetween[2 * L + t]);
+                    made[3 * L + t] = slope3 * at3 + (constant3 + inBetween[3 * L + t]);
+                    slope0 -= slopes[t];
+                    slope1 -= slopes[L + t];
+                    slope2 -= slopes[2 * L + t];
+                    slope3 -= slopes[3 * L + t];
+                    at0 += 1.0;
+                    at1 += 1.0;
+                    at2 += 1.0;
+                    at3 += 1.0;
+                }
+                keep(s, j + 1, tops);
+            }
+        };
+        // Beside a long route sweeping the edges is most of the work: then the
+        // rows go in stretches side by side, split where each has about as
+        // much of it.
+        std::size_t work = edges.size();
+        for (const SlantEdge& slant : slants) work += static_cast<std::size_t>(slant.endRow - slant.firstRow);
+        const int processors = usableProcessors();
+        const int count =
+            work >= memory.sideBySideWork ? std::min(std::clamp(processors, 2, MaxStretches), lastKept / 2) : 1;
+        // Stretch k makes the rows after bounds[k] up to bounds[k + 1].
+        std::vector<int> bounds{0};
+        if (count > 1) {
+            std::vector<long long> starting(static_cast<std::size_t>(rows) + 1, 0);
+            for (const CoverEdge& edge : edges) {
+                ++starting[static_cast<std::size_t>(edge.firstRow)];
+                --starting[static_cast<std::size_t>(edge.endRow)];
+            }
+            for (const SlantEdge& slant : slants) {
+                ++starting[static_cast<std::size_t>(slant.firstRow)];
+                --starting[static_cast<std::size_t>(slant.endRow)];
+            }
+            // A row costs its edges and the making of its corners.
+            const long long rowCost = columns / 8;
+            std::vector<long long> costs(static_cast<std::size_t>(lastKept));
+            long long crossing = 0, total = 0;
+            for (int j = 0; j < lastKept; ++j) {
+                crossing += starting[static_cast<std::size_t>(j)];
+                costs[static_cast<std::size_t>(j)] = crossing + rowCost;
+                total += crossing + rowCost;
+            }
+            long long sofar = 0;
+            int row = 0;
+            for (int k = 1; k < count; ++k) {
+                while (row < lastKept && sofar * count < total * k) sofar += costs[static_cast<std::size_t>(row++)];
+                bounds.push_back(std::clamp(row, bounds.back() + 1, lastKept - (count - k)));
+            }
+        }
+        bounds.push_back(lastKept);
+        if (memory.stretches.size() < static_cast<std::size_t>(count))
+            memory.stretches.resize(static_cast<std::size_t>(count));
+        std::deque<Sweep> sweeps;
+        for (int k = 0; k < count; ++k)
+            sweeps.emplace_back(memory.stretches[static_cast<std::size_t>(k)], padded, columns, inFlight * placesInRow);
+        // The places of stretch k whose tops an earlier stretch has, once
+        // those are swept: a stretch's corners start from nothing, what lies
+        // above them being the last rows of corners of the stretches before it
+        // added up.
+        std::deque<std::latch> swept;
+        for (int k = 0; k < count; ++k) swept.emplace_back(1);
+        const auto settleStraddling = [&](int k) {
+            for (int m = 0; m < k; ++m) swept[static_cast<std::size_t>(m)].wait();
+            // What the stretches above add across each place, on the first
+            // row of each stretch up to this one.
+            std::vector<std::vector<double>> acrossAbove(static_cast<std::size_t>(k) + 1);
+            std::vector<double> above(static_cast<std::size_t>(padded), 0.0), place(placesInRow);
+            acrossAbove[0].assign(placesInRow, 0.0);
+            for (int m = 1; m <= k; ++m) {
+                const std::vector<double>& last = sweeps[m - 1].corners;
+                for (std::size_t c = 0; c < above.size(); ++c) above[c] += last[c];
+                std::vector<double>& across = acrossAbove[static_cast<std::size_t>(m)];
+                across.resize(placesInRow);
+                for (std::size_t p = 0; p < placesInRow; ++p) {
+                    const std::size_t x = static_cast<std::size_t>(columnValues[p] - left);
+                    across[p] = above[x + static_cast<std::size_t>(width)] - above[x];
                 }
             }
-            const double since = rowsSoFar - rowsApplied;
-            for (const int column : rateColumns) {
-                slopeAt[column] += since * slopePerRow[column];
-                constantAt[column] += since * constantPerRow[column];
+            Sweep& s = sweeps[k];
+            const std::vector<double>& mine = acrossAbove[static_cast<std::size_t>(k)];
+            for (std::size_t r = 0; r < s.m.straddling.size(); ++r) {
+                const std::uint32_t row = s.m.straddling[r];
+                // The stretch the top lies in (a stretch's last row is its own).
+                const int topRow = rowValues[row] - top;
+                int m = 0;
+                while (m + 1 < k && bounds[static_cast<std::size_t>(m) + 1] < topRow) ++m;
+                const std::vector<double>& theirs = acrossAbove[static_cast<std::size_t>(m)];
+                const double* own = s.m.straddlingSums.data() + r * placesInRow;
+                for (std::size_t p = 0; p < placesInRow; ++p) place[p] = (mine[p] - theirs[p]) + own[p];
+                settle(s.straddled, row, place.data(), sweeps[m].m.pending.data() + row % inFlight * placesInRow);
             }
-            rowsApplied = rowsSoFar;
-            // The slope of a column is that of all columns less that of those
-            // left of it, its constant that of the columns up to it: running
-            // sums, made in four blocks side by side that do not wait for each
-            // other, each from the sums of the blocks after or before it.
-            const double* slopes = slopeAt.data();
-            const double* constants = constantAt.data();
-            const double* inBetween = between.data();
-            double* made = corners.data();
-            const int L = blockLength;
-            double slope0 = 0.0, slope1 = 0.0, slope2 = 0.0, slope3 = 0.0;
-            double constant0 = 0.0, constant1 = 0.0, constant2 = 0.0, constant3 = 0.0;
-            for (int t = 0; t < L; ++t) {
-                slope0 += slopes[t];
-                slope1 += slopes[L + t];
-                slope2 += slopes[2 * L + t];
-                slope3 += slopes[3 * L + t];
-                constant0 += constants[t];
-                constant1 += constants[L + t];
-                constant2 += constants[2 * L + t];
-            }
-            slope2 += slope3;
-            slope1 += slope2;
-            slope0 += slope1;
-            constant3 = constant0 + constant1 + constant2;
-            constant2 = constant0 + constant1;
-            constant1 = constant0;
-            constant0 = 0.0;
-            double at0 = left, at1 = left + L, at2 = left + 2.0 * L, at3 = left + 3.0 * L;
-            for (int t = 0; t < L; ++t) {
-                constant0 += constants[t];
-                constant1 += constants[L + t];
-                constant2 += constants[2 * L + t];
-                constant3 += constants[3 * L + t];
-                made[t] = slope0 * at0 + (constant0 + inBetween[t]);
-                made[L + t] = slope1 * at1 + (constant1 + inBetween[L + t]);
-                made[2 * L + t] = slope2 * at2 + (constant2 + inBetween[2 * L + t]);
-                made[3 * L + t] = slope3 * at3 + (constant3 + inBetween[3 * L + t]);
-                slope0 -= slopes[t];
-                slope1 -= slopes[L + t];
-                slope2 -= slopes[2 * L + t];
-                slope3 -= slopes[3 * L + t];
-                at0 += 1.0;
-                at1 += 1.0;
-                at2 += 1.0;
-                at3 += 1.0;
-            }
-            keep(j + 1);
+        };
+        const auto sweepStretch = [&](int k) {
+            sweepRows(sweeps[k], bounds[static_cast<std::size_t>(k)], bounds[static_cast<std::size_t>(k) + 1],
+                      k == 0 ? -1 : bounds[static_cast<std::size_t>(k)]);
+            swept[static_cast<std::size_t>(k)].count_down();
+            settleStraddling(k);
+        };
+        keep(sweeps[0], 0, -1);
+        {
+            std::vector<char> started(static_cast<std::size_t>(count), 0);
+            std::vector<std::jthread> workers;
+            if (processors > 1)
+                for (int k = 1; k < count; ++k) try {
+                        workers.emplace_back(sweepStretch, k);
+                        started[static_cast<std::size_t>(k)] = 1;
+                    } catch (const std::system_error&) {
+                        // No thread to be had: swept here after the first.
+                    }
+            sweepStretch(0);
+            for (int k = 1; k < count; ++k)
+                if (!started[static_cast<std::size_t>(k)]) sweepStretch(k);
+        }
+        // By row: each stretch's rows follow the stretch before, and the
+        // places whose tops lie above a stretch come first in it.
+        kept_.clear();
+        for (Sweep& s : sweeps) {
+            kept_.insert(kept_.end(), s.straddled.places.begin(), s.straddled.places.end());
+            kept_.insert(kept_.end(), s.own.places.begin(), s.own.places.end());
+            leastSum = std::min({leastSum, s.own.leastSum, s.straddled.leastSum});
         }
         const double loses = losingSum();
         std::erase_if(kept_, [loses](const Place& place) { return place.area - Slack >= loses; });
@@ -973,7 +1165,7 @@ public:
     double least() const { return leastSum; }
     // A sum from this on rounds, with the bands' areas summed exactly, above
     // the least place's.
-    double losingSum() const { return static_cast<double>(std::llround(leastSum + Slack)) + 0.5; }
+    double losingSum() const { return losingFor(leastSum); }
     // The places whose sums do not show them losing to the least, by row then
     // column.
     const std::vector<Place>& places() const { return kept_; }
@@ -982,7 +1174,11 @@ private:
     int left, top, columns;
     double leastSum = std::numeric_limits<double>::infinity();
     std::vector<Place>& kept_;
-    std::size_t keptAfterDrop = 0;
+
+    // At most so many stretches of rows are swept side by side.
+    static constexpr int MaxStretches = 4;
+    // A sum from this on rounds above a least sum of `least`.
+    static double losingFor(double least) { return static_cast<double>(std::llround(least + Slack)) + 0.5; }
 };
 
 // A band farther than this from a place has none of its area in it: the cut
@@ -1039,7 +1235,9 @@ bool isBetter(const PlaceScore& a, const PlaceScore& b) {
 // table of their summed area settles most places at once. Whatever decides
 // the choice is computed as a full search computes it (areas summed in the
 // bands' order, ties to the earlier candidate), so the choice is the same.
-PlaceSearch::PlaceSearch() : memory(std::make_unique<Memory>()) {}
+PlaceSearch::PlaceSearch(std::size_t sideBySideWork) : memory(std::make_unique<Memory>()) {
+    memory->sideBySideWork = sideBySideWork;
+}
 PlaceSearch::~PlaceSearch() = default;
 PlaceSearch::PlaceSearch(PlaceSearch&&) noexcept = default;
 PlaceSearch& PlaceSearch::operator=(PlaceSearch&&) noexcept = default;

@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QRect>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -45,7 +46,12 @@ QRect clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClea
 // by page, at every window.
 class PlaceSearch {
 public:
-    PlaceSearch();
+    // Beside a long route most of the search is a sweep down the chart's rows,
+    // which goes in stretches side by side, on threads of their own, from so
+    // many edge rows on.
+    static constexpr std::size_t SideBySideWork = 65536;
+
+    explicit PlaceSearch(std::size_t sideBySideWork = SideBySideWork);
     ~PlaceSearch();
     PlaceSearch(PlaceSearch&&) noexcept;
     PlaceSearch& operator=(PlaceSearch&&) noexcept;

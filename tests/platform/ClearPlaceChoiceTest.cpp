@@ -215,6 +215,17 @@ TEST(ClearPlaceChoice, ASearchKeptFromWindowToWindowChoosesAsAFullSearch) {
     });
 }
 
+// The rows swept in stretches side by side, however little there is to sweep:
+// the sums each stretch starts afresh choose as the full search, also for
+// places reaching over several stretches.
+TEST(ClearPlaceChoice, RowsSweptInStretchesSideBySideChooseAsAFullSearch) {
+    zelvo::platform::PlaceSearch search(1);
+    forEachCase([&search](const Input& input) {
+        EXPECT_EQ(search.clearPlace(input.size, input.area, input.keep, input.others),
+                  zelvo::platform::reference::clearPlace(input.size, input.area, input.keep, input.others));
+    });
+}
+
 // Exact ties: the own ship in the middle of a chart of even size with windows
 // placed symmetrically round it; the earlier candidate wins.
 TEST(ClearPlaceChoice, TiesGoToTheEarlierCandidate) {
