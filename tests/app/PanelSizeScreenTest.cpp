@@ -172,11 +172,20 @@ TEST_P(PanelSizeScreenTest, DefaultSizePanelsShowTheirLinesAsWholeAsWidePanels) 
                 return wide && wide->width == 2 * window.width;
             },
             StartLimit));
-        const Screenshot after = steadyScreen(display);
+        // The part the panel grew by shows the chart under it until the panel
+        // has painted it, which on a busy machine can outlast two pictures
+        // alike: the picture once it shows the panel's lines.
+        Screenshot after;
+        std::vector<int> whole;
+        waitUntil(
+            [&] {
+                after = steadyScreen(display);
+                whole = lineWidths(after.crop(wide->x + panel.strip, wide->y, wide->width - panel.strip, wide->height));
+                return whole.size() == atDefault.size();
+            },
+            StartLimit);
         keepScreenshot(after.crop(*wide), "PanelSize-" + language + "-" + panel.titleKey + "-wide");
         keepScreenshot(before.crop(window), "PanelSize-" + language + "-" + panel.titleKey + "-default");
-        const std::vector<int> whole =
-            lineWidths(after.crop(wide->x + panel.strip, wide->y, wide->width - panel.strip, wide->height));
         ASSERT_EQ(atDefault.size(), whole.size()) << text(atDefault) << "| " << text(whole);
         for (std::size_t i = 0; i < whole.size(); ++i)
             EXPECT_NEAR(atDefault[i], whole[i], 2) << "line " << i << ": " << text(atDefault) << "| " << text(whole);
