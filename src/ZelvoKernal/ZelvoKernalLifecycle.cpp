@@ -334,7 +334,8 @@ void ZelvoKernal::cmResetWindowsLayout() {
     if (drawToolboxDialog) {
         if (QWidget* toolbox = drawToolboxDialog->window()) {
             const RECT rect = APIUtility::windowRect(toolbox);
-            zelvo::platform::placeAgainstChartEdges(toolbox, QPoint(client.right - (rect.right - rect.left), client.top));
+            const QPoint corner(client.right - (rect.right - rect.left), client.top);
+            zelvo::platform::placeAgainstChartEdges(toolbox, corner);
         }
     }
 
