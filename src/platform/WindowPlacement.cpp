@@ -247,7 +247,11 @@ void placeWithTheKnownFrame(QWidget* window, ProgramPlace place, const QMargins&
     QRect outer(place.outer.topLeft(), window->size().grownBy(frame));
     switch (place.by) {
     case PlacedBy::InChart:
-        if (g_guide && g_guide->chartArea() && !g_guide->chartArea()->contains(outer)) {
+        // With a frame other than the one expected the window may reach over
+        // what it was placed clear of (a panel at the chart's edge, the own
+        // ship): its place is sought again with the frame it has.
+        if (g_guide && g_guide->chartArea() &&
+            (outer.size() != place.outer.size() || !g_guide->chartArea()->contains(outer))) {
             rememberProgramPlace(window, place);
             placeInChart(window);
             return;
