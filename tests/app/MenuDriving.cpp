@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <utility>
 
@@ -62,6 +63,16 @@ std::optional<T> stillLook(const std::function<std::optional<T>()>& look,
     return still ? last : std::nullopt;
 }
 
+// Says on the test's output where opening a menu stopped, and what the screen
+// held then; false.
+bool openingFailed(const XDisplay& display, const char* step) {
+    std::string all;
+    for (const XWindow& window : display.windows()) all += " \"" + window.name + "\" " + window.id;
+    std::fprintf(stderr, "opening the menu: %s; windows:%s; the keyboard at %s\n", step, all.c_str(),
+                 display.keyboardFocus().c_str());
+    return false;
+}
+
 } // namespace
 
 bool pressKeysOpeningMenu(const XDisplay& display, const std::vector<std::string>& keys) {
@@ -74,11 +85,11 @@ bool openMenu(const XDisplay& display, const XWindow& frame, int place) {
     // window) may hold the keyboard, and a manager may hand it over only after
     // the menu has opened.
     if (!display.activate(frame) || !waitUntil([&] { return display.keyboardFocus() == frame.id; }, ShowLimit))
-        return false;
+        return openingFailed(display, "the main window did not get the keyboard");
     const std::vector<XWindow> before = display.windows();
-    if (!display.click(frame.x + 12, frame.y + MenuBarHeight / 2)) return false;
+    if (!display.click(frame.x + 12, frame.y + MenuBarHeight / 2)) return openingFailed(display, "no click");
     const std::optional<XWindow> first = waitForNewMenu(display, before);
-    if (!first) return false;
+    if (!first) return openingFailed(display, "no menu opened on the click");
     // Escape leaves the menu for the bar. Until the program has taken it, the
     // menu holds the keyboard, and a key typed meanwhile would go to the menu
     // that is going: the keys to the title wait until it has gone.
@@ -86,10 +97,12 @@ bool openMenu(const XDisplay& display, const XWindow& frame, int place) {
         const std::vector<XWindow> now = display.windows();
         return std::none_of(now.begin(), now.end(), [&](const XWindow& window) { return window.id == first->id; });
     };
-    if (!display.pressKeys({"Escape"}) || !waitUntil(menuGone, ShowLimit)) return false;
+    if (!display.pressKeys({"Escape"}) || !waitUntil(menuGone, ShowLimit))
+        return openingFailed(display, ("the window taken for the menu, \"" + first->name + "\" " + first->id +
+                                       ", stayed after Escape").c_str());
     std::vector<std::string> keys(static_cast<std::size_t>(place), "Right");
     keys.push_back("Return");
-    return pressKeysOpeningMenu(display, keys);
+    return pressKeysOpeningMenu(display, keys) || openingFailed(display, "no menu opened on the keys");
 }
 
 bool runMenuItem(const XDisplay& display, int item, int subItem) {
