@@ -641,13 +641,13 @@ public:
             double slope, constant;
         };
         std::vector<Rate> rates;
-        // What the pieces of edges wholly left of the area's columns add to
-        // each whole row (to all columns: sign * x at the row's middle, A + B *
-        // row) and those wholly right of them (to the slope of the last
-        // column), as differences over the rows: a turned route has thousands
-        // of long aslant edges, most of each off the chart's sides.
-        std::vector<double> leftA(static_cast<std::size_t>(rows) + 1, 0.0), leftB(leftA.size(), 0.0),
-            rightSlope(leftA.size(), 0.0);
+        // What the pieces of edges wholly right of the area's columns add to
+        // each whole row (to the slope of the last column), as differences
+        // over the rows: a turned route has thousands of long aslant edges,
+        // most of each off the chart's sides. (Those wholly left of them add
+        // the same to every column, which no place's sum across its width
+        // sees: they are left out.)
+        std::vector<double> rightSlope(static_cast<std::size_t>(rows) + 1, 0.0);
         const double firstColumn = left, lastColumn = left + columns - 1.0;
         const auto addAslant = [&](const QPointF& upper, const QPointF& lower, double sign, const auto& add) {
             const double run = (lower.x() - upper.x()) / (lower.y() - upper.y());
@@ -681,13 +681,7 @@ public:
                 if (from >= to) continue;
                 if (!(leftOff || rightOff)) {
                     slants.push_back({upper.x() + run * (top - upper.y()) - left, run, sign / (2.0 * std::abs(run)), from, to});
-                } else if (leftOff) {
-                    const double a0 = sign * (upper.x() + run * (top + 0.5 - upper.y())), b0 = sign * run;
-                    leftA[static_cast<std::size_t>(from)] += a0;
-                    leftA[static_cast<std::size_t>(to)] -= a0;
-                    leftB[static_cast<std::size_t>(from)] += b0;
-                    leftB[static_cast<std::size_t>(to)] -= b0;
-                } else {
+                } else if (rightOff) {
                     rightSlope[static_cast<std::size_t>(from)] += sign;
                     rightSlope[static_cast<std::size_t>(to)] -= sign;
                 }
@@ -758,7 +752,6 @@ public:
         // from nothing: what the rows above it add to a row of corners is the
         // row above it, the same for every row, and falls out of a place's sum
         // when its top lies in the stretch too.
-        // What a sweep down a stretch of rows holds.
         struct Kept {
             std::vector<Place>& places;
             double leastSum = std::numeric_limits<double>::infinity();
@@ -827,17 +820,20 @@ public:
             for (k = 0; k < placesInRow; ++k)
                 if (place[k] - Slack < loses) kept.places.push_back({row, static_cast<std::uint32_t>(k), place[k]});
         };
-        // The sums across the places' widths on a row of corners: at its top a
-        // row of places keeps them; at its bottom they make the places' sums.
-        // Tops on rows up to `tops` are another sweep's.
+        // The sums across the places' widths on a row of corners.
+        const auto sumsAcross = [&](const std::vector<double>& corners, std::vector<double>& sums) {
+            sums.resize(placesInRow);
+            for (std::size_t k = 0; k < placesInRow; ++k) {
+                const std::size_t x = static_cast<std::size_t>(columnValues[k] - left);
+                sums[k] = corners[x + static_cast<std::size_t>(width)] - corners[x];
+            }
+        };
+        // At its top a row of places keeps its sums across; at its bottom they
+        // make the places' sums. Tops on rows up to `tops` are another sweep's.
         const auto keep = [&](Sweep& s, int kept, int tops) {
             const std::size_t j = static_cast<std::size_t>(kept);
             if (upperOf[j] < 0 && lowerOf[j] < 0) return;
-            s.sums.resize(placesInRow);
-            for (std::size_t k = 0; k < placesInRow; ++k) {
-                const std::size_t x = static_cast<std::size_t>(columnValues[k] - left);
-                s.sums[k] = s.corners[x + static_cast<std::size_t>(width)] - s.corners[x];
-            }
+            sumsAcross(s.corners, s.sums);
             if (upperOf[j] >= 0)
                 std::copy(s.sums.begin(), s.sums.end(),
                           s.m.pending.data() + static_cast<std::size_t>(upperOf[j]) % inFlight * placesInRow);
@@ -870,17 +866,9 @@ public:
             double rowsApplied = fromRow;
             std::size_t nextRate = 0;
             std::size_t next = 0, nextSlant = 0;
-            double leftRunA = 0.0, leftRunB = 0.0, rightRun = 0.0;
-            for (int j = 0; j < fromRow; ++j) {
-                leftRunA += leftA[static_cast<std::size_t>(j)];
-                leftRunB += leftB[static_cast<std::size_t>(j)];
-                rightRun += rightSlope[static_cast<std::size_t>(j)];
-            }
+            double rightRun = std::accumulate(rightSlope.begin(), rightSlope.begin() + fromRow, 0.0);
             for (int j = fromRow; j < toRow; ++j) {
-                leftRunA += leftA[static_cast<std::size_t>(j)];
-                leftRunB += leftB[static_cast<std::size_t>(j)];
                 rightRun += rightSlope[static_cast<std::size_t>(j)];
-                constantAt[0] += leftRunA + leftRunB * j;
                 slopeAt[static_cast<std::size_t>(columns - 1)] += rightRun;
                 while (next < edges.size() && edges[next].firstRow <= j) active.push_back(&edges[next++]);
                 std::erase_if(active, [j](const CoverEdge* edge) { return edge->endRow <= j; });
@@ -1065,14 +1053,14 @@ public:
         std::vector<int> bounds{0};
         if (count > 1) {
             std::vector<long long> starting(static_cast<std::size_t>(rows) + 1, 0);
-            for (const CoverEdge& edge : edges) {
-                ++starting[static_cast<std::size_t>(edge.firstRow)];
-                --starting[static_cast<std::size_t>(edge.endRow)];
-            }
-            for (const SlantEdge& slant : slants) {
-                ++starting[static_cast<std::size_t>(slant.firstRow)];
-                --starting[static_cast<std::size_t>(slant.endRow)];
-            }
+            const auto countCrossing = [&starting](const auto& items) {
+                for (const auto& item : items) {
+                    ++starting[static_cast<std::size_t>(item.firstRow)];
+                    --starting[static_cast<std::size_t>(item.endRow)];
+                }
+            };
+            countCrossing(edges);
+            countCrossing(slants);
             // A row costs its edges and the making of its corners.
             const long long rowCost = columns / 8;
             std::vector<long long> costs(static_cast<std::size_t>(lastKept));
@@ -1111,12 +1099,7 @@ public:
             for (int m = 1; m <= k; ++m) {
                 const std::vector<double>& last = sweeps[m - 1].corners;
                 for (std::size_t c = 0; c < above.size(); ++c) above[c] += last[c];
-                std::vector<double>& across = acrossAbove[static_cast<std::size_t>(m)];
-                across.resize(placesInRow);
-                for (std::size_t p = 0; p < placesInRow; ++p) {
-                    const std::size_t x = static_cast<std::size_t>(columnValues[p] - left);
-                    across[p] = above[x + static_cast<std::size_t>(width)] - above[x];
-                }
+                sumsAcross(above, acrossAbove[static_cast<std::size_t>(m)]);
             }
             Sweep& s = sweeps[k];
             const std::vector<double>& mine = acrossAbove[static_cast<std::size_t>(k)];
