@@ -33,7 +33,8 @@
 // (strace holds the thread that made it), as syncs are on a memory card.
 // strace slows every traced call, so answer and exit times are longer with it.
 // It prints the answer times (median, p90, p99, max, and per minute), the CPU
-// per minute (percent of one core), the time from SIGTERM to the exit, and what
+// per minute (percent of one core) and the plotter's resident memory at each
+// minute's end (VmRSS), the time from SIGTERM to the exit, and what
 // became of the tracks: track files before the close, lines in the map and
 // track files left after it.
 //
@@ -220,11 +221,21 @@ std::size_t trackFiles(const std::filesystem::path& folder) {
     return count;
 }
 
+// The resident memory of a process (VmRSS), in MiB.
+std::optional<double> residentMiB(const std::string& statusFile) {
+    std::ifstream in(statusFile);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.starts_with("VmRSS:")) return std::atof(line.c_str() + 6) / 1024.0;
+    return std::nullopt;
+}
+
 struct CpuSample {
     double at = 0.0;
     double process = 0.0;
     double gui = 0.0;
     double load = 0.0;
+    double residentMiB = 0.0;
 };
 
 // What an strace of the plotter says about its syncs (fdatasync, fsync) and
@@ -771,6 +782,7 @@ int main(int argc, char** argv) {
         std::cout << "\n" << std::flush;
 
         const std::string processStat = "/proc/" + std::to_string(*plotterPid) + "/stat";
+        const std::string processStatus = "/proc/" + std::to_string(*plotterPid) + "/status";
         const std::string guiStat =
             "/proc/" + std::to_string(*plotterPid) + "/task/" + std::to_string(*plotterPid) + "/stat";
         const double ticks = static_cast<double>(::sysconf(_SC_CLK_TCK));
@@ -808,7 +820,8 @@ int main(int argc, char** argv) {
                 if (process && gui && lastProcess && lastGui) {
                     const double span = at - lastCpuAt;
                     cpu.push_back({at, 100.0 * (*process - *lastProcess) / ticks / span,
-                                   100.0 * (*gui - *lastGui) / ticks / span, loadAverage()});
+                                   100.0 * (*gui - *lastGui) / ticks / span, loadAverage(),
+                                   residentMiB(processStatus).value_or(0.0)});
                 }
                 lastProcess = process;
                 lastGui = gui;
@@ -837,18 +850,20 @@ int main(int argc, char** argv) {
                     static_cast<long long>(ProbeLimit.count()));
         std::printf("answer seconds: median %.3f  p90 %.3f  p99 %.3f  max %.3f\n", percentile(times, 0.5),
                     percentile(times, 0.9), percentile(times, 0.99), percentile(times, 1.0));
-        std::printf("\nminute  answers  median   p90     max     cpu%%   gui%%   load\n");
+        std::printf("\nminute  answers  median   p90     max     cpu%%   gui%%   load  rss MiB\n");
         for (int minute = 0; minute < static_cast<int>(std::ceil(options.minutes)); ++minute) {
             std::vector<double> in;
             for (const auto& [at, answer] : answers)
                 if (at >= minute * 60.0 && at < (minute + 1) * 60.0) in.push_back(answer);
-            double process = 0.0, gui = 0.0, load = 0.0;
+            double process = 0.0, gui = 0.0, load = 0.0, resident = 0.0;
             int samples = 0;
             for (const CpuSample& s : cpu)
                 if (s.at > minute * 60.0 && s.at <= (minute + 1) * 60.0) {
                     process += s.process;
                     gui += s.gui;
                     load += s.load;
+                    // At the minute's end.
+                    resident = s.residentMiB;
                     ++samples;
                 }
             if (samples > 0) {
@@ -856,8 +871,8 @@ int main(int argc, char** argv) {
                 gui /= samples;
                 load /= samples;
             }
-            std::printf("%6d  %7zu  %.3f  %.3f  %.3f  %6.1f  %5.1f  %5.2f\n", minute + 1, in.size(), percentile(in, 0.5),
-                        percentile(in, 0.9), percentile(in, 1.0), process, gui, load);
+            std::printf("%6d  %7zu  %.3f  %.3f  %.3f  %6.1f  %5.1f  %5.2f  %7.1f\n", minute + 1, in.size(),
+                        percentile(in, 0.5), percentile(in, 0.9), percentile(in, 1.0), process, gui, load, resident);
         }
         if (mover) printMoves(moves, answers);
         if (!options.panZoomCsv.empty()) writeMoves(options.panZoomCsv, moves);
