@@ -190,23 +190,24 @@ public:
         }
     }
     // The heap's bytes a point of the recorders' points: a copy of each
-    // track's, built as its recorder builds them, measured on the heap.
+    // track's, built as its recorder builds them, measured on the heap. The
+    // copies are kept until all are built: the heap counts memory freed into
+    // its per-thread caches as in use, and a block taken from there again as
+    // nothing.
     double bytesPerPoint() const {
-        double bytes = 0.0;
+        std::vector<TrackPoints> copies(trackers.size());
         double points = 0.0;
-        for (const auto& tracker : trackers) {
-            const TrackPoints& held = tracker->getDrawing().getPoints();
-            const std::size_t before = heapInUse();
-            TrackPoints copy;
-            copy.clear(tracker->getDrawing().colourModeNow() != 0);
+        const std::size_t before = heapInUse();
+        for (std::size_t t = 0; t < trackers.size(); ++t) {
+            const TrackPoints& held = trackers[t]->getDrawing().getPoints();
+            copies[t].clear(trackers[t]->getDrawing().colourModeNow() != 0);
             for (std::size_t i = 0; i < held.size(); ++i) {
                 const TrackPoint point = held[i];
-                copy.append(point.latitude(), point.longitude(), point.value);
+                copies[t].append(point.latitude(), point.longitude(), point.value);
             }
-            bytes += static_cast<double>(heapInUse() - before);
             points += static_cast<double>(held.size());
         }
-        return bytes / points;
+        return static_cast<double>(heapInUse() - before) / points;
     }
     double heldMegabytes() const {
         double bytes = static_cast<double>(layer.heldBytes());

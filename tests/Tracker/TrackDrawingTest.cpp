@@ -31,6 +31,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace trackertest;
 using zelvo::platform::ScopedClockOverride;
@@ -219,11 +220,17 @@ TEST(TrackPointsHeap, ATrackTakesAtMostTwelveBytesAPointFromTheHeap) {
         const struct mallinfo2 heap = mallinfo2();
         return heap.uordblks + heap.hblkhd;
     };
+    // Every track built is kept to the end: the heap counts memory freed into
+    // its per-thread caches as in use, and would count a block taken from
+    // there again as nothing.
+    const std::size_t counts[] = {32000, 48000, 64000, 97000, 128000};
+    std::vector<TrackPoints> tracks(2 * std::size(counts));
+    auto track = tracks.begin();
     for (const bool coloured : {false, true})
-        for (const std::size_t count : {32000u, 48000u, 64000u, 97000u, 128000u}) {
+        for (const std::size_t count : counts) {
             SCOPED_TRACE(std::to_string(count) + (coloured ? " points in colours" : " plain points"));
+            TrackPoints& points = *track++;
             const std::size_t before = heapInUse();
-            TrackPoints points;
             points.clear(coloured);
             for (std::size_t i = 0; i < count; ++i)
                 points.append(56.0 + 0.01 * std::sin(i / 50.0), 8.0 + i * 0.0001, 3.0f + static_cast<float>(i % 9));
