@@ -15,16 +15,17 @@
 // or shown, or when a track's points are replaced (its stored line was
 // edited, or read again). A track added is drawn into it as it is.
 //
-// Drawn aside (drawAside), a whole picture is drawn on threads of its own
-// from a copy of the view and of the tracks' point lists: meanwhile the
-// paints show the last picture moved and scaled to the new view, and the
-// picture replaces it at the first paint once it is done. A picture started
-// for a view that has changed again is abandoned, and the next is started
-// once it has ended: one whole picture at a time is drawn, by one thread for
-// every processor the program may run on but one (left to the GUI thread),
+// Drawn aside (drawAside), a whole picture is drawn off the GUI thread from
+// a copy of the view and of the tracks' point lists: meanwhile the paints
+// show the last picture moved and scaled to the new view, and the picture
+// replaces it at the first paint once it is done. A picture started for a
+// view that has changed again is abandoned, and the next is started once it
+// has ended: one whole picture at a time is drawn, by one thread for every
+// processor the program may run on but one (left to the GUI thread),
 // kMostThreads at most, each into a window-sized picture of its own. So the
-// layer holds at most mostPictures() window-sized pictures: the one shown and
-// one for each drawing thread.
+// layer holds at most mostPictures() window-sized pictures, the one shown and
+// one for each drawing thread, and their memory, kept for the next pictures
+// (TrackPictures), levels off at that many.
 #include "Tracker/TrackStroke.h"
 
 #include <QImage>
