@@ -47,10 +47,14 @@
 // start for 1.5 s, each probe as soon as the one before is answered: the
 // longest answer is the longest the GUI thread was held), taken in (until a
 // probe sent once the X server had the input is answered) and settled (until
-// the threads the move started in the plotter, those of its own name in
-// /proc, are done and the GUI thread has answered a probe after them: it paints
-// the picture they drew first; taken in when the move started none, as when
-// the GUI thread draws the picture itself; never, when they run 8 s). The
+// the threads that work for the move in the plotter, those of its own name in
+// /proc but the GUI thread, are done and the GUI thread has answered a probe
+// after them: it paints the picture they drew first; taken in when none
+// worked, as when the GUI thread draws the picture itself; never, when they
+// run 8 s). A thread works for the move when the move started it, until it
+// ends, or when it was there before and runs (or waits for a processor) or
+// took processor time since the last look; it is done when none has for two
+// looks in a row. The
 // chart's pixels cannot tell when the picture settled: with 1,000 targets
 // every repaint of their overlapping symbols and labels changes 15-25 % of the
 // chart's pixels, and their blinking half of them. The probes between moves are made every
@@ -159,25 +163,40 @@ bool parse(int argc, char** argv, Options& options) {
            ((options.panZoomCsv.empty() && options.frames.empty()) || options.panZoomSeconds > 0.0);
 }
 
-// Clock ticks of user and system time of a process or one of its threads.
-std::optional<long long> cpuTicks(const std::string& statFile) {
+// The state (R running or waiting for a processor, S sleeping, ...) and the
+// clock ticks of user and system time of a thread.
+struct ThreadLook {
+    char state = '?';
+    long long ticks = 0;
+};
+
+std::optional<ThreadLook> lookAt(const std::string& statFile) {
     std::ifstream in(statFile);
     std::string line;
     if (!std::getline(in, line)) return std::nullopt;
     // The name in parentheses may hold blanks: the fields count from its end.
     const auto close = line.rfind(')');
-    if (close == std::string::npos) return std::nullopt;
+    if (close == std::string::npos || close + 2 >= line.size()) return std::nullopt;
     std::istringstream fields(line.substr(close + 2));
+    ThreadLook look;
     std::string field;
-    long long user = 0, system = 0;
+    long long user = 0;
     for (int i = 3; fields >> field; ++i) {
+        if (i == 3) look.state = field.front();
         if (i == 14) user = std::atoll(field.c_str());
         if (i == 15) {
-            system = std::atoll(field.c_str());
-            return user + system;
+            look.ticks = user + std::atoll(field.c_str());
+            return look;
         }
     }
     return std::nullopt;
+}
+
+// Clock ticks of user and system time of a process or one of its threads.
+std::optional<long long> cpuTicks(const std::string& statFile) {
+    const std::optional<ThreadLook> look = lookAt(statFile);
+    if (!look) return std::nullopt;
+    return look->ticks;
 }
 
 double loadAverage() {
@@ -451,7 +470,7 @@ struct ChartMove {
     double inputSeconds = 0.0;  // the drag or the wheel's turn, from its start until the X server had it
     std::vector<double> holdAnswers;  // the probes in the hold window, in order
     double takenIn = 0.0;  // seconds from the move's start until the GUI thread answered a probe sent after the input
-    int drawingThreads = 0;  // threads of the plotter's own that the move started
+    int drawingThreads = 0;  // threads of the plotter's own that worked for the move
     std::optional<double> settled;  // seconds from the move's start until the whole picture was there
     double load = 0.0;
 };
@@ -514,23 +533,34 @@ public:
                 std::this_thread::sleep_for(50ms);
             }
         });
-        // The threads the move starts, each while it runs: their first and
-        // last sight (seconds since the move's start).
+        // The threads that work for the move, each while it works: their
+        // first and last sight (seconds since the move's start), and the
+        // looks in a row that saw none work since one did.
         std::mutex seenLock;
         std::map<int, std::pair<double, double>> started;
         std::set<int> running;
+        int quietLooks = 0;
+        std::map<int, long long> ticksThen;
+        for (const int thread : earlier)
+            if (const std::optional<ThreadLook> look = lookAt(threadStat(thread))) ticksThen[thread] = look->ticks;
         std::thread watcher([&] {
             while (watching) {
                 const double at = seconds(start);
                 const std::set<int> now = ownThreads();
+                std::set<int> working;
+                for (const int thread : now) {
+                    const std::optional<ThreadLook> look = lookAt(threadStat(thread));
+                    if (!look) continue;
+                    const auto then = ticksThen.find(thread);
+                    const bool busy = look->state == 'R' || (then != ticksThen.end() && look->ticks > then->second);
+                    ticksThen[thread] = look->ticks;
+                    if (!earlier.contains(thread) || busy) working.insert(thread);
+                }
                 {
                     const std::lock_guard lock(seenLock);
-                    running.clear();
-                    for (const int thread : now) {
-                        if (earlier.contains(thread)) continue;
-                        started.try_emplace(thread, at, at).first->second.second = at;
-                        running.insert(thread);
-                    }
+                    running = working;
+                    for (const int thread : working) started.try_emplace(thread, at, at).first->second.second = at;
+                    quietLooks = running.empty() ? quietLooks + 1 : 0;
                 }
                 std::this_thread::sleep_for(ThreadLookInterval);
             }
@@ -547,7 +577,7 @@ public:
             bool done = false;
             {
                 const std::lock_guard lock(seenLock);
-                done = !started.empty() && running.empty();
+                done = !started.empty() && quietLooks >= 2;
             }
             if (done) {
                 zelvo::test::timeFeedAnswer(ProbeLimit);
@@ -556,8 +586,8 @@ public:
             }
             std::this_thread::sleep_for(ThreadLookInterval);
         }
-        // Without threads of its own the picture was drawn by the GUI thread
-        // while it took the move in.
+        // With no thread of its own at work the picture was drawn by the GUI
+        // thread while it took the move in.
         if (!result.settled && started.empty()) result.settled = result.takenIn;
         const zelvo::test::Screenshot settledPicture =
             m_frames.empty() ? zelvo::test::Screenshot() : look();
@@ -591,6 +621,10 @@ private:
             if (thread != std::to_string(m_plotter) && nameOf(thread) == own) threads.insert(std::atoi(thread.c_str()));
         }
         return threads;
+    }
+
+    std::string threadStat(int thread) const {
+        return "/proc/" + std::to_string(m_plotter) + "/task/" + std::to_string(thread) + "/stat";
     }
 
     static double seconds(Clock::time_point since) {
@@ -656,8 +690,8 @@ private:
 
 void printMoves(const std::vector<ChartMove>& moves, const std::vector<std::pair<double, double>>& others) {
     std::printf("\nchart moves: %zu (hold: the longest answer of the probes from the move's start for %.1f s; "
-                "taken in: until a probe sent after the input was answered; settled: until the threads the move "
-                "started were done and the GUI thread answered after them, or taken in when it started none)\n",
+                "taken in: until a probe sent after the input was answered; settled: until the threads that worked "
+                "for the move were done and the GUI thread answered after them, or taken in when none worked)\n",
                 moves.size(), HoldSeconds);
     std::printf("kind       moves  hold: median   p90     max  | taken in: median   max | settled: median   p90"
                 "     max  unsettled | threads | load\n");
