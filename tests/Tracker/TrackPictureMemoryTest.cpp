@@ -19,6 +19,8 @@
 #include <QPainter>
 
 #include <malloc.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <cstdio>
 #include <fstream>
@@ -55,6 +57,30 @@ std::size_t residentBytes() {
         if (line.starts_with("VmRSS:")) return std::stoul(line.substr(6)) * 1024;
     return 0;
 }
+
+// This thread may run on the first two processors it may run on now, while
+// it lives.
+class OnTwoProcessors {
+public:
+    OnTwoProcessors() {
+        CPU_ZERO(&before);
+        pthread_getaffinity_np(pthread_self(), sizeof before, &before);
+        cpu_set_t two;
+        CPU_ZERO(&two);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+            if (CPU_ISSET(cpu, &before)) {
+                CPU_SET(cpu, &two);
+                ++taken;
+            }
+        pthread_setaffinity_np(pthread_self(), sizeof two, &two);
+    }
+    ~OnTwoProcessors() { pthread_setaffinity_np(pthread_self(), sizeof before, &before); }
+    OnTwoProcessors(const OnTwoProcessors&) = delete;
+    OnTwoProcessors& operator=(const OnTwoProcessors&) = delete;
+
+private:
+    cpu_set_t before;
+};
 
 class TrackPictureMemoryTest : public StoreTest {
 protected:
@@ -163,6 +189,22 @@ TEST_F(TrackPictureMemoryTest, ZoomsAndPansLeaveAtMostAPictureForEachDrawingThre
         << "the heap took " << (heapFromSystem() - heapAfterWarmUp) / 1024 << " KiB more";
     EXPECT_LT(residentBytes(), residentAfterWarmUp + kPictureBytes)
         << "the process grew by " << (residentBytes() - residentAfterWarmUp) / 1024 << " KiB";
+}
+
+// On two processors one is left to the GUI thread: a whole picture is drawn
+// by one thread, however many points, into one picture beside the one shown.
+TEST_F(TrackPictureMemoryTest, OnTwoProcessorsAPictureIsDrawnByOneThread) {
+    recordLongTracks();
+    const OnTwoProcessors two;
+    AsideTrackLayer aside;
+    TrackLayer& layer = aside.layer;
+    EXPECT_EQ(TrackLayer::drawingThreads(), 1u);
+    MovableView view(7.85, 56.1, 1000.0);
+    for (int round = 0; round < 4; ++round) {
+        view.move(7.85 + 0.01 * round, 56.1, 1000.0 + 100.0 * round);
+        aside.paintUntilWhole([&] { return paint(layer, view); }, "round " + std::to_string(round));
+    }
+    EXPECT_LE(layer.mostPicturesHeld(), 2u);
 }
 
 // A picture's memory is kept for the next picture of its size, which starts
