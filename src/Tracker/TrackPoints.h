@@ -46,8 +46,8 @@ public:
         std::int32_t lon;
     };
     // A block's storage: a position in each of its first words, then the
-    // values of a coloured track, four to a word. Read and written bytewise,
-    // as what a word holds is not a word.
+    // values of a coloured track, four to a word. They are copied in and out
+    // byte for byte: a word holds a position or four values, not a number.
     using Word = std::uint64_t;
     static_assert(sizeof(Position) == sizeof(Word) && sizeof(qfloat16) * 4 == sizeof(Word));
 
