@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QPolygonF>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -171,10 +173,11 @@ private:
         firstOf.push_back(sources.size());
         std::vector<QImage> images(firstOf.size() - 1);
         std::vector<std::size_t> counts(images.size(), 0);
-        runTasksInParallel(static_cast<int>(images.size()), [&](int task) {
-            const auto part = static_cast<std::size_t>(task);
-            draw(part, firstOf[part], firstOf[part + 1], images[part], counts[part]);
-        });
+        std::vector<std::thread> helpers;
+        for (std::size_t part = 1; part < images.size(); ++part)
+            helpers.emplace_back([&, part] { draw(part, firstOf[part], firstOf[part + 1], images[part], counts[part]); });
+        draw(0, firstOf[0], firstOf[1], images[0], counts[0]);
+        for (std::thread& helper : helpers) helper.join();
         image = std::move(images[0]);
         if (images.size() > 1 && !cancelled) {
             QPainter painter(&image);
@@ -248,6 +251,9 @@ public:
 
 private:
     void work() {
+        // Named for those who watch the program's threads; the threads it
+        // starts for the parts of a picture take the name.
+        pthread_setname_np(pthread_self(), "track pictures");
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
             wake.wait(lock, [this] { return stopping || next; });
