@@ -47,14 +47,14 @@
 // start for 1.5 s, each probe as soon as the one before is answered: the
 // longest answer is the longest the GUI thread was held), taken in (until a
 // probe sent once the X server had the input is answered) and settled (until
-// the threads that work for the move in the plotter, those of its own name in
-// /proc but the GUI thread, are done and the GUI thread has answered a probe
-// after them: it paints the picture they drew first; taken in when none
-// worked, as when the GUI thread draws the picture itself; never, when they
-// run 8 s). A thread works for the move when the move started it, until it
-// ends, or when it was there before and runs (or waits for a processor) or
-// took processor time since the last look; it is done when none has for two
-// looks in a row. The
+// the threads that work for the move in the plotter are done and the GUI
+// thread has answered a probe after them: it paints the picture they drew
+// first; taken in when none worked, as when the GUI thread draws the picture
+// itself; never, when they run 8 s). Those are the threads of the plotter's
+// own name in /proc but the GUI thread that the move started, until they
+// end, and the threads named "track pictures" that were there before, while
+// they run (or wait for a processor) or took processor time since the last
+// look; they are done when none has worked for two looks in a row. The
 // chart's pixels cannot tell when the picture settled: with 1,000 targets
 // every repaint of their overlapping symbols and labels changes 15-25 % of the
 // chart's pixels, and their blinking half of them. The probes between moves are made every
@@ -507,7 +507,8 @@ public:
         result.kind = kind;
         result.load = loadAverage();
         const zelvo::test::Screenshot before = m_frames.empty() ? zelvo::test::Screenshot() : look();
-        const std::set<int> earlier = ownThreads();
+        std::set<int> earlier = ownThreads();
+        earlier.merge(pictureThreads());
         const Clock::time_point start = Clock::now();
         result.at = runSeconds;
         std::atomic<bool> watching{true};
@@ -541,14 +542,15 @@ public:
         std::set<int> running;
         int quietLooks = 0;
         std::map<int, long long> ticksThen;
-        for (const int thread : earlier)
+        for (const int thread : pictureThreads())
             if (const std::optional<ThreadLook> look = lookAt(threadStat(thread))) ticksThen[thread] = look->ticks;
         std::thread watcher([&] {
             while (watching) {
                 const double at = seconds(start);
-                const std::set<int> now = ownThreads();
                 std::set<int> working;
-                for (const int thread : now) {
+                for (const int thread : ownThreads())
+                    if (!earlier.contains(thread)) working.insert(thread);
+                for (const int thread : pictureThreads()) {
                     const std::optional<ThreadLook> look = lookAt(threadStat(thread));
                     if (!look) continue;
                     const auto then = ticksThen.find(thread);
@@ -605,20 +607,24 @@ public:
 private:
     // The plotter's threads that carry its own name (those the toolkit starts
     // are named after their job).
-    std::set<int> ownThreads() const {
-        const std::string folder = "/proc/" + std::to_string(m_plotter) + "/task";
-        const auto nameOf = [&](const std::string& thread) {
-            std::ifstream in(folder + "/" + thread + "/comm");
-            std::string name;
-            std::getline(in, name);
-            return name;
-        };
-        const std::string own = nameOf(std::to_string(m_plotter));
+    std::set<int> ownThreads() const { return threadsNamed(nameOf(std::to_string(m_plotter))); }
+    // Those that draw the pictures of the tracks, and those they start.
+    std::set<int> pictureThreads() const { return threadsNamed("track pictures"); }
+
+    std::string nameOf(const std::string& thread) const {
+        std::ifstream in("/proc/" + std::to_string(m_plotter) + "/task/" + thread + "/comm");
+        std::string name;
+        std::getline(in, name);
+        return name;
+    }
+    // The plotter's threads of that name but its GUI thread.
+    std::set<int> threadsNamed(const std::string& name) const {
         std::set<int> threads;
         std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        for (const auto& entry :
+             std::filesystem::directory_iterator("/proc/" + std::to_string(m_plotter) + "/task", error)) {
             const std::string thread = entry.path().filename().string();
-            if (thread != std::to_string(m_plotter) && nameOf(thread) == own) threads.insert(std::atoi(thread.c_str()));
+            if (thread != std::to_string(m_plotter) && nameOf(thread) == name) threads.insert(std::atoi(thread.c_str()));
         }
         return threads;
     }
