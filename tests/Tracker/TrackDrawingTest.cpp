@@ -9,6 +9,7 @@
 #include "FastPlot/FastLine.h"
 #include "FastPlot/PlotView.h"
 #include "FastPlot/UserPlotSettings.h"
+#include "HeapCounts.h"
 #include "Tracker/ArpaTargetTracker.h"
 #include "Tracker/TrackLayer.h"
 #include "Tracker/TrackPoints.h"
@@ -21,8 +22,6 @@
 
 #include <QImage>
 #include <QPainter>
-
-#include <malloc.h>
 
 #include <array>
 #include <cmath>
@@ -216,10 +215,7 @@ TEST_F(RecordedTrackTest, ALineChangedInTheStoreIsPaintedAsStoredOnceReadAgain) 
 // owners' counts take beside them, at every length from a few hours of a busy
 // target to days; and what it says it holds is what the heap gave it.
 TEST(TrackPointsHeap, ATrackTakesAtMostTwelveBytesAPointFromTheHeap) {
-    const auto heapInUse = [] {
-        const struct mallinfo2 heap = mallinfo2();
-        return heap.uordblks + heap.hblkhd;
-    };
+    if (!heapCounts()) GTEST_SKIP() << "malloc is not glibc's: its heap counts nothing";
     // Every track built is kept to the end: the heap counts memory freed into
     // its per-thread caches as in use, and would count a block taken from
     // there again as nothing.

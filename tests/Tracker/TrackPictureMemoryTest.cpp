@@ -8,6 +8,7 @@
 #include "FastPlot/FastLine.h"
 #include "FastPlot/FastPlotDB.h"
 #include "FastPlot/UserPlotSettings.h"
+#include "HeapCounts.h"
 #include "Tracker/ArpaTargetTracker.h"
 #include "Tracker/TrackLayer.h"
 #include "Tracker/TrackPictures.h"
@@ -18,7 +19,6 @@
 #include <QImage>
 #include <QPainter>
 
-#include <malloc.h>
 #include <pthread.h>
 #include <sched.h>
 
@@ -42,12 +42,6 @@ constexpr int kPointsEach = 20000;
 constexpr int kChartWidth = 1600;
 constexpr int kChartHeight = 1000;
 constexpr std::size_t kPictureBytes = std::size_t{kChartWidth} * kChartHeight * 4;
-
-// What the heap holds from the system, in use or kept free.
-std::size_t heapFromSystem() {
-    const struct mallinfo2 heap = mallinfo2();
-    return heap.arena + heap.hblkhd;
-}
 
 // The process's resident memory.
 std::size_t residentBytes() {
@@ -185,6 +179,8 @@ TEST_F(TrackPictureMemoryTest, ZoomsAndPansLeaveAtMostAPictureForEachDrawingThre
     }
     EXPECT_LE(layer.mostPicturesHeld(), TrackLayer::mostPictures())
         << "drawn on " << TrackLayer::drawingThreads() << " threads";
+    // (Under a sanitizer its own heap and records grow as they will.)
+    if (!heapCounts()) return;
     EXPECT_LT(heapFromSystem(), heapAfterWarmUp + kPictureBytes)
         << "the heap took " << (heapFromSystem() - heapAfterWarmUp) / 1024 << " KiB more";
     EXPECT_LT(residentBytes(), residentAfterWarmUp + kPictureBytes)
