@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <mutex>
 #include <new>
@@ -107,10 +106,8 @@ QImage TrackPictures::make(QSize size, qreal pixelRatio) {
         store->mostHeld = std::max(store->mostHeld, store->held);
     }
     for (void* old : otherSize) ::munmap(old, otherBytes);
-    if (pixels != nullptr) {
-        // Transparent again.
-        std::memset(pixels, 0, bytes);
-    } else {
+    const bool reused = pixels != nullptr;
+    if (!reused) {
         // Fresh pages read as zeros: transparent in premultiplied ARGB.
         pixels = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (pixels == MAP_FAILED) {
@@ -135,5 +132,9 @@ QImage TrackPictures::make(QSize size, qreal pixelRatio) {
         return QImage();
     }
     picture.setDevicePixelRatio(pixelRatio);
+    // Cleared through Qt, as every other touch of the pixels is: the threads
+    // of Qt's own that draw into a picture are ordered with the rest inside Qt
+    // only, out of a thread checker's sight.
+    if (reused) picture.fill(Qt::transparent);
     return picture;
 }
