@@ -161,6 +161,7 @@ public:
                                         nmeaSentence("HEHDT,0.0,T");
                   if (m_targets >= 1) picture += nmeaSentence("RATTM,01,2.00,350.0,T,10.0,180.0,T,,,N,FERRY,T,,120000.00,A");
                   if (m_targets >= 2) picture += nmeaSentence("RATTM,02,2.50,008.0,T,10.0,180.0,T,,,N,TUG,T,,120000.00,A");
+                  if (m_targets >= 3) picture += nmeaSentence("RATTM,03,3.00,355.0,T,10.0,180.0,T,,,N,BARGE,T,,120000.00,A");
                   if (::write(line.master, picture.data(), picture.size()) < 0) {
                   }
                   std::this_thread::sleep_for(500ms);  // the instruments' pace, not a wait for a result
@@ -632,6 +633,123 @@ TEST_P(OwnedWindowsScreenTest, AnAlarmWindowThatOpensByItselfLeavesTheKeyboardTo
         << "the alarm window does not open again: " << describe(display.windows());
     expectKeyboardAtTheChart("opened again");
     endPlotter(plotter);
+}
+
+namespace {
+
+// Where the navigator types while the alarm window stands.
+enum class Typing { InTheChart, InAnotherProgram };
+
+// The pixels of the picture that show the other program's window.
+std::size_t witnessPixels(const Screenshot& picture) {
+    return static_cast<std::size_t>(std::count(picture.pixels.begin(), picture.pixels.end(), KeyWitness::Colour));
+}
+
+// Waits until the window manager has done what it was asked before now: it
+// moves the witness (a window of the test's own) a pixel only after that.
+bool waitForTheWindowManager(const XDisplay& display, const XWindow& witness) {
+    const std::optional<XWindow> before = display.findWindow(witness.name);
+    if (!before || !display.place(*before, before->x + 1, before->y, before->width, before->height)) return false;
+    return waitUntil(
+        [&] {
+            const std::optional<XWindow> now = display.findWindow(witness.name);
+            return now && (now->x != before->x || now->y != before->y);
+        },
+        StartLimit);
+}
+
+// The alarm window stands unacknowledged while the navigator types, in the
+// chart or in another program whose window lies over part of it, when a second
+// and a third collision target come up: each new alarm brings the alarm window
+// above the other windows without the keyboard. The keys typed, a line ending
+// in Return, go where they went; none reaches the alarm window, where Return
+// would acknowledge every alarm.
+void expectLaterAlarmsToLeaveTheKeyboard(Desktop desktop, Typing typing) {
+    RadarWatch watch;
+    ASSERT_NO_FATAL_FAILURE(watch.start(desktop));
+    Instruments& instruments = *watch.instruments;
+    XDisplay& display = *watch.display;
+    Plotter& plotter = *watch.plotter;
+    const std::optional<XWindow> main = frameOf(watch.windows);
+    ASSERT_TRUE(main);
+
+    instruments.addTarget();
+    ASSERT_TRUE(waitUntil([&] { return alarmWindowShown(display); }, StartLimit))
+        << "no alarm window: " << describe(display.windows());
+    const std::optional<XWindow> alarm = display.findWindow("ALARM");
+    ASSERT_TRUE(alarm) << describe(display.windows());
+    // Another program comes up over the lower right quarter of the alarm window.
+    KeyWitness other(display, "another program", alarm->x + alarm->width / 2, alarm->y + alarm->height / 2, 400, 300);
+    const std::optional<XWindow> witness = other.waitUntilShown(StartLimit);
+    ASSERT_TRUE(witness) << describe(display.windows());
+    const XWindow& typedIn = typing == Typing::InTheChart ? *main : *witness;
+    ASSERT_TRUE(display.activate(typedIn));
+    const auto keyboardWhereTyped = [&] {
+        return display.activeWindow() == typedIn.id && display.keyboardFocus() == typedIn.id;
+    };
+    const auto whereTheKeyboardIs = [&] {
+        const std::optional<XWindow> shown = display.findWindow("ALARM");
+        return "active " + display.activeWindow() + ", the keyboard at " + display.keyboardFocus() + "; typed in " +
+               typedIn.name + " " + typedIn.id + ", the alarm window " + (shown ? shown->id : std::string("gone"));
+    };
+    ASSERT_TRUE(waitUntil(keyboardWhereTyped, StartLimit)) << whereTheKeyboardIs();
+    if (typing == Typing::InAnotherProgram) {
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const std::optional<XWindow> shown = display.findWindow("ALARM");
+                return shown && witnessPixels(display.screenshot().crop(*shown)) > 0;
+            },
+            StartLimit))
+            << "the other program does not lie over the alarm window: " << describe(display.windows());
+    }
+
+    int typed = 0;
+    for (const std::string alarmNo : {"second", "third"}) {
+        SCOPED_TRACE("the " + alarmNo + " collision alarm");
+        const std::optional<XWindow> standing = display.findWindow("ALARM");
+        ASSERT_TRUE(standing) << "the alarm window went: " << describe(display.windows());
+        const Screenshot before = display.screenshot().crop(*standing);
+        instruments.addTarget();
+        // The window shows the new alarm, whole, above the other program.
+        Screenshot after;
+        const bool shown = waitUntil(
+            [&] {
+                const std::optional<XWindow> now = display.findWindow("ALARM");
+                if (!now) return false;
+                after = display.screenshot().crop(*now);
+                return after.differingPixels(before) > 0 && witnessPixels(after) == 0;
+            },
+            StartLimit);
+        keepScreenshot(display.screenshot(), "OwnedWindows-" + desktopName(desktop) + "-" + alarmNo + "-alarm-" +
+                                                 (typing == Typing::InTheChart ? "chart" : "other"));
+        EXPECT_TRUE(shown) << "the alarm window does not show the new alarm above the other program ("
+                           << witnessPixels(after) << " of its pixels show that): " << describe(display.windows());
+        ASSERT_TRUE(waitForTheWindowManager(display, *witness));
+        EXPECT_TRUE(keyboardWhereTyped()) << whereTheKeyboardIs();
+
+        // The navigator goes on typing a line.
+        ASSERT_TRUE(display.pressKeys({"a", "b", "Return"}));
+        typed += 3;
+        if (typing == Typing::InAnotherProgram) {
+            EXPECT_TRUE(waitUntil([&] { return other.keysPressed() >= typed; }, StartLimit))
+                << other.keysPressed() << " of " << typed << " keys reached the other program";
+        }
+        // The program has taken in what it was sent before its answer.
+        EXPECT_TRUE(zelvo::test::timeFeedAnswer(StartLimit)) << plotter.output();
+        EXPECT_TRUE(display.findWindow("ALARM")) << "the keys acknowledged the alarms: " << describe(display.windows());
+        EXPECT_TRUE(keyboardWhereTyped()) << whereTheKeyboardIs();
+    }
+    endPlotter(plotter);
+}
+
+} // namespace
+
+TEST_P(OwnedWindowsScreenTest, LaterAlarmsLeaveTheKeyboardInTheChart) {
+    expectLaterAlarmsToLeaveTheKeyboard(GetParam(), Typing::InTheChart);
+}
+
+TEST_P(OwnedWindowsScreenTest, LaterAlarmsLeaveTheKeyboardInAnotherProgram) {
+    expectLaterAlarmsToLeaveTheKeyboard(GetParam(), Typing::InAnotherProgram);
 }
 
 // The target list, which does not hold the program up, opened from the menu

@@ -872,7 +872,7 @@ KeyWitness::KeyWitness(const XDisplay& display, const std::string& title, int x,
     if (!state.x.ok()) return;
     xcb_connection_t* connection = state.x.connection.get();
     state.window = xcb_generate_id(connection);
-    const std::uint32_t values[] = {0xE0E0C0, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_EXPOSURE};
+    const std::uint32_t values[] = {Colour, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_EXPOSURE};
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, state.window, state.x.screen->root, static_cast<std::int16_t>(x),
                       static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
                       static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,

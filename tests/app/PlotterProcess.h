@@ -201,6 +201,9 @@ private:
 // keyboard when activated and counts the keys typed to it. Gone with the object.
 class KeyWitness {
 public:
+    // What its window shows: this colour all over.
+    static constexpr std::uint32_t Colour = 0xE0E0C0;
+
     KeyWitness(const XDisplay& display, const std::string& title, int x, int y, int width, int height);
     ~KeyWitness();
     KeyWitness(const KeyWitness&) = delete;
