@@ -906,6 +906,89 @@ TEST(OwnedWindowsLateManagerScreenTest, MinimisingTheTargetListUnderAnOpenboxTha
     endPlotter(plotter);
 }
 
+// Another window manager replaces openbox while the program runs, and openbox
+// that one again: the target list and the toolbox, owned windows on the
+// screen, then have what the manager that runs gives such windows. Under the
+// other manager: the type of their kind, not openbox's toolbar, so a frame
+// with a title bar, the move and close functions, and a minimised list that
+// comes back when it is activated as a task bar does; under openbox again,
+// toolbars, so that minimising the list leaves the chart on the screen.
+class OwnedWindowsReplacedManagerScreenTest : public testing::TestWithParam<Desktop> {
+protected:
+    void SetUp() override {
+        if (!isInstalled(GetParam())) GTEST_SKIP() << desktopName(GetParam()) << " is not installed";
+    }
+};
+
+TEST_P(OwnedWindowsReplacedManagerScreenTest, TheOwnedWindowsFollowTheManagerThatRuns) {
+    prepareShipWithoutFix();
+    XDisplay display(1920, 1080, Desktop::Openbox);
+    Plotter plotter(&display);
+    // The functions each window's kind asks for: the list has a close box, the
+    // toolbox none.
+    const std::map<std::string, std::vector<std::string>> owned = {
+        {"ARPA / AIS", {"_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_CLOSE"}}, {"Draw", {"_NET_WM_ACTION_MOVE"}}};
+    std::vector<XWindow> windows = settledWindows(display, {"ALARM", "ARPA / AIS", "Draw"});
+    ASSERT_TRUE(frameOf(windows) && named(windows, "ARPA / AIS")) << describe(windows) << plotter.output();
+    const auto isToolbar = [&](const XWindow& window) {
+        return contains(display.atoms(window, "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_TOOLBAR");
+    };
+    // The windows of that type, framed by the manager that runs.
+    const auto ownedWindowsAre = [&](bool toolbars) {
+        return waitUntil(
+            [&] {
+                windows = display.windows();
+                return std::all_of(owned.begin(), owned.end(), [&](const auto& kind) {
+                    const std::optional<XWindow> window = named(windows, kind.first);
+                    return window && isToolbar(*window) == toolbars && display.frameExtents(*window) &&
+                           display.framed(*window).y < window->y;
+                });
+            },
+            StartLimit);
+    };
+    ASSERT_TRUE(ownedWindowsAre(true)) << "no toolbars under openbox: " << describe(windows);
+
+    display.startWindowManager(GetParam());
+    ASSERT_TRUE(ownedWindowsAre(false)) << "toolbars under " << desktopName(GetParam()) << ": " << describe(windows);
+    windows = settledWindows(display, {"ALARM", "ARPA / AIS", "Draw"});
+    keepScreenshot(display.screenshot(), "OwnedWindows-openbox-replaced-by-" + desktopName(GetParam()));
+    for (const auto& [name, functions] : owned) {
+        SCOPED_TRACE(name);
+        const std::optional<XWindow> window = named(windows, name);
+        ASSERT_TRUE(window) << describe(windows);
+        const std::vector<std::string> actions = display.atoms(*window, "_NET_WM_ALLOWED_ACTIONS");
+        for (const std::string& function : functions) EXPECT_TRUE(contains(actions, function)) << joined(actions);
+        EXPECT_GE(window->y - display.framed(*window).y, 10) << "no title bar above " << describe(*window);
+    }
+    // Where the manager minimises the list, it comes back when activated as a
+    // task bar does.
+    const std::optional<XWindow> list = named(windows, "ARPA / AIS");
+    const std::optional<XWindow> witness = named(windows, "Draw");
+    ASSERT_TRUE(list && witness);
+    ASSERT_TRUE(display.minimise(*list, *witness, witness->x - 10, witness->y + 10));
+    if (!display.findWindow("ARPA / AIS")) {
+        ASSERT_TRUE(display.activate(*list));
+        EXPECT_TRUE(display.waitForWindow("ARPA / AIS", StartLimit))
+            << "the minimised list does not come back: " << describe(display.windows());
+    }
+
+    display.startWindowManager(Desktop::Openbox);
+    ASSERT_TRUE(ownedWindowsAre(true)) << "no toolbars under openbox again: " << describe(windows);
+    windows = settledWindows(display, {"ALARM", "ARPA / AIS", "Draw"});
+    keepScreenshot(display.screenshot(), "OwnedWindows-" + desktopName(GetParam()) + "-replaced-by-openbox");
+    const std::optional<XWindow> listAgain = named(windows, "ARPA / AIS");
+    const std::optional<XWindow> witnessAgain = named(windows, "Draw");
+    ASSERT_TRUE(listAgain && witnessAgain && frameOf(windows)) << describe(windows);
+    ASSERT_TRUE(display.minimise(*listAgain, *witnessAgain, witnessAgain->x + 10, witnessAgain->y + 10));
+    EXPECT_TRUE(frameOf(display.windows())) << "the main window went with the target list: "
+                                            << describe(display.windows());
+    endPlotter(plotter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, OwnedWindowsReplacedManagerScreenTest,
+                         testing::Values(Desktop::Mutter, Desktop::Metacity, Desktop::Xfwm, Desktop::KWin),
+                         [](const testing::TestParamInfo<Desktop>& info) { return desktopName(info.param); });
+
 INSTANTIATE_TEST_SUITE_P(Desktops, OwnedWindowsScreenTest,
                          testing::Values(Desktop::Openbox, Desktop::Mutter, Desktop::Metacity, Desktop::Xfwm,
                                          Desktop::KWin),

@@ -171,7 +171,8 @@ public:
 
     // Starts the desktop's window manager on a display that has none yet, as a
     // desktop whose manager comes up after the program (or a restarted one)
-    // does; returns once the manager has taken the screen.
+    // does, or in place of the one that runs (as a manager's --replace does);
+    // returns once the manager has taken the screen.
     void startWindowManager(Desktop desktop);
 
 private:
