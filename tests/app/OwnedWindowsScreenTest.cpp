@@ -343,8 +343,6 @@ TEST_P(OwnedWindowsScreenTest, WindowsThatOpenByThemselvesLeaveTheOwnShipAndEach
     XDisplay display(1920, 1080, GetParam());
     Plotter plotter(&display);
     const std::vector<XWindow> windows = settledWindows(display, {"ALARM", "ARPA / AIS", "Draw"});
-    const Screenshot shot = display.screenshot();
-    keepScreenshot(shot, "OwnedWindows-" + desktopName(GetParam()) + "-opened");
     const std::optional<XWindow> frame = frameOf(windows);
     ASSERT_TRUE(frame && named(windows, "ALARM") && named(windows, "ARPA / AIS"))
         << describe(windows) << plotter.output();
@@ -364,11 +362,25 @@ TEST_P(OwnedWindowsScreenTest, WindowsThatOpenByThemselvesLeaveTheOwnShipAndEach
             EXPECT_FALSE(overlaps(window, other)) << describe(window) << " over " << describe(other);
         }
     }
-    // What the windows leave free there shows the own ship (its lost-fix mark is red).
-    std::size_t shipPixels = 0;
-    for (int y = ownShip.top; y < ownShip.bottom; ++y)
-        for (int x = ownShip.left; x < ownShip.right; ++x) shipPixels += shot.pixel(x, y) == 0xFF0000;
-    EXPECT_GT(shipPixels, 20u) << "the own ship is not seen at the chart's centre";
+    // What the windows leave free there shows the own ship (its lost-fix mark
+    // is red) once the chart is painted: a compositing manager (mutter) shows a
+    // window only once the program has drawn it anew after it was mapped or
+    // sized, which on a loaded machine can come after the windows stand still.
+    const auto shipPixels = [&](const Screenshot& shot) {
+        std::size_t red = 0;
+        for (int y = ownShip.top; y < ownShip.bottom; ++y)
+            for (int x = ownShip.left; x < ownShip.right; ++x) red += shot.pixel(x, y) == 0xFF0000;
+        return red;
+    };
+    Screenshot shot;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            shot = display.screenshot();
+            return shipPixels(shot) > 20;
+        },
+        StartLimit))
+        << "the own ship is not seen at the chart's centre";
+    keepScreenshot(shot, "OwnedWindows-" + desktopName(GetParam()) + "-opened");
     endPlotter(plotter);
 }
 
