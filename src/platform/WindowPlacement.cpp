@@ -320,11 +320,13 @@ bool isToolbar(const QWidget* window) {
     return handle && handle->property(X11WindowTypeProperty).isValid();
 }
 
-void makeToolbar(QWidget* window) {
+// Gives the window the toolbar type, or takes it away again.
+void setToolbar(QWidget* window, bool toolbar) {
     QWindow* handle = window->windowHandle();
-    if (!handle || isToolbar(window)) return;
-    handle->setProperty(X11WindowTypeProperty, X11ToolbarType);
-    // The flags applied anew write the window's types with the new one first.
+    if (!handle || isToolbar(window) == toolbar) return;
+    handle->setProperty(X11WindowTypeProperty, toolbar ? QVariant(X11ToolbarType) : QVariant());
+    // The flags applied anew write the window's types: the toolbar first, or
+    // those of its kind alone.
     const Qt::WindowFlags flags = handle->flags();
     handle->setFlags(flags ^ Qt::WindowDoesNotAcceptFocus);
     handle->setFlags(flags);
@@ -363,20 +365,24 @@ public:
         if (!isOwnedWindow(widget)) return false;
         // Read at each window: the manager may have come up after the program,
         // or been replaced.
-        if (windowManagerIconifiesTheOwner(x11WindowManagerName())) makeToolbar(widget);
+        setToolbar(widget, windowManagerIconifiesTheOwner(x11WindowManagerName()));
         if (!widget->testAttribute(Qt::WA_Moved)) placeInChart(widget);
         return false;
     }
 
 private:
-    // A manager that iconifies the owner along with an owned window took the
-    // desktop: the owned windows on the screen become toolbars. A manager reads
-    // a window's type when it maps the window, so each is mapped anew; not a
-    // modal one, which hiding would answer.
+    // Another manager took the desktop: the owned windows on the screen get
+    // the type its rule gives them. A manager reads a window's type when it
+    // maps the window, so each whose type changes is mapped anew; not a modal
+    // one, which hiding would answer.
     static void followTheWindowManager() {
-        if (!windowManagerIconifiesTheOwner(x11WindowManagerName())) return;
+        const std::string manager = x11WindowManagerName();
+        // None names itself while one gives the desktop up to the next.
+        if (manager.empty()) return;
+        const bool toolbars = windowManagerIconifiesTheOwner(manager);
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible() && top->windowModality() == Qt::NonModal && isOwnedWindow(top) && !isToolbar(top)) {
+            if (top->isVisible() && top->windowModality() == Qt::NonModal && isOwnedWindow(top) &&
+                isToolbar(top) != toolbars) {
                 top->hide();
                 top->show();
             }

@@ -117,9 +117,11 @@ void keepInsideWorkArea(QWidget* window);
 // window, which every window manager frames, lets close and keeps above its
 // owner; under openbox, which iconifies the owner and every window it owns
 // along with a minimised dialog or tool window, it is a toolbar too, which
-// openbox does not minimise. A window that opens without a place opens where
-// placeInChart puts it; a window the program placed lies inside the work area
-// (the screen less the desktop's bars) once its frame is known.
+// openbox does not minimise. When another manager takes the desktop, each
+// owned window on the screen gets the type the new one's rule gives it. A
+// window that opens without a place opens where placeInChart puts it; a window
+// the program placed lies inside the work area (the screen less the desktop's
+// bars) once its frame is known.
 void installOwnedWindowRules();
 
 } // namespace zelvo::platform
