@@ -39,6 +39,7 @@ cmake --build "$build" "${targets[@]}" -- -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="check_initialization_order=1:strict_init_order=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$root/scripts/sanitize/leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 cd "$build"
 echo "== tests under the address and undefined-behaviour checks"
 exec ctest --output-on-failure -j"$(nproc)" --timeout 900 "${select[@]}" "$@"
