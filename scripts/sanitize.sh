@@ -8,13 +8,15 @@
 #
 # --ci builds and runs only the test programs that CI has the time for: those of
 # the positions, the projections, the tracks with their pictures and the routes,
-# the path every plotted point takes, and the streams files are read through.
+# the path every plotted point takes, the streams files are read through, and
+# the platform's (window placement among them).
 # The checks make a build half as dear again and each test's process three
 # times as dear; the rest would not fit in CI's hour on two processors.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZELVO_SANITIZE_BUILD_DIR:-$root/build-sanitize}"
-ci_programs=(Vector2DTests UtilityTests BinaryStreamTests PresLibTests TrackerTests RouteManagerTests)
+ci_programs=(Vector2DTests UtilityTests BinaryStreamTests PresLibTests TrackerTests RouteManagerTests
+  platformTests platformGuiTests)
 targets=()
 select=(-LE '^program$')
 if [ "${1:-}" = "--ci" ]; then
