@@ -12,8 +12,10 @@
 #include "Tracker/ArpaTargetTracker.h"
 #include "Tracker/TrackLayer.h"
 #include "Tracker/TrackPoints.h"
+#include "Tracker/VesselTracker.h"
 #include "TrackerTestSupport.h"
 #include "TrackerViewSupport.h"
+#include "Vessel/Vessel.h"
 #include "platform/Clock.h"
 #include "support/ImageDifference.h"
 
@@ -183,6 +185,61 @@ TEST_F(TrackPictureTest, AShipOnStationForHoursIsDrawnWhereItWentInEveryViewAndA
         expectAsStored(paint(started, view), view, "after a restart");
         trackers.clear();
         targets.clear();
+    }
+}
+
+// A fix a hair beside the edge of a pixel, with the grid of the track's
+// compact points on the other side of that edge, is drawn on the pixel its
+// stored point is drawn on, by either recorder. (The next pixel is two
+// pixels off on a device of two pixels to a unit; a dash pattern or a
+// shading would run on shifted from there.)
+TEST_F(TrackPictureTest, AFixAHairBesideAPixelsEdgeIsDrawnWhereItsStoredPointIs) {
+    // A longitude on the grid, a pixel's edge a fifth of the grid's step west
+    // of it, and the fix as far west of the edge, on the way of a ship
+    // sailing south along that longitude.
+    const double onGrid = 8.0002;
+    const double gridStep = 1.0 / TrackPoint::kUnitsPerDegree;
+    const double edge = onGrid - 0.2 * gridStep;
+    MovableView view(edge - 150.5 / kScale, kLat + 0.04, kScale);
+    const GeoPos fixes[] = {GeoPos(kLat + 0.034, onGrid), GeoPos(kLat, edge - 0.2 * gridStep),
+                            GeoPos(kLat - 0.034, onGrid)};
+    ASSERT_EQ(view.geo2Client(fixes[1]).x(), 150);
+    ASSERT_EQ(view.geo2Client(GeoPos(kLat, onGrid)).x(), 151);
+
+    Vessel vessel(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    VesselTracker own(OwnShipTrackerRegistryKey, map, &vessel);
+    ArpaTargetTracker& target = addShip(UserLineAttributes::Thin);
+    own.setLineSettings(target.getLineSettings());
+    const struct {
+        const char* what;
+        Tracker& recorder;
+        std::function<void(const GeoPos&)> record;
+    } recorders[] = {
+        {"the own ship's recorder", own, [&](const GeoPos& fix) { vessel.notifyPosition(fix); }},
+        {"a target's recorder", target, [&](const GeoPos& fix) { target.newPosition(fix); }},
+    };
+    for (const auto& recorder : recorders) {
+        SCOPED_TRACE(recorder.what);
+        ScopedClockOverride clock(100000);
+        for (const GeoPos& fix : fixes) {
+            clock.advance(10000);
+            recorder.record(fix);
+        }
+        const std::vector<Tracker*> track{&recorder.recorder};
+        TrackLayer layer;
+        QImage chart = blankAt(2.0);
+        QImage expected = blankAt(2.0);
+        {
+            QPainter painter(&chart);
+            layer.paint(painter, view, track);
+        }
+        {
+            QPainter painter(&expected);
+            ASSERT_TRUE(paintStoredLines(painter, map, track, view));
+        }
+        const zelvo::test::DrawnApart apart = zelvo::test::drawnApart(chart, expected, blank().pixel(0, 0));
+        EXPECT_LE(apart.farthest, 1) << apart.drawnByOneOnly << " pixels drawn by one alone";
+        EXPECT_GT(apart.drawnByExpected, 200) << "the track is in the view";
     }
 }
 
