@@ -98,12 +98,15 @@ protected:
         EXPECT_TRUE(paintStoredLines(painter, map, trackers, view));
         return expected;
     }
-    // The chart draws the stored lines within a pixel: a pixel drawn by one
-    // of them alone lies next to one the other draws.
+    // The chart draws the stored lines within a pixel, in their colours: a
+    // pixel drawn by one of them alone lies next to one the other draws, and
+    // a pixel both draw is of one colour in both, to a shade of the scale.
     void expectAsStored(const QImage& chart, const PlotView& view, const std::string& what) {
         const QImage expected = stored(view, chart.devicePixelRatio());
-        const zelvo::test::DrawnApart apart = zelvo::test::drawnApart(chart, expected, blank().pixel(0, 0));
+        const zelvo::test::DrawnApart apart =
+            zelvo::test::drawnApart(chart, expected, blank().pixel(0, 0), trackColourShade());
         EXPECT_LE(apart.farthest, 1) << what << ": " << apart.drawnByOneOnly << " pixels drawn by one alone";
+        EXPECT_EQ(apart.inOtherColours, 0) << what << ": first at " << apart.firstInOtherColour;
         EXPECT_GT(apart.drawnByExpected, 200) << what << ": the tracks are in the view";
     }
 
