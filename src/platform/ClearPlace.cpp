@@ -208,19 +208,20 @@ std::int64_t countedOver(const std::vector<std::int64_t>& table, const Rows& gri
            at(down.first, across.first);
 }
 
-// How good a place is, in the rule's order: the bands' cells it covers, the
-// pixels of the other windows, the squared distance in cells from its
-// centre's cell to the nearest band's, and the squared distance in half
-// pixels of its centre from the area's.
+// How good a place is, in the rule's order: the cells of the own ship's bands
+// it covers, of the other bands, the pixels of the other windows, the squared
+// distance in cells from its centre's cell to the nearest band's, and the
+// squared distance in half pixels of its centre from the area's.
 struct Score {
-    std::int64_t onBands;
+    std::int64_t onShip, onRoute;
     long long onWindows;
     std::int64_t clearance;
     double fromCentre;
 };
 
 bool isBetter(const Score& a, const Score& b) {
-    if (a.onBands != b.onBands) return a.onBands < b.onBands;
+    if (a.onShip != b.onShip) return a.onShip < b.onShip;
+    if (a.onRoute != b.onRoute) return a.onRoute < b.onRoute;
     if (a.onWindows != b.onWindows) return a.onWindows < b.onWindows;
     if (a.clearance != b.clearance) return a.clearance > b.clearance;
     return a.fromCentre > b.fromCentre;
@@ -240,17 +241,20 @@ QRect PlaceSearch::clearPlace(const QSize& size, const QRect& area, const KeepCl
     const Rows grid{(area.width() + Cell - 1) / Cell, (area.height() + Cell - 1) / Cell};
     const std::size_t cells = static_cast<std::size_t>(grid.columns) * static_cast<std::size_t>(grid.rows);
 
-    // Each band's cells in the rows' spans, then counted up.
-    spans.assign(static_cast<std::size_t>(grid.rows) * grid.stride(), 0);
+    // Each band's cells in the rows' spans of its kind, then counted up.
+    for (CellCounts* counts : {&ship, &route})
+        counts->spans.assign(static_cast<std::size_t>(grid.rows) * grid.stride(), 0);
     leastX.resize(static_cast<std::size_t>(grid.rows));
     mostX.resize(static_cast<std::size_t>(grid.rows));
     const QPointF origin(left, top);
     for (const ClearBand& band : keepClear)
         if (isNumber(band) && band.halfWidth > 0.0)
-            addBand(cornersOf(band, origin), grid, spans, leastX, mostX);
+            addBand(cornersOf(band, origin), grid, (band.ownShip ? ship : route).spans, leastX, mostX);
     // (Unmarked cells lie farther than any distance.)
     distance.assign(cells, std::int64_t{grid.rows} + grid.columns);
-    const bool marked = countUp(spans, grid, table, distance);
+    const bool shipMarked = countUp(ship.spans, grid, ship.table, distance);
+    const bool routeMarked = countUp(route.spans, grid, route.table, distance);
+    const bool marked = shipMarked || routeMarked;
     if (marked) distancesFromMarked(grid, distance, envelope, envelopeTops);
 
     const int right = area.x() + (area.width() - width), bottom = area.y() + (area.height() - height);
@@ -272,8 +276,10 @@ QRect PlaceSearch::clearPlace(const QSize& size, const QRect& area, const KeepCl
         const Span down = spanOf(0LL + y - top, height);
         for (std::size_t k = 0; k < xs.size(); ++k) {
             const Span& across = columns[k];
-            const std::int64_t onBands = countedOver(table, grid, down, across);
-            if (best && onBands > best->onBands) continue;
+            const std::int64_t onShip = shipMarked ? countedOver(ship.table, grid, down, across) : 0;
+            if (best && onShip > best->onShip) continue;
+            const std::int64_t onRoute = countedOver(route.table, grid, down, across);
+            if (best && onShip == best->onShip && onRoute > best->onRoute) continue;
             const QRect place(xs[k], y, width, height);
             long long onWindows = 0;
             for (const QRect& other : others) onWindows += overlapArea(place, other);
@@ -281,7 +287,7 @@ QRect PlaceSearch::clearPlace(const QSize& size, const QRect& area, const KeepCl
             const double dy = static_cast<double>(2LL * y + height - centreY);
             const std::int64_t clearance =
                 marked ? distance[static_cast<std::size_t>(down.centre) * grid.columns + across.centre] : 0;
-            const Score score{onBands, onWindows, clearance, dx * dx + dy * dy};
+            const Score score{onShip, onRoute, onWindows, clearance, dx * dx + dy * dy};
             if (!best || isBetter(score, *best)) {
                 best = score;
                 chosen = place;

@@ -20,6 +20,9 @@ struct ClearBand {
     QPointF from;
     QPointF to;
     double halfWidth = 0.0;
+    // The own ship or the water ahead of it, which a window keeps clear of
+    // before the route.
+    bool ownShip = false;
 };
 // What the navigator watches on the chart: the own ship, the water ahead of it,
 // the legs of the route still to sail.
@@ -27,10 +30,10 @@ using KeepClear = std::vector<ClearBand>;
 
 // The rule. Of the window's places inside the area (every PlaceSearch::Cell
 // pixels from its top left, against its right and bottom edges, and beside
-// each other window) the one that covers least of the keep-clear bands, then
-// least of the other windows, then whose centre lies farthest from the bands,
-// then farthest from the area's centre; the upper, then the left one on a
-// tie. What a place covers of the bands is
+// each other window) the one that covers least of the own ship's bands, then
+// least of the others, then least of the other windows, then whose centre
+// lies farthest from the bands, then farthest from the area's centre; the
+// upper, then the left one on a tie. What a place covers of the bands is
 // counted on a grid of cells from the area's top left: a cell counts whole,
 // once for each band that reaches into it, so a place counted clear is clear.
 // The bands count on the area only; one that is not a number, or has no
@@ -49,11 +52,15 @@ public:
                      const std::vector<QRect>& others);
 
 private:
-    // Per row of cells, +1 where a band's cells begin and -1 past their end.
-    std::vector<std::int32_t> spans;
-    // The bands' cells counted over the rectangle from the grid's top left to
-    // each corner of the cells.
-    std::vector<std::int64_t> table;
+    // The cells of one kind of band.
+    struct CellCounts {
+        // Per row of cells, +1 where a band's cells begin and -1 past their end.
+        std::vector<std::int32_t> spans;
+        // The bands' cells counted over the rectangle from the grid's top
+        // left to each corner of the cells.
+        std::vector<std::int64_t> table;
+    };
+    CellCounts ship, route;
     // The squared distance, in cells, from each cell to the nearest cell a band
     // reaches into; and what the making of it needs.
     std::vector<std::int64_t> distance, envelopeTops;

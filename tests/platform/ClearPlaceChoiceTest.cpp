@@ -41,7 +41,7 @@ constexpr double NoArea = 1e-3;
 constexpr double CellDiagonal = zelvo::platform::PlaceSearch::Cell * std::numbers::sqrt2;
 
 void addShip(Chart& chart, const QPointF& at, const QPointF& ahead) {
-    chart.keep.insert(chart.keep.begin(), {{at, at, 64.0}, {at, at + ahead, 64.0}});
+    chart.keep.insert(chart.keep.begin(), {{at, at, 64.0, true}, {at, at + ahead, 64.0, true}});
 }
 
 void addRoute(Chart& chart, const std::vector<QPointF>& points, double halfWidth = 48.0) {
@@ -208,8 +208,11 @@ bool largerThanTheArea(const Chart& chart) {
 
 // Inside the chart; on a place clear of every band and window where one is
 // clear of them with all the cells it reaches into, and of those on one of the
-// farthest from the bands; else over no more of the bands than the place that
-// covers least of them would with the bands and itself a cell wider.
+// farthest from the bands; else off the own ship and the water ahead where a
+// place is so clear of them, over no more of the route than the place off
+// them that covers least of it would with the route and itself a cell wider;
+// else over no more of the ship than the place that covers least of it would
+// so.
 TEST(ClearPlaceChoice, WhatTheNavigatorReliesOn) {
     forEachChart([](const Chart& chart) {
         const QRect place = zelvo::platform::clearPlace(chart.size, chart.area, chart.keep, chart.others);
@@ -218,30 +221,40 @@ TEST(ClearPlaceChoice, WhatTheNavigatorReliesOn) {
             return;
         }
         EXPECT_TRUE(chart.area.contains(place)) << place.x() << "," << place.y();
+        KeepClear ship, route;
+        for (const ClearBand& band : chart.keep) (band.ownShip ? ship : route).push_back(band);
         const QRect grid = reference::gridOf(chart.area);
         const auto clearance = [&](const QRect& at) {
             return reference::distanceFromBands(QRectF(at).center(), chart.keep, grid);
         };
-        double least = Infinity, farthest = -Infinity;
-        bool clear = false;
+        double leastOnShip = Infinity, leastOnRoute = Infinity, farthest = -Infinity;
+        bool clear = false, clearOfTheShip = false;
         for (const QRect& other : reference::candidates(chart.size, chart.area, chart.others)) {
-            least = std::min(least, reference::coveredWithinACell(other, chart.keep));
-            if (reference::coveredArea(reference::cellsUnder(other, chart.area), chart.keep) > 0.0 ||
-                reference::coveredWindows(other, chart.others) > 0)
+            const QRect cells = reference::cellsUnder(other, chart.area);
+            leastOnShip = std::min(leastOnShip, reference::coveredWithinACell(other, ship));
+            if (reference::coveredArea(cells, ship) > 0.0) continue;
+            clearOfTheShip = true;
+            leastOnRoute = std::min(leastOnRoute, reference::coveredWithinACell(other, route));
+            if (reference::coveredArea(cells, route) > 0.0 || reference::coveredWindows(other, chart.others) > 0)
                 continue;
             clear = true;
             farthest = std::max(farthest, clearance(other));
         }
-        const double covered = reference::coveredArea(place, chart.keep);
+        const double onShip = reference::coveredArea(place, ship), onRoute = reference::coveredArea(place, route);
         const auto at = [&place] { return testing::Message() << " at " << place.x() << "," << place.y(); };
-        EXPECT_LE(covered, least + NoArea) << at();
         if (clear) {
-            EXPECT_LE(covered, NoArea) << at();
+            EXPECT_LE(onShip + onRoute, NoArea) << at();
             EXPECT_EQ(reference::coveredWindows(place, chart.others), 0) << at();
             // The distance on the grid is from cell to cell.
             if (farthest < Infinity) {
                 EXPECT_GE(clearance(place), farthest - 2.0 * CellDiagonal) << at();
             }
+        }
+        if (clearOfTheShip) {
+            EXPECT_LE(onShip, NoArea) << at();
+            EXPECT_LE(onRoute, leastOnRoute + NoArea) << at();
+        } else {
+            EXPECT_LE(onShip, leastOnShip + NoArea) << at();
         }
     });
 }

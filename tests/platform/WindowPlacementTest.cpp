@@ -21,7 +21,7 @@ const QSize Window(400, 300);
 bool overlap(const QRect& a, const QRect& b) { return a.intersects(b); }
 
 // The own ship's square round its position.
-KeepClear shipAt(const QPoint& centre) { return {ClearBand{QPointF(centre), QPointF(centre), 40.0}}; }
+KeepClear shipAt(const QPoint& centre) { return {ClearBand{QPointF(centre), QPointF(centre), 40.0, true}}; }
 QRect squareOf(const KeepClear& ship) {
     return QRectF(ship[0].from - QPointF(40.0, 40.0), QSizeF(80.0, 80.0)).toRect();
 }
@@ -133,22 +133,22 @@ TEST(WindowPlacement, AWindowKeepsClearOfTheShipTheWayAheadAndTheRoute) {
     const ClearCase cases[] = {
         // In the bottom left corner, heading for the top right one.
         {"shipInACornerHeadingForTheFarCorner",
-         {{{120, 860}, {120, 860}, 64}, {{120, 860}, {1500, 100}, 64}}},
+         {{{120, 860}, {120, 860}, 64, true}, {{120, 860}, {1500, 100}, 64, true}}},
         // At the left edge heading east, the route on to the top right corner.
         {"aRouteAcrossTheChart",
-         {{{100, 490}, {100, 490}, 64},
-          {{100, 490}, {300, 490}, 64},
+         {{{100, 490}, {100, 490}, 64, true},
+          {{100, 490}, {300, 490}, 64, true},
           {{100, 490}, {700, 300}, 48},
           {{700, 300}, {1500, 120}, 48}}},
         // Heading north at the bottom right, the route turning back down.
         {"aRouteThatTurnsBack",
-         {{{1100, 880}, {1100, 880}, 64},
-          {{1100, 880}, {1100, 600}, 64},
+         {{{1100, 880}, {1100, 880}, 64, true},
+          {{1100, 880}, {1100, 600}, 64, true},
           {{1100, 880}, {1100, 300}, 48},
           {{1100, 300}, {1500, 300}, 48},
           {{1500, 300}, {1500, 900}, 48}}},
         // A leg from far beyond the chart to far beyond it on the other side.
-        {"aLegFarBeyondTheChart", {{{800, 490}, {800, 490}, 64}, {{-1.0e7, 600}, {1.0e7, 600}, 48}}},
+        {"aLegFarBeyondTheChart", {{{800, 490}, {800, 490}, 64, true}, {{-1.0e7, 600}, {1.0e7, 600}, 48}}},
     };
     for (const ClearCase& c : cases) {
         SCOPED_TRACE(c.name);
