@@ -62,7 +62,9 @@ void addBand(const Corners& corners, const Rows& grid, std::vector<std::int32_t>
              std::vector<double>& leastX, std::vector<double>& mostX) {
     const auto [low, high] = std::minmax({corners[0].y(), corners[1].y(), corners[2].y(), corners[3].y()});
     const int first = cellsBefore(low, grid.rows), end = cellsUpTo(high, grid.rows);
-    if (first >= end) return;
+    // (Most legs of a long route at a large scale lie beside the chart.)
+    const auto [leftmost, rightmost] = std::minmax({corners[0].x(), corners[1].x(), corners[2].x(), corners[3].x()});
+    if (first >= end || cellsBefore(leftmost, grid.columns) >= cellsUpTo(rightmost, grid.columns)) return;
     std::fill(leastX.begin() + first, leastX.begin() + end, std::numeric_limits<double>::infinity());
     std::fill(mostX.begin() + first, mostX.begin() + end, -std::numeric_limits<double>::infinity());
     for (std::size_t i = 0; i < corners.size(); ++i) {
