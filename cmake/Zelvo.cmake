@@ -28,7 +28,8 @@ endfunction()
 
 # zelvo_add_test(NAME SOURCES ... LIBS ... [GUI] [TIMEOUT seconds] [LABELS ...])
 # A GoogleTest program run by CTest, one CTest entry per test case, each in its own
-# process with a temporary settings store, program folder and home (tests/support).
+# process with a temporary settings store, program folder and home (tests/support),
+# labelled LABELS, or with the program's name.
 function(zelvo_add_test NAME)
   cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT ARG_TIMEOUT)
@@ -44,10 +45,12 @@ function(zelvo_add_test NAME)
   set_target_properties(${NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   zelvo_test_compile_options(${NAME})
   add_dependencies(${NAME} zelvo_data)
-  set(properties TIMEOUT ${ARG_TIMEOUT})
-  if(ARG_LABELS)
-    list(APPEND properties LABELS "${ARG_LABELS}")
+  # A case without a label of its own is labelled with its program, so a run
+  # can choose programs (the discovered cases take one label only).
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS ${NAME})
   endif()
+  set(properties TIMEOUT ${ARG_TIMEOUT} LABELS ${ARG_LABELS})
   gtest_discover_tests(${NAME}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ${properties})

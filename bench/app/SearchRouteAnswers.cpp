@@ -262,7 +262,13 @@ bool unmaximise(const zelvo::test::XDisplay& display, const zelvo::test::XWindow
     xcb_send_event(connection, 0, screen->root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
-    const bool sent = xcb_flush(connection) > 0;
+    // The connection ends right after: a busy server that sees it closed before
+    // it has read the message drops the message unread. The server answers in
+    // turn, so once an answer is in, the message has gone to the manager.
+    xcb_get_input_focus_reply_t* answer =
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    const bool sent = answer != nullptr;
+    std::free(answer);
     xcb_disconnect(connection);
     return sent;
 }

@@ -5,9 +5,10 @@
 // (0.1 nm at 1:200,000: the whole pattern on the chart) or 35 pixels (0.1 nm at
 // 1:20,000: most legs off the chart); and turned, at the dense spacing, by
 // 33 degrees and by other approach courses; and a parallel-track search of 100
-// loops, north up and turned. Each search keeps its memory for the next, as
-// the chart's does from one window to the next.
-#include "platform/WindowPlacement.h"
+// loops, north up and turned; and each of these with 5,000 legs. Each search
+// keeps its memory for the next, as the chart's does from one window to the
+// next.
+#include "platform/ClearPlace.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,7 +27,7 @@ const QRect Chart(0, 40, 1600, 900);
 
 KeepClear searchRoute(int legs, double spacing, double turn = 0.0) {
     const QPointF datum = QRectF(Chart).center() + QPointF(0.3, 0.7);
-    KeepClear keep = {{datum, datum, 64.0}, {datum, datum + QPointF(0.0, -192.0), 64.0}};
+    KeepClear keep = {{datum, datum, 64.0, true}, {datum, datum + QPointF(0.0, -192.0), 64.0, true}};
     const QPointF ahead(std::sin(turn), -std::cos(turn)), right(std::cos(turn), std::sin(turn));
     const QPointF directions[] = {ahead, right, -ahead, -right};
     QPointF at = datum;
@@ -53,10 +54,11 @@ void BM_ClearPlaceTurned(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(search.clearPlace(QSize(400, 300), Chart, keep, others));
 }
 
-// The dense expanding square of 1,000 legs with its approach course turned by
-// so many degrees.
+// The dense expanding square of so many legs with its approach course turned
+// by so many degrees.
 void BM_ClearPlaceApproachCourse(benchmark::State& state) {
-    const KeepClear keep = searchRoute(1000, 4.0, static_cast<double>(state.range(0)) * M_PI / 180.0);
+    const KeepClear keep =
+        searchRoute(static_cast<int>(state.range(1)), 4.0, static_cast<double>(state.range(0)) * M_PI / 180.0);
     const std::vector<QRect> others = {QRect(1200, 40, 400, 300), QRect(0, 700, 815, 240)};
     zelvo::platform::PlaceSearch search;
     for (auto _ : state) benchmark::DoNotOptimize(search.clearPlace(QSize(400, 300), Chart, keep, others));
@@ -71,7 +73,7 @@ void BM_ClearPlaceParallelTrack(benchmark::State& state) {
     const QPointF along(std::cos(turn), std::sin(turn)), across(-std::sin(turn), std::cos(turn));
     constexpr double Length = 800.0, Spacing = 4.0;
     QPointF at = QRectF(Chart).center() - along * (Length / 2.0) - across * (Spacing * loops) + QPointF(0.3, 0.7);
-    KeepClear keep = {{at, at, 64.0}, {at, at + along * 192.0, 64.0}};
+    KeepClear keep = {{at, at, 64.0, true}, {at, at + along * 192.0, 64.0, true}};
     for (int loop = 0; loop < loops; ++loop)
         for (const QPointF step : {along * Length, across * Spacing, -along * Length, across * Spacing}) {
             keep.push_back({at, at + step, 48.0});
@@ -84,16 +86,26 @@ void BM_ClearPlaceParallelTrack(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ClearPlaceTurned)->ArgName("legs")->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClearPlaceTurned)
+    ->ArgName("legs")
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_ClearPlaceApproachCourse)->ArgName("degrees")->Arg(10)->Arg(45)->Arg(80)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClearPlaceApproachCourse)
+    ->ArgNames({"degrees", "legs"})
+    ->ArgsProduct({{10, 45, 80}, {1000, 5000}})
+    ->Unit(benchmark::kMillisecond);
 
+// 100 loops are 400 legs; 250 are 1,000 and 1,250 are 5,000.
 BENCHMARK(BM_ClearPlaceParallelTrack)
     ->ArgNames({"loops", "degrees"})
-    ->ArgsProduct({{100}, {0, 10, 33, 45}})
+    ->ArgsProduct({{100, 250, 1250}, {0, 10, 33, 45}})
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_ClearPlace)
     ->ArgNames({"legs", "spacing"})
-    ->ArgsProduct({{10, 50, 100, 300, 1000}, {4, 35}})
+    ->ArgsProduct({{10, 50, 100, 300, 1000, 5000}, {4, 35}})
     ->Unit(benchmark::kMillisecond);

@@ -480,8 +480,7 @@ bool FastPlotDB::renameMap(const std::string& oldName, const std::string& newNam
 
 bool FastPlotDB::deleteMap(const std::string& mapName) {
     FastPlotDBState& s = storeState();
-    StoreLock list(s.mapListLock);
-    StoreLock data(s.dataLock);
+    StoreLocks locks(s);
     auto entry = s.mapInfo.find(mapName);
     if (entry == s.mapInfo.end()) return false;
     s.mapInfo.erase(entry);
@@ -674,7 +673,7 @@ bool FastPlotDB::getARPAMap(std::string& mapName) {
 
 bool FastPlotDB::setActiveMap(const std::string& mapName) {
     FastPlotDBState& s = storeState();
-    StoreLock list(s.mapListLock);
+    StoreLocks locks(s);
     if (!s.activeMap.empty()) endOwnShipTracking(s.activeMap);
     s.activeMap = mapName;
     if (!mapName.empty() && !mapExists(mapName)) {
@@ -687,7 +686,7 @@ bool FastPlotDB::setActiveMap(const std::string& mapName) {
 
 bool FastPlotDB::setARPAMap(const std::string& mapName) {
     FastPlotDBState& s = storeState();
-    StoreLock list(s.mapListLock);
+    StoreLocks locks(s);
     if (!s.arpaMap.empty()) endAllArpaTracking(s.arpaMap);
     s.arpaMap = mapName;
     if (!mapName.empty() && !mapExists(mapName)) {

@@ -8,6 +8,7 @@
 // empty text for a failed name; failures are logged under the operation's name.
 // Two re-entrant locks guard the store: the data lock (every file and the map
 // table) and the map-list lock (active, ARPA and shown maps and the paint queue).
+// Where both are held the data lock is taken first, on every thread.
 // One thread of the store's own syncs the files of track recording
 // (TrackSyncWorker.h); its lock is the innermost: it is taken under the data and
 // map-list locks, never the other way round, and that thread takes no lock of

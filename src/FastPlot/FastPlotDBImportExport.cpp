@@ -89,7 +89,7 @@ bool FastPlotDB::importMap(const std::string& sourceFolderPath, const std::strin
         return false;
     }
     FastPlotDBState& s = storeState();
-    StoreLock list(s.mapListLock);
+    StoreLocks locks(s);
     const std::vector<std::string> files = listFolderFiles(withSeparator(sourceFolderPath) + "*.*", false, false);
     // What no map holds is refused before the new map is made, so nothing of it is left.
     std::uintmax_t total = 0;

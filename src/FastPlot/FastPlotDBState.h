@@ -48,6 +48,19 @@ FastPlotDBState& storeState();
 
 using StoreLock = std::lock_guard<std::recursive_mutex>;
 
+// The store's two locks in their one order: the data lock, then the map-list
+// lock. Whatever needs both takes them so (the start-up restores the roles of
+// the maps under the data lock); a thread that took them the other way round
+// while another starts the store would wait for it for ever.
+class StoreLocks {
+public:
+    explicit StoreLocks(FastPlotDBState& s) : m_data(s.dataLock), m_list(s.mapListLock) {}
+
+private:
+    StoreLock m_data;
+    StoreLock m_list;
+};
+
 // One log line of the store under the operation's name.
 void storeLog(const char* function, const std::string& message);
 // A continuation line: the label indented so that it ends in the column where the

@@ -8,11 +8,15 @@
 #include <cmath>
 
 namespace {
-void setSlot(Instrument* self, ComPort*& slot, ComPort* port, const std::string& regID, const char* valueName) {
-    if (slot != nullptr) slot->detachInstrument(self);
+// A port hands an instrument its sentences once, however many of the
+// instrument's slots hold it: both slots on one port (the radar's and the AIS
+// input on one multiplexer) would have every sentence handled twice.
+void setSlot(Instrument* self, ComPort*& slot, const ComPort* otherSlot, ComPort* port, const std::string& regID,
+             const char* valueName) {
+    if (slot != nullptr && slot != otherSlot) slot->detachInstrument(self);
     slot = port;
     if (port != nullptr) {
-        port->attachInstrument(self);
+        if (port != otherSlot) port->attachInstrument(self);
         writeRegistryInt(regID, valueName, port->getComPortSettings().getPortNo());
     } else {
         writeRegistryInt(regID, valueName, -1);
@@ -46,16 +50,16 @@ Instrument::Instrument(const std::string& regID) : regID(regID) {}
 
 Instrument::~Instrument() {
     if (comPort != nullptr) comPort->detachInstrument(this);
-    if (comPort2 != nullptr) comPort2->detachInstrument(this);
+    if (comPort2 != nullptr && comPort2 != comPort) comPort2->detachInstrument(this);
 }
 
 int Instrument::readComPortNo() const { return readPortNo(regID, "com port no"); }
 
 int Instrument::readComPort2No() const { return readPortNo(regID, "com port2 no"); }
 
-void Instrument::setComPort(ComPort* port) { setSlot(this, comPort, port, regID, "com port no"); }
+void Instrument::setComPort(ComPort* port) { setSlot(this, comPort, comPort2, port, regID, "com port no"); }
 
-void Instrument::setComPort2(ComPort* port) { setSlot(this, comPort2, port, regID, "com port2 no"); }
+void Instrument::setComPort2(ComPort* port) { setSlot(this, comPort2, comPort, port, regID, "com port2 no"); }
 
 void Instrument::comPortClosing(ComPort* port) {
     if (comPort == port) comPort = nullptr;

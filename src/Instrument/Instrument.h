@@ -5,8 +5,8 @@
 //
 // Each instrument has a registry key below the product key holding the numbers
 // of its two ports, "com port no" and "com port2 no" (0 the simulated port, 1-16
-// COM1-COM16, -1 none). Both ports feed the same parser; output goes to the
-// first port only.
+// COM1-COM16, -1 none). Both ports feed the same parser, a port that both
+// slots hold once; output goes to the first port only.
 #include "ComPort/ComPortClient.h"
 
 #include <string>
@@ -28,7 +28,7 @@ public:
     int readComPortNo() const;
     int readComPort2No() const;
     // Detaches from the slot's old port, attaches to the new one and stores its
-    // number (-1 for none).
+    // number (-1 for none); a port the other slot holds stays attached once.
     void setComPort(ComPort* port);
     void setComPort2(ComPort* port);
 

@@ -96,9 +96,9 @@ KeepClear ChartPlacementGuide::keepClear() const {
     const bool shipShown = vessel && chart.rect().contains(library->geo2Client(vessel->getPosition()));
     if (shipShown) {
         const QPointF at = QPointF(library->geo2Client(vessel->getPosition())) + offset;
-        bands.push_back({at, at, static_cast<double>(OwnShipReach)});
+        bands.push_back({at, at, static_cast<double>(OwnShipReach), true});
         if (const std::optional<QLineF> ahead = wayAhead(*vessel, *library, offset))
-            bands.push_back({ahead->p1(), ahead->p2(), static_cast<double>(OwnShipReach)});
+            bands.push_back({ahead->p1(), ahead->p2(), static_cast<double>(OwnShipReach), true});
     }
 
     std::vector<QPointF> route;

@@ -57,7 +57,7 @@ struct MercatorViewProjection {
     double factor;
 
     QPoint toClient(double latitude, double longitude) const {
-        const Vector2D& point = GeoPos(latitude, longitude).getMercator();
+        const Vector2D point = GeoPos(latitude, longitude).getMercator();
         return QPoint(cx + static_cast<int>((point.x - origin.x) * x * factor),
                       cy + static_cast<int>((origin.y - point.y) * y * factor));
     }

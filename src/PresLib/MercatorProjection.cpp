@@ -18,7 +18,7 @@ void MercatorProjection::set(const GeoPos& centre, double mapScale, double ppmX,
 }
 
 QPoint MercatorProjection::toClient(double latitude, double longitude, const QPoint& c) const {
-    const Vector2D& point = GeoPos(latitude, longitude).getMercator();
+    const Vector2D point = GeoPos(latitude, longitude).getMercator();
     const double factor = cosine / scale;
     return QPoint(c.x() + static_cast<int>((point.x - origin.x) * pixelsPerMetreX * factor),
                   c.y() + static_cast<int>((origin.y - point.y) * pixelsPerMetreY * factor));

@@ -4,8 +4,10 @@
 #include "TargetWindows/TargetWindowsKernel.h"
 #include "ZelvoDialog/CListCtrlEx.h"
 #include "ZelvoDialog/DeferredDelete.h"
+#include "platform/X11WindowManager.h"
 
 #include <QKeyEvent>
+#include <QWindow>
 
 #include <set>
 
@@ -41,13 +43,14 @@ void AlarmDlg::showUnasked() {
     // Mapped with a user time of 0: the window managers that prevent focus
     // stealing (mutter, metacity, xfwm4, kwin) then give it no focus.
     shown->setAttribute(Qt::WA_ShowWithoutActivating);
-    if (shown->isVisible() && !shown->isMinimized()) {
-        shown->raise();
-        return;
+    if (shown->isVisible()) {
+        // Not raised: a manager may answer a raise by activating the window.
+        if (QWindow* handle = shown->windowHandle()) keepAboveWithoutActivating(*handle);
+        if (!shown->isMinimized()) return;
+        // Withdrawn and mapped anew rather than restored: a manager treats a
+        // restored window as one the navigator asked for and activates it.
+        shown->hide();
     }
-    // Withdrawn and mapped anew rather than restored: a manager treats a
-    // restored window as one the navigator asked for and activates it.
-    if (shown->isVisible()) shown->hide();
     shown->setWindowState(shown->windowState() & ~Qt::WindowMinimized);
     shown->show();
 }

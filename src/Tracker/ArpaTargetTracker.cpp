@@ -38,7 +38,7 @@ void ArpaTargetTracker::newPosition(const GeoPos& p) {
     }
 
     FastLinePointData point;
-    point.setPos(p);
+    point.setPos(TrackDrawing::heldPosition(p));
     point.setDepth(0.0);
     point.setSpeed(speed.value);
     point.time = TimeStamp();

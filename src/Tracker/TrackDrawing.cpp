@@ -29,6 +29,14 @@ std::uint64_t digestWith(std::uint64_t digest, const FastLinePointData& point) {
 
 } // namespace
 
+GeoPos TrackDrawing::heldPosition(const GeoPos& position) {
+    const auto held = [](double degrees) {
+        const std::int32_t units = TrackPoint::unitsOf(degrees);
+        return units == TrackPoint::kNowhere ? degrees : units / TrackPoint::kUnitsPerDegree;
+    };
+    return GeoPos(held(position.getLat()), held(position.getLon()), true, position.getHeight());
+}
+
 void TrackDrawing::forget() {
     known = false;
     line = FastLine();

@@ -25,6 +25,13 @@ public:
     // A point recorded after the others.
     void append(const FastLinePointData& point);
 
+    // A position as the drawing holds it, on the grid of its compact points
+    // (about a centimetre). A recorder stores its points so: the track drawn
+    // from the drawing is then the stored line to the pixel, however near a
+    // pixel's edge a point lies (a pixel of difference at one point moves a
+    // dash pattern, or the shading of a coloured track, from there on).
+    static GeoPos heldPosition(const GeoPos& position);
+
     // The line's header (the drawing keeps no points in it).
     FastLine& getLine() { return line; }
     const FastLine& getLine() const { return line; }

@@ -312,11 +312,13 @@ void TrackStroke::flush(QPainter& painter) {
 }
 
 void TrackStroke::addColoured(QPainter& painter, End& end, const QPoint& pixel, float value) {
-    if (end.any && pixel != end.last) {
+    if (end.any) {
         QPointF a(end.last);
         QPointF b(pixel);
         // The whole segment is drawn, as the stored line draws it: clipping
-        // would move its shading.
+        // would move its shading. So is one of no length, a point on the
+        // pixel of the one before: a thin pen marks that pixel in the colour
+        // of the point before.
         if (clipSegment(a, b, clip)) {
             QLinearGradient gradient{QPointF(end.last), QPointF(pixel)};
             gradient.setColorAt(0.0, colourOf(end.lastValue));

@@ -5,9 +5,10 @@
 // to the client rectangle grown by 100 pixels; a coloured one is drawn a
 // segment at a time, each shading from one end's colour to the other's.
 //
-// Only what adds no pixel is left out: a point on the pixel of the point
-// before it (a coloured track keeps its value for the next segment) and
-// segments that lie beyond the clip rectangle. So a track drawn in pieces,
+// Only what adds no pixel is left out: a point of a plain track on the pixel
+// of the point before it, and segments that lie beyond the clip rectangle.
+// (A coloured track draws a point on the pixel of the one before as a
+// segment of no length, as the whole line does.) So a track drawn in pieces,
 // a piece at each paint, covers the pixels of the track drawn whole: where a
 // piece takes up the line from the one before, it draws the round join there.
 //

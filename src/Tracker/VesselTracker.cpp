@@ -41,7 +41,7 @@ void VesselTracker::newPosition(const GeoPos& p) {
     }
 
     FastLinePointData point;
-    point.setPos(p);
+    point.setPos(TrackDrawing::heldPosition(p));
     point.setDepth(isDepthFresh() ? depth.value : 0.0);
     point.setSpeed(speed.value);
     point.time = TimeStamp();
@@ -64,7 +64,7 @@ void VesselTracker::newPosition(const GeoPos& p) {
 
     if (isDepthFresh()) {
         FastPoint depthPoint;
-        depthPoint.setPosition(p);
+        depthPoint.setPosition(point.getPos());
         UserPlotSettingsAttributes attributes;
         attributes.readFromRegistry(kUserPlotSettingsKey);
         depthPoint.attributes.depthActive = true;

@@ -79,7 +79,10 @@ int showQtBox(const std::string& text, const std::string& caption, unsigned type
     const ButtonSet set = buttonsOf(type);
     for (int i = 0; i < set.count; ++i) box.addButton(toQt(set.buttons[i]));
     box.setDefaultButton(toQt(defaultButton(type)));
-    if (type & (MB_TOPMOST | MB_SYSTEMMODAL)) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // Under a window of the program that stays on top (a progress window whose
+    // job waits for the answer) the box could be neither read nor clicked.
+    if ((type & (MB_TOPMOST | MB_SYSTEMMODAL)) || shownWindowStaysOnTop())
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     return fromQt(box.exec(), type);
 }
 } // namespace

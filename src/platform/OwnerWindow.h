@@ -11,6 +11,11 @@ namespace zelvo::platform {
 // (before the frame exists, in tests without one).
 QWidget* applicationMainWindow();
 
+// Whether a window of the program that stays on top of the desktop shows (the
+// progress window of a job): a window made then is seen only if it stays on
+// top too.
+bool shownWindowStaysOnTop();
+
 // The owner for a modal window made without a parent: the window it interrupts
 // (the active one), else the main window (null when there is none of them).
 QWidget* modalOwnerWindow();

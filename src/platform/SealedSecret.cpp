@@ -90,6 +90,8 @@ std::string toBase64(const std::vector<unsigned char>& bytes) {
 }
 
 std::optional<std::vector<unsigned char>> fromBase64(const std::string& text) {
+    // libsodium takes no null buffer, which an empty vector may hold.
+    if (text.empty()) return std::vector<unsigned char>{};
     std::vector<unsigned char> bytes(text.size());
     std::size_t length = 0;
     if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length, nullptr,

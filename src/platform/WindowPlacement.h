@@ -1,69 +1,18 @@
 #pragma once
-// Where a window opens that has no place of its own (nothing stored, nobody
-// moved it): inside the chart, clear of the own ship, of the water it sails into
-// and of the route still to sail, then of the program's other windows, so that
-// an alarm, a list or a question never hides the ship it is about, nor what
-// comes at it, nor each other. Rectangles are outer window rectangles in screen
-// pixels.
-#include <QMargins>
-#include <QPointF>
-#include <QRect>
+// Where the program's windows open and stay: a window with no place of its own
+// in the chart where clearPlace puts it, the windows laid out against the
+// chart's edges with the chart, every window the program placed inside the
+// work area once its frame is known.
+#include "platform/ClearPlace.h"
 
-#include <cstddef>
-#include <memory>
+#include <QMargins>
+
 #include <optional>
-#include <vector>
 
 class QWidget;
 class QWindow;
 
 namespace zelvo::platform {
-
-// A stretch of the chart a window keeps clear of, in screen pixels: the
-// rectangle that runs along the segment from `from` to `to` and reaches
-// halfWidth to either side of it and past either end (a square round a point
-// when both ends are one).
-struct ClearBand {
-    QPointF from;
-    QPointF to;
-    double halfWidth = 0.0;
-};
-// What the navigator watches on the chart: the own ship, the water ahead of it,
-// the legs of the route still to sail.
-using KeepClear = std::vector<ClearBand>;
-
-// The rule. Of the window's places inside the area (its corners first, then
-// beside each other window, beside each band and on an even grid) the one
-// that covers least of the keep-clear bands (the area of each band covered,
-// summed), then least of the other windows, then whose centre lies farthest
-// from the nearest band (from the area's centre when there is none), the
-// earlier one on a tie. A window larger than the area is put at the area's top
-// left.
-QRect clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClear, const std::vector<QRect>& others);
-
-// clearPlace with its working memory kept from one search to the next: with a
-// long route that is megabytes, which the system would hand out afresh, page
-// by page, at every window.
-class PlaceSearch {
-public:
-    // Beside a long route most of the search is a sweep down the chart's rows,
-    // which goes in stretches side by side, on threads of their own, from so
-    // many edge rows on.
-    static constexpr std::size_t SideBySideWork = 65536;
-
-    explicit PlaceSearch(std::size_t sideBySideWork = SideBySideWork);
-    ~PlaceSearch();
-    PlaceSearch(PlaceSearch&&) noexcept;
-    PlaceSearch& operator=(PlaceSearch&&) noexcept;
-
-    QRect clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClear,
-                     const std::vector<QRect>& others);
-
-    struct Memory;
-
-private:
-    std::unique_ptr<Memory> memory;
-};
 
 // What the chart tells the placement: its screen rectangle and what to keep
 // clear. The chart window registers itself while it exists.
@@ -117,9 +66,11 @@ void keepInsideWorkArea(QWidget* window);
 // window, which every window manager frames, lets close and keeps above its
 // owner; under openbox, which iconifies the owner and every window it owns
 // along with a minimised dialog or tool window, it is a toolbar too, which
-// openbox does not minimise. A window that opens without a place opens where
-// placeInChart puts it; a window the program placed lies inside the work area
-// (the screen less the desktop's bars) once its frame is known.
+// openbox does not minimise. When another manager takes the desktop, each
+// owned window on the screen gets the type the new one's rule gives it. A
+// window that opens without a place opens where placeInChart puts it; a window
+// the program placed lies inside the work area (the screen less the desktop's
+// bars) once its frame is known.
 void installOwnedWindowRules();
 
 } // namespace zelvo::platform

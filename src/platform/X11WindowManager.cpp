@@ -31,9 +31,9 @@ PropertyReply property(xcb_connection_t* connection, xcb_window_t window, xcb_at
         std::free);
 }
 
-// The window a window's _NET_SUPPORTING_WM_CHECK names; none when it has none.
-xcb_window_t checkWindowOf(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t check) {
-    const PropertyReply reply = property(connection, window, check, XCB_ATOM_WINDOW);
+// The window a window property of the window names; none when it has none.
+xcb_window_t windowNamedBy(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name) {
+    const PropertyReply reply = property(connection, window, name, XCB_ATOM_WINDOW);
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return XCB_WINDOW_NONE;
     return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
 }
@@ -44,7 +44,32 @@ xcb_connection_t* programConnection() {
     return x11 ? x11->connection() : nullptr;
 }
 
+// Writes the window's user time where the window keeps it: on the window its
+// _NET_WM_USER_TIME_WINDOW names, else on the window itself.
+void setUserTime(xcb_connection_t* connection, xcb_window_t window, std::uint32_t time) {
+    const xcb_atom_t userTime = atomNamed(connection, "_NET_WM_USER_TIME");
+    const xcb_atom_t userTimeWindow = atomNamed(connection, "_NET_WM_USER_TIME_WINDOW");
+    if (userTime == XCB_ATOM_NONE) return;
+    xcb_window_t holder = window;
+    if (userTimeWindow != XCB_ATOM_NONE)
+        if (const xcb_window_t named = windowNamedBy(connection, window, userTimeWindow); named != XCB_WINDOW_NONE)
+            holder = named;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, holder, userTime, XCB_ATOM_CARDINAL, 32, 1, &time);
+    xcb_flush(connection);
+}
+
 } // namespace
+
+void keepAboveWithoutActivating(QWindow& window) {
+    xcb_connection_t* connection = programConnection();
+    if (!connection || x11WindowManagerName().empty()) {
+        window.raise();
+        return;
+    }
+    if (window.handle()) setUserTime(connection, static_cast<xcb_window_t>(window.winId()), 0);
+    // Qt tells the manager of the state, and keeps it when the window is mapped anew.
+    if (!window.flags().testFlag(Qt::WindowStaysOnTopHint)) window.setFlags(window.flags() | Qt::WindowStaysOnTopHint);
+}
 
 std::string x11WindowManagerName() {
     xcb_connection_t* connection = programConnection();
@@ -54,10 +79,10 @@ std::string x11WindowManagerName() {
     const xcb_atom_t name = atomNamed(connection, "_NET_WM_NAME");
     const xcb_atom_t utf8 = atomNamed(connection, "UTF8_STRING");
     if (!screen || check == XCB_ATOM_NONE || name == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE) return {};
-    const xcb_window_t manager = checkWindowOf(connection, screen->root, check);
+    const xcb_window_t manager = windowNamedBy(connection, screen->root, check);
     // A manager that has ended can leave its property on the root; the check
     // window of a running one names itself.
-    if (manager == XCB_WINDOW_NONE || checkWindowOf(connection, manager, check) != manager) return {};
+    if (manager == XCB_WINDOW_NONE || windowNamedBy(connection, manager, check) != manager) return {};
     const PropertyReply reply = property(connection, manager, name, utf8);
     if (!reply || reply->format != 8) return {};
     return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),

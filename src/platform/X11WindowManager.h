@@ -19,6 +19,15 @@ namespace zelvo::platform {
 // manager runs, or when the check window is a stale one (it does not name itself).
 std::string x11WindowManagerName();
 
+// Puts the top-level window, shown or about to be, above the other windows
+// without activating it: it is kept above them through the window manager
+// (_NET_WM_STATE_ABOVE), and its user time is 0, no input of the navigator's
+// standing behind it. A raise the window asks for itself is no way to do it: a
+// manager may answer it by activating the window (xfwm4 does), and the keys
+// the navigator types elsewhere then go to it. Without a window manager the
+// window is raised.
+void keepAboveWithoutActivating(QWindow& window);
+
 // Tells of each of the program's windows whose frame extents the window manager
 // has set (_NET_FRAME_EXTENTS): the window's frame is known from then on, and
 // no other event may say so (a manager that keeps the client where it stands

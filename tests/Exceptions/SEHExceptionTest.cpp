@@ -207,6 +207,17 @@ TEST(SEHExceptionTest, ReportIsLoggedWhileLoggingIsOn) {
     EXPECT_EQ(lines[0].message, e.getReport());
 }
 
+namespace {
+
+// The fault itself, which the undefined-behaviour checks would otherwise stop
+// before the processor meets it.
+[[gnu::noinline, gnu::no_sanitize("null")]] void writeThroughNull() {
+    volatile int* volatile nowhere = nullptr;
+    *nowhere = 1;
+}
+
+} // namespace
+
 // A real fault in a child process: the report reaches standard error and the log,
 // and the process still ends by its signal.
 TEST(SEHExceptionTest, FatalSignalWritesCrashReport) {
@@ -217,8 +228,7 @@ TEST(SEHExceptionTest, FatalSignalWritesCrashReport) {
         {
             Logger::enableLogging(true);
             installCrashReporting();
-            volatile int* volatile nowhere = nullptr;
-            *nowhere = 1;
+            writeThroughNull();
         },
         ::testing::KilledBySignal(SIGSEGV), "Exception code: C0000005 EXCEPTION_ACCESS_VIOLATION");
     const auto lines = readLogLines();

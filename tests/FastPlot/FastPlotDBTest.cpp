@@ -1,5 +1,6 @@
 // The frame of the user-map store: start-up, maps, names, roles, ids, details.
 #include "FastPlot/FastPlotDB.h"
+#include "FastPlot/FastPlotDBState.h"
 #include "FastPlotTestSupport.h"
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
@@ -7,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 using namespace fastplot_test;
 namespace fs = std::filesystem;
@@ -176,6 +181,77 @@ TEST(FastPlotDBStartup, ANewerFileThatCannotBeReplacedIsNotWrittenTo) {
     EXPECT_EQ(readFile((base / "A" / "points.dat").string()), points);
     EXPECT_FALSE(fs::exists(base / "A" / "points-1.dat"));
     FastPlotDB::release();
+}
+
+// A thread that changes the maps while the store's first start-up runs waits
+// for the start-up to end, and what it did stands. It takes the store's locks
+// in the start-up's order, so it never holds the map-list lock while it waits
+// for the data lock: the start-up, which restores the roles of the maps under
+// the data lock, would wait for it in turn.
+TEST(FastPlotDBStartup, MapsChangedFromAnotherThreadDuringTheStartUpWaitForIt) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::function<void()> check;
+    };
+    const auto roleOf = [](bool (*get)(std::string&)) {
+        std::string name;
+        get(name);
+        return name;
+    };
+    const Case cases[] = {
+        {"the active map", [] { FastPlotDB::setActiveMap("B"); },
+         [&] { EXPECT_EQ(roleOf(&FastPlotDB::getActiveMap), "B"); }},
+        {"the ARPA map", [] { FastPlotDB::setARPAMap("B"); },
+         [&] { EXPECT_EQ(roleOf(&FastPlotDB::getARPAMap), "B"); }},
+        {"a map deleted", [] { FastPlotDB::deleteMap("A"); },
+         [&] {
+             EXPECT_FALSE(FastPlotDB::mapExists("A"));
+             EXPECT_EQ(roleOf(&FastPlotDB::getActiveMap), "");
+         }},
+    };
+    // Thrown to end a start-up that would wait for the changing thread for ever.
+    struct StartUpLocked {};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path base = restartStore();
+        FastPlotDB::createNewMap("A", 0);
+        FastPlotDB::createNewMap("B", 0);
+        FastPlotDB::setActiveMap("A");
+        FastPlotDB::setARPAMap("A");
+        // A file of a newer program has the start-up show its box while it holds
+        // the data lock.
+        FastPlotDB::createNewMap("Ny", 0);
+        writeFile((base / "Ny" / "points.dat").string(), {2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0});
+
+        std::thread changer;
+        std::atomic<bool> changing{false};
+        bool listLockHeld = false;
+        setFastPlotFatalErrorDisplay([&](const std::string&, const std::string&, const std::string&) {
+            changer = std::thread([&] {
+                changing = true;
+                c.change();
+            });
+            while (!changing) std::this_thread::yield();
+            std::recursive_mutex& list = storeState().mapListLock;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+            while (!listLockHeld && std::chrono::steady_clock::now() < until) {
+                if (list.try_lock()) list.unlock();
+                else listLockHeld = true;
+                std::this_thread::yield();
+            }
+            if (listLockHeld) throw StartUpLocked{};
+        });
+        FastPlotDB::release();
+        try {
+            FastPlotDB::getInstance();
+        } catch (const StartUpLocked&) {
+        }
+        changer.join();
+        setFastPlotFatalErrorDisplay({});
+        EXPECT_FALSE(listLockHeld) << "the map-list lock was held while the start-up held the data lock";
+        c.check();
+    }
 }
 
 TEST(FastPlotDBMaps, NewMapsGetFreeNamesAndTheFullSetOfFiles) {

@@ -38,18 +38,31 @@ TEST(InstrumentTest, PortSlotsAttachAndStoreTheirNumbers) {
     EXPECT_EQ(instrument.readComPort2No(), -1);
 
     instrument.setComPort(&port);
-    instrument.setComPort2(&port); // the same port twice: every sentence twice
+    instrument.setComPort2(&port); // both slots on one port: each sentence once
     EXPECT_EQ(instrument.getComPort(), &port);
     EXPECT_EQ(instrument.readComPortNo(), 0);
     EXPECT_EQ(instrument.readComPort2No(), 0);
     port.notifyInstruments("$GPHDT,1,T");
-    EXPECT_EQ(instrument.handled, 2);
+    EXPECT_EQ(instrument.handled, 1);
 
+    // A slot that leaves the port leaves it to the other slot.
     instrument.setComPort(nullptr);
     EXPECT_EQ(storedPortNo(instrument.getRegID(), "com port no"), -1);
-    port.notifyInstruments("$GPHDT,1,T");
-    EXPECT_EQ(instrument.handled, 2); // one detach removes every occurrence
     EXPECT_EQ(instrument.getComPort(), nullptr);
+    port.notifyInstruments("$GPHDT,1,T");
+    EXPECT_EQ(instrument.handled, 2);
+    ComPort other(0);
+    instrument.setComPort(&port);
+    instrument.setComPort2(&other);
+    port.notifyInstruments("$GPHDT,1,T");
+    other.notifyInstruments("$GPHDT,1,T");
+    EXPECT_EQ(instrument.handled, 4);
+    instrument.setComPort(nullptr);
+    port.notifyInstruments("$GPHDT,1,T");
+    EXPECT_EQ(instrument.handled, 4);
+    instrument.setComPort2(nullptr);
+    other.notifyInstruments("$GPHDT,1,T");
+    EXPECT_EQ(instrument.handled, 4);
 }
 
 TEST(InstrumentTest, PortDestroyedFirstLeavesTheSlotEmpty) {

@@ -13,7 +13,9 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 using namespace charttest;
@@ -141,6 +143,12 @@ TEST_F(ChartPlacementGuideTest, TheShipTheWayAheadAndTheRouteStillToSailAreKeptC
         for (const QPointF& p : legsAhead()) EXPECT_TRUE(keptClear(bands, p)) << p.x() << "," << p.y();
         EXPECT_FALSE(keptClear(bands, screen(waypoints[0]))) << "the waypoint passed";
         EXPECT_FALSE(keptClear(bands, ahead(-120.0))) << "astern";
+        // The ship and the water ahead are kept clear before the route.
+        KeepClear ship;
+        std::copy_if(bands.begin(), bands.end(), std::back_inserter(ship),
+                     [](const ClearBand& band) { return band.ownShip; });
+        EXPECT_TRUE(keptClear(ship, at));
+        EXPECT_FALSE(keptClear(ship, screen(waypoints.back()))) << "the route's last waypoint";
     }
 }
 

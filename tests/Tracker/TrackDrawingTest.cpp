@@ -68,10 +68,13 @@ protected:
             QPainter painter(&expected);
             stored->paint(painter, view, false, false);
         }
-        // The same line, within a pixel: a pixel drawn by one of them alone
-        // lies next to one the other draws.
-        const zelvo::test::DrawnApart apart = zelvo::test::drawnApart(drawn, expected, blank().pixel(0, 0));
+        // The same line, within a pixel and in its colours: a pixel drawn by
+        // one of them alone lies next to one the other draws, and a pixel both
+        // draw is of one colour in both, to a shade of the scale.
+        const zelvo::test::DrawnApart apart =
+            zelvo::test::drawnApart(drawn, expected, blank().pixel(0, 0), trackColourShade());
         ASSERT_LE(apart.farthest, 1) << what << ": " << apart.drawnByOneOnly << " pixels drawn by one alone";
+        ASSERT_EQ(apart.inOtherColours, 0) << what << ": first at " << apart.firstInOtherColour;
         ASSERT_NE(drawn, blank()) << what << ": the track is in the view";
     }
 

@@ -135,7 +135,7 @@ protected:
         return chart;
     }
     // The chart draws the stored lines with the positions now appended, as
-    // the view draws them, within a pixel.
+    // the view draws them, within a pixel, in their colour.
     void expectAsStored(const QImage& chart, const PlotView& view, const std::string& what) {
         QImage expected = blank();
         {
@@ -144,6 +144,7 @@ protected:
         }
         const zelvo::test::DrawnApart apart = zelvo::test::drawnApart(chart, expected, blank().pixel(0, 0));
         EXPECT_LE(apart.farthest, 1) << what << ": " << apart.drawnByOneOnly << " pixels drawn by one alone";
+        EXPECT_EQ(apart.inOtherColours, 0) << what << ": first at " << apart.firstInOtherColour;
         EXPECT_GT(apart.drawnByExpected, 200) << what << ": the tracks are in the view";
     }
 

@@ -96,7 +96,8 @@ protected:
     }
 
     // What the chart shows now, and what the stored lines with the targets'
-    // positions now appended paint whole: the same line within a pixel.
+    // positions now appended paint whole: the same line within a pixel, in
+    // its colours.
     void expectAsStored(const std::string& what) {
         chart = blank();
         {
@@ -109,8 +110,10 @@ protected:
             QPainter painter(&expected);
             ASSERT_TRUE(paintStoredLines(painter, map, cached->all(), view)) << what;
         }
-        const zelvo::test::DrawnApart apart = zelvo::test::drawnApart(chart, expected, blank().pixel(0, 0));
+        const zelvo::test::DrawnApart apart =
+            zelvo::test::drawnApart(chart, expected, blank().pixel(0, 0), trackColourShade());
         ASSERT_LE(apart.farthest, 1) << what << ": " << apart.drawnByOneOnly << " pixels drawn by one alone";
+        ASSERT_EQ(apart.inOtherColours, 0) << what << ": first at " << apart.firstInOtherColour;
         ASSERT_GT(apart.drawnByExpected, 0) << what;
     }
 

@@ -1,9 +1,9 @@
 // The chart's picture of the recorded tracks draws each track where the ship
-// went: as its stored line with the position now appended is drawn whole,
-// within a pixel, however long the track, however it lies, in whatever
-// colours, in every view the chart moves or zooms to and after the program
-// starts again. Drawn aside, a picture of a moved view replaces the last one,
-// shown moved meanwhile, once it is done.
+// went, as the fixes came: as its stored line with the position now appended
+// is drawn whole, within a pixel and in its colours, however long the track,
+// however it lies, in every view the chart moves or zooms to and after the
+// program starts again. Drawn aside, a picture of a moved view replaces the
+// last one, shown moved meanwhile, once it is done.
 #include "AISReceiver/Arpa.h"
 #include "AISReceiver/ArpaTarget.h"
 #include "ColorGrades/ColorGradeParams.h"
@@ -12,8 +12,10 @@
 #include "Tracker/ArpaTargetTracker.h"
 #include "Tracker/TrackLayer.h"
 #include "Tracker/TrackPoints.h"
+#include "Tracker/VesselTracker.h"
 #include "TrackerTestSupport.h"
 #include "TrackerViewSupport.h"
+#include "Vessel/Vessel.h"
 #include "platform/Clock.h"
 #include "support/ImageDifference.h"
 
@@ -96,12 +98,15 @@ protected:
         EXPECT_TRUE(paintStoredLines(painter, map, trackers, view));
         return expected;
     }
-    // The chart draws the stored lines within a pixel: a pixel drawn by one
-    // of them alone lies next to one the other draws.
+    // The chart draws the stored lines within a pixel, in their colours: a
+    // pixel drawn by one of them alone lies next to one the other draws, and
+    // a pixel both draw is of one colour in both, to a shade of the scale.
     void expectAsStored(const QImage& chart, const PlotView& view, const std::string& what) {
         const QImage expected = stored(view, chart.devicePixelRatio());
-        const zelvo::test::DrawnApart apart = zelvo::test::drawnApart(chart, expected, blank().pixel(0, 0));
+        const zelvo::test::DrawnApart apart =
+            zelvo::test::drawnApart(chart, expected, blank().pixel(0, 0), trackColourShade());
         EXPECT_LE(apart.farthest, 1) << what << ": " << apart.drawnByOneOnly << " pixels drawn by one alone";
+        EXPECT_EQ(apart.inOtherColours, 0) << what << ": first at " << apart.firstInOtherColour;
         EXPECT_GT(apart.drawnByExpected, 200) << what << ": the tracks are in the view";
     }
 
@@ -123,7 +128,8 @@ struct Station {
 // The k-th fix of a ship searching an area to and fro, a fix every 10 s: legs
 // of 275 pixels 6 pixels apart, weaving, each pass 3 pixels beside the last,
 // so that the lines lie apart on the chart. In and out: every 50 fixes it
-// leaves the view for three.
+// leaves the view for three. The positions are as a GPS position parses, to
+// the full precision of a double, on no grid of the chart's.
 GeoPos stationFix(std::mt19937& random, int k, bool inAndOut) {
     std::normal_distribution<double> noise(0.0, 0.3 / kScale);
     if (inAndOut && k % 50 >= 47) return GeoPos(kLat + 0.2 + noise(random), kLon + 0.01 * (k % 50 - 47));
@@ -134,13 +140,9 @@ GeoPos stationFix(std::mt19937& random, int k, bool inAndOut) {
     return GeoPos(kLat + 0.03 - pixelsDown / kScale + noise(random), kLon - 0.055 + along * 0.11 + noise(random));
 }
 
-// A fix on the centimetre grid the chart holds positions on. (Off it, a
-// position a hair from the edge of a pixel can be drawn on the next one: a
-// dash pattern runs on from there shifted by up to a pixel.)
-GeoPos toCentimetres(const GeoPos& fix) {
-    return GeoPos(TrackPoint::unitsOf(fix.getLat()) / TrackPoint::kUnitsPerDegree,
-                  TrackPoint::unitsOf(fix.getLon()) / TrackPoint::kUnitsPerDegree);
-}
+// The speed over ground with the k-th fix, as a GPS gives it, to a tenth of
+// a knot: 1 to 13 knots, each fix at another speed.
+double stationSpeed(int k) { return (10 * (1 + k % 13) + k % 7) / 10.0; }
 
 } // namespace
 
@@ -164,7 +166,7 @@ TEST_F(TrackPictureTest, AShipOnStationForHoursIsDrawnWhereItWentInEveryViewAndA
         // Four hours, the chart painted at every fifth fix.
         for (int k = 0; k < 1440; ++k) {
             clock.advance(10000);
-            ship.newSpeedMadeGood(station.nanSpeeds ? std::numeric_limits<double>::quiet_NaN() : 1.0 + k % 13);
+            ship.newSpeedMadeGood(station.nanSpeeds ? std::numeric_limits<double>::quiet_NaN() : stationSpeed(k));
             ship.newPosition(stationFix(random, k, station.inAndOut));
             if (k % 5 == 0) paint(layer, view);
         }
@@ -183,6 +185,61 @@ TEST_F(TrackPictureTest, AShipOnStationForHoursIsDrawnWhereItWentInEveryViewAndA
         expectAsStored(paint(started, view), view, "after a restart");
         trackers.clear();
         targets.clear();
+    }
+}
+
+// A fix a hair beside the edge of a pixel, with the grid of the track's
+// compact points on the other side of that edge, is drawn on the pixel its
+// stored point is drawn on, by either recorder. (The next pixel is two
+// pixels off on a device of two pixels to a unit; a dash pattern or a
+// shading would run on shifted from there.)
+TEST_F(TrackPictureTest, AFixAHairBesideAPixelsEdgeIsDrawnWhereItsStoredPointIs) {
+    // A longitude on the grid, a pixel's edge a fifth of the grid's step west
+    // of it, and the fix as far west of the edge, on the way of a ship
+    // sailing south along that longitude.
+    const double onGrid = 8.0002;
+    const double gridStep = 1.0 / TrackPoint::kUnitsPerDegree;
+    const double edge = onGrid - 0.2 * gridStep;
+    MovableView view(edge - 150.5 / kScale, kLat + 0.04, kScale);
+    const GeoPos fixes[] = {GeoPos(kLat + 0.034, onGrid), GeoPos(kLat, edge - 0.2 * gridStep),
+                            GeoPos(kLat - 0.034, onGrid)};
+    ASSERT_EQ(view.geo2Client(fixes[1]).x(), 150);
+    ASSERT_EQ(view.geo2Client(GeoPos(kLat, onGrid)).x(), 151);
+
+    Vessel vessel(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    VesselTracker own(OwnShipTrackerRegistryKey, map, &vessel);
+    ArpaTargetTracker& target = addShip(UserLineAttributes::Thin);
+    own.setLineSettings(target.getLineSettings());
+    const struct {
+        const char* what;
+        Tracker& recorder;
+        std::function<void(const GeoPos&)> record;
+    } recorders[] = {
+        {"the own ship's recorder", own, [&](const GeoPos& fix) { vessel.notifyPosition(fix); }},
+        {"a target's recorder", target, [&](const GeoPos& fix) { target.newPosition(fix); }},
+    };
+    for (const auto& recorder : recorders) {
+        SCOPED_TRACE(recorder.what);
+        ScopedClockOverride clock(100000);
+        for (const GeoPos& fix : fixes) {
+            clock.advance(10000);
+            recorder.record(fix);
+        }
+        const std::vector<Tracker*> track{&recorder.recorder};
+        TrackLayer layer;
+        QImage chart = blankAt(2.0);
+        QImage expected = blankAt(2.0);
+        {
+            QPainter painter(&chart);
+            layer.paint(painter, view, track);
+        }
+        {
+            QPainter painter(&expected);
+            ASSERT_TRUE(paintStoredLines(painter, map, track, view));
+        }
+        const zelvo::test::DrawnApart apart = zelvo::test::drawnApart(chart, expected, blank().pixel(0, 0));
+        EXPECT_LE(apart.farthest, 1) << apart.drawnByOneOnly << " pixels drawn by one alone";
+        EXPECT_GT(apart.drawnByExpected, 200) << "the track is in the view";
     }
 }
 
@@ -269,7 +326,7 @@ TEST_F(TrackPictureTest, EveryPenIsDrawnInPiecesAsTheWholeLineOnAnyPixelRatio) {
         ArpaTargetTracker& ship = addShip(pen.width, pen.style);
         if (pen.closed) {
             // The navigator closes the line in the store, as the line editor does.
-            ship.newPosition(toCentimetres(stationFix(random0, 0, false)));
+            ship.newPosition(stationFix(random0, 0, false));
             FastLineAttributeUpdate close;
             close.closeLine = true;
             ASSERT_TRUE(FastPlotDB::updateFastLineAttributes(map, ship.getLineId(), close));
@@ -283,8 +340,8 @@ TEST_F(TrackPictureTest, EveryPenIsDrawnInPiecesAsTheWholeLineOnAnyPixelRatio) {
         const auto sail = [&](int fixes) {
             for (const int last = k + fixes; k < last; ++k) {
                 clock.advance(10000);
-                ship.newSpeedMadeGood(1.0 + k % 13);
-                ship.newPosition(toCentimetres(stationFix(random, k, pen.inAndOut)));
+                ship.newSpeedMadeGood(stationSpeed(k));
+                ship.newPosition(stationFix(random, k, pen.inAndOut));
                 if (k % 5 == 0) paint(layer, view, pen.pixelRatio);
             }
         };
@@ -294,7 +351,7 @@ TEST_F(TrackPictureTest, EveryPenIsDrawnInPiecesAsTheWholeLineOnAnyPixelRatio) {
         // A repaint of a fix more projects that fix and the position now.
         for (int round = 0; round < 3; ++round) {
             clock.advance(10000);
-            ship.newPosition(toCentimetres(stationFix(random, k++, pen.inAndOut)));
+            ship.newPosition(stationFix(random, k++, pen.inAndOut));
             view.projections = 0;
             paint(layer, view, pen.pixelRatio);
             if (pen.closed && pen.colourMode == 0) continue;

@@ -102,12 +102,13 @@ TEST_F(TrackerTripTest, SentencesBecomeARecordedTrackWithDepths) {
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->getLineType(), LINE_TYPE_TRACK);
     // The vessel's position at the start, then every accepted fix but the first
-    // (only 15 s after the start but no distance from it).
+    // (only 15 s after the start but no distance from it), each to the
+    // ten-millionth of a degree the track holds its points to.
     const double minutes[] = {0.0, 0.025, 0.050, 0.100, 0.125};
     ASSERT_EQ(line->getNumberOfPoints(), 5);
     for (int i = 0; i < 5; ++i) {
-        EXPECT_NEAR(line->getPointPos(i).getLat(), 56.5 + minutes[i] / 60.0, 1e-9) << i;
-        EXPECT_NEAR(line->getPointPos(i).getLon(), 8.25, 1e-9) << i;
+        EXPECT_NEAR(line->getPointPos(i).getLat(), 56.5 + minutes[i] / 60.0, 0.5e-7) << i;
+        EXPECT_NEAR(line->getPointPos(i).getLon(), 8.25, 0.5e-7) << i;
     }
     // Speed and depth of the epoch each point came from (epochs 1, 2, 4, 5).
     const int epochOf[] = {-1, 1, 2, 4, 5};

@@ -1,10 +1,14 @@
 #pragma once
-// A chart view for the track recorders' paints, the chart they paint on, and
-// a track layer that draws its whole pictures aside as the chart's does.
+// A chart view for the track recorders' paints, the chart they paint on and
+// a shade of the colour scale they paint in, and a track layer that draws its
+// whole pictures aside as the chart's does.
+#include "ColorGrades/ColorGradesManager.h"
 #include "FastPlot/FastLine.h"
 #include "FastPlot/FastPlotDB.h"
 #include "FastPlot/PlotView.h"
+#include "FastPlot/UserPlotSettings.h"
 #include "Tracker/TrackLayer.h"
+#include "support/ImageDifference.h"
 
 #include <QImage>
 #include <QPainter>
@@ -20,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace trackertest {
 
@@ -80,6 +85,20 @@ inline QImage blank() {
     QImage image(300, 200, QImage::Format_ARGB32_Premultiplied);
     image.fill(QColor(235, 245, 255));
     return image;
+}
+
+// A shade of the colour scale tracks are drawn in now, on the blank chart
+// (none for plain tracks): a track's point holds the value it is coloured by
+// to a little less than the stored line has it.
+inline double trackColourShade() {
+    const int mode = UserPlotSettings::getTrackColorMode();
+    if (mode != 1 && mode != 2) return 0.0;
+    ColorGradesManager::getInstance();
+    ColorGradient& scale = mode == 1 ? trackSpeedGradient : trackSoundingGradient;
+    scale.getColor(0.0f);
+    std::vector<QRgb> shades;
+    for (const COLORREF shade : scale.getTable()) shades.push_back(qRgb(GetRValue(shade), GetGValue(shade), GetBValue(shade)));
+    return zelvo::test::shadeStep(shades, blank().pixel(0, 0));
 }
 
 // A track layer that draws its whole pictures aside and tells when one is done.

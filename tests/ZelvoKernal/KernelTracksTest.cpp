@@ -3,6 +3,8 @@
 #include "KernelTestSupport.h"
 
 #include "../FastPlot/FileCallObserver.h"
+#include "AISReceiver/Arpa.h"
+#include "ComPort/ComPort.h"
 #include "FastPlot/FastLine.h"
 #include "FastPlot/FastPlotDB.h"
 #include "FastPlot/UserPlotSettings.h"
@@ -11,9 +13,12 @@
 #include "LanguageManager/LanguageManager.h"
 #include "MDIChildWnd/MCW.h"
 #include "Panels/TrackTimerDialog.h"
+#include "PortDialogs/CommPortAssignDlg.h"
+#include "Registry/Registry.h"
 #include "TargetWindows/TargetWindowsTestSupport.h"
 #include "Tracker/ArpaTargetTracker.h"
 #include "Tracker/TrackingSetupDialog.h"
+#include "Utility/StringUtility.h"
 #include "Vessel/StaticMovingObjectSettings.h"
 #include "Vessel/Vessel.h"
 #include "platform/Clock.h"
@@ -281,6 +286,41 @@ TEST_F(KernelTest, TargetRecordersEndWithoutAnArpaMapAndWhenThePortsAreMadeAnew)
     EXPECT_EQ(k.findArpaTargetTracker(-1), nullptr) << "a recorder left without its target";
     EXPECT_FALSE(std::filesystem::exists(secondFile));
     EXPECT_EQ(FastPlotDB::getFastLines(map).size(), 2u);
+}
+
+// The ARPA and AIS rows of the port assignment may name one port (a multiplexer
+// that carries the radar's and the transponder's sentences). Each report then
+// still gives its target's track one point, whatever least time and distance
+// the settings store gives the recorders.
+TEST_F(KernelTest, ATargetsTrackTakesOnePointAReportWhenItsRadarAndAisShareAPort) {
+    constexpr int Mmsi = 219000005;
+    constexpr int Reports = 5;
+    writeRegistryInt(ArpaTrackerRegistryKey, "seconds", 0);
+    writeRegistryInt(ArpaTrackerRegistryKey, "fathoms", 0);
+    writeRegistryInt(ArpaRegistryKey, "com port no", ComPortSettings::SimulatedPortNo);
+    writeRegistryInt(ArpaRegistryKey, "com port2 no", ComPortSettings::SimulatedPortNo);
+    writeRegistryString(CommPortAssignDlg::OpenCommPortsKey, CommPortAssignDlg::OpenCommPortsValue, "0");
+    ScopedClockOverride clock(100000);
+    ZelvoKernal& k = start();
+    prepareTargets(k, true);
+    const std::string map = makeArpaMap();
+    ASSERT_FALSE(map.empty());
+    ASSERT_EQ(k.getOpenComPorts().size(), 1u);
+    ComPort* port = k.getOpenComPorts().front();
+
+    for (int i = 0; i < Reports; ++i) {
+        port->notifyInstruments(joinStrings(
+            target_test::classAReport(Mmsi, TargetsOwnShip.getLat() + (1.0 + 0.1 * i) / 60.0, TargetsOwnShip.getLon(), 6, 0),
+            ','));
+        clock.advance(1000);
+    }
+    const ArpaTargetTracker* tracker = k.findArpaTargetTracker(Mmsi);
+    ASSERT_NE(tracker, nullptr);
+    ASSERT_TRUE(std::filesystem::exists(FastPlotDB::getArpaTrackFilePath(map, Mmsi)));
+    const std::unique_ptr<FastLine> track = FastPlotDB::getFastLine(map, tracker->getLineId());
+    ASSERT_NE(track, nullptr);
+    ASSERT_EQ(track->getNumberOfPoints(), Reports);
+    for (int i = 1; i < Reports; ++i) EXPECT_GT(track->getPointPos(i).getLat(), track->getPointPos(i - 1).getLat()) << i;
 }
 
 // Targets coming into range start their tracks with the pen the tracks have

@@ -161,6 +161,7 @@ public:
                                         nmeaSentence("HEHDT,0.0,T");
                   if (m_targets >= 1) picture += nmeaSentence("RATTM,01,2.00,350.0,T,10.0,180.0,T,,,N,FERRY,T,,120000.00,A");
                   if (m_targets >= 2) picture += nmeaSentence("RATTM,02,2.50,008.0,T,10.0,180.0,T,,,N,TUG,T,,120000.00,A");
+                  if (m_targets >= 3) picture += nmeaSentence("RATTM,03,3.00,355.0,T,10.0,180.0,T,,,N,BARGE,T,,120000.00,A");
                   if (::write(line.master, picture.data(), picture.size()) < 0) {
                   }
                   std::this_thread::sleep_for(500ms);  // the instruments' pace, not a wait for a result
@@ -342,8 +343,6 @@ TEST_P(OwnedWindowsScreenTest, WindowsThatOpenByThemselvesLeaveTheOwnShipAndEach
     XDisplay display(1920, 1080, GetParam());
     Plotter plotter(&display);
     const std::vector<XWindow> windows = settledWindows(display, {"ALARM", "ARPA / AIS", "Draw"});
-    const Screenshot shot = display.screenshot();
-    keepScreenshot(shot, "OwnedWindows-" + desktopName(GetParam()) + "-opened");
     const std::optional<XWindow> frame = frameOf(windows);
     ASSERT_TRUE(frame && named(windows, "ALARM") && named(windows, "ARPA / AIS"))
         << describe(windows) << plotter.output();
@@ -363,11 +362,25 @@ TEST_P(OwnedWindowsScreenTest, WindowsThatOpenByThemselvesLeaveTheOwnShipAndEach
             EXPECT_FALSE(overlaps(window, other)) << describe(window) << " over " << describe(other);
         }
     }
-    // What the windows leave free there shows the own ship (its lost-fix mark is red).
-    std::size_t shipPixels = 0;
-    for (int y = ownShip.top; y < ownShip.bottom; ++y)
-        for (int x = ownShip.left; x < ownShip.right; ++x) shipPixels += shot.pixel(x, y) == 0xFF0000;
-    EXPECT_GT(shipPixels, 20u) << "the own ship is not seen at the chart's centre";
+    // What the windows leave free there shows the own ship (its lost-fix mark
+    // is red) once the chart is painted: a compositing manager (mutter) shows a
+    // window only once the program has drawn it anew after it was mapped or
+    // sized, which on a loaded machine can come after the windows stand still.
+    const auto shipPixels = [&](const Screenshot& shot) {
+        std::size_t red = 0;
+        for (int y = ownShip.top; y < ownShip.bottom; ++y)
+            for (int x = ownShip.left; x < ownShip.right; ++x) red += shot.pixel(x, y) == 0xFF0000;
+        return red;
+    };
+    Screenshot shot;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            shot = display.screenshot();
+            return shipPixels(shot) > 20;
+        },
+        StartLimit))
+        << "the own ship is not seen at the chart's centre";
+    keepScreenshot(shot, "OwnedWindows-" + desktopName(GetParam()) + "-opened");
     endPlotter(plotter);
 }
 
@@ -634,6 +647,123 @@ TEST_P(OwnedWindowsScreenTest, AnAlarmWindowThatOpensByItselfLeavesTheKeyboardTo
     endPlotter(plotter);
 }
 
+namespace {
+
+// Where the navigator types while the alarm window stands.
+enum class Typing { InTheChart, InAnotherProgram };
+
+// The pixels of the picture that show the other program's window.
+std::size_t witnessPixels(const Screenshot& picture) {
+    return static_cast<std::size_t>(std::count(picture.pixels.begin(), picture.pixels.end(), KeyWitness::Colour));
+}
+
+// Waits until the window manager has done what it was asked before now: it
+// moves the witness (a window of the test's own) a pixel only after that.
+bool waitForTheWindowManager(const XDisplay& display, const XWindow& witness) {
+    const std::optional<XWindow> before = display.findWindow(witness.name);
+    if (!before || !display.place(*before, before->x + 1, before->y, before->width, before->height)) return false;
+    return waitUntil(
+        [&] {
+            const std::optional<XWindow> now = display.findWindow(witness.name);
+            return now && (now->x != before->x || now->y != before->y);
+        },
+        StartLimit);
+}
+
+// The alarm window stands unacknowledged while the navigator types, in the
+// chart or in another program whose window lies over part of it, when a second
+// and a third collision target come up: each new alarm brings the alarm window
+// above the other windows without the keyboard. The keys typed, a line ending
+// in Return, go where they went; none reaches the alarm window, where Return
+// would acknowledge every alarm.
+void expectLaterAlarmsToLeaveTheKeyboard(Desktop desktop, Typing typing) {
+    RadarWatch watch;
+    ASSERT_NO_FATAL_FAILURE(watch.start(desktop));
+    Instruments& instruments = *watch.instruments;
+    XDisplay& display = *watch.display;
+    Plotter& plotter = *watch.plotter;
+    const std::optional<XWindow> main = frameOf(watch.windows);
+    ASSERT_TRUE(main);
+
+    instruments.addTarget();
+    ASSERT_TRUE(waitUntil([&] { return alarmWindowShown(display); }, StartLimit))
+        << "no alarm window: " << describe(display.windows());
+    const std::optional<XWindow> alarm = display.findWindow("ALARM");
+    ASSERT_TRUE(alarm) << describe(display.windows());
+    // Another program comes up over the lower right quarter of the alarm window.
+    KeyWitness other(display, "another program", alarm->x + alarm->width / 2, alarm->y + alarm->height / 2, 400, 300);
+    const std::optional<XWindow> witness = other.waitUntilShown(StartLimit);
+    ASSERT_TRUE(witness) << describe(display.windows());
+    const XWindow& typedIn = typing == Typing::InTheChart ? *main : *witness;
+    ASSERT_TRUE(display.activate(typedIn));
+    const auto keyboardWhereTyped = [&] {
+        return display.activeWindow() == typedIn.id && display.keyboardFocus() == typedIn.id;
+    };
+    const auto whereTheKeyboardIs = [&] {
+        const std::optional<XWindow> shown = display.findWindow("ALARM");
+        return "active " + display.activeWindow() + ", the keyboard at " + display.keyboardFocus() + "; typed in " +
+               typedIn.name + " " + typedIn.id + ", the alarm window " + (shown ? shown->id : std::string("gone"));
+    };
+    ASSERT_TRUE(waitUntil(keyboardWhereTyped, StartLimit)) << whereTheKeyboardIs();
+    if (typing == Typing::InAnotherProgram) {
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const std::optional<XWindow> shown = display.findWindow("ALARM");
+                return shown && witnessPixels(display.screenshot().crop(*shown)) > 0;
+            },
+            StartLimit))
+            << "the other program does not lie over the alarm window: " << describe(display.windows());
+    }
+
+    int typed = 0;
+    for (const std::string alarmNo : {"second", "third"}) {
+        SCOPED_TRACE("the " + alarmNo + " collision alarm");
+        const std::optional<XWindow> standing = display.findWindow("ALARM");
+        ASSERT_TRUE(standing) << "the alarm window went: " << describe(display.windows());
+        const Screenshot before = display.screenshot().crop(*standing);
+        instruments.addTarget();
+        // The window shows the new alarm, whole, above the other program.
+        Screenshot after;
+        const bool shown = waitUntil(
+            [&] {
+                const std::optional<XWindow> now = display.findWindow("ALARM");
+                if (!now) return false;
+                after = display.screenshot().crop(*now);
+                return after.differingPixels(before) > 0 && witnessPixels(after) == 0;
+            },
+            StartLimit);
+        keepScreenshot(display.screenshot(), "OwnedWindows-" + desktopName(desktop) + "-" + alarmNo + "-alarm-" +
+                                                 (typing == Typing::InTheChart ? "chart" : "other"));
+        EXPECT_TRUE(shown) << "the alarm window does not show the new alarm above the other program ("
+                           << witnessPixels(after) << " of its pixels show that): " << describe(display.windows());
+        ASSERT_TRUE(waitForTheWindowManager(display, *witness));
+        EXPECT_TRUE(keyboardWhereTyped()) << whereTheKeyboardIs();
+
+        // The navigator goes on typing a line.
+        ASSERT_TRUE(display.pressKeys({"a", "b", "Return"}));
+        typed += 3;
+        if (typing == Typing::InAnotherProgram) {
+            EXPECT_TRUE(waitUntil([&] { return other.keysPressed() >= typed; }, StartLimit))
+                << other.keysPressed() << " of " << typed << " keys reached the other program";
+        }
+        // The program has taken in what it was sent before its answer.
+        EXPECT_TRUE(zelvo::test::timeFeedAnswer(StartLimit)) << plotter.output();
+        EXPECT_TRUE(display.findWindow("ALARM")) << "the keys acknowledged the alarms: " << describe(display.windows());
+        EXPECT_TRUE(keyboardWhereTyped()) << whereTheKeyboardIs();
+    }
+    endPlotter(plotter);
+}
+
+} // namespace
+
+TEST_P(OwnedWindowsScreenTest, LaterAlarmsLeaveTheKeyboardInTheChart) {
+    expectLaterAlarmsToLeaveTheKeyboard(GetParam(), Typing::InTheChart);
+}
+
+TEST_P(OwnedWindowsScreenTest, LaterAlarmsLeaveTheKeyboardInAnotherProgram) {
+    expectLaterAlarmsToLeaveTheKeyboard(GetParam(), Typing::InAnotherProgram);
+}
+
 // The target list, which does not hold the program up, opened from the menu
 // takes the keyboard (the manager makes it the active window): the navigator's
 // keys go to it, not to the chart under it.
@@ -787,6 +917,89 @@ TEST(OwnedWindowsLateManagerScreenTest, MinimisingTheTargetListUnderAnOpenboxTha
     EXPECT_TRUE(frameOf(after)) << "the main window went with the target list: " << describe(after);
     endPlotter(plotter);
 }
+
+// Another window manager replaces openbox while the program runs, and openbox
+// that one again: the target list and the toolbox, owned windows on the
+// screen, then have what the manager that runs gives such windows. Under the
+// other manager: the type of their kind, not openbox's toolbar, so a frame
+// with a title bar, the move and close functions, and a minimised list that
+// comes back when it is activated as a task bar does; under openbox again,
+// toolbars, so that minimising the list leaves the chart on the screen.
+class OwnedWindowsReplacedManagerScreenTest : public testing::TestWithParam<Desktop> {
+protected:
+    void SetUp() override {
+        if (!isInstalled(GetParam())) GTEST_SKIP() << desktopName(GetParam()) << " is not installed";
+    }
+};
+
+TEST_P(OwnedWindowsReplacedManagerScreenTest, TheOwnedWindowsFollowTheManagerThatRuns) {
+    prepareShipWithoutFix();
+    XDisplay display(1920, 1080, Desktop::Openbox);
+    Plotter plotter(&display);
+    // The functions each window's kind asks for: the list has a close box, the
+    // toolbox none.
+    const std::map<std::string, std::vector<std::string>> owned = {
+        {"ARPA / AIS", {"_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_CLOSE"}}, {"Draw", {"_NET_WM_ACTION_MOVE"}}};
+    std::vector<XWindow> windows = settledWindows(display, {"ALARM", "ARPA / AIS", "Draw"});
+    ASSERT_TRUE(frameOf(windows) && named(windows, "ARPA / AIS")) << describe(windows) << plotter.output();
+    const auto isToolbar = [&](const XWindow& window) {
+        return contains(display.atoms(window, "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_TOOLBAR");
+    };
+    // The windows of that type, framed by the manager that runs.
+    const auto ownedWindowsAre = [&](bool toolbars) {
+        return waitUntil(
+            [&] {
+                windows = display.windows();
+                return std::all_of(owned.begin(), owned.end(), [&](const auto& kind) {
+                    const std::optional<XWindow> window = named(windows, kind.first);
+                    return window && isToolbar(*window) == toolbars && display.frameExtents(*window) &&
+                           display.framed(*window).y < window->y;
+                });
+            },
+            StartLimit);
+    };
+    ASSERT_TRUE(ownedWindowsAre(true)) << "no toolbars under openbox: " << describe(windows);
+
+    display.startWindowManager(GetParam());
+    ASSERT_TRUE(ownedWindowsAre(false)) << "toolbars under " << desktopName(GetParam()) << ": " << describe(windows);
+    windows = settledWindows(display, {"ALARM", "ARPA / AIS", "Draw"});
+    keepScreenshot(display.screenshot(), "OwnedWindows-openbox-replaced-by-" + desktopName(GetParam()));
+    for (const auto& [name, functions] : owned) {
+        SCOPED_TRACE(name);
+        const std::optional<XWindow> window = named(windows, name);
+        ASSERT_TRUE(window) << describe(windows);
+        const std::vector<std::string> actions = display.atoms(*window, "_NET_WM_ALLOWED_ACTIONS");
+        for (const std::string& function : functions) EXPECT_TRUE(contains(actions, function)) << joined(actions);
+        EXPECT_GE(window->y - display.framed(*window).y, 10) << "no title bar above " << describe(*window);
+    }
+    // Where the manager minimises the list, it comes back when activated as a
+    // task bar does.
+    const std::optional<XWindow> list = named(windows, "ARPA / AIS");
+    const std::optional<XWindow> witness = named(windows, "Draw");
+    ASSERT_TRUE(list && witness);
+    ASSERT_TRUE(display.minimise(*list, *witness, witness->x - 10, witness->y + 10));
+    if (!display.findWindow("ARPA / AIS")) {
+        ASSERT_TRUE(display.activate(*list));
+        EXPECT_TRUE(display.waitForWindow("ARPA / AIS", StartLimit))
+            << "the minimised list does not come back: " << describe(display.windows());
+    }
+
+    display.startWindowManager(Desktop::Openbox);
+    ASSERT_TRUE(ownedWindowsAre(true)) << "no toolbars under openbox again: " << describe(windows);
+    windows = settledWindows(display, {"ALARM", "ARPA / AIS", "Draw"});
+    keepScreenshot(display.screenshot(), "OwnedWindows-" + desktopName(GetParam()) + "-replaced-by-openbox");
+    const std::optional<XWindow> listAgain = named(windows, "ARPA / AIS");
+    const std::optional<XWindow> witnessAgain = named(windows, "Draw");
+    ASSERT_TRUE(listAgain && witnessAgain && frameOf(windows)) << describe(windows);
+    ASSERT_TRUE(display.minimise(*listAgain, *witnessAgain, witnessAgain->x + 10, witnessAgain->y + 10));
+    EXPECT_TRUE(frameOf(display.windows())) << "the main window went with the target list: "
+                                            << describe(display.windows());
+    endPlotter(plotter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, OwnedWindowsReplacedManagerScreenTest,
+                         testing::Values(Desktop::Mutter, Desktop::Metacity, Desktop::Xfwm, Desktop::KWin),
+                         [](const testing::TestParamInfo<Desktop>& info) { return desktopName(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Desktops, OwnedWindowsScreenTest,
                          testing::Values(Desktop::Openbox, Desktop::Mutter, Desktop::Metacity, Desktop::Xfwm,

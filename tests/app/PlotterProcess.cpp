@@ -349,7 +349,7 @@ struct WindowManagerStart {
 
 const std::vector<WindowManagerStart>& windowManagerStarts() {
     static const std::vector<WindowManagerStart> starts = {
-        {Desktop::Openbox, "Openbox", {"openbox", "--sm-disable"}, false, 2, false},
+        {Desktop::Openbox, "Openbox", {"openbox", "--replace", "--sm-disable"}, false, 2, false},
         {Desktop::Mutter, "Mutter", {"mutter", "--x11", "--replace", "--sm-disable"}, true, 2, true},
         {Desktop::Metacity, "Metacity", {"metacity", "--replace", "--sm-disable"}, true, 2, false},
         {Desktop::Xfwm, "Xfwm4", {"xfwm4", "--replace", "--sm-client-disable"}, true, 2, false},
@@ -396,6 +396,7 @@ void XDisplay::startWindowManager(Desktop desktop) {
     // The managers of the big desktops are GTK and Qt programs: they run on
     // this display, not on the test's offscreen platform, and keep their
     // settings in memory rather than in the user's store.
+    const int replaced = m_windowManagerGroup;
     m_windowManagerGroup = spawn(command,
                                  environmentWith({{"DISPLAY", m_name},
                                                   {"QT_QPA_PLATFORM", ""},
@@ -411,6 +412,8 @@ void XDisplay::startWindowManager(Desktop desktop) {
     // The manager has taken the screen once it names itself on its check window:
     // windows mapped before that would be placed by nobody.
     const bool managed = waitUntil([&] { return windowManagerName() == start.name; }, std::chrono::seconds(60));
+    // The manager replaced has given the screen up by then: what is left of it ends.
+    if (replaced > 0) endProcess(replaced, true, "the replaced window manager");
     if (!managed) throw std::runtime_error(std::string(start.name) + " did not take the screen");
 }
 
@@ -872,7 +875,7 @@ KeyWitness::KeyWitness(const XDisplay& display, const std::string& title, int x,
     if (!state.x.ok()) return;
     xcb_connection_t* connection = state.x.connection.get();
     state.window = xcb_generate_id(connection);
-    const std::uint32_t values[] = {0xE0E0C0, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_EXPOSURE};
+    const std::uint32_t values[] = {Colour, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_EXPOSURE};
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, state.window, state.x.screen->root, static_cast<std::int16_t>(x),
                       static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
                       static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,

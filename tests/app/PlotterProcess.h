@@ -171,7 +171,8 @@ public:
 
     // Starts the desktop's window manager on a display that has none yet, as a
     // desktop whose manager comes up after the program (or a restarted one)
-    // does; returns once the manager has taken the screen.
+    // does, or in place of the one that runs (as a manager's --replace does);
+    // returns once the manager has taken the screen.
     void startWindowManager(Desktop desktop);
 
 private:
@@ -201,6 +202,9 @@ private:
 // keyboard when activated and counts the keys typed to it. Gone with the object.
 class KeyWitness {
 public:
+    // What its window shows: this colour all over.
+    static constexpr std::uint32_t Colour = 0xE0E0C0;
+
     KeyWitness(const XDisplay& display, const std::string& title, int x, int y, int width, int height);
     ~KeyWitness();
     KeyWitness(const KeyWitness&) = delete;

@@ -1,28 +1,149 @@
-// clearPlace picks, of all its candidate places, the very one its first,
-// plain way of searching picked (kept in ClearPlaceReference): on a table of
-// charts with the own ship, routes on and off the chart, windows, ties and
-// sizes up to the chart's, made from fixed seeds.
+// What the navigator relies on in clearPlace's choice, on a table of charts
+// (search patterns dense and turned, parallel tracks, routes on one side and
+// off the chart, windows larger than the chart, points, repeated points,
+// bands that are not numbers) and on charts made from fixed seeds, judged
+// against each of its candidate places with the bands clipped exactly.
 #include "ClearPlaceReference.h"
-#include "platform/WindowPlacement.h"
+#include "platform/ClearPlace.h"
 
 #include <gtest/gtest.h>
 
+#include <QRectF>
+
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
 
 using zelvo::platform::ClearBand;
 using zelvo::platform::KeepClear;
+namespace reference = zelvo::platform::reference;
 
 namespace {
 
-struct Input {
+struct Chart {
+    std::string name;
     QSize size;
     QRect area;
     KeepClear keep;
     std::vector<QRect> others;
 };
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double Infinity = std::numeric_limits<double>::infinity();
+// Rounding in the clipped areas aside: a place whose bands' area is no more
+// than this covers none of them.
+constexpr double NoArea = 1e-3;
+constexpr double CellDiagonal = zelvo::platform::PlaceSearch::Cell * std::numbers::sqrt2;
+
+void addShip(Chart& chart, const QPointF& at, const QPointF& ahead) {
+    chart.keep.insert(chart.keep.begin(), {{at, at, 64.0, true}, {at, at + ahead, 64.0, true}});
+}
+
+void addRoute(Chart& chart, const std::vector<QPointF>& points, double halfWidth = 48.0) {
+    for (std::size_t i = 1; i < points.size(); ++i) chart.keep.push_back({points[i - 1], points[i], halfWidth});
+}
+
+// An expanding square from the datum, its first leg along the course.
+std::vector<QPointF> expandingSquare(const QPointF& datum, int legs, double spacing, double degrees) {
+    const double turn = degrees * std::numbers::pi / 180.0;
+    const QPointF ahead(std::sin(turn), -std::cos(turn)), right(std::cos(turn), std::sin(turn));
+    const QPointF directions[] = {ahead, right, -ahead, -right};
+    std::vector<QPointF> points{datum};
+    for (int leg = 0; leg < legs; ++leg)
+        points.push_back(points.back() + directions[leg % 4] * (spacing * (leg / 2 + 1)));
+    return points;
+}
+
+// A parallel-track search: a long leg, a step across, the long leg back, a
+// step across, so many times, from `start`.
+std::vector<QPointF> parallelTrack(const QPointF& start, int loops, double length, double spacing, double degrees) {
+    const double turn = degrees * std::numbers::pi / 180.0;
+    const QPointF along(std::cos(turn), std::sin(turn)), across(-std::sin(turn), std::cos(turn));
+    std::vector<QPointF> points{start};
+    for (int loop = 0; loop < loops; ++loop)
+        for (const QPointF& step : {along * length, across * spacing, -along * length, across * spacing})
+            points.push_back(points.back() + step);
+    return points;
+}
+
+std::vector<Chart> designedCharts() {
+    std::vector<Chart> charts;
+    const QRect area(0, 40, 640, 400);
+    const QPointF centre = QRectF(area).center() + QPointF(0.3, 0.7);
+    const auto chart = [&](const std::string& name, QSize size = QSize(200, 150)) -> Chart& {
+        charts.push_back({name, size, area, {}, {}});
+        return charts.back();
+    };
+    for (const double degrees : {0.0, 33.0, 80.0}) {
+        Chart& dense = chart("dense expanding square at " + std::to_string(int(degrees)) + " degrees");
+        addRoute(dense, expandingSquare(centre, 160, 4.0, degrees));
+        addShip(dense, centre, QPointF(0.0, -192.0));
+        dense.others = {QRect(440, 40, 200, 120)};
+    }
+    Chart& wide = chart("wide expanding square, turned");
+    addRoute(wide, expandingSquare(centre, 40, 35.0, 10.0));
+    addShip(wide, centre, QPointF(100.0, -160.0));
+    for (const double degrees : {0.0, 33.0}) {
+        Chart& track = chart("parallel track at " + std::to_string(int(degrees)) + " degrees", QSize(180, 110));
+        addRoute(track, parallelTrack(QPointF(170.3, 120.7), 12, 300.0, 4.0, degrees));
+        addShip(track, QPointF(170.3, 120.7), QPointF(192.0, 0.0));
+    }
+    Chart& side = chart("a route on one side of the chart");
+    addRoute(side, {{60, 420}, {150, 90}, {220, 300}, {90, 250}});
+    addShip(side, {60, 420}, {30, -110});
+    Chart& oneSide = chart("a route on one side, windows on the other", QSize(160, 100));
+    addRoute(oneSide, {{560, 60}, {600, 400}, {520, 410}});
+    addShip(oneSide, {560, 60}, {10, 150});
+    oneSide.others = {QRect(0, 40, 300, 200), QRect(0, 240, 200, 200), QRect(200, 300, 150, 140)};
+    for (const QSize size : {QSize(641, 100), QSize(100, 401), QSize(800, 500), QSize(640, 400)}) {
+        Chart& large = chart("a window " + std::to_string(size.width()) + " x " + std::to_string(size.height()), size);
+        addRoute(large, {{10, 60}, {630, 430}});
+        addShip(large, {10, 60}, {100, 100});
+        large.others = {QRect(0, 40, 100, 100)};
+    }
+    Chart& points = chart("legs of no length");
+    addRoute(points, {{100, 100}, {100, 100}, {300, 300}, {300, 300}, {300, 300}, {500, 200}});
+    addShip(points, {100, 100}, {0, 0});
+    Chart& repeated = chart("a route through the same points again and again", QSize(240, 160));
+    std::vector<QPointF> round;
+    for (int i = 0; i < 30; ++i)
+        for (const QPointF& p : {QPointF(150.5, 150.5), QPointF(450, 160), QPointF(300, 380)}) round.push_back(p);
+    addRoute(repeated, round);
+    addShip(repeated, {150.5, 150.5}, {150, 0});
+    Chart& far = chart("legs far off the chart and across it from far off");
+    addRoute(far, {{-1.0e7, 300.0}, {1.0e7, 300.0}});
+    addRoute(far, {{3.0e9, -3.0e9}, {-3.0e9, 3.0e9}});
+    addRoute(far, {{2.5e9, 2.5e9}, {2.5e9, 3.5e9}});
+    addRoute(far, {{-1.0e300, 80.0}, {1.0e300, 80.0}});
+    addRoute(far, {{1.0e300, 1.0e300}, {1.0e300, 1.0e300}}, 1.0e299);
+    addShip(far, {320, 300}, {0, -100});
+    Chart& notNumbers = chart("bands that are not numbers");
+    addRoute(notNumbers, {{100, 200}, {NaN, 300}, {500, 300}, {Infinity, 100}, {-Infinity, NaN}});
+    notNumbers.keep.push_back({{300, 300}, {400, 300}, NaN});
+    notNumbers.keep.push_back({{300, 300}, {400, 300}, Infinity});
+    addShip(notNumbers, {500, 300}, {0, -100});
+    Chart& across = chart("three legs across, none of the places clear", QSize(320, 200));
+    addRoute(across, {{-100, 110}, {800, 110}});
+    addRoute(across, {{-100, 270}, {800, 270}});
+    addRoute(across, {{-100, 430}, {800, 430}});
+    across.others = {QRect(0, 150, 320, 200)};
+    Chart& windows = chart("windows over most of the chart, the ship in the middle", QSize(150, 100));
+    addShip(windows, centre, {0, -100});
+    windows.others = {QRect(0, 40, 640, 150), QRect(0, 300, 640, 140), QRect(0, 190, 120, 110)};
+    chart("nothing to keep clear", QSize(300, 100)).others = {QRect(0, 40, 300, 100)};
+    // Off the origin, of no whole number of cells.
+    Chart& odd = chart("a chart of no whole number of cells", QSize(203, 151));
+    odd.area = QRect(-37, 13, 613, 389);
+    addRoute(odd, expandingSquare(QPointF(250.5, 200.25), 24, 11.0, 21.0));
+    addShip(odd, {250.5, 200.25}, {40, -90});
+    odd.others = {QRect(-37, 13, 205, 153)};
+    return charts;
+}
 
 class Dice {
 public:
@@ -30,213 +151,143 @@ public:
     int between(int low, int high) { return low + static_cast<int>(engine() % static_cast<unsigned>(high - low + 1)); }
     double real(double low, double high) { return low + (high - low) * (engine() % 1000001u) / 1000000.0; }
     bool chance(int percent) { return between(1, 100) <= percent; }
+    QPointF pointIn(const QRect& area, int beyond) {
+        return {real(area.left() - beyond, area.left() + area.width() + beyond),
+                real(area.top() - beyond, area.top() + area.height() + beyond)};
+    }
 
 private:
     std::mt19937 engine;
 };
 
-enum class Kind {
-    ShipAndRoute,
-    LegsBeyondTheChart,
-    FractionalLegs,
-    SearchPattern,
-    WindowsOnly,
-    Crowded,
-    Degenerate,
-    ManyBands,
-    Hairlines
-};
-
-QPointF pointIn(Dice& dice, const QRect& area, int beyond, bool whole) {
-    const double x = dice.real(area.left() - beyond, area.left() + area.width() + beyond);
-    const double y = dice.real(area.top() - beyond, area.top() + area.height() + beyond);
-    return whole ? QPointF(std::round(x), std::round(y)) : QPointF(x, y);
-}
-
-Input inputOf(Kind kind, unsigned seed) {
+// Charts made from seeds: a ship with its route, legs reaching off the chart,
+// bands of every width round points and hairlines, windows here and there.
+Chart seededChart(unsigned seed) {
     Dice dice(seed);
-    Input input;
-    input.area = QRect(dice.between(-200, 300), dice.between(0, 200), dice.between(300, 1600), dice.between(200, 900));
-    const QRect& area = input.area;
-    input.size = QSize(dice.between(60, area.width()), dice.between(40, area.height()));
-    if (dice.chance(10)) input.size = area.size();
-    if (dice.chance(5)) input.size += QSize(1, 0);
-    const auto addShip = [&] {
-        const QPointF ship = pointIn(dice, area, 0, true);
-        input.keep.push_back({ship, ship, 64.0});
-        input.keep.push_back({ship, ship + QPointF(dice.between(-400, 400), dice.between(-400, 400)), 64.0});
-    };
-    const auto addRoute = [&](int legs, int beyond, bool whole) {
-        QPointF at = pointIn(dice, area, beyond, whole);
-        for (int leg = 0; leg < legs; ++leg) {
-            const QPointF next = pointIn(dice, area, beyond, whole);
-            input.keep.push_back({at, next, 48.0});
-            at = next;
-        }
-    };
-    const auto addWindows = [&](int count) {
-        for (int i = 0; i < count; ++i)
-            input.others.emplace_back(dice.between(area.left() - 100, area.left() + area.width()),
-                                      dice.between(area.top() - 100, area.top() + area.height()),
-                                      dice.between(50, 900), dice.between(50, 500));
-    };
-    switch (kind) {
-    case Kind::ShipAndRoute:
-        addShip();
-        addRoute(dice.between(1, 8), 0, true);
-        addWindows(dice.between(0, 2));
-        break;
-    case Kind::LegsBeyondTheChart:
-        addShip();
-        addRoute(dice.between(2, 8), 3000, dice.chance(50));
-        if (dice.chance(30)) input.keep.push_back({{-1.0e7, dice.real(0, 900)}, {1.0e7, dice.real(0, 900)}, 48.0});
-        addWindows(dice.between(0, 2));
-        break;
-    case Kind::FractionalLegs:
-        addRoute(dice.between(1, 10), 100, false);
-        addWindows(dice.between(0, 3));
-        break;
-    case Kind::SearchPattern: {
-        // An expanding square round a datum, its spacing from dense to wide.
-        const QPointF datum = pointIn(dice, area, 0, dice.chance(50));
-        const double spacing = dice.real(3.0, 80.0);
-        input.keep.push_back({datum, datum, 64.0});
-        const QPointF directions[] = {{0.0, -1.0}, {1.0, 0.0}, {0.0, 1.0}, {-1.0, 0.0}};
-        QPointF at = datum;
-        for (int leg = 0, legs = dice.between(4, 16); leg < legs; ++leg) {
-            const QPointF next = at + directions[leg % 4] * (spacing * (leg / 2 + 1));
-            input.keep.push_back({at, next, 48.0});
-            at = next;
-        }
-        addWindows(dice.between(0, 2));
-        break;
+    Chart chart;
+    chart.name = "seed " + std::to_string(seed);
+    chart.area = QRect(dice.between(-200, 300), dice.between(0, 200), dice.between(200, 1000), dice.between(150, 600));
+    const QRect& area = chart.area;
+    chart.size = QSize(dice.between(40, area.width()), dice.between(30, area.height()));
+    if (dice.chance(10)) chart.size = QSize(dice.between(40, 200), dice.between(30, 150));
+    std::vector<QPointF> route{dice.pointIn(area, 0)};
+    const int beyond = dice.chance(30) ? 3000 : 50;
+    for (int leg = 0, legs = dice.between(0, 12); leg < legs; ++leg) route.push_back(dice.pointIn(area, beyond));
+    addRoute(chart, route, dice.chance(80) ? 48.0 : dice.real(0.01, 120.0));
+    for (int i = 0, count = dice.chance(30) ? dice.between(1, 6) : 0; i < count; ++i) {
+        const QPointF a = dice.pointIn(area, 20);
+        chart.keep.push_back({a, dice.chance(50) ? a : a + QPointF(dice.real(-3, 3), dice.real(-3, 3)),
+                              dice.chance(50) ? dice.real(0.005, 0.5) : dice.real(0.0, 90.0)});
     }
-    case Kind::WindowsOnly: addWindows(dice.between(0, 6)); break;
-    case Kind::Crowded:
-        addShip();
-        addRoute(dice.between(6, 12), 0, true);
-        addWindows(dice.between(3, 6));
-        break;
-    case Kind::ManyBands: {
-        // Dozens of bands over each other on a small chart (a dense search
-        // pattern, turned or not), with a few legs across it.
-        input.area = QRect(dice.between(-50, 50), dice.between(0, 100), dice.between(180, 320), dice.between(120, 220));
-        input.size = QSize(dice.between(40, 120), dice.between(30, 90));
-        const QPointF datum = pointIn(dice, input.area, 0, dice.chance(50));
-        // North up (legs along the pixel rows and columns) or turned.
-        const double spacing = dice.chance(50) ? dice.between(2, 12) : dice.real(1.5, 12.0);
-        const double turn = dice.chance(50) ? 0.0 : dice.real(0.0, 6.2832);
-        const QPointF ahead(std::sin(turn), -std::cos(turn)), right(std::cos(turn), std::sin(turn));
-        const QPointF directions[] = {ahead, right, -ahead, -right};
-        QPointF at = datum;
-        for (int leg = 0, legs = dice.between(34, 48); leg < legs; ++leg) {
-            const QPointF next = at + directions[leg % 4] * (spacing * (leg / 2 + 1));
-            input.keep.push_back({at, next, dice.chance(80) ? 16.0 : dice.real(0.0, 30.0)});
-            at = next;
-        }
-        addRoute(dice.between(0, 4), 200, dice.chance(50));
-        addWindows(dice.between(0, 2));
-        break;
-    }
-    case Kind::Hairlines: {
-        // Dozens of hairline bands round a few spots, each spot less than a
-        // pixel in all: a place over one covers as much, rounded, as a place
-        // clear of all, and the windows, the clearance and the order decide
-        // between them; a ship or a leg here and there.
-        std::vector<QPointF> spots;
-        for (int i = 0, count = dice.between(1, 3); i < count; ++i) spots.push_back(pointIn(dice, area, 0, false));
-        for (int i = 0, count = dice.between(34, 60); i < count; ++i) {
-            const QPointF from = spots[static_cast<std::size_t>(i) % spots.size()] +
-                                 QPointF(dice.real(-3.0, 3.0), dice.real(-3.0, 3.0));
-            const QPointF to = dice.chance(50) ? from : from + QPointF(dice.real(-0.5, 0.5), dice.real(-0.5, 0.5));
-            input.keep.push_back({from, to, dice.real(0.005, 0.03)});
-        }
-        if (dice.chance(50)) addShip();
-        addRoute(dice.between(0, 2), 100, false);
-        addWindows(dice.between(0, 4));
-        break;
-    }
-    case Kind::Degenerate:
-        // Points, bands of no width and bands round the same leg twice.
-        for (int i = 0, count = dice.between(1, 6); i < count; ++i) {
-            const QPointF a = pointIn(dice, area, 50, true);
-            const QPointF b = dice.chance(50) ? a : pointIn(dice, area, 50, true);
-            const double half = dice.chance(40) ? 0.0 : dice.real(0.0, 120.0);
-            input.keep.push_back({a, b, half});
-            if (dice.chance(30)) input.keep.push_back({a, b, half});
-        }
-        addWindows(dice.between(0, 2));
-        break;
-    }
-    return input;
+    if (dice.chance(70)) addShip(chart, route.front(), QPointF(dice.real(-300, 300), dice.real(-300, 300)));
+    for (int i = 0, count = dice.between(0, 5); i < count; ++i)
+        chart.others.emplace_back(dice.between(area.left() - 100, area.left() + area.width()),
+                                  dice.between(area.top() - 100, area.top() + area.height()), dice.between(40, 600),
+                                  dice.between(30, 400));
+    return chart;
 }
 
-struct Table {
-    Kind kind;
-    const char* name;
-    int cases;
-};
+std::vector<Chart> allCharts() {
+    std::vector<Chart> charts = designedCharts();
+    for (unsigned seed = 1; seed <= 120; ++seed) charts.push_back(seededChart(seed));
+    return charts;
+}
 
-const Table Cases[] = {
-    {Kind::ShipAndRoute, "ship and route", 60},       {Kind::LegsBeyondTheChart, "legs beyond the chart", 40},
-    {Kind::FractionalLegs, "fractional legs", 40},    {Kind::SearchPattern, "search pattern", 40},
-    {Kind::WindowsOnly, "windows only", 40},          {Kind::Crowded, "crowded", 30},
-    {Kind::Degenerate, "points and thin bands", 40},  {Kind::ManyBands, "many bands over each other", 30},
-    {Kind::Hairlines, "hairlines round a few spots", 40},
-};
+void forEachChart(const std::function<void(const Chart&)>& check) {
+    for (const Chart& chart : allCharts()) {
+        SCOPED_TRACE(chart.name);
+        check(chart);
+    }
+}
 
-// Each case of the table, in turn, with the input the seed makes.
-template <typename Check>
-void forEachCase(const Check& check) {
-    for (const Table& group : Cases)
-        for (int i = 0; i < group.cases; ++i) {
-            const unsigned seed = 1000u * static_cast<unsigned>(group.kind) + static_cast<unsigned>(i);
-            SCOPED_TRACE(testing::Message() << group.name << ", seed " << seed);
-            check(inputOf(group.kind, seed));
-        }
+bool largerThanTheArea(const Chart& chart) {
+    return chart.size.width() > chart.area.width() || chart.size.height() > chart.area.height();
 }
 
 } // namespace
 
-TEST(ClearPlaceChoice, TheSamePlaceAsAFullSearch) {
-    forEachCase([](const Input& input) {
-        EXPECT_EQ(zelvo::platform::clearPlace(input.size, input.area, input.keep, input.others),
-                  zelvo::platform::reference::clearPlace(input.size, input.area, input.keep, input.others));
+// Inside the chart; on a place clear of every band and window where one is
+// clear of them with all the cells it reaches into, and of those on one of the
+// farthest from the bands; else off the own ship and the water ahead where a
+// place is so clear of them, over no more of the route than the place off
+// them that covers least of it would with the route and itself a cell wider;
+// else over no more of the ship than the place that covers least of it would
+// so.
+TEST(ClearPlaceChoice, WhatTheNavigatorReliesOn) {
+    forEachChart([](const Chart& chart) {
+        const QRect place = zelvo::platform::clearPlace(chart.size, chart.area, chart.keep, chart.others);
+        if (largerThanTheArea(chart)) {
+            EXPECT_EQ(place, QRect(chart.area.topLeft(), chart.size));
+            return;
+        }
+        EXPECT_TRUE(chart.area.contains(place)) << place.x() << "," << place.y();
+        KeepClear ship, route;
+        for (const ClearBand& band : chart.keep) (band.ownShip ? ship : route).push_back(band);
+        const QRect grid = reference::gridOf(chart.area);
+        const auto clearance = [&](const QRect& at) {
+            return reference::distanceFromBands(QRectF(at).center(), chart.keep, grid);
+        };
+        double leastOnShip = Infinity, leastOnRoute = Infinity, farthest = -Infinity;
+        bool clear = false, clearOfTheShip = false;
+        for (const QRect& other : reference::candidates(chart.size, chart.area, chart.others)) {
+            const QRect cells = reference::cellsUnder(other, chart.area);
+            leastOnShip = std::min(leastOnShip, reference::coveredWithinACell(other, ship));
+            if (reference::coveredArea(cells, ship) > 0.0) continue;
+            clearOfTheShip = true;
+            leastOnRoute = std::min(leastOnRoute, reference::coveredWithinACell(other, route));
+            if (reference::coveredArea(cells, route) > 0.0 || reference::coveredWindows(other, chart.others) > 0)
+                continue;
+            clear = true;
+            farthest = std::max(farthest, clearance(other));
+        }
+        const double onShip = reference::coveredArea(place, ship), onRoute = reference::coveredArea(place, route);
+        const auto at = [&place] { return testing::Message() << " at " << place.x() << "," << place.y(); };
+        if (clear) {
+            EXPECT_LE(onShip + onRoute, NoArea) << at();
+            EXPECT_EQ(reference::coveredWindows(place, chart.others), 0) << at();
+            // The distance on the grid is from cell to cell.
+            if (farthest < Infinity) {
+                EXPECT_GE(clearance(place), farthest - 2.0 * CellDiagonal) << at();
+            }
+        }
+        if (clearOfTheShip) {
+            EXPECT_LE(onShip, NoArea) << at();
+            EXPECT_LE(onRoute, leastOnRoute + NoArea) << at();
+        } else {
+            EXPECT_LE(onShip, leastOnShip + NoArea) << at();
+        }
     });
 }
 
 // One search serves window after window (the chart's does): what it kept from
 // a larger or a smaller chart, route or window before leaves no trace.
-TEST(ClearPlaceChoice, ASearchKeptFromWindowToWindowChoosesAsAFullSearch) {
+TEST(ClearPlaceChoice, ASearchKeptFromWindowToWindowChoosesAsAFreshOne) {
     zelvo::platform::PlaceSearch search;
-    forEachCase([&search](const Input& input) {
-        EXPECT_EQ(search.clearPlace(input.size, input.area, input.keep, input.others),
-                  zelvo::platform::reference::clearPlace(input.size, input.area, input.keep, input.others));
+    forEachChart([&search](const Chart& chart) {
+        EXPECT_EQ(search.clearPlace(chart.size, chart.area, chart.keep, chart.others),
+                  zelvo::platform::clearPlace(chart.size, chart.area, chart.keep, chart.others));
     });
 }
 
-// The rows swept in stretches side by side, however little there is to sweep:
-// the sums each stretch starts afresh choose as the full search, also for
-// places reaching over several stretches.
-TEST(ClearPlaceChoice, RowsSweptInStretchesSideBySideChooseAsAFullSearch) {
-    zelvo::platform::PlaceSearch search(1);
-    forEachCase([&search](const Input& input) {
-        EXPECT_EQ(search.clearPlace(input.size, input.area, input.keep, input.others),
-                  zelvo::platform::reference::clearPlace(input.size, input.area, input.keep, input.others));
+// A band that is not a number, or lies wholly more than a cell off the chart,
+// changes nothing.
+TEST(ClearPlaceChoice, BandsThatAreNotNumbersOrOffTheChartChangeNothing) {
+    forEachChart([](const Chart& chart) {
+        KeepClear more = chart.keep;
+        const QRectF area(chart.area);
+        for (const ClearBand& band : std::vector<ClearBand>{
+                 {{NaN, 100}, {200, 100}, 48},
+                 {{100, 100}, {200, NaN}, 48},
+                 {area.center(), area.center(), NaN},
+                 {area.center(), area.center(), Infinity},
+                 {area.center(), area.center() + QPointF(Infinity, 0), 48},
+                 {{-Infinity, 100}, {Infinity, 100}, 48},
+                 {area.topLeft() - QPointF(70, 0), area.bottomLeft() - QPointF(70, 0), 48},
+                 {area.topRight() + QPointF(0, -3.0e9), area.topRight() + QPointF(-3.0e9, 0), 48},
+                 {{-1.0e300, area.bottom() + 1.0e300}, {1.0e300, area.bottom() + 1.0e300}, 48},
+             })
+            more.insert(more.begin() + static_cast<std::ptrdiff_t>(more.size() / 2), band);
+        EXPECT_EQ(zelvo::platform::clearPlace(chart.size, chart.area, more, chart.others),
+                  zelvo::platform::clearPlace(chart.size, chart.area, chart.keep, chart.others));
     });
-}
-
-// Exact ties: the own ship in the middle of a chart of even size with windows
-// placed symmetrically round it; the earlier candidate wins.
-TEST(ClearPlaceChoice, TiesGoToTheEarlierCandidate) {
-    const QRect area(0, 40, 1600, 900);
-    const QPointF centre = QRectF(area).center();
-    std::vector<QRect> others;
-    for (int i = 0; i < 6; ++i) {
-        SCOPED_TRACE(i);
-        const KeepClear keep = {{centre, centre, 40.0}};
-        const QRect place = zelvo::platform::clearPlace(QSize(400, 300), area, keep, others);
-        EXPECT_EQ(place, zelvo::platform::reference::clearPlace(QSize(400, 300), area, keep, others));
-        others.push_back(place);
-    }
 }

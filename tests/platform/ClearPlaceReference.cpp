@@ -6,45 +6,28 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <optional>
-#include <tuple>
-#include <utility>
+#include <numbers>
 
 namespace zelvo::platform::reference {
 
 namespace {
 
-long long overlapArea(const QRect& a, const QRect& b) {
-    const QRect common = a.intersected(b);
-    return common.isEmpty() ? 0 : static_cast<long long>(common.width()) * common.height();
+constexpr int Cell = PlaceSearch::Cell;
+
+bool counts(const ClearBand& band) {
+    return std::isfinite(band.from.x()) && std::isfinite(band.from.y()) && std::isfinite(band.to.x()) &&
+           std::isfinite(band.to.y()) && std::isfinite(band.halfWidth) && band.halfWidth > 0.0;
 }
 
-double centreDistanceSq(const QRect& a, const QPointF& point) {
-    const QPointF d = QRectF(a).center() - point;
-    return d.x() * d.x() + d.y() * d.y();
-}
-
-// The unit vector along a band (across the screen for a band round a point) and
-// the length of its segment.
-std::pair<QPointF, double> axisOf(const ClearBand& band) {
-    const QPointF d = band.to - band.from;
+// The part of the band inside the rectangle, corner by corner: the band's
+// corners cut by each of the rectangle's sides in turn.
+std::vector<QPointF> partInside(const ClearBand& band, const QRectF& rect) {
+    const QPointF d = band.to / 2.0 - band.from / 2.0;
     const double length = std::hypot(d.x(), d.y());
-    return {length > 0.0 ? d / length : QPointF(1.0, 0.0), length};
-}
-
-using Corners = std::array<QPointF, 4>;
-
-// A band's corners, in order round it.
-Corners cornersOf(const ClearBand& band) {
-    const QPointF along = axisOf(band).first;
-    const QPointF ahead = along * band.halfWidth, aside = QPointF(-along.y(), along.x()) * band.halfWidth;
-    return {band.from - ahead - aside, band.to + ahead - aside, band.to + ahead + aside, band.from - ahead + aside};
-}
-
-// The area of the convex polygon that lies inside the rectangle: the polygon cut
-// by each of the rectangle's sides in turn.
-double areaInside(const Corners& polygon, const QRectF& rect) {
-    std::vector<QPointF> shape(polygon.begin(), polygon.end());
+    const QPointF along = length > 0.0 ? d / length : QPointF(1.0, 0.0);
+    const QPointF ahead = along * band.halfWidth, aside(-ahead.y(), ahead.x());
+    std::vector<QPointF> shape = {band.from - ahead - aside, band.to + ahead - aside, band.to + ahead + aside,
+                                  band.from - ahead + aside};
     // Keeps what lies on the inner side of the line where the coordinate (x:
     // 0, y: 1) has the value, towards larger values when `above`.
     const auto cut = [&shape](int coordinate, double value, bool above) {
@@ -63,6 +46,11 @@ double areaInside(const Corners& polygon, const QRectF& rect) {
     cut(0, rect.left() + rect.width(), false);
     cut(1, rect.top(), true);
     cut(1, rect.top() + rect.height(), false);
+    return shape;
+}
+
+double areaInside(const ClearBand& band, const QRectF& rect) {
+    const std::vector<QPointF> shape = partInside(band, rect);
     double twice = 0.0;
     for (std::size_t i = 0; i < shape.size(); ++i) {
         const QPointF& a = shape[i];
@@ -72,70 +60,102 @@ double areaInside(const Corners& polygon, const QRectF& rect) {
     return std::abs(twice) / 2.0;
 }
 
-// How far the point lies outside the band; 0 inside.
-double distanceFrom(const ClearBand& band, const QPointF& point) {
-    const auto [along, length] = axisOf(band);
-    const QPointF p = point - band.from;
-    const double t = p.x() * along.x() + p.y() * along.y();
-    const double n = p.y() * along.x() - p.x() * along.y();
-    const double beyond = std::max({0.0, -band.halfWidth - t, t - length - band.halfWidth});
-    return std::hypot(beyond, std::max(0.0, std::abs(n) - band.halfWidth));
+double distanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b) {
+    const QPointF ab = b - a;
+    const double lengthSq = QPointF::dotProduct(ab, ab);
+    const double t = lengthSq > 0.0 ? std::clamp(QPointF::dotProduct(p - a, ab) / lengthSq, 0.0, 1.0) : 0.0;
+    const QPointF d = p - (a + ab * t);
+    return std::hypot(d.x(), d.y());
+}
+
+// How far the point lies from the convex polygon; 0 inside.
+double distanceTo(const QPointF& point, const std::vector<QPointF>& polygon) {
+    double nearest = std::numeric_limits<double>::infinity();
+    bool left = false, right = false;
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+        const QPointF& a = polygon[i];
+        const QPointF& b = polygon[(i + 1) % polygon.size()];
+        nearest = std::min(nearest, distanceToSegment(point, a, b));
+        const double side = (b.x() - a.x()) * (point.y() - a.y()) - (b.y() - a.y()) * (point.x() - a.x());
+        left = left || side > 0.0;
+        right = right || side < 0.0;
+    }
+    return polygon.size() >= 3 && !(left && right) ? 0.0 : nearest;
+}
+
+double covered(const QRectF& place, const KeepClear& keepClear, double grown) {
+    double sum = 0.0;
+    for (ClearBand band : keepClear) {
+        if (!counts(band)) continue;
+        band.halfWidth += grown;
+        sum += areaInside(band, place);
+    }
+    return sum;
+}
+
+void addPlacesAlong(std::vector<int>& places, long long start, long long last, const std::vector<long long>& beside) {
+    for (long long at = start; at < last; at += Cell) places.push_back(static_cast<int>(at));
+    places.push_back(static_cast<int>(last));
+    for (const long long at : beside)
+        if (at >= start && at <= last) places.push_back(static_cast<int>(at));
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
 }
 
 } // namespace
 
-QRect clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClear, const std::vector<QRect>& others) {
-    const int width = size.width(), height = size.height();
-    if (width > area.width() || height > area.height()) return QRect(area.topLeft(), size);
-    const int left = area.left(), top = area.top();
-    const int right = area.left() + area.width() - width, bottom = area.top() + area.height() - height;
-    std::vector<int> xs = {left, right}, ys = {top, bottom};
+std::vector<QRect> candidates(const QSize& size, const QRect& area, const std::vector<QRect>& others) {
+    std::vector<long long> besideX, besideY;
     for (const QRect& other : others) {
-        xs.push_back(other.left() + other.width());
-        xs.push_back(other.left() - width);
-        ys.push_back(other.top() + other.height());
-        ys.push_back(other.top() - height);
+        besideX.push_back(0LL + other.x() + other.width());
+        besideX.push_back(0LL + other.x() - size.width());
+        besideY.push_back(0LL + other.y() + other.height());
+        besideY.push_back(0LL + other.y() - size.height());
     }
-    std::vector<Corners> bands;
-    for (const ClearBand& band : keepClear) {
-        const Corners& corners = bands.emplace_back(cornersOf(band));
-        const auto [minX, maxX] = std::minmax({corners[0].x(), corners[1].x(), corners[2].x(), corners[3].x()});
-        const auto [minY, maxY] = std::minmax({corners[0].y(), corners[1].y(), corners[2].y(), corners[3].y()});
-        // A band may reach far off the chart (a long leg at a large scale).
-        const auto inX = [&area](double x) { return std::clamp(x, area.left() - 1.0, area.right() + 1.0); };
-        const auto inY = [&area](double y) { return std::clamp(y, area.top() - 1.0, area.bottom() + 1.0); };
-        xs.push_back(static_cast<int>(std::ceil(inX(maxX))));
-        xs.push_back(static_cast<int>(std::floor(inX(minX))) - width);
-        ys.push_back(static_cast<int>(std::ceil(inY(maxY))));
-        ys.push_back(static_cast<int>(std::floor(inY(minY))) - height);
-    }
-    // A band across the chart leaves free places that no edge above leads to.
-    constexpr int GridSteps = 8;
-    for (int step = 1; step < GridSteps; ++step) {
-        xs.push_back(left + (right - left) * step / GridSteps);
-        ys.push_back(top + (bottom - top) * step / GridSteps);
-    }
-    std::optional<QRect> best;
-    std::tuple<long long, long long, double> bestScore;
+    std::vector<int> xs, ys;
+    addPlacesAlong(xs, area.x(), 0LL + area.x() + area.width() - size.width(), besideX);
+    addPlacesAlong(ys, area.y(), 0LL + area.y() + area.height() - size.height(), besideY);
+    std::vector<QRect> places;
     for (const int y : ys)
-        for (const int x : xs) {
-            if (x < left || x > right || y < top || y > bottom) continue;
-            const QRect place(x, y, width, height);
-            double onBands = 0.0;
-            for (const Corners& band : bands) onBands += areaInside(band, QRectF(place));
-            long long onWindows = 0;
-            for (const QRect& other : others) onWindows += overlapArea(place, other);
-            const QPointF centre = QRectF(place).center();
-            double clearance = keepClear.empty() ? std::sqrt(centreDistanceSq(place, QRectF(area).center()))
-                                                 : std::numeric_limits<double>::infinity();
-            for (const ClearBand& band : keepClear) clearance = std::min(clearance, distanceFrom(band, centre));
-            const std::tuple<long long, long long, double> score{std::llround(onBands), onWindows, -clearance};
-            if (!best || score < bestScore) {
-                best = place;
-                bestScore = score;
-            }
-        }
-    return best.value_or(QRect(area.topLeft(), size));
+        for (const int x : xs) places.emplace_back(x, y, size.width(), size.height());
+    return places;
+}
+
+QRect cellsUnder(const QRect& place, const QRect& area) {
+    const auto before = [](int offset) { return offset / Cell * Cell; };
+    const auto upTo = [](int offset) { return (offset + Cell - 1) / Cell * Cell; };
+    const int left = before(place.x() - area.x()), top = before(place.y() - area.y());
+    return QRect(area.x() + left, area.y() + top, upTo(place.x() - area.x() + place.width()) - left,
+                 upTo(place.y() - area.y() + place.height()) - top);
+}
+
+double coveredArea(const QRect& place, const KeepClear& keepClear) { return covered(QRectF(place), keepClear, 0.0); }
+
+double coveredWithinACell(const QRect& place, const KeepClear& keepClear) {
+    return covered(QRectF(place).adjusted(-Cell, -Cell, Cell, Cell), keepClear, Cell * std::numbers::sqrt2);
+}
+
+QRect gridOf(const QRect& area) {
+    const auto whole = [](int length) { return (length + Cell - 1) / Cell * Cell; };
+    return QRect(area.topLeft(), QSize(whole(area.width()), whole(area.height())));
+}
+
+double distanceFromBands(const QPointF& point, const KeepClear& keepClear, const QRect& within) {
+    double nearest = std::numeric_limits<double>::infinity();
+    for (const ClearBand& band : keepClear)
+        if (counts(band))
+            if (const std::vector<QPointF> part = partInside(band, QRectF(within)); !part.empty())
+                nearest = std::min(nearest, distanceTo(point, part));
+    return nearest;
+}
+
+long long coveredWindows(const QRect& place, const std::vector<QRect>& others) {
+    long long sum = 0;
+    for (const QRect& other : others) {
+        const QRect common = place.intersected(other);
+        if (!common.isEmpty()) sum += static_cast<long long>(common.width()) * common.height();
+    }
+    return sum;
 }
 
 } // namespace zelvo::platform::reference

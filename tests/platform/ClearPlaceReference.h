@@ -1,14 +1,38 @@
 #pragma once
-// The first way clearPlace chose a place, kept as the reference of its choices:
-// every candidate place tested against every band, slow with many bands but
-// plain to read. The places it picks are the ones the program has always
-// picked.
-#include "platform/WindowPlacement.h"
+// What clearPlace's choice is judged by, worked out the plain way: each of its
+// candidate places, each band clipped to it exactly.
+#include "platform/ClearPlace.h"
 
 #include <vector>
 
 namespace zelvo::platform::reference {
 
-QRect clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClear, const std::vector<QRect>& others);
+// The places clearPlace chooses among: every cell from the area's top left,
+// against its right and bottom edges and beside each other window, inside
+// the area.
+std::vector<QRect> candidates(const QSize& size, const QRect& area, const std::vector<QRect>& others);
+
+// The area of the bands inside the place, summed band by band; the bands that
+// are not numbers or have no width left out.
+double coveredArea(const QRect& place, const KeepClear& keepClear);
+
+// The cells of clearPlace's grid on the area that the place reaches into, as
+// one rectangle.
+QRect cellsUnder(const QRect& place, const QRect& area);
+
+// The same with every band and the place grown by one cell of the grid (the
+// bands by its diagonal to either side): a cell a band reaches into lies in
+// the band so grown.
+double coveredWithinACell(const QRect& place, const KeepClear& keepClear);
+
+// The cells of clearPlace's grid on the area, as one rectangle.
+QRect gridOf(const QRect& area);
+
+// How far the point lies from the nearest part of a band inside the
+// rectangle; infinite when none lies inside it.
+double distanceFromBands(const QPointF& point, const KeepClear& keepClear, const QRect& within);
+
+// The pixels of the other windows the place covers, summed window by window.
+long long coveredWindows(const QRect& place, const std::vector<QRect>& others);
 
 } // namespace zelvo::platform::reference

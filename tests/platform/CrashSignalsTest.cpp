@@ -35,7 +35,9 @@ void printReport(const CrashContext& c) {
 // Each signal comes from the fault that raises it in real life.
 __attribute__((noinline)) void zelvoCrashHere(int sig);
 volatile int g_afterCrash = 0;
-__attribute__((noinline)) void zelvoCrashHere(int sig) {
+// The faults themselves, which the undefined-behaviour checks would otherwise
+// stop before the processor meets them.
+__attribute__((noinline, no_sanitize("null", "integer-divide-by-zero"))) void zelvoCrashHere(int sig) {
     switch (sig) {
     case SIGSEGV: {
         volatile int* volatile p = nullptr;

@@ -21,7 +21,7 @@ const QSize Window(400, 300);
 bool overlap(const QRect& a, const QRect& b) { return a.intersects(b); }
 
 // The own ship's square round its position.
-KeepClear shipAt(const QPoint& centre) { return {ClearBand{QPointF(centre), QPointF(centre), 40.0}}; }
+KeepClear shipAt(const QPoint& centre) { return {ClearBand{QPointF(centre), QPointF(centre), 40.0, true}}; }
 QRect squareOf(const KeepClear& ship) {
     return QRectF(ship[0].from - QPointF(40.0, 40.0), QSizeF(80.0, 80.0)).toRect();
 }
@@ -133,22 +133,22 @@ TEST(WindowPlacement, AWindowKeepsClearOfTheShipTheWayAheadAndTheRoute) {
     const ClearCase cases[] = {
         // In the bottom left corner, heading for the top right one.
         {"shipInACornerHeadingForTheFarCorner",
-         {{{120, 860}, {120, 860}, 64}, {{120, 860}, {1500, 100}, 64}}},
+         {{{120, 860}, {120, 860}, 64, true}, {{120, 860}, {1500, 100}, 64, true}}},
         // At the left edge heading east, the route on to the top right corner.
         {"aRouteAcrossTheChart",
-         {{{100, 490}, {100, 490}, 64},
-          {{100, 490}, {300, 490}, 64},
+         {{{100, 490}, {100, 490}, 64, true},
+          {{100, 490}, {300, 490}, 64, true},
           {{100, 490}, {700, 300}, 48},
           {{700, 300}, {1500, 120}, 48}}},
         // Heading north at the bottom right, the route turning back down.
         {"aRouteThatTurnsBack",
-         {{{1100, 880}, {1100, 880}, 64},
-          {{1100, 880}, {1100, 600}, 64},
+         {{{1100, 880}, {1100, 880}, 64, true},
+          {{1100, 880}, {1100, 600}, 64, true},
           {{1100, 880}, {1100, 300}, 48},
           {{1100, 300}, {1500, 300}, 48},
           {{1500, 300}, {1500, 900}, 48}}},
         // A leg from far beyond the chart to far beyond it on the other side.
-        {"aLegFarBeyondTheChart", {{{800, 490}, {800, 490}, 64}, {{-1.0e7, 600}, {1.0e7, 600}, 48}}},
+        {"aLegFarBeyondTheChart", {{{800, 490}, {800, 490}, 64, true}, {{-1.0e7, 600}, {1.0e7, 600}, 48}}},
     };
     for (const ClearCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,10 +160,14 @@ TEST(WindowPlacement, AWindowKeepsClearOfTheShipTheWayAheadAndTheRoute) {
 }
 
 // Three legs across the chart, each gap between them lower than the window: no
-// place is clear, and the window takes one that covers the least of them, off
-// another window where it can, over other windows before more of the route.
+// place is clear, and the window takes one that covers the least of them (to
+// within a cell of the grid it counts them on), off another window where a
+// place covers as little, over other windows before more of the route. (The
+// legs lie a whole number of cells apart: the grid counts both gaps alike.)
 TEST(WindowPlacement, WhereNoPlaceIsClearTheWindowCoversTheLeast) {
-    const KeepClear legs = {{{-100, 190}, {1700, 190}, 48}, {{-100, 490}, {1700, 490}, 48}, {{-100, 790}, {1700, 790}, 48}};
+    static_assert(296 % zelvo::platform::PlaceSearch::Cell == 0);
+    const KeepClear legs = {
+        {{-100, 190}, {1700, 190}, 48}, {{-100, 486}, {1700, 486}, 48}, {{-100, 782}, {1700, 782}, 48}};
     // The legs span the chart: what a place covers depends on its top only.
     const auto rowsCovered = [&](int top) {
         int rows = 0;
@@ -178,20 +182,21 @@ TEST(WindowPlacement, WhereNoPlaceIsClearTheWindowCoversTheLeast) {
     for (int top = Chart.top(); top + RoutePanel.height() <= Chart.top() + Chart.height(); ++top)
         least = std::min(least, rowsCovered(top));
     ASSERT_GT(least, 0) << "a place is clear";
+    const int withinACell = least + zelvo::platform::PlaceSearch::Cell;
 
     const QRect alone = clearPlace(RoutePanel, Chart, legs, {});
-    EXPECT_EQ(rowsCovered(alone.top()), least) << alone.y();
+    EXPECT_LE(rowsCovered(alone.top()), withinACell) << alone.y();
     // A window where the least is covered at the left: the place moves off it.
     const QRect left(0, alone.top(), 815, 270);
     const QRect beside = clearPlace(RoutePanel, Chart, legs, {left});
-    EXPECT_EQ(rowsCovered(beside.top()), least) << beside.y();
+    EXPECT_LE(rowsCovered(beside.top()), withinACell) << beside.y();
     EXPECT_FALSE(beside.intersects(left)) << beside.x() << "," << beside.y();
-    // Windows over every place that covers the least: the window goes over them.
+    // Windows over every place that covers little: the window goes over them.
     std::vector<QRect> strips;
     for (int top = Chart.top(); top + RoutePanel.height() <= Chart.top() + Chart.height(); top += 10)
-        if (rowsCovered(top) == least) strips.emplace_back(0, top, 1600, RoutePanel.height());
+        if (rowsCovered(top) <= withinACell) strips.emplace_back(0, top, 1600, RoutePanel.height());
     const QRect over = clearPlace(RoutePanel, Chart, legs, strips);
-    EXPECT_EQ(rowsCovered(over.top()), least) << over.y();
+    EXPECT_LE(rowsCovered(over.top()), withinACell) << over.y();
 }
 
 // A dialog the main window owns, with nothing stored, opens in the chart clear
