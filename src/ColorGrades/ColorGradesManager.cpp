@@ -45,11 +45,6 @@ const SetEntry Sets[] = {
     {TrackSoundingColorGradeName, &trackSoundingGradient, {0.0f, 20.0f, 5.0f, 1}},
 };
 
-void releaseManager() {
-    delete instance;
-    instance = nullptr;
-}
-
 ColorGradeParams storedParams(const char* setName) {
     ColorGradeParams params{0.0f, 10.0f, 2.0f, 5};
     params.readFromRegistry(setName);
@@ -91,8 +86,13 @@ ColorGradesManager* ColorGradesManager::getInstance() {
         ColorGradeParams params = set.builtIn;
         if (params.readFromRegistry(set.name)) *set.gradient = ColorGradient(params);
     }
-    std::atexit(releaseManager);
+    [[maybe_unused]] static const bool releasedAtExit = std::atexit(destroyInstance) == 0;
     return instance;
+}
+
+void ColorGradesManager::destroyInstance() {
+    delete instance;
+    instance = nullptr;
 }
 
 bool ColorGradesManager::getThemeColors(int theme, std::vector<COLORREF>& colors) {

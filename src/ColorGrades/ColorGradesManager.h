@@ -20,6 +20,8 @@ public:
     // Creates the manager on first use: themes, the four gradients from their
     // built-in parameters, then each set whose stored parameters are complete.
     static ColorGradesManager* getInstance();
+    // Deletes the manager; the next getInstance builds the gradients afresh.
+    static void destroyInstance();
     // Copies the theme's colours, low end first; false for an unknown theme.
     static bool getThemeColors(int theme, std::vector<COLORREF>& colors);
 

@@ -92,7 +92,7 @@ bool ARPADialog::onInitDialog() {
     setItemText(IDC_START, languageText("str_ARPADLG_BUT_START"));
     setItemText(IDC_STOP, languageText("str_ARPADLG_BUT_STOP"));
     setItemText(IDC_AIS_ALARM, languageText("str_ARPADLG_BUT_AIS_ALARM"));
-    m_activation = new WindowActivation(window(), [this](bool active) { OnActivate(active); });
+    m_activation = std::make_unique<WindowActivation>(window(), [this](bool active) { OnActivate(active); });
     return true;
 }
 

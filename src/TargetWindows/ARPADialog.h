@@ -6,6 +6,7 @@
 #include "AISReceiver/Arpa.h"
 #include "platform/dialogs/Dialog.h"
 
+#include <memory>
 #include <vector>
 
 class ArpaTargetListCtrl;
@@ -62,5 +63,5 @@ private:
 
     TargetWindowsKernel* m_kernel;
     Arpa* m_instrument;
-    WindowActivation* m_activation = nullptr;
+    std::unique_ptr<WindowActivation> m_activation;
 };

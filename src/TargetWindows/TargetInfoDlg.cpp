@@ -143,7 +143,7 @@ bool TargetInfoDlg::onInitDialog() {
         if (ArpaTarget* target = m_kernel->findArpaTarget(m_targetId)) targetUpdated(target);
     if (TargetInfoListCtrl* rows = list()) rows->autoSizeColumns();
     APIUtility::restoreWindowPlacement(window(), PlacementKey, true, true);
-    m_activation = new WindowActivation(window(), [this](bool active) { OnActivate(active); });
+    m_activation = std::make_unique<WindowActivation>(window(), [this](bool active) { OnActivate(active); });
     return true;
 }
 

@@ -84,5 +84,5 @@ private:
     Arpa* m_instrument;
     bool m_aisTarget = false;
     std::string m_lastMessage;
-    WindowActivation* m_activation = nullptr;
+    std::unique_ptr<WindowActivation> m_activation;
 };

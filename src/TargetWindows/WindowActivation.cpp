@@ -6,7 +6,7 @@
 #include <QWidget>
 
 WindowActivation::WindowActivation(QWidget* window, std::function<void(bool)> handler)
-    : QObject(window), m_handler(std::move(handler)) {
+    : m_handler(std::move(handler)) {
     window->installEventFilter(this);
 }
 

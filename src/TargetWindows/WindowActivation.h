@@ -1,6 +1,8 @@
 #pragma once
 // Tells a window's owner when the window becomes active or inactive (by a click
-// or otherwise); the owner keeps it alive as long as the window.
+// or otherwise). The owner holds it, not the window: a window is deleted after
+// its owner has gone (at once or later), and its last deactivation must not
+// reach an owner that no longer exists.
 #include <QObject>
 #include <functional>
 
@@ -8,7 +10,7 @@ class QWidget;
 
 class WindowActivation : public QObject {
 public:
-    // Installs itself on the window as a child of it.
+    // Watches the window until either of them is deleted.
     WindowActivation(QWidget* window, std::function<void(bool active)> handler);
 
 protected:

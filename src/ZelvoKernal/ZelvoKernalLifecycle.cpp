@@ -19,6 +19,7 @@
 #include "Instrument/RUVEK.h"
 #include "Instrument/WeatherStation.h"
 #include "KernalSettings/KernalSettings.h"
+#include "MDIChildWnd/AreaSelectors.h"
 #include "MDIChildWnd/MCW.h"
 #include "MDIChildWnd/RubberRuler.h"
 #include "MDIChildWnd/ZelvoPalette.h"
@@ -113,8 +114,10 @@ ZelvoKernal::~ZelvoKernal() {
     // with the kernel: it and its library call the kernel to the last.
     for (DestinationMarker*& marker : destinationMarkers) deleteAndClear(marker);
     if (arpa) arpa->setVessel(nullptr);
-    // The rulers and the upload leave the window before it goes.
+    // The rulers, the area selectors and the upload leave the window before it goes.
     for (RubberRuler*& ruler : rubberRulers) deleteAndClear(ruler);
+    deleteAndClear(rectangularAreaSelector);
+    deleteAndClear(polygonalAreaSelector);
     chartExtras.reset();
     if (MCW* chart = getActiveMCW()) {
         activeMCW = nullptr;

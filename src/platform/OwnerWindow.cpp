@@ -24,7 +24,13 @@ bool shownWindowStaysOnTop() {
 
 QWidget* modalOwnerWindow() {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
-    if (QWidget* active = QApplication::activeWindow()) return active;
+    // A window just hidden stays the active one until another is activated, and
+    // a dialog's hidden window is deleted later together with the windows it
+    // owns: a modal window made now would end with it. Its nearest shown owner
+    // is the window the new one interrupts.
+    for (QWidget* window = QApplication::activeWindow(); window != nullptr;
+         window = window->parentWidget() != nullptr ? window->parentWidget()->window() : nullptr)
+        if (window->isVisible()) return window;
     return applicationMainWindow();
 }
 

@@ -17,7 +17,8 @@ QWidget* applicationMainWindow();
 bool shownWindowStaysOnTop();
 
 // The owner for a modal window made without a parent: the window it interrupts
-// (the active one), else the main window (null when there is none of them).
+// (the active one, or while that is hidden its nearest shown owner), else the
+// main window (null when there is none of them).
 QWidget* modalOwnerWindow();
 
 } // namespace zelvo::platform

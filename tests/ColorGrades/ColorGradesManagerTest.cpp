@@ -19,7 +19,7 @@ void storeSet(const char* name, float min, float max, float step, int theme, boo
 
 } // namespace
 
-// Each test runs in its own process, so the manager starts afresh in each.
+// The manager and the store start afresh in each test (FreshStatePerTest.cpp).
 TEST(ColorGradesManagerTest, BuiltInSetsWithoutStoredParameters) {
     ColorGradesManager::getInstance();
     EXPECT_EQ(contoursGradient.getColorStops().size(), 11u);

@@ -290,9 +290,11 @@ TEST_F(ManualPositionTest, TheDialogOpensAtTheMapCentreAndClosesWithItsEditOrIts
     // Starting points keeps the open line dialog and its mode.
     ASSERT_TRUE(manager->startEditFastPoint(kManagerMap, -1, &window));
     EXPECT_EQ(manager->getManuelPosDialog(), dialog);
-    // The close box: forgotten at once, freed later.
+    // The close box: forgotten at once, freed later (the dialog by a queued
+    // call, its window by a deferred delete).
     dialog->sendCommand(IDCANCEL, zelvo::platform::Notify::Clicked);
     EXPECT_EQ(manager->getManuelPosDialog(), nullptr);
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(manager->stopEditFastLine());
     ASSERT_TRUE(manager->startEditFastLine(kManagerMap, -1, -1, &window));

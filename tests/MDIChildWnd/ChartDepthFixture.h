@@ -48,9 +48,16 @@ public:
     int collections = 0;
 };
 
-// The 3D view as the layers see it: records what it is handed.
+// The 3D view as the layers see it: records what it is handed. Like the 3D
+// view it leaves the layers it is attached to when it goes first.
 class ViewLinkDouble : public OGLViewLink {
 public:
+    ViewLinkDouble() = default;
+    ~ViewLinkDouble() override {
+        if (layers != nullptr) layers->detachOGLDialog(this);
+    }
+    ViewLinkDouble(const ViewLinkDouble&) = delete;
+    ViewLinkDouble& operator=(const ViewLinkDouble&) = delete;
     bool hasViewWindow() const override { return window; }
     void setTriangulationData(const TriangulationData& d) override {
         data = d;
@@ -63,14 +70,21 @@ public:
     }
     void invalidateView() override { ++invalidations; }
     void repaintView() override { ++repaints; }
-    void chartWindowAttached(MCW& w, MCWDepthLayers&) override { chart = &w; }
-    void chartWindowGone() override { chart = nullptr; }
+    void chartWindowAttached(MCW& w, MCWDepthLayers& attachedTo) override {
+        chart = &w;
+        layers = &attachedTo;
+    }
+    void chartWindowGone() override {
+        chart = nullptr;
+        layers = nullptr;
+    }
 
     bool window = true;
     TriangulationData data;
     std::optional<QImage> texture;
     RECT textureRect;
     MCW* chart = nullptr;
+    MCWDepthLayers* layers = nullptr;
     int surfaces = 0, textures = 0, invalidations = 0, repaints = 0;
 };
 

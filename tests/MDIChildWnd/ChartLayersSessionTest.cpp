@@ -19,9 +19,13 @@ using namespace charttest;
 
 namespace {
 
+// Leaves its ruler when it goes first, as the ruler panels do.
 class PanelDouble : public RubberRulerObserver {
 public:
-    PanelDouble() : RubberRulerObserver(nullptr) {}
+    explicit PanelDouble(ObservedRubberRuler* observed) : RubberRulerObserver(observed) {}
+    ~PanelDouble() override {
+        if (ruler) ruler->detachObserver(this);
+    }
     void newStartPoint(const GeoPos&) override {}
     void newEndPoint(const GeoPos&) override {}
     void newDistanceAndBearing(double b, double d) override {
@@ -78,7 +82,7 @@ TEST_F(ChartWatch, MapsRulerAndSelectorThroughOneWatch) {
 
     // A ruler placed with two clicks tells its panel and shows its line.
     RubberRuler ruler(window.get(), 0);
-    PanelDouble panel;
+    PanelDouble panel(&ruler);
     ruler.attachObserver(&panel);
     const QImage before = window->grab().toImage();
     move(QPoint(200, 600));

@@ -529,7 +529,10 @@ TEST_P(RouteDecorations, EachIsDrawnAsTheRouteSettingsSay) {
     const RouteDecorationCase& c = GetParam();
     sail();
     const QImage with = redrawn();
-    (routes->*c.set)(false);
+    // Called on a reference: g++ 12's alignment check reads a wrong object
+    // address for a member function pointer called on a member of the fixture.
+    RouteManager& settings = *routes;
+    (settings.*c.set)(false);
     const QImage without = redrawn();
     const QPoint last = waypoints[3];
     const GeoPos lastPosition = window->client2Geo(last);

@@ -21,9 +21,13 @@ struct Report {
     double distance = 0.0;
 };
 
+// Leaves the ruler it watches when it goes first, as the ruler panels do.
 class RecordingObserver : public RubberRulerObserver {
 public:
-    RecordingObserver() : RubberRulerObserver(nullptr) {}
+    explicit RecordingObserver(ObservedRubberRuler* observed = nullptr) : RubberRulerObserver(observed) {}
+    ~RecordingObserver() override {
+        if (ruler) ruler->detachObserver(this);
+    }
     void newStartPoint(const GeoPos& position) override { reports.push_back(Report{position, {}, 0.0, 0.0}); }
     void newEndPoint(const GeoPos& position) override { reports.back().end = position; }
     void newDistanceAndBearing(double bearing, double distance) override {
@@ -48,7 +52,7 @@ protected:
 
 TEST_F(RulerOnChart, TwoClicksPlaceItAndTheObserverHearsEveryStep) {
     RubberRuler ruler(window.get(), 0);
-    RecordingObserver observer;
+    RecordingObserver observer(&ruler);
     ruler.attachObserver(&observer);
     ASSERT_EQ(observer.reports.size(), 1u);
     EXPECT_EQ(observer.reports[0].start, GeoPos());
@@ -172,7 +176,7 @@ TEST_F(RulerOnChart, LeavingWhileDraggingCompletesAtTheLastPosition) {
 TEST_F(RulerOnChart, GreatCircleSettingTakesEffectAtTheNextPaint) {
     RubberRuler ruler(window.get(), 0);
     place(ruler, QPoint(100, 100), QPoint(900, 700));
-    RecordingObserver observer;
+    RecordingObserver observer(&ruler);
     ruler.attachObserver(&observer);
     const Report rhumb = observer.reports.back();
     ASSERT_FALSE(ruler.isGreatCircleMode());

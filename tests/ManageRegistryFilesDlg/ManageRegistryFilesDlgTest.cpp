@@ -11,6 +11,8 @@
 #include "support/TestEnv.h"
 
 #include <QLineEdit>
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -70,10 +72,11 @@ protected:
     void SetUp() override {
         getSystemPath(m_systemPathText);
         m_system = m_systemPathText;
-        // By the end of the name: a snapshot named only ".zrg" has no extension
-        // in the library's sense.
+        // By the end of the name, in any case, as the dialog lists them: a
+        // snapshot named only ".zrg" has no extension in the library's sense.
         for (const auto& entry : fs::directory_iterator(m_system)) {
-            const std::string name = entry.path().filename().string();
+            std::string name = entry.path().filename().string();
+            std::ranges::transform(name, name.begin(), [](unsigned char c) { return std::tolower(c); });
             if (name.ends_with(".zrg") || name.ends_with(".urg")) fs::remove_all(entry.path());
         }
         SettingsStore::instance().deleteKey(ProductRegistryKey);

@@ -17,7 +17,7 @@ struct Row {
 
 // A list of two narrow columns holding short, long (elided), empty, right-aligned
 // and two-line texts, one row selected, one current, one disabled and one cell in
-// colours of its own.
+// colours of its own. It takes the delegate it is given.
 struct TwoColumnList {
     explicit TwoColumnList(QAbstractItemDelegate* delegate) {
         list.setColumnCount(2);
@@ -41,6 +41,8 @@ struct TwoColumnList {
         list.topLevelItem(2)->setForeground(1, QColor(0, 0, 255));
         list.topLevelItem(1)->setSelected(true);
         list.setCurrentItem(list.topLevelItem(4), 1, QItemSelectionModel::NoUpdate);
+        // A view does not own its delegate: the list does, as the program's lists do.
+        delegate->setParent(&list);
         list.setItemDelegate(delegate);
         list.show();
         list.setFocus();

@@ -693,3 +693,47 @@ TEST(DialogLayer, AWindowWithoutAParentIsOwnedByTheMainWindowOrTheWindowItInterr
     ASSERT_TRUE(owned.create());
     EXPECT_EQ(owned.window()->parentWidget(), &other);
 }
+
+// A modal dialog closed inside a handler keeps its hidden window until the event
+// loop runs again, and until another window is activated that hidden window can
+// still be the active one. A modal dialog opened in that moment (by the next
+// event) belongs to the window the closed one interrupted, not to the hidden
+// window: it would be deleted together with it and end at once.
+TEST(DialogLayer, AModalDialogOpenedRightAfterAnotherClosedInAHandlerRunsUntilItIsEnded) {
+    QMainWindow main;
+    main.setGeometry(100, 100, 900, 700);
+    main.show();
+    QApplication::setActiveWindow(&main);
+    QCoreApplication::processEvents();
+
+    ScriptedDialogs script;
+    QPointer<QDialog> closedWindow;
+    script.push([&closedWindow](Dialog& d) {
+        closedWindow = d.window();
+        QApplication::setActiveWindow(d.window());
+        d.endDialog(IDOK);
+    });
+    QWidget* owner = nullptr;
+    bool ranUntilEnded = false;
+    script.push([&](Dialog& d) {
+        owner = d.window()->parentWidget();
+        processEventsUntilIdle();
+        ranUntilEnded = d.isModalRunning();
+        d.endDialog(IDOK);
+    });
+    SampleDialog closed;
+    QEventLoop handlerLoop;
+    QTimer::singleShot(0, &handlerLoop, [&] {
+        runGuarded([&] { EXPECT_EQ(closed.doModal(), IDOK); });
+        handlerLoop.quit();
+    });
+    handlerLoop.exec();
+    ASSERT_FALSE(closedWindow.isNull()) << "the closed dialog's window waits for the event loop";
+
+    SampleDialog next;
+    EXPECT_EQ(next.doModal(), IDOK);
+    EXPECT_TRUE(ranUntilEnded);
+    EXPECT_EQ(owner, &main);
+    EXPECT_EQ(script.pending(), 0u);
+    EXPECT_TRUE(closedWindow.isNull());
+}
