@@ -13,7 +13,11 @@ endfunction()
 # Test code itself needs no heavy optimisation; the libraries it tests keep theirs.
 function(zelvo_test_compile_options NAME)
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-    target_compile_options(${NAME} PRIVATE -O1)
+    if(ZELVO_SANITIZE AND NOT ZELVO_SANITIZE_TEST_CODE)
+      target_compile_options(${NAME} PRIVATE -O0)
+    else()
+      target_compile_options(${NAME} PRIVATE -O1)
+    endif()
   endif()
 endfunction()
 
@@ -50,10 +54,14 @@ function(zelvo_add_test NAME)
   if(NOT ARG_LABELS)
     set(ARG_LABELS ${NAME})
   endif()
-  set(properties TIMEOUT ${ARG_TIMEOUT} LABELS ${ARG_LABELS})
-  gtest_discover_tests(${NAME}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ${properties})
+  if(ZELVO_TEST_WHOLE_PROGRAMS)
+    add_test(NAME ${NAME} COMMAND ${NAME})
+    set_tests_properties(${NAME} PROPERTIES TIMEOUT 1800 LABELS "${ARG_LABELS}")
+  else()
+    gtest_discover_tests(${NAME}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS ${ARG_LABELS})
+  endif()
 endfunction()
 
 # zelvo_add_bench(NAME SOURCES ... LIBS ...)
