@@ -8,7 +8,7 @@
 // aside, as the chart has it) and the time until the chart shows the whole
 // picture of the moved view, and the memory the recorders and that picture
 // hold (counters held_MB, held_MB_per_hour for the growth, and
-// bytes_per_point, the recorders' points alone).
+// bytes_per_point, the recorders' points alone as the heap counts them).
 //
 // Two harbours: targets under way, each on its own course, whose tracks leave
 // the view as they grow; and targets on station, each sailing to and fro within
@@ -38,6 +38,7 @@
 #include "TerrainBase/TerrainBase.h"
 #include "Tracker/ArpaTargetTracker.h"
 #include "Tracker/TrackLayer.h"
+#include "Tracker/TrackPoints.h"
 #include "platform/Clock.h"
 #include "platform/ScreenMetrics.h"
 #include "support/BenchEnv.h"
@@ -46,6 +47,8 @@
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <chrono>
 #include <cmath>
@@ -104,6 +107,12 @@ private:
     double lon = kCentreLon;
     std::uint64_t serial = 0;
 };
+
+// The bytes the heap has handed out and not taken back.
+std::size_t heapInUse() {
+    const struct mallinfo2 heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd;
+}
 
 enum Harbour { UnderWay = 0, OnStation = 1, OnStationDashed = 2 };
 
@@ -180,14 +189,25 @@ public:
             paint(image, into);
         }
     }
+    // The heap's bytes a point of the recorders' points: a copy of each
+    // track's, built as its recorder builds them, measured on the heap. The
+    // copies are kept until all are built: the heap counts memory freed into
+    // its per-thread caches as in use, and a block taken from there again as
+    // nothing.
     double bytesPerPoint() const {
-        double bytes = 0.0;
+        std::vector<TrackPoints> copies(trackers.size());
         double points = 0.0;
-        for (const auto& tracker : trackers) {
-            bytes += static_cast<double>(tracker->getDrawing().getPoints().heldBytes());
-            points += static_cast<double>(tracker->getDrawing().getPointCount());
+        const std::size_t before = heapInUse();
+        for (std::size_t t = 0; t < trackers.size(); ++t) {
+            const TrackPoints& held = trackers[t]->getDrawing().getPoints();
+            copies[t].clear(trackers[t]->getDrawing().colourModeNow() != 0);
+            for (std::size_t i = 0; i < held.size(); ++i) {
+                const TrackPoint point = held[i];
+                copies[t].append(point.latitude(), point.longitude(), point.value);
+            }
+            points += static_cast<double>(held.size());
         }
-        return bytes / points;
+        return static_cast<double>(heapInUse() - before) / points;
     }
     double heldMegabytes() const {
         double bytes = static_cast<double>(layer.heldBytes());

@@ -33,7 +33,8 @@
 // (strace holds the thread that made it), as syncs are on a memory card.
 // strace slows every traced call, so answer and exit times are longer with it.
 // It prints the answer times (median, p90, p99, max, and per minute), the CPU
-// per minute (percent of one core), the time from SIGTERM to the exit, and what
+// per minute (percent of one core) and the plotter's resident memory at each
+// minute's end (VmRSS), the time from SIGTERM to the exit, and what
 // became of the tracks: track files before the close, lines in the map and
 // track files left after it.
 //
@@ -46,10 +47,14 @@
 // start for 1.5 s, each probe as soon as the one before is answered: the
 // longest answer is the longest the GUI thread was held), taken in (until a
 // probe sent once the X server had the input is answered) and settled (until
-// the threads the move started in the plotter, those of its own name in
-// /proc, are done and the GUI thread has answered a probe after them: it paints
-// the picture they drew first; taken in when the move started none, as when
-// the GUI thread draws the picture itself; never, when they run 8 s). The
+// the threads that work for the move in the plotter are done and the GUI
+// thread has answered a probe after them: it paints the picture they drew
+// first; taken in when none worked, as when the GUI thread draws the picture
+// itself; never, when they run 8 s). Those are the threads of the plotter's
+// own name in /proc but the GUI thread that the move started, until they
+// end, and the threads named "track pictures" that were there before, while
+// they run (or wait for a processor) or took processor time since the last
+// look; they are done when none has worked for two looks in a row. The
 // chart's pixels cannot tell when the picture settled: with 1,000 targets
 // every repaint of their overlapping symbols and labels changes 15-25 % of the
 // chart's pixels, and their blinking half of them. The probes between moves are made every
@@ -158,25 +163,40 @@ bool parse(int argc, char** argv, Options& options) {
            ((options.panZoomCsv.empty() && options.frames.empty()) || options.panZoomSeconds > 0.0);
 }
 
-// Clock ticks of user and system time of a process or one of its threads.
-std::optional<long long> cpuTicks(const std::string& statFile) {
+// The state (R running or waiting for a processor, S sleeping, ...) and the
+// clock ticks of user and system time of a thread.
+struct ThreadLook {
+    char state = '?';
+    long long ticks = 0;
+};
+
+std::optional<ThreadLook> lookAt(const std::string& statFile) {
     std::ifstream in(statFile);
     std::string line;
     if (!std::getline(in, line)) return std::nullopt;
     // The name in parentheses may hold blanks: the fields count from its end.
     const auto close = line.rfind(')');
-    if (close == std::string::npos) return std::nullopt;
+    if (close == std::string::npos || close + 2 >= line.size()) return std::nullopt;
     std::istringstream fields(line.substr(close + 2));
+    ThreadLook look;
     std::string field;
-    long long user = 0, system = 0;
+    long long user = 0;
     for (int i = 3; fields >> field; ++i) {
+        if (i == 3) look.state = field.front();
         if (i == 14) user = std::atoll(field.c_str());
         if (i == 15) {
-            system = std::atoll(field.c_str());
-            return user + system;
+            look.ticks = user + std::atoll(field.c_str());
+            return look;
         }
     }
     return std::nullopt;
+}
+
+// Clock ticks of user and system time of a process or one of its threads.
+std::optional<long long> cpuTicks(const std::string& statFile) {
+    const std::optional<ThreadLook> look = lookAt(statFile);
+    if (!look) return std::nullopt;
+    return look->ticks;
 }
 
 double loadAverage() {
@@ -220,11 +240,21 @@ std::size_t trackFiles(const std::filesystem::path& folder) {
     return count;
 }
 
+// The resident memory of a process (VmRSS), in MiB.
+std::optional<double> residentMiB(const std::string& statusFile) {
+    std::ifstream in(statusFile);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.starts_with("VmRSS:")) return std::atof(line.c_str() + 6) / 1024.0;
+    return std::nullopt;
+}
+
 struct CpuSample {
     double at = 0.0;
     double process = 0.0;
     double gui = 0.0;
     double load = 0.0;
+    double residentMiB = 0.0;
 };
 
 // What an strace of the plotter says about its syncs (fdatasync, fsync) and
@@ -440,7 +470,7 @@ struct ChartMove {
     double inputSeconds = 0.0;  // the drag or the wheel's turn, from its start until the X server had it
     std::vector<double> holdAnswers;  // the probes in the hold window, in order
     double takenIn = 0.0;  // seconds from the move's start until the GUI thread answered a probe sent after the input
-    int drawingThreads = 0;  // threads of the plotter's own that the move started
+    int drawingThreads = 0;  // threads of the plotter's own that worked for the move
     std::optional<double> settled;  // seconds from the move's start until the whole picture was there
     double load = 0.0;
 };
@@ -477,7 +507,8 @@ public:
         result.kind = kind;
         result.load = loadAverage();
         const zelvo::test::Screenshot before = m_frames.empty() ? zelvo::test::Screenshot() : look();
-        const std::set<int> earlier = ownThreads();
+        std::set<int> earlier = ownThreads();
+        earlier.merge(pictureThreads());
         const Clock::time_point start = Clock::now();
         result.at = runSeconds;
         std::atomic<bool> watching{true};
@@ -503,23 +534,35 @@ public:
                 std::this_thread::sleep_for(50ms);
             }
         });
-        // The threads the move starts, each while it runs: their first and
-        // last sight (seconds since the move's start).
+        // The threads that work for the move, each while it works: their
+        // first and last sight (seconds since the move's start), and the
+        // looks in a row that saw none work since one did.
         std::mutex seenLock;
         std::map<int, std::pair<double, double>> started;
         std::set<int> running;
+        int quietLooks = 0;
+        std::map<int, long long> ticksThen;
+        for (const int thread : pictureThreads())
+            if (const std::optional<ThreadLook> look = lookAt(threadStat(thread))) ticksThen[thread] = look->ticks;
         std::thread watcher([&] {
             while (watching) {
                 const double at = seconds(start);
-                const std::set<int> now = ownThreads();
+                std::set<int> working;
+                for (const int thread : ownThreads())
+                    if (!earlier.contains(thread)) working.insert(thread);
+                for (const int thread : pictureThreads()) {
+                    const std::optional<ThreadLook> look = lookAt(threadStat(thread));
+                    if (!look) continue;
+                    const auto then = ticksThen.find(thread);
+                    const bool busy = look->state == 'R' || (then != ticksThen.end() && look->ticks > then->second);
+                    ticksThen[thread] = look->ticks;
+                    if (!earlier.contains(thread) || busy) working.insert(thread);
+                }
                 {
                     const std::lock_guard lock(seenLock);
-                    running.clear();
-                    for (const int thread : now) {
-                        if (earlier.contains(thread)) continue;
-                        started.try_emplace(thread, at, at).first->second.second = at;
-                        running.insert(thread);
-                    }
+                    running = working;
+                    for (const int thread : working) started.try_emplace(thread, at, at).first->second.second = at;
+                    quietLooks = running.empty() ? quietLooks + 1 : 0;
                 }
                 std::this_thread::sleep_for(ThreadLookInterval);
             }
@@ -536,7 +579,7 @@ public:
             bool done = false;
             {
                 const std::lock_guard lock(seenLock);
-                done = !started.empty() && running.empty();
+                done = !started.empty() && quietLooks >= 2;
             }
             if (done) {
                 zelvo::test::timeFeedAnswer(ProbeLimit);
@@ -545,8 +588,8 @@ public:
             }
             std::this_thread::sleep_for(ThreadLookInterval);
         }
-        // Without threads of its own the picture was drawn by the GUI thread
-        // while it took the move in.
+        // With no thread of its own at work the picture was drawn by the GUI
+        // thread while it took the move in.
         if (!result.settled && started.empty()) result.settled = result.takenIn;
         const zelvo::test::Screenshot settledPicture =
             m_frames.empty() ? zelvo::test::Screenshot() : look();
@@ -564,22 +607,30 @@ public:
 private:
     // The plotter's threads that carry its own name (those the toolkit starts
     // are named after their job).
-    std::set<int> ownThreads() const {
-        const std::string folder = "/proc/" + std::to_string(m_plotter) + "/task";
-        const auto nameOf = [&](const std::string& thread) {
-            std::ifstream in(folder + "/" + thread + "/comm");
-            std::string name;
-            std::getline(in, name);
-            return name;
-        };
-        const std::string own = nameOf(std::to_string(m_plotter));
+    std::set<int> ownThreads() const { return threadsNamed(nameOf(std::to_string(m_plotter))); }
+    // Those that draw the pictures of the tracks, and those they start.
+    std::set<int> pictureThreads() const { return threadsNamed("track pictures"); }
+
+    std::string nameOf(const std::string& thread) const {
+        std::ifstream in("/proc/" + std::to_string(m_plotter) + "/task/" + thread + "/comm");
+        std::string name;
+        std::getline(in, name);
+        return name;
+    }
+    // The plotter's threads of that name but its GUI thread.
+    std::set<int> threadsNamed(const std::string& name) const {
         std::set<int> threads;
         std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        for (const auto& entry :
+             std::filesystem::directory_iterator("/proc/" + std::to_string(m_plotter) + "/task", error)) {
             const std::string thread = entry.path().filename().string();
-            if (thread != std::to_string(m_plotter) && nameOf(thread) == own) threads.insert(std::atoi(thread.c_str()));
+            if (thread != std::to_string(m_plotter) && nameOf(thread) == name) threads.insert(std::atoi(thread.c_str()));
         }
         return threads;
+    }
+
+    std::string threadStat(int thread) const {
+        return "/proc/" + std::to_string(m_plotter) + "/task/" + std::to_string(thread) + "/stat";
     }
 
     static double seconds(Clock::time_point since) {
@@ -645,8 +696,8 @@ private:
 
 void printMoves(const std::vector<ChartMove>& moves, const std::vector<std::pair<double, double>>& others) {
     std::printf("\nchart moves: %zu (hold: the longest answer of the probes from the move's start for %.1f s; "
-                "taken in: until a probe sent after the input was answered; settled: until the threads the move "
-                "started were done and the GUI thread answered after them, or taken in when it started none)\n",
+                "taken in: until a probe sent after the input was answered; settled: until the threads that worked "
+                "for the move were done and the GUI thread answered after them, or taken in when none worked)\n",
                 moves.size(), HoldSeconds);
     std::printf("kind       moves  hold: median   p90     max  | taken in: median   max | settled: median   p90"
                 "     max  unsettled | threads | load\n");
@@ -771,6 +822,7 @@ int main(int argc, char** argv) {
         std::cout << "\n" << std::flush;
 
         const std::string processStat = "/proc/" + std::to_string(*plotterPid) + "/stat";
+        const std::string processStatus = "/proc/" + std::to_string(*plotterPid) + "/status";
         const std::string guiStat =
             "/proc/" + std::to_string(*plotterPid) + "/task/" + std::to_string(*plotterPid) + "/stat";
         const double ticks = static_cast<double>(::sysconf(_SC_CLK_TCK));
@@ -808,7 +860,8 @@ int main(int argc, char** argv) {
                 if (process && gui && lastProcess && lastGui) {
                     const double span = at - lastCpuAt;
                     cpu.push_back({at, 100.0 * (*process - *lastProcess) / ticks / span,
-                                   100.0 * (*gui - *lastGui) / ticks / span, loadAverage()});
+                                   100.0 * (*gui - *lastGui) / ticks / span, loadAverage(),
+                                   residentMiB(processStatus).value_or(0.0)});
                 }
                 lastProcess = process;
                 lastGui = gui;
@@ -837,18 +890,20 @@ int main(int argc, char** argv) {
                     static_cast<long long>(ProbeLimit.count()));
         std::printf("answer seconds: median %.3f  p90 %.3f  p99 %.3f  max %.3f\n", percentile(times, 0.5),
                     percentile(times, 0.9), percentile(times, 0.99), percentile(times, 1.0));
-        std::printf("\nminute  answers  median   p90     max     cpu%%   gui%%   load\n");
+        std::printf("\nminute  answers  median   p90     max     cpu%%   gui%%   load  rss MiB\n");
         for (int minute = 0; minute < static_cast<int>(std::ceil(options.minutes)); ++minute) {
             std::vector<double> in;
             for (const auto& [at, answer] : answers)
                 if (at >= minute * 60.0 && at < (minute + 1) * 60.0) in.push_back(answer);
-            double process = 0.0, gui = 0.0, load = 0.0;
+            double process = 0.0, gui = 0.0, load = 0.0, resident = 0.0;
             int samples = 0;
             for (const CpuSample& s : cpu)
                 if (s.at > minute * 60.0 && s.at <= (minute + 1) * 60.0) {
                     process += s.process;
                     gui += s.gui;
                     load += s.load;
+                    // At the minute's end.
+                    resident = s.residentMiB;
                     ++samples;
                 }
             if (samples > 0) {
@@ -856,8 +911,8 @@ int main(int argc, char** argv) {
                 gui /= samples;
                 load /= samples;
             }
-            std::printf("%6d  %7zu  %.3f  %.3f  %.3f  %6.1f  %5.1f  %5.2f\n", minute + 1, in.size(), percentile(in, 0.5),
-                        percentile(in, 0.9), percentile(in, 1.0), process, gui, load);
+            std::printf("%6d  %7zu  %.3f  %.3f  %.3f  %6.1f  %5.1f  %5.2f  %7.1f\n", minute + 1, in.size(),
+                        percentile(in, 0.5), percentile(in, 0.9), percentile(in, 1.0), process, gui, load, resident);
         }
         if (mover) printMoves(moves, answers);
         if (!options.panZoomCsv.empty()) writeMoves(options.panZoomCsv, moves);

@@ -4,17 +4,22 @@
 #include "FastPlot/FastLine.h"
 #include "FastPlot/PlotView.h"
 #include "FastPlot/UserPlotSettings.h"
+#include "Tracker/TrackPictures.h"
 #include "Tracker/TrackPoints.h"
 #include "Tracker/Tracker.h"
+#include "Utility/ParallelTasks.h"
 
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPolygonF>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -25,7 +30,6 @@ namespace {
 // taking a run of the tracks into a picture of its own; the pictures are laid
 // over each other in the tracks' order.
 constexpr std::size_t kPointsForOneThread = 200000;
-constexpr unsigned kMostThreads = 6;
 
 // The stops of the colour scale tracks are drawn in: by speed (mode 1) or by
 // depth (mode 2); none for plain tracks.
@@ -116,41 +120,29 @@ public:
     };
 
     // With views (copies of the view, one for each thread that may draw),
-    // the picture is drawn from them; without, from the live view, on this
-    // thread only.
+    // the picture is drawn from them; without, from the live view, on the
+    // thread that runs it only. whenReady is called when it is done, unless
+    // it was cancelled.
     Job(Key pictureKey, std::vector<Entry> pictureEntries, std::vector<Source> trackSources,
-        std::vector<std::unique_ptr<PlotView>> partViews, const PlotView* liveView, std::function<void()> ready)
+        std::vector<std::unique_ptr<PlotView>> partViews, const PlotView* liveView, TrackPictures& pictureMaker,
+        std::function<void()> ready)
         : key(std::move(pictureKey)), entries(std::move(pictureEntries)), sources(std::move(trackSources)),
-          views(std::move(partViews)), live(liveView), whenReady(std::move(ready)) {
+          views(std::move(partViews)), live(liveView), pictures(pictureMaker), whenReady(std::move(ready)) {
         grades[1] = trackGrade(1);
         grades[2] = trackGrade(2);
-    }
-    ~Job() {
-        cancelled = true;
-        if (thread.joinable()) thread.join();
     }
     Job(const Job&) = delete;
     Job& operator=(const Job&) = delete;
 
-    void start() {
-        thread = std::thread([this] {
-            run();
-            {
-                const std::lock_guard<std::mutex> lock(mutex);
-                finished = true;
-            }
-            if (!cancelled && whenReady) whenReady();
-        });
+    void run() {
+        draw();
+        finished = true;
+        if (!cancelled && whenReady) whenReady();
     }
-    void runHere() { run(); finished = true; }
     void cancel() { cancelled = true; }
-    bool isFinished() {
-        const std::lock_guard<std::mutex> lock(mutex);
-        return finished;
-    }
+    bool isFinished() const { return finished; }
     // The picture, once finished.
     std::unique_ptr<Picture> takePicture() {
-        if (thread.joinable()) thread.join();
         auto picture = std::make_unique<Picture>();
         picture->key = key;
         picture->entries = std::move(entries);
@@ -165,7 +157,7 @@ public:
     std::size_t segments = 0;
 
 private:
-    void run() {
+    void draw() {
         progress.assign(sources.size(), Progress{});
         std::size_t total = 0;
         for (const Source& source : sources) total += source.points.size();
@@ -196,9 +188,7 @@ private:
 
     void draw(std::size_t part, std::size_t from, std::size_t to, QImage& into, std::size_t& count) {
         const PlotView& view = views.empty() ? *live : *views[part];
-        into = QImage(key.deviceSize, QImage::Format_ARGB32_Premultiplied);
-        into.setDevicePixelRatio(key.pixelRatio);
-        into.fill(Qt::transparent);
+        into = pictures.make(key.deviceSize, key.pixelRatio);
         // The colour scales of this thread's own.
         std::array<ColorGradient, 3> colours = grades;
         QPainter painter(&into);
@@ -219,24 +209,88 @@ private:
         }
     }
 
-private:
     std::vector<Source> sources;
     std::vector<std::unique_ptr<PlotView>> views;
     const PlotView* live;
+    TrackPictures& pictures;
     std::function<void()> whenReady;
     // The colour scales as they were when the job was made, by colour mode.
     std::array<ColorGradient, 3> grades;
     std::vector<Progress> progress;
     QImage image;
     std::atomic<bool> cancelled{false};
+    std::atomic<bool> finished{false};
+};
+
+// The thread that draws whole pictures aside, one at a time: a picture asked
+// for while another is being drawn waits until that one has ended (abandoned,
+// it ends at its next look at its flag), and of those waiting only the last
+// asked for is drawn. So the pictures of one job at most are being drawn.
+class TrackLayer::Drawer {
+public:
+    Drawer() : thread([this] { work(); }) {}
+    ~Drawer() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+            next.reset();
+        }
+        wake.notify_one();
+        thread.join();
+    }
+    Drawer(const Drawer&) = delete;
+    Drawer& operator=(const Drawer&) = delete;
+
+    void draw(std::shared_ptr<Job> job) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            next = std::move(job);
+        }
+        wake.notify_one();
+    }
+
+private:
+    void work() {
+        // Named for those who watch the program's threads; the threads it
+        // starts for the parts of a picture take the name.
+        pthread_setname_np(pthread_self(), "track pictures");
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stopping || next; });
+            if (stopping) return;
+            std::shared_ptr<Job> job = std::move(next);
+            lock.unlock();
+            job->run();
+            // An abandoned job's pictures go here, not on the GUI thread.
+            job.reset();
+            lock.lock();
+        }
+    }
+
     std::mutex mutex;
-    bool finished = false;
+    std::condition_variable wake;
+    std::shared_ptr<Job> next;
+    bool stopping = false;
     std::thread thread;
 };
 
-TrackLayer::TrackLayer() = default;
+TrackLayer::TrackLayer() : pictures(std::make_unique<TrackPictures>(mostPictures())) {}
 
-TrackLayer::~TrackLayer() = default;
+TrackLayer::~TrackLayer() {
+    // The picture being drawn ends at its next look at its flag, and the
+    // drawer with it, before the rest goes.
+    if (job) job->cancel();
+    drawer.reset();
+}
+
+std::size_t TrackLayer::drawingThreads() {
+    // One processor is left to the GUI thread.
+    return static_cast<std::size_t>(std::clamp(availableProcessors(), 2, kMostThreads + 1) - 1);
+}
+
+std::size_t TrackLayer::picturesHeld() const { return pictures->held(); }
+
+std::size_t TrackLayer::mostPicturesHeld() const { return pictures->mostHeld(); }
 
 void TrackLayer::drawAside(std::function<void()> ready) {
     aside = true;
@@ -249,17 +303,15 @@ void TrackLayer::invalidate() {
 }
 
 std::size_t TrackLayer::heldBytes() const {
-    std::size_t bytes = sizeof(*this);
-    if (picture)
-        bytes += static_cast<std::size_t>(picture->image.sizeInBytes()) +
-                 picture->entries.capacity() * sizeof(Entry) + picture->progress.capacity() * sizeof(Progress);
+    std::size_t bytes = sizeof(*this) + pictures->mappedBytes();
+    if (picture) bytes += picture->entries.capacity() * sizeof(Entry) + picture->progress.capacity() * sizeof(Progress);
     return bytes;
 }
 
 void TrackLayer::retireJob() {
     if (!job) return;
     job->cancel();
-    retired.push_back(std::move(job));
+    job.reset();
 }
 
 void TrackLayer::paint(QPainter& painter, const PlotView& view, const std::vector<Tracker*>& trackers) {
@@ -275,9 +327,6 @@ void TrackLayer::paint(QPainter& painter, const PlotView& view, const std::vecto
                   colourMode,
                   trackGradeStops(colourMode),
                   UserPlotSettings::getShownPlotTypes()};
-
-    // Abandoned pictures end at their next look at the flag.
-    std::erase_if(retired, [](const std::unique_ptr<Job>& old) { return old->isFinished(); });
 
     std::vector<Track> inPicture;
     std::vector<Track> live;
@@ -366,22 +415,22 @@ void TrackLayer::startJob(const Key& key, std::vector<Entry> entries, const std:
     }
     // A copy of the view for each thread that draws.
     std::vector<std::unique_ptr<PlotView>> views;
-    // One core is left to the GUI thread.
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, kMostThreads + 1) - 1;
-    const std::size_t parts = std::min<std::size_t>(total / kPointsForOneThread + 1, threads);
+    const std::size_t parts = std::min(total / kPointsForOneThread + 1, drawingThreads());
     for (std::size_t part = 0; part < parts; ++part) {
         std::unique_ptr<PlotView> copy = view.frozenCopy();
         if (!copy) break;
         views.push_back(std::move(copy));
     }
-    const bool canDrawAside = views.size() == parts;
-    if (!canDrawAside) views.clear();
-    job = std::make_unique<Job>(key, std::move(entries), std::move(sources), std::move(views), &view,
-                                aside ? whenReady : std::function<void()>());
-    if (aside && canDrawAside)
-        job->start();
-    else
-        job->runHere();
+    const bool drawnAside = aside && views.size() == parts;
+    if (views.size() != parts) views.clear();
+    job = std::make_shared<Job>(key, std::move(entries), std::move(sources), std::move(views), &view, *pictures,
+                                drawnAside ? whenReady : std::function<void()>());
+    if (!drawnAside) {
+        job->run();
+        return;
+    }
+    if (!drawer) drawer = std::make_unique<Drawer>();
+    drawer->draw(job);
 }
 
 void TrackLayer::drawAdded(const Key& key, const std::vector<Track>& tracks, const PlotView& view) {

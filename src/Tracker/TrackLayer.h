@@ -15,11 +15,17 @@
 // or shown, or when a track's points are replaced (its stored line was
 // edited, or read again). A track added is drawn into it as it is.
 //
-// Drawn aside (drawAside), a whole picture is drawn on threads of its own
-// from a copy of the view and of the tracks' point lists: meanwhile the
-// paints show the last picture moved and scaled to the new view, and the
-// picture replaces it at the first paint once it is done. A picture started
-// for a view that has changed again is abandoned.
+// Drawn aside (drawAside), a whole picture is drawn off the GUI thread from
+// a copy of the view and of the tracks' point lists: meanwhile the paints
+// show the last picture moved and scaled to the new view, and the picture
+// replaces it at the first paint once it is done. A picture started for a
+// view that has changed again is abandoned, and the next is started once it
+// has ended: one whole picture at a time is drawn, by one thread for every
+// processor the program may run on but one (left to the GUI thread),
+// kMostThreads at most, each into a window-sized picture of its own. So the
+// layer holds at most mostPictures() window-sized pictures, the one shown and
+// one for each drawing thread, and their memory, kept for the next pictures
+// (TrackPictures), levels off at that many.
 #include "Tracker/TrackStroke.h"
 
 #include <QImage>
@@ -40,6 +46,7 @@
 class PlotView;
 class QPainter;
 class TrackDrawing;
+class TrackPictures;
 class Tracker;
 
 class TrackLayer {
@@ -62,14 +69,26 @@ public:
     bool showedCurrentPicture() const { return showedCurrent; }
     // Segments drawn into pictures so far.
     std::size_t getSegmentsDrawn() const { return segmentsDrawn; }
-    // The memory the picture and its record of the tracks take.
+    // The memory the pictures (the one shown, those being drawn and those kept
+    // for the next) and the record of the tracks take.
     std::size_t heldBytes() const;
+
+    static constexpr int kMostThreads = 6;
+    // The threads a whole picture is drawn by, and the most window-sized
+    // pictures the layer holds at once.
+    static std::size_t drawingThreads();
+    static std::size_t mostPictures() { return drawingThreads() + 1; }
+    // The window-sized pictures the layer holds now (the one shown and those
+    // being drawn), and the most it held at once.
+    std::size_t picturesHeld() const;
+    std::size_t mostPicturesHeld() const;
 
     struct Key;
     struct Entry;
     struct Progress;
     struct Picture;
     class Job;
+    class Drawer;
 
 private:
     struct Track {
@@ -83,12 +102,14 @@ private:
     void drawAdded(const Key& key, const std::vector<Track>& tracks, const PlotView& view);
     void showMoved(QPainter& painter, const PlotView& view, const std::vector<Track>& tracks) const;
 
+    std::unique_ptr<TrackPictures> pictures;
     std::unique_ptr<Picture> picture;
-    std::unique_ptr<Job> job;
-    std::vector<std::unique_ptr<Job>> retired;
+    std::shared_ptr<Job> job;
     std::function<void()> whenReady;
     bool aside = false;
     bool showedCurrent = false;
     std::uint64_t lastPictureId = 0;
     std::size_t segmentsDrawn = 0;
+    // Made with the first picture drawn aside.
+    std::unique_ptr<Drawer> drawer;
 };

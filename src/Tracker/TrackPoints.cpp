@@ -11,39 +11,41 @@ std::int32_t TrackPoint::unitsOf(double degrees) {
 }
 
 void TrackPoints::clear(bool carryValues) {
-    positions.clear();
-    positions.shrink_to_fit();
-    values.clear();
-    values.shrink_to_fit();
+    blocks.clear();
+    blocks.shrink_to_fit();
     withValues = carryValues;
     count = 0;
 }
 
 void TrackPoints::append(double latitude, double longitude, float value) {
     const Place at = placeOf(count);
-    if (at.block == positions.size()) {
-        positions.push_back(std::make_shared_for_overwrite<Position[]>(capacityOf(at.block)));
-        if (withValues) values.push_back(std::make_shared_for_overwrite<qfloat16[]>(capacityOf(at.block)));
+    if (at.block == blocks.size())
+        blocks.push_back(std::make_shared_for_overwrite<Word[]>(wordsOf(capacityOf(at.block), withValues)));
+    Word* words = blocks[at.block].get();
+    const Position position{TrackPoint::unitsOf(latitude), TrackPoint::unitsOf(longitude)};
+    std::memcpy(words + at.offset, &position, sizeof position);
+    if (withValues) {
+        const qfloat16 half(value);
+        std::memcpy(reinterpret_cast<std::byte*>(words + capacityOf(at.block)) + at.offset * sizeof half, &half,
+                    sizeof half);
     }
-    positions[at.block][at.offset] = Position{TrackPoint::unitsOf(latitude), TrackPoint::unitsOf(longitude)};
-    if (withValues) values[at.block][at.offset] = qfloat16(value);
     ++count;
 }
 
 TrackPoints::View TrackPoints::view() const {
     View copy;
-    copy.positions.assign(positions.begin(), positions.end());
-    copy.values.assign(values.begin(), values.end());
+    copy.blocks.assign(blocks.begin(), blocks.end());
+    copy.withValues = withValues;
     copy.count = count;
     return copy;
 }
 
 std::size_t TrackPoints::heldBytes() const {
-    // A block's count of owners and its size take about two words beside it.
-    constexpr std::size_t kBlockHead = 2 * sizeof(void*);
-    std::size_t bytes = positions.capacity() * sizeof(positions.front()) + values.capacity() * sizeof(values.front()) +
-                        (positions.size() + values.size()) * kBlockHead;
-    for (std::size_t block = 0; block < positions.size(); ++block) bytes += capacityOf(block) * sizeof(Position);
-    for (std::size_t block = 0; block < values.size(); ++block) bytes += capacityOf(block) * sizeof(qfloat16);
+    // A block's owners' count, its size and the heap's head of it, as glibc's
+    // heap measures them.
+    constexpr std::size_t kBlockHead = 48;
+    std::size_t bytes = blocks.capacity() * sizeof(blocks.front());
+    for (std::size_t block = 0; block < blocks.size(); ++block)
+        bytes += wordsOf(capacityOf(block), withValues) * sizeof(Word) + kBlockHead;
     return bytes;
 }

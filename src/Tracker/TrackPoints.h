@@ -10,12 +10,16 @@
 // that never move once made, so adding one costs the same however long the
 // track is, and a copy of the list (View) taken on the GUI thread stays valid
 // and unchanged on a drawing thread while points are added or the list is
-// emptied.
+// emptied. A block is one allocation, its values after its positions: each
+// allocation costs the heap about 48 bytes beside what it holds (its owners'
+// count and the heap's own head), three quarters of a byte a point in a block
+// of 64.
 #include <QtCore/qfloat16.h>
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -41,18 +45,23 @@ public:
         std::int32_t lat;
         std::int32_t lon;
     };
+    // A block's storage: a position in each of its first words, then the
+    // values of a coloured track, four to a word. They are copied in and out
+    // byte for byte: a word holds a position or four values, not a number.
+    using Word = std::uint64_t;
+    static_assert(sizeof(Position) == sizeof(Word) && sizeof(qfloat16) * 4 == sizeof(Word));
 
     // The points there were when it was taken.
     class View {
     public:
         View() = default;
         std::size_t size() const { return count; }
-        TrackPoint operator[](std::size_t i) const { return pointAt(positions, values, i); }
+        TrackPoint operator[](std::size_t i) const { return pointAt(blocks, withValues, i); }
 
     private:
         friend class TrackPoints;
-        std::vector<std::shared_ptr<const Position[]>> positions;
-        std::vector<std::shared_ptr<const qfloat16[]>> values;
+        std::vector<std::shared_ptr<const Word[]>> blocks;
+        bool withValues = false;
         std::size_t count = 0;
     };
 
@@ -62,10 +71,11 @@ public:
     void append(double latitude, double longitude, float value);
     std::size_t size() const { return count; }
     bool empty() const { return count == 0; }
-    TrackPoint operator[](std::size_t i) const { return pointAt(positions, values, i); }
+    TrackPoint operator[](std::size_t i) const { return pointAt(blocks, withValues, i); }
     TrackPoint back() const { return (*this)[count - 1]; }
     View view() const;
-    // The memory the points take, their blocks whole.
+    // The memory the points take, their blocks whole with the heap's own
+    // share of each.
     std::size_t heldBytes() const;
 
 private:
@@ -80,16 +90,28 @@ private:
         return Place{2 + (i - 48) / kLargestBlock, (i - 48) % kLargestBlock};
     }
 
-    template <class Positions, class Values>
-    static TrackPoint pointAt(const Positions& positions, const Values& values, std::size_t i) {
-        const Place at = placeOf(i);
-        const auto& position = positions[at.block][at.offset];
-        return TrackPoint{position.lat, position.lon,
-                          values.empty() ? 0.0f : static_cast<float>(values[at.block][at.offset])};
+    // The words of a block of that many points.
+    static std::size_t wordsOf(std::size_t capacity, bool coloured) {
+        return coloured ? capacity + capacity / 4 : capacity;
     }
 
-    std::vector<std::shared_ptr<Position[]>> positions;
-    std::vector<std::shared_ptr<qfloat16[]>> values;
+    template <class Blocks>
+    static TrackPoint pointAt(const Blocks& of, bool coloured, std::size_t i) {
+        const Place at = placeOf(i);
+        const auto* words = of[at.block].get();
+        Position position;
+        std::memcpy(&position, words + at.offset, sizeof position);
+        float value = 0.0f;
+        if (coloured) {
+            qfloat16 half;
+            std::memcpy(&half, reinterpret_cast<const std::byte*>(words + capacityOf(at.block)) + at.offset * sizeof half,
+                        sizeof half);
+            value = static_cast<float>(half);
+        }
+        return TrackPoint{position.lat, position.lon, value};
+    }
+
+    std::vector<std::shared_ptr<Word[]>> blocks;
     bool withValues = false;
     std::size_t count = 0;
 };

@@ -1,6 +1,6 @@
 // A recorder paints its track as the stored line with the latest position
 // appended is painted, within a pixel, whatever the view does; it keeps 12
-// bytes a point, and a paint of the chart's picture works through only the
+// bytes a point on the heap, and a paint of the chart's picture works through only the
 // points recorded since the last.
 #include "AISReceiver/Arpa.h"
 #include "AISReceiver/ArpaTarget.h"
@@ -9,6 +9,7 @@
 #include "FastPlot/FastLine.h"
 #include "FastPlot/PlotView.h"
 #include "FastPlot/UserPlotSettings.h"
+#include "HeapCounts.h"
 #include "Tracker/ArpaTargetTracker.h"
 #include "Tracker/TrackLayer.h"
 #include "Tracker/TrackPoints.h"
@@ -29,6 +30,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace trackertest;
 using zelvo::platform::ScopedClockOverride;
@@ -211,36 +213,37 @@ TEST_F(RecordedTrackTest, ALineChangedInTheStoreIsPaintedAsStoredOnceReadAgain) 
     expectPaintedAsStored(tracker, view, "after the change");
 }
 
-// A track in speed or depth colours keeps its points, values and all, in at
-// most 12 bytes a point, whatever its blocks take beside them. The speed or
-// depth a point is shaded by reads back as recorded to within its eleventh
-// significant bit, finer than a colour scale's shades: the colours drawn are
-// those of the values recorded. A value that is no number stays one, and so
-// does an infinity; negative depths keep their sign.
-TEST_F(RecordedTrackTest, ATrackInColoursHoldsAtMostTwelveBytesAPointWithItsValuesInTheirColours) {
-    for (const int colourMode : {1, 2}) {
-        SCOPED_TRACE(colourMode == 1 ? "speed colours" : "depth colours");
-        ScopedClockOverride clock(100000);
-        UserPlotSettings::setTrackColorMode(colourMode);
-        VesselTracker tracker(OwnShipTrackerRegistryKey, map, vessel.get());
-        tracker.setLineSettings(everyPosition);
-        MovableView view(7.9, 56.1, 1000.0);
-        QImage image = blank();
-        QPainter painter(&image);
-        for (int fix = 1; fix <= 5000; ++fix) {
-            clock.advance(1000);
-            vessel->notifySpeedMadeGood(3.0 + fix % 9);
-            vessel->notifyDepth(20.0 + fix % 40);
-            vessel->notifyPosition(GeoPos(56.0 + 0.01 * std::sin(fix / 50.0), 8.0 + fix * 0.0001));
-            if (fix % 1000 == 0) {
-                ASSERT_TRUE(tracker.paintTrack(painter, view));
-            }
+// A track keeps its points, in speed or depth colours values and all, in at
+// most 12 bytes a point as the heap counts them, whatever its blocks and their
+// owners' counts take beside them, at every length from a few hours of a busy
+// target to days; and what it says it holds is what the heap gave it.
+TEST(TrackPointsHeap, ATrackTakesAtMostTwelveBytesAPointFromTheHeap) {
+    if (!heapCounts()) GTEST_SKIP() << "malloc is not glibc's: its heap counts nothing";
+    // Every track built is kept to the end: the heap counts memory freed into
+    // its per-thread caches as in use, and would count a block taken from
+    // there again as nothing.
+    const std::size_t counts[] = {32000, 48000, 64000, 97000, 128000};
+    std::vector<TrackPoints> tracks(2 * std::size(counts));
+    auto track = tracks.begin();
+    for (const bool coloured : {false, true})
+        for (const std::size_t count : counts) {
+            SCOPED_TRACE(std::to_string(count) + (coloured ? " points in colours" : " plain points"));
+            TrackPoints& points = *track++;
+            const std::size_t before = heapInUse();
+            points.clear(coloured);
+            for (std::size_t i = 0; i < count; ++i)
+                points.append(56.0 + 0.01 * std::sin(i / 50.0), 8.0 + i * 0.0001, 3.0f + static_cast<float>(i % 9));
+            const std::size_t heap = heapInUse() - before;
+            EXPECT_LE(heap, 12 * count) << static_cast<double>(heap) / count << " bytes a point";
+            EXPECT_NEAR(static_cast<double>(points.heldBytes()), static_cast<double>(heap), heap / 50.0);
         }
-        const TrackPoints& points = tracker.getDrawing().getPoints();
-        ASSERT_GE(points.size(), 5000u);
-        EXPECT_LE(points.heldBytes(), 12 * points.size()) << points.size() << " points";
-    }
+}
 
+// The speed or depth a point is shaded by reads back as recorded to within
+// its eleventh significant bit, finer than a colour scale's shades: the
+// colours drawn are those of the values recorded. A value that is no number
+// stays one, and so does an infinity; negative depths keep their sign.
+TEST_F(RecordedTrackTest, ATrackInColoursKeepsItsValuesInTheirColours) {
     ASSERT_TRUE(setTrackSpeedColorGrade(ColorGradeParams{0.0f, 15.0f, 2.0f, 1}));
     const float kNaN = std::numeric_limits<float>::quiet_NaN();
     const float kInfinity = std::numeric_limits<float>::infinity();
