@@ -12,7 +12,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZELVO_BUILD_DIR:-$root/build}"
 "$root/scripts/deps.sh"
-"$root/scripts/build.sh"
+# Each test program runs as one process: starting one for each case took most
+# of the run.
+"$root/scripts/build.sh" -DZELVO_TEST_WHOLE_PROGRAMS=ON
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
 status=0
