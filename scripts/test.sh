@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test, then every
-# test but the whole program's once more under the address and
-# undefined-behaviour checks (scripts/sanitize.sh). The tests of the whole
+# Installs what is missing, builds everything and runs every test, each test
+# program as one process but the whole program's cases, each in its own; then
+# every test but the whole program's once more under the address and
+# undefined-behaviour checks (scripts/sanitize.sh). To run cases one by one,
+# configure the build with -DZELVO_TEST_WHOLE_PROGRAMS=OFF. The tests of the whole
 # program run twice: once in the machine's locale and once more under a
 # decimal-comma locale, where the program must still read and write its
 # numbers with '.' (the owned windows on desktops other than openbox in the
