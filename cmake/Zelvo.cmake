@@ -13,7 +13,11 @@ endfunction()
 # Test code itself needs no heavy optimisation; the libraries it tests keep theirs.
 function(zelvo_test_compile_options NAME)
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-    target_compile_options(${NAME} PRIVATE -O1)
+    if(ZELVO_SANITIZE AND NOT ZELVO_SANITIZE_TEST_CODE)
+      target_compile_options(${NAME} PRIVATE -O0)
+    else()
+      target_compile_options(${NAME} PRIVATE -O1)
+    endif()
   endif()
 endfunction()
 
@@ -29,7 +33,9 @@ endfunction()
 # zelvo_add_test(NAME SOURCES ... LIBS ... [GUI] [TIMEOUT seconds] [LABELS ...])
 # A GoogleTest program run by CTest, one CTest entry per test case, each in its own
 # process with a temporary settings store, program folder and home (tests/support),
-# labelled LABELS, or with the program's name.
+# labelled LABELS, or with the program's name. With ZELVO_TEST_WHOLE_PROGRAMS the
+# program is one entry, its cases in one process, unless it is labelled program:
+# the cases of the whole program each start their own X server and plotter.
 function(zelvo_add_test NAME)
   cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT ARG_TIMEOUT)
@@ -50,10 +56,14 @@ function(zelvo_add_test NAME)
   if(NOT ARG_LABELS)
     set(ARG_LABELS ${NAME})
   endif()
-  set(properties TIMEOUT ${ARG_TIMEOUT} LABELS ${ARG_LABELS})
-  gtest_discover_tests(${NAME}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ${properties})
+  if(ZELVO_TEST_WHOLE_PROGRAMS AND NOT "program" IN_LIST ARG_LABELS)
+    add_test(NAME ${NAME} COMMAND ${NAME})
+    set_tests_properties(${NAME} PROPERTIES TIMEOUT 1800 LABELS "${ARG_LABELS}")
+  else()
+    gtest_discover_tests(${NAME}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS ${ARG_LABELS})
+  endif()
 endfunction()
 
 # zelvo_add_bench(NAME SOURCES ... LIBS ...)
