@@ -5,7 +5,8 @@
 // painting a map of 10,000 points and 100 lines into a 1920 x 1080 chart picture;
 // an expanding-square search route of 100 loops (400 legs) with every decoration
 // drawn afresh, as when the chart window changes size (the route's pictures
-// and, to compare, the route drawn straight into the chart picture);
+// and, to compare, the route drawn straight into the chart picture; square to
+// the screen and turned 30 degrees);
 // the tracks of 1,000 targets: a round of points appended, and their end at the
 // close one by one and together.
 //
@@ -315,8 +316,9 @@ private:
     std::uint64_t serial;
 };
 
-// Legs of s, s, 2s, 2s, ... from the datum, the first north, each turning right.
-FastLine expandingSquare(int loops, double spacingNm) {
+// Legs of s, s, 2s, 2s, ... from the datum, the first on the course given,
+// each turning right.
+FastLine expandingSquare(int loops, double spacingNm, double firstCourse) {
     FastLine route;
     route.setId(7);
     route.setLineType(LINE_TYPE_ROUTE);
@@ -324,7 +326,7 @@ FastLine expandingSquare(int loops, double spacingNm) {
     GeoPos at(55.5, 11.25);
     route.appendPoint(at);
     for (int leg = 0; leg < 4 * loops; ++leg) {
-        at = at.rhumbDestination(90.0 * (leg % 4), spacingNm * (leg / 2 + 1));
+        at = at.rhumbDestination(firstCourse + 90.0 * (leg % 4), spacingNm * (leg / 2 + 1));
         route.appendPoint(at);
     }
     return route;
@@ -358,10 +360,12 @@ private:
 
 // Each iteration the window takes the other of two heights (maximised and not),
 // so the whole route and its decorations are drawn afresh; with pictures
-// (range 1) as the chart window keeps them, else straight into the chart picture.
+// (first argument 1) as the chart window keeps them, else straight into the
+// chart picture; the pattern's first leg north or on the course of the second
+// argument (its legs then slant across the rows of pixels).
 void BM_SearchRouteAtNewWindowSize(benchmark::State& state) {
     setUpEnvironment();
-    const FastLine route = expandingSquare(100, 0.1);
+    const FastLine route = expandingSquare(100, 0.1, static_cast<double>(state.range(1)));
     const SailedRoute source;
     setRouteDrawingSource(&source);
     const bool kept = state.range(0) != 0;
@@ -381,7 +385,11 @@ void BM_SearchRouteAtNewWindowSize(benchmark::State& state) {
     }
     setRouteDrawingSource(nullptr);
 }
-BENCHMARK(BM_SearchRouteAtNewWindowSize)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchRouteAtNewWindowSize)
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 30})
+    ->Unit(benchmark::kMillisecond);
 
 // ---- tracks of a harbour full of targets --------------------------------------------
 
