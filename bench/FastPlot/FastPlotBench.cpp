@@ -3,6 +3,10 @@
 // sync batch and in batches of 4,096, reading them back, adding 1,000 lines of 1,000 points, reading
 // 300, 1,000 and 3,000 such lines back by id beside a plain read of the file, and
 // painting a map of 10,000 points and 100 lines into a 1920 x 1080 chart picture;
+// an expanding-square search route of 100 loops (400 legs) with every decoration
+// drawn afresh, as when the chart window changes size (the route's pictures
+// and, to compare, the route drawn straight into the chart picture; square to
+// the screen and turned 30 degrees);
 // the tracks of 1,000 targets: a round of points appended, and their end at the
 // close one by one and together.
 //
@@ -11,6 +15,8 @@
 #include "FastPlot/FastPlotDB.h"
 #include "FastPlot/FastPlotFile.h"
 #include "FastPlot/PlotView.h"
+#include "FastPlot/RouteDrawing.h"
+#include "FastPlot/RoutePicture.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "Registry/SettingsPaths.h"
 #include "platform/Clock.h"
@@ -28,6 +34,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -286,6 +293,103 @@ void BM_PaintMap(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * (pointCount + lineCount));
 }
 BENCHMARK(BM_PaintMap)->Args({10000, 100})->Unit(benchmark::kMillisecond);
+
+// ---- a long route ---------------------------------------------------------------------
+
+// The chart window at 1:200,000 round 55.5 N, 11.25 E (35 pixels to the mile),
+// the datum at its centre; its height and serial as the window's size makes them.
+class WindowView : public PlotView {
+public:
+    WindowView(int height, std::uint64_t serial) : height(height), serial(serial) {}
+    QPoint geo2Client(const GeoPos& p) const override {
+        return QPoint(static_cast<int>(std::lround(960.0 + (p.getLon() - kLon) * kPerDegree * kCosine)),
+                      static_cast<int>(std::lround(height / 2.0 - (p.getLat() - kLat) * kPerDegree)));
+    }
+    QRect getClientRect() const override { return QRect(0, 0, 1920, height); }
+    bool intersectsView(const GeoPosRect&) const override { return true; }
+    std::uint64_t getViewSerial() const override { return serial; }
+
+private:
+    static constexpr double kLat = 55.5, kLon = 11.25, kPerDegree = 35.0 * 60.0;
+    const double kCosine = std::cos(kLat * std::numbers::pi / 180.0);
+    int height;
+    std::uint64_t serial;
+};
+
+// Legs of s, s, 2s, 2s, ... from the datum, the first on the course given,
+// each turning right.
+FastLine expandingSquare(int loops, double spacingNm, double firstCourse) {
+    FastLine route;
+    route.setId(7);
+    route.setLineType(LINE_TYPE_ROUTE);
+    route.setLineAttributes(UserLineAttributes(0, UserLineAttributes::Medium, ColorRGBA(0, 0, 255)));
+    GeoPos at(55.5, 11.25);
+    route.appendPoint(at);
+    for (int leg = 0; leg < 4 * loops; ++leg) {
+        at = at.rhumbDestination(firstCourse + 90.0 * (leg % 4), spacingNm * (leg / 2 + 1));
+        route.appendPoint(at);
+    }
+    return route;
+}
+
+class SailedRoute : public RouteDrawingSource {
+public:
+    SailedRoute() {
+        state.activeRoute = 7;
+        state.prevWp = 0;
+        state.nextWp = 1;
+        settings.alarmDistPen =
+            UserLineAttributes(UserLineAttributes::Dot, UserLineAttributes::Medium, ColorRGBA(70, 70, 255, 255)).createPen();
+        settings.nextWpLinePen =
+            UserLineAttributes(UserLineAttributes::Solid, UserLineAttributes::Thin, ColorRGBA(255, 0, 0, 127)).createPen();
+        settings.portXteLimitPen =
+            UserLineAttributes(UserLineAttributes::Dash, UserLineAttributes::Medium, ColorRGBA(240, 0, 0, 255)).createPen();
+        settings.stbXteLimitPen =
+            UserLineAttributes(UserLineAttributes::Dash, UserLineAttributes::Medium, ColorRGBA(96, 196, 0, 255)).createPen();
+        settings.labelFont = QFont(QStringLiteral("Arial"));
+        settings.labelFont.setPixelSize(16);
+        settings.labelBrush = QBrush(QColor(255, 0, 0));
+    }
+    RouteDrawingState getNavigationState() const override { return state; }
+    RouteDrawingSettings getDrawingSettings() const override { return settings; }
+
+private:
+    RouteDrawingState state;
+    RouteDrawingSettings settings;
+};
+
+// Each iteration the window takes the other of two heights (maximised and not),
+// so the whole route and its decorations are drawn afresh; with pictures
+// (first argument 1) as the chart window keeps them, else straight into the
+// chart picture; the pattern's first leg north or on the course of the second
+// argument (its legs then slant across the rows of pixels).
+void BM_SearchRouteAtNewWindowSize(benchmark::State& state) {
+    setUpEnvironment();
+    const FastLine route = expandingSquare(100, 0.1, static_cast<double>(state.range(1)));
+    const SailedRoute source;
+    setRouteDrawingSource(&source);
+    const bool kept = state.range(0) != 0;
+    RoutePictures pictures;
+    // The chart pictures of both sizes, made before: the route's drawing is measured.
+    QImage images[2] = {QImage(1920, 1042, QImage::Format_ARGB32_Premultiplied),
+                        QImage(1920, 1061, QImage::Format_ARGB32_Premultiplied)};
+    for (QImage& image : images) image.fill(Qt::white);
+    std::uint64_t serial = 0;
+    for (auto _ : state) {
+        ++serial;
+        QImage& image = images[serial % 2];
+        const WindowView view(image.height(), serial);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        route.paint(painter, view, false, false, kept ? &pictures : nullptr);
+    }
+    setRouteDrawingSource(nullptr);
+}
+BENCHMARK(BM_SearchRouteAtNewWindowSize)
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 30})
+    ->Unit(benchmark::kMillisecond);
 
 // ---- tracks of a harbour full of targets --------------------------------------------
 

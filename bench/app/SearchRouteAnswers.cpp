@@ -24,6 +24,8 @@
 //   build/bench/SearchRouteAnswers [--loops 100] [--spacing-nm 0.1] [--scale 200000]
 //                                  [--zelvoc PATH] [--screenshot FILE] [--pause SECONDS]
 //
+// --screenshot keeps the screen with the dialog open in FILE, and once the main
+// window is out of maximised beside it, "-unmaximised" added to its name.
 // --zelvoc runs another build of the plotter, to compare two. --pause waits
 // that long after the start (it prints the plotter's process id), so that a
 // profiler can attach to it ("perf record -g -p PID").
@@ -278,6 +280,15 @@ bool isMaximised(const zelvo::test::XDisplay& display, const zelvo::test::XWindo
     return std::find(states.begin(), states.end(), "_NET_WM_STATE_MAXIMIZED_HORZ") != states.end();
 }
 
+// Where the screen is kept once the main window is out of maximised: beside
+// the first screenshot, "-unmaximised" added to its name.
+std::string unmaximisedScreenshot(const std::string& first) {
+    const std::string::size_type dot = first.rfind('.');
+    const std::string::size_type slash = first.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return first + "-unmaximised";
+    return first.substr(0, dot) + "-unmaximised" + first.substr(dot);
+}
+
 // Waits until every probe that ran up to now has answered, then a quiet second.
 void settle(const Probe& probe) {
     const std::size_t before = probe.count();
@@ -360,6 +371,7 @@ int main(int argc, char** argv) {
              const std::optional<zelvo::test::XWindow> now = mainWindow(display);
              return now && !isMaximised(display, *now);
          });
+    if (!options.screenshot.empty()) display.screenshot().savePng(unmaximisedScreenshot(options.screenshot));
     plotter.signal(SIGTERM);
     plotter.waitForExit(60s);
     return 0;

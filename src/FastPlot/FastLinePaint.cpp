@@ -3,6 +3,7 @@
 
 #include "ColorGrades/ColorGradesManager.h"
 #include "FastPlot/ClientPoints.h"
+#include "FastPlot/EllipseStamps.h"
 #include "GuiUtility/APIUtility.h"
 #include "FastPlot/PlotView.h"
 #include "FastPlot/RoutePicture.h"
@@ -439,20 +440,19 @@ void FastLine::drawRouteDecorations(QPainter& painter, const PlotView& view, con
         const QFontMetricsF metrics(font);
         const int alpha = UserPlotSettings::getPlotAlpha();
         painter.setFont(font);
+        QColor background = kLineInfoBackground;
+        background.setAlpha(boxAlpha());
+        QColor frame = kLineWindowFrame;
+        frame.setAlpha(boxAlpha());
+        EllipseStamps boxes(painter, QPen(frame, 1), background);
         auto label = [&](const GeoPos& position, const QString& text) {
             const QPoint p = view.geo2Client(position);
             if (!clientRect.contains(p)) return;
             const double width = metrics.horizontalAdvance(text);
             const QRectF box(p.x() - width / 2.0, p.y() - UserPlotSettings::getTextSize() / 2, width, metrics.height());
-            QColor background = kLineInfoBackground;
-            background.setAlpha(boxAlpha());
-            QColor frame = kLineWindowFrame;
-            frame.setAlpha(boxAlpha());
-            painter.setPen(QPen(frame, 1));
-            painter.setBrush(background);
             const QRectF grown = box.adjusted(-2, -2, 2, 2);
             // The ellipse that passes through the corners of the grown box.
-            painter.drawEllipse(grown.center(), grown.width() / std::sqrt(2.0), grown.height() / std::sqrt(2.0));
+            boxes.draw(grown.center(), grown.width() / std::sqrt(2.0), grown.height() / std::sqrt(2.0));
             painter.setPen(QColor(255, 0, 0, alpha));
             painter.drawText(QPointF(box.left(), box.top() + metrics.ascent()), text);
         };

@@ -31,7 +31,7 @@ bool RoutePictureKey::operator==(const RoutePictureKey& other) const {
 void RoutePicture::paint(QPainter& painter, RoutePictureKey key,
                                     const std::function<void(QPainter&)>& draw) {
     if (!valid || !(key == drawnFor)) {
-        picture = QImage(key.targetSize, QImage::Format_ARGB32_Premultiplied);
+        memory.reshape(picture, key.targetSize, QImage::Format_ARGB32_Premultiplied);
         picture.fill(Qt::transparent);
         {
             QPainter onPicture(&picture);

@@ -7,6 +7,7 @@
 // changes.
 #include "FastPlot/RouteDrawing.h"
 #include "Vector2D/GeoPos.h"
+#include "platform/ImageMemory.h"
 
 #include <QFont>
 #include <QImage>
@@ -55,6 +56,9 @@ public:
 private:
     bool valid = false;
     RoutePictureKey drawnFor;
+    // Drawn afresh on the memory of the picture before: a chart window that
+    // changes size redraws its route at once.
+    zelvo::platform::ImageMemory memory;
     QImage picture;
     int redraws = 0;
 };

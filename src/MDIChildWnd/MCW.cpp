@@ -175,11 +175,12 @@ void MCW::resizeBitmaps(int width, int height) {
     // A window of no size (minimised) keeps no images; it draws nothing and
     // its single step has nothing to do.
     const bool empty = width <= 0 || height <= 0;
-    libraryBitmap = empty ? QImage() : QImage(width, height, QImage::Format_ARGB32_Premultiplied);
-    clientBitmap = empty ? QImage() : QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    const QSize size = empty ? QSize() : QSize(width, height);
+    libraryMemory.reshape(libraryBitmap, size, QImage::Format_ARGB32_Premultiplied);
+    clientMemory.reshape(clientBitmap, size, QImage::Format_ARGB32_Premultiplied);
     if (presLib) presLib->setClientRect(RECT{0, 0, std::max(width, 0), std::max(height, 0)});
     if (depthViews != nullptr) depthViews->updateOGLDialog(*this);
-    chartBitmap = empty ? QImage() : QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    chartMemory.reshape(chartBitmap, size, QImage::Format_ARGB32_Premultiplied);
     if (!empty) chartBitmap.fill(Qt::white);
     markDirtyAndInvalidate();
 }

@@ -25,6 +25,7 @@
 #include "PresLib/PresLibRecords.h"
 #include "Utility/ZelvoTimer.h"
 #include "Vessel/VesselObserver.h"
+#include "platform/ImageMemory.h"
 
 #include <QImage>
 #include <QPointer>
@@ -311,6 +312,10 @@ private:
     QImage libraryBitmap;
     QImage chartBitmap;
     QImage clientBitmap;
+    // The images' memory, kept across sizes: a resize draws all three at once.
+    zelvo::platform::ImageMemory libraryMemory;
+    zelvo::platform::ImageMemory chartMemory;
+    zelvo::platform::ImageMemory clientMemory;
     bool chartDirty = true;
     bool textureStale3D = false;
     ZelvoTimer textureStopwatch3D;

@@ -6,6 +6,8 @@
 #include <QCloseEvent>
 #include <QPainter>
 
+#include <vector>
+
 using namespace charttest;
 
 namespace {
@@ -132,6 +134,33 @@ TEST_F(ChartPaint, MinimisedWindowKeepsNoImages) {
     EXPECT_TRUE(window->getChartBitmap().isNull());
     EXPECT_FALSE(window->singleStep());
     frame();
+}
+
+// A window that changes size within the screen draws on the memory its images
+// had: memory new to the process costs a fault for each page written, and a
+// resize draws all three images at once while the navigator waits. What it
+// shows is the chart at the new size all the same.
+TEST_F(ChartPaint, AResizeWithinTheScreenDrawsOnTheImagesMemory) {
+    frame();
+    const auto pixels = [&] {
+        return std::vector<const uchar*>{window->getLibraryBitmap().constBits(), window->getChartBitmap().constBits(),
+                                         window->getClientBitmap().constBits()};
+    };
+    const std::vector<const uchar*> before = pixels();
+    for (const QSize size : {QSize(1200, 900), QSize(640, 480), QSize(1000, 800)}) {
+        SCOPED_TRACE(size.width());
+        const QSize old = window->size();
+        window->resize(size);
+        QResizeEvent event(size, old);
+        QApplication::sendEvent(window.get(), &event);
+        EXPECT_EQ(pixels(), before);
+        const QImage shown = frame();
+        ASSERT_EQ(shown.size(), size);
+        EXPECT_EQ(shown.pixelColor(size.width() / 2, size.height() / 2), QColor(200, 220, 240));
+        EXPECT_EQ(shown.pixelColor(size.width() - 2, size.height() - 2), QColor(200, 220, 240));
+        EXPECT_EQ(shown.pixelColor(size.width() - 1, size.height() / 2), QColor(Qt::black));
+        EXPECT_EQ(shown.pixelColor(size.width() / 2, size.height() - 1), QColor(Qt::black));
+    }
 }
 
 TEST_F(ChartPaint, CloseLeavesTheWindowOpen) {
