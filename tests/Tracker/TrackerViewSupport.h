@@ -103,6 +103,12 @@ inline double trackColourShade() {
 
 // A track layer that draws its whole pictures aside and tells when one is done.
 class AsideTrackLayer {
+    // Before the layer: its drawing thread tells of a picture done through
+    // them until the layer has gone.
+    std::mutex mutex;
+    std::condition_variable ready;
+    int picturesReady = 0;
+
 public:
     AsideTrackLayer() {
         layer.drawAside([this] {
@@ -137,11 +143,6 @@ public:
     }
 
     TrackLayer layer;
-
-private:
-    std::mutex mutex;
-    std::condition_variable ready;
-    int picturesReady = 0;
 };
 
 } // namespace trackertest
