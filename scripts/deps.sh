@@ -33,10 +33,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
-# A second desktop's window manager for the program tests: GNOME's mutter, on a
-# session bus of its own. Without the packages it recommends, which would
-# bring a whole desktop.
-wm_packages=(mutter dbus-daemon)
+# The window managers of the other desktops the program tests run on: GNOME's
+# mutter, metacity, XFCE's xfwm4 and KDE's kwin, each on a session
+# bus of its own. Without the packages they recommend, which would bring
+# whole desktops and their fonts: the tests' text sizes would then depend on
+# which manager was installed first.
+wm_packages=(mutter metacity xfwm4 kwin-x11 dbus-daemon)
 wm_missing=()
 for p in "${wm_packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
