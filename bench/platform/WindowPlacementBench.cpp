@@ -27,7 +27,8 @@ const QRect Chart(0, 40, 1600, 900);
 
 KeepClear searchRoute(int legs, double spacing, double turn = 0.0) {
     const QPointF datum = QRectF(Chart).center() + QPointF(0.3, 0.7);
-    KeepClear keep = {{datum, datum, 64.0, true}, {datum, datum + QPointF(0.0, -192.0), 64.0, true}};
+    KeepClear keep = {{datum, datum, 64.0, ClearBand::OwnShip},
+                      {datum, datum + QPointF(0.0, -192.0), 64.0, ClearBand::OwnShip}};
     const QPointF ahead(std::sin(turn), -std::cos(turn)), right(std::cos(turn), std::sin(turn));
     const QPointF directions[] = {ahead, right, -ahead, -right};
     QPointF at = datum;
@@ -73,7 +74,7 @@ void BM_ClearPlaceParallelTrack(benchmark::State& state) {
     const QPointF along(std::cos(turn), std::sin(turn)), across(-std::sin(turn), std::cos(turn));
     constexpr double Length = 800.0, Spacing = 4.0;
     QPointF at = QRectF(Chart).center() - along * (Length / 2.0) - across * (Spacing * loops) + QPointF(0.3, 0.7);
-    KeepClear keep = {{at, at, 64.0, true}, {at, at + along * 192.0, 64.0, true}};
+    KeepClear keep = {{at, at, 64.0, ClearBand::OwnShip}, {at, at + along * 192.0, 64.0, ClearBand::OwnShip}};
     for (int loop = 0; loop < loops; ++loop)
         for (const QPointF step : {along * Length, across * Spacing, -along * Length, across * Spacing}) {
             keep.push_back({at, at + step, 48.0});
