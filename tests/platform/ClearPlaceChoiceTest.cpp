@@ -120,6 +120,15 @@ double inSight(const QRect& place, const Chart& chart) {
 std::vector<Scenario> scenarios() {
     std::vector<Scenario> all;
     const QRect small(0, 40, 640, 400);
+    // Clear of the ship, the next legs and the windows, the legs under it
+    // beginning as far ahead as they can.
+    const auto inSightOverTheFarthestLegs = [](const Chart& chart, const QRect& place) {
+        EXPECT_LE(inSight(place, chart), NoArea);
+        int farthest = 0;
+        for (const QRect& other : reference::candidates(chart.size, chart.area, chart.others))
+            if (inSight(other, chart) <= NoArea) farthest = std::max(farthest, nearestLegUnder(other, chart.keep));
+        EXPECT_EQ(nearestLegUnder(place, chart.keep), farthest);
+    };
     const auto coversNothing = [](const Chart& chart, const QRect& place) {
         EXPECT_LE(reference::coveredArea(place, chart.keep) + reference::coveredWindows(place, chart.others), NoArea);
     };
@@ -168,15 +177,24 @@ std::vector<Scenario> scenarios() {
         const QPointF datum = QRectF(chart.area).center() + QPointF(0.3, 0.7);
         addShip(chart, datum, {0, -350});
         addSailedRoute(chart, expandingSquare(datum, 400, 35.0, 0.0));
-        all.push_back({chart, [](const Chart& c, const QRect& place) {
-                           EXPECT_LE(inSight(place, c), NoArea);
-                           // The legs under it begin as far ahead as they can.
-                           int farthest = 0;
-                           for (const QRect& other : reference::candidates(c.size, c.area, c.others))
-                               if (inSight(other, c) <= NoArea)
-                                   farthest = std::max(farthest, nearestLegUnder(other, c.keep));
-                           EXPECT_EQ(nearestLegUnder(place, c.keep), farthest);
-                       }});
+        all.push_back({chart, inSightOverTheFarthestLegs});
+    }
+    for (const int leg : {12, 16, 24}) {
+        // Under way on the pattern, its inner loops sailed: the water they
+        // leave free beside the ship is too small for the window.
+        Chart chart{"the 100-loop expanding square at 1:20,000, the ship on leg " + std::to_string(leg + 1),
+                    {330, 230},
+                    QRect(0, 65, 1920, 1006),
+                    {},
+                    {QRect(1, 846, 755, 225), QRect(1105, 65, 815, 270)}};
+        const QPointF datum = QRectF(chart.area).center() + QPointF(0.3, 0.7);
+        const std::vector<QPointF> square = expandingSquare(datum, 400, 35.0, 0.0);
+        const QPointF ship = (square[leg] + square[leg + 1]) / 2.0, course = square[leg + 1] - square[leg];
+        addShip(chart, ship, course * (350.0 / std::hypot(course.x(), course.y())));
+        std::vector<QPointF> stillToSail{ship};
+        stillToSail.insert(stillToSail.end(), square.begin() + leg + 1, square.end());
+        addSailedRoute(chart, stillToSail);
+        all.push_back({chart, inSightOverTheFarthestLegs});
     }
     {
         // No place is clear of both legs; those across the gap cover as much

@@ -51,6 +51,13 @@ std::vector<QPointF> partInside(const ClearBand& band, const QRectF& rect) {
 }
 
 double areaInside(const ClearBand& band, const QRectF& rect) {
+    // (A band whose ends and width keep it off the rectangle has none inside.)
+    const double reach = band.halfWidth * std::numbers::sqrt2;
+    if (std::min(band.from.x(), band.to.x()) - reach >= rect.right() ||
+        std::max(band.from.x(), band.to.x()) + reach <= rect.left() ||
+        std::min(band.from.y(), band.to.y()) - reach >= rect.bottom() ||
+        std::max(band.from.y(), band.to.y()) + reach <= rect.top())
+        return 0.0;
     const std::vector<QPointF> shape = partInside(band, rect);
     double twice = 0.0;
     for (std::size_t i = 0; i < shape.size(); ++i) {
