@@ -389,24 +389,31 @@ QRect PlaceSearch::clearPlace(const QSize& size, const QRect& area, const KeepCl
                 onShipPosition += at.x() >= inArea.left() && at.x() < inArea.left() + width &&
                                   at.y() >= inArea.top() && at.y() < inArea.top() + height;
             if (best && onShipPosition > best->onShipPosition) continue;
+            // A place that reaches into no cell of the route is clear of it, one
+            // with a cell wholly inside it is not; another is as its legs say.
+            const std::int64_t routeCells =
+                countedOver(route.table, grid, down.first, down.end, across.first, across.end);
+            const bool onRoute = routeCells > 0 && countedOver(route.table, grid, down.firstInside, down.endInside,
+                                                               across.firstInside, across.endInside) > 0;
+            // (Where the best covers none of what is kept in sight, the route
+            // settles most places at once.)
+            if (best && onShipPosition == best->onShipPosition && best->inSight == 0.0 && onRoute &&
+                (!best->onRoute || routeCells > best->routeCells))
+                continue;
             const QRect place(xs[k], y, width, height);
             double inSight = 0.0;
             for (const QRect& other : others) inSight += static_cast<double>(overlapArea(place, other));
             // (Given up as soon as it covers more than the best.)
             const bool ranksWithTheBest = best && onShipPosition == best->onShipPosition;
             bool covers = ranksWithTheBest && inSight > best->inSight;
-            for (std::size_t i = 0; i < watched.size() && !covers; ++i) {
+            // (A place that reaches into none of their cells covers none of them.)
+            const bool nearAny =
+                nearMarked && countedOver(near.table, grid, down.first, down.end, across.first, across.end) > 0;
+            for (std::size_t i = 0; nearAny && i < watched.size() && !covers; ++i) {
                 inSight += areaInside(watched[i], inArea);
                 covers = ranksWithTheBest && inSight > best->inSight;
             }
             if (covers) continue;
-            // A place that reaches into no cell of the route is clear of it, one
-            // with a cell wholly inside it is not; another is as its legs say.
-            const std::int64_t routeCells =
-                countedOver(route.table, grid, down.first, down.end, across.first, across.end);
-            bool onRoute = routeCells > 0 &&
-                           countedOver(route.table, grid, down.firstInside, down.endInside, across.firstInside,
-                                       across.endInside) > 0;
             const bool unsure = routeCells > 0 && !onRoute;
             const double dx = static_cast<double>(2LL * xs[k] + width - centreX);
             const double dy = static_cast<double>(2LL * y + height - centreY);
