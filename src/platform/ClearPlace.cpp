@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -309,13 +308,12 @@ bool PlaceSearch::apart(const Turned& band, const QRectF& rect) {
 double PlaceSearch::areaInside(const Turned& band, const QRectF& rect) {
     if (apart(band, rect)) return 0.0;
     // Each cut adds a corner at most.
-    QPointF a[8], b[8];
-    int count = 4;
-    std::copy(std::begin(band.corners), std::end(band.corners), a);
-    count = cutAt(a, count, 0, rect.left(), true, b);
-    count = cutAt(b, count, 0, rect.left() + rect.width(), false, a);
-    count = cutAt(a, count, 1, rect.top(), true, b);
-    count = cutAt(b, count, 1, rect.top() + rect.height(), false, a);
+    std::array<QPointF, 8> a, b;
+    std::copy(band.corners.begin(), band.corners.end(), a.begin());
+    int count = cutAt(a.data(), 4, 0, rect.left(), true, b.data());
+    count = cutAt(b.data(), count, 0, rect.left() + rect.width(), false, a.data());
+    count = cutAt(a.data(), count, 1, rect.top(), true, b.data());
+    count = cutAt(b.data(), count, 1, rect.top() + rect.height(), false, a.data());
     double twice = 0.0;
     for (int i = 0; i < count; ++i) {
         const QPointF& p = a[i];

@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QRect>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -87,7 +88,7 @@ private:
         QPointF along;
         double halfLength, halfWidth;
         // Its corners in order round it, and the least and most x and y of them.
-        QPointF corners[4];
+        std::array<QPointF, 4> corners;
         double left, top, right, bottom;
     };
     static Turned turned(const ClearBand& band, const QPointF& origin);
