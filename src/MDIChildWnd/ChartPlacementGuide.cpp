@@ -48,8 +48,15 @@ std::optional<QLineF> wayAhead(const Vessel& vessel, const PresLib& library, con
 // The route still to sail: from the ship (when there is one) to the next
 // waypoint and on to the last one in the sailing direction; all of the route in
 // that direction while no next waypoint is chosen; nothing once the route has
-// ended or when there is none.
-std::vector<GeoPos> routeStillToSail(const Vessel* vessel) {
+// ended or when there is none. With how many of its first legs are the ones
+// the navigator reads next: the leg the ship sails and the next one (only the
+// next one when the ship is not known; none before a next waypoint is chosen).
+struct StillToSail {
+    std::vector<GeoPos> positions;
+    int nextLegs = 0;
+};
+
+StillToSail routeStillToSail(const Vessel* vessel) {
     RouteManager* routes = RouteManager::getInstance();
     const RouteNavigationState state = routes->getNavigationState();
     if (state.activeRoute == -1 || state.routeEnded) return {};
@@ -59,14 +66,18 @@ std::vector<GeoPos> routeStillToSail(const Vessel* vessel) {
     const int count = line->getNumberOfPoints();
     const int step = state.sailBackwards ? -1 : 1;
     int index = state.nextWp;
-    std::vector<GeoPos> positions;
+    StillToSail route;
     if (index >= 0 && index < count) {
-        if (vessel) positions.push_back(vessel->getPosition());
+        route.nextLegs = 1;
+        if (vessel) {
+            route.positions.push_back(vessel->getPosition());
+            route.nextLegs = 2;
+        }
     } else {
         index = state.sailBackwards ? count - 1 : 0;
     }
-    for (; index >= 0 && index < count; index += step) positions.push_back(line->getPointPos(index));
-    return positions;
+    for (; index >= 0 && index < count; index += step) route.positions.push_back(line->getPointPos(index));
+    return route;
 }
 
 } // namespace
@@ -96,16 +107,24 @@ KeepClear ChartPlacementGuide::keepClear() const {
     const bool shipShown = vessel && chart.rect().contains(library->geo2Client(vessel->getPosition()));
     if (shipShown) {
         const QPointF at = QPointF(library->geo2Client(vessel->getPosition())) + offset;
-        bands.push_back({at, at, static_cast<double>(OwnShipReach), true});
+        bands.push_back({at, at, static_cast<double>(OwnShipReach), ClearBand::OwnShip});
         if (const std::optional<QLineF> ahead = wayAhead(*vessel, *library, offset))
-            bands.push_back({ahead->p1(), ahead->p2(), static_cast<double>(OwnShipReach), true});
+            bands.push_back({ahead->p1(), ahead->p2(), static_cast<double>(OwnShipReach), ClearBand::OwnShip});
     }
 
+    const StillToSail still = routeStillToSail(vessel);
     std::vector<QPointF> route;
-    for (const GeoPos& position : routeStillToSail(vessel))
+    for (const GeoPos& position : still.positions)
         route.push_back(QPointF(library->geo2Client(position)) + offset);
-    if (route.size() == 1) bands.push_back({route[0], route[0], static_cast<double>(RouteReach)});
+    // Leg by leg in the order they are sailed: the next ones, then the rest
+    // counted from the first beyond them.
+    const auto legBand = [&still](const QPointF& from, const QPointF& to, int leg) {
+        const bool next = leg < still.nextLegs;
+        return ClearBand{from, to, static_cast<double>(RouteReach), next ? ClearBand::NextLegs : ClearBand::Route,
+                         next ? 0 : leg - still.nextLegs};
+    };
+    if (route.size() == 1) bands.push_back(legBand(route[0], route[0], 0));
     for (std::size_t i = 1; i < route.size(); ++i)
-        bands.push_back({route[i - 1], route[i], static_cast<double>(RouteReach)});
+        bands.push_back(legBand(route[i - 1], route[i], static_cast<int>(i - 1)));
     return bands;
 }

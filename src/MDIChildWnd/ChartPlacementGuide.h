@@ -28,10 +28,11 @@ public:
 
     std::optional<QRect> chartArea() const override;
     // In screen pixels: the own ship's square and the band ahead of it along its
-    // course while the ship lies on the chart (the own ship's bands); the legs of the active route from
-    // the ship to its next waypoint and on to the route's end in the sailing
-    // direction (the whole route in that direction while no next waypoint is
-    // chosen; nothing once it has ended).
+    // course while the ship lies on the chart (the own ship's bands); the legs of
+    // the active route from the ship to its next waypoint and on to the route's
+    // end in the sailing direction (the whole route in that direction while no
+    // next waypoint is chosen; nothing once it has ended): the leg the ship sails
+    // and the next one as the next legs, the others counted on from them.
     zelvo::platform::KeepClear keepClear() const override;
 
 private:

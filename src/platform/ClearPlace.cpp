@@ -56,9 +56,10 @@ struct Rows {
     std::size_t stride() const { return static_cast<std::size_t>(columns) + 1; }
 };
 
-// Marks in each row of cells the cells the band (its corners in cells) reaches
-// into: from the least to the most x it has in the row, which its edges give.
-void addBand(const Corners& corners, const Rows& grid, std::vector<std::int32_t>& spans,
+// Adds the weight to each cell the band (its corners in cells) reaches into, in
+// the spans of its row: from the least to the most x it has in the row, which
+// its edges give.
+void addBand(const Corners& corners, const Rows& grid, std::int64_t weight, std::vector<std::int64_t>& spans,
              std::vector<double>& leastX, std::vector<double>& mostX) {
     const auto [low, high] = std::minmax({corners[0].y(), corners[1].y(), corners[2].y(), corners[3].y()});
     const int first = cellsBefore(low, grid.rows), end = cellsUpTo(high, grid.rows);
@@ -86,9 +87,9 @@ void addBand(const Corners& corners, const Rows& grid, std::vector<std::int32_t>
     for (int row = first; row < end; ++row) {
         const int from = cellsBefore(leastX[row], grid.columns), to = cellsUpTo(mostX[row], grid.columns);
         if (from >= to) continue;
-        std::int32_t* const spansOfRow = spans.data() + static_cast<std::size_t>(row) * grid.stride();
-        ++spansOfRow[from];
-        --spansOfRow[to];
+        std::int64_t* const spansOfRow = spans.data() + static_cast<std::size_t>(row) * grid.stride();
+        spansOfRow[from] += weight;
+        spansOfRow[to] -= weight;
     }
 }
 
@@ -163,15 +164,15 @@ long long overlapArea(const QRect& a, const QRect& b) {
     return width > 0 && height > 0 ? width * height : 0;
 }
 
-// Counts up the cells the spans mark from the grid's top left to each corner
-// of the cells, and marks those cells 0 in the distances. Whether it marked
-// any.
-bool countUp(const std::vector<std::int32_t>& spans, const Rows& grid, std::vector<std::int64_t>& table,
+// Counts up the weighed cells the spans mark from the grid's top left to each
+// corner of the cells, and marks those cells 0 in the distances. Whether it
+// marked any.
+bool countUp(const std::vector<std::int64_t>& spans, const Rows& grid, std::vector<std::int64_t>& table,
              std::vector<std::int64_t>& distance) {
     table.assign(static_cast<std::size_t>(grid.rows + 1) * grid.stride(), 0);
     bool marked = false;
     for (int row = 0; row < grid.rows; ++row) {
-        const std::int32_t* const spansOfRow = spans.data() + static_cast<std::size_t>(row) * grid.stride();
+        const std::int64_t* const spansOfRow = spans.data() + static_cast<std::size_t>(row) * grid.stride();
         const std::int64_t* const above = table.data() + static_cast<std::size_t>(row) * grid.stride();
         std::int64_t* const below = table.data() + static_cast<std::size_t>(row + 1) * grid.stride();
         std::int64_t* const distances = distance.data() + static_cast<std::size_t>(row) * grid.columns;
@@ -189,47 +190,138 @@ bool countUp(const std::vector<std::int32_t>& spans, const Rows& grid, std::vect
     return marked;
 }
 
-// Where a place lies on the grid along one side: the first cell it covers,
-// the one past its last, and the cell of its centre.
+// Where a place lies on the grid along one side: the first cell it reaches
+// into, the one past its last, and the cell of its centre; and the first and
+// the one past the last of the cells wholly inside it.
 struct Span {
     int first, end, centre;
+    int firstInside, endInside;
 };
 
 Span spanOf(long long offset, int length) {
-    return {static_cast<int>(offset / Cell), static_cast<int>((offset + length + Cell - 1) / Cell),
-            static_cast<int>((2 * offset + length) / (2 * Cell))};
+    const long long end = offset + length;
+    return {static_cast<int>(offset / Cell), static_cast<int>((end + Cell - 1) / Cell),
+            static_cast<int>((2 * offset + length) / (2 * Cell)), static_cast<int>((offset + Cell - 1) / Cell),
+            static_cast<int>(end / Cell)};
 }
 
-// The cells counted in the table over the place.
-std::int64_t countedOver(const std::vector<std::int64_t>& table, const Rows& grid, const Span& down,
-                         const Span& across) {
+// The cells counted in the table over the rows and columns.
+std::int64_t countedOver(const std::vector<std::int64_t>& table, const Rows& grid, int firstRow, int endRow,
+                         int firstColumn, int endColumn) {
+    if (firstRow >= endRow || firstColumn >= endColumn) return 0;
     const auto at = [&](int row, int column) {
         return table[static_cast<std::size_t>(row) * grid.stride() + static_cast<std::size_t>(column)];
     };
-    return at(down.end, across.end) - at(down.first, across.end) - at(down.end, across.first) +
-           at(down.first, across.first);
+    return at(endRow, endColumn) - at(firstRow, endColumn) - at(endRow, firstColumn) + at(firstRow, firstColumn);
 }
 
-// How good a place is, in the rule's order: the cells of the own ship's bands
-// it covers, of the other bands, the pixels of the other windows, the squared
-// distance in cells from its centre's cell to the nearest band's, and the
-// squared distance in half pixels of its centre from the area's.
+// What a cell of a leg weighs: the legs farther ahead less, so that a window
+// goes over them before the nearer ones.
+constexpr std::int64_t FullWeight = std::int64_t{1} << 24;
+
+std::int64_t weightOf(const ClearBand& band) {
+    if (band.kind != ClearBand::Route) return 1;
+    return std::max<std::int64_t>(1, FullWeight / (std::max(0, band.legsBeyond) + std::int64_t{1}));
+}
+
+// How good a place is, in the rule's order: the own ship's positions it
+// covers; the pixels of the own ship's and the next legs' bands and of the
+// other windows; whether it covers any of the route, and the weighed cells of
+// the route it reaches into; the squared distance in cells from its centre's
+// cell to the nearest band's; and the squared distance in half pixels of its
+// centre from the area's.
 struct Score {
-    std::int64_t onShip, onRoute;
-    long long onWindows;
+    int onShipPosition;
+    double inSight;
+    bool onRoute;
+    std::int64_t routeCells;
     std::int64_t clearance;
     double fromCentre;
 };
 
 bool isBetter(const Score& a, const Score& b) {
-    if (a.onShip != b.onShip) return a.onShip < b.onShip;
-    if (a.onRoute != b.onRoute) return a.onRoute < b.onRoute;
-    if (a.onWindows != b.onWindows) return a.onWindows < b.onWindows;
+    if (a.onShipPosition != b.onShipPosition) return a.onShipPosition < b.onShipPosition;
+    if (a.inSight != b.inSight) return a.inSight < b.inSight;
+    if (a.onRoute != b.onRoute) return !a.onRoute;
+    if (a.routeCells != b.routeCells) return a.routeCells < b.routeCells;
     if (a.clearance != b.clearance) return a.clearance > b.clearance;
     return a.fromCentre > b.fromCentre;
 }
 
+// A band's corners cut by the line where the coordinate (x: 0, y: 1) has the
+// value, keeping the side of larger values when `above`.
+int cutAt(const QPointF* shape, int count, int coordinate, double value, bool above, QPointF* kept) {
+    const auto at = [coordinate](const QPointF& p) { return coordinate == 0 ? p.x() : p.y(); };
+    const auto inside = [&](const QPointF& p) { return above ? at(p) >= value : at(p) <= value; };
+    int keptCount = 0;
+    for (int i = 0; i < count; ++i) {
+        const QPointF& a = shape[i];
+        const QPointF& b = shape[(i + 1) % count];
+        if (inside(a)) kept[keptCount++] = a;
+        if (inside(a) != inside(b)) kept[keptCount++] = a + (b - a) * ((value - at(a)) / (at(b) - at(a)));
+    }
+    return keptCount;
+}
+
 } // namespace
+
+PlaceSearch::Turned PlaceSearch::turned(const ClearBand& band, const QPointF& origin) {
+    Turned t;
+    // Halved first: the ends of a leg far off either side of the chart lie a
+    // number apart.
+    const QPointF half = band.to / 2.0 - band.from / 2.0;
+    const double length = std::hypot(half.x(), half.y());
+    t.along = length > 0.0 ? half / length : QPointF(1.0, 0.0);
+    t.centre = band.from / 2.0 + band.to / 2.0 - origin;
+    t.halfLength = length + band.halfWidth;
+    t.halfWidth = band.halfWidth;
+    const QPointF ahead = t.along * t.halfLength, aside = QPointF(-t.along.y(), t.along.x()) * t.halfWidth;
+    t.corners[0] = t.centre - ahead - aside;
+    t.corners[1] = t.centre + ahead - aside;
+    t.corners[2] = t.centre + ahead + aside;
+    t.corners[3] = t.centre - ahead + aside;
+    t.left = t.right = t.corners[0].x();
+    t.top = t.bottom = t.corners[0].y();
+    for (const QPointF& corner : t.corners) {
+        t.left = std::min(t.left, corner.x());
+        t.right = std::max(t.right, corner.x());
+        t.top = std::min(t.top, corner.y());
+        t.bottom = std::max(t.bottom, corner.y());
+    }
+    return t;
+}
+
+bool PlaceSearch::apart(const Turned& band, const QRectF& rect) {
+    // Rounding aside: sides that meet leave no area in common.
+    constexpr double Touch = 1e-7;
+    const double x0 = rect.left(), y0 = rect.top(), x1 = x0 + rect.width(), y1 = y0 + rect.height();
+    if (band.right <= x0 + Touch || band.left >= x1 - Touch || band.bottom <= y0 + Touch || band.top >= y1 - Touch)
+        return true;
+    // Else apart only across the band's own sides.
+    const double hx = rect.width() / 2.0, hy = rect.height() / 2.0;
+    const double dx = x0 + hx - band.centre.x(), dy = y0 + hy - band.centre.y();
+    const double ux = band.along.x(), uy = band.along.y();
+    return std::abs(dx * ux + dy * uy) >= band.halfLength + hx * std::abs(ux) + hy * std::abs(uy) - Touch ||
+           std::abs(dy * ux - dx * uy) >= band.halfWidth + hx * std::abs(uy) + hy * std::abs(ux) - Touch;
+}
+
+double PlaceSearch::areaInside(const Turned& band, const QRectF& rect) {
+    if (apart(band, rect)) return 0.0;
+    // Each cut adds a corner at most.
+    std::array<QPointF, 8> a, b;
+    std::copy(band.corners.begin(), band.corners.end(), a.begin());
+    int count = cutAt(a.data(), 4, 0, rect.left(), true, b.data());
+    count = cutAt(b.data(), count, 0, rect.left() + rect.width(), false, a.data());
+    count = cutAt(a.data(), count, 1, rect.top(), true, b.data());
+    count = cutAt(b.data(), count, 1, rect.top() + rect.height(), false, a.data());
+    double twice = 0.0;
+    for (int i = 0; i < count; ++i) {
+        const QPointF& p = a[i];
+        const QPointF& q = a[(i + 1) % count];
+        twice += p.x() * q.y() - q.x() * p.y();
+    }
+    return std::abs(twice) / 2.0;
+}
 
 QRect clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClear, const std::vector<QRect>& others) {
     return PlaceSearch().clearPlace(size, area, keepClear, others);
@@ -243,20 +335,31 @@ QRect PlaceSearch::clearPlace(const QSize& size, const QRect& area, const KeepCl
     const Rows grid{(area.width() + Cell - 1) / Cell, (area.height() + Cell - 1) / Cell};
     const std::size_t cells = static_cast<std::size_t>(grid.columns) * static_cast<std::size_t>(grid.rows);
 
-    // Each band's cells in the rows' spans of its kind, then counted up.
-    for (CellCounts* counts : {&ship, &route})
+    // Each band's cells in the rows' spans of its kind, then counted up; and
+    // those that reach into the area as the rectangles they are.
+    for (CellCounts* counts : {&near, &route})
         counts->spans.assign(static_cast<std::size_t>(grid.rows) * grid.stride(), 0);
     leastX.resize(static_cast<std::size_t>(grid.rows));
     mostX.resize(static_cast<std::size_t>(grid.rows));
+    watched.clear();
+    legs.clear();
+    shipPositions.clear();
     const QPointF origin(left, top);
-    for (const ClearBand& band : keepClear)
-        if (isNumber(band) && band.halfWidth > 0.0)
-            addBand(cornersOf(band, origin), grid, (band.ownShip ? ship : route).spans, leastX, mostX);
+    const QRectF whole(0.0, 0.0, area.width(), area.height());
+    for (const ClearBand& band : keepClear) {
+        if (!isNumber(band) || !(band.halfWidth > 0.0)) continue;
+        const bool isRoute = band.kind == ClearBand::Route;
+        addBand(cornersOf(band, origin), grid, weightOf(band), (isRoute ? route : near).spans, leastX, mostX);
+        const Turned t = turned(band, origin);
+        if (apart(t, whole)) continue;
+        (isRoute ? legs : watched).push_back(t);
+        if (band.kind == ClearBand::OwnShip && band.from == band.to) shipPositions.push_back(band.from - origin);
+    }
     // (Unmarked cells lie farther than any distance.)
     distance.assign(cells, std::int64_t{grid.rows} + grid.columns);
-    const bool shipMarked = countUp(ship.spans, grid, ship.table, distance);
+    const bool nearMarked = countUp(near.spans, grid, near.table, distance);
     const bool routeMarked = countUp(route.spans, grid, route.table, distance);
-    const bool marked = shipMarked || routeMarked;
+    const bool marked = nearMarked || routeMarked;
     if (marked) distancesFromMarked(grid, distance, envelope, envelopeTops);
 
     const int right = area.x() + (area.width() - width), bottom = area.y() + (area.height() - height);
@@ -278,22 +381,52 @@ QRect PlaceSearch::clearPlace(const QSize& size, const QRect& area, const KeepCl
         const Span down = spanOf(0LL + y - top, height);
         for (std::size_t k = 0; k < xs.size(); ++k) {
             const Span& across = columns[k];
-            const std::int64_t onShip = shipMarked ? countedOver(ship.table, grid, down, across) : 0;
-            if (best && onShip > best->onShip) continue;
-            const std::int64_t onRoute = countedOver(route.table, grid, down, across);
-            if (best && onShip == best->onShip && onRoute > best->onRoute) continue;
+            const QRectF inArea(xs[k] - left, y - top, width, height);
+            int onShipPosition = 0;
+            for (const QPointF& at : shipPositions)
+                onShipPosition += at.x() >= inArea.left() && at.x() < inArea.left() + width &&
+                                  at.y() >= inArea.top() && at.y() < inArea.top() + height;
+            if (best && onShipPosition > best->onShipPosition) continue;
+            // A place that reaches into no cell of the route is clear of it, one
+            // with a cell wholly inside it is not; another is as its legs say.
+            const std::int64_t routeCells =
+                countedOver(route.table, grid, down.first, down.end, across.first, across.end);
+            const bool onRoute = routeCells > 0 && countedOver(route.table, grid, down.firstInside, down.endInside,
+                                                               across.firstInside, across.endInside) > 0;
+            // (Where the best covers none of what is kept in sight, the route
+            // settles most places at once.)
+            if (best && onShipPosition == best->onShipPosition && best->inSight == 0.0 && onRoute &&
+                (!best->onRoute || routeCells > best->routeCells))
+                continue;
             const QRect place(xs[k], y, width, height);
-            long long onWindows = 0;
-            for (const QRect& other : others) onWindows += overlapArea(place, other);
+            double inSight = 0.0;
+            for (const QRect& other : others) inSight += static_cast<double>(overlapArea(place, other));
+            // (Given up as soon as it covers more than the best.)
+            const bool ranksWithTheBest = best && onShipPosition == best->onShipPosition;
+            bool covers = ranksWithTheBest && inSight > best->inSight;
+            // (A place that reaches into none of their cells covers none of them.)
+            const bool nearAny =
+                nearMarked && countedOver(near.table, grid, down.first, down.end, across.first, across.end) > 0;
+            for (std::size_t i = 0; nearAny && i < watched.size() && !covers; ++i) {
+                inSight += areaInside(watched[i], inArea);
+                covers = ranksWithTheBest && inSight > best->inSight;
+            }
+            if (covers) continue;
+            const bool unsure = routeCells > 0 && !onRoute;
             const double dx = static_cast<double>(2LL * xs[k] + width - centreX);
             const double dy = static_cast<double>(2LL * y + height - centreY);
             const std::int64_t clearance =
                 marked ? distance[static_cast<std::size_t>(down.centre) * grid.columns + across.centre] : 0;
-            const Score score{onShip, onRoute, onWindows, clearance, dx * dx + dy * dy};
-            if (!best || isBetter(score, *best)) {
-                best = score;
-                chosen = place;
+            Score score{onShipPosition, inSight, onRoute, onRoute ? routeCells : 0, clearance, dx * dx + dy * dy};
+            if (best && !isBetter(score, *best)) continue;
+            const auto overLeg = [&inArea](const Turned& leg) { return !apart(leg, inArea); };
+            if (unsure && std::any_of(legs.begin(), legs.end(), overLeg)) {
+                score.onRoute = true;
+                score.routeCells = routeCells;
+                if (best && !isBetter(score, *best)) continue;
             }
+            best = score;
+            chosen = place;
         }
     }
     return chosen;

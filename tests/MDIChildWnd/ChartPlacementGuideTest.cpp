@@ -146,7 +146,7 @@ TEST_F(ChartPlacementGuideTest, TheShipTheWayAheadAndTheRouteStillToSailAreKeptC
         // The ship and the water ahead are kept clear before the route.
         KeepClear ship;
         std::copy_if(bands.begin(), bands.end(), std::back_inserter(ship),
-                     [](const ClearBand& band) { return band.ownShip; });
+                     [](const ClearBand& band) { return band.kind == ClearBand::OwnShip; });
         EXPECT_TRUE(keptClear(ship, at));
         EXPECT_FALSE(keptClear(ship, screen(waypoints.back()))) << "the route's last waypoint";
     }
@@ -168,4 +168,35 @@ TEST_F(ChartPlacementGuideTest, AWindowOpensOffTheShipTheWayAheadAndTheRouteStil
     EXPECT_FALSE(place.intersects(shipSquare)) << "over the own ship";
     for (const QPointF& p : along(at, after(6.0, 15.0))) EXPECT_FALSE(covers(p)) << "over the water ahead";
     for (const QPointF& p : legsAhead()) EXPECT_FALSE(covers(p)) << "over the leg at " << p.x() << "," << p.y();
+}
+
+// What the navigator reads next, the leg the ship sails and the next one, is
+// told apart from the legs after them, which are counted on from the next leg
+// so that a window goes over the farthest first.
+TEST_F(ChartPlacementGuideTest, TheLegSailedAndTheNextAreToldApartFromTheLegsAfterThem) {
+    sail(15.0);
+    KeepClear legs;
+    for (const ClearBand& band : ChartPlacementGuide(*window).keepClear())
+        if (band.kind != ClearBand::OwnShip) legs.push_back(band);
+    struct Leg {
+        QPoint from, to;
+        ClearBand::Kind kind;
+        int legsBeyond;
+    };
+    const Leg expected[] = {{ship, waypoints[1], ClearBand::NextLegs, 0},
+                            {waypoints[1], waypoints[2], ClearBand::NextLegs, 0},
+                            {waypoints[2], waypoints[3], ClearBand::Route, 0}};
+    ASSERT_EQ(legs.size(), std::size(expected));
+    for (std::size_t i = 0; i < legs.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto near = [](const QPointF& a, const QPointF& b) {
+            return std::hypot(a.x() - b.x(), a.y() - b.y()) < 1.5;
+        };
+        EXPECT_TRUE(near(legs[i].from, screen(expected[i].from))) << legs[i].from.x() << "," << legs[i].from.y();
+        EXPECT_TRUE(near(legs[i].to, screen(expected[i].to))) << legs[i].to.x() << "," << legs[i].to.y();
+        EXPECT_EQ(legs[i].kind, expected[i].kind);
+        if (expected[i].kind == ClearBand::Route) {
+            EXPECT_EQ(legs[i].legsBeyond, expected[i].legsBeyond);
+        }
+    }
 }

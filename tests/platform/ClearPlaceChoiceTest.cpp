@@ -1,8 +1,10 @@
 // What the navigator relies on in clearPlace's choice, on a table of charts
 // (search patterns dense and turned, parallel tracks, routes on one side and
 // off the chart, windows larger than the chart, points, repeated points,
-// bands that are not numbers) and on charts made from fixed seeds, judged
-// against each of its candidate places with the bands clipped exactly.
+// bands that are not numbers, a ship's square a cell off the one clear place,
+// windows in the only place clear of the route, next legs beside the ship)
+// and on charts made from fixed seeds, judged against each of its candidate
+// places with the bands clipped exactly.
 #include "ClearPlaceReference.h"
 #include "platform/ClearPlace.h"
 
@@ -41,11 +43,33 @@ constexpr double NoArea = 1e-3;
 constexpr double CellDiagonal = zelvo::platform::PlaceSearch::Cell * std::numbers::sqrt2;
 
 void addShip(Chart& chart, const QPointF& at, const QPointF& ahead) {
-    chart.keep.insert(chart.keep.begin(), {{at, at, 64.0, true}, {at, at + ahead, 64.0, true}});
+    chart.keep.insert(chart.keep.begin(),
+                      {{at, at, 64.0, ClearBand::OwnShip}, {at, at + ahead, 64.0, ClearBand::OwnShip}});
 }
 
 void addRoute(Chart& chart, const std::vector<QPointF>& points, double halfWidth = 48.0) {
     for (std::size_t i = 1; i < points.size(); ++i) chart.keep.push_back({points[i - 1], points[i], halfWidth});
+}
+
+// The route as the chart gives it to a ship that sails its first leg: that leg
+// and the next as the next legs, the others counted on from them.
+void addSailedRoute(Chart& chart, const std::vector<QPointF>& points, double halfWidth = 48.0) {
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const int leg = static_cast<int>(i) - 1;
+        chart.keep.push_back({points[i - 1], points[i], halfWidth, leg < 2 ? ClearBand::NextLegs : ClearBand::Route,
+                              std::max(0, leg - 2)});
+    }
+}
+
+// A leg whose band is the rectangle (as long as it is wide, at least), of the
+// kind and so many legs beyond the next.
+ClearBand bandOver(const QRectF& r, ClearBand::Kind kind = ClearBand::Route, int legsBeyond = 0) {
+    if (r.width() >= r.height()) {
+        const double half = r.height() / 2.0;
+        return {{r.left() + half, r.center().y()}, {r.right() - half, r.center().y()}, half, kind, legsBeyond};
+    }
+    const double half = r.width() / 2.0;
+    return {{r.center().x(), r.top() + half}, {r.center().x(), r.bottom() - half}, half, kind, legsBeyond};
 }
 
 // An expanding square from the datum, its first leg along the course.
@@ -69,6 +93,128 @@ std::vector<QPointF> parallelTrack(const QPointF& start, int loops, double lengt
         for (const QPointF& step : {along * length, across * spacing, -along * length, across * spacing})
             points.push_back(points.back() + step);
     return points;
+}
+
+// Charts where what the navigator reads next is at stake, each with what the
+// place chosen must leave in sight.
+struct Scenario {
+    Chart chart;
+    std::function<void(const Chart&, const QRect&)> check;
+};
+
+// The nearest leg beyond the next ones that the place covers (how many legs lie
+// between it and the next leg); none: a large number.
+int nearestLegUnder(const QRect& place, const KeepClear& keep) {
+    int nearest = std::numeric_limits<int>::max();
+    for (const ClearBand& band : reference::bandsOf(keep, ClearBand::Route))
+        if (reference::coveredArea(place, {band}) > NoArea) nearest = std::min(nearest, band.legsBeyond);
+    return nearest;
+}
+
+double inSight(const QRect& place, const Chart& chart) {
+    return reference::coveredArea(place, reference::bandsOf(chart.keep, ClearBand::OwnShip)) +
+           reference::coveredArea(place, reference::bandsOf(chart.keep, ClearBand::NextLegs)) +
+           static_cast<double>(reference::coveredWindows(place, chart.others));
+}
+
+std::vector<Scenario> scenarios() {
+    std::vector<Scenario> all;
+    const QRect small(0, 40, 640, 400);
+    // Clear of the ship, the next legs and the windows, the legs under it
+    // beginning as far ahead as they can.
+    const auto inSightOverTheFarthestLegs = [](const Chart& chart, const QRect& place) {
+        EXPECT_LE(inSight(place, chart), NoArea);
+        int farthest = 0;
+        for (const QRect& other : reference::candidates(chart.size, chart.area, chart.others))
+            if (inSight(other, chart) <= NoArea) farthest = std::max(farthest, nearestLegUnder(other, chart.keep));
+        EXPECT_EQ(nearestLegUnder(place, chart.keep), farthest);
+    };
+    const auto coversNothing = [](const Chart& chart, const QRect& place) {
+        EXPECT_LE(reference::coveredArea(place, chart.keep) + reference::coveredWindows(place, chart.others), NoArea);
+    };
+    {
+        // The window's right edge and the ship's square lie in one cell: the
+        // place at the top left is clear of all, the others lie over the route.
+        Chart chart{"the ship's square a cell right of the one clear place", {197, 150}, small, {}, {}};
+        addShip(chart, {263, 140}, {0, -192});
+        for (const QRectF& r : {QRectF(-100, 252, 900, 96), QRectF(372, -100, 96, 700), QRectF(552, -100, 200, 700)})
+            chart.keep.push_back(bandOver(r));
+        all.push_back({chart, coversNothing});
+    }
+    {
+        Chart chart{"the ship's square a cell below the one clear place", {200, 147}, small, {}, {}};
+        addShip(chart, {100, 253}, {0, 247});
+        for (const QRectF& r : {QRectF(200, -100, 460, 700), QRectF(-100, 230, 1000, 300)})
+            chart.keep.push_back(bandOver(r));
+        all.push_back({chart, coversNothing});
+    }
+    {
+        // The route leaves the bottom left corner clear, where the target list
+        // lies: the route panel opens over the route rather than over the list.
+        Chart chart{"the route panel and the target list in the only corner clear of the route",
+                    {815, 270},
+                    QRect(0, 65, 1920, 1006),
+                    {},
+                    {QRect(1, 846, 755, 225)}};
+        addShip(chart, {960, 560}, {0, -192});
+        addSailedRoute(chart, {{960, 560}, {960, 410}, {1800, 410}, {1800, 110}, {-100, 110}, {-100, 260},
+                               {2100, 260}, {2100, 560}, {-100, 560}, {-100, 710}, {2100, 710}, {2100, 860},
+                               {880, 860}, {880, 1010}, {2100, 1010}});
+        all.push_back({chart, [](const Chart& c, const QRect& place) {
+                           EXPECT_EQ(reference::coveredWindows(place, c.others), 0);
+                           EXPECT_LE(inSight(place, c), NoArea);
+                       }});
+    }
+    for (const QSize size : {QSize(330, 230), QSize(815, 270)}) {
+        // At 1:20,000 the expanding square of 100 loops at 0.1 nm fills the
+        // chart; the ship at its datum sails the first leg north at 10 knots.
+        Chart chart{"the 100-loop expanding square at 1:20,000, a window " + std::to_string(size.width()) + " x " +
+                        std::to_string(size.height()),
+                    size,
+                    QRect(0, 65, 1920, 1006),
+                    {},
+                    {}};
+        const QPointF datum = QRectF(chart.area).center() + QPointF(0.3, 0.7);
+        addShip(chart, datum, {0, -350});
+        addSailedRoute(chart, expandingSquare(datum, 400, 35.0, 0.0));
+        all.push_back({chart, inSightOverTheFarthestLegs});
+    }
+    for (const int leg : {12, 16, 24}) {
+        // Under way on the pattern, its inner loops sailed: the water they
+        // leave free beside the ship is too small for the window.
+        Chart chart{"the 100-loop expanding square at 1:20,000, the ship on leg " + std::to_string(leg + 1),
+                    {330, 230},
+                    QRect(0, 65, 1920, 1006),
+                    {},
+                    {QRect(1, 846, 755, 225), QRect(1105, 65, 815, 270)}};
+        const QPointF datum = QRectF(chart.area).center() + QPointF(0.3, 0.7);
+        const std::vector<QPointF> square = expandingSquare(datum, 400, 35.0, 0.0);
+        const QPointF ship = (square[leg] + square[leg + 1]) / 2.0, course = square[leg + 1] - square[leg];
+        addShip(chart, ship, course * (350.0 / std::hypot(course.x(), course.y())));
+        std::vector<QPointF> stillToSail{ship};
+        stillToSail.insert(stillToSail.end(), square.begin() + leg + 1, square.end());
+        addSailedRoute(chart, stillToSail);
+        all.push_back({chart, inSightOverTheFarthestLegs});
+    }
+    {
+        // No place is clear of both legs; those across the gap cover as much
+        // of them in all.
+        Chart chart{"the leg after the next and one hours ahead, a gap between them", {200, 150}, small, {}, {}};
+        chart.keep = {bandOver(QRectF(-100, 70, 900, 60), ClearBand::Route, 0),
+                      bandOver(QRectF(-100, 250, 900, 160), ClearBand::Route, 40)};
+        all.push_back({chart, [](const Chart& c, const QRect& place) {
+                           EXPECT_LE(reference::coveredArea(place, {c.keep[0]}), NoArea);
+                       }});
+    }
+    {
+        Chart chart{"the next leg and the leg after it, a gap between them", {200, 150}, small, {}, {}};
+        chart.keep = {bandOver(QRectF(-100, 70, 900, 60), ClearBand::NextLegs),
+                      bandOver(QRectF(-100, 250, 900, 160), ClearBand::Route, 0)};
+        all.push_back({chart, [](const Chart& c, const QRect& place) {
+                           EXPECT_LE(reference::coveredArea(place, {c.keep[0]}), NoArea);
+                       }});
+    }
+    return all;
 }
 
 std::vector<Chart> designedCharts() {
@@ -142,6 +288,7 @@ std::vector<Chart> designedCharts() {
     addRoute(odd, expandingSquare(QPointF(250.5, 200.25), 24, 11.0, 21.0));
     addShip(odd, {250.5, 200.25}, {40, -90});
     odd.others = {QRect(-37, 13, 205, 153)};
+    for (const Scenario& scenario : scenarios()) charts.push_back(scenario.chart);
     return charts;
 }
 
@@ -184,12 +331,63 @@ Chart seededChart(unsigned seed) {
         chart.others.emplace_back(dice.between(area.left() - 100, area.left() + area.width()),
                                   dice.between(area.top() - 100, area.top() + area.height()), dice.between(40, 600),
                                   dice.between(30, 400));
+    // Half the routes sailed from their first point: its first two legs the
+    // next ones, the others counted on from them.
+    if (dice.chance(50)) {
+        int leg = 0;
+        for (ClearBand& band : chart.keep)
+            if (band.kind == ClearBand::Route && leg < static_cast<int>(route.size()) - 1) {
+                band.kind = leg < 2 ? ClearBand::NextLegs : ClearBand::Route;
+                band.legsBeyond = std::max(0, leg - 2);
+                ++leg;
+            }
+    }
+    return chart;
+}
+
+// Charts made from seeds where one place alone is clear of all and the own
+// ship's square lies beside it, less than a cell off its right or bottom edge,
+// which ends inside a cell of the grid: the route covers the rest of the chart.
+Chart shipBesideTheClearPlace(unsigned seed) {
+    constexpr int Cell = zelvo::platform::PlaceSearch::Cell;
+    Dice dice(seed);
+    Chart chart;
+    chart.name = "the ship a cell off the one clear place, seed " + std::to_string(seed);
+    chart.area = QRect(dice.between(-50, 50), dice.between(0, 60), dice.between(500, 900), dice.between(350, 600));
+    const QRect& area = chart.area;
+    const bool right = dice.chance(50);
+    // The side towards the ship ends at least two pixels short of a cell's end.
+    const auto endingInACell = [&dice](int low, int high) {
+        int length = dice.between(low, high);
+        while (length % Cell < 1 || length % Cell > Cell - 2) ++length;
+        return length;
+    };
+    chart.size = right ? QSize(endingInACell(80, 260), dice.between(60, 200))
+                       : QSize(dice.between(80, 260), endingInACell(60, 200));
+    const QRect clear(area.left() + Cell * dice.between(0, (area.width() - chart.size.width()) / Cell),
+                      area.top() + Cell * dice.between(0, (area.height() - chart.size.height()) / Cell),
+                      chart.size.width(), chart.size.height());
+    const QRectF free(clear);
+    const double length = right ? free.width() : free.height();
+    const double gap = dice.between(1, Cell - 1 - static_cast<int>(length) % Cell);
+    const double across =
+        right ? dice.real(free.top() - 60, free.bottom() + 60) : dice.real(free.left() - 60, free.right() + 60);
+    const QPointF ship = right ? QPointF(free.right() + gap + 64, across) : QPointF(across, free.bottom() + gap + 64);
+    addShip(chart, ship, (right ? QPointF(1, 0) : QPointF(0, 1)) * dice.real(0, 300));
+    const QRectF around = QRectF(area).adjusted(-20, -20, 20, 20);
+    for (const QRectF& r : {QRectF(QPointF(around.left(), around.top()), QPointF(free.left(), around.bottom())),
+                            QRectF(QPointF(free.right(), around.top()), around.bottomRight()),
+                            QRectF(QPointF(free.left(), around.top()), QPointF(free.right(), free.top())),
+                            QRectF(free.bottomLeft(), QPointF(free.right(), around.bottom()))})
+        if (r.width() > 0.0 && r.height() > 0.0)
+            chart.keep.push_back(bandOver(r, ClearBand::Route, dice.between(0, 20)));
     return chart;
 }
 
 std::vector<Chart> allCharts() {
     std::vector<Chart> charts = designedCharts();
     for (unsigned seed = 1; seed <= 120; ++seed) charts.push_back(seededChart(seed));
+    for (unsigned seed = 1; seed <= 40; ++seed) charts.push_back(shipBesideTheClearPlace(seed));
     return charts;
 }
 
@@ -206,13 +404,12 @@ bool largerThanTheArea(const Chart& chart) {
 
 } // namespace
 
-// Inside the chart; on a place clear of every band and window where one is
-// clear of them with all the cells it reaches into, and of those on one of the
-// farthest from the bands; else off the own ship and the water ahead where a
-// place is so clear of them, over no more of the route than the place off
-// them that covers least of it would with the route and itself a cell wider;
-// else over no more of the ship than the place that covers least of it would
-// so.
+// Inside the chart; off the own ship's position where a place is; over the
+// least of the own ship's bands, the next legs' and the other windows (none
+// where a place is clear of them all); then clear of the route where such a
+// place is, and of those on one of the farthest from the bands; else over no
+// more of the route, each leg weighed by how far ahead it lies, than the place
+// that covers least of it would with the route and itself a cell wider.
 TEST(ClearPlaceChoice, WhatTheNavigatorReliesOn) {
     forEachChart([](const Chart& chart) {
         const QRect place = zelvo::platform::clearPlace(chart.size, chart.area, chart.keep, chart.others);
@@ -221,42 +418,66 @@ TEST(ClearPlaceChoice, WhatTheNavigatorReliesOn) {
             return;
         }
         EXPECT_TRUE(chart.area.contains(place)) << place.x() << "," << place.y();
-        KeepClear ship, route;
-        for (const ClearBand& band : chart.keep) (band.ownShip ? ship : route).push_back(band);
+        const KeepClear route = reference::bandsOf(chart.keep, ClearBand::Route);
         const QRect grid = reference::gridOf(chart.area);
         const auto clearance = [&](const QRect& at) {
             return reference::distanceFromBands(QRectF(at).center(), chart.keep, grid);
         };
-        double leastOnShip = Infinity, leastOnRoute = Infinity, farthest = -Infinity;
-        bool clear = false, clearOfTheShip = false;
-        for (const QRect& other : reference::candidates(chart.size, chart.area, chart.others)) {
-            const QRect cells = reference::cellsUnder(other, chart.area);
-            leastOnShip = std::min(leastOnShip, reference::coveredWithinACell(other, ship));
-            if (reference::coveredArea(cells, ship) > 0.0) continue;
-            clearOfTheShip = true;
-            leastOnRoute = std::min(leastOnRoute, reference::coveredWithinACell(other, route));
-            if (reference::coveredArea(cells, route) > 0.0 || reference::coveredWindows(other, chart.others) > 0)
-                continue;
+        const std::vector<QRect> places = reference::candidates(chart.size, chart.area, chart.others);
+        const bool offTheShip = std::any_of(places.begin(), places.end(), [&](const QRect& at) {
+            return reference::shipPositionsUnder(at, chart.keep) == 0;
+        });
+        const auto ranks = [&](const QRect& at) {
+            return !offTheShip || reference::shipPositionsUnder(at, chart.keep) == 0;
+        };
+        double leastInSight = Infinity;
+        for (const QRect& other : places)
+            if (ranks(other)) leastInSight = std::min(leastInSight, inSight(other, chart));
+        double leastOnRoute = Infinity, farthest = -Infinity;
+        bool clear = false;
+        for (const QRect& other : places) {
+            if (!ranks(other) || leastInSight > NoArea || inSight(other, chart) > NoArea) continue;
+            leastOnRoute = std::min(leastOnRoute, reference::weighedWithinACell(other, route));
+            if (reference::coveredArea(other, route) > NoArea) continue;
             clear = true;
             farthest = std::max(farthest, clearance(other));
         }
-        const double onShip = reference::coveredArea(place, ship), onRoute = reference::coveredArea(place, route);
         const auto at = [&place] { return testing::Message() << " at " << place.x() << "," << place.y(); };
+        if (offTheShip) {
+            EXPECT_EQ(reference::shipPositionsUnder(place, chart.keep), 0) << at();
+        }
+        EXPECT_LE(inSight(place, chart), leastInSight + NoArea) << at();
         if (clear) {
-            EXPECT_LE(onShip + onRoute, NoArea) << at();
-            EXPECT_EQ(reference::coveredWindows(place, chart.others), 0) << at();
+            EXPECT_LE(reference::coveredArea(place, route), NoArea) << at();
             // The distance on the grid is from cell to cell.
             if (farthest < Infinity) {
                 EXPECT_GE(clearance(place), farthest - 2.0 * CellDiagonal) << at();
             }
-        }
-        if (clearOfTheShip) {
-            EXPECT_LE(onShip, NoArea) << at();
-            EXPECT_LE(onRoute, leastOnRoute + NoArea) << at();
-        } else {
-            EXPECT_LE(onShip, leastOnShip + NoArea) << at();
+        } else if (leastInSight <= NoArea) {
+            EXPECT_LE(reference::weighedArea(place, route), leastOnRoute + NoArea) << at();
         }
     });
+}
+
+// Where the chart has a place for it, a window leaves in sight the other
+// windows, the ship, the water it sails into and the legs it reads next,
+// though the place cover more of the route, and goes over legs hours ahead
+// before nearer ones; a place clear of all is found beside the ship's square.
+TEST(ClearPlaceChoice, WhatTheNavigatorReadsNextStaysInSight) {
+    for (const Scenario& scenario : scenarios()) {
+        const Chart& chart = scenario.chart;
+        SCOPED_TRACE(chart.name);
+        const QRect place = zelvo::platform::clearPlace(chart.size, chart.area, chart.keep, chart.others);
+        const auto under = [&](ClearBand::Kind kind) {
+            return reference::coveredArea(place, reference::bandsOf(chart.keep, kind));
+        };
+        SCOPED_TRACE(testing::Message() << "at " << place.x() << "," << place.y() << ": the ship's bands "
+                                        << under(ClearBand::OwnShip) << ", the next legs " << under(ClearBand::NextLegs)
+                                        << ", the route " << under(ClearBand::Route) << ", the windows "
+                                        << reference::coveredWindows(place, chart.others) << " px^2, the nearest leg "
+                                        << "beyond the next " << nearestLegUnder(place, chart.keep));
+        scenario.check(chart, place);
+    }
 }
 
 // One search serves window after window (the chart's does): what it kept from

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <numbers>
 
@@ -50,6 +51,13 @@ std::vector<QPointF> partInside(const ClearBand& band, const QRectF& rect) {
 }
 
 double areaInside(const ClearBand& band, const QRectF& rect) {
+    // (A band whose ends and width keep it off the rectangle has none inside.)
+    const double reach = band.halfWidth * std::numbers::sqrt2;
+    if (std::min(band.from.x(), band.to.x()) - reach >= rect.right() ||
+        std::max(band.from.x(), band.to.x()) + reach <= rect.left() ||
+        std::min(band.from.y(), band.to.y()) - reach >= rect.bottom() ||
+        std::max(band.from.y(), band.to.y()) + reach <= rect.top())
+        return 0.0;
     const std::vector<QPointF> shape = partInside(band, rect);
     double twice = 0.0;
     for (std::size_t i = 0; i < shape.size(); ++i) {
@@ -83,12 +91,16 @@ double distanceTo(const QPointF& point, const std::vector<QPointF>& polygon) {
     return polygon.size() >= 3 && !(left && right) ? 0.0 : nearest;
 }
 
-double covered(const QRectF& place, const KeepClear& keepClear, double grown) {
+double weightOf(const ClearBand& band, bool weighed) {
+    return weighed && band.kind == ClearBand::Route ? 1.0 / (band.legsBeyond + 1.0) : 1.0;
+}
+
+double covered(const QRectF& place, const KeepClear& keepClear, double grown, bool weighed = false) {
     double sum = 0.0;
     for (ClearBand band : keepClear) {
         if (!counts(band)) continue;
         band.halfWidth += grown;
-        sum += areaInside(band, place);
+        sum += areaInside(band, place) * weightOf(band, weighed);
     }
     return sum;
 }
@@ -131,8 +143,35 @@ QRect cellsUnder(const QRect& place, const QRect& area) {
 
 double coveredArea(const QRect& place, const KeepClear& keepClear) { return covered(QRectF(place), keepClear, 0.0); }
 
+double weighedArea(const QRect& place, const KeepClear& keepClear) {
+    return covered(QRectF(place), keepClear, 0.0, true);
+}
+
+KeepClear bandsOf(const KeepClear& keepClear, ClearBand::Kind kind) {
+    KeepClear bands;
+    std::copy_if(keepClear.begin(), keepClear.end(), std::back_inserter(bands),
+                 [kind](const ClearBand& band) { return band.kind == kind; });
+    return bands;
+}
+
+int shipPositionsUnder(const QRect& place, const KeepClear& keepClear) {
+    int under = 0;
+    const QRectF inside(place);
+    for (const ClearBand& band : keepClear) {
+        const QPointF& at = band.from;
+        const bool inX = at.x() >= inside.left() && at.x() < inside.left() + inside.width();
+        const bool inY = at.y() >= inside.top() && at.y() < inside.top() + inside.height();
+        if (band.kind == ClearBand::OwnShip && counts(band) && band.from == band.to && inX && inY) ++under;
+    }
+    return under;
+}
+
 double coveredWithinACell(const QRect& place, const KeepClear& keepClear) {
     return covered(QRectF(place).adjusted(-Cell, -Cell, Cell, Cell), keepClear, Cell * std::numbers::sqrt2);
+}
+
+double weighedWithinACell(const QRect& place, const KeepClear& keepClear) {
+    return covered(QRectF(place).adjusted(-Cell, -Cell, Cell, Cell), keepClear, Cell * std::numbers::sqrt2, true);
 }
 
 QRect gridOf(const QRect& area) {

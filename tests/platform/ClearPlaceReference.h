@@ -16,6 +16,17 @@ std::vector<QRect> candidates(const QSize& size, const QRect& area, const std::v
 // are not numbers or have no width left out.
 double coveredArea(const QRect& place, const KeepClear& keepClear);
 
+// The same with each band's area weighed as the rule weighs its cells: a leg
+// of the route by 1 / (legsBeyond + 1), the others by 1.
+double weighedArea(const QRect& place, const KeepClear& keepClear);
+
+// The bands of the kind.
+KeepClear bandsOf(const KeepClear& keepClear, ClearBand::Kind kind);
+
+// The own ship's positions the place covers: the points of the own ship's
+// bands of no length inside it.
+int shipPositionsUnder(const QRect& place, const KeepClear& keepClear);
+
 // The cells of clearPlace's grid on the area that the place reaches into, as
 // one rectangle.
 QRect cellsUnder(const QRect& place, const QRect& area);
@@ -24,6 +35,8 @@ QRect cellsUnder(const QRect& place, const QRect& area);
 // bands by its diagonal to either side): a cell a band reaches into lies in
 // the band so grown.
 double coveredWithinACell(const QRect& place, const KeepClear& keepClear);
+// And weighed as weighedArea does.
+double weighedWithinACell(const QRect& place, const KeepClear& keepClear);
 
 // The cells of clearPlace's grid on the area, as one rectangle.
 QRect gridOf(const QRect& area);

@@ -21,7 +21,9 @@ const QSize Window(400, 300);
 bool overlap(const QRect& a, const QRect& b) { return a.intersects(b); }
 
 // The own ship's square round its position.
-KeepClear shipAt(const QPoint& centre) { return {ClearBand{QPointF(centre), QPointF(centre), 40.0, true}}; }
+KeepClear shipAt(const QPoint& centre) {
+    return {ClearBand{QPointF(centre), QPointF(centre), 40.0, ClearBand::OwnShip}};
+}
 QRect squareOf(const KeepClear& ship) {
     return QRectF(ship[0].from - QPointF(40.0, 40.0), QSizeF(80.0, 80.0)).toRect();
 }
@@ -133,22 +135,23 @@ TEST(WindowPlacement, AWindowKeepsClearOfTheShipTheWayAheadAndTheRoute) {
     const ClearCase cases[] = {
         // In the bottom left corner, heading for the top right one.
         {"shipInACornerHeadingForTheFarCorner",
-         {{{120, 860}, {120, 860}, 64, true}, {{120, 860}, {1500, 100}, 64, true}}},
+         {{{120, 860}, {120, 860}, 64, ClearBand::OwnShip}, {{120, 860}, {1500, 100}, 64, ClearBand::OwnShip}}},
         // At the left edge heading east, the route on to the top right corner.
         {"aRouteAcrossTheChart",
-         {{{100, 490}, {100, 490}, 64, true},
-          {{100, 490}, {300, 490}, 64, true},
+         {{{100, 490}, {100, 490}, 64, ClearBand::OwnShip},
+          {{100, 490}, {300, 490}, 64, ClearBand::OwnShip},
           {{100, 490}, {700, 300}, 48},
           {{700, 300}, {1500, 120}, 48}}},
         // Heading north at the bottom right, the route turning back down.
         {"aRouteThatTurnsBack",
-         {{{1100, 880}, {1100, 880}, 64, true},
-          {{1100, 880}, {1100, 600}, 64, true},
+         {{{1100, 880}, {1100, 880}, 64, ClearBand::OwnShip},
+          {{1100, 880}, {1100, 600}, 64, ClearBand::OwnShip},
           {{1100, 880}, {1100, 300}, 48},
           {{1100, 300}, {1500, 300}, 48},
           {{1500, 300}, {1500, 900}, 48}}},
         // A leg from far beyond the chart to far beyond it on the other side.
-        {"aLegFarBeyondTheChart", {{{800, 490}, {800, 490}, 64, true}, {{-1.0e7, 600}, {1.0e7, 600}, 48}}},
+        {"aLegFarBeyondTheChart",
+         {{{800, 490}, {800, 490}, 64, ClearBand::OwnShip}, {{-1.0e7, 600}, {1.0e7, 600}, 48}}},
     };
     for (const ClearCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,8 +165,9 @@ TEST(WindowPlacement, AWindowKeepsClearOfTheShipTheWayAheadAndTheRoute) {
 // Three legs across the chart, each gap between them lower than the window: no
 // place is clear, and the window takes one that covers the least of them (to
 // within a cell of the grid it counts them on), off another window where a
-// place covers as little, over other windows before more of the route. (The
-// legs lie a whole number of cells apart: the grid counts both gaps alike.)
+// place covers as little, and off other windows though it cover more of the
+// route. (The legs lie a whole number of cells apart: the grid counts both
+// gaps alike.)
 TEST(WindowPlacement, WhereNoPlaceIsClearTheWindowCoversTheLeast) {
     static_assert(296 % zelvo::platform::PlaceSearch::Cell == 0);
     const KeepClear legs = {
@@ -191,12 +195,17 @@ TEST(WindowPlacement, WhereNoPlaceIsClearTheWindowCoversTheLeast) {
     const QRect beside = clearPlace(RoutePanel, Chart, legs, {left});
     EXPECT_LE(rowsCovered(beside.top()), withinACell) << beside.y();
     EXPECT_FALSE(beside.intersects(left)) << beside.x() << "," << beside.y();
-    // Windows over every place that covers little: the window goes over them.
-    std::vector<QRect> strips;
-    for (int top = Chart.top(); top + RoutePanel.height() <= Chart.top() + Chart.height(); top += 10)
-        if (rowsCovered(top) <= withinACell) strips.emplace_back(0, top, 1600, RoutePanel.height());
-    const QRect over = clearPlace(RoutePanel, Chart, legs, strips);
-    EXPECT_LE(rowsCovered(over.top()), withinACell) << over.y();
+    // Windows in both gaps, under every place that covers little: the window
+    // goes over more of the route instead, at the top or the bottom.
+    const std::vector<QRect> inTheGaps = {QRect(0, 310, 1600, 90), QRect(0, 560, 1600, 100)};
+    for (int top = Chart.top(); top + RoutePanel.height() <= Chart.top() + Chart.height(); ++top)
+        if (rowsCovered(top) <= withinACell) {
+            const QRect low(0, top, RoutePanel.width(), RoutePanel.height());
+            ASSERT_TRUE(low.intersects(inTheGaps[0]) || low.intersects(inTheGaps[1])) << top;
+        }
+    const QRect off = clearPlace(RoutePanel, Chart, legs, inTheGaps);
+    EXPECT_GT(rowsCovered(off.top()), withinACell) << off.y();
+    for (const QRect& window : inTheGaps) EXPECT_FALSE(off.intersects(window)) << off.y() << " over " << window.y();
 }
 
 // A dialog the main window owns, with nothing stored, opens in the chart clear
