@@ -53,7 +53,10 @@ public:
         QStyleOptionHeader text(*header);
         text.icon = QIcon();
         text.text = shown;
-        text.rect = QRect(left, rect.top(), width, rect.height());
+        // The text's box reaches from its left to the section's right edge: a
+        // fully hinted font lays a text out a pixel wider than it measures, and
+        // a box of the measured width would cut its last letter.
+        text.rect = QRect(left, rect.top(), rect.right() + 1 - left, rect.height());
         text.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
         QProxyStyle::drawControl(element, &text, painter, widget);
         if (!image.isNull())

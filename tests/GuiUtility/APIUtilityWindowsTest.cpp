@@ -1,6 +1,7 @@
 #include "GuiUtility/APIUtility.h"
 
 #include "Registry/Registry.h"
+#include "platform/SettingsStore.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/dialogs/DialogTesting.h"
 #include "platform/dialogs/ListViewControl.h"
@@ -107,6 +108,7 @@ QRect screenArea() { return QGuiApplication::primaryScreen()->geometry(); }
 } // namespace
 
 TEST(APIUtilityWindows, PlacementRoundTripAndMonitorChecks) {
+    ASSERT_TRUE(zelvo::platform::SettingsStore::instance().deleteKey(kKey));
     QWidget window;
     window.setGeometry(40, 50, 200, 100);
     window.show();
@@ -191,6 +193,7 @@ TEST(APIUtilityWindows, ADialogWithNothingStoredOpensCentredOverItsOwnerAndStore
     for (const bool restoreSize : {true, false}) {
         SCOPED_TRACE(restoreSize ? "with its size" : "position only");
         const std::string key = kKey + (restoreSize ? " centred sized" : " centred");
+        ASSERT_TRUE(zelvo::platform::SettingsStore::instance().deleteKey(key));
         RememberingDialog dialog(&owner, key, restoreSize);
         zelvo::platform::ScriptedDialogs script;
         QRect seen;
@@ -340,15 +343,16 @@ TEST(APIUtilityMenus, TreeSearchesAndRemovals) {
 }
 
 TEST(APIUtilityLists, ColumnWidthsAreKeptAsOneText) {
+    const std::string key = kKey + " columns";
     zelvo::platform::ListViewControl list(nullptr);
     list.insertColumn(0, "A", 50);
     list.insertColumn(1, "B", 70);
-    APIUtility::saveListColumnWidths(&list, kKey);
+    APIUtility::saveListColumnWidths(&list, key);
     std::string stored;
-    ASSERT_TRUE(readRegistryString(kKey, "column width", stored));
+    ASSERT_TRUE(readRegistryString(key, "column width", stored));
     EXPECT_EQ(stored, "50,70");
-    writeRegistryString(kKey, "column width", "90,65576,30");  // 65576 travels as 16 bits: 40
-    APIUtility::restoreListColumnWidths(&list, kKey);
+    writeRegistryString(key, "column width", "90,65576,30");  // 65576 travels as 16 bits: 40
+    APIUtility::restoreListColumnWidths(&list, key);
     EXPECT_EQ(list.getColumnWidth(0), 90);
     EXPECT_EQ(list.getColumnWidth(1), 40);
 }

@@ -12,10 +12,15 @@
 #include "Exceptions/Logger.h"
 #include "platform/SealedSecret.h"
 #include "platform/SettingsStore.h"
+#include "platform/dialogs/DialogUnits.h"
 
+#include <QFont>
+#include <QFontMetrics>
 
 #include <fstream>
 #include <optional>
+#include <string>
+#include <vector>
 
 using namespace charttest;
 using namespace chartextras;
@@ -141,13 +146,34 @@ TEST(ChartUploadPicture, ReducedCopyWithCaptionAndLogosOnTheBottomEdge) {
                     .isNull());
 }
 
+namespace {
+
+// The caption's width at a size, in the face the picture writes it in (Arial's
+// stand-in, laid out by whatever font the desktop gives for it).
+int captionWidth(const std::string& caption, int points) {
+    QFont font(QString::fromStdString(zelvo::platform::mapFontFace("Arial")));
+    font.setPointSize(points);
+    QImage probe(1, 1, QImage::Format_ARGB32);
+    return QFontMetrics(font, &probe).horizontalAdvance(QString::fromStdString(caption));
+}
+
+} // namespace
+
+// Each size is taken when the picture is wider than the caption at it, and
+// left for the next smaller one when the picture is just as wide.
 TEST(ChartUploadPicture, CaptionShrinksUntilItFitsAndStopsAtFourPoints) {
     const std::string caption = "Zelvo+ 5/3-2010 08:04:09";
-    EXPECT_EQ(ChartUploader::captionPointSize(caption, 1920), 12);
-    EXPECT_EQ(ChartUploader::captionPointSize(caption, 60), 4) << "wider than the picture even so";
-    const int medium = ChartUploader::captionPointSize(caption, 120);
-    EXPECT_LT(medium, 12);
-    EXPECT_GT(medium, 4);
+    const std::vector<int> sizes = {12, 10, 8, 6, 4};
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const int width = captionWidth(caption, sizes[i]);
+        SCOPED_TRACE(std::to_string(sizes[i]) + " points, " + std::to_string(width) + " pixels");
+        EXPECT_EQ(ChartUploader::captionPointSize(caption, width + 1), sizes[i]);
+        const int smaller = i + 1 < sizes.size() ? sizes[i + 1] : 4;
+        if (i + 1 < sizes.size()) ASSERT_LT(captionWidth(caption, smaller), width);
+        EXPECT_EQ(ChartUploader::captionPointSize(caption, width), smaller);
+    }
+    EXPECT_EQ(ChartUploader::captionPointSize(caption, captionWidth(caption, 4) / 2), 4)
+        << "wider than the picture even so";
 }
 
 // A chart window with an uploader, a local FTP server that counts its open

@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPalette>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -420,8 +421,9 @@ TEST_F(GridPictures, LinesLieAtRoundValuesOfTheDisplayDatum) {
 
 TEST_F(ChartLayerPictures, QueuedMapNamesRiseFromBottomMinus32) {
     fastplot_test::restartStore();
+    const std::vector<std::string> names = {"A", "B", "C", "D", "E"};
     std::vector<std::string> maps;
-    for (const char* name : {"A", "B", "C", "D", "E"}) maps.push_back(FastPlotDB::createNewMap(name, 0));
+    for (const std::string& name : names) maps.push_back(FastPlotDB::createNewMap(name, 0));
     FastPlotDB::setShowMaps(maps);
     window->forceRepaintOfAllObjects();
     const QImage hidden = frame();
@@ -429,11 +431,28 @@ TEST_F(ChartLayerPictures, QueuedMapNamesRiseFromBottomMinus32) {
     ON_CALL(source, getShowUserMapProgress()).WillByDefault(Return(true));
     window->forceRepaintOfAllObjects();
     const QImage shown = frame();
-    const auto rowsDrawn = [&](int top) { return countDifferences(shown, hidden, QRect(0, top, 200, 16)); };
-    for (int top = 800 - 32; top >= 800 - 96; top -= 16) EXPECT_GT(rowsDrawn(top), 0) << top;
-    EXPECT_EQ(rowsDrawn(800 - 112), 0) << "five names";
-    EXPECT_EQ(rowsDrawn(800 - 16), 0) << "the first name stands 32 pixels up";
-    EXPECT_EQ(countDifferences(shown, hidden, QRect(200, 0, 800, 800)), 0);
+    // Where each name's letters lie in the font the names are written in (the
+    // face and size of the program's, laid out by whatever font the desktop
+    // gives for it): the first with its top 32 pixels above the bottom, each
+    // next one 16 higher.
+    QFont font(QStringLiteral("Liberation Serif"));
+    font.setPixelSize(16);
+    const QFontMetrics metrics(font);
+    std::vector<QRect> letters;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const int top = 800 - 32 - 16 * static_cast<int>(i);
+        letters.push_back(metrics.boundingRect(QString::fromStdString(names[i]))
+                              .translated(0, top + metrics.ascent())
+                              .adjusted(-1, -1, 1, 1));
+        EXPECT_GT(countDifferences(shown, hidden, letters.back()), 0) << names[i];
+    }
+    int outside = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, y) != hidden.pixel(x, y) &&
+                std::none_of(letters.begin(), letters.end(), [&](const QRect& r) { return r.contains(x, y); }))
+                ++outside;
+    EXPECT_EQ(outside, 0) << "drawn where no name stands";
 }
 
 // --- the route sailed -------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -424,7 +425,8 @@ TEST_F(ARPADialogTest, TheCloseBoxTellsTheKernelAndTheWindowDeletesItself) {
 }
 
 // With nothing stored the list opens wide enough for every column, each column
-// showing its heading and its widest figures whole, in every shipped language.
+// showing its heading and its widest figures whole, in every shipped language,
+// as far as the screen reaches.
 TEST_F(ARPADialogTest, WithNothingStoredEveryColumnShowsWhole) {
     for (const std::string& code : LanguageManager::languageCodes()) {
         SCOPED_TRACE(code);
@@ -449,7 +451,13 @@ TEST_F(ARPADialogTest, WithNothingStoredEveryColumnShowsWhole) {
                                            std::pair{int(ArpaTargetListCtrl::ColTcpa), formatTcpaText(-88.8, true)}})
             EXPECT_GE(list->columnWidth(column), metrics.horizontalAdvance(QString::fromStdString(text)) + margins)
                 << text;
-        EXPECT_LE(columns, list->viewport()->width()) << "columns beyond the window's right edge";
+        // Within the screen: the window as wide as the columns need, or, where
+        // the desktop's font lays them out wider than the screen, the screen.
+        const int room = dialog->window()->screen()->availableGeometry().width();
+        if (list->widthForAllColumns() <= room)
+            EXPECT_LE(columns, list->viewport()->width()) << "columns beyond the window's right edge";
+        else
+            EXPECT_EQ(dialog->window()->width(), room) << columns << " pixels of columns";
         dialog->destroyWindow();
     }
 }

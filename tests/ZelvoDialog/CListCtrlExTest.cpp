@@ -212,14 +212,15 @@ TEST_F(SortableList, TheSortArrowStandsRightOfTheHeading) {
     EXPECT_LT(arrowLeft, textRight + 20) << "right after the text";
 }
 
+namespace {
+
 // Headings show whole whenever their column is wide enough for them: at the
 // width a list sized to its contents gives, and wider, beside the sort arrow
 // or not. The measure is the same heading drawn by a plain header of the same
 // style and font, which shortens nothing.
-TEST(CListCtrlExHeadings, AHeadingShowsWholeWheneverItsColumnIsWideEnough) {
+void expectHeadingsWholeIn(const QFont& font) {
     const std::vector<std::string> headings = {"Target no.", "Track", "Track line", "Name", "Distance [nm]",
                                                "Course",     "CPA [nm]", "Línea de traza", "Nombre", "Velocidad [kn]"};
-    const QFont font = zelvo::platform::dialogFont("MS Sans Serif", 8);
     CListCtrlEx list;
     list.setFont(font);
     for (std::size_t c = 0; c < headings.size(); ++c) list.insertColumn(static_cast<int>(c), headings[c]);
@@ -274,6 +275,18 @@ TEST(CListCtrlExHeadings, AHeadingShowsWholeWheneverItsColumnIsWideEnough) {
     for (int y = 0; y < narrow.height(); ++y)
         for (int x = 0; x < list.header()->sectionSize(0) - 2; ++x) differing += narrow.pixel(x, y) != reference.pixel(x, y);
     EXPECT_GT(differing, 20);
+}
+
+} // namespace
+
+// In the dialog font, and in it hinted fully, which lays a text out wider
+// than the font measures it.
+TEST(CListCtrlExHeadings, AHeadingShowsWholeWheneverItsColumnIsWideEnough) {
+    QFont font = zelvo::platform::dialogFont("MS Sans Serif", 8);
+    expectHeadingsWholeIn(font);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    SCOPED_TRACE("hinted fully");
+    expectHeadingsWholeIn(font);
 }
 
 TEST(CListCtrlExImages, TheArrowStripHasThreeImagesOnTheMaskColour) {

@@ -100,9 +100,11 @@ protected:
 
 TEST_F(KernelEditingTest, APointWithinReachWinsOverANearerLineAndNothingBeyondTenPixelsIsTaken) {
     ZelvoKernal& k = startWithMap();
+    // Positions go through the chart's projection and back: a pixel may be
+    // lost on the way, so no distance lies within two pixels of the limit.
     storeLine({{100, 203}, {300, 203}});
-    const std::int32_t point = storePoint(200, 210);
-    // The line is 3 pixels away, the point 10: the point is taken.
+    const std::int32_t point = storePoint(200, 207);
+    // The line is 3 pixels away, the point 7: the point is taken.
     ASSERT_TRUE(k.trySelectingUserObjectNear(at(200, 200), *chart));
     std::int32_t id = -1;
     ASSERT_TRUE(k.getEditManager().getEditedPointId(id));
@@ -110,7 +112,10 @@ TEST_F(KernelEditingTest, APointWithinReachWinsOverANearerLineAndNothingBeyondTe
     EXPECT_FALSE(k.hasLineEditor());
 
     k.getEditManager().stopEditing();
-    // The line within 10 pixels is taken; beyond them nothing is, and the edit stays.
+    // The point 13 pixels away and the line 17 are both out of reach.
+    EXPECT_FALSE(k.trySelectingUserObjectNear(at(200, 220), *chart));
+    EXPECT_FALSE(k.hasPointEditor());
+    // The line within 10 pixels (8) is taken; beyond them (13) nothing is, and the edit stays.
     ASSERT_TRUE(k.trySelectingUserObjectNear(at(120, 211), *chart));
     EXPECT_TRUE(k.hasLineEditor());
     EXPECT_FALSE(k.trySelectingUserObjectNear(at(120, 216), *chart));

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <utility>
 
 namespace zelvo::test {
@@ -75,6 +77,36 @@ bool openingFailed(const XDisplay& display, const char* step) {
 
 } // namespace
 
+std::optional<int> menuBarHeight(const Screenshot& screen, const XWindow& frame, const std::vector<XWindow>& windows) {
+    // A bar is more than a line of small text high and less than a few.
+    constexpr int Least = 10, Most = 60;
+    const int top = frame.y;
+    if (top < 0 || top + Most > screen.height) return std::nullopt;
+    std::vector<int> columns;
+    for (int x = std::max(frame.x, 0); x < std::min(frame.right(), screen.width); ++x)
+        if (std::none_of(windows.begin(), windows.end(), [&](const XWindow& w) {
+                return w.id != frame.id && x >= w.x && x < w.right() && w.y < top + Most && w.bottom() > top;
+            }))
+            columns.push_back(x);
+    if (columns.size() < 50) return std::nullopt;
+    // The bar's face: the commonest colour of a row well inside it; its titles
+    // cover a small part of any row. The bar ends where the face does.
+    const int inside = Least / 2;
+    std::map<std::uint32_t, std::size_t> counts;
+    for (const int x : columns) ++counts[screen.pixel(x, top + inside)];
+    const std::uint32_t face =
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    int height = inside;
+    while (height < Most) {
+        const auto onFace = std::count_if(columns.begin(), columns.end(),
+                                          [&](int x) { return screen.pixel(x, top + height) == face; });
+        if (static_cast<std::size_t>(onFace) * 2 < columns.size()) break;
+        ++height;
+    }
+    if (height < Least || height >= Most) return std::nullopt;
+    return height;
+}
+
 bool pressKeysOpeningMenu(const XDisplay& display, const std::vector<std::string>& keys) {
     const std::vector<XWindow> before = display.windows();
     return display.pressKeys(keys) && waitForNewMenu(display, before).has_value();
@@ -86,8 +118,17 @@ bool openMenu(const XDisplay& display, const XWindow& frame, int place) {
     // the menu has opened.
     if (!display.activate(frame) || !waitUntil([&] { return display.keyboardFocus() == frame.id; }, ShowLimit))
         return openingFailed(display, "the main window did not get the keyboard");
-    const std::vector<XWindow> before = display.windows();
-    if (!display.click(frame.x + 12, frame.y + MenuBarHeight / 2)) return openingFailed(display, "no click");
+    std::vector<XWindow> before;
+    std::optional<int> bar;
+    if (!waitUntil(
+            [&] {
+                before = display.windows();
+                bar = menuBarHeight(display.screenshot(), frame, before);
+                return bar.has_value();
+            },
+            ShowLimit))
+        return openingFailed(display, "no menu bar seen");
+    if (!display.click(frame.x + 12, frame.y + *bar / 2)) return openingFailed(display, "no click");
     const std::optional<XWindow> first = waitForNewMenu(display, before);
     if (!first) return openingFailed(display, "no menu opened on the click");
     // Escape leaves the menu for the bar. Until the program has taken it, the

@@ -12,8 +12,11 @@
 
 namespace zelvo::test {
 
-// Whatever the font, the menu bar is at least this high.
-inline constexpr int MenuBarHeight = 18;
+// The height of the main window's menu bar as the screen shows it: the rows
+// from the frame's top down to where the bar's face ends, seen where none of
+// the windows lies over the frame's top. Its height follows the desktop's font.
+// None when no bar shows there.
+std::optional<int> menuBarHeight(const Screenshot& screen, const XWindow& frame, const std::vector<XWindow>& windows);
 
 // Types the keys and waits until the menu they open shows, painted: keys typed
 // before that would reach the window under it (a loaded machine can take a

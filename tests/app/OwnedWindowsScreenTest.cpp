@@ -40,7 +40,7 @@ using namespace std::chrono_literals;
 using zelvo::test::Desktop;
 using zelvo::test::desktopName;
 using zelvo::test::keepScreenshot;
-using zelvo::test::MenuBarHeight;
+using zelvo::test::menuBarHeight;
 using zelvo::test::ScreenBox;
 using zelvo::test::isInstalled;
 using zelvo::test::KeyWitness;
@@ -314,7 +314,12 @@ void expectInsideTheWorkAreaAndOffTheMenuBar(const XDisplay& display, const std:
     const ScreenBox area = display.workArea();
     const std::optional<XWindow> frame = frameOf(windows);
     ASSERT_TRUE(frame);
-    const Box menuBar{frame->x, frame->y, frame->right(), frame->y + MenuBarHeight};
+    std::vector<XWindow> outers;
+    for (const XWindow& window : windows) outers.push_back(isFrame(window) ? window : display.framed(window));
+    // The bar as high as the desktop's font makes it.
+    const std::optional<int> barHeight = menuBarHeight(display.screenshot(), *frame, outers);
+    ASSERT_TRUE(barHeight) << "no menu bar seen on " << describe(*frame);
+    const Box menuBar{frame->x, frame->y, frame->right(), frame->y + *barHeight};
     for (const XWindow& window : windows) {
         const XWindow outer = display.framed(window);
         EXPECT_TRUE(area.contains(outer)) << describe(outer) << " reaches out of the work area " << area.left << ","

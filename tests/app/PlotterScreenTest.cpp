@@ -42,7 +42,7 @@ using zelvo::test::waitUntil;
 using zelvo::test::Desktop;
 using zelvo::test::DialogUnits;
 using zelvo::test::clickInDialog;
-using zelvo::test::MenuBarHeight;
+using zelvo::test::menuBarHeight;
 using zelvo::test::openMenu;
 using zelvo::test::runMenuItem;
 using zelvo::test::settledWindow;
@@ -236,6 +236,9 @@ TEST(PlotterScreenTest, AFirstStartPaintsEveryWindowAndLeavesTheMenuBarFree) {
         },
         StartLimit);
     keepScreenshot(screen, "first-start");
+    // The bar as high as the desktop's font makes it.
+    const std::optional<int> bar = menuBarHeight(screen, *frame, *settled);
+    ASSERT_TRUE(bar) << "no menu bar seen";
 
     const XWindow* toolbox = nullptr;
     for (const XWindow& window : *settled) {
@@ -243,14 +246,14 @@ TEST(PlotterScreenTest, AFirstStartPaintsEveryWindowAndLeavesTheMenuBarFree) {
         SCOPED_TRACE(window.name);
         EXPECT_GE(screen.crop(window).colourCount(), PaintedColours);
         if (isFrame(window)) continue;
-        EXPECT_FALSE(overlaps(window, frame->x, frame->y, frame->right(), frame->y + MenuBarHeight))
-            << "over the menu bar at " << window.x << "," << window.y;
+        EXPECT_FALSE(overlaps(window, frame->x, frame->y, frame->right(), frame->y + *bar))
+            << "over the menu bar at " << window.x << "," << window.y << ", " << *bar << " pixels high";
         if (window.name == "Draw") toolbox = &window;
     }
     ASSERT_NE(toolbox, nullptr);
     EXPECT_NEAR(toolbox->right(), frame->right(), 2);
     // The menu bar itself is painted: its texts on its face.
-    EXPECT_GE(screen.crop(frame->x, frame->y, frame->width, MenuBarHeight).colourCount(), PaintedColours);
+    EXPECT_GE(screen.crop(frame->x, frame->y, frame->width, *bar).colourCount(), PaintedColours);
     endPlotter(plotter);
 }
 
@@ -405,8 +408,9 @@ TEST(PlotterScreenTest, TheCursorPanelFollowsTheOwnShipWhileThePointerRests) {
 TEST(PlotterScreenTest, APanelsCaptionComesFromItsMenuAndThePanelKeepsItsSizeAcrossARestart) {
     XDisplay display(1920, 1080, Desktop::WindowManager);
     // The strip above the panel, where a caption comes.
+    constexpr int CaptionStrip = 18;
     const auto captionStrip = [](const Screenshot& screen, const XWindow& panel) {
-        return screen.crop(panel.x, panel.y - MenuBarHeight, panel.width, MenuBarHeight);
+        return screen.crop(panel.x, panel.y - CaptionStrip, panel.width, CaptionStrip);
     };
     XWindow gyro;
     {
@@ -496,13 +500,15 @@ TEST(PlotterScreenTest, AlarmWindowTargetListToolboxAndAQuestionArePaintedAndSta
         },
         StartLimit));
     keepScreenshot(before, "own-windows");
+    const std::optional<int> bar = menuBarHeight(before, *frame, windows);
+    ASSERT_TRUE(bar) << "no menu bar seen";
     for (const std::string& name : wanted) {
         SCOPED_TRACE(name);
         const XWindow window = *named(windows, name);
         EXPECT_GE(before.crop(window).colourCount(), PaintedColours);
         // Opened with no place stored, they open over the chart, not over the menu bar.
-        EXPECT_FALSE(overlaps(window, frame->x, frame->y, frame->right(), frame->y + MenuBarHeight))
-            << "over the menu bar at " << window.x << "," << window.y;
+        EXPECT_FALSE(overlaps(window, frame->x, frame->y, frame->right(), frame->y + *bar))
+            << "over the menu bar at " << window.x << "," << window.y << ", " << *bar << " pixels high";
     }
 
     // A click on the chart where no window lies: the main window comes up, the

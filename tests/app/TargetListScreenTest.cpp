@@ -417,15 +417,35 @@ TEST_P(TargetListEnding, AnOpenListKeepsItsPlaceSizeAndColumnsOverTheEndOfThePro
         Plotter plotter(&display);
         const std::optional<ListOnScreen> opened = settledList(display);
         ASSERT_TRUE(opened) << plotter.output();
-        ASSERT_TRUE(display.place(opened->window, 150, 200, 960, 330));
+        // Placed clear of the panels, whose sizes follow the desktop's font,
+        // with room for the list's title bar: below any that would lie over it.
+        constexpr int Left = 150, Width = 960, Height = 330, TitleRoom = 40;
+        int top = 200;
+        std::string others;
+        for (bool lower = true; lower;) {
+            lower = false;
+            for (const XWindow& window : display.windows()) {
+                if (isFrame(window) || window.id == opened->window.id) continue;
+                const XWindow outer = display.framed(window);
+                if (outer.x < Left + Width && outer.right() > Left && outer.y < top + Height &&
+                    outer.bottom() > top - TitleRoom) {
+                    top = outer.bottom() + TitleRoom;
+                    others += "\"" + window.name + "\" " + describe(outer) + " ";
+                    lower = true;
+                }
+            }
+        }
+        ASSERT_TRUE(display.place(opened->window, Left, top, Width, Height));
         std::optional<ListOnScreen> moved;
-        ASSERT_TRUE(waitUntil(
+        const bool resized = waitUntil(
             [&] {
                 moved = settledList(display);
-                return moved && moved->window.width == 960 && moved->window.height == 330;
+                return moved && moved->window.width == Width && moved->window.height == Height;
             },
-            StartLimit))
-            << (moved ? describe(moved->window) : "no list");
+            StartLimit);
+        if (!resized) keepScreenshot(display.screenshot(), "TargetList-not-resized");
+        ASSERT_TRUE(resized) << (moved ? describe(moved->window) : "no list") << " placed at y " << top
+                             << " below " << others;
         // The divider right of the name column, 60 pixels to the right.
         const int nameColumn = 4;
         const int divider = moved->header.dividers[nameColumn];

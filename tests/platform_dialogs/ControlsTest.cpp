@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -236,4 +237,22 @@ TEST_F(DialogControls, ListViewColumnsRowsItemDataAndSelection) {
     EXPECT_FALSE(view->setItemText(9, 0, "x"));
     view->deleteAllItems();
     EXPECT_EQ(view->getItemCount(), 0);
+}
+
+// A column is as wide as it is made, under a font whose widest glyph is wider
+// than the column.
+TEST_F(DialogControls, ListViewColumnsTakeTheWidthTheyAreGivenWhateverTheFont) {
+    auto* view = dlg.itemAs<ListViewControl>(IDC_VIEW);
+    ASSERT_NE(view, nullptr);
+    QFont large = view->font();
+    large.setPixelSize(60);
+    view->setFont(large);
+    ASSERT_GT(view->header()->fontMetrics().maxWidth(), 40);
+    view->insertColumn(0, "Name", 30);
+    view->insertColumn(1, "Value", 80);
+    EXPECT_EQ(view->getColumnWidth(0), 30);
+    for (const int width : {40, 1, 0}) {
+        ASSERT_TRUE(view->setColumnWidthPx(1, width));
+        EXPECT_EQ(view->getColumnWidth(1), width);
+    }
 }

@@ -30,6 +30,10 @@ ListViewControl::ListViewControl(QWidget* parent, unsigned style) : QTreeWidget(
     setContextMenuPolicy(Qt::CustomContextMenu);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     header()->setStretchLastSection(false);
+    // A column is as wide as the program, the stored settings or a drag make
+    // it, down to nothing: the header's own least width follows the widest
+    // glyph of its font, which some fonts make wider than a narrow column.
+    header()->setMinimumSectionSize(0);
     header()->setSectionsMovable(false);
     header()->setSectionsClickable(!(style & ControlStyle::NoSortHeader));
     // A left click is what the header itself calls one: pressed and released on
