@@ -671,9 +671,9 @@ bool waitForTheWindowManager(const XDisplay& display, const XWindow& witness) {
 }
 
 // The alarm window stands unacknowledged while the navigator types, in the
-// chart or in another program whose window lies over part of it, when a second
-// and a third collision target come up: each new alarm brings the alarm window
-// above the other windows without the keyboard. The keys typed, a line ending
+// chart or in another program whose window lies under part of it, when a second
+// and a third collision target come up: each new alarm shows in the alarm
+// window, above the other windows, without the keyboard. The keys typed, a line ending
 // in Return, go where they went; none reaches the alarm window, where Return
 // would acknowledge every alarm.
 void expectLaterAlarmsToLeaveTheKeyboard(Desktop desktop, Typing typing) {
@@ -706,13 +706,17 @@ void expectLaterAlarmsToLeaveTheKeyboard(Desktop desktop, Typing typing) {
     };
     ASSERT_TRUE(waitUntil(keyboardWhereTyped, StartLimit)) << whereTheKeyboardIs();
     if (typing == Typing::InAnotherProgram) {
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                const std::optional<XWindow> shown = display.findWindow("ALARM");
-                return shown && witnessPixels(display.screenshot().crop(*shown)) > 0;
-            },
-            StartLimit))
-            << "the other program does not lie over the alarm window: " << describe(display.windows());
+        // Activated, the other program still lies under the alarm window,
+        // which is kept above from its first showing.
+        const std::optional<XWindow> active = display.findWindow("another program");
+        ASSERT_TRUE(active);
+        ASSERT_TRUE(overlaps(*alarm, display.framed(*active)))
+            << "the other program does not lie where the alarm window stands: " << describe(display.windows());
+        ASSERT_TRUE(waitForTheWindowManager(display, *witness));
+        const std::optional<XWindow> shown = display.findWindow("ALARM");
+        ASSERT_TRUE(shown) << describe(display.windows());
+        EXPECT_EQ(witnessPixels(display.screenshot().crop(*shown)), 0u)
+            << "the other program lies over the alarm window: " << describe(display.windows());
     }
 
     int typed = 0;
