@@ -796,7 +796,8 @@ TEST_P(OwnedWindowsScreenTest, TheFirstAlarmAfterAnAcknowledgeOpensAboveAnotherP
     constexpr int Width = 1400, Height = 800, Margin = 20;
     const ScreenBox area = display.workArea();
     KeyWitness other(display, "another program",
-                     std::clamp(first->x + first->width / 2 - Width / 2, area.left + Margin, area.right - Width - Margin),
+                     std::clamp(first->x + first->width / 2 - Width / 2, area.left + Margin,
+                                area.right - Width - Margin),
                      std::clamp(first->y + first->height / 2 - Height / 2, area.top + Margin,
                                 area.bottom - Height - Margin),
                      Width, Height);
@@ -832,8 +833,8 @@ TEST_P(OwnedWindowsScreenTest, TheFirstAlarmAfterAnAcknowledgeOpensAboveAnotherP
 
     ASSERT_TRUE(waitForTheWindowManager(display, *witness));
     EXPECT_TRUE(keyboardAtTheOtherProgram())
-        << "active " << display.activeWindow() << ", the keyboard at " << display.keyboardFocus() << "; the other program "
-        << witness->id << ", the alarm window " << alarm->id;
+        << "active " << display.activeWindow() << ", the keyboard at " << display.keyboardFocus()
+        << "; the other program " << witness->id << ", the alarm window " << alarm->id;
     ASSERT_TRUE(display.pressKeys({"a", "b", "Return"}));
     EXPECT_TRUE(waitUntil([&] { return other.keysPressed() >= 3; }, StartLimit))
         << other.keysPressed() << " of 3 keys reached the other program";
