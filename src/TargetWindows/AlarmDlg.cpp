@@ -7,7 +7,6 @@
 #include "platform/X11WindowManager.h"
 
 #include <QKeyEvent>
-#include <QWindow>
 
 #include <set>
 
@@ -41,11 +40,13 @@ void AlarmDlg::showUnasked() {
     QWidget* shown = window();
     if (!shown) return;
     // Mapped with a user time of 0: the window managers that prevent focus
-    // stealing (mutter, metacity, xfwm4, kwin) then give it no focus.
+    // stealing (mutter, metacity, xfwm4, kwin) then give it no focus, and
+    // open it under the window that has it. Kept above the other windows
+    // before it is first mapped, it is above them from its first showing.
+    // Not raised: a manager may answer a raise by activating the window.
     shown->setAttribute(Qt::WA_ShowWithoutActivating);
+    keepAboveWithoutActivating(*shown);
     if (shown->isVisible()) {
-        // Not raised: a manager may answer a raise by activating the window.
-        if (QWindow* handle = shown->windowHandle()) keepAboveWithoutActivating(*handle);
         if (!shown->isMinimized()) return;
         // Withdrawn and mapped anew rather than restored: a manager treats a
         // restored window as one the navigator asked for and activates it.

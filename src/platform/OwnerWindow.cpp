@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -18,7 +19,11 @@ bool shownWindowStaysOnTop() {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
     const QWidgetList tops = QApplication::topLevelWidgets();
     return std::any_of(tops.begin(), tops.end(), [](const QWidget* top) {
-        return top->isVisible() && top->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        if (!top->isVisible()) return false;
+        // A window kept above while it shows may say so on its native window only.
+        const QWindow* handle = top->windowHandle();
+        return top->windowFlags().testFlag(Qt::WindowStaysOnTopHint) ||
+               (handle && handle->flags().testFlag(Qt::WindowStaysOnTopHint));
     });
 }
 

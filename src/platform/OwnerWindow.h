@@ -12,8 +12,8 @@ namespace zelvo::platform {
 QWidget* applicationMainWindow();
 
 // Whether a window of the program that stays on top of the desktop shows (the
-// progress window of a job): a window made then is seen only if it stays on
-// top too.
+// progress window of a job, an alarm window kept above): a window made then is
+// seen only if it stays on top too.
 bool shownWindowStaysOnTop();
 
 // The owner for a modal window made without a parent: the window it interrupts

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
@@ -60,15 +61,22 @@ void setUserTime(xcb_connection_t* connection, xcb_window_t window, std::uint32_
 
 } // namespace
 
-void keepAboveWithoutActivating(QWindow& window) {
+void keepAboveWithoutActivating(QWidget& window) {
     xcb_connection_t* connection = programConnection();
     if (!connection || x11WindowManagerName().empty()) {
-        window.raise();
+        if (window.isVisible()) window.raise();
         return;
     }
-    if (window.handle()) setUserTime(connection, static_cast<xcb_window_t>(window.winId()), 0);
-    // Qt tells the manager of the state, and keeps it when the window is mapped anew.
-    if (!window.flags().testFlag(Qt::WindowStaysOnTopHint)) window.setFlags(window.flags() | Qt::WindowStaysOnTopHint);
+    QWindow* handle = window.windowHandle();
+    if (handle && handle->handle()) setUserTime(connection, static_cast<xcb_window_t>(window.winId()), 0);
+    // Set on the widget and its native window as they stand: through the
+    // widget's own setter the window would be withdrawn and mapped anew. A
+    // native window made later takes the widget's flags; Qt tells the manager
+    // of the state when the window is mapped, and of a change while it is.
+    if (!window.windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        window.overrideWindowFlags(window.windowFlags() | Qt::WindowStaysOnTopHint);
+    if (handle && !handle->flags().testFlag(Qt::WindowStaysOnTopHint))
+        handle->setFlags(handle->flags() | Qt::WindowStaysOnTopHint);
 }
 
 std::string x11WindowManagerName() {

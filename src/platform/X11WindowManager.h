@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+class QWidget;
+
 namespace zelvo::platform {
 
 // The name the running window manager gives itself: the _NET_WM_NAME of the
@@ -24,9 +26,12 @@ std::string x11WindowManagerName();
 // (_NET_WM_STATE_ABOVE), and its user time is 0, no input of the navigator's
 // standing behind it. A raise the window asks for itself is no way to do it: a
 // manager may answer it by activating the window (xfwm4 does), and the keys
-// the navigator types elsewhere then go to it. Without a window manager the
-// window is raised.
-void keepAboveWithoutActivating(QWindow& window);
+// the navigator types elsewhere then go to it. Called before the window is
+// mapped, the window is above from its first showing: a manager reads the
+// state of a window it maps. The widget says it stays on top as its native
+// window does, so the windows the program opens above it can see it. Without
+// a window manager the window is raised.
+void keepAboveWithoutActivating(QWidget& window);
 
 // Tells of each of the program's windows whose frame extents the window manager
 // has set (_NET_FRAME_EXTENTS): the window's frame is known from then on, and

@@ -676,9 +676,9 @@ bool waitForTheWindowManager(const XDisplay& display, const XWindow& witness) {
 }
 
 // The alarm window stands unacknowledged while the navigator types, in the
-// chart or in another program whose window lies over part of it, when a second
-// and a third collision target come up: each new alarm brings the alarm window
-// above the other windows without the keyboard. The keys typed, a line ending
+// chart or in another program whose window lies under part of it, when a second
+// and a third collision target come up: each new alarm shows in the alarm
+// window, above the other windows, without the keyboard. The keys typed, a line ending
 // in Return, go where they went; none reaches the alarm window, where Return
 // would acknowledge every alarm.
 void expectLaterAlarmsToLeaveTheKeyboard(Desktop desktop, Typing typing) {
@@ -711,13 +711,17 @@ void expectLaterAlarmsToLeaveTheKeyboard(Desktop desktop, Typing typing) {
     };
     ASSERT_TRUE(waitUntil(keyboardWhereTyped, StartLimit)) << whereTheKeyboardIs();
     if (typing == Typing::InAnotherProgram) {
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                const std::optional<XWindow> shown = display.findWindow("ALARM");
-                return shown && witnessPixels(display.screenshot().crop(*shown)) > 0;
-            },
-            StartLimit))
-            << "the other program does not lie over the alarm window: " << describe(display.windows());
+        // Activated, the other program still lies under the alarm window,
+        // which is kept above from its first showing.
+        const std::optional<XWindow> active = display.findWindow("another program");
+        ASSERT_TRUE(active);
+        ASSERT_TRUE(overlaps(*alarm, display.framed(*active)))
+            << "the other program does not lie where the alarm window stands: " << describe(display.windows());
+        ASSERT_TRUE(waitForTheWindowManager(display, *witness));
+        const std::optional<XWindow> shown = display.findWindow("ALARM");
+        ASSERT_TRUE(shown) << describe(display.windows());
+        EXPECT_EQ(witnessPixels(display.screenshot().crop(*shown)), 0u)
+            << "the other program lies over the alarm window: " << describe(display.windows());
     }
 
     int typed = 0;
@@ -767,6 +771,204 @@ TEST_P(OwnedWindowsScreenTest, LaterAlarmsLeaveTheKeyboardInTheChart) {
 
 TEST_P(OwnedWindowsScreenTest, LaterAlarmsLeaveTheKeyboardInAnotherProgram) {
     expectLaterAlarmsToLeaveTheKeyboard(GetParam(), Typing::InAnotherProgram);
+}
+
+// The navigator acknowledged the alarms and works in another program whose
+// window covers the chart when a new collision target comes up: the new alarm
+// window opens above that program at once, not under it, and the keys typed
+// go on to that program (Return would acknowledge the new alarm).
+TEST_P(OwnedWindowsScreenTest, TheFirstAlarmAfterAnAcknowledgeOpensAboveAnotherProgramWithoutTheKeyboard) {
+    RadarWatch watch;
+    ASSERT_NO_FATAL_FAILURE(watch.start(GetParam()));
+    Instruments& instruments = *watch.instruments;
+    XDisplay& display = *watch.display;
+    Plotter& plotter = *watch.plotter;
+    const std::optional<XWindow> main = frameOf(watch.windows);
+    ASSERT_TRUE(main);
+
+    instruments.addTarget();
+    ASSERT_TRUE(waitUntil([&] { return alarmWindowShown(display); }, StartLimit))
+        << "no alarm window: " << describe(display.windows());
+    const std::optional<XWindow> first = display.findWindow("ALARM");
+    ASSERT_TRUE(first) << describe(display.windows());
+    ASSERT_TRUE(display.typeKeys(*first, {"Return"}));
+    ASSERT_TRUE(waitUntil([&] { return !display.findWindow("ALARM"); }, StartLimit))
+        << "Return did not acknowledge the alarm: " << describe(display.windows());
+
+    // Another program over much of the chart, where the alarm window stood,
+    // with the keyboard. (Smaller than four fifths of the screen: mutter
+    // maximises a bigger window, and it could not be nudged.)
+    constexpr int Width = 1400, Height = 800, Margin = 20;
+    const ScreenBox area = display.workArea();
+    KeyWitness other(display, "another program",
+                     std::clamp(first->x + first->width / 2 - Width / 2, area.left + Margin,
+                                area.right - Width - Margin),
+                     std::clamp(first->y + first->height / 2 - Height / 2, area.top + Margin,
+                                area.bottom - Height - Margin),
+                     Width, Height);
+    const std::optional<XWindow> witness = other.waitUntilShown(StartLimit);
+    ASSERT_TRUE(witness) << describe(display.windows());
+    ASSERT_TRUE(display.activate(*witness));
+    const auto keyboardAtTheOtherProgram = [&] {
+        return display.activeWindow() == witness->id && display.keyboardFocus() == witness->id;
+    };
+    ASSERT_TRUE(waitUntil(keyboardAtTheOtherProgram, StartLimit))
+        << "active " << display.activeWindow() << ", the keyboard at " << display.keyboardFocus();
+
+    instruments.addTarget();
+    std::optional<XWindow> alarm;
+    Screenshot seen;
+    const bool above = waitUntil(
+        [&] {
+            alarm = display.findWindow("ALARM");
+            if (!alarm) return false;
+            seen = display.screenshot().crop(*alarm);
+            return seen.colourCount() >= 3 && witnessPixels(seen) == 0;
+        },
+        StartLimit);
+    keepScreenshot(display.screenshot(), "OwnedWindows-" + desktopName(GetParam()) + "-alarm-after-acknowledge");
+    ASSERT_TRUE(alarm) << "no alarm window: " << describe(display.windows());
+    EXPECT_TRUE(above) << witnessPixels(seen) << " of the alarm window's " << seen.pixels.size()
+                       << " pixels show the other program: " << describe(display.windows()) << " state "
+                       << joined(display.atoms(*alarm, "_NET_WM_STATE"));
+    // Where it opened, the other program's window lies.
+    const std::optional<XWindow> covering = display.findWindow("another program");
+    ASSERT_TRUE(covering);
+    EXPECT_TRUE(overlaps(*alarm, display.framed(*covering))) << describe(*alarm) << " beside " << describe(*covering);
+
+    ASSERT_TRUE(waitForTheWindowManager(display, *witness));
+    EXPECT_TRUE(keyboardAtTheOtherProgram())
+        << "active " << display.activeWindow() << ", the keyboard at " << display.keyboardFocus()
+        << "; the other program " << witness->id << ", the alarm window " << alarm->id;
+    ASSERT_TRUE(display.pressKeys({"a", "b", "Return"}));
+    EXPECT_TRUE(waitUntil([&] { return other.keysPressed() >= 3; }, StartLimit))
+        << other.keysPressed() << " of 3 keys reached the other program";
+    EXPECT_TRUE(zelvo::test::timeFeedAnswer(StartLimit)) << plotter.output();
+    EXPECT_TRUE(display.findWindow("ALARM")) << "the keys acknowledged the alarm: " << describe(display.windows());
+    endPlotter(plotter);
+}
+
+namespace {
+
+// Asks the window manager to move the window's top-left corner to the point
+// (the manager may put the frame or the client there) and waits until it
+// stands still there: the window then; none when it does not come there.
+std::optional<XWindow> movedTo(const XDisplay& display, const XWindow& window, int x, int y) {
+    // More than any frame's edge.
+    constexpr int Near = 64;
+    if (!display.place(window, x, y, window.width, window.height)) return std::nullopt;
+    std::optional<XWindow> now, last;
+    const bool still = waitUntil(
+        [&] {
+            last = now;
+            now = display.findWindow(window.name);
+            return now && last && std::abs(now->x - x) <= Near && std::abs(now->y - y) <= Near && now->x == last->x &&
+                   now->y == last->y;
+        },
+        StartLimit);
+    return still ? now : std::nullopt;
+}
+
+// The window as the screen shows it once it is painted and stands still: the
+// same picture twice in a row.
+std::optional<Screenshot> steadyPicture(const XDisplay& display, const XWindow& window) {
+    std::optional<Screenshot> now, last;
+    const bool steady = waitUntil(
+        [&] {
+            last = now;
+            now = display.screenshot().crop(window);
+            return last && now->colourCount() >= 3 && now->differingPixels(*last) == 0;
+        },
+        StartLimit);
+    return steady ? now : std::nullopt;
+}
+
+} // namespace
+
+// A question (the one M asks) and a modal dialog (that of the system datum, D)
+// that open while the alarm window is kept above the other windows show above
+// it: under it they could be neither read nor answered. Each is moved first
+// beside the alarm window and then over its middle, as the navigator may drag
+// it; over the alarm window it shows as it did beside it.
+TEST_P(OwnedWindowsScreenTest, AQuestionOrADialogOpenedWhileTheAlarmIsKeptAboveShowsAboveIt) {
+    RadarWatch watch;
+    ASSERT_NO_FATAL_FAILURE(watch.start(GetParam()));
+    Instruments& instruments = *watch.instruments;
+    XDisplay& display = *watch.display;
+    Plotter& plotter = *watch.plotter;
+    const std::optional<XWindow> main = frameOf(watch.windows);
+    ASSERT_TRUE(main);
+
+    // A second alarm while the first stands keeps the alarm window above, on
+    // every manager and however it opened.
+    instruments.addTarget();
+    ASSERT_TRUE(waitUntil([&] { return alarmWindowShown(display); }, StartLimit))
+        << "no alarm window: " << describe(display.windows());
+    const std::optional<XWindow> standing = display.findWindow("ALARM");
+    ASSERT_TRUE(standing);
+    const Screenshot firstAlarm = display.screenshot().crop(*standing);
+    instruments.addTarget();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::optional<XWindow> now = display.findWindow("ALARM");
+            return now && display.screenshot().crop(*now).differingPixels(firstAlarm) > 0;
+        },
+        StartLimit))
+        << "the alarm window does not show the second alarm: " << describe(display.windows());
+
+    for (const auto& [key, name] : {std::pair{"m", "Menu"}, std::pair{"d", "Select datum"}}) {
+        SCOPED_TRACE(name);
+        const std::optional<XWindow> alarm = display.findWindow("ALARM");
+        ASSERT_TRUE(alarm) << describe(display.windows());
+        ASSERT_TRUE(display.typeKeys(*main, {key}));
+        const std::optional<XWindow> opened = display.waitForWindow(name, StartLimit);
+        ASSERT_TRUE(opened) << describe(display.windows());
+
+        // Beside the alarm window, on the side with more room.
+        const ScreenBox area = display.workArea();
+        const XWindow alarmFrame = display.framed(*alarm);
+        const XWindow openedFrame = display.framed(*opened);
+        const int besideX = alarmFrame.x - area.left > area.right - alarmFrame.right()
+                                ? alarmFrame.x - openedFrame.width - 20
+                                : alarmFrame.right() + 20;
+        const int besideY = std::clamp(alarmFrame.y, area.top, area.bottom - openedFrame.height);
+        const std::optional<XWindow> beside = movedTo(display, *opened, besideX, besideY);
+        ASSERT_TRUE(beside) << describe(*opened) << " did not move to " << besideX << "," << besideY;
+        ASSERT_FALSE(overlaps(display.framed(*beside), alarmFrame))
+            << describe(*beside) << " over the alarm window " << describe(alarmFrame);
+        const std::optional<Screenshot> alone = steadyPicture(display, *beside);
+        ASSERT_TRUE(alone) << describe(*beside) << " is not painted";
+
+        // Over the alarm window's middle, as far as the work area lets it.
+        const XWindow besideFrame = display.framed(*beside);
+        const std::optional<XWindow> over = movedTo(
+            display, *beside,
+            std::clamp(alarm->x + (alarm->width - beside->width) / 2, area.left, area.right - besideFrame.width),
+            std::clamp(alarm->y + (alarm->height - beside->height) / 2, area.top, area.bottom - besideFrame.height));
+        ASSERT_TRUE(over) << describe(*beside) << " did not move over the alarm window " << describe(*alarm);
+        const int sharedWidth = std::min(over->right(), alarm->right()) - std::max(over->x, alarm->x);
+        const int sharedHeight = std::min(over->bottom(), alarm->bottom()) - std::max(over->y, alarm->y);
+        ASSERT_TRUE(sharedWidth > 0 && sharedHeight > 0 &&
+                    4 * sharedWidth * sharedHeight >=
+                        std::min(over->width * over->height, alarm->width * alarm->height))
+            << describe(*over) << " hardly over the alarm window " << describe(*alarm);
+        Screenshot shot;
+        std::size_t differing = 0;
+        const bool shown = waitUntil(
+            [&] {
+                shot = display.screenshot();
+                differing = shot.crop(*over).differingPixels(*alone);
+                return differing * 100 <= alone->pixels.size();
+            },
+            StartLimit);
+        keepScreenshot(shot, "OwnedWindows-" + desktopName(GetParam()) + "-" + key + "-over-the-alarm");
+        EXPECT_TRUE(shown) << differing << " of the " << alone->pixels.size() << " pixels of " << describe(*over)
+                           << " differ from what it showed beside the alarm window " << describe(*alarm)
+                           << "; its state " << joined(display.atoms(*over, "_NET_WM_STATE")) << ", the alarm's "
+                           << joined(display.atoms(*alarm, "_NET_WM_STATE"));
+        ASSERT_TRUE(display.close(*over, StartLimit)) << describe(*over) << " does not close";
+    }
+    endPlotter(plotter);
 }
 
 // The target list, which does not hold the program up, opened from the menu

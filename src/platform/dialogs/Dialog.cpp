@@ -372,7 +372,9 @@ bool Dialog::createWindow(QWidget* parent, bool modal) {
             if (!(style & DialogStyle::NoSysMenu)) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
         }
         if (style & DialogStyle::ToolWindow) flags |= Qt::Tool;
-        if (style & DialogStyle::TopMost) flags |= Qt::WindowStaysOnTopHint;
+        // A modal window under a window of the program that stays on top
+        // could be neither read nor answered.
+        if ((style & DialogStyle::TopMost) || (modal && shownWindowStaysOnTop())) flags |= Qt::WindowStaysOnTopHint;
     }
     m_result = 0;
     m_lastWidth = m_lastHeight = -1;
