@@ -169,7 +169,9 @@ TEST(ChartUploadPicture, CaptionShrinksUntilItFitsAndStopsAtFourPoints) {
         SCOPED_TRACE(std::to_string(sizes[i]) + " points, " + std::to_string(width) + " pixels");
         EXPECT_EQ(ChartUploader::captionPointSize(caption, width + 1), sizes[i]);
         const int smaller = i + 1 < sizes.size() ? sizes[i + 1] : 4;
-        if (i + 1 < sizes.size()) ASSERT_LT(captionWidth(caption, smaller), width);
+        if (i + 1 < sizes.size()) {
+            ASSERT_LT(captionWidth(caption, smaller), width);
+        }
         EXPECT_EQ(ChartUploader::captionPointSize(caption, width), smaller);
     }
     EXPECT_EQ(ChartUploader::captionPointSize(caption, captionWidth(caption, 4) / 2), 4)
