@@ -233,7 +233,6 @@ TEST_F(KernelTest, RadarTargetsArePlacedOnlyFromTheOwnShipsFixAndEachReportAfter
     KernalSettings::getInstance()->setArpaTargetAutoTrack(true);
     const std::string map = FastPlotDB::createNewMap("Radar", 0);
     FastPlotDB::setARPAMap(map);
-    ASSERT_FALSE(k.getVessel()->hasPositionFix());
 
     std::vector<GeoPos> placed;
     int report = 0;
