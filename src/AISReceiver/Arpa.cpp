@@ -131,7 +131,10 @@ void Arpa::handleSentence(const std::vector<std::string>& fields) {
         parseRTA(fields);
 }
 
-void Arpa::newPosition(const GeoPos& position) { ownPosition = position; }
+void Arpa::newPosition(const GeoPos& position) {
+    ownPosition = position;
+    ownPositionGiven = true;
+}
 void Arpa::newCourseMadeGood(const double& course) { ownCourse = course; }
 void Arpa::newSpeedMadeGood(const double&) {}
 void Arpa::newHeading(const double& heading) { ownHeading = heading; }
@@ -192,7 +195,9 @@ void Arpa::parseTTM(const std::vector<std::string>& fields) {
         return;
     }
     if (!target) {
-        if (!withinMaxDistance(distance)) return;
+        // A radar target is placed by bearing and range from the own ship: it
+        // is made with the first report the own ship's fix can place.
+        if (!withinMaxDistance(distance) || !hasOwnShipFix()) return;
         target = createTarget(number, false);
     }
     if (cpaGiven) target->setCPAAndTCPA(cpa, tcpa);
@@ -223,7 +228,7 @@ void Arpa::parseRTA(const std::vector<std::string>& fields) {
 
     ArpaTarget* target = findTarget(number);
     if (!target) {
-        if (!withinMaxDistance(range)) return;
+        if (!withinMaxDistance(range) || !hasOwnShipFix()) return;
         target = createTarget(number, false);
     }
     target->setCourseAndSpeed(course, speed);
@@ -302,6 +307,8 @@ bool Arpa::processAISMessage(const AIS_message* record) {
 }
 
 const GeoPos& Arpa::getOwnShipPosition() const { return vessel ? vessel->getPosition() : ownPosition; }
+
+bool Arpa::hasOwnShipFix() const { return vessel ? vessel->hasPositionFix() : ownPositionGiven; }
 
 ArpaTarget* Arpa::applyPosition(const AIS_Position& report) {
     if (!report.mmsiValid) return nullptr;

@@ -106,6 +106,10 @@ public:
     // one is observed, so that a target's bearing and range and the place they
     // give are taken from one position.
     const GeoPos& getOwnShipPosition() const;
+    // The own position is a fix of this run that still stands (the vessel's
+    // say; without a vessel, a position was given): only then is a target
+    // given by bearing and range placed from it.
+    bool hasOwnShipFix() const;
     // The cursor, deleted first when no RSD came for more than 60 s.
     ArpaCursor* getArpaCursor();
     // Every target gets a new symbol from the target presentation record.
@@ -135,6 +139,7 @@ private:
 
     ArpaKernel* kernel;
     GeoPos ownPosition;
+    bool ownPositionGiven = false;
     double ownHeading = 0.0;
     double ownCourse = 0.0;
     std::map<std::int32_t, std::unique_ptr<ArpaTarget>> targets;

@@ -92,6 +92,11 @@ void ArpaTarget::setStatus(std::int32_t newStatus) {
 }
 
 void ArpaTarget::setBearingAndRange(const double& newBearing, const double& newRange) {
+    // An AIS target's bearing and range are taken from its own position and
+    // lead back to it. A radar target's place is only as good as the own
+    // ship's: without its fix it is not placed (nor tracked), and stays where
+    // the last fix put it.
+    if (targetType != AISTarget && !owner->hasOwnShipFix()) return;
     const GeoPos candidate = owner->getOwnShipPosition().greatCircleDestination(newBearing, newRange);
     if (!filterPosition(candidate)) return;
     bearing = newBearing;

@@ -74,7 +74,8 @@ public:
     // update.
     void setStatus(std::int32_t status);
     // Places the target at range (nautical miles) on bearing (degrees true) from the
-    // own ship, unless the position filter rejects that position.
+    // own ship, unless the position filter rejects that position. A radar target
+    // is placed only while the own ship has a fix (Arpa::hasOwnShipFix).
     void setBearingAndRange(const double& bearing, const double& range);
     // Course and heading := course; speed over ground := speed.
     void setCourseAndSpeed(const double& course, const double& speed);

@@ -225,6 +225,11 @@ public:
                                           std::int32_t lineType);
     static bool addArpaTrackPoint(const std::string& mapName, int targetNumber, const FastLinePointData& point);
     static bool endArpaTracking(const std::string& mapName, int targetNumber);
+    // Whether a track is being recorded in the map (its track file is there): a
+    // track ends under its recorder when its map stops being the active or the
+    // ARPA map, or when the map's tracks are ended.
+    static bool isRecordingOwnShipTrack(const std::string& mapName);
+    static bool isRecordingArpaTrack(const std::string& mapName, int targetNumber);
     // Ends the tracks of the targets together (a harbour full of them going at
     // once): their lines go into "lines.dat" with one write and one sync, not one
     // of each per target. False when none was ended. The lines that went into

@@ -140,13 +140,13 @@ bool writeAt(int fd, const void* data, std::size_t size, std::int64_t offset) {
     return true;
 }
 
-// A track that could not be started or extended is told to the navigator,
-// once (DiskFullNotice.h): as a full disk when the map's disk is full, else as
-// a map folder that cannot be written (a memory card the system made
-// read-only). A track write that went through counts as recorded.
-void noteTrackWrite(bool written, const std::string& trackFilePath) {
+// A track that could not be started or extended for want of a disk that takes
+// the write is told to the navigator, once (DiskFullNotice.h): as a full disk
+// when the map's disk is full, else as a map folder that cannot be written (a
+// memory card the system made read-only). A track write that went through
+// counts as recorded. error: the errno of the failed call.
+void noteTrackWrite(bool written, const std::string& trackFilePath, int error) {
     using namespace zelvo::platform;
-    const int error = errno;
     const std::filesystem::path folder = toNativePath(trackFilePath).parent_path().lexically_normal();
     if (written)
         noteRecorded(Unrecorded::Tracks);
@@ -295,32 +295,50 @@ std::int32_t FastPlotDB::_startTracking(const std::string& mapName, const std::s
     return id;
 }
 
-bool FastPlotDB::_addTrackPoint(const std::string& mapName, const std::string& trackFilePath, const FastLinePointData& point) {
+namespace {
+
+enum class TrackAppend {
+    Added,
+    // No track is being recorded in the file: it ended (its map stopped being
+    // the recorder's, or the map's tracks were ended), or its line never
+    // reached the file. Nothing was written.
+    NotStarted,
+    // The file could not be read or written.
+    Failed,
+};
+
+// Appends the point to the track being recorded in the file; error gets the
+// errno of a failure.
+TrackAppend appendTrackPoint(const std::string& mapName, const std::string& trackFilePath,
+                             const FastLinePointData& point, int& error) {
     const char* const function = "FastPlotDB::_addTrackPoint";
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
+    error = 0;
     if (!isTrackFileThere(trackFilePath)) {
         logTrackFile(function, "error, cant add trackpoint, it seems that tracking has not been started? mapName: ",
                      "                                                                   trackFileName: ", mapName,
                      trackFilePath);
-        return false;
+        return TrackAppend::NotStarted;
     }
     // The point is written after the last record, then the count of that record
     // takes it in: the file never holds less than before, whatever fails.
     FileDescriptor file(::open(toNativePath(trackFilePath).c_str(), O_RDWR | O_CLOEXEC));
     if (!file.isOpen()) {
+        error = errno;
         logTrackFile(function, "error, could not open tracking file for map: ", "                            track file name: ",
                      mapName, trackFilePath);
-        return false;
+        return TrackAppend::Failed;
     }
     const TrackFileEnd end = findTrackFileEnd(trackFilePath, function, true);
     if (!end.readable) {
+        error = errno;
         storeLog(function, "error, could not read the track file: " + trackFilePath);
-        return false;
+        return TrackAppend::Failed;
     }
     if (end.lastStart < 0) {
         storeLog(function, "error, no track line in the file: " + trackFilePath);
-        return false;
+        return TrackAppend::NotStarted;
     }
     std::uint8_t pointBytes[kLinePointSize];
     point.encode(pointBytes, end.key);
@@ -330,14 +348,32 @@ bool FastPlotDB::_addTrackPoint(const std::string& mapName, const std::string& t
                          writeAt(file.get(), pointBytes, sizeof pointBytes, end.end) &&
                          writeAt(file.get(), countBytes, sizeof countBytes, end.lastStart + kLineHeaderSize);
     if (!written) {
+        error = errno;
         storeLog(function, "fatal error: could not write line to file: " + trackFilePath);
         if (::ftruncate(file.get(), static_cast<off_t>(end.end)) != 0)
             storeLog(function, "error, could not cut the track file back to: " + std::to_string(end.end));
-        return false;
+        return TrackAppend::Failed;
     }
     // The oldest point not yet handed over sets when the file is.
-    s.pendingTrackSyncs.add(trackFilePath, zelvo::platform::clockMs() + trackHandOverMs);
-    return true;
+    s.pendingTrackSyncs.add(trackFilePath, zelvo::platform::clockMs() + FastPlotDB::trackHandOverMs);
+    return TrackAppend::Added;
+}
+
+// Appends a recorder's point. Only a write that went through or failed tells
+// the navigator of the disk: a track that is not being recorded (any more) is
+// no fault of the disk, and must not use up the notice a failing disk needs.
+bool addRecordedTrackPoint(const std::string& mapName, const std::string& trackFilePath, const FastLinePointData& point) {
+    int error = 0;
+    const TrackAppend appended = appendTrackPoint(mapName, trackFilePath, point, error);
+    if (appended != TrackAppend::NotStarted) noteTrackWrite(appended == TrackAppend::Added, trackFilePath, error);
+    return appended == TrackAppend::Added;
+}
+
+} // namespace
+
+bool FastPlotDB::_addTrackPoint(const std::string& mapName, const std::string& trackFilePath, const FastLinePointData& point) {
+    int error = 0;
+    return appendTrackPoint(mapName, trackFilePath, point, error) == TrackAppend::Added;
 }
 
 void FastPlotDB::syncTrackFiles(bool all) {
@@ -519,15 +555,16 @@ std::int32_t FastPlotDB::startOwnShipTracking(const std::string& mapName, const 
     const std::string path = getVesselTrackFilePath(mapName);
     const std::int32_t id =
         _startTracking(mapName, path, firstPoint, trackLineAttributes(ownShipTrackerKey), LINE_TYPE_TRACK);
-    noteTrackWrite(id >= 0, path);
+    noteTrackWrite(id >= 0, path, errno);
     return id;
 }
 
 bool FastPlotDB::addOwnShipTrackPoint(const std::string& mapName, const FastLinePointData& point) {
-    const std::string path = getVesselTrackFilePath(mapName);
-    const bool added = _addTrackPoint(mapName, path, point);
-    noteTrackWrite(added, path);
-    return added;
+    return addRecordedTrackPoint(mapName, getVesselTrackFilePath(mapName), point);
+}
+
+bool FastPlotDB::isRecordingOwnShipTrack(const std::string& mapName) {
+    return isTrackFileThere(getVesselTrackFilePath(mapName));
 }
 
 bool FastPlotDB::endOwnShipTracking(const std::string& mapName) {
@@ -542,15 +579,16 @@ std::int32_t FastPlotDB::startArpaTracking(const std::string& mapName, int targe
     endArpaTracking(mapName, targetNumber);
     const std::string path = getArpaTrackFilePath(mapName, targetNumber);
     const std::int32_t id = _startTracking(mapName, path, firstPoint, trackLineAttributes(arpaTrackerKey), lineType);
-    noteTrackWrite(id >= 0, path);
+    noteTrackWrite(id >= 0, path, errno);
     return id;
 }
 
 bool FastPlotDB::addArpaTrackPoint(const std::string& mapName, int targetNumber, const FastLinePointData& point) {
-    const std::string path = getArpaTrackFilePath(mapName, targetNumber);
-    const bool added = _addTrackPoint(mapName, path, point);
-    noteTrackWrite(added, path);
-    return added;
+    return addRecordedTrackPoint(mapName, getArpaTrackFilePath(mapName, targetNumber), point);
+}
+
+bool FastPlotDB::isRecordingArpaTrack(const std::string& mapName, int targetNumber) {
+    return isTrackFileThere(getArpaTrackFilePath(mapName, targetNumber));
 }
 
 bool FastPlotDB::endArpaTracking(const std::string& mapName, int targetNumber) {

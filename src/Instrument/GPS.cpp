@@ -108,6 +108,7 @@ void GPS::setPosition(const GeoPos& positionInGpsDatum) {
     position = datumIsWGS84 ? positionInGpsDatum : toWGS84.transform(positionInGpsDatum);
     const long now = clockMs();
     positionTick = now;
+    positionSet = true;
     deadReckoningTick = now;
     observers.forEach([this](GPSObserver& o) { o.newPosition(position); });
     if (saveTimer.elapsedSeconds() > SaveIntervalSeconds) {
@@ -147,6 +148,11 @@ bool GPS::deadReckoningStep() {
     position = position.greatCircleDestination(course, seconds * (1.0 / 3600.0) * speed);
     observers.forEach([this](GPSObserver& o) { o.newPosition(position); });
     return true;
+}
+
+bool GPS::hasCurrentPosition() const {
+    if (!positionSet) return false;
+    return posType == PosTypeDeadReckoning || rateInputAge(positionTick, NoneAge, OldAge) != InputStatusNone;
 }
 
 int GPS::getPositionStatus() {

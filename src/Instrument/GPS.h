@@ -84,6 +84,13 @@ public:
     int getPositionStatus();
     int getCourseSpeedStatus();
 
+    // Whether the position is one of this run that still stands: a fix (or a
+    // position set by hand) within the last 15 s, or with "pos type" 4 any
+    // position set in this run, which the GPS moves on itself. The position
+    // kept from the last run, or one no fix has renewed for 15 s, is none.
+    // Unlike getPositionStatus it raises no alarm.
+    bool hasCurrentPosition() const;
+
     // Called at once with the position, then with speed and course.
     void attachObserver(GPSObserver* observer);
     void detachObserver(GPSObserver* observer);
@@ -108,6 +115,7 @@ private:
     int positionStatus = InputStatusNone;
     int courseSpeedStatus = InputStatusNone;
     long positionTick = -15000;
+    bool positionSet = false;
     long courseTick = -15000;
     long speedTick = -15000;
     CourseSource courseSource = CourseSource::None;

@@ -27,12 +27,27 @@ ArpaTargetTracker::~ArpaTargetTracker() {
 
 int ArpaTargetTracker::getTargetId() const { return target != nullptr ? target->getId() : -1; }
 
+std::string ArpaTargetTracker::currentMap() const {
+    std::string map;
+    FastPlotDB::getARPAMap(map);
+    return map;
+}
+
+bool ArpaTargetTracker::isRecordingIn(const std::string& map) const {
+    return FastPlotDB::isRecordingArpaTrack(map, getTargetId());
+}
+
+void ArpaTargetTracker::endTrackIn(const std::string& map) { FastPlotDB::endArpaTracking(map, getTargetId()); }
+
+// The details go to the new track too, as soon as it is there.
+void ArpaTargetTracker::trackLeft() { storedAISDetailsLineId = -1; }
+
 void ArpaTargetTracker::newPosition(const GeoPos& p) {
     currentPosition = p;
+    const std::string map = followMap();
     if (!isDue(lastStoredPoint, p)) return;
 
-    std::string map;
-    if (!FastPlotDB::getARPAMap(map) || map.empty()) {
+    if (map.empty()) {
         ZELVO_LOG("ArpaTargetTracker::newPosition", "error, could not get the arpa map");
         return;
     }
@@ -63,6 +78,7 @@ void ArpaTargetTracker::newPosition(const GeoPos& p) {
 
     lastStoredPoint.set(p);
     hasStoredPoint = true;
+    if (lineId != -1 && storedAISDetailsLineId == -1 && !storedAISDetails.empty()) setAISDetails(storedAISDetails);
     // The point as stored, with the target's speed: a track drawn in colours
     // by speed shows it at once, not only once the line is read again.
     addToDrawing(point, inStore);

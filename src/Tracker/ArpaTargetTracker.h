@@ -1,6 +1,8 @@
 #pragma once
 // Records one radar or AIS target's track into the ARPA user map
 // ("arpa<number>.trk") and writes the target's AIS details into the track's note.
+// The track follows the ARPA map: after a change each next point goes into the
+// new one.
 #include "AISReceiver/ArpaTargetObserver.h"
 #include "Tracker/Tracker.h"
 
@@ -21,6 +23,11 @@ public:
     void setAISDetails(const std::string& details) override;
 
 private:
+    std::string currentMap() const override;
+    bool isRecordingIn(const std::string& map) const override;
+    void endTrackIn(const std::string& map) override;
+    void trackLeft() override;
+
     StampedValue<GeoPos> lastStoredPoint;
     StampedValue<double> speed;
     // What the track's note last got, and which track it went to: targets repeat

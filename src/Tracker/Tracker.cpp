@@ -19,6 +19,26 @@ void Tracker::setLineSettings(const TrackLineSettings& settings) {
     lineAttributesChanged = true;
 }
 
+std::string Tracker::followMap() {
+    const std::string map = currentMap();
+    // Without a map nothing is stored: the recorder keeps to the map of its
+    // track (which the change ended) until another map is chosen.
+    if (map.empty()) return map;
+    if (map == mapName && (lineId == -1 || isRecordingIn(map))) return map;
+    if (lineId != -1) {
+        // Its map ends the track when it stops being the recorder's; one left
+        // open in a map no recorder writes to would be ended only at the next start.
+        if (map != mapName && isRecordingIn(mapName)) endTrackIn(mapName);
+        ZELVO_LOG("Tracker::followMap", "the track has ended in map: " + mapName);
+    }
+    mapName = map;
+    lineId = -1;
+    hasStoredPoint = false;
+    drawing.forget();
+    trackLeft();
+    return map;
+}
+
 bool Tracker::isDue(const StampedValue<GeoPos>& lastStored, const GeoPos& p) const {
     if (!hasStoredPoint) return true;
     double course = 0.0, distance = 0.0;

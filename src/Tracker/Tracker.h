@@ -49,6 +49,8 @@ public:
     // none when it draws nothing in the view.
     TrackDrawing* prepareTrack(const PlotView& view);
 
+    // The map the recorder's track lies in: the one it was made for until it
+    // follows another (followMap).
     const std::string& getMapName() const { return mapName; }
     const std::string& getSettingsKey() const { return settingsKey; }
     int getKind() const { return kind; }
@@ -56,7 +58,26 @@ public:
     bool getHasStoredPoint() const { return hasStoredPoint; }
     const TrackDrawing& getDrawing() const { return drawing; }
 
+    // Takes the map the recorder records into now, the active map for the own
+    // ship and the ARPA map for targets, and returns its name (empty: none is
+    // chosen, and the recorder stays as it is). When the recorder's track lies
+    // in another map, or has ended under it (its map stopped being the
+    // recorder's map on the way, or the map's tracks were ended), the recorder
+    // leaves it: the next position starts a new track in this map, stored
+    // whatever the least time and distance, so that no position is lost to a
+    // map change.
+    std::string followMap();
+
 protected:
+    // The name of the map the recorder records into now; empty when none.
+    virtual std::string currentMap() const = 0;
+    // Whether the recorder's track is still being recorded in the map.
+    virtual bool isRecordingIn(const std::string& map) const = 0;
+    // Ends the recorder's track in a map it leaves.
+    virtual void endTrackIn(const std::string& map) = 0;
+    // The recorder has left its track.
+    virtual void trackLeft() {}
+
     // Whether p may be stored after the last stored point: the first always; later
     // ones once both the least time and the least distance are reached.
     bool isDue(const StampedValue<GeoPos>& lastStored, const GeoPos& p) const;

@@ -30,12 +30,24 @@ VesselTracker::~VesselTracker() {
 
 bool VesselTracker::isDepthFresh() const { return depth.valid && depth.ageSeconds() < FreshDepthSeconds; }
 
+std::string VesselTracker::currentMap() const {
+    std::string map;
+    FastPlotDB::getActiveMap(map);
+    return map;
+}
+
+bool VesselTracker::isRecordingIn(const std::string& map) const { return FastPlotDB::isRecordingOwnShipTrack(map); }
+
+void VesselTracker::endTrackIn(const std::string& map) { FastPlotDB::endOwnShipTracking(map); }
+
+void VesselTracker::trackLeft() { lastPointStored = false; }
+
 void VesselTracker::newPosition(const GeoPos& p) {
     currentPosition = p;
+    const std::string map = followMap();
     if (!isDue(lastStoredPoint, p)) return;
 
-    std::string map;
-    if (!FastPlotDB::getActiveMap(map) || map.empty()) {
+    if (map.empty()) {
         ZELVO_LOG("VesselTracker::newPosition", "error, could not get the active map");
         return;
     }

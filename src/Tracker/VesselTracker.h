@@ -1,6 +1,7 @@
 #pragma once
 // Records the own ship's track into the active user map ("vessel.trk"), with a
-// depth point beside the track whenever a fresh depth is known.
+// depth point beside the track whenever a fresh depth is known. The track
+// follows the active map: after a change each next point goes into the new one.
 #include "Tracker/Tracker.h"
 #include "Vessel/VesselObserver.h"
 
@@ -26,6 +27,10 @@ public:
     bool isRecording() const { return lineId != -1 && lastPointStored; }
 
 private:
+    std::string currentMap() const override;
+    bool isRecordingIn(const std::string& map) const override;
+    void endTrackIn(const std::string& map) override;
+    void trackLeft() override;
     bool isDepthFresh() const;
 
     StampedValue<GeoPos> lastStoredPoint;

@@ -128,7 +128,12 @@ void Vessel::newMeasurement(int number, const double& value) { setMeasurement(nu
 void Vessel::setHeading(const double& h) { notifyHeading(h); }
 
 void Vessel::notifyPosition(const GeoPos& p) {
+    const bool fix = gps == nullptr || gps->hasCurrentPosition();
+    // The ship may lie far from where it stood when no fix had come yet: that
+    // place is no evidence against the first fix.
+    if (fix && !positionFromFix) clearPositionFilter();
     if (!filterPosition(p)) return;
+    positionFromFix = fix;
     position.set(p);
     for (VesselObserver* o : observers) o->newPosition(position.value);
 }
@@ -191,6 +196,8 @@ double Vessel::getCourseOrHeading() const {
     if (const Motion course = currentCourse(); course.known) return course.course;
     return getHeadingOrCourse();
 }
+
+bool Vessel::hasPositionFix() const { return positionFromFix && (gps == nullptr || gps->hasCurrentPosition()); }
 
 int Vessel::getGpsPositionStatus() const { return gps != nullptr ? gps->getPositionStatus() : 0; }
 

@@ -117,7 +117,14 @@ public:
     Motion getMotion() const override;
 
     // Filters the fix; an accepted one is stored and told to every observer.
+    // The position the GPS hands over when the vessel attaches (kept from the
+    // last run, or its default) is no fix: it does not hold back the first fix.
     void notifyPosition(const GeoPos& position);
+    // The position is a fix of this run that still stands: without a GPS any
+    // position given; with one, a position taken from its current fix (see
+    // GPS::hasCurrentPosition). What is placed from the own ship (radar
+    // targets by bearing and range) waits for it.
+    bool hasPositionFix() const;
     void notifySpeedMadeGood(const double& speed);
     void notifyCourseMadeGood(const double& course);
     void notifyHeading(const double& heading);
@@ -172,4 +179,6 @@ private:
     mutable double lastDirection = 0.0;
     // No modem line has been attempted yet.
     bool ruvekFirst = true;
+    // The position was taken from a fix (or given without a GPS).
+    bool positionFromFix = false;
 };

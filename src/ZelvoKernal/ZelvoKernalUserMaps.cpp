@@ -18,7 +18,10 @@
 #include "PointSettingsDialog/PointOffsetDialog.h"
 #include "PointSettingsDialog/PointSettingsDialog.h"
 #include "PointSettingsDialog/SymbolFilterDialogs.h"
+#include "Tracker/ArpaTargetTracker.h"
+#include "Tracker/VesselTracker.h"
 #include "UserMapDialog/UserMapDialog.h"
+#include "Vessel/Vessel.h"
 #include "ZelvoKernal/ActiveMapNames.h"
 
 #include <QPointer>
@@ -81,15 +84,25 @@ void ZelvoKernal::cmUserMapSetup() {
     }
     forceRepaintOfAllObjects();
 
-    // The recorders always write into the maps that are active now.
+    // The recorders write into the maps that are active at each point, also
+    // while the dialog is open; a recorder that has had no point since a
+    // change takes the new map now. The own ship's track begins there at once,
+    // at the present position; a target's with the target's next report.
+    // Without a map recording stops, and the own ship says so.
     if (activeMapName() != oldActiveMap && vesselTracker) {
-        cmStartOwnShipTrack();
-        cmStartOwnShipTrack();
+        if (activeMapName().empty()) {
+            cmStartOwnShipTrack();
+            cmStartOwnShipTrack();
+        } else if (vessel && vesselTracker->getMapName() != activeMapName()) {
+            vesselTracker->newPosition(vessel->getPosition());
+        }
     }
     if (arpaMapName() != oldArpaMap && !arpaTargetTrackers.empty()) {
-        const std::vector<std::int32_t> targets = trackedTargets();
-        endArpaTargetTracks(targets);
-        for (const std::int32_t target : targets) cmStartArpaTargetTrack(target, false);
+        if (arpaMapName().empty()) {
+            endArpaTargetTracks(trackedTargets());
+        } else {
+            for (ArpaTargetTracker* tracker : arpaTargetTrackers) tracker->followMap();
+        }
     }
 }
 

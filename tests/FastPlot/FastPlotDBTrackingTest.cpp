@@ -560,3 +560,50 @@ TEST(FastPlotDBTrackingInAReadOnlyFolder, TracksThatCannotBeWrittenAreToldOnce) 
     }
     forgetDiskFullNotices();
 }
+
+// A point for a track that is not being recorded (never started, or ended when
+// its map stopped being the active or the ARPA map) is refused, but no write
+// failed: the disk is not blamed, and the one notice stays for a folder that
+// really cannot be written.
+TEST(FastPlotDBTrackingInAReadOnlyFolder, APointForATrackNotBeingRecordedIsNoDiskFault) {
+    using namespace zelvo::platform;
+    forgetDiskFullNotices();
+    const fs::path base = restartStore();
+    const std::string map = FastPlotDB::createNewMap("Kort", 0);
+    const fs::path folder = (base / map).lexically_normal();
+    const struct {
+        const char* name;
+        std::function<std::int32_t()> start;
+        std::function<bool(double)> add;
+        std::function<bool()> end;
+        std::function<bool()> recording;
+    } tracks[] = {
+        {"own ship", [&] { return FastPlotDB::startOwnShipTracking(map, trackingPoint(56.0, 10.0)); },
+         [&](double lat) { return FastPlotDB::addOwnShipTrackPoint(map, trackingPoint(lat, 10.0)); },
+         [&] { return FastPlotDB::endOwnShipTracking(map); }, [&] { return FastPlotDB::isRecordingOwnShipTrack(map); }},
+        {"target", [&] { return FastPlotDB::startArpaTracking(map, 5, trackingPoint(55.0, 9.0), LINE_TYPE_AIS_TRACK); },
+         [&](double lat) { return FastPlotDB::addArpaTrackPoint(map, 5, trackingPoint(lat, 9.0)); },
+         [&] { return FastPlotDB::endArpaTracking(map, 5); }, [&] { return FastPlotDB::isRecordingArpaTrack(map, 5); }},
+    };
+    for (const auto& track : tracks) {
+        SCOPED_TRACE(track.name);
+        EXPECT_FALSE(track.recording());
+        EXPECT_FALSE(track.add(56.1)) << "never started";
+        ASSERT_GT(track.start(), 0);
+        EXPECT_TRUE(track.recording());
+        ASSERT_TRUE(track.end());
+        EXPECT_FALSE(track.recording());
+        EXPECT_FALSE(track.add(56.2)) << "ended";
+    }
+    EXPECT_TRUE(takeWriteFailedNotices().empty());
+    EXPECT_TRUE(takeDiskFullNotices().empty());
+
+    ASSERT_GT(tracks[0].start(), 0);
+    zelvo::test::ReadOnlyFolder readOnly(folder);
+    if (!readOnly.ok()) GTEST_SKIP() << readOnly.error();
+    EXPECT_FALSE(tracks[0].add(56.3));
+    EXPECT_EQ(takeWriteFailedNotices(), (std::vector<WriteFailedNotice>{{Unrecorded::Tracks, folder}}));
+    ASSERT_TRUE(readOnly.makeWritable());
+    FastPlotDB::release();
+    forgetDiskFullNotices();
+}

@@ -6,11 +6,13 @@
 #include "TrackerTestSupport.h"
 #include "Vessel/Vessel.h"
 #include "platform/Clock.h"
+#include "platform/DiskFullNotice.h"
 
 #include <QImage>
 #include <QPainter>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 using namespace trackertest;
@@ -193,6 +195,51 @@ TEST_F(VesselTrackerTest, SettingsComeFromTheRecordersKey) {
     EXPECT_TRUE(tracker.getLineSettings() == stored);
     EXPECT_EQ(storedTrack(tracker)->getHeader().lineAttributes, stored.getLineAttributes())
         << "the store starts the track with the recorder's pen";
+}
+
+// The track ends under the recorder (its map stopped being the active map, or
+// the map's tracks were ended): the very next position, however near and soon,
+// starts a new track in the map that is active then, and no disk is blamed.
+TEST_F(VesselTrackerTest, ATrackEndedUnderTheRecorderGoesOnInANewTrackWithTheNextPosition) {
+    const std::string other = FastPlotDB::createNewMap("Other", 0);
+    ASSERT_FALSE(other.empty());
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        std::string mapAfter;
+    } cases[] = {
+        {"another map", [&] { FastPlotDB::setActiveMap(other); }, other},
+        {"another map and back", [&] { FastPlotDB::setActiveMap(other); FastPlotDB::setActiveMap(map); }, map},
+        {"the map's tracks ended", [&] { FastPlotDB::endAllTracking(map); }, map},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedClockOverride clock(100000);
+        zelvo::platform::forgetDiskFullNotices();
+        FastPlotDB::setActiveMap(map);
+        vessel->notifyPosition(start);
+        VesselTracker tracker(OwnShipTrackerRegistryKey, map, vessel.get());
+        const std::int32_t firstLine = tracker.getLineId();
+        ASSERT_NE(firstLine, -1);
+        c.change();
+
+        clock.advance(1000);
+        const GeoPos next = start.rhumbDestination(0.0, 0.005);
+        vessel->notifyPosition(next);
+        EXPECT_EQ(tracker.getMapName(), c.mapAfter);
+        ASSERT_NE(tracker.getLineId(), -1);
+        EXPECT_TRUE(tracker.isRecording());
+        EXPECT_TRUE(FastPlotDB::isRecordingOwnShipTrack(c.mapAfter));
+        const std::unique_ptr<FastLine> fresh = FastPlotDB::getFastLine(c.mapAfter, tracker.getLineId());
+        ASSERT_NE(fresh, nullptr);
+        ASSERT_EQ(fresh->getNumberOfPoints(), 1);
+        EXPECT_NEAR(fresh->getPointPos(0).getLat(), next.getLat(), 1e-6);
+        const std::unique_ptr<FastLine> ended = FastPlotDB::getFastLine(map, firstLine);
+        ASSERT_NE(ended, nullptr);
+        EXPECT_EQ(ended->getNumberOfPoints(), 1) << "the first track keeps its point";
+        EXPECT_TRUE(zelvo::platform::takeWriteFailedNotices().empty());
+        EXPECT_TRUE(zelvo::platform::takeDiskFullNotices().empty());
+    }
 }
 
 } // namespace

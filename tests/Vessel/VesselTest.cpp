@@ -215,25 +215,41 @@ TEST(VesselTest, SentencesOnThePortReachTheVesselFiltered) {
     RecordingVesselObserver observer;
     observer.setVessel(vessel.get());
     observer.events.clear();
+    EXPECT_FALSE(vessel->hasPositionFix()) << "the position the GPS starts with is no fix";
 
     in.feed(clock, sentence("GPGGA,101500,5630.000,N,00815.000,E,1,08,1.0,5.0,M,40.0,M,,") +
                        sentence("GPVTG,045.0,T,,M,6.5,N,12.0,K") + sentence("HEHDT,047.5,T") +
                        sentence("SDDBT,65.6,f,20.0,M,10.9,F") + sentence("PRVK,1.5,2.5,3.5"));
-    // The jump from the GPS's start position to the first fix is far: rejected.
-    EXPECT_DOUBLE_EQ(vessel->getPosition().getLat(), 56.7);
+    // The place the GPS started from says nothing against the first fix, however far.
+    EXPECT_DOUBLE_EQ(vessel->getPosition().getLat(), 56.5);
+    EXPECT_DOUBLE_EQ(vessel->getPosition().getLon(), 8.25);
+    EXPECT_TRUE(vessel->hasPositionFix());
     EXPECT_EQ(vessel->getSpeedMadeGood(), 6.5);
     EXPECT_EQ(vessel->getCourseMadeGood(), 45.0);
     EXPECT_EQ(vessel->getHeading().value, 47.5);
     // The echo sounder reports the depth below the surface; the vessel passes it on unchanged.
-    EXPECT_EQ(observer.events, (std::vector<std::string>{"speed 6.5000", "course 45.0000", "heading 47.5000",
+    EXPECT_EQ(observer.events, (std::vector<std::string>{"position 56.5000 8.2500", "speed 6.5000", "course 45.0000",
+                                                         "heading 47.5000",
                                                          "depth " + RecordingVesselObserver::text(in.echoSounder.getDepth())}));
 
-    // After a manual reset of the filter the fix is taken.
-    vessel->clearPositionFilter();
-    in.feed(clock, sentence("GPGGA,101501,5630.000,N,00815.000,E,1,08,1.0,5.0,M,40.0,M,,"));
+    // A fix far from the fixes before it is rejected.
+    in.feed(clock, sentence("GPGGA,101501,5650.000,N,00815.000,E,1,08,1.0,5.0,M,40.0,M,,"));
     EXPECT_DOUBLE_EQ(vessel->getPosition().getLat(), 56.5);
+    // After a manual reset of the filter it is taken.
+    vessel->clearPositionFilter();
+    in.feed(clock, sentence("GPGGA,101502,5650.000,N,00815.000,E,1,08,1.0,5.0,M,40.0,M,,"));
+    EXPECT_NEAR(vessel->getPosition().getLat(), 56.0 + 50.0 / 60.0, 1e-9);
     EXPECT_DOUBLE_EQ(vessel->getPosition().getLon(), 8.25);
     EXPECT_EQ(observer.positions.back(), vessel->getPosition());
+
+    // A fix no other has followed for 15 s is stale: the position stands, but is no fix.
+    clock.advance(13000);
+    EXPECT_TRUE(vessel->hasPositionFix());
+    clock.advance(2000);
+    EXPECT_FALSE(vessel->hasPositionFix());
+    EXPECT_NEAR(vessel->getPosition().getLat(), 56.0 + 50.0 / 60.0, 1e-9);
+    in.feed(clock, sentence("GPGGA,101520,5650.010,N,00815.000,E,1,08,1.0,5.0,M,40.0,M,,"));
+    EXPECT_TRUE(vessel->hasPositionFix());
 }
 
 class RuvekFileTest : public ::testing::Test {

@@ -46,7 +46,11 @@ void prepareInstrument(ZelvoKernal& k) {
     KernalSettings::getInstance()->setArpaTargetMaxDistInfinite(true);
     KernalSettings::getInstance()->setArpaTargetAutoTrack(false);
     KernalSettings::getInstance()->setPositionFilterDistance(1);
-    if (k.getVessel()) k.getVessel()->newPosition(ArpaOwnShip);
+    // The own ship's fix, from the GPS: radar targets are placed from it.
+    if (k.getVessel() && k.getVessel()->getGPS())
+        k.getVessel()->getGPS()->setPosition(ArpaOwnShip);
+    else if (k.getVessel())
+        k.getVessel()->newPosition(ArpaOwnShip);
     k.getArpa()->newPosition(ArpaOwnShip);
 }
 

@@ -1,0 +1,280 @@
+// What the track recorders leave in the map files, read back by a store started
+// anew: every point fed across a change of the active or the ARPA map made in
+// the user-map manager while it stays open, and radar targets placed only from
+// the own ship's fix.
+#include "KernelTestSupport.h"
+
+#include "AISReceiver/Arpa.h"
+#include "AISReceiver/ArpaTarget.h"
+#include "FastPlot/FastLine.h"
+#include "FastPlot/FastPlotDB.h"
+#include "Instrument/GPS.h"
+#include "KernalSettings/KernalSettings.h"
+#include "Registry/Registry.h"
+#include "Registry/SettingsPaths.h"
+#include "TargetWindows/TargetWindowsTestSupport.h"
+#include "UserMapDialog/UserMapDialog.h"
+#include "UserMapDialog/UserMapListCtrl.h"
+#include "Vessel/TrackLineSettings.h"
+#include "Vessel/Vessel.h"
+#include "platform/Clock.h"
+#include "platform/DiskFullNotice.h"
+#include "platform/dialogs/DialogTesting.h"
+#include "support/ListClicks.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace kerneltest;
+using namespace zelvo::platform;
+
+namespace {
+
+// The points of the map's lines of the type, as the store reads them from the
+// map's files after a restart, in the order of the lines and their points.
+std::vector<GeoPos> storedTrackPoints(const std::string& map, std::int32_t lineType) {
+    std::vector<GeoPos> points;
+    for (const std::int32_t id : FastPlotDB::getFastLines(map)) {
+        const std::unique_ptr<FastLine> line = FastPlotDB::getFastLine(map, id);
+        if (!line || line->getLineType() != lineType) continue;
+        for (int i = 0; i < line->getNumberOfPoints(); ++i) points.push_back(line->getPointPos(i));
+    }
+    return points;
+}
+
+// The same points, whatever the order: each is fed once, so equal lists are
+// the fed points stored once each.
+void expectSamePoints(std::vector<GeoPos> stored, std::vector<GeoPos> fed, const std::string& what) {
+    const auto byPlace = [](const GeoPos& a, const GeoPos& b) {
+        return a.getLat() != b.getLat() ? a.getLat() < b.getLat() : a.getLon() < b.getLon();
+    };
+    std::sort(stored.begin(), stored.end(), byPlace);
+    std::sort(fed.begin(), fed.end(), byPlace);
+    ASSERT_EQ(stored.size(), fed.size()) << what;
+    for (std::size_t i = 0; i < fed.size(); ++i) {
+        EXPECT_NEAR(stored[i].getLat(), fed[i].getLat(), 2e-6) << what << " point " << i;
+        EXPECT_NEAR(stored[i].getLon(), fed[i].getLon(), 2e-6) << what << " point " << i;
+    }
+}
+
+// Starts the store anew on its folder: what it reads then is what the map
+// files hold.
+void reopenStore(const std::string& baseFolder) {
+    ASSERT_FALSE(baseFolder.empty());
+    FastPlotDB::release();
+    setFastPlotPath(baseFolder);
+    FastPlotDB::getInstance();
+}
+
+// Every report a point, whatever the least time and distance would thin.
+void recordEveryPoint() {
+    for (const char* key : {FastPlotDB::ownShipTrackerKey, ArpaTrackerRegistryKey}) {
+        writeRegistryInt(key, "seconds", 0);
+        writeRegistryInt(key, "fathoms", 0);
+    }
+}
+
+// The own ship's fix as the GPS gives it.
+void fixAt(ZelvoKernal& k, const GeoPos& position) {
+    ASSERT_NE(k.getVessel(), nullptr);
+    ASSERT_NE(k.getVessel()->getGPS(), nullptr);
+    k.getVessel()->getGPS()->setPosition(position);
+}
+
+// --- a map change with the manager open ------------------------------------------------------------
+
+struct MapChange {
+    const char* name;
+    int column;   // the list's column clicked: UserMapListCtrl::ColActive or ColArpa
+    bool active;  // the active map changes, else the ARPA map
+};
+
+class MapChangeTracksTest : public KernelTest, public testing::WithParamInterface<MapChange> {};
+
+constexpr int Targets = 3;
+constexpr int StepsBefore = 3;     // before the manager opens
+constexpr int StepsOpenBefore = 2; // in the manager, before the click
+constexpr int StepsOpenAfter = 5;  // in the manager, after the click
+constexpr int StepsAfter = 3;      // after the manager closed
+
+// The own ship sails north, each target north of it a little further on.
+GeoPos ownShipAt(int step) { return GeoPos(55.0 + 0.001 * step, 10.5); }
+GeoPos targetAt(int target, int step) { return GeoPos(55.02 + 0.1 * target + 0.001 * step, 10.51 + 0.002 * target); }
+int mmsiOf(int target) { return 219300000 + target; }
+
+TEST_P(MapChangeTracksTest, EveryPointAfterTheChangeGoesIntoTheNewMapAndTheDiskIsNotBlamed) {
+    recordEveryPoint();
+    ScopedClockOverride clock(100000);
+    ZelvoKernal& k = start();
+    // The store on its folder, as the program starts it.
+    FastPlotDB::getInstance();
+    KernalSettings::getInstance()->setArpaTargetMaxDistInfinite(true);
+    KernalSettings::getInstance()->setArpaTargetAutoTrack(true);
+    const std::string ownFirst = FastPlotDB::createNewMap("Own1", 0);
+    const std::string ownSecond = FastPlotDB::createNewMap("Own2", 0);
+    const std::string arpaFirst = FastPlotDB::createNewMap("Test1", 0);
+    const std::string arpaSecond = FastPlotDB::createNewMap("Test2", 0);
+    FastPlotDB::setActiveMap(ownFirst);
+    FastPlotDB::setARPAMap(arpaFirst);
+    forgetDiskFullNotices();
+
+    std::vector<GeoPos> ownFed;
+    std::vector<GeoPos> targetsFed;
+    int step = 0;
+    const auto feed = [&](int steps) {
+        for (int i = 0; i < steps; ++i, ++step) {
+            fixAt(k, ownShipAt(step));
+            ownFed.push_back(ownShipAt(step));
+            for (int t = 0; t < Targets; ++t) {
+                const GeoPos at = targetAt(t, step);
+                k.getArpa()->handleSentence(target_test::classAReport(mmsiOf(t), at.getLat(), at.getLon(), 6, 0));
+                targetsFed.push_back(at);
+            }
+            clock.advance(1000);
+        }
+    };
+    // The ship is where the test puts it, as when its position is set by hand.
+    k.getVessel()->clearPositionFilter();
+    fixAt(k, ownShipAt(-1));
+    k.cmStartOwnShipTrack();
+    ASSERT_TRUE(k.hasOwnShipTracker());
+    ownFed.push_back(ownShipAt(-1));
+    feed(StepsBefore);
+
+    std::size_t ownFedAtClick = 0;
+    std::size_t targetsFedAtClick = 0;
+    ScriptedDialogs script;
+    script.push(UserMapDialog::IDD, [&](Dialog& d) {
+        UserMapListCtrl& list = *static_cast<UserMapDialog&>(d).list();
+        feed(StepsOpenBefore);
+        int row = -1;
+        for (int r = 0; r < list.getItemCount(); ++r)
+            if (list.getItemText(r, UserMapListCtrl::ColName) == (GetParam().active ? ownSecond : arpaSecond)) row = r;
+        ASSERT_NE(row, -1);
+        boxes.push(IDYES);
+        zelvo::test::clickListCell(list, row, GetParam().column);
+        ownFedAtClick = ownFed.size();
+        targetsFedAtClick = targetsFed.size();
+        feed(StepsOpenAfter);
+        d.sendCommand(IDOK, Notify::Clicked);
+    });
+    ASSERT_TRUE(k.doCommandByString("cmd_USERMAP_SETUP"));
+    ASSERT_EQ(script.runs().size(), 1u);
+    std::string changed;
+    GetParam().active ? FastPlotDB::getActiveMap(changed) : FastPlotDB::getARPAMap(changed);
+    ASSERT_EQ(changed, GetParam().active ? ownSecond : arpaSecond);
+    feed(StepsAfter);
+
+    // Only the question was asked; nothing was told of the disk.
+    EXPECT_EQ(boxes.count(), 1u);
+    EXPECT_TRUE(takeWriteFailedNotices().empty());
+    EXPECT_TRUE(takeDiskFullNotices().empty());
+
+    // The tracks end with the program.
+    const std::string base = FastPlotDB::getBaseFolder();
+    stop();
+    reopenStore(base);
+    for (const std::string& map : {ownFirst, ownSecond, arpaFirst, arpaSecond})
+        EXPECT_TRUE(FastPlotDB::getTrackFilePaths(map).empty()) << map;
+
+    const auto before = [](const std::vector<GeoPos>& fed, std::size_t n) {
+        return std::vector<GeoPos>(fed.begin(), fed.begin() + static_cast<std::ptrdiff_t>(n));
+    };
+    const auto after = [](const std::vector<GeoPos>& fed, std::size_t n) {
+        return std::vector<GeoPos>(fed.begin() + static_cast<std::ptrdiff_t>(n), fed.end());
+    };
+    if (GetParam().active) {
+        expectSamePoints(storedTrackPoints(ownFirst, LINE_TYPE_TRACK), before(ownFed, ownFedAtClick), "own ship, old map");
+        expectSamePoints(storedTrackPoints(ownSecond, LINE_TYPE_TRACK), after(ownFed, ownFedAtClick), "own ship, new map");
+        expectSamePoints(storedTrackPoints(arpaFirst, LINE_TYPE_AIS_TRACK), targetsFed, "targets, unchanged map");
+    } else {
+        expectSamePoints(storedTrackPoints(arpaFirst, LINE_TYPE_AIS_TRACK), before(targetsFed, targetsFedAtClick),
+                         "targets, old map");
+        expectSamePoints(storedTrackPoints(arpaSecond, LINE_TYPE_AIS_TRACK), after(targetsFed, targetsFedAtClick),
+                         "targets, new map");
+        expectSamePoints(storedTrackPoints(ownFirst, LINE_TYPE_TRACK), ownFed, "own ship, unchanged map");
+    }
+    // One track a recorder in each map it recorded into.
+    const std::string oldMap = GetParam().active ? ownFirst : arpaFirst;
+    const std::string newMap = GetParam().active ? ownSecond : arpaSecond;
+    const std::size_t recorders = GetParam().active ? 1u : static_cast<std::size_t>(Targets);
+    EXPECT_EQ(FastPlotDB::getFastLines(oldMap).size(), recorders);
+    EXPECT_EQ(FastPlotDB::getFastLines(newMap).size(), recorders);
+}
+
+INSTANTIATE_TEST_SUITE_P(KernelTest, MapChangeTracksTest,
+                         testing::Values(MapChange{"ActiveMap", UserMapListCtrl::ColActive, true},
+                                         MapChange{"ArpaMap", UserMapListCtrl::ColArpa, false}),
+                         [](const testing::TestParamInfo<MapChange>& info) { return std::string(info.param.name); });
+
+// --- radar targets and the own ship's fix ---------------------------------------------------------------
+
+// A radar target at bearing 045 drawing nearer by a cable a report.
+constexpr int RadarTarget = 7;
+double rangeAt(int report) { return 2.0 - 0.05 * report; }
+std::vector<std::string> ttm(int report) {
+    return {"RATTM", "07", std::to_string(rangeAt(report)), "045.0", "T", "10.0", "090.0", "T", "", "", "N", "", "T", "",
+            ""};
+}
+
+// Far from where the GPS starts (56.7 N 8.22 E) and from where the vessel does.
+GeoPos shipAt(int report) { return GeoPos(55.5 + 0.0005 * report, 11.25); }
+
+TEST_F(KernelTest, RadarTargetsArePlacedOnlyFromTheOwnShipsFixAndEachReportAfterItIsStored) {
+    recordEveryPoint();
+    ScopedClockOverride clock(100000);
+    ZelvoKernal& k = start();
+    // The store on its folder, as the program starts it.
+    FastPlotDB::getInstance();
+    KernalSettings::getInstance()->setArpaTargetMaxDistInfinite(true);
+    KernalSettings::getInstance()->setArpaTargetAutoTrack(true);
+    const std::string map = FastPlotDB::createNewMap("Radar", 0);
+    FastPlotDB::setARPAMap(map);
+
+    std::vector<GeoPos> placed;
+    int report = 0;
+    // The radar reports, the GPS giving a fix before each report or not.
+    const auto reports = [&](int count, bool withFix) {
+        for (int i = 0; i < count; ++i, ++report) {
+            if (withFix) fixAt(k, shipAt(report));
+            k.getArpa()->handleSentence(ttm(report));
+            if (withFix) placed.push_back(shipAt(report).greatCircleDestination(45.0, rangeAt(report)));
+            clock.advance(1000);
+        }
+    };
+
+    // Before the first fix: no target to place, nothing stored, nothing drawn.
+    reports(5, false);
+    EXPECT_EQ(k.findArpaTarget(RadarTarget), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(FastPlotDB::getArpaTrackFilePath(map, RadarTarget)));
+
+    // From the fix on each report is placed from it, the first too.
+    reports(6, true);
+    const ArpaTarget* target = k.findArpaTarget(RadarTarget);
+    ASSERT_NE(target, nullptr);
+    EXPECT_NEAR(target->getPosition().getLat(), placed.back().getLat(), 1e-6);
+    EXPECT_NEAR(target->getPosition().getLon(), placed.back().getLon(), 1e-6);
+
+    // The GPS falls silent: its fix goes stale after 15 s, and the reports
+    // then are not placed from it.
+    clock.advance(15000);
+    reports(3, false);
+    EXPECT_NEAR(target->getPosition().getLat(), placed.back().getLat(), 1e-6) << "stays where the last fix put it";
+
+    // The fix is back: each report is placed again.
+    reports(4, true);
+    const std::string base = FastPlotDB::getBaseFolder();
+    stop();
+    reopenStore(base);
+    const std::vector<GeoPos> stored = storedTrackPoints(map, LINE_TYPE_ARPA_TRACK);
+    ASSERT_EQ(stored.size(), placed.size());
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        EXPECT_NEAR(stored[i].getLat(), placed[i].getLat(), 1e-6) << "point " << i;
+        EXPECT_NEAR(stored[i].getLon(), placed[i].getLon(), 1e-6) << "point " << i;
+    }
+}
+
+} // namespace
