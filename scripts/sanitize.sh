@@ -2,9 +2,9 @@
 # Builds the program under AddressSanitizer and UndefinedBehaviorSanitizer into
 # build-sanitize/ (or $ZELVO_SANITIZE_BUILD_DIR) and runs every test but those
 # that drive the whole program on X servers under them, each test program as
-# one process, under a decimal-comma locale where the machine has one (the
-# program must still read and write its numbers with '.'). Any report fails its
-# test.
+# one process, its cases shuffled, under a decimal-comma locale where the
+# machine has one (the program must still read and write its numbers with
+# '.'). Any report fails its test.
 #
 #   scripts/sanitize.sh [ctest arguments]
 #
@@ -30,6 +30,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" -- -j"$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen
+# The cases in a shuffled order, by the seed scripts/test.sh chose or a new one.
+export GTEST_SHUFFLE=1
+export GTEST_RANDOM_SEED="${GTEST_RANDOM_SEED:-$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 ))}"
 export ASAN_OPTIONS="check_initialization_order=1:strict_init_order=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 export LSAN_OPTIONS="suppressions=$root/scripts/sanitize/leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
@@ -37,5 +40,10 @@ if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   export LC_ALL=de_DE.UTF-8
 fi
 cd "$build"
-echo "== tests under the address and undefined-behaviour checks${LC_ALL:+ and the $LC_ALL locale}"
-exec ctest --output-on-failure -j"$(nproc)" --timeout 1800 -LE '^program$' "$@"
+echo "== tests under the address and undefined-behaviour checks${LC_ALL:+ and the $LC_ALL locale}," \
+  "cases shuffled by seed $GTEST_RANDOM_SEED"
+if ! ctest --output-on-failure -j"$(nproc)" --timeout 1800 -LE '^program$' "$@"; then
+  echo "== failed with the cases shuffled by seed $GTEST_RANDOM_SEED; to run the same orders again:" \
+    "GTEST_RANDOM_SEED=$GTEST_RANDOM_SEED bash scripts/sanitize.sh" >&2
+  exit 1
+fi

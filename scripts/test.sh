@@ -9,7 +9,7 @@
 # numbers with '.' (the owned windows on desktops other than openbox in the
 # machine's locale only); the checked pass runs the other tests under that
 # locale. A test that fails in any pass fails the run: failures are not run
-# again.
+# again. The cases of each program run in a shuffled order (below).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZELVO_BUILD_DIR:-$root/build}"
@@ -18,6 +18,14 @@ build="${ZELVO_BUILD_DIR:-$root/build}"
 # of the run.
 "$root/scripts/build.sh" -DZELVO_TEST_WHOLE_PROGRAMS=ON
 export QT_QPA_PLATFORM=offscreen
+# Every test program runs its cases in an order shuffled by one seed for the
+# whole run, a new one each run unless GTEST_RANDOM_SEED names it: a case that
+# needs what an earlier case left fails here, not on a user's machine. The seed
+# is printed here, by each program and at a failure; the same seed gives the
+# same orders again.
+export GTEST_SHUFFLE=1
+export GTEST_RANDOM_SEED="${GTEST_RANDOM_SEED:-$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 ))}"
+echo "== cases in shuffled order, seed $GTEST_RANDOM_SEED"
 cd "$build"
 status=0
 if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
@@ -30,4 +38,8 @@ fi
 echo "== tests"
 ctest --output-on-failure -j"$(nproc)" --timeout 600 "$@" || status=1
 "$root/scripts/sanitize.sh" "$@" || status=1
+if [ "$status" -ne 0 ]; then
+  echo "== failed with the cases shuffled by seed $GTEST_RANDOM_SEED; to run the same orders again:" \
+    "GTEST_RANDOM_SEED=$GTEST_RANDOM_SEED bash scripts/test.sh" >&2
+fi
 exit "$status"

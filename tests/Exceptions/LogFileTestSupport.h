@@ -3,6 +3,7 @@
 // split into function, line number and message.
 #include "Exceptions/Logger.h"
 #include "Registry/SettingsPaths.h"
+#include "support/FreshState.h"
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,17 @@
 #include <vector>
 
 namespace zelvo::test {
+
+// The log ends with the test that used it: its switches off, its footer written
+// into that test's log, so that the next test's log lies where that test's
+// settings put the program folder and logs only what that test switches on.
+inline const bool logEndsWithEachTest = cleanUpBeforeEachTest([] {
+    Logger::enableExtraFTPUploadLogging(false);
+    if (Logger::isLoggingEnabled()) Logger::enableLogging(false);
+    Logger::setTraceEnabled(false);
+    Logger::showLoggingWindow(false);
+    Logger::release();
+});
 
 inline std::filesystem::path logFilePath() {
     std::string systemPath;

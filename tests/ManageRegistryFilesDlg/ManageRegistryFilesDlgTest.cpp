@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 #include "platform/SettingsStore.h"
 #include "Exceptions/LogFileTestSupport.h"
+#include "LanguageManager/LanguageManager.h"
 #include "platform/dialogs/DialogTesting.h"
 #include "support/HostileFiles.h"
 #include "support/TestEnv.h"
@@ -81,6 +82,11 @@ protected:
         }
         SettingsStore::instance().deleteKey(ProductRegistryKey);
         ASSERT_TRUE(writeRegistryInt(std::string(ProductRegistryKey) + "GPS 1", "port", 3));
+        // The dialog's texts, from the table of the program folder: the table
+        // is read once a process, and a case before may have pointed the
+        // program folder elsewhere when it was.
+        LanguageManager::getInstance();
+        LanguageManager::loadStringTable();
     }
 
     // Runs the dialog with the action inside its modal loop; further actions

@@ -24,6 +24,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -123,16 +124,23 @@ protected:
         }
     }
 
-    // The chart is painted on one device, as a window's is.
-    QImage paint(TrackLayer& layer, const PlotView& view) {
+    // The chart is painted on one device, as a window's is. No copy of it is
+    // kept: painting a chart that a copy shares takes a second chart from the
+    // heap, and glibc keeps the one freed after it, so the heap stood a chart
+    // or two higher or lower at each paint, by the test's own doing.
+    void paint(TrackLayer& layer, const PlotView& view) {
         chart.fill(QColor(235, 245, 255));
-        {
-            QPainter painter(&chart);
-            std::vector<Tracker*> all;
-            for (const auto& tracker : trackers) all.push_back(tracker.get());
-            layer.paint(painter, view, all);
-        }
-        return chart;
+        QPainter painter(&chart);
+        std::vector<Tracker*> all;
+        for (const auto& tracker : trackers) all.push_back(tracker.get());
+        layer.paint(painter, view, all);
+    }
+    // For AsideTrackLayer::paintUntilWhole, which hands on what it is given.
+    std::function<QImage()> painting(TrackLayer& layer, const PlotView& view) {
+        return [this, &layer, &view] {
+            paint(layer, view);
+            return QImage();
+        };
     }
 
     std::unique_ptr<Arpa> arpa;
@@ -148,9 +156,7 @@ TEST_F(TrackPictureMemoryTest, ZoomsAndPansLeaveAtMostAPictureForEachDrawingThre
     AsideTrackLayer aside;
     TrackLayer& layer = aside.layer;
     MovableView view(7.85, 56.1, 1000.0);
-    const auto paintUntilWhole = [&](const std::string& what) {
-        aside.paintUntilWhole([&] { return paint(layer, view); }, what);
-    };
+    const auto paintUntilWhole = [&](const std::string& what) { aside.paintUntilWhole(painting(layer, view), what); };
     paintUntilWhole("the first paint");
 
     // In, out, right and left, as the navigator does; every third view is
@@ -179,8 +185,7 @@ TEST_F(TrackPictureMemoryTest, ZoomsAndPansLeaveAtMostAPictureForEachDrawingThre
     }
     EXPECT_LE(layer.mostPicturesHeld(), TrackLayer::mostPictures())
         << "drawn on " << TrackLayer::drawingThreads() << " threads";
-    // (Under a sanitizer its own heap and records grow as they will.)
-    if (!heapCounts()) return;
+    if (!heapCounts()) GTEST_SKIP() << "the heap's bound: glibc's heap counts nothing here (a sanitizer's own heap)";
     EXPECT_LT(heapFromSystem(), heapAfterWarmUp + kPictureBytes)
         << "the heap took " << (heapFromSystem() - heapAfterWarmUp) / 1024 << " KiB more";
     EXPECT_LT(residentBytes(), residentAfterWarmUp + kPictureBytes)
@@ -198,7 +203,7 @@ TEST_F(TrackPictureMemoryTest, OnTwoProcessorsAPictureIsDrawnByOneThread) {
     MovableView view(7.85, 56.1, 1000.0);
     for (int round = 0; round < 4; ++round) {
         view.move(7.85 + 0.01 * round, 56.1, 1000.0 + 100.0 * round);
-        aside.paintUntilWhole([&] { return paint(layer, view); }, "round " + std::to_string(round));
+        aside.paintUntilWhole(painting(layer, view), "round " + std::to_string(round));
     }
     EXPECT_LE(layer.mostPicturesHeld(), 2u);
 }

@@ -1,3 +1,4 @@
+#include "support/FreshState.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 int main(int argc, char** argv) {
     testing::InitGoogleMock(&argc, argv);
     zelvo::test::setUpProcessEnvironment();
+    zelvo::test::startEveryTestFresh();
     int rc = 0;
     {
         QApplication app(argc, argv);
