@@ -149,6 +149,8 @@ TEST_P(MainWindowScreenTest, OutOfMaximisedTheFrameLiesInsideTheWorkAreaAndItsTi
     ASSERT_TRUE(restored);
     const XWindow frame = display.framed(*restored);
     keepScreenshot(display.screenshot(), "MainWindow-" + desktopName(GetParam()) + "-restored");
+    RecordProperty("restored", describe(*restored) + " in the frame " + describe(frame) + ", work area " +
+                                   describe(area));
     EXPECT_TRUE(area.contains(frame)) << "the frame " << describe(frame) << " of " << describe(*restored)
                                       << " reaches out of the work area " << describe(area);
     const int titleBar = restored->y - frame.y;
