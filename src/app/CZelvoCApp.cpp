@@ -24,11 +24,13 @@
 #include "platform/ProgramFolder.h"
 #include "platform/SettingsStore.h"
 #include "platform/WaitCursor.h"
+#include "platform/X11WindowManager.h"
 #include "platform/dialogs/Dialog.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QRect>
 #include <QScreen>
 #include <QStringList>
 
@@ -115,6 +117,20 @@ void restartAs(const std::string& path) {
     ::execv(path.c_str(), argv.data());
 }
 
+// The main window's place and size out of maximised: a window manager keeps
+// the place the window asked for before it was maximised, and gives it back
+// when the navigator un-maximises it. The whole work area would put the
+// manager's frame round it partly off the screen, the title bar above the top
+// (nothing left to take it by): the window keeps a tenth of the work area free
+// on each side, room for any manager's title bar and borders however it counts
+// the place asked for. Where no manager runs (a bare X server) nobody
+// maximises the window: it takes the whole work area itself.
+QRect normalPlace(const QRect& workArea, bool windowManagerRuns) {
+    if (!windowManagerRuns) return workArea;
+    const int marginX = workArea.width() / 10, marginY = workArea.height() / 10;
+    return workArea.adjusted(marginX, marginY, -marginX, -marginY);
+}
+
 } // namespace
 
 CZelvoCApp::CZelvoCApp(bool anotherInstanceRuns) : m_anotherInstanceRuns(anotherInstanceRuns) {}
@@ -180,9 +196,8 @@ bool CZelvoCApp::startUp() {
     std::string feedError;
     if (!m_frame->startFeedServer(feedError)) ZELVO_LOG("CZelvoCApp::InitInstance", "error, " + feedError);
     buildMenuBar();
-    // Maximised also where no window manager does it (a bare X server): the
-    // frame first takes the screen's working area itself.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) m_frame->setGeometry(screen->availableGeometry());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        m_frame->setGeometry(normalPlace(screen->availableGeometry(), !zelvo::platform::x11WindowManagerName().empty()));
     m_frame->showMaximized();
 
     m_kernel = std::make_unique<ZelvoKernal>(*m_frame);

@@ -125,6 +125,31 @@ void moveOuterTo(QWidget* window, const QPoint& topLeft) {
         window->move(topLeft);
 }
 
+// The corners (outer and client) the program has lately asked the window
+// system to put the window at, whichever part of the program asked (the
+// placement, the window's own code, the showing). A window manager answers
+// the asks in turn, and until it has answered the last one the window is
+// reported at places asked for before it, on a loaded desktop well after a
+// newer place was asked for: such a report is no move of anybody else's.
+constexpr char LatelyAskedProperty[] = "zelvo_latelyAsked";
+constexpr qsizetype LatelyAskedKept = 16;
+
+void noteAskedPlace(QWidget* window) {
+    QVariantList asked = window->property(LatelyAskedProperty).toList();
+    asked.append(outerRectangle(window).topLeft());
+    asked.append(window->geometry().topLeft());
+    while (asked.size() > LatelyAskedKept) asked.removeFirst();
+    window->setProperty(LatelyAskedProperty, asked);
+}
+
+bool standsWhereLatelyAsked(const QWidget* window) {
+    const QVariantList asked = window->property(LatelyAskedProperty).toList();
+    const QPoint outer = outerRectangle(window).topLeft(), client = window->geometry().topLeft();
+    return std::any_of(asked.begin(), asked.end(), [&](const QVariant& corner) {
+        return corner.toPoint() == outer || corner.toPoint() == client;
+    });
+}
+
 // Moves the window's outer corner to the point and notes the place as the
 // program's, before the move: the move's own events find it there.
 void movePlaced(QWidget* window, ProgramPlace place, const QPoint& topLeft) {
@@ -134,6 +159,8 @@ void movePlaced(QWidget* window, ProgramPlace place, const QPoint& topLeft) {
     place.asked.append(topLeft + QPoint(frame.left(), frame.top()));
     rememberProgramPlace(window, place);
     moveOuterTo(window, topLeft);
+    // A hidden window gets no move event for it.
+    noteAskedPlace(window);
 }
 
 // Whether the window stands at a place the program asked for: its outer corner
@@ -246,7 +273,7 @@ void followTheChart() {
         for (QWidget* top : QApplication::topLevelWidgets()) {
             std::optional<ProgramPlace> place = programPlaceOf(top);
             if (!place || place->by != by || !top->isVisible() || place->chart == *chart) continue;
-            if (!place->frameGuessed && !standsWherePlaced(top, *place)) {
+            if (!place->frameGuessed && !standsWherePlaced(top, *place) && !standsWhereLatelyAsked(top)) {
                 // Someone else has put it somewhere: that place holds.
                 forgetProgramPlace(top);
                 continue;
@@ -324,12 +351,14 @@ public:
                 if (const std::optional<ProgramPlace> place = programPlaceOf(widget);
                     place && type == QEvent::Move && !event->spontaneous() && !standsWherePlaced(widget, *place))
                     forgetProgramPlace(widget);
+                if (type == QEvent::Move && !event->spontaneous()) noteAskedPlace(widget);
                 frameMayBeKnown(widget);
             }
             return false;
         }
         // Show reaches the widget before its window is mapped.
         if (!isOwnedWindow(widget)) return false;
+        noteAskedPlace(widget);
         // Read at each window: the manager may have come up after the program,
         // or been replaced.
         setToolbar(widget, windowManagerIconifiesTheOwner(x11WindowManagerName()));

@@ -726,6 +726,31 @@ bool XDisplay::requestClose(const XWindow& window) const {
     return roundTrip(connection);
 }
 
+bool XDisplay::setMaximised(const XWindow& window, bool maximised) const {
+    const XConnection x(m_name);
+    if (!x.ok()) return false;
+    xcb_connection_t* connection = x.connection.get();
+    const xcb_atom_t state = internAtom(connection, "_NET_WM_STATE");
+    const xcb_atom_t vertical = internAtom(connection, "_NET_WM_STATE_MAXIMIZED_VERT");
+    const xcb_atom_t horizontal = internAtom(connection, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    if (state == XCB_ATOM_NONE || vertical == XCB_ATOM_NONE || horizontal == XCB_ATOM_NONE) return false;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(std::stoul(window.id));
+    message.type = state;
+    message.data.data32[0] = maximised ? 1 : 0; // add, remove
+    message.data.data32[1] = vertical;
+    message.data.data32[2] = horizontal;
+    message.data.data32[3] = 2; // from a pager or task bar: what the user asked for
+    xcb_send_event(connection, 0, x.screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    // As with the close: the message has reached the server before the
+    // connection ends.
+    return roundTrip(connection);
+}
+
 Screenshot XDisplay::screenshot() const {
     // One GetImage of the root reads what the server shows. (xwd takes another
     // road as soon as windows differ in colormap, as a toolkit's windows do from

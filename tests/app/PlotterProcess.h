@@ -132,6 +132,10 @@ public:
     // Asks the window manager once to close the window, as its close button
     // does, and does not wait: the program may ask first.
     bool requestClose(const XWindow& window) const;
+    // Asks the window manager to maximise the window, or to give it back its
+    // normal size and place, as a double-click on its title bar does
+    // (_NET_WM_STATE, both maximised states at once).
+    bool setMaximised(const XWindow& window, bool maximised) const;
     // Asks the window manager to move and size the window, as the navigator
     // does with the pointer.
     bool place(const XWindow& window, int x, int y, int width, int height) const;

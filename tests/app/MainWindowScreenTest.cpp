@@ -1,0 +1,185 @@
+// The main window on the desktops Linux users run (Xvfb with openbox, GNOME's
+// mutter, metacity, XFCE's xfwm4 and KDE's kwin), judged from what the X server
+// shows and the window properties: a start opens it maximised, and given back
+// its normal size it lies with its whole frame inside the work area, its title
+// bar on the screen where the navigator can take it. A desktop whose window
+// manager is not installed is skipped.
+#include "MenuDriving.h"
+#include "PlotterProcess.h"
+#include "ProgramStoreKeys.h"
+
+#include "Registry/Registry.h"
+#include "Registry/SettingsPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Named: the program tests are built as one unit.
+namespace mainwindowtest {
+
+using namespace zelvo::test::storekeys;
+
+using namespace std::chrono_literals;
+using zelvo::test::Desktop;
+using zelvo::test::desktopName;
+using zelvo::test::isInstalled;
+using zelvo::test::keepScreenshot;
+using zelvo::test::named;
+using zelvo::test::Plotter;
+using zelvo::test::ScreenBox;
+using zelvo::test::waitUntil;
+using zelvo::test::XDisplay;
+using zelvo::test::XWindow;
+
+namespace {
+
+constexpr auto StartLimit = 60s;
+constexpr auto EndLimit = 30s;
+
+std::optional<XWindow> mainWindowOf(const std::vector<XWindow>& windows) {
+    for (const XWindow& window : windows)
+        if (window.name.rfind("Zelvo+", 0) == 0) return window;
+    return std::nullopt;
+}
+
+// The window as it stands now, found by its id: the main window's title holds
+// the time.
+std::optional<XWindow> now(const XDisplay& display, const XWindow& window) {
+    for (const XWindow& shown : display.windows())
+        if (shown.id == window.id) return shown;
+    return std::nullopt;
+}
+
+// The window once it has stood still for a while (as it is at the limit when
+// it never does).
+std::optional<XWindow> settled(const XDisplay& display, const XWindow& window) {
+    std::optional<XWindow> last;
+    const auto sameAsBefore = [&] {
+        const std::optional<XWindow> shown = now(display, window);
+        const bool same = shown && last && shown->x == last->x && shown->y == last->y &&
+                          shown->width == last->width && shown->height == last->height;
+        last = shown;
+        return same;
+    };
+    std::optional<std::chrono::steady_clock::time_point> stillSince;
+    waitUntil(
+        [&] {
+            if (!sameAsBefore()) {
+                stillSince = std::chrono::steady_clock::now();
+                return false;
+            }
+            return std::chrono::steady_clock::now() - *stillSince >= zelvo::test::StillFor;
+        },
+        StartLimit);
+    return last;
+}
+
+std::string describe(const XWindow& w) {
+    return "\"" + w.name + "\" " + std::to_string(w.width) + "x" + std::to_string(w.height) + "+" +
+           std::to_string(w.x) + "+" + std::to_string(w.y);
+}
+
+std::string describe(const ScreenBox& box) {
+    return std::to_string(box.left) + "," + std::to_string(box.top) + "-" + std::to_string(box.right) + "," +
+           std::to_string(box.bottom);
+}
+
+bool isMaximised(const XDisplay& display, const XWindow& window) {
+    const std::vector<std::string> states = display.atoms(window, "_NET_WM_STATE");
+    const auto has = [&](const char* state) { return std::find(states.begin(), states.end(), state) != states.end(); };
+    return has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
+// The program's windows once its start is over (the splash window gone, the
+// main window and the toolbox of the first start's layout there) and they
+// stand still.
+std::vector<XWindow> startedWindows(const XDisplay& display) {
+    const auto ready = [](const std::vector<XWindow>& windows) {
+        return mainWindowOf(windows) && !named(windows, "ZelvoC") && named(windows, "Draw");
+    };
+    if (auto settled = zelvo::test::settledWindows(display, ready, StartLimit)) return std::move(*settled);
+    return display.windows();
+}
+
+} // namespace
+
+class MainWindowScreenTest : public testing::TestWithParam<Desktop> {
+protected:
+    void SetUp() override {
+        if (!isInstalled(GetParam())) GTEST_SKIP() << desktopName(GetParam()) << " is not installed";
+    }
+};
+
+// A start opens the main window maximised over the work area. Given back its
+// normal size, as a double-click on the title bar does, it lies with its frame
+// inside the work area, and dragged by its title bar it moves.
+TEST_P(MainWindowScreenTest, OutOfMaximisedTheFrameLiesInsideTheWorkAreaAndItsTitleBarCanBeTaken) {
+    ASSERT_TRUE(writeRegistryInt(ProductRegistryKey, "SkipAnoyingQuestion", 1));
+    XDisplay display(1920, 1080, GetParam());
+    Plotter plotter(&display);
+    const std::vector<XWindow> started = startedWindows(display);
+    const std::optional<XWindow> maximised = mainWindowOf(started);
+    ASSERT_TRUE(maximised) << plotter.output();
+    const ScreenBox area = display.workArea();
+    EXPECT_TRUE(isMaximised(display, *maximised)) << describe(*maximised);
+    const XWindow maximisedFrame = display.framed(*maximised);
+    // Maximised, the frame covers the work area (a manager may leave the
+    // borders of a maximised window a little beyond it).
+    EXPECT_LE(maximisedFrame.x, area.left + 2) << describe(maximisedFrame);
+    EXPECT_LE(maximisedFrame.y, area.top + 2) << describe(maximisedFrame);
+    EXPECT_GE(maximisedFrame.right(), area.right - 2) << describe(maximisedFrame);
+    EXPECT_GE(maximisedFrame.bottom(), area.bottom - 2) << describe(maximisedFrame);
+
+    ASSERT_TRUE(display.setMaximised(*maximised, false));
+    std::optional<XWindow> restored;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            restored = now(display, *maximised);
+            return restored && !isMaximised(display, *restored);
+        },
+        StartLimit))
+        << "the main window stays maximised";
+    restored = settled(display, *maximised);
+    ASSERT_TRUE(restored);
+    const XWindow frame = display.framed(*restored);
+    keepScreenshot(display.screenshot(), "MainWindow-" + desktopName(GetParam()) + "-restored");
+    RecordProperty("restored", describe(*restored) + " in the frame " + describe(frame) + ", work area " +
+                                   describe(area));
+    EXPECT_TRUE(area.contains(frame)) << "the frame " << describe(frame) << " of " << describe(*restored)
+                                      << " reaches out of the work area " << describe(area);
+    const int titleBar = restored->y - frame.y;
+    ASSERT_GE(titleBar, 10) << "no title bar above " << describe(*restored) << " (frame " << describe(frame) << ")";
+
+    // The middle of the title bar, between the buttons at its ends.
+    const int x = restored->x + restored->width / 2, y = frame.y + titleBar / 2;
+    constexpr int Right = 60, Down = 40;
+    EXPECT_TRUE(display.dragWindow(*restored, x, y, x + Right, y + Down, StartLimit))
+        << "the main window did not follow its title bar from " << x << "," << y;
+    std::optional<XWindow> moved;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            moved = now(display, *maximised);
+            return moved && std::abs(moved->x - (restored->x + Right)) <= 20 &&
+                   std::abs(moved->y - (restored->y + Down)) <= 20;
+        },
+        StartLimit))
+        << "dragged from " << describe(*restored) << " by " << Right << "," << Down << ": "
+        << (moved ? describe(*moved) : std::string("gone"));
+    keepScreenshot(display.screenshot(), "MainWindow-" + desktopName(GetParam()) + "-dragged");
+
+    plotter.signal(SIGTERM);
+    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, MainWindowScreenTest,
+                         testing::Values(Desktop::Openbox, Desktop::Mutter, Desktop::Metacity, Desktop::Xfwm,
+                                         Desktop::KWin),
+                         [](const testing::TestParamInfo<Desktop>& info) { return desktopName(info.param); });
+
+} // namespace mainwindowtest
