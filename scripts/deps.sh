@@ -37,8 +37,9 @@ fi
 # mutter, metacity, XFCE's xfwm4 and KDE's kwin, each on a session
 # bus of its own. Without the packages they recommend, which would bring
 # whole desktops and their fonts: the tests' text sizes would then depend on
-# which manager was installed first.
-wm_packages=(mutter metacity xfwm4 kwin-x11 dbus-daemon)
+# which manager was installed first. kwin draws no frame at all without a
+# decoration of its own: breeze's.
+wm_packages=(mutter metacity xfwm4 kwin-x11 kwin-style-breeze dbus-daemon)
 wm_missing=()
 for p in "${wm_packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
