@@ -7,13 +7,16 @@
 #include <QEvent>
 #include <QMainWindow>
 #include <QScreen>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zelvo::platform {
@@ -69,6 +72,11 @@ struct ProgramPlace {
     QRect chart;
     // The frame was not known yet: the place is put right once it is.
     bool frameGuessed = false;
+    // Another window manager is to frame the window (it took the desktop, or
+    // the window is mapped anew for it): the frame known so far is no guide
+    // until that manager reports its own, and the window keeps its place
+    // against the chart's edges meanwhile rather than being placed anew.
+    bool reframed = false;
     // The corners (outer and client) the program has asked the window system
     // for since: while a window manager takes a window up it reports places the
     // program asked for before, and these are no move of anybody else's.
@@ -79,16 +87,16 @@ constexpr char ProgramPlaceProperty[] = "zelvo_programPlace";
 
 std::optional<ProgramPlace> programPlaceOf(const QWidget* window) {
     const QVariantList fields = window->property(ProgramPlaceProperty).toList();
-    if (fields.size() != 5) return std::nullopt;
+    if (fields.size() != 6) return std::nullopt;
     return ProgramPlace{static_cast<PlacedBy>(fields[0].toInt()), fields[1].toRect(), fields[2].toRect(),
-                        fields[3].toBool(), fields[4].toList()};
+                        fields[3].toBool(), fields[4].toBool(), fields[5].toList()};
 }
 
 void forgetProgramPlace(QWidget* window) { window->setProperty(ProgramPlaceProperty, QVariant()); }
 
 void rememberProgramPlace(QWidget* window, const ProgramPlace& place) {
     window->setProperty(ProgramPlaceProperty, QVariantList{static_cast<int>(place.by), place.outer, place.chart,
-                                                           place.frameGuessed, place.asked});
+                                                           place.frameGuessed, place.reframed, place.asked});
 }
 
 // The chart's rectangle on the screen: the main window's central widget, which
@@ -192,7 +200,7 @@ void keepPlaceInsideWorkArea(QWidget* window, const ProgramPlace& place, const Q
 // Notes that the program put the window where it stands; with the frame known
 // already, the window goes inside the work area at once.
 void rememberPlacement(QWidget* window, PlacedBy by, const QRect& outer, bool frameGuessed) {
-    const ProgramPlace place{by, outer, chartRectangle().value_or(QRect()), frameGuessed,
+    const ProgramPlace place{by, outer, chartRectangle().value_or(QRect()), frameGuessed, false,
                              QVariantList{outer.topLeft(), window->geometry().topLeft()}};
     rememberProgramPlace(window, place);
     if (!frameGuessed) keepPlaceInsideWorkArea(window, place, outerRectangle(window));
@@ -201,7 +209,8 @@ void rememberPlacement(QWidget* window, PlacedBy by, const QRect& outer, bool fr
 // Puts the window's outer corner where the program wants it; with the frame
 // known already, the window lies inside the work area at once.
 void placeByTheProgram(QWidget* window, PlacedBy by, const QRect& outer, bool frameGuessed) {
-    movePlaced(window, ProgramPlace{by, outer, chartRectangle().value_or(QRect()), frameGuessed, {}}, outer.topLeft());
+    movePlaced(window, ProgramPlace{by, outer, chartRectangle().value_or(QRect()), frameGuessed, false, {}},
+               outer.topLeft());
     if (!frameGuessed)
         if (const std::optional<ProgramPlace> place = programPlaceOf(window))
             keepPlaceInsideWorkArea(window, *place, outerRectangle(window));
@@ -211,18 +220,22 @@ void placeByTheProgram(QWidget* window, PlacedBy by, const QRect& outer, bool fr
 // frame it expected is put right, wherever the window manager put it meanwhile.
 void placeWithTheKnownFrame(QWidget* window, ProgramPlace place, const QMargins& frame) {
     place.frameGuessed = false;
+    const bool reframed = std::exchange(place.reframed, false);
     QRect outer(place.outer.topLeft(), window->size().grownBy(frame));
     switch (place.by) {
     case PlacedBy::InChart:
         // With a frame other than the one expected the window may reach over
         // what it was placed clear of (a panel at the chart's edge, the own
-        // ship): its place is sought again with the frame it has.
-        if (g_guide && g_guide->chartArea() &&
+        // ship): its place is sought again with the frame it has. (Not when
+        // another manager frames it: the place it had against the chart holds.)
+        if (!reframed && g_guide && g_guide->chartArea() &&
             (outer.size() != place.outer.size() || !g_guide->chartArea()->contains(outer))) {
             rememberProgramPlace(window, place);
             placeInChart(window);
             return;
         }
+        if (reframed && !place.chart.isEmpty())
+            outer = againstChartEdges(place.outer, outer.size(), place.chart, place.chart);
         break;
     case PlacedBy::AgainstChartEdges:
         if (!place.chart.isEmpty()) outer = againstChartEdges(place.outer, outer.size(), place.chart, place.chart);
@@ -251,7 +264,7 @@ void followTheChart() {
                 forgetProgramPlace(top);
                 continue;
             }
-            if (by == PlacedBy::InChart) {
+            if (by == PlacedBy::InChart && !place->reframed) {
                 placeInChart(top);
                 continue;
             }
@@ -262,10 +275,23 @@ void followTheChart() {
 }
 
 // The window's frame may be known now: a place the program gave it with the
-// frame it expected is put right.
-void frameMayBeKnown(QWidget* window) {
-    if (const std::optional<ProgramPlace> place = programPlaceOf(window); place && place->frameGuessed)
+// frame it expected is put right. reported: the window manager has just
+// reported the window's frame (a frame left from the manager before counts
+// only then).
+void frameMayBeKnown(QWidget* window, bool reported) {
+    if (const std::optional<ProgramPlace> place = programPlaceOf(window);
+        place && place->frameGuessed && (reported || !place->reframed))
         if (const std::optional<QMargins> frame = knownFrame(window)) placeWithTheKnownFrame(window, *place, *frame);
+}
+
+// Another manager is to frame the window: a place the program gave it is put
+// right with that manager's frame once it is reported.
+void expectAnotherFrame(QWidget* window) {
+    std::optional<ProgramPlace> place = programPlaceOf(window);
+    if (!place || window->windowFlags().testFlag(Qt::FramelessWindowHint)) return;
+    place->frameGuessed = true;
+    place->reframed = true;
+    rememberProgramPlace(window, *place);
 }
 
 // --- the window manager's treatment of owned windows -------------------------------------
@@ -304,9 +330,14 @@ public:
     explicit OwnedWindowRules(QObject* parent)
         : QObject(parent), m_frames([](WId framed) {
               for (QWidget* top : QApplication::topLevelWidgets())
-                  if (top->internalWinId() == framed) frameMayBeKnown(top);
+                  if (top->internalWinId() == framed) frameMayBeKnown(top, true);
           }),
-          m_managerChanges([] { followTheWindowManager(); }) {}
+          m_managerChanges([this] { managerChanged(); }, [this](WId window) { tookUp(window); },
+                           [](WId window) { letGo(window); }) {
+        m_settling.setSingleShot(true);
+        m_settling.setInterval(SettlingTime);
+        connect(&m_settling, &QTimer::timeout, this, [this] { followTheWindowManager(); });
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
@@ -322,9 +353,10 @@ public:
                 // window system reports may be an old one the manager had
                 // still to answer, or the navigator's.)
                 if (const std::optional<ProgramPlace> place = programPlaceOf(widget);
-                    place && type == QEvent::Move && !event->spontaneous() && !standsWherePlaced(widget, *place))
+                    place && type == QEvent::Move && !event->spontaneous() && !place->frameGuessed &&
+                    !standsWherePlaced(widget, *place))
                     forgetProgramPlace(widget);
-                frameMayBeKnown(widget);
+                frameMayBeKnown(widget, false);
             }
             return false;
         }
@@ -338,23 +370,73 @@ public:
     }
 
 private:
-    // Another manager took the desktop: the owned windows on the screen get
-    // the type its rule gives them. A manager reads a window's type when it
-    // maps the window, so each whose type changes is mapped anew; not a modal
-    // one, which hiding would answer.
-    static void followTheWindowManager() {
+    // How long a manager that took the desktop takes up none of the
+    // program's windows before it counts as done; how many times that long a
+    // window it has not taken up yet is waited for.
+    static constexpr int SettlingTime = 250;
+    static constexpr int MostWaits = 20;
+
+    void managerChanged() {
+        m_takenUp.clear();
+        m_waits = 0;
+        for (QWidget* top : QApplication::topLevelWidgets()) expectAnotherFrame(top);
+        m_settling.start();
+    }
+
+    // A manager let the window go: the frame it had is gone. The main
+    // window's going moves the chart: the windows placed against it wait for
+    // their frames too, keeping their places against the chart meanwhile.
+    static void letGo(WId window) {
+        const QWidget* main = applicationMainWindow();
+        const bool mainWindow = main && main->internalWinId() == window;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (mainWindow || top->internalWinId() == window) expectAnotherFrame(top);
+    }
+
+    void tookUp(WId window) {
+        m_takenUp.insert(window);
+        if (m_settling.isActive()) m_settling.start();
+    }
+
+    // Another manager took the desktop and has taken the program's windows
+    // up: the owned windows on the screen get the type its rule gives them. A
+    // manager reads a window's type when it maps the window, so each whose
+    // type changes is mapped anew, once; not a modal one, which hiding would
+    // answer. Not before the manager has taken each of them up and gone
+    // quiet: a window withdrawn and mapped again while the manager is still
+    // taking up the windows it found can make the manager let go of it and
+    // take it up again without end (metacity does, after a second
+    // replacement), the window never shown and the screen black.
+    void followTheWindowManager() {
         const std::string manager = x11WindowManagerName();
-        // None names itself while one gives the desktop up to the next.
+        // None names itself while one gives the desktop up to the next: the
+        // next tells when it has taken the desktop.
         if (manager.empty()) return;
         const bool toolbars = windowManagerIconifiesTheOwner(manager);
+        std::vector<QWidget*> due;
+        bool waiting = false;
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->isVisible() && top->windowModality() == Qt::NonModal && isOwnedWindow(top) &&
                 isToolbar(top) != toolbars) {
-                top->hide();
-                top->show();
+                due.push_back(top);
+                waiting = waiting || !m_takenUp.count(top->internalWinId());
             }
+        // (A manager that leaves a window alone is not waited for without end.)
+        if (waiting && ++m_waits < MostWaits) {
+            m_settling.start();
+            return;
+        }
+        for (QWidget* top : due) {
+            expectAnotherFrame(top);
+            top->hide();
+            top->show();
+        }
     }
 
+    // The program's windows the manager that runs has taken up since it took the desktop.
+    std::set<WId> m_takenUp;
+    int m_waits = 0;
+    QTimer m_settling;
     FrameExtentsWatch m_frames;
     WindowManagerChangeWatch m_managerChanges;
 };

@@ -48,12 +48,18 @@ private:
 };
 
 // Tells when another window manager takes the desktop (the root's
-// _NET_SUPPORTING_WM_CHECK changes: a manager that comes up after the program,
-// or one restarted or replaced). The call comes from the event loop. Without X
-// it never comes.
+// _NET_SUPPORTING_WM_CHECK names another window: a manager that comes up after
+// the program, or one restarted or replaced), each time a manager takes one of
+// the program's windows up (it writes the window's WM_STATE, as every manager
+// does when it manages a window), and each time a manager lets one go (it
+// puts the window back on the root window: the manager gives the desktop up,
+// or the window is withdrawn). The calls of the first two come from the event
+// loop; that of the last comes at once, before the window system's report of
+// where the window then stands is taken in. Without X they never come.
 class WindowManagerChangeWatch : public QObject, public QAbstractNativeEventFilter {
 public:
-    explicit WindowManagerChangeWatch(std::function<void()> changed, QObject* parent = nullptr);
+    WindowManagerChangeWatch(std::function<void()> changed, std::function<void(WId)> tookUp,
+                             std::function<void(WId)> letGo, QObject* parent = nullptr);
     ~WindowManagerChangeWatch() override;
     WindowManagerChangeWatch(const WindowManagerChangeWatch&) = delete;
     WindowManagerChangeWatch& operator=(const WindowManagerChangeWatch&) = delete;
@@ -62,8 +68,12 @@ public:
 
 private:
     std::function<void()> m_changed;
-    std::uint32_t m_check = 0;  // the atom; none without X
+    std::function<void(WId)> m_tookUp;
+    std::function<void(WId)> m_letGo;
+    std::uint32_t m_check = 0;  // the atoms; none without X
+    std::uint32_t m_wmState = 0;
     std::uint32_t m_root = 0;
+    std::uint32_t m_manager = 0;  // the check window named last
 };
 
 } // namespace zelvo::platform
