@@ -16,7 +16,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace zelvo::platform {
@@ -72,10 +71,11 @@ struct ProgramPlace {
     QRect chart;
     // The frame was not known yet: the place is put right once it is.
     bool frameGuessed = false;
-    // Another window manager is to frame the window (it took the desktop, or
+    // Another window manager is to frame the window (it takes the desktop, or
     // the window is mapped anew for it): the frame known so far is no guide
-    // until that manager reports its own, and the window keeps its place
-    // against the chart's edges meanwhile rather than being placed anew.
+    // until that manager reports its own, and until the change is over the
+    // window keeps its place against the chart's edges, which move with the
+    // main window's frame, rather than being placed anew.
     bool reframed = false;
     // The corners (outer and client) the program has asked the window system
     // for since: while a window manager takes a window up it reports places the
@@ -220,7 +220,7 @@ void placeByTheProgram(QWidget* window, PlacedBy by, const QRect& outer, bool fr
 // frame it expected is put right, wherever the window manager put it meanwhile.
 void placeWithTheKnownFrame(QWidget* window, ProgramPlace place, const QMargins& frame) {
     place.frameGuessed = false;
-    const bool reframed = std::exchange(place.reframed, false);
+    const bool reframed = place.reframed;
     QRect outer(place.outer.topLeft(), window->size().grownBy(frame));
     switch (place.by) {
     case PlacedBy::InChart:
@@ -259,7 +259,7 @@ void followTheChart() {
         for (QWidget* top : QApplication::topLevelWidgets()) {
             std::optional<ProgramPlace> place = programPlaceOf(top);
             if (!place || place->by != by || !top->isVisible() || place->chart == *chart) continue;
-            if (!place->frameGuessed && !standsWherePlaced(top, *place)) {
+            if (!place->frameGuessed && !place->reframed && !standsWherePlaced(top, *place)) {
                 // Someone else has put it somewhere: that place holds.
                 forgetProgramPlace(top);
                 continue;
@@ -291,6 +291,21 @@ void expectAnotherFrame(QWidget* window) {
     if (!place || window->windowFlags().testFlag(Qt::FramelessWindowHint)) return;
     place->frameGuessed = true;
     place->reframed = true;
+    rememberProgramPlace(window, *place);
+}
+
+// Whether the window waits for the frame of the manager that took the desktop.
+bool awaitsAnotherFrame(const QWidget* window) {
+    const std::optional<ProgramPlace> place = programPlaceOf(window);
+    return place && place->reframed && place->frameGuessed && window->isVisible();
+}
+
+// The change of manager is over: a window placed in the chart is placed anew
+// again when the chart changes.
+void changeOfFrameOver(QWidget* window) {
+    std::optional<ProgramPlace> place = programPlaceOf(window);
+    if (!place || !place->reframed) return;
+    place->reframed = false;
     rememberProgramPlace(window, *place);
 }
 
@@ -354,7 +369,7 @@ public:
                 // still to answer, or the navigator's.)
                 if (const std::optional<ProgramPlace> place = programPlaceOf(widget);
                     place && type == QEvent::Move && !event->spontaneous() && !place->frameGuessed &&
-                    !standsWherePlaced(widget, *place))
+                    !place->reframed && !standsWherePlaced(widget, *place))
                     forgetProgramPlace(widget);
                 frameMayBeKnown(widget, false);
             }
@@ -383,14 +398,14 @@ private:
         m_settling.start();
     }
 
-    // A manager let the window go: the frame it had is gone. The main
-    // window's going moves the chart: the windows placed against it wait for
-    // their frames too, keeping their places against the chart meanwhile.
+    // A manager let the main window go, as one does that gives the desktop
+    // up (before the next names itself): the chart moves with the frame gone,
+    // and the windows placed against it keep their places there and wait for
+    // the next manager's frames.
     static void letGo(WId window) {
         const QWidget* main = applicationMainWindow();
-        const bool mainWindow = main && main->internalWinId() == window;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (mainWindow || top->internalWinId() == window) expectAnotherFrame(top);
+        if (!main || main->internalWinId() != window) return;
+        for (QWidget* top : QApplication::topLevelWidgets()) expectAnotherFrame(top);
     }
 
     void tookUp(WId window) {
@@ -426,11 +441,23 @@ private:
             m_settling.start();
             return;
         }
-        for (QWidget* top : due) {
-            expectAnotherFrame(top);
-            top->hide();
-            top->show();
+        if (!due.empty()) {
+            for (QWidget* top : due) {
+                expectAnotherFrame(top);
+                top->hide();
+                top->show();
+            }
+            m_waits = 0;
+            m_settling.start();
+            return;
         }
+        // The change is over once the manager has told each window's frame.
+        const QWidgetList tops = QApplication::topLevelWidgets();
+        if (std::any_of(tops.begin(), tops.end(), awaitsAnotherFrame) && ++m_waits < MostWaits) {
+            m_settling.start();
+            return;
+        }
+        for (QWidget* top : tops) changeOfFrameOver(top);
     }
 
     // The program's windows the manager that runs has taken up since it took the desktop.
@@ -444,7 +471,11 @@ private:
 } // namespace
 
 std::optional<QMargins> reportedFrame(const QWindow& window) {
-    const QMargins frame = window.frameMargins();
+    // What the manager says of the frame it holds the window in, before what
+    // Qt works out from the frame window: that can reach past what shows of
+    // the frame (mutter's invisible borders), and a place kept through a
+    // change of manager stood ten pixels off under mutter.
+    const QMargins frame = x11FrameExtents(window).value_or(window.frameMargins());
     if (frame.isNull() || frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0)
         return std::nullopt;
     return frame;

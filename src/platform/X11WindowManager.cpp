@@ -71,6 +71,24 @@ void keepAboveWithoutActivating(QWindow& window) {
     if (!window.flags().testFlag(Qt::WindowStaysOnTopHint)) window.setFlags(window.flags() | Qt::WindowStaysOnTopHint);
 }
 
+std::optional<QMargins> x11FrameExtents(const QWindow& window) {
+    xcb_connection_t* connection = programConnection();
+    if (!connection || !window.handle()) return std::nullopt;
+    const auto client = static_cast<xcb_window_t>(window.winId());
+    const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, client), nullptr), std::free);
+    // A client on the root has no frame, whatever extents a manager left on it.
+    if (!tree || tree->parent == tree->root) return std::nullopt;
+    const xcb_atom_t extents = atomNamed(connection, "_NET_FRAME_EXTENTS");
+    if (extents == XCB_ATOM_NONE) return std::nullopt;
+    const PropertyReply reply = property(connection, client, extents, XCB_ATOM_CARDINAL);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 16) return std::nullopt;
+    const auto* sides = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    // left, right, top, bottom
+    return QMargins(static_cast<int>(sides[0]), static_cast<int>(sides[2]), static_cast<int>(sides[1]),
+                    static_cast<int>(sides[3]));
+}
+
 std::string x11WindowManagerName() {
     xcb_connection_t* connection = programConnection();
     if (!connection) return {};

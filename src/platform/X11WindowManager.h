@@ -7,8 +7,11 @@
 #include <QObject>
 #include <QWindow>
 
+#include <QMargins>
+
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace zelvo::platform {
@@ -18,6 +21,12 @@ namespace zelvo::platform {
 // "KWin", ...). Empty when the program does not show on X, when no window
 // manager runs, or when the check window is a stale one (it does not name itself).
 std::string x11WindowManagerName();
+
+// The frame the window manager that holds the top-level window says it drew
+// round it (_NET_FRAME_EXTENTS, the part of the frame that shows); none while
+// no manager holds the window in a frame, or it has said nothing (without X,
+// too).
+std::optional<QMargins> x11FrameExtents(const QWindow& window);
 
 // Puts the top-level window, shown or about to be, above the other windows
 // without activating it: it is kept above them through the window manager
