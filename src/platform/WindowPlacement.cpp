@@ -74,8 +74,10 @@ struct ProgramPlace {
     // Another window manager is to frame the window (it takes the desktop, or
     // the window is mapped anew for it): the frame known so far is no guide
     // until that manager reports its own, and until the change is over the
-    // window keeps its place against the chart's edges, which move with the
-    // main window's frame, rather than being placed anew.
+    // window keeps the place it had against the chart's edges then (the outer
+    // rectangle and the chart above), wherever the chart goes meanwhile (a
+    // manager that gives the desktop up may restore the main window to its
+    // normal size for a moment), rather than being placed anew.
     bool reframed = false;
     // The corners (outer and client) the program has asked the window system
     // for since: while a window manager takes a window up it reports places the
@@ -137,6 +139,16 @@ void moveOuterTo(QWidget* window, const QPoint& topLeft) {
 // program's, before the move: the move's own events find it there.
 void movePlaced(QWidget* window, ProgramPlace place, const QPoint& topLeft) {
     place.outer.moveTopLeft(topLeft);
+    const QMargins frame = knownFrame(window).value_or(QMargins());
+    place.asked.append(topLeft);
+    place.asked.append(topLeft + QPoint(frame.left(), frame.top()));
+    rememberProgramPlace(window, place);
+    moveOuterTo(window, topLeft);
+}
+
+// Moves the window's outer corner to the point, through a change of manager:
+// the place it keeps stays as it was.
+void moveKeepingThePlace(QWidget* window, ProgramPlace place, const QPoint& topLeft) {
     const QMargins frame = knownFrame(window).value_or(QMargins());
     place.asked.append(topLeft);
     place.asked.append(topLeft + QPoint(frame.left(), frame.top()));
@@ -220,22 +232,28 @@ void placeByTheProgram(QWidget* window, PlacedBy by, const QRect& outer, bool fr
 // frame it expected is put right, wherever the window manager put it meanwhile.
 void placeWithTheKnownFrame(QWidget* window, ProgramPlace place, const QMargins& frame) {
     place.frameGuessed = false;
-    const bool reframed = place.reframed;
     QRect outer(place.outer.topLeft(), window->size().grownBy(frame));
+    if (place.reframed) {
+        // Another manager's frame: the place kept through the change, against
+        // the chart where it stands now.
+        if (place.by != PlacedBy::Elsewhere && !place.chart.isEmpty())
+            outer = againstChartEdges(place.outer, outer.size(), place.chart, chartRectangle().value_or(place.chart));
+        if (const std::optional<QRect> area = workAreaAround(outer); area && !area->contains(outer))
+            outer.moveTopLeft(insideArea(outer, *area));
+        moveKeepingThePlace(window, place, outer.topLeft());
+        return;
+    }
     switch (place.by) {
     case PlacedBy::InChart:
         // With a frame other than the one expected the window may reach over
         // what it was placed clear of (a panel at the chart's edge, the own
-        // ship): its place is sought again with the frame it has. (Not when
-        // another manager frames it: the place it had against the chart holds.)
-        if (!reframed && g_guide && g_guide->chartArea() &&
+        // ship): its place is sought again with the frame it has.
+        if (g_guide && g_guide->chartArea() &&
             (outer.size() != place.outer.size() || !g_guide->chartArea()->contains(outer))) {
             rememberProgramPlace(window, place);
             placeInChart(window);
             return;
         }
-        if (reframed && !place.chart.isEmpty())
-            outer = againstChartEdges(place.outer, outer.size(), place.chart, place.chart);
         break;
     case PlacedBy::AgainstChartEdges:
         if (!place.chart.isEmpty()) outer = againstChartEdges(place.outer, outer.size(), place.chart, place.chart);
@@ -258,13 +276,21 @@ void followTheChart() {
     for (const PlacedBy by : {PlacedBy::AgainstChartEdges, PlacedBy::InChart})
         for (QWidget* top : QApplication::topLevelWidgets()) {
             std::optional<ProgramPlace> place = programPlaceOf(top);
-            if (!place || place->by != by || !top->isVisible() || place->chart == *chart) continue;
-            if (!place->frameGuessed && !place->reframed && !standsWherePlaced(top, *place)) {
+            if (!place || place->by != by || !top->isVisible()) continue;
+            if (place->reframed) {
+                // Through a change of manager: against the chart from the place kept.
+                const std::optional<QMargins> frame = place->frameGuessed ? std::nullopt : knownFrame(top);
+                const QSize size = frame ? top->size().grownBy(*frame) : place->outer.size();
+                moveKeepingThePlace(top, *place, againstChartEdges(place->outer, size, place->chart, *chart).topLeft());
+                continue;
+            }
+            if (place->chart == *chart) continue;
+            if (!place->frameGuessed && !standsWherePlaced(top, *place)) {
                 // Someone else has put it somewhere: that place holds.
                 forgetProgramPlace(top);
                 continue;
             }
-            if (by == PlacedBy::InChart && !place->reframed) {
+            if (by == PlacedBy::InChart) {
                 placeInChart(top);
                 continue;
             }
@@ -300,12 +326,15 @@ bool awaitsAnotherFrame(const QWidget* window) {
     return place && place->reframed && place->frameGuessed && window->isVisible();
 }
 
-// The change of manager is over: a window placed in the chart is placed anew
-// again when the chart changes.
+// The change of manager is over: the window's place is where it stands now,
+// against the chart as it is now, and a window placed in the chart is placed
+// anew again when the chart changes.
 void changeOfFrameOver(QWidget* window) {
     std::optional<ProgramPlace> place = programPlaceOf(window);
     if (!place || !place->reframed) return;
     place->reframed = false;
+    place->outer = outerRectangle(window);
+    if (const std::optional<QRect> chart = chartRectangle()) place->chart = *chart;
     rememberProgramPlace(window, *place);
 }
 

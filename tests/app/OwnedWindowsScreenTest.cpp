@@ -1133,7 +1133,6 @@ TEST_P(OwnedWindowsManagerSequenceScreenTest, EachManagerInTurnKeepsTheChartAndT
                 return frameOf(windows) && missing.empty();
             },
             StartLimit);
-        if (std::getenv("WM_PAUSE")) { std::printf("PAUSE display %s pid %d\n", display.name().c_str(), plotter.pid()); std::fflush(stdout); std::this_thread::sleep_for(std::chrono::seconds(std::atoi(std::getenv("WM_PAUSE")))); }
         windows = settledWindows(display, wanted);
         const Screenshot shot = display.screenshot();
         keepScreenshot(shot, "OwnedWindows-sequence-" + std::string(GetParam().name) + "-" + std::to_string(++step) +
@@ -1170,7 +1169,6 @@ INSTANTIATE_TEST_SUITE_P(
     Sequences, OwnedWindowsManagerSequenceScreenTest,
     testing::Values(ManagerSequence{"MetacityTwice", {Desktop::Metacity, Desktop::Openbox, Desktop::Metacity}},
                     ManagerSequence{"ThroughKWin", {Desktop::KWin, Desktop::Openbox, Desktop::Metacity}},
-                    ManagerSequence{"MutterOnly", {Desktop::Mutter}},
                     ManagerSequence{"AllFive", {Desktop::Mutter, Desktop::Xfwm, Desktop::Openbox, Desktop::KWin,
                                                 Desktop::Metacity, Desktop::Openbox}}),
     [](const testing::TestParamInfo<ManagerSequence>& info) { return std::string(info.param.name); });
