@@ -30,6 +30,12 @@ std::optional<QMargins> knownFrame(const QWidget* window) {
     if (window->windowFlags().testFlag(Qt::FramelessWindowHint)) return QMargins();
     const QWindow* handle = window->windowHandle();
     if (!handle || !handle->isVisible()) return std::nullopt;
+    // What the manager says of the frame it holds the window in, before what
+    // Qt works out from the frame window: that can reach past what shows of
+    // the frame (mutter's invisible borders), and a place kept through a
+    // change of manager stood ten pixels off under mutter.
+    if (const std::optional<QMargins> extents = x11FrameExtents(*handle); extents && !extents->isNull())
+        return extents;
     return reportedFrame(*handle);
 }
 
@@ -500,11 +506,7 @@ private:
 } // namespace
 
 std::optional<QMargins> reportedFrame(const QWindow& window) {
-    // What the manager says of the frame it holds the window in, before what
-    // Qt works out from the frame window: that can reach past what shows of
-    // the frame (mutter's invisible borders), and a place kept through a
-    // change of manager stood ten pixels off under mutter.
-    const QMargins frame = x11FrameExtents(window).value_or(window.frameMargins());
+    const QMargins frame = window.frameMargins();
     if (frame.isNull() || frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0)
         return std::nullopt;
     return frame;

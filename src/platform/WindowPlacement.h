@@ -31,11 +31,10 @@ private:
 const PlacementGuide* setPlacementGuide(const PlacementGuide* guide);
 
 // The frame the window system says the window manager has put round the
-// window, as far as it shows (the frame extents of the manager that holds the
-// window in a frame); none while it has not told. Until a manager has set a
-// window's frame extents the frame is worked out from the window's parent,
-// which a manager can first make a pixel small (kwin does): a frame that
-// reaches into the window is none yet.
+// window; none while it has not told. Until a manager has set a window's frame
+// extents the frame is worked out from the window's parent, which a manager
+// can first make a pixel small (kwin does): a frame that reaches into the
+// window is none yet.
 std::optional<QMargins> reportedFrame(const QWindow& window);
 
 // Moves the top-level window to its clear place among the program's other shown
