@@ -4,10 +4,9 @@
 // as frame and functions, what minimising a transient window does), and a
 // window can be given its type only when it is mapped.
 #include <QAbstractNativeEventFilter>
+#include <QMargins>
 #include <QObject>
 #include <QWindow>
-
-#include <QMargins>
 
 #include <cstdint>
 #include <functional>
