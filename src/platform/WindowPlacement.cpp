@@ -7,12 +7,14 @@
 #include <QEvent>
 #include <QMainWindow>
 #include <QScreen>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,12 @@ std::optional<QMargins> knownFrame(const QWidget* window) {
     if (window->windowFlags().testFlag(Qt::FramelessWindowHint)) return QMargins();
     const QWindow* handle = window->windowHandle();
     if (!handle || !handle->isVisible()) return std::nullopt;
+    // What the manager says of the frame it holds the window in, before what
+    // Qt works out from the frame window: that can reach past what shows of
+    // the frame (mutter's invisible borders), and a place kept through a
+    // change of manager stood ten pixels off under mutter.
+    if (const std::optional<QMargins> extents = x11FrameExtents(*handle); extents && !extents->isNull())
+        return extents;
     return reportedFrame(*handle);
 }
 
@@ -69,6 +77,14 @@ struct ProgramPlace {
     QRect chart;
     // The frame was not known yet: the place is put right once it is.
     bool frameGuessed = false;
+    // Another window manager is to frame the window (it takes the desktop, or
+    // the window is mapped anew for it): the frame known so far is no guide
+    // until that manager reports its own, and until the change is over the
+    // window keeps the place it had against the chart's edges then (the outer
+    // rectangle and the chart above), wherever the chart goes meanwhile (a
+    // manager that gives the desktop up may restore the main window to its
+    // normal size for a moment), rather than being placed anew.
+    bool reframed = false;
     // The corners (outer and client) the program has asked the window system
     // for since: while a window manager takes a window up it reports places the
     // program asked for before, and these are no move of anybody else's.
@@ -79,16 +95,16 @@ constexpr char ProgramPlaceProperty[] = "zelvo_programPlace";
 
 std::optional<ProgramPlace> programPlaceOf(const QWidget* window) {
     const QVariantList fields = window->property(ProgramPlaceProperty).toList();
-    if (fields.size() != 5) return std::nullopt;
+    if (fields.size() != 6) return std::nullopt;
     return ProgramPlace{static_cast<PlacedBy>(fields[0].toInt()), fields[1].toRect(), fields[2].toRect(),
-                        fields[3].toBool(), fields[4].toList()};
+                        fields[3].toBool(), fields[4].toBool(), fields[5].toList()};
 }
 
 void forgetProgramPlace(QWidget* window) { window->setProperty(ProgramPlaceProperty, QVariant()); }
 
 void rememberProgramPlace(QWidget* window, const ProgramPlace& place) {
     window->setProperty(ProgramPlaceProperty, QVariantList{static_cast<int>(place.by), place.outer, place.chart,
-                                                           place.frameGuessed, place.asked});
+                                                           place.frameGuessed, place.reframed, place.asked});
 }
 
 // The chart's rectangle on the screen: the main window's central widget, which
@@ -163,6 +179,16 @@ void movePlaced(QWidget* window, ProgramPlace place, const QPoint& topLeft) {
     noteAskedPlace(window);
 }
 
+// Moves the window's outer corner to the point, through a change of manager:
+// the place it keeps stays as it was.
+void moveKeepingThePlace(QWidget* window, ProgramPlace place, const QPoint& topLeft) {
+    const QMargins frame = knownFrame(window).value_or(QMargins());
+    place.asked.append(topLeft);
+    place.asked.append(topLeft + QPoint(frame.left(), frame.top()));
+    rememberProgramPlace(window, place);
+    moveOuterTo(window, topLeft);
+}
+
 // Whether the window stands at a place the program asked for: its outer corner
 // there, or its client's corner (a window manager may take the place asked for
 // a window whose frame it has not made yet as the client's).
@@ -219,7 +245,7 @@ void keepPlaceInsideWorkArea(QWidget* window, const ProgramPlace& place, const Q
 // Notes that the program put the window where it stands; with the frame known
 // already, the window goes inside the work area at once.
 void rememberPlacement(QWidget* window, PlacedBy by, const QRect& outer, bool frameGuessed) {
-    const ProgramPlace place{by, outer, chartRectangle().value_or(QRect()), frameGuessed,
+    const ProgramPlace place{by, outer, chartRectangle().value_or(QRect()), frameGuessed, false,
                              QVariantList{outer.topLeft(), window->geometry().topLeft()}};
     rememberProgramPlace(window, place);
     if (!frameGuessed) keepPlaceInsideWorkArea(window, place, outerRectangle(window));
@@ -228,7 +254,8 @@ void rememberPlacement(QWidget* window, PlacedBy by, const QRect& outer, bool fr
 // Puts the window's outer corner where the program wants it; with the frame
 // known already, the window lies inside the work area at once.
 void placeByTheProgram(QWidget* window, PlacedBy by, const QRect& outer, bool frameGuessed) {
-    movePlaced(window, ProgramPlace{by, outer, chartRectangle().value_or(QRect()), frameGuessed, {}}, outer.topLeft());
+    movePlaced(window, ProgramPlace{by, outer, chartRectangle().value_or(QRect()), frameGuessed, false, {}},
+               outer.topLeft());
     if (!frameGuessed)
         if (const std::optional<ProgramPlace> place = programPlaceOf(window))
             keepPlaceInsideWorkArea(window, *place, outerRectangle(window));
@@ -239,6 +266,16 @@ void placeByTheProgram(QWidget* window, PlacedBy by, const QRect& outer, bool fr
 void placeWithTheKnownFrame(QWidget* window, ProgramPlace place, const QMargins& frame) {
     place.frameGuessed = false;
     QRect outer(place.outer.topLeft(), window->size().grownBy(frame));
+    if (place.reframed) {
+        // Another manager's frame: the place kept through the change, against
+        // the chart where it stands now.
+        if (place.by != PlacedBy::Elsewhere && !place.chart.isEmpty())
+            outer = againstChartEdges(place.outer, outer.size(), place.chart, chartRectangle().value_or(place.chart));
+        if (const std::optional<QRect> area = workAreaAround(outer); area && !area->contains(outer))
+            outer.moveTopLeft(insideArea(outer, *area));
+        moveKeepingThePlace(window, place, outer.topLeft());
+        return;
+    }
     switch (place.by) {
     case PlacedBy::InChart:
         // With a frame other than the one expected the window may reach over
@@ -272,7 +309,15 @@ void followTheChart() {
     for (const PlacedBy by : {PlacedBy::AgainstChartEdges, PlacedBy::InChart})
         for (QWidget* top : QApplication::topLevelWidgets()) {
             std::optional<ProgramPlace> place = programPlaceOf(top);
-            if (!place || place->by != by || !top->isVisible() || place->chart == *chart) continue;
+            if (!place || place->by != by || !top->isVisible()) continue;
+            if (place->reframed) {
+                // Through a change of manager: against the chart from the place kept.
+                const std::optional<QMargins> frame = place->frameGuessed ? std::nullopt : knownFrame(top);
+                const QSize size = frame ? top->size().grownBy(*frame) : place->outer.size();
+                moveKeepingThePlace(top, *place, againstChartEdges(place->outer, size, place->chart, *chart).topLeft());
+                continue;
+            }
+            if (place->chart == *chart) continue;
             if (!place->frameGuessed && !standsWherePlaced(top, *place) && !standsWhereLatelyAsked(top)) {
                 // Someone else has put it somewhere: that place holds.
                 forgetProgramPlace(top);
@@ -289,10 +334,41 @@ void followTheChart() {
 }
 
 // The window's frame may be known now: a place the program gave it with the
-// frame it expected is put right.
-void frameMayBeKnown(QWidget* window) {
-    if (const std::optional<ProgramPlace> place = programPlaceOf(window); place && place->frameGuessed)
+// frame it expected is put right. reported: the window manager has just
+// reported the window's frame (a frame left from the manager before counts
+// only then).
+void frameMayBeKnown(QWidget* window, bool reported) {
+    if (const std::optional<ProgramPlace> place = programPlaceOf(window);
+        place && place->frameGuessed && (reported || !place->reframed))
         if (const std::optional<QMargins> frame = knownFrame(window)) placeWithTheKnownFrame(window, *place, *frame);
+}
+
+// Another manager is to frame the window: a place the program gave it is put
+// right with that manager's frame once it is reported.
+void expectAnotherFrame(QWidget* window) {
+    std::optional<ProgramPlace> place = programPlaceOf(window);
+    if (!place || window->windowFlags().testFlag(Qt::FramelessWindowHint)) return;
+    place->frameGuessed = true;
+    place->reframed = true;
+    rememberProgramPlace(window, *place);
+}
+
+// Whether the window waits for the frame of the manager that took the desktop.
+bool awaitsAnotherFrame(const QWidget* window) {
+    const std::optional<ProgramPlace> place = programPlaceOf(window);
+    return place && place->reframed && place->frameGuessed && window->isVisible();
+}
+
+// The change of manager is over: the window's place is where it stands now,
+// against the chart as it is now, and a window placed in the chart is placed
+// anew again when the chart changes.
+void changeOfFrameOver(QWidget* window) {
+    std::optional<ProgramPlace> place = programPlaceOf(window);
+    if (!place || !place->reframed) return;
+    place->reframed = false;
+    place->outer = outerRectangle(window);
+    if (const std::optional<QRect> chart = chartRectangle()) place->chart = *chart;
+    rememberProgramPlace(window, *place);
 }
 
 // --- the window manager's treatment of owned windows -------------------------------------
@@ -331,9 +407,14 @@ public:
     explicit OwnedWindowRules(QObject* parent)
         : QObject(parent), m_frames([](WId framed) {
               for (QWidget* top : QApplication::topLevelWidgets())
-                  if (top->internalWinId() == framed) frameMayBeKnown(top);
+                  if (top->internalWinId() == framed) frameMayBeKnown(top, true);
           }),
-          m_managerChanges([] { followTheWindowManager(); }) {}
+          m_managerChanges([this] { managerChanged(); }, [this](WId window) { tookUp(window); },
+                           [](WId window) { letGo(window); }) {
+        m_settling.setSingleShot(true);
+        m_settling.setInterval(SettlingTime);
+        connect(&m_settling, &QTimer::timeout, this, [this] { followTheWindowManager(); });
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
@@ -349,10 +430,11 @@ public:
                 // window system reports may be an old one the manager had
                 // still to answer, or the navigator's.)
                 if (const std::optional<ProgramPlace> place = programPlaceOf(widget);
-                    place && type == QEvent::Move && !event->spontaneous() && !standsWherePlaced(widget, *place))
+                    place && type == QEvent::Move && !event->spontaneous() && !place->frameGuessed &&
+                    !place->reframed && !standsWherePlaced(widget, *place))
                     forgetProgramPlace(widget);
                 if (type == QEvent::Move && !event->spontaneous()) noteAskedPlace(widget);
-                frameMayBeKnown(widget);
+                frameMayBeKnown(widget, false);
             }
             return false;
         }
@@ -367,23 +449,85 @@ public:
     }
 
 private:
-    // Another manager took the desktop: the owned windows on the screen get
-    // the type its rule gives them. A manager reads a window's type when it
-    // maps the window, so each whose type changes is mapped anew; not a modal
-    // one, which hiding would answer.
-    static void followTheWindowManager() {
+    // How long a manager that took the desktop takes up none of the
+    // program's windows before it counts as done; how many times that long a
+    // window it has not taken up yet is waited for.
+    static constexpr int SettlingTime = 250;
+    static constexpr int MostWaits = 20;
+
+    void managerChanged() {
+        m_takenUp.clear();
+        m_waits = 0;
+        for (QWidget* top : QApplication::topLevelWidgets()) expectAnotherFrame(top);
+        m_settling.start();
+    }
+
+    // A manager let the main window go, as one does that gives the desktop
+    // up (before the next names itself): the chart moves with the frame gone,
+    // and the windows placed against it keep their places there and wait for
+    // the next manager's frames.
+    static void letGo(WId window) {
+        const QWidget* main = applicationMainWindow();
+        if (!main || main->internalWinId() != window) return;
+        for (QWidget* top : QApplication::topLevelWidgets()) expectAnotherFrame(top);
+    }
+
+    void tookUp(WId window) {
+        m_takenUp.insert(window);
+        if (m_settling.isActive()) m_settling.start();
+    }
+
+    // Another manager took the desktop and has taken the program's windows
+    // up: the owned windows on the screen get the type its rule gives them. A
+    // manager reads a window's type when it maps the window, so each whose
+    // type changes is mapped anew, once; not a modal one, which hiding would
+    // answer. Not before the manager has taken each of them up and gone
+    // quiet: a window withdrawn and mapped again while the manager is still
+    // taking up the windows it found can make the manager let go of it and
+    // take it up again without end (metacity does, after a second
+    // replacement), the window never shown and the screen black.
+    void followTheWindowManager() {
         const std::string manager = x11WindowManagerName();
-        // None names itself while one gives the desktop up to the next.
+        // None names itself while one gives the desktop up to the next: the
+        // next tells when it has taken the desktop.
         if (manager.empty()) return;
         const bool toolbars = windowManagerIconifiesTheOwner(manager);
+        std::vector<QWidget*> due;
+        bool waiting = false;
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->isVisible() && top->windowModality() == Qt::NonModal && isOwnedWindow(top) &&
                 isToolbar(top) != toolbars) {
+                due.push_back(top);
+                waiting = waiting || !m_takenUp.count(top->internalWinId());
+            }
+        // (A manager that leaves a window alone is not waited for without end.)
+        if (waiting && ++m_waits < MostWaits) {
+            m_settling.start();
+            return;
+        }
+        if (!due.empty()) {
+            for (QWidget* top : due) {
+                expectAnotherFrame(top);
                 top->hide();
                 top->show();
             }
+            m_waits = 0;
+            m_settling.start();
+            return;
+        }
+        // The change is over once the manager has told each window's frame.
+        const QWidgetList tops = QApplication::topLevelWidgets();
+        if (std::any_of(tops.begin(), tops.end(), awaitsAnotherFrame) && ++m_waits < MostWaits) {
+            m_settling.start();
+            return;
+        }
+        for (QWidget* top : tops) changeOfFrameOver(top);
     }
 
+    // The program's windows the manager that runs has taken up since it took the desktop.
+    std::set<WId> m_takenUp;
+    int m_waits = 0;
+    QTimer m_settling;
     FrameExtentsWatch m_frames;
     WindowManagerChangeWatch m_managerChanges;
 };

@@ -79,6 +79,24 @@ void keepAboveWithoutActivating(QWidget& window) {
         handle->setFlags(handle->flags() | Qt::WindowStaysOnTopHint);
 }
 
+std::optional<QMargins> x11FrameExtents(const QWindow& window) {
+    xcb_connection_t* connection = programConnection();
+    if (!connection || !window.handle()) return std::nullopt;
+    const auto client = static_cast<xcb_window_t>(window.winId());
+    const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, client), nullptr), std::free);
+    // A client on the root has no frame, whatever extents a manager left on it.
+    if (!tree || tree->parent == tree->root) return std::nullopt;
+    const xcb_atom_t extents = atomNamed(connection, "_NET_FRAME_EXTENTS");
+    if (extents == XCB_ATOM_NONE) return std::nullopt;
+    const PropertyReply reply = property(connection, client, extents, XCB_ATOM_CARDINAL);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 16) return std::nullopt;
+    const auto* sides = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    // left, right, top, bottom
+    return QMargins(static_cast<int>(sides[0]), static_cast<int>(sides[2]), static_cast<int>(sides[1]),
+                    static_cast<int>(sides[3]));
+}
+
 std::string x11WindowManagerName() {
     xcb_connection_t* connection = programConnection();
     if (!connection) return {};
@@ -122,15 +140,18 @@ bool FrameExtentsWatch::nativeEventFilter(const QByteArray& eventType, void* mes
     return false;
 }
 
-WindowManagerChangeWatch::WindowManagerChangeWatch(std::function<void()> changed, QObject* parent)
-    : QObject(parent), m_changed(std::move(changed)) {
+WindowManagerChangeWatch::WindowManagerChangeWatch(std::function<void()> changed, std::function<void(WId)> tookUp,
+                                                   std::function<void(WId)> letGo, QObject* parent)
+    : QObject(parent), m_changed(std::move(changed)), m_tookUp(std::move(tookUp)), m_letGo(std::move(letGo)) {
     xcb_connection_t* connection = programConnection();
     if (!connection) return;
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     if (!screen) return;
     m_root = screen->root;
     m_check = atomNamed(connection, "_NET_SUPPORTING_WM_CHECK");
+    m_wmState = atomNamed(connection, "WM_STATE");
     if (m_check == XCB_ATOM_NONE) return;
+    m_manager = windowNamedBy(connection, m_root, m_check);
     // Qt listens to the root's properties; this makes sure of it (the
     // connection's mask on the root is one, and only grows here).
     const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
@@ -151,9 +172,24 @@ WindowManagerChangeWatch::~WindowManagerChangeWatch() {
 bool WindowManagerChangeWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (eventType != "xcb_generic_event_t" || m_check == XCB_ATOM_NONE) return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & ~0x80) == XCB_REPARENT_NOTIFY) {
+        const auto* reparent = static_cast<const xcb_reparent_notify_event_t*>(message);
+        if (reparent->parent == m_root && reparent->event == reparent->window) m_letGo(reparent->window);
+        return false;
+    }
     if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY) return false;
     const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
+    if (change->atom == m_wmState && change->window != m_root && change->state == XCB_PROPERTY_NEW_VALUE) {
+        const WId window = change->window;
+        QMetaObject::invokeMethod(this, [this, window] { m_tookUp(window); }, Qt::QueuedConnection);
+        return false;
+    }
     if (change->atom != m_check || change->window != m_root) return false;
+    // A manager may write its check window anew while it runs: no change.
+    xcb_connection_t* connection = programConnection();
+    const xcb_window_t manager = connection ? windowNamedBy(connection, m_root, m_check) : xcb_window_t(XCB_WINDOW_NONE);
+    if (manager == m_manager) return false;
+    m_manager = manager;
     QMetaObject::invokeMethod(this, [this] { m_changed(); }, Qt::QueuedConnection);
     return false;
 }

@@ -4,11 +4,13 @@
 // as frame and functions, what minimising a transient window does), and a
 // window can be given its type only when it is mapped.
 #include <QAbstractNativeEventFilter>
+#include <QMargins>
 #include <QObject>
 #include <QWindow>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QWidget;
@@ -20,6 +22,12 @@ namespace zelvo::platform {
 // "KWin", ...). Empty when the program does not show on X, when no window
 // manager runs, or when the check window is a stale one (it does not name itself).
 std::string x11WindowManagerName();
+
+// The frame the window manager that holds the top-level window says it drew
+// round it (_NET_FRAME_EXTENTS, the part of the frame that shows); none while
+// no manager holds the window in a frame, or it has said nothing (without X,
+// too).
+std::optional<QMargins> x11FrameExtents(const QWindow& window);
 
 // Puts the top-level window, shown or about to be, above the other windows
 // without activating it: it is kept above them through the window manager
@@ -53,12 +61,18 @@ private:
 };
 
 // Tells when another window manager takes the desktop (the root's
-// _NET_SUPPORTING_WM_CHECK changes: a manager that comes up after the program,
-// or one restarted or replaced). The call comes from the event loop. Without X
-// it never comes.
+// _NET_SUPPORTING_WM_CHECK names another window: a manager that comes up after
+// the program, or one restarted or replaced), each time a manager takes one of
+// the program's windows up (it writes the window's WM_STATE, as every manager
+// does when it manages a window), and each time a manager lets one go (it
+// puts the window back on the root window: the manager gives the desktop up,
+// or the window is withdrawn). The calls of the first two come from the event
+// loop; that of the last comes at once, before the window system's report of
+// where the window then stands is taken in. Without X they never come.
 class WindowManagerChangeWatch : public QObject, public QAbstractNativeEventFilter {
 public:
-    explicit WindowManagerChangeWatch(std::function<void()> changed, QObject* parent = nullptr);
+    WindowManagerChangeWatch(std::function<void()> changed, std::function<void(WId)> tookUp,
+                             std::function<void(WId)> letGo, QObject* parent = nullptr);
     ~WindowManagerChangeWatch() override;
     WindowManagerChangeWatch(const WindowManagerChangeWatch&) = delete;
     WindowManagerChangeWatch& operator=(const WindowManagerChangeWatch&) = delete;
@@ -67,8 +81,12 @@ public:
 
 private:
     std::function<void()> m_changed;
-    std::uint32_t m_check = 0;  // the atom; none without X
+    std::function<void(WId)> m_tookUp;
+    std::function<void(WId)> m_letGo;
+    std::uint32_t m_check = 0;  // the atoms; none without X
+    std::uint32_t m_wmState = 0;
     std::uint32_t m_root = 0;
+    std::uint32_t m_manager = 0;  // the check window named last
 };
 
 } // namespace zelvo::platform

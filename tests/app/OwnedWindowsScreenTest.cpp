@@ -23,9 +23,12 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -1203,6 +1206,179 @@ TEST_P(OwnedWindowsReplacedManagerScreenTest, TheOwnedWindowsFollowTheManagerTha
                                             << describe(display.windows());
     endPlotter(plotter);
 }
+
+namespace {
+
+// A window kept in its place stands within this many pixels of it.
+constexpr int Few = 4;
+
+// The processor time the process has had so far (user and system), in seconds;
+// none when it is gone.
+std::optional<double> processorSeconds(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return std::nullopt;
+    // The fields after the command's name, which ends with the last ')': the
+    // state is the third field, user and system time the 14th and 15th.
+    const auto nameEnd = line.rfind(')');
+    if (nameEnd == std::string::npos) return std::nullopt;
+    std::istringstream fields(line.substr(nameEnd + 1));
+    std::vector<std::string> field;
+    for (std::string one; fields >> one;) field.push_back(one);
+    if (field.size() < 13) return std::nullopt;
+    return static_cast<double>(std::stoll(field[11]) + std::stoll(field[12])) /
+           static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// The share of one processor the process takes while it is left alone for
+// the span: near none for a plotter that draws nothing new.
+std::optional<double> processorShare(int pid, std::chrono::milliseconds span) {
+    const std::optional<double> before = processorSeconds(pid);
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(span);  // a measuring span, not a wait for a result
+    const std::optional<double> after = processorSeconds(pid);
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    if (!before || !after) return std::nullopt;
+    return (*after - *before) / spent.count();
+}
+
+// The share of the box's pixels that are not black. The chart without chart
+// data is black water with a red grid; the menu bar, the panels and the grid
+// are drawn over it.
+double drawnShare(const Screenshot& shot, const XWindow& box) {
+    const Screenshot part = shot.crop(box);
+    if (part.pixels.empty()) return 0.0;
+    return static_cast<double>(std::count_if(part.pixels.begin(), part.pixels.end(),
+                                             [](std::uint32_t pixel) { return pixel != 0; })) /
+           static_cast<double>(part.pixels.size());
+}
+
+// Where a window's frame stands against the main window's nearer edges: the
+// distance from the nearer of the left and right edges, and of the top and
+// bottom (negative: from the right, from the bottom). The program keeps these
+// when the main window's frame changes.
+std::pair<int, int> againstNearerEdges(const XWindow& outer, const XWindow& main) {
+    const int left = outer.x - main.x, right = main.right() - outer.right();
+    const int top = outer.y - main.y, bottom = main.bottom() - outer.bottom();
+    return {left <= right ? left : -right, top <= bottom ? top : -bottom};
+}
+
+std::string describe(const std::pair<int, int>& place) {
+    return std::to_string(place.first) + "," + std::to_string(place.second);
+}
+
+// Window managers replacing one another while the program runs, each once the
+// last has settled, as a desktop's manager restarted after a crash, an update
+// or a change of session does.
+struct ManagerSequence {
+    const char* name;
+    std::vector<Desktop> managers;  // after the openbox the program starts under
+};
+
+void PrintTo(const ManagerSequence& sequence, std::ostream* out) { *out << sequence.name; }
+
+} // namespace
+
+class OwnedWindowsManagerSequenceScreenTest : public testing::TestWithParam<ManagerSequence> {
+protected:
+    void SetUp() override {
+        for (const Desktop desktop : GetParam().managers)
+            if (!isInstalled(desktop)) GTEST_SKIP() << desktopName(desktop) << " is not installed";
+    }
+};
+
+// After each manager has taken over, the program's owned windows are on the
+// screen, framed as that manager's rule asks (toolbars under openbox), inside
+// the work area and where they stood before; the chart is drawn, and the
+// program is idle: no window mapped anew over and over.
+TEST_P(OwnedWindowsManagerSequenceScreenTest, EachManagerInTurnKeepsTheChartAndTheOwnedWindows) {
+    prepareShipWithoutFix();
+    XDisplay display(1920, 1080, Desktop::Openbox);
+    Plotter plotter(&display);
+    // The framed windows the program owns, and the panels, frameless.
+    const std::vector<std::string> framedOwned = {"ALARM", "ARPA / AIS", "Draw"};
+    std::vector<std::string> wanted = framedOwned;
+    std::vector<XWindow> windows = settledWindows(display, wanted);
+    ASSERT_TRUE(frameOf(windows)) << describe(windows) << plotter.output();
+    std::vector<std::string> panels;
+    for (const XWindow& window : windows)
+        if (!isFrame(window) && std::find(wanted.begin(), wanted.end(), window.name) == wanted.end() &&
+            !window.name.empty())
+            panels.push_back(window.name);
+    wanted.insert(wanted.end(), panels.begin(), panels.end());
+    // Where each window stood, with its frame, under the manager before.
+    std::map<std::string, std::pair<int, int>> before;
+    for (const XWindow& window : windows)
+        if (!isFrame(window)) before[window.name] = againstNearerEdges(display.framed(window), *frameOf(windows));
+
+    std::string history = "Openbox";
+    int step = 0;
+    for (const Desktop manager : GetParam().managers) {
+        history += " -> " + desktopName(manager);
+        SCOPED_TRACE(history);
+        display.startWindowManager(manager);
+        const bool toolbars = manager == Desktop::Openbox;
+        // The manager has taken the windows up: the framed ones of the type
+        // its rule gives them, in a frame of its own.
+        std::string missing;
+        const bool followed = waitUntil(
+            [&] {
+                windows = display.windows();
+                missing.clear();
+                for (const std::string& name : wanted) {
+                    const std::optional<XWindow> window = named(windows, name);
+                    const bool isFramed = std::find(framedOwned.begin(), framedOwned.end(), name) != framedOwned.end();
+                    if (!window) {
+                        missing += name + " (not shown) ";
+                    } else if (isFramed && contains(display.atoms(*window, "_NET_WM_WINDOW_TYPE"),
+                                                    "_NET_WM_WINDOW_TYPE_TOOLBAR") != toolbars) {
+                        missing += name + " (type) ";
+                    } else if (isFramed && !(display.frameExtents(*window) && display.framed(*window).y < window->y)) {
+                        missing += name + " (frame) ";
+                    }
+                }
+                return frameOf(windows) && missing.empty();
+            },
+            StartLimit);
+        windows = settledWindows(display, wanted);
+        const Screenshot shot = display.screenshot();
+        keepScreenshot(shot, "OwnedWindows-sequence-" + std::string(GetParam().name) + "-" + std::to_string(++step) +
+                                 "-" + desktopName(manager));
+        EXPECT_TRUE(followed) << missing << "among " << describe(display.windows());
+
+        const std::optional<double> share = processorShare(plotter.pid(), 2s);
+        ASSERT_TRUE(share) << plotter.output();
+        EXPECT_LT(*share, 0.10) << "the plotter keeps busy with nothing to do";
+
+        const std::optional<XWindow> frame = frameOf(windows);
+        ASSERT_TRUE(frame);
+        EXPECT_GT(drawnShare(shot, *frame), 0.02) << "the main window is black: the chart is not drawn";
+
+        const ScreenBox area = display.workArea();
+        for (const std::string& name : wanted) {
+            SCOPED_TRACE(name);
+            const std::optional<XWindow> window = named(windows, name);
+            ASSERT_TRUE(window) << describe(windows);
+            const XWindow outer = display.framed(*window);
+            EXPECT_TRUE(area.contains(outer)) << describe(outer) << " reaches out of the work area " << area.left
+                                              << "," << area.top << "-" << area.right << "," << area.bottom;
+            const std::pair<int, int> place = againstNearerEdges(outer, *frame), old = before[name];
+            EXPECT_TRUE(std::abs(place.first - old.first) <= Few && std::abs(place.second - old.second) <= Few)
+                << describe(outer) << " stands " << describe(place) << " from the main window's nearer edges, before "
+                << describe(old);
+            before[name] = place;
+        }
+    }
+    endPlotter(plotter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, OwnedWindowsManagerSequenceScreenTest,
+    testing::Values(ManagerSequence{"MetacityTwice", {Desktop::Metacity, Desktop::Openbox, Desktop::Metacity}},
+                    ManagerSequence{"ThroughKWin", {Desktop::KWin, Desktop::Openbox, Desktop::Metacity}},
+                    ManagerSequence{"AllFive", {Desktop::Mutter, Desktop::Xfwm, Desktop::Openbox, Desktop::KWin,
+                                                Desktop::Metacity, Desktop::Openbox}}),
+    [](const testing::TestParamInfo<ManagerSequence>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Desktops, OwnedWindowsReplacedManagerScreenTest,
                          testing::Values(Desktop::Mutter, Desktop::Metacity, Desktop::Xfwm, Desktop::KWin),
