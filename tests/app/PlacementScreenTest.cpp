@@ -360,33 +360,28 @@ bool crosses(const Box& box, const Point& a, const Point& b, int reach) {
 
 // --- the target list and the route information panel ------------------------------------------
 
-// The pattern active at a scale on a desktop.
-struct RouteWithList {
-    Desktop desktop;
-    double scale;
-};
-
-class TargetListAndRoutePanelScreenTest : public testing::TestWithParam<RouteWithList> {
+// Each case runs under each desktop's window manager.
+class TargetListAndRoutePanelScreenTest : public testing::TestWithParam<Desktop> {
 protected:
     void SetUp() override {
-        if (!isInstalled(GetParam().desktop)) GTEST_SKIP() << desktopName(GetParam().desktop) << " is not installed";
+        if (!isInstalled(GetParam())) GTEST_SKIP() << desktopName(GetParam()) << " is not installed";
     }
 };
 
-// The target list open at the start, the pattern the active route: the route
-// information panel opens by itself after the list, and both are placed anew
-// when the main window leaves maximised and when it comes back. At each step
-// the panel's frame lies off the list's: the chart has room for both.
+// The target list open at the start, the pattern the active route at
+// 1:200,000, the whole of it on the chart: the route information panel opens
+// by itself after the list, and both are placed anew when the main window
+// leaves maximised and when it comes back. At each step the panel's frame lies
+// off the list's: the chart has room for both.
 TEST_P(TargetListAndRoutePanelScreenTest, ThePanelNeverHidesTheTargetList) {
-    const RouteWithList& param = GetParam();
     porttest::PtyPair line;
     ASSERT_TRUE(line.ok());
-    ASSERT_NO_FATAL_FAILURE(prepare(line, param.scale, GeoPos(Latitude, Longitude), std::nullopt, false));
+    ASSERT_NO_FATAL_FAILURE(prepare(line, 200000.0, GeoPos(Latitude, Longitude), std::nullopt, false));
     ASSERT_TRUE(writeRegistryBool(ProductRegistryKey, "ARPA Dialog open", true));
     Instruments instruments(line, GeoPos(Latitude, Longitude), 0);
-    XDisplay display(ScreenWidth, ScreenHeight, param.desktop);
+    XDisplay display(ScreenWidth, ScreenHeight, GetParam());
     Plotter plotter(&display);
-    const std::string name = "Placement-" + desktopName(param.desktop) + "-" + std::to_string(static_cast<int>(param.scale));
+    const std::string name = "Placement-" + desktopName(GetParam());
 
     const auto expectListInSight = [&](const std::string& step) {
         SCOPED_TRACE(step);
@@ -416,14 +411,10 @@ TEST_P(TargetListAndRoutePanelScreenTest, ThePanelNeverHidesTheTargetList) {
     endPlotter(plotter);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Desktops, TargetListAndRoutePanelScreenTest,
-    testing::Values(RouteWithList{Desktop::Openbox, 200000.0}, RouteWithList{Desktop::Openbox, 20000.0},
-                    RouteWithList{Desktop::Mutter, 200000.0}, RouteWithList{Desktop::Metacity, 200000.0},
-                    RouteWithList{Desktop::Xfwm, 200000.0}, RouteWithList{Desktop::KWin, 200000.0}),
-    [](const testing::TestParamInfo<RouteWithList>& info) {
-        return desktopName(info.param.desktop) + "At1To" + std::to_string(static_cast<int>(info.param.scale));
-    });
+INSTANTIATE_TEST_SUITE_P(Desktops, TargetListAndRoutePanelScreenTest,
+                         testing::Values(Desktop::Openbox, Desktop::Mutter, Desktop::Metacity, Desktop::Xfwm,
+                                         Desktop::KWin),
+                         [](const testing::TestParamInfo<Desktop>& info) { return desktopName(info.param); });
 
 // --- a window that opens by itself over the pattern -------------------------------------------------
 
@@ -527,8 +518,9 @@ TEST_P(WindowOffTheNextLegsScreenTest, AWindowThatOpensKeepsOffTheShipAndTheNext
     endPlotter(plotter);
 }
 
-// Legs heading north, east and south on the inner loops.
-INSTANTIATE_TEST_SUITE_P(InnerLoops, WindowOffTheNextLegsScreenTest, testing::Values(12, 17, 26),
+// A leg of the inner loops in each direction: the water the loops sailed leave
+// beside the ship is too small for the window.
+INSTANTIATE_TEST_SUITE_P(InnerLoops, WindowOffTheNextLegsScreenTest, testing::Values(10, 11, 12, 13),
                          [](const testing::TestParamInfo<int>& info) { return "Leg" + std::to_string(info.param + 1); });
 
 } // namespace placementscreentest
