@@ -38,6 +38,10 @@ const bool kernelRegistered = zelvo::test::resetBeforeEachTest([] {
     UserPlotSettings::releaseAll();
     RouteManager::release();
     FastPlotDB::release();
+    // The store on a folder of the case's own: the program folder's Plot
+    // folder is gone with the folders of the case before, and a store that
+    // kept it would make no map there.
+    setFastPlotPath((zelvo::test::freshDir("plot") / "Plot").string() + "/");
     RelayList::getInstance()->clear();
     SystemDatum::setDatum(DatumsManager::findDatumByDescription(""));
     CM93e2TideWaveManager::releaseTideData();
