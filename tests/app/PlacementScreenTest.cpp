@@ -16,7 +16,6 @@
 #include "Registry/SettingsPaths.h"
 
 #include <gtest/gtest.h>
-#include <xcb/xcb.h>
 
 #include <unistd.h>
 
@@ -247,44 +246,6 @@ std::vector<XWindow> settledWindows(const XDisplay& display, const std::vector<s
     return display.windows();
 }
 
-// Asks the window manager to take the window into maximised or out of it, as
-// its maximise button does (_NET_WM_STATE, both directions).
-bool setMaximised(const XDisplay& display, const XWindow& window, bool maximised) {
-    xcb_connection_t* connection = xcb_connect(display.name().c_str(), nullptr);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
-        return false;
-    }
-    const auto atom = [&](const std::string& name) {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
-        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
-        return found;
-    };
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = static_cast<xcb_window_t>(std::stoul(window.id));
-    message.type = atom("_NET_WM_STATE");
-    message.data.data32[0] = maximised ? 1 : 0;  // add or remove
-    message.data.data32[1] = atom("_NET_WM_STATE_MAXIMIZED_VERT");
-    message.data.data32[2] = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
-    message.data.data32[3] = 1;  // as the navigator asks
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    xcb_send_event(connection, 0, screen->root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    // The server answers in turn: once an answer is in, the message has gone
-    // to the manager, and the connection may end.
-    xcb_get_input_focus_reply_t* answer =
-        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
-    const bool sent = answer != nullptr;
-    std::free(answer);
-    xcb_disconnect(connection);
-    return sent;
-}
-
 bool isMaximised(const XDisplay& display, const XWindow& window) {
     const std::vector<std::string> states = display.atoms(window, "_NET_WM_STATE");
     return std::find(states.begin(), states.end(), "_NET_WM_STATE_MAXIMIZED_HORZ") != states.end();
@@ -398,7 +359,7 @@ TEST_P(TargetListAndRoutePanelScreenTest, ThePanelNeverHidesTheTargetList) {
     for (const bool maximised : {false, true}) {
         const std::optional<XWindow> frame = frameOf(display.windows());
         ASSERT_TRUE(frame);
-        ASSERT_TRUE(setMaximised(display, *frame, maximised));
+        ASSERT_TRUE(display.setMaximised(*frame, maximised));
         ASSERT_TRUE(waitUntil(
             [&] {
                 const std::optional<XWindow> now = frameOf(display.windows());
