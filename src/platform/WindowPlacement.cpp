@@ -166,35 +166,56 @@ bool standsWhereLatelyAsked(const QWidget* window) {
     });
 }
 
-// Moves the window's outer corner to the point and notes the place as the
-// program's, before the move: the move's own events find it there.
-void movePlaced(QWidget* window, ProgramPlace place, const QPoint& topLeft) {
-    place.outer.moveTopLeft(topLeft);
+// Set on a window while the placement itself moves it.
+constexpr char BeingPlacedProperty[] = "zelvo_beingPlaced";
+
+// Asks the window system to put the window's outer corner at the point, noting
+// the place as the program's before the move (the move's own events find it
+// there), and then the corners the window stands at (the move may have gone by
+// another idea of the frame than the one the corner was worked out with).
+void askForPlace(QWidget* window, ProgramPlace place, const QPoint& topLeft) {
     const QMargins frame = knownFrame(window).value_or(QMargins());
     place.asked.append(topLeft);
     place.asked.append(topLeft + QPoint(frame.left(), frame.top()));
     rememberProgramPlace(window, place);
+    window->setProperty(BeingPlacedProperty, true);
     moveOuterTo(window, topLeft);
+    window->setProperty(BeingPlacedProperty, QVariant());
+    if (std::optional<ProgramPlace> moved = programPlaceOf(window)) {
+        moved->asked.append(outerRectangle(window).topLeft());
+        moved->asked.append(window->geometry().topLeft());
+        while (moved->asked.size() > 2 * LatelyAskedKept) moved->asked.removeFirst();
+        rememberProgramPlace(window, *moved);
+    }
     // A hidden window gets no move event for it.
     noteAskedPlace(window);
 }
 
-// Moves the window's outer corner to the point, through a change of manager:
-// the place it keeps stays as it was.
-void moveKeepingThePlace(QWidget* window, ProgramPlace place, const QPoint& topLeft) {
-    const QMargins frame = knownFrame(window).value_or(QMargins());
-    place.asked.append(topLeft);
-    place.asked.append(topLeft + QPoint(frame.left(), frame.top()));
-    rememberProgramPlace(window, place);
-    moveOuterTo(window, topLeft);
+// Moves the window's outer corner to the point, which becomes its place.
+void movePlaced(QWidget* window, ProgramPlace place, const QPoint& topLeft) {
+    place.outer.moveTopLeft(topLeft);
+    askForPlace(window, place, topLeft);
 }
 
-// Whether the window stands at a place the program asked for: its outer corner
-// there, or its client's corner (a window manager may take the place asked for
-// a window whose frame it has not made yet as the client's).
+// Moves the window's outer corner to the point, through a change of manager:
+// the place it keeps stays as it was.
+void moveKeepingThePlace(QWidget* window, const ProgramPlace& place, const QPoint& topLeft) {
+    askForPlace(window, place, topLeft);
+}
+
+// Whether the window stands at its place: its outer corner there, or its
+// client's corner (a window manager may take the place asked for a window
+// whose frame it has not made yet as the client's).
+bool standsAtItsPlace(const QWidget* window, const ProgramPlace& place) {
+    return outerRectangle(window).topLeft() == place.outer.topLeft() ||
+           window->geometry().topLeft() == place.outer.topLeft();
+}
+
+// Whether the window stands at its place or another the program asked for since
+// it gave the window that place.
 bool standsWherePlaced(const QWidget* window, const ProgramPlace& place) {
+    if (standsAtItsPlace(window, place)) return true;
     const QPoint outer = outerRectangle(window).topLeft(), client = window->geometry().topLeft();
-    if (outer == place.outer.topLeft() || client == place.outer.topLeft()) return true;
     return std::any_of(place.asked.begin(), place.asked.end(), [&](const QVariant& asked) {
         return asked.toPoint() == outer || asked.toPoint() == client;
     });
@@ -299,11 +320,17 @@ void placeWithTheKnownFrame(QWidget* window, ProgramPlace place, const QMargins&
     movePlaced(window, place, outer.topLeft());
 }
 
+// The place a window placed in the chart had before the chart began to change,
+// kept until the chart has been still a while (forgetPlacesBeforeTheChartChanged).
+constexpr char PlaceBeforeTheChartChangedProperty[] = "zelvo_placeBeforeTheChartChanged";
+
 // The chart has moved or changed its size: the windows the program placed in
-// it or against its edges, and that nobody moved since, go with it.
-void followTheChart() {
+// it or against its edges, and that nobody moved since, go with it. True: a
+// window placed in the chart was placed anew, its place before kept.
+bool followTheChart() {
     const std::optional<QRect> chart = chartRectangle();
-    if (!chart || chart->isEmpty()) return;
+    if (!chart || chart->isEmpty()) return false;
+    bool placedAnew = false;
     // Those laid against the edges first: a window placed in the chart keeps
     // clear of them where they stand now.
     for (const PlacedBy by : {PlacedBy::AgainstChartEdges, PlacedBy::InChart})
@@ -324,6 +351,9 @@ void followTheChart() {
                 continue;
             }
             if (by == PlacedBy::InChart) {
+                if (!top->property(PlaceBeforeTheChartChangedProperty).isValid())
+                    top->setProperty(PlaceBeforeTheChartChangedProperty, QVariantList{place->outer, place->chart});
+                placedAnew = true;
                 placeInChart(top);
                 continue;
             }
@@ -331,6 +361,48 @@ void followTheChart() {
             place->chart = *chart;
             movePlaced(top, *place, moved.topLeft());
         }
+    return placedAnew;
+}
+
+// The chart has been still a while: its changes were no manager's giving the
+// desktop up.
+void forgetPlacesBeforeTheChartChanged() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        top->setProperty(PlaceBeforeTheChartChangedProperty, QVariant());
+}
+
+// Set on a window the window system reported at a place the program asked for
+// before its last: a window manager answering an older ask after the newer one
+// (metacity does, taking up a window the program moved as it started). Once
+// the reports are over, the window is asked to its place again.
+constexpr char ReportedAtAnOlderAskProperty[] = "zelvo_reportedAtAnOlderAsk";
+// How often a window is asked to the same place again: a manager that keeps
+// it elsewhere has its way.
+constexpr char AskedAgainProperty[] = "zelvo_askedAgain";
+constexpr int MostAsksAgain = 2;
+
+// Frameless windows only (the panels): of a framed one the corners the program
+// worked out with one idea of the frame can be reported by another, while the
+// manager's report of the frame is still to come.
+bool standsAtAnOlderAsk(const QWidget* window) {
+    if (!window->windowFlags().testFlag(Qt::FramelessWindowHint)) return false;
+    const std::optional<ProgramPlace> place = programPlaceOf(window);
+    return place && !place->frameGuessed && !place->reframed && window->isVisible() &&
+           !standsAtItsPlace(window, *place) && (standsWherePlaced(window, *place) || standsWhereLatelyAsked(window));
+}
+
+void askToPlacesAgain() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->property(ReportedAtAnOlderAskProperty).toBool()) continue;
+        top->setProperty(ReportedAtAnOlderAskProperty, QVariant());
+        if (!standsAtAnOlderAsk(top)) continue;
+        const ProgramPlace place = *programPlaceOf(top);
+        const QVariantList asked = top->property(AskedAgainProperty).toList();
+        const int times = asked.size() == 2 && asked[0].toPoint() == place.outer.topLeft() ? asked[1].toInt() : 0;
+        if (times >= MostAsksAgain) continue;
+        top->setProperty(AskedAgainProperty, QVariantList{place.outer.topLeft(), times + 1});
+        movePlaced(top, place, place.outer.topLeft());
+    }
 }
 
 // The window's frame may be known now: a place the program gave it with the
@@ -347,7 +419,16 @@ void frameMayBeKnown(QWidget* window, bool reported) {
 // right with that manager's frame once it is reported.
 void expectAnotherFrame(QWidget* window) {
     std::optional<ProgramPlace> place = programPlaceOf(window);
+    // A window manager that gives the desktop up moves and resizes the main
+    // window before it lets it go: a window placed anew in that chart keeps
+    // the place it had before, through the change.
+    const QVariantList before = window->property(PlaceBeforeTheChartChangedProperty).toList();
+    window->setProperty(PlaceBeforeTheChartChangedProperty, QVariant());
     if (!place || window->windowFlags().testFlag(Qt::FramelessWindowHint)) return;
+    if (before.size() == 2 && !place->reframed) {
+        place->outer = before[0].toRect();
+        place->chart = before[1].toRect();
+    }
     place->frameGuessed = true;
     place->reframed = true;
     rememberProgramPlace(window, *place);
@@ -414,6 +495,12 @@ public:
         m_settling.setSingleShot(true);
         m_settling.setInterval(SettlingTime);
         connect(&m_settling, &QTimer::timeout, this, [this] { followTheWindowManager(); });
+        for (QTimer* quiet : {&m_chartStill, &m_reportsOver}) {
+            quiet->setSingleShot(true);
+            quiet->setInterval(SettlingTime);
+        }
+        connect(&m_chartStill, &QTimer::timeout, this, [] { forgetPlacesBeforeTheChartChanged(); });
+        connect(&m_reportsOver, &QTimer::timeout, this, [] { askToPlacesAgain(); });
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -423,7 +510,7 @@ public:
         auto* widget = static_cast<QWidget*>(watched);
         if (type != QEvent::Show) {
             if (isChartOrItsFrame(widget)) {
-                followTheChart();
+                if (followTheChart() || m_chartStill.isActive()) m_chartStill.start();
             } else if (widget->isWindow()) {
                 // The program itself has put the window somewhere else (its
                 // layout, a stored place): that place holds. (A move the
@@ -431,9 +518,14 @@ public:
                 // still to answer, or the navigator's.)
                 if (const std::optional<ProgramPlace> place = programPlaceOf(widget);
                     place && type == QEvent::Move && !event->spontaneous() && !place->frameGuessed &&
-                    !place->reframed && !standsWherePlaced(widget, *place))
+                    !place->reframed && !standsWherePlaced(widget, *place) &&
+                    !widget->property(BeingPlacedProperty).toBool())
                     forgetProgramPlace(widget);
                 if (type == QEvent::Move && !event->spontaneous()) noteAskedPlace(widget);
+                if (type == QEvent::Move && event->spontaneous() && standsAtAnOlderAsk(widget)) {
+                    widget->setProperty(ReportedAtAnOlderAskProperty, true);
+                    m_reportsOver.start();
+                }
                 frameMayBeKnown(widget, false);
             }
             return false;
@@ -528,6 +620,9 @@ private:
     std::set<WId> m_takenUp;
     int m_waits = 0;
     QTimer m_settling;
+    // The chart has been still, the window system quiet about a window, that long.
+    QTimer m_chartStill;
+    QTimer m_reportsOver;
     FrameExtentsWatch m_frames;
     WindowManagerChangeWatch m_managerChanges;
 };

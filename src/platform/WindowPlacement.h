@@ -50,7 +50,8 @@ void placeWindowsWaitingForTheChart();
 // its distances to the chart's nearer edges when the chart moves or changes its
 // size (as when a window manager frames the main window after the layout), and
 // once its frame is known it stands with its frame where it was laid out and
-// inside the work area.
+// inside the work area. A frameless one the window system leaves at a place
+// the program asked for before (a manager's late answer) is asked back.
 void keepAgainstChartEdges(QWidget* window);
 // Lays the window out against the chart's edges with its outer corner at the
 // point, then keeps it there as keepAgainstChartEdges does. The frame is the

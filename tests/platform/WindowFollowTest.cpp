@@ -2,7 +2,9 @@
 // window moves, as the window manager's frame moves it, though the window
 // system still reports the panel at a place the program asked for before (a
 // manager answers the program's asks in turn, late on a loaded desktop); a
-// place the program never asked for is somebody else's, and holds. The rules
+// place the program never asked for is somebody else's, and holds. A late
+// answer that leaves the panel at an older ask while the chart stays puts it
+// back to its place once the reports are over, a few times at most. The rules
 // are installed for the whole process: this program holds these cases only.
 #include "platform/WindowPlacement.h"
 
@@ -11,6 +13,8 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,9 +31,20 @@ const QPoint FrameMovesBy(0, 37);
 // What the window system reports of the panel after the layout.
 enum class Reported { TheLaidOutPlace, ThePlaceWhereItFirstShowed, APlaceNeverAskedFor };
 
+// Once for the whole process, whichever case comes first.
+void installTheRules() {
+    static const bool installed = (zelvo::platform::installOwnedWindowRules(), true);
+    (void)installed;
+}
+
 class PanelWhenTheChartMoves : public testing::TestWithParam<Reported> {
 protected:
-    static void SetUpTestSuite() { zelvo::platform::installOwnedWindowRules(); }
+    static void SetUpTestSuite() { installTheRules(); }
+};
+
+class PanelAnsweredLate : public testing::Test {
+protected:
+    static void SetUpTestSuite() { installTheRules(); }
 };
 
 TEST_P(PanelWhenTheChartMoves, GoesWithTheChartUnlessSomebodyElseMovedIt) {
@@ -62,6 +77,70 @@ TEST_P(PanelWhenTheChartMoves, GoesWithTheChartUnlessSomebodyElseMovedIt) {
     // A place the program asked for, reported late, is no move of anybody
     // else's; one it never asked for is.
     EXPECT_EQ(panel.pos(), GetParam() == Reported::APlaceNeverAskedFor ? reported : laidOut + FrameMovesBy);
+}
+
+// Runs the event loop until the condition holds or the span is over; whether it holds.
+bool processEventsUntil(const std::function<bool()>& condition, std::chrono::milliseconds span) {
+    const auto end = std::chrono::steady_clock::now() + span;
+    while (!condition() && std::chrono::steady_clock::now() < end)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+// Longer than the window system is left quiet before a panel is put back.
+constexpr std::chrono::milliseconds ReportsOver{1500};
+
+TEST_P(PanelWhenTheChartMoves, StandsAtItsPlaceOnceTheLateReportsAreOver) {
+    QMainWindow main;
+    QWidget chart;
+    main.setCentralWidget(&chart);
+    main.setGeometry(MainWindow);
+    main.show();
+    QCoreApplication::processEvents();
+    QWidget panel(&main, Qt::Tool | Qt::FramelessWindowHint);
+    panel.setGeometry(QRect(ShownAt, PanelSize));
+    panel.show();
+    QCoreApplication::processEvents();
+    const QPoint laidOut = chart.mapToGlobal(QPoint(0, 0)) + LaidOutAt;
+    panel.move(laidOut);
+    zelvo::platform::keepAgainstChartEdges(&panel);
+
+    const QPoint reported = GetParam() == Reported::TheLaidOutPlace              ? laidOut
+                            : GetParam() == Reported::ThePlaceWhereItFirstShowed ? ShownAt
+                                                                                 : QPoint(300, 300);
+    panel.windowHandle()->setGeometry(QRect(reported, PanelSize));
+    QCoreApplication::processEvents();
+    const QPoint expected = GetParam() == Reported::APlaceNeverAskedFor ? reported : laidOut;
+    processEventsUntil([&] { return panel.pos() != reported; }, ReportsOver);
+    EXPECT_EQ(panel.pos(), expected);
+}
+
+// A window manager that answers every ask with the older place has its way
+// after a few asks, rather than the two trading moves without end.
+TEST_F(PanelAnsweredLate, IsAskedBackAFewTimesAtMost) {
+    QMainWindow main;
+    QWidget chart;
+    main.setCentralWidget(&chart);
+    main.setGeometry(MainWindow);
+    main.show();
+    QCoreApplication::processEvents();
+    QWidget panel(&main, Qt::Tool | Qt::FramelessWindowHint);
+    panel.setGeometry(QRect(ShownAt, PanelSize));
+    panel.show();
+    QCoreApplication::processEvents();
+    const QPoint laidOut = chart.mapToGlobal(QPoint(0, 0)) + LaidOutAt;
+    panel.move(laidOut);
+    zelvo::platform::keepAgainstChartEdges(&panel);
+
+    int askedBack = 0;
+    for (int answer = 0; answer < 4; ++answer) {
+        panel.windowHandle()->setGeometry(QRect(ShownAt, PanelSize));
+        QCoreApplication::processEvents();
+        if (processEventsUntil([&] { return panel.pos() == laidOut; }, ReportsOver)) ++askedBack;
+    }
+    EXPECT_GE(askedBack, 1);
+    EXPECT_LE(askedBack, 2);
+    EXPECT_EQ(panel.pos(), ShownAt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reports, PanelWhenTheChartMoves,
