@@ -2,6 +2,7 @@
 // each shipped language, fed live readings: at their default sizes each line of
 // text shows as wide as on the same panel made twice as wide, so no figure is
 // cut. Judged from the X server's pixels.
+#include "MenuDriving.h"
 #include "PlotterProcess.h"
 #include "ProgramStoreKeys.h"
 
@@ -155,6 +156,19 @@ TEST_P(PanelSizeScreenTest, DefaultSizePanelsShowTheirLinesAsWholeAsWidePanels) 
         StartLimit));
     // A move of the pointer shows the cursor's distance and time from the fed fix.
     ASSERT_TRUE(display.movePointer(905, 705));
+    // Where the panels stand once they are still: the program lays them out
+    // against the main window's frame as it arrives, and puts back a panel a
+    // loaded manager left at an older place; a crop of where one stood first
+    // measures the chart.
+    const std::optional<std::vector<XWindow>> settled = zelvo::test::settledWindows(
+        display,
+        [&](const std::vector<XWindow>& now) {
+            return std::all_of(panels.begin(), panels.end(),
+                               [&](const Panel& panel) { return named(now, panel.name).has_value(); });
+        },
+        StartLimit);
+    ASSERT_TRUE(settled);
+    windows = *settled;
     const Screenshot before = steadyScreen(display);
     keepScreenshot(before, "PanelSize-" + language + "-default");
 

@@ -47,36 +47,55 @@ protected:
     static void SetUpTestSuite() { installTheRules(); }
 };
 
-TEST_P(PanelWhenTheChartMoves, GoesWithTheChartUnlessSomebodyElseMovedIt) {
-    QMainWindow main;
-    QWidget chart;
-    main.setCentralWidget(&chart);
-    main.setGeometry(MainWindow);
-    main.show();
-    QCoreApplication::processEvents();
-    QWidget panel(&main, Qt::Tool | Qt::FramelessWindowHint);
-    panel.setGeometry(QRect(ShownAt, PanelSize));
-    panel.show();
-    QCoreApplication::processEvents();
-    const QPoint chartCorner = chart.mapToGlobal(QPoint(0, 0));
-    const QPoint laidOut = chartCorner + LaidOutAt;
-    panel.move(laidOut);
-    zelvo::platform::keepAgainstChartEdges(&panel);
+// The main window with its chart, and a panel that first showed at ShownAt and
+// was then laid out by the program against the chart's edges.
+struct LaidOutPanel {
+    LaidOutPanel() {
+        main.setCentralWidget(&chart);
+        main.setGeometry(MainWindow);
+        main.show();
+        QCoreApplication::processEvents();
+        panel.setGeometry(QRect(ShownAt, PanelSize));
+        panel.show();
+        QCoreApplication::processEvents();
+        chartCorner = chart.mapToGlobal(QPoint(0, 0));
+        laidOut = chartCorner + LaidOutAt;
+        panel.move(laidOut);
+        zelvo::platform::keepAgainstChartEdges(&panel);
+    }
 
     // The window system tells where the panel is, as a manager's answer does.
-    const QPoint reported = GetParam() == Reported::TheLaidOutPlace              ? laidOut
-                            : GetParam() == Reported::ThePlaceWhereItFirstShowed ? ShownAt
-                                                                                 : QPoint(300, 300);
-    panel.windowHandle()->setGeometry(QRect(reported, PanelSize));
-    QCoreApplication::processEvents();
-    ASSERT_EQ(panel.pos(), reported);
+    void report(const QPoint& place) {
+        panel.windowHandle()->setGeometry(QRect(place, PanelSize));
+        QCoreApplication::processEvents();
+    }
 
-    main.move(MainWindow.topLeft() + FrameMovesBy);
+    QMainWindow main;
+    QWidget chart;
+    QWidget panel{&main, Qt::Tool | Qt::FramelessWindowHint};
+    QPoint chartCorner;
+    QPoint laidOut;
+};
+
+QPoint placeReported(Reported reported, const QPoint& laidOut) {
+    return reported == Reported::TheLaidOutPlace              ? laidOut
+           : reported == Reported::ThePlaceWhereItFirstShowed ? ShownAt
+                                                               : QPoint(300, 300);
+}
+
+TEST_P(PanelWhenTheChartMoves, GoesWithTheChartUnlessSomebodyElseMovedIt) {
+    LaidOutPanel windows;
+    const QPoint reported = placeReported(GetParam(), windows.laidOut);
+    windows.report(reported);
+    ASSERT_EQ(windows.panel.pos(), reported);
+
+    windows.main.move(MainWindow.topLeft() + FrameMovesBy);
     QCoreApplication::processEvents();
-    ASSERT_EQ(chart.mapToGlobal(QPoint(0, 0)), chartCorner + FrameMovesBy);
+    ASSERT_EQ(windows.chart.mapToGlobal(QPoint(0, 0)), windows.chartCorner + FrameMovesBy);
     // A place the program asked for, reported late, is no move of anybody
     // else's; one it never asked for is.
-    EXPECT_EQ(panel.pos(), GetParam() == Reported::APlaceNeverAskedFor ? reported : laidOut + FrameMovesBy);
+    EXPECT_EQ(windows.panel.pos(),
+              GetParam() == Reported::APlaceNeverAskedFor ? reported : windows.laidOut + FrameMovesBy);
 }
 
 // Runs the event loop until the condition holds or the span is over; whether it holds.
@@ -91,56 +110,26 @@ bool processEventsUntil(const std::function<bool()>& condition, std::chrono::mil
 constexpr std::chrono::milliseconds ReportsOver{1500};
 
 TEST_P(PanelWhenTheChartMoves, StandsAtItsPlaceOnceTheLateReportsAreOver) {
-    QMainWindow main;
-    QWidget chart;
-    main.setCentralWidget(&chart);
-    main.setGeometry(MainWindow);
-    main.show();
-    QCoreApplication::processEvents();
-    QWidget panel(&main, Qt::Tool | Qt::FramelessWindowHint);
-    panel.setGeometry(QRect(ShownAt, PanelSize));
-    panel.show();
-    QCoreApplication::processEvents();
-    const QPoint laidOut = chart.mapToGlobal(QPoint(0, 0)) + LaidOutAt;
-    panel.move(laidOut);
-    zelvo::platform::keepAgainstChartEdges(&panel);
-
-    const QPoint reported = GetParam() == Reported::TheLaidOutPlace              ? laidOut
-                            : GetParam() == Reported::ThePlaceWhereItFirstShowed ? ShownAt
-                                                                                 : QPoint(300, 300);
-    panel.windowHandle()->setGeometry(QRect(reported, PanelSize));
-    QCoreApplication::processEvents();
-    const QPoint expected = GetParam() == Reported::APlaceNeverAskedFor ? reported : laidOut;
-    processEventsUntil([&] { return panel.pos() != reported; }, ReportsOver);
-    EXPECT_EQ(panel.pos(), expected);
+    LaidOutPanel windows;
+    const QPoint reported = placeReported(GetParam(), windows.laidOut);
+    windows.report(reported);
+    const QPoint expected = GetParam() == Reported::APlaceNeverAskedFor ? reported : windows.laidOut;
+    processEventsUntil([&] { return windows.panel.pos() != reported; }, ReportsOver);
+    EXPECT_EQ(windows.panel.pos(), expected);
 }
 
 // A window manager that answers every ask with the older place has its way
 // after a few asks, rather than the two trading moves without end.
 TEST_F(PanelAnsweredLate, IsAskedBackAFewTimesAtMost) {
-    QMainWindow main;
-    QWidget chart;
-    main.setCentralWidget(&chart);
-    main.setGeometry(MainWindow);
-    main.show();
-    QCoreApplication::processEvents();
-    QWidget panel(&main, Qt::Tool | Qt::FramelessWindowHint);
-    panel.setGeometry(QRect(ShownAt, PanelSize));
-    panel.show();
-    QCoreApplication::processEvents();
-    const QPoint laidOut = chart.mapToGlobal(QPoint(0, 0)) + LaidOutAt;
-    panel.move(laidOut);
-    zelvo::platform::keepAgainstChartEdges(&panel);
-
+    LaidOutPanel windows;
     int askedBack = 0;
     for (int answer = 0; answer < 4; ++answer) {
-        panel.windowHandle()->setGeometry(QRect(ShownAt, PanelSize));
-        QCoreApplication::processEvents();
-        if (processEventsUntil([&] { return panel.pos() == laidOut; }, ReportsOver)) ++askedBack;
+        windows.report(ShownAt);
+        if (processEventsUntil([&] { return windows.panel.pos() == windows.laidOut; }, ReportsOver)) ++askedBack;
     }
     EXPECT_GE(askedBack, 1);
     EXPECT_LE(askedBack, 2);
-    EXPECT_EQ(panel.pos(), ShownAt);
+    EXPECT_EQ(windows.panel.pos(), ShownAt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reports, PanelWhenTheChartMoves,
