@@ -69,9 +69,7 @@ constexpr double Latitude = 55.5, Longitude = 11.25;
 constexpr int SerialPortNo = 3;
 constexpr char RouteDetailsKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\Route Manager\\Route Details";
 constexpr char GridKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\grid settings";
-// The Targets menu's place on the menu bar and its CPA/TCPA item's among the
-// items the menu lets be chosen.
-constexpr int TargetsMenu = 9;
+// The Targets menu's CPA/TCPA item's place among the items the menu lets be chosen.
 constexpr int CpaTcpaItem = 4;
 constexpr char CpaTcpaDialog[] = "CPA/TCPA limits";
 // A probe that waits this long has found a plotter that no longer answers.
@@ -354,7 +352,7 @@ int main(int argc, char** argv) {
     step("(b) the CPA/TCPA dialog opens",
          [&] {
              frame = mainWindow(display);
-             return frame && zelvo::test::openMenu(display, *frame, TargetsMenu) &&
+             return frame && zelvo::test::openMenu(display, *frame, zelvo::test::menuBarPlace("Targets")) &&
                     zelvo::test::runMenuItem(display, CpaTcpaItem);
          },
          [&] { return display.findWindow(CpaTcpaDialog).has_value(); });

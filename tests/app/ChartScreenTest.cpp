@@ -48,6 +48,10 @@ using zelvo::test::XWindow;
 using zelvo::test::Desktop;
 using zelvo::test::DialogUnits;
 using zelvo::test::clickInDialog;
+using zelvo::test::describe;
+using zelvo::test::frameOf;
+using zelvo::test::isFrame;
+using zelvo::test::menuBarPlace;
 using zelvo::test::openMenu;
 using zelvo::test::runMenuItem;
 using zelvo::test::settledWindow;
@@ -71,8 +75,6 @@ constexpr std::uint32_t EventMarkRed = 0xFF0000;
 constexpr int EdgeMargin = 8;
 constexpr std::uint32_t LitButton = 0xFFB7B7;
 
-bool isFrame(const XWindow& window) { return window.name.rfind("Zelvo+", 0) == 0; }
-
 struct Area {
     int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom excluded
     bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
@@ -92,8 +94,8 @@ struct ChartView {
 
 // The chart as the windows on the screen leave it to be seen; none without the frame.
 std::optional<ChartView> viewOf(const std::vector<XWindow>& windows) {
-    const auto frame = std::find_if(windows.begin(), windows.end(), isFrame);
-    if (frame == windows.end()) return std::nullopt;
+    const std::optional<XWindow> frame = frameOf(windows);
+    if (!frame) return std::nullopt;
     ChartView view;
     // The menu bar is well within the frame's top 40 pixels.
     view.chart = areaOf(*frame);
@@ -904,8 +906,7 @@ TEST(ChartScreenTest, TheOwnShipKeepsPointingWhereItWentWhenTheGpsDropsTheCourse
 
 namespace {
 
-// The menu bar's Route menu and its item that opens the route list.
-constexpr int RouteMenu = 8;
+// The Route menu's item that opens the route list.
 constexpr int ActiveRouteItem = 1;
 // The route list's size in dialog units, its first row, its Activate and Close buttons.
 constexpr DialogUnits RoutesSize{246, 156};
@@ -938,11 +939,6 @@ std::vector<Point> pointsFrom(const Point& a, const Point& b) {
     for (int i = 0; i <= steps; ++i)
         points.push_back(Point{a.x + (b.x - a.x) * i / steps, a.y + (b.y - a.y) * i / steps});
     return points;
-}
-
-std::string describe(const XWindow& w) {
-    return "\"" + w.name + "\" " + std::to_string(w.width) + "x" + std::to_string(w.height) + "+" +
-           std::to_string(w.x) + "+" + std::to_string(w.y);
 }
 
 } // namespace
@@ -984,7 +980,7 @@ TEST(ChartScreenTest, TheRoutePanelOpenedOnActivateLeavesTheShipTheWayAheadAndTh
     ASSERT_TRUE(centre) << "no chart below the menu bar";
     const auto onScreen = [&](const Point& o) { return Point{centre->x + o.x, centre->y + o.y}; };
 
-    ASSERT_TRUE(openMenu(display, *screen.frame, RouteMenu)) << plotter.output();
+    ASSERT_TRUE(openMenu(display, *screen.frame, menuBarPlace("Route"))) << plotter.output();
     ASSERT_TRUE(runMenuItem(display, ActiveRouteItem));
     const std::optional<XWindow> list = settledWindow(display, "Routes");
     if (!list) keepScreenshot(display.screenshot(), "ChartScreenTest-no-route-list");

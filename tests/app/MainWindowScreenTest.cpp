@@ -27,12 +27,15 @@ using namespace zelvo::test::storekeys;
 
 using namespace std::chrono_literals;
 using zelvo::test::Desktop;
+using zelvo::test::describe;
 using zelvo::test::desktopName;
+using zelvo::test::frameOf;
 using zelvo::test::isInstalled;
 using zelvo::test::keepScreenshot;
 using zelvo::test::named;
 using zelvo::test::Plotter;
 using zelvo::test::ScreenBox;
+using zelvo::test::settledWindows;
 using zelvo::test::waitUntil;
 using zelvo::test::XDisplay;
 using zelvo::test::XWindow;
@@ -41,12 +44,6 @@ namespace {
 
 constexpr auto StartLimit = 60s;
 constexpr auto EndLimit = 30s;
-
-std::optional<XWindow> mainWindowOf(const std::vector<XWindow>& windows) {
-    for (const XWindow& window : windows)
-        if (window.name.rfind("Zelvo+", 0) == 0) return window;
-    return std::nullopt;
-}
 
 // The window as it stands now, found by its id: the main window's title holds
 // the time.
@@ -80,11 +77,6 @@ std::optional<XWindow> settled(const XDisplay& display, const XWindow& window) {
     return last;
 }
 
-std::string describe(const XWindow& w) {
-    return "\"" + w.name + "\" " + std::to_string(w.width) + "x" + std::to_string(w.height) + "+" +
-           std::to_string(w.x) + "+" + std::to_string(w.y);
-}
-
 std::string describe(const ScreenBox& box) {
     return std::to_string(box.left) + "," + std::to_string(box.top) + "-" + std::to_string(box.right) + "," +
            std::to_string(box.bottom);
@@ -94,17 +86,6 @@ bool isMaximised(const XDisplay& display, const XWindow& window) {
     const std::vector<std::string> states = display.atoms(window, "_NET_WM_STATE");
     const auto has = [&](const char* state) { return std::find(states.begin(), states.end(), state) != states.end(); };
     return has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ");
-}
-
-// The program's windows once its start is over (the splash window gone, the
-// main window and the toolbox of the first start's layout there) and they
-// stand still.
-std::vector<XWindow> startedWindows(const XDisplay& display) {
-    const auto ready = [](const std::vector<XWindow>& windows) {
-        return mainWindowOf(windows) && !named(windows, "ZelvoC") && named(windows, "Draw");
-    };
-    if (auto settled = zelvo::test::settledWindows(display, ready, StartLimit)) return std::move(*settled);
-    return display.windows();
 }
 
 } // namespace
@@ -123,8 +104,9 @@ TEST_P(MainWindowScreenTest, OutOfMaximisedTheFrameLiesInsideTheWorkAreaAndItsTi
     ASSERT_TRUE(writeRegistryInt(ProductRegistryKey, "SkipAnoyingQuestion", 1));
     XDisplay display(1920, 1080, GetParam());
     Plotter plotter(&display);
-    const std::vector<XWindow> started = startedWindows(display);
-    const std::optional<XWindow> maximised = mainWindowOf(started);
+    // The start is over when the toolbox of the first start's layout is there.
+    const std::vector<XWindow> started = settledWindows(display, {"Draw"});
+    const std::optional<XWindow> maximised = frameOf(started);
     ASSERT_TRUE(maximised) << plotter.output();
     const ScreenBox area = display.workArea();
     EXPECT_TRUE(isMaximised(display, *maximised)) << describe(*maximised);

@@ -1,9 +1,12 @@
 #include "MenuDriving.h"
 
+#include "support/TestEnv.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <utility>
@@ -16,8 +19,6 @@ namespace {
 
 // How long a window or a menu may take to come on a loaded machine.
 constexpr auto ShowLimit = 20s;
-constexpr auto SettleLimit = 60s;
-
 
 // A window shown now that was not before (a menu that opened).
 std::optional<XWindow> newWindow(const std::vector<XWindow>& before, const std::vector<XWindow>& now) {
@@ -38,31 +39,6 @@ std::optional<XWindow> waitForNewMenu(const XDisplay& display, const std::vector
         },
         ShowLimit);
     return shown ? menu : std::nullopt;
-}
-
-bool sameWindow(const XWindow& a, const XWindow& b) {
-    return a.id == b.id && a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-}
-
-// What look sees once it has seen the same for StillFor; none when it sees
-// nothing or no such stillness comes within the limit.
-template <class T>
-std::optional<T> stillLook(const std::function<std::optional<T>()>& look,
-                           const std::function<bool(const T&, const T&)>& same, std::chrono::milliseconds limit) {
-    std::optional<T> last;
-    auto since = std::chrono::steady_clock::now();
-    const bool still = waitUntil(
-        [&] {
-            std::optional<T> now = look();
-            if (!now || !last || !same(*now, *last)) {
-                last = std::move(now);
-                since = std::chrono::steady_clock::now();
-                return false;
-            }
-            return std::chrono::steady_clock::now() - since >= StillFor;
-        },
-        limit);
-    return still ? last : std::nullopt;
 }
 
 // Says on the test's output where opening a menu stopped, and what the screen
@@ -161,23 +137,24 @@ bool clickInDialog(const XDisplay& display, const XWindow& dialog, DialogUnits s
     return display.click(dialog.x + x * dialog.width / size.width, dialog.y + y * dialog.height / size.height);
 }
 
-std::optional<XWindow> settledWindow(const XDisplay& display, const std::string& name) {
-    return stillLook<XWindow>([&] { return display.findWindow(name); }, sameWindow, SettleLimit);
-}
-
-std::optional<std::vector<XWindow>> settledWindows(const XDisplay& display,
-                                                   const std::function<bool(const std::vector<XWindow>&)>& ready,
-                                                   std::chrono::milliseconds limit) {
-    return stillLook<std::vector<XWindow>>(
-        [&]() -> std::optional<std::vector<XWindow>> {
-            std::vector<XWindow> windows = display.windows();
-            if (!ready(windows)) return std::nullopt;
-            return windows;
-        },
-        [](const std::vector<XWindow>& a, const std::vector<XWindow>& b) {
-            return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameWindow);
-        },
-        limit);
+int menuBarPlace(const std::string& title) {
+    // The file the program reads from its folder: its top-level menus are the
+    // bar's titles, in its order; a block ends with its END line.
+    std::ifstream file(programDir() / "MainMenu.txt");
+    int depth = 0, place = -1;
+    for (std::string line; std::getline(file, line);) {
+        const auto first = line.find_first_not_of(" \t");
+        if (first == std::string::npos) continue;
+        line = line.substr(first, line.find_last_not_of(" \t\r") + 1 - first);
+        if (line == "MENU" || line == "COMMAND") {
+            if (++depth == 1) ++place;
+        } else if (line == "END") {
+            --depth;
+        } else if (depth == 1 && line == "UK=" + title) {
+            return place;
+        }
+    }
+    return -1;
 }
 
 } // namespace zelvo::test

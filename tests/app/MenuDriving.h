@@ -3,9 +3,8 @@
 // desktop: the menu bar opened with a click and the keys, a dialog clicked at a
 // place given in its dialog units once it stands still.
 #include "PlotterProcess.h"
+#include "ScreenWindows.h"
 
-#include <chrono>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,19 +39,8 @@ struct DialogUnits {
 // Clicks a place in the dialog given in its dialog units, by the dialog's size in them.
 bool clickInDialog(const XDisplay& display, const XWindow& dialog, DialogUnits size, int x, int y);
 
-// A window is placed anew once its frame is known, and on a loaded desktop that
-// can come well after it was first seen: a window stands still when nothing of
-// it has changed for this long, two looks in a row being no proof.
-inline constexpr std::chrono::milliseconds StillFor{1500};
-
-// The window of that name once it stands still: clicks aimed at its first
-// place would miss.
-std::optional<XWindow> settledWindow(const XDisplay& display, const std::string& name);
-
-// The windows once ready holds of them and none has come, gone, moved or
-// changed its size for StillFor; none when that does not come within the limit.
-std::optional<std::vector<XWindow>> settledWindows(const XDisplay& display,
-                                                   const std::function<bool(const std::vector<XWindow>&)>& ready,
-                                                   std::chrono::milliseconds limit);
+// The place on the menu bar (0 the first) of the menu whose English title is
+// this, as the program's menu file lays the bar out; -1 when it has none such.
+int menuBarPlace(const std::string& title);
 
 } // namespace zelvo::test

@@ -41,7 +41,10 @@ using namespace zelvo::test::storekeys;
 
 using namespace std::chrono_literals;
 using zelvo::test::Desktop;
+using zelvo::test::describe;
 using zelvo::test::desktopName;
+using zelvo::test::frameOf;
+using zelvo::test::isFrame;
 using zelvo::test::keepScreenshot;
 using zelvo::test::menuBarHeight;
 using zelvo::test::ScreenBox;
@@ -51,7 +54,9 @@ using zelvo::test::nmeaSentence;
 using zelvo::test::named;
 using zelvo::test::openMenu;
 using zelvo::test::Plotter;
+using zelvo::test::menuBarPlace;
 using zelvo::test::runMenuItem;
+using zelvo::test::settledWindows;
 using zelvo::test::Screenshot;
 using zelvo::test::waitUntil;
 using zelvo::test::XDisplay;
@@ -66,31 +71,8 @@ constexpr double Latitude = 55.5, Longitude = 11.25;
 // The own ship's symbol and the mark of its lost fix lie within this many pixels
 // of its position.
 constexpr int OwnShipReach = 40;
-// The menu bar is well within the frame's top 40 pixels.
-constexpr int MenuBar = 40;
-// The menu bar's titles, from the left: Targets is the tenth; its first item
-// opens the target list.
-constexpr int TargetsMenu = 9;
+// The Targets menu's first item opens the target list.
 constexpr int TargetListItem = 0;
-
-bool isFrame(const XWindow& window) { return window.name.rfind("Zelvo+", 0) == 0; }
-
-std::optional<XWindow> frameOf(const std::vector<XWindow>& windows) {
-    for (const XWindow& window : windows)
-        if (isFrame(window)) return window;
-    return std::nullopt;
-}
-
-std::string describe(const XWindow& w) {
-    return "\"" + w.name + "\" " + std::to_string(w.width) + "x" + std::to_string(w.height) + "+" +
-           std::to_string(w.x) + "+" + std::to_string(w.y);
-}
-
-std::string describe(const std::vector<XWindow>& windows) {
-    std::string all;
-    for (const XWindow& window : windows) all += describe(window) + " ";
-    return all;
-}
 
 struct Box {
     int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom excluded
@@ -209,18 +191,6 @@ bool alarmWindowShown(const XDisplay& display) {
     return shot.crop(*alarm).colourCount() >= 3 && outer.y < alarm->y;
 }
 
-// The program's windows once the start is over, the frame and the named ones
-// are there and all stand still (as they are at the limit when they never do).
-std::vector<XWindow> settledWindows(const XDisplay& display, const std::vector<std::string>& wanted) {
-    const auto ready = [&](const std::vector<XWindow>& windows) {
-        // The start is over when its splash window has gone.
-        return frameOf(windows) && !named(windows, "ZelvoC") &&
-               std::all_of(wanted.begin(), wanted.end(), [&](const std::string& name) { return named(windows, name); });
-    };
-    if (auto settled = zelvo::test::settledWindows(display, ready, StartLimit)) return std::move(*settled);
-    return display.windows();
-}
-
 void RadarWatch::start(Desktop desktop) {
     ASSERT_TRUE(line.ok());
     ASSERT_NO_FATAL_FAILURE(prepareRadarAndGps(line));
@@ -311,24 +281,32 @@ void expectClosedThroughTheWindowManager(const XDisplay& display, const std::str
                       << ") stays on the screen among " << describe(display.windows());
 }
 
+// The main window's menu bar as high as the desktop's font makes it, seen
+// where none of the windows (with their frames) lies over it.
+std::optional<Box> menuBarOf(const XDisplay& display, const std::vector<XWindow>& windows) {
+    const std::optional<XWindow> frame = frameOf(windows);
+    if (!frame) return std::nullopt;
+    std::vector<XWindow> outers;
+    for (const XWindow& window : windows) outers.push_back(isFrame(window) ? window : display.framed(window));
+    const std::optional<int> height = menuBarHeight(display.screenshot(), *frame, outers);
+    if (!height) return std::nullopt;
+    return Box{frame->x, frame->y, frame->right(), frame->y + *height};
+}
+
 // Every window the program placed, with its frame, lies inside the work area
 // and off the main window's menu bar.
 void expectInsideTheWorkAreaAndOffTheMenuBar(const XDisplay& display, const std::vector<XWindow>& windows) {
     const ScreenBox area = display.workArea();
     const std::optional<XWindow> frame = frameOf(windows);
     ASSERT_TRUE(frame);
-    std::vector<XWindow> outers;
-    for (const XWindow& window : windows) outers.push_back(isFrame(window) ? window : display.framed(window));
-    // The bar as high as the desktop's font makes it.
-    const std::optional<int> barHeight = menuBarHeight(display.screenshot(), *frame, outers);
-    ASSERT_TRUE(barHeight) << "no menu bar seen on " << describe(*frame);
-    const Box menuBar{frame->x, frame->y, frame->right(), frame->y + *barHeight};
+    const std::optional<Box> menuBar = menuBarOf(display, windows);
+    ASSERT_TRUE(menuBar) << "no menu bar seen on " << describe(*frame);
     for (const XWindow& window : windows) {
         const XWindow outer = display.framed(window);
         EXPECT_TRUE(area.contains(outer)) << describe(outer) << " reaches out of the work area " << area.left << ","
                                           << area.top << "-" << area.right << "," << area.bottom;
         if (!isFrame(window)) {
-            EXPECT_FALSE(overlaps(outer, menuBar)) << describe(outer) << " over the menu bar";
+            EXPECT_FALSE(overlaps(outer, *menuBar)) << describe(outer) << " over the menu bar";
         }
     }
 }
@@ -354,9 +332,11 @@ TEST_P(OwnedWindowsScreenTest, WindowsThatOpenByThemselvesLeaveTheOwnShipAndEach
     const std::optional<XWindow> frame = frameOf(windows);
     ASSERT_TRUE(frame && named(windows, "ALARM") && named(windows, "ARPA / AIS"))
         << describe(windows) << plotter.output();
-    const Box chart{frame->x, frame->y + MenuBar, frame->right(), frame->bottom()};
-    // The chart is centred on the own ship.
-    const int cx = (frame->x + frame->right()) / 2, cy = (frame->y + frame->bottom()) / 2;
+    // The chart fills the main window below its menu bar, centred on the own ship.
+    const std::optional<Box> menuBar = menuBarOf(display, windows);
+    ASSERT_TRUE(menuBar) << "no menu bar seen on " << describe(*frame);
+    const Box chart{frame->x, menuBar->bottom, frame->right(), frame->bottom()};
+    const int cx = (chart.left + chart.right) / 2, cy = (chart.top + chart.bottom) / 2;
     const Box ownShip{cx - OwnShipReach, cy - OwnShipReach, cx + OwnShipReach, cy + OwnShipReach};
     for (const char* name : {"ALARM", "ARPA / AIS"}) {
         SCOPED_TRACE(name);
@@ -988,7 +968,7 @@ TEST_P(OwnedWindowsScreenTest, TheTargetListOpenedFromTheMenuTakesTheKeyboard) {
     const std::optional<XWindow> main = frameOf(windows);
     ASSERT_TRUE(main) << describe(windows) << plotter.output();
     ASSERT_FALSE(named(windows, "ARPA / AIS"));
-    ASSERT_TRUE(openMenu(display, *main, TargetsMenu));
+    ASSERT_TRUE(openMenu(display, *main, menuBarPlace("Targets")));
     ASSERT_TRUE(runMenuItem(display, TargetListItem));
     const std::optional<XWindow> list = display.waitForWindow("ARPA / AIS", StartLimit);
     ASSERT_TRUE(list) << describe(display.windows());

@@ -37,12 +37,16 @@ namespace placementscreentest {
 using namespace zelvo::test::storekeys;
 using namespace std::chrono_literals;
 using zelvo::test::Desktop;
+using zelvo::test::describe;
 using zelvo::test::desktopName;
+using zelvo::test::frameOf;
+using zelvo::test::isFrame;
 using zelvo::test::isInstalled;
 using zelvo::test::keepScreenshot;
 using zelvo::test::named;
 using zelvo::test::nmeaSentence;
 using zelvo::test::Plotter;
+using zelvo::test::settledWindows;
 using zelvo::test::Screenshot;
 using zelvo::test::waitUntil;
 using zelvo::test::XDisplay;
@@ -58,9 +62,7 @@ constexpr char TargetList[] = "ARPA / AIS";
 constexpr char RoutePanel[] = "Route information";
 constexpr char Alarm[] = "ALARM";
 constexpr char CpaTcpaDialog[] = "CPA/TCPA limits";
-// The Targets menu's place on the menu bar and its CPA/TCPA item's among the
-// items the menu lets be chosen.
-constexpr int TargetsMenu = 9;
+// The Targets menu's CPA/TCPA item's place among the items the menu lets be chosen.
 constexpr int CpaTcpaItem = 4;
 constexpr char RouteManagerKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\Route Manager";
 constexpr char RouteDetailsKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\Route Manager\\Route Details";
@@ -93,25 +95,6 @@ long long overlapArea(const Box& a, const Box& b) {
     const long long width = std::min(a.right, b.right) - std::max(a.left, b.left);
     const long long height = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
     return width > 0 && height > 0 ? width * height : 0;
-}
-
-std::string describe(const XWindow& w) {
-    return "\"" + w.name + "\" " + std::to_string(w.width) + "x" + std::to_string(w.height) + "+" +
-           std::to_string(w.x) + "+" + std::to_string(w.y);
-}
-
-std::string describe(const std::vector<XWindow>& windows) {
-    std::string all;
-    for (const XWindow& window : windows) all += describe(window) + " ";
-    return all;
-}
-
-bool isFrame(const XWindow& window) { return window.name.rfind("Zelvo+", 0) == 0; }
-
-std::optional<XWindow> frameOf(const std::vector<XWindow>& windows) {
-    const auto frame = std::find_if(windows.begin(), windows.end(), isFrame);
-    if (frame == windows.end()) return std::nullopt;
-    return *frame;
 }
 
 // The turning points of an expanding square from the datum, the first leg
@@ -232,18 +215,6 @@ void prepare(const porttest::PtyPair& line, double scale, const GeoPos& centre, 
         ASSERT_TRUE(writeRegistryDouble(RouteDetailsKey, "next wp lat", square[static_cast<std::size_t>(next)].getLat()));
         ASSERT_TRUE(writeRegistryDouble(RouteDetailsKey, "next wp lon", square[static_cast<std::size_t>(next)].getLon()));
     }
-}
-
-// The windows once ready holds of them and they all stand still; what there
-// is at the limit when they never do.
-std::vector<XWindow> settledWindows(const XDisplay& display, const std::vector<std::string>& wanted) {
-    const auto ready = [&](const std::vector<XWindow>& windows) {
-        // The start is over when its splash window has gone.
-        return frameOf(windows) && !named(windows, "ZelvoC") &&
-               std::all_of(wanted.begin(), wanted.end(), [&](const std::string& name) { return named(windows, name); });
-    };
-    if (auto settled = zelvo::test::settledWindows(display, ready, StartLimit)) return std::move(*settled);
-    return display.windows();
 }
 
 bool isMaximised(const XDisplay& display, const XWindow& window) {
@@ -469,7 +440,7 @@ TEST_P(WindowOffTheNextLegsScreenTest, AWindowThatOpensKeepsOffTheShipAndTheNext
 
     const std::optional<XWindow> main = frameOf(windows);
     ASSERT_TRUE(main);
-    ASSERT_TRUE(zelvo::test::openMenu(display, *main, TargetsMenu));
+    ASSERT_TRUE(zelvo::test::openMenu(display, *main, zelvo::test::menuBarPlace("Targets")));
     ASSERT_TRUE(zelvo::test::runMenuItem(display, CpaTcpaItem));
     windows = settledWindows(display, {RoutePanel, "Draw", Alarm, CpaTcpaDialog});
     keepScreenshot(display.screenshot(), "Placement-leg-" + std::to_string(leg + 1) + "-cpa-tcpa");

@@ -31,6 +31,8 @@ using namespace std::chrono_literals;
 using zelvo::test::Plotter;
 using zelvo::test::XDisplay;
 using zelvo::test::XWindow;
+using zelvo::test::frameOf;
+using zelvo::test::isFrame;
 using zelvo::test::feedPlotter;
 using zelvo::test::waitUntil;
 
@@ -53,14 +55,6 @@ std::vector<std::string> withPanel(std::vector<std::string> panels, const std::s
 constexpr auto StartLimit = 60s;
 constexpr auto EndLimit = 30s;
 
-bool isFrame(const XWindow& window) { return window.name.rfind("Zelvo+", 0) == 0; }
-
-std::optional<XWindow> frameOf(const std::vector<XWindow>& windows) {
-    for (const XWindow& window : windows)
-        if (isFrame(window)) return window;
-    return std::nullopt;
-}
-
 std::vector<std::string> names(const std::vector<XWindow>& windows) {
     std::vector<std::string> all;
     for (const XWindow& window : windows) all.push_back(window.name);
@@ -79,13 +73,8 @@ std::vector<std::string> panelNames(const std::vector<XWindow>& windows) {
 // The plotter's windows once they are its frame and exactly these panels (the
 // start-up splash gone, no box), standing still; what there is when that does
 // not happen in time.
-std::vector<XWindow> settledWindows(const XDisplay& display, std::vector<std::string> panels) {
-    std::sort(panels.begin(), panels.end());
-    const auto ready = [&](const std::vector<XWindow>& windows) {
-        return frameOf(windows).has_value() && panelNames(windows) == panels;
-    };
-    if (auto settled = zelvo::test::settledWindows(display, ready, StartLimit)) return std::move(*settled);
-    return display.windows();
+std::vector<XWindow> settledPanels(const XDisplay& display, const std::vector<std::string>& panels) {
+    return zelvo::test::settledWindows(display, panels, zelvo::test::OtherWindows::None);
 }
 
 // Every panel's place on the screen, in a fixed order.
@@ -217,7 +206,7 @@ TEST(PlotterProgramTest, AFirstStartShowsTheSelfClosingDisclaimerThenTheFrameWit
     ASSERT_TRUE(display.waitForWindow(Disclaimer, StartLimit)) << plotter.output();
     // Nobody answers it: it closes by itself and the start goes on.
     // No box among them, and the panels lie inside the frame.
-    const std::vector<XWindow> windows = settledWindows(display, FirstRunPanels);
+    const std::vector<XWindow> windows = settledPanels(display, FirstRunPanels);
     ASSERT_EQ(windows.size(), 1 + FirstRunPanels.size()) << testing::PrintToString(names(windows)) << plotter.output();
     const std::optional<XWindow> frame = frameOf(windows);
     ASSERT_TRUE(frame) << testing::PrintToString(names(windows));
@@ -242,7 +231,7 @@ TEST(PlotterProgramTest, AFirstStartShowsTheSelfClosingDisclaimerThenTheFrameWit
             return true;
         },
         StartLimit));
-    const std::vector<XWindow> withMenu = settledWindows(display, withPanel(FirstRunPanels, "Menu"));
+    const std::vector<XWindow> withMenu = settledPanels(display, withPanel(FirstRunPanels, "Menu"));
     EXPECT_EQ(withMenu.size(), 2 + FirstRunPanels.size()) << testing::PrintToString(names(withMenu));
 
     plotter.signal(SIGTERM);
@@ -265,7 +254,7 @@ TEST(PlotterProgramTest, WhatATerminationSignalSavesTheNextStartRestores) {
     double scale = 0.0;
     {
         Plotter first(&display);
-        const std::vector<XWindow> windows = settledWindows(display, FirstRunPanels);
+        const std::vector<XWindow> windows = settledPanels(display, FirstRunPanels);
         ASSERT_EQ(windows.size(), 1 + FirstRunPanels.size()) << testing::PrintToString(names(windows)) << first.output();
         panels = panelRects(windows);
         // The navigator zooms in before the program is told to end.
@@ -279,7 +268,7 @@ TEST(PlotterProgramTest, WhatATerminationSignalSavesTheNextStartRestores) {
     {
         // The interrupt key ends it the same way.
         Plotter second(&display);
-        const std::vector<XWindow> windows = settledWindows(display, FirstRunPanels);
+        const std::vector<XWindow> windows = settledPanels(display, FirstRunPanels);
         ASSERT_EQ(windows.size(), 1 + FirstRunPanels.size()) << testing::PrintToString(names(windows)) << second.output();
         EXPECT_EQ(panelRects(windows), panels);
         second.signal(SIGINT);
@@ -338,7 +327,7 @@ TEST(PlotterProgramTest, ATcpInstrumentDownAtStartHoldsNothingUpAndIsConnectedWh
 
     XDisplay display;
     Plotter plotter(&display);
-    const std::vector<XWindow> windows = settledWindows(display, FirstRunPanels);
+    const std::vector<XWindow> windows = settledPanels(display, FirstRunPanels);
     ASSERT_EQ(windows.size(), 1 + FirstRunPanels.size()) << testing::PrintToString(names(windows)) << plotter.output();
     EXPECT_FALSE(gpsSavedAtFix());
 

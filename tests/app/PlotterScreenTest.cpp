@@ -42,7 +42,10 @@ using zelvo::test::waitUntil;
 using zelvo::test::Desktop;
 using zelvo::test::DialogUnits;
 using zelvo::test::clickInDialog;
+using zelvo::test::frameOf;
+using zelvo::test::isFrame;
 using zelvo::test::menuBarHeight;
+using zelvo::test::menuBarPlace;
 using zelvo::test::openMenu;
 using zelvo::test::runMenuItem;
 using zelvo::test::settledWindow;
@@ -59,14 +62,6 @@ const std::vector<std::string> FirstRunWindows = {"Primary GPS", "Cursor", "Gyro
                                                   "Scale",       "Track timer", "Draw"};
 // The width of the status strip at the left of the GPS, gyro and echo-sounder panels.
 constexpr int StatusStrip = 16;
-
-bool isFrame(const XWindow& window) { return window.name.rfind("Zelvo+", 0) == 0; }
-
-std::optional<XWindow> frameOf(const std::vector<XWindow>& windows) {
-    for (const XWindow& window : windows)
-        if (isFrame(window)) return window;
-    return std::nullopt;
-}
 
 std::string names(const std::vector<XWindow>& windows) {
     std::string all;
@@ -181,8 +176,7 @@ void endPlotter(Plotter& plotter) {
 
 // --- the menus and dialogs, driven as the navigator drives them --------------------------
 
-// The menu bar's titles, left to right, and where the port commands are.
-constexpr int InstrumentsMenu = 5;
+// Where the port commands are in the Instruments menu.
 constexpr int PortAssignmentItem = 0;
 constexpr int PortSetupItem = 1;
 
@@ -593,7 +587,7 @@ TEST(PlotterScreenTest, ASecondPortSetUpAndAssignedFromTheMenusBringsItsInstrume
     ASSERT_TRUE(frame) << names(windows) << plotter.output();
 
     // Port setup > COM3, the third of its items.
-    ASSERT_TRUE(openMenu(display, *frame, InstrumentsMenu));
+    ASSERT_TRUE(openMenu(display, *frame, menuBarPlace("Instruments")));
     ASSERT_TRUE(runMenuItem(display, PortSetupItem, 2));
     // Where the port's default device does not open, a box says so first.
     std::optional<XWindow> setup;
@@ -622,7 +616,7 @@ TEST(PlotterScreenTest, ASecondPortSetUpAndAssignedFromTheMenusBringsItsInstrume
         << "COM3 names \"" << device << "\"";
 
     // Port assignment: the echo sounder's row, COM3's column.
-    ASSERT_TRUE(openMenu(display, *frame, InstrumentsMenu));
+    ASSERT_TRUE(openMenu(display, *frame, menuBarPlace("Instruments")));
     ASSERT_TRUE(runMenuItem(display, PortAssignmentItem));
     const std::optional<XWindow> assignment = settledWindow(display, "Comm Port Assignment");
     ASSERT_TRUE(assignment) << names(display.windows()) << plotter.output();

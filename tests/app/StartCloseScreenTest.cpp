@@ -7,6 +7,7 @@
 // the mouse. Judged from what the X server shows. A desktop whose window
 // manager is not installed is skipped.
 #include "PlotterProcess.h"
+#include "ScreenWindows.h"
 
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
@@ -32,6 +33,7 @@ namespace startclosetest {
 
 using namespace std::chrono_literals;
 using zelvo::test::Desktop;
+using zelvo::test::describe;
 using zelvo::test::desktopName;
 using zelvo::test::feedPlotter;
 using zelvo::test::isInstalled;
@@ -55,14 +57,6 @@ const std::string IndexProgress = "Building the depth database index";
 constexpr int SoundingCount = 3'000'000;
 // Time enough for a window manager to pass a close request on to the program.
 constexpr auto WindowManagerPasses = 1s;
-
-std::string describe(const std::vector<XWindow>& windows) {
-    std::string all;
-    for (const XWindow& window : windows)
-        all += "\"" + window.name + "\" " + std::to_string(window.x) + "," + std::to_string(window.y) + " " +
-               std::to_string(window.width) + "x" + std::to_string(window.height) + "; ";
-    return all;
-}
 
 // The depth database of the program folder, in the program's file form: the
 // version (2), then per sounding three scramble bytes (none here), latitude,

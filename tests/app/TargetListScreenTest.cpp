@@ -32,6 +32,9 @@ namespace targetlisttest {
 using namespace zelvo::test::storekeys;
 using namespace std::chrono_literals;
 using zelvo::test::Desktop;
+using zelvo::test::describe;
+using zelvo::test::frameOf;
+using zelvo::test::isFrame;
 using zelvo::test::keepScreenshot;
 using zelvo::test::nmeaSentence;
 using zelvo::test::Plotter;
@@ -314,11 +317,6 @@ std::optional<ListOnScreen> settledList(const XDisplay& display) {
     return seen;
 }
 
-std::string describe(const XWindow& w) {
-    return std::to_string(w.width) + "x" + std::to_string(w.height) + "+" + std::to_string(w.x) + "+" +
-           std::to_string(w.y);
-}
-
 // Where the columns end, seen from the list's left edge.
 std::vector<int> columnEnds(const ListOnScreen& list) {
     std::vector<int> ends;
@@ -326,13 +324,9 @@ std::vector<int> columnEnds(const ListOnScreen& list) {
     return ends;
 }
 
-bool isFrame(const XWindow& window) { return window.name.rfind("Zelvo+", 0) == 0; }
-
 // File > Exit on the menu bar, and Yes to the question whether to end.
 bool exitFromTheFileMenu(const XDisplay& display) {
-    std::optional<XWindow> frame;
-    for (const XWindow& window : display.windows())
-        if (isFrame(window)) frame = window;
+    const std::optional<XWindow> frame = frameOf(display.windows());
     if (!frame) return false;
     const std::vector<XWindow> before = display.windows();
     // Whatever the font, the menu bar's first title lies here.
@@ -430,7 +424,7 @@ TEST_P(TargetListEnding, AnOpenListKeepsItsPlaceSizeAndColumnsOverTheEndOfThePro
                 if (outer.x < Left + Width && outer.right() > Left && outer.y < top + Height &&
                     outer.bottom() > top - TitleRoom) {
                     top = outer.bottom() + TitleRoom;
-                    others += "\"" + window.name + "\" " + describe(outer) + " ";
+                    others += describe(outer) + " ";
                     lower = true;
                 }
             }

@@ -1,0 +1,95 @@
+#include "ScreenWindows.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace zelvo::test {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// How long a loaded machine may take to start the program and lay out its windows.
+constexpr auto SettleLimit = 60s;
+
+bool sameWindow(const XWindow& a, const XWindow& b) {
+    return a.id == b.id && a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+// What look sees once it has seen the same for StillFor; none when it sees
+// nothing or no such stillness comes within the limit.
+template <class T>
+std::optional<T> stillLook(const std::function<std::optional<T>()>& look,
+                           const std::function<bool(const T&, const T&)>& same, std::chrono::milliseconds limit) {
+    std::optional<T> last;
+    auto since = std::chrono::steady_clock::now();
+    const bool still = waitUntil(
+        [&] {
+            std::optional<T> now = look();
+            if (!now || !last || !same(*now, *last)) {
+                last = std::move(now);
+                since = std::chrono::steady_clock::now();
+                return false;
+            }
+            return std::chrono::steady_clock::now() - since >= StillFor;
+        },
+        limit);
+    return still ? last : std::nullopt;
+}
+
+} // namespace
+
+bool isFrame(const XWindow& window) { return window.name.rfind("Zelvo+", 0) == 0; }
+
+std::optional<XWindow> frameOf(const std::vector<XWindow>& windows) {
+    const auto frame = std::find_if(windows.begin(), windows.end(), isFrame);
+    if (frame == windows.end()) return std::nullopt;
+    return *frame;
+}
+
+std::string describe(const XWindow& window) {
+    return "\"" + window.name + "\" " + std::to_string(window.width) + "x" + std::to_string(window.height) + "+" +
+           std::to_string(window.x) + "+" + std::to_string(window.y);
+}
+
+std::string describe(const std::vector<XWindow>& windows) {
+    std::string all;
+    for (const XWindow& window : windows) all += describe(window) + " ";
+    return all;
+}
+
+std::optional<XWindow> settledWindow(const XDisplay& display, const std::string& name) {
+    return stillLook<XWindow>([&] { return display.findWindow(name); }, sameWindow, SettleLimit);
+}
+
+std::optional<std::vector<XWindow>> settledWindows(const XDisplay& display,
+                                                   const std::function<bool(const std::vector<XWindow>&)>& ready,
+                                                   std::chrono::milliseconds limit) {
+    return stillLook<std::vector<XWindow>>(
+        [&]() -> std::optional<std::vector<XWindow>> {
+            std::vector<XWindow> windows = display.windows();
+            if (!ready(windows)) return std::nullopt;
+            return windows;
+        },
+        [](const std::vector<XWindow>& a, const std::vector<XWindow>& b) {
+            return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameWindow);
+        },
+        limit);
+}
+
+std::vector<XWindow> settledWindows(const XDisplay& display, const std::vector<std::string>& wanted,
+                                    OtherWindows others) {
+    const auto ready = [&](const std::vector<XWindow>& windows) {
+        // The start is over when its splash window has gone.
+        if (!frameOf(windows) || named(windows, "ZelvoC")) return false;
+        if (!std::all_of(wanted.begin(), wanted.end(), [&](const std::string& name) { return named(windows, name); }))
+            return false;
+        return others == OtherWindows::Allowed ||
+               static_cast<std::size_t>(std::count_if(windows.begin(), windows.end(),
+                                                      [](const XWindow& w) { return !isFrame(w); })) == wanted.size();
+    };
+    if (auto settled = settledWindows(display, ready, SettleLimit)) return std::move(*settled);
+    return display.windows();
+}
+
+} // namespace zelvo::test

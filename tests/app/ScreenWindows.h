@@ -1,0 +1,50 @@
+#pragma once
+// The plotter's windows as the screen tests find them among what X shows: its
+// main window, each window written out for a failure's message, and the
+// windows once they stand still.
+#include "PlotterProcess.h"
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zelvo::test {
+
+// The main window: its title begins with the program's name.
+bool isFrame(const XWindow& window);
+// The first main window among the windows.
+std::optional<XWindow> frameOf(const std::vector<XWindow>& windows);
+
+// "name" WIDTHxHEIGHT+X+Y, as X's own tools write a window.
+std::string describe(const XWindow& window);
+// Each of the windows so, one after the other.
+std::string describe(const std::vector<XWindow>& windows);
+
+// A window is placed anew once its frame is known, and on a loaded desktop that
+// can come well after it was first seen: a window stands still when nothing of
+// it has changed for this long, two looks in a row being no proof.
+inline constexpr std::chrono::milliseconds StillFor{1500};
+
+// The window of that name once it stands still: clicks aimed at its first
+// place would miss.
+std::optional<XWindow> settledWindow(const XDisplay& display, const std::string& name);
+
+// The windows once ready holds of them and none has come, gone, moved or
+// changed its size for StillFor; none when that does not come within the limit.
+std::optional<std::vector<XWindow>> settledWindows(const XDisplay& display,
+                                                   const std::function<bool(const std::vector<XWindow>&)>& ready,
+                                                   std::chrono::milliseconds limit);
+
+// Whether windows beside the main window and the wanted ones may be shown.
+enum class OtherWindows { Allowed, None };
+
+// The program's windows once its start is over (the splash window gone), the
+// main window and the wanted ones are shown (and no other when others is
+// None), and they all stand still; what there is after a minute when that
+// does not come.
+std::vector<XWindow> settledWindows(const XDisplay& display, const std::vector<std::string>& wanted,
+                                    OtherWindows others = OtherWindows::Allowed);
+
+} // namespace zelvo::test
