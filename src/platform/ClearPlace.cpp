@@ -113,7 +113,8 @@ PlaceSearch::Turned PlaceSearch::turned(const ClearBand& band, const QPointF& or
     t.halfLength = length + band.halfWidth;
     t.halfWidth = band.halfWidth;
     const QPointF ahead = t.along * t.halfLength, aside = QPointF(-t.along.y(), t.along.x()) * t.halfWidth;
-    t.corners = {t.centre - ahead - aside, t.centre + ahead - aside, t.centre + ahead + aside, t.centre - ahead + aside};
+    t.corners = {t.centre - ahead - aside, t.centre + ahead - aside, t.centre + ahead + aside,
+                 t.centre - ahead + aside};
     std::tie(t.left, t.right) = std::minmax({t.corners[0].x(), t.corners[1].x(), t.corners[2].x(), t.corners[3].x()});
     std::tie(t.top, t.bottom) = std::minmax({t.corners[0].y(), t.corners[1].y(), t.corners[2].y(), t.corners[3].y()});
     return t;
@@ -193,8 +194,7 @@ bool PlaceSearch::overTheRoute(int x, int y) const {
 std::int32_t PlaceSearch::farthestClearance(int firstColumn, int lastColumn, int firstRow, int lastRow) const {
     // On the coarsest squares that hold them in two by two at most.
     int level = 0;
-    while ((lastColumn >> level) - (firstColumn >> level) > 1 || (lastRow >> level) - (firstRow >> level) > 1)
-        ++level;
+    while ((lastColumn >> level) - (firstColumn >> level) > 1 || (lastRow >> level) - (firstRow >> level) > 1) ++level;
     const std::vector<std::int32_t>& squares = farthest[static_cast<std::size_t>(level)];
     const std::size_t across = static_cast<std::size_t>((columns - 1) >> level) + 1;
     std::int32_t most = 0;
@@ -264,12 +264,10 @@ PlaceSearch::Block PlaceSearch::ranked(int x0, int y0, int x1, int y1, bool exac
                                             beside(endCommon, (first + length + Cell - 1) / Cell));
             return least;
         };
-        rank.route += leastBeside(across, x0, x1, width, [&](int from, int to) {
-            return route(firstRowUnder, endRowUnder, from, to);
-        });
-        rank.route += leastBeside(down, y0, y1, height, [&](int from, int to) {
-            return route(from, to, firstUnder, endUnder);
-        });
+        rank.route += leastBeside(across, x0, x1, width,
+                                  [&](int from, int to) { return route(firstRowUnder, endRowUnder, from, to); });
+        rank.route +=
+            leastBeside(down, y0, y1, height, [&](int from, int to) { return route(from, to, firstUnder, endUnder); });
     }
     rank.clearance = farthestClearance((2 * x0 + width) / (2 * Cell), (2 * x1 + width) / (2 * Cell),
                                        (2 * y0 + height) / (2 * Cell), (2 * y1 + height) / (2 * Cell));
@@ -295,103 +293,12 @@ QRect PlaceSearch::clearPlace(const QSize& size, const QRect& area, const KeepCl
     areaHeight = area.height();
     columns = (areaWidth + Cell - 1) / Cell;
     rows = (areaHeight + Cell - 1) / Cell;
-    const std::size_t cells = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
-    const std::size_t stride = static_cast<std::size_t>(columns) + 1;
-
-    // Each cell's route weight and pixels kept in sight go in the tables where
-    // their sums will be, a row down and a column right: a leg's weight where
-    // its cells begin in a row and less it past their end; the bands kept in
-    // sight row by row of pixels, and their pixels in each cell.
-    const QPointF origin(area.topLeft());
-    const QRectF whole(0.0, 0.0, areaWidth, areaHeight);
-    shipPositions.clear();
-    legs.clear();
-    sightBands.clear();
-    spans.clear();
-    routeTable.assign(static_cast<std::size_t>(rows + 1) * stride, 0);
-    sightTable.assign(static_cast<std::size_t>(rows + 1) * stride, 0);
-    for (const ClearBand& band : keepClear) {
-        if (!isNumber(band) || !(band.halfWidth > 0.0)) continue;
-        const Turned t = turned(band, origin);
-        if (apart(t, whole)) continue;
-        if (band.kind == ClearBand::Route) {
-            const std::int64_t weight = weightOf(band);
-            forEachSpan(t, Cell, [&](int row, int from, int to) {
-                std::int64_t* const weights = routeTable.data() + static_cast<std::size_t>(row + 1) * stride + 1;
-                weights[from] += weight;
-                // (Those to the right edge end with the row.)
-                if (to < columns) weights[to] -= weight;
-            });
-            legs.push_back(t);
-            continue;
-        }
-        if (band.kind == ClearBand::OwnShip && band.from == band.to) shipPositions.push_back(band.from - origin);
-        SightRows& rowsOf = sightBands.emplace_back(SightRows{spans.size(), 0, 0});
-        forEachSpan(t, 1, [&](int row, int from, int to) {
-            if (rowsOf.rowCount == 0) rowsOf.firstRow = row;
-            for (; rowsOf.firstRow + rowsOf.rowCount < row; ++rowsOf.rowCount) spans.emplace_back(0, 0);
-            spans.emplace_back(from, to);
-            ++rowsOf.rowCount;
-            std::int64_t* const pixels = sightTable.data() + static_cast<std::size_t>(row / Cell + 1) * stride + 1;
-            for (int column = from / Cell; column * Cell < to; ++column)
-                pixels[column] += std::min(to, (column + 1) * Cell) - std::max(from, column * Cell);
-        });
-    }
-    // Summed up in place, each value read before its sum takes its place; the
-    // cells either holds anything in are the bands'. (The distances take a
-    // level for each halving of the grid until one square holds it all.)
-    farthest.resize(static_cast<std::size_t>(std::bit_width(static_cast<unsigned>(std::max(columns, rows) - 1))) + 1);
-    std::vector<std::int32_t>& distance = farthest[0];
-    distance.assign(cells, rows + columns);
-    std::size_t marked = 0;
-    for (std::size_t row = 0; row < static_cast<std::size_t>(rows); ++row) {
-        std::int64_t* const routeAbove = routeTable.data() + row * stride + 1;
-        std::int64_t* const sightAbove = sightTable.data() + row * stride + 1;
-        std::int64_t weight = 0, routeOfRow = 0, sightOfRow = 0;
-        for (std::size_t column = 0; column < static_cast<std::size_t>(columns); ++column) {
-            weight += routeAbove[stride + column];
-            const std::int64_t pixels = sightAbove[stride + column];
-            routeAbove[stride + column] = routeAbove[column] + (routeOfRow += weight);
-            sightAbove[stride + column] = sightAbove[column] + (sightOfRow += pixels);
-            if (weight > 0 || pixels > 0) {
-                distance[row * static_cast<std::size_t>(columns) + column] = 0;
-                ++marked;
-            }
-        }
-    }
     windows.clear();
     for (const QRect& other : others) windows.push_back(other.translated(-area.topLeft()));
-
-    // How far each cell lies from the bands' (none: all alike), and the
-    // farthest over squares of two, four, ... cells on a side.
-    if (marked == 0) std::fill(distance.begin(), distance.end(), 0);
-    if (marked > 0 && marked < cells) distancesFromMarked(columns, rows, distance, envelope, envelopeTops);
-    for (std::size_t level = 1; level < farthest.size(); ++level) {
-        const std::size_t finerAcross = static_cast<std::size_t>((columns - 1) >> (level - 1)) + 1;
-        const std::size_t finerDown = static_cast<std::size_t>((rows - 1) >> (level - 1)) + 1;
-        const std::size_t coarserAcross = (finerAcross + 1) / 2;
-        const std::vector<std::int32_t>& finer = farthest[level - 1];
-        std::vector<std::int32_t>& coarser = farthest[level];
-        coarser.assign(coarserAcross * ((finerDown + 1) / 2), 0);
-        for (std::size_t row = 0; row < finerDown; ++row)
-            for (std::size_t column = 0; column < finerAcross; ++column) {
-                std::int32_t& most = coarser[row / 2 * coarserAcross + column / 2];
-                most = std::max(most, finer[row * finerAcross + column]);
-            }
-    }
-
-    // Where the cells a place reaches into, or its centre's, change from the
-    // place before it, along either side.
-    const auto changes = [](int last, int length, std::vector<int>& starts) {
-        starts.clear();
-        const auto cellsOf = [length](int at) {
-            return std::tuple(at / Cell, (at + length + Cell - 1) / Cell, (2 * at + length) / (2 * Cell));
-        };
-        for (int at = 1; at <= last; ++at)
-            if (cellsOf(at) != cellsOf(at - 1)) starts.push_back(at);
-    };
-    changes(areaWidth - width, width, across);
-    changes(areaHeight - height, height, down);
+    takeBands(keepClear, QPointF(area.topLeft()));
+    measureClearance(sumUp());
+    changesAlong(areaWidth - width, width, across);
+    changesAlong(areaHeight - height, height, down);
 
     // Blocks of places, the one that may hold the best place first, split in
     // four until that is a place: then no other can be better.
@@ -416,6 +323,105 @@ QRect PlaceSearch::clearPlace(const QSize& size, const QRect& area, const KeepCl
                     std::push_heap(blocks.begin(), blocks.end(), worse);
                 }
     }
+}
+
+void PlaceSearch::takeBands(const KeepClear& keepClear, const QPointF& origin) {
+    // Each cell's route weight and pixels kept in sight go in the tables where
+    // their sums will be, a row down and a column right: a leg's weight where
+    // its cells begin in a row and less it past their end; the bands kept in
+    // sight row by row of pixels, and their pixels in each cell.
+    const std::size_t stride = static_cast<std::size_t>(columns) + 1;
+    routeTable.assign(static_cast<std::size_t>(rows + 1) * stride, 0);
+    sightTable.assign(static_cast<std::size_t>(rows + 1) * stride, 0);
+    shipPositions.clear();
+    legs.clear();
+    sightBands.clear();
+    spans.clear();
+    for (const ClearBand& band : keepClear) {
+        if (!isNumber(band) || !(band.halfWidth > 0.0)) continue;
+        const Turned t = turned(band, origin);
+        if (apart(t, QRectF(0.0, 0.0, areaWidth, areaHeight))) continue;
+        if (band.kind == ClearBand::Route) {
+            const std::int64_t weight = weightOf(band);
+            forEachSpan(t, Cell, [&](int row, int from, int to) {
+                std::int64_t* const weights = routeTable.data() + static_cast<std::size_t>(row + 1) * stride + 1;
+                weights[from] += weight;
+                // (Those to the right edge end with the row.)
+                if (to < columns) weights[to] -= weight;
+            });
+            legs.push_back(t);
+            continue;
+        }
+        if (band.kind == ClearBand::OwnShip && band.from == band.to) shipPositions.push_back(band.from - origin);
+        SightRows& rowsOf = sightBands.emplace_back(SightRows{spans.size(), 0, 0});
+        forEachSpan(t, 1, [&](int row, int from, int to) {
+            if (rowsOf.rowCount == 0) rowsOf.firstRow = row;
+            for (; rowsOf.firstRow + rowsOf.rowCount < row; ++rowsOf.rowCount) spans.emplace_back(0, 0);
+            spans.emplace_back(from, to);
+            ++rowsOf.rowCount;
+            std::int64_t* const pixels = sightTable.data() + static_cast<std::size_t>(row / Cell + 1) * stride + 1;
+            for (int column = from / Cell; column * Cell < to; ++column)
+                pixels[column] += std::min(to, (column + 1) * Cell) - std::max(from, column * Cell);
+        });
+    }
+}
+
+std::size_t PlaceSearch::sumUp() {
+    // In place, each value read before its sum takes its place; the cells
+    // either holds anything in are the bands', their distance nought.
+    const std::size_t stride = static_cast<std::size_t>(columns) + 1;
+    // (And a level of distances for each halving of the grid until one square
+    // holds it.)
+    farthest.resize(static_cast<std::size_t>(std::bit_width(static_cast<unsigned>(std::max(columns, rows) - 1))) + 1);
+    std::vector<std::int32_t>& distance = farthest[0];
+    distance.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), rows + columns);
+    std::size_t marked = 0;
+    for (std::size_t row = 0; row < static_cast<std::size_t>(rows); ++row) {
+        std::int64_t* const routeAbove = routeTable.data() + row * stride + 1;
+        std::int64_t* const sightAbove = sightTable.data() + row * stride + 1;
+        std::int64_t weight = 0, routeOfRow = 0, sightOfRow = 0;
+        for (std::size_t column = 0; column < static_cast<std::size_t>(columns); ++column) {
+            weight += routeAbove[stride + column];
+            const std::int64_t pixels = sightAbove[stride + column];
+            routeAbove[stride + column] = routeAbove[column] + (routeOfRow += weight);
+            sightAbove[stride + column] = sightAbove[column] + (sightOfRow += pixels);
+            if (weight > 0 || pixels > 0) {
+                distance[row * static_cast<std::size_t>(columns) + column] = 0;
+                ++marked;
+            }
+        }
+    }
+    return marked;
+}
+
+void PlaceSearch::measureClearance(std::size_t marked) {
+    // How far each cell lies from the bands' (none: all alike), then the
+    // farthest over squares of two, four, ... cells on a side.
+    std::vector<std::int32_t>& distance = farthest[0];
+    if (marked == 0) std::fill(distance.begin(), distance.end(), 0);
+    if (marked > 0 && marked < distance.size()) distancesFromMarked(columns, rows, distance, envelope, envelopeTops);
+    for (std::size_t level = 1; level < farthest.size(); ++level) {
+        const std::size_t finerAcross = static_cast<std::size_t>((columns - 1) >> (level - 1)) + 1;
+        const std::size_t finerDown = static_cast<std::size_t>((rows - 1) >> (level - 1)) + 1;
+        const std::size_t coarserAcross = (finerAcross + 1) / 2;
+        const std::vector<std::int32_t>& finer = farthest[level - 1];
+        std::vector<std::int32_t>& coarser = farthest[level];
+        coarser.assign(coarserAcross * ((finerDown + 1) / 2), 0);
+        for (std::size_t row = 0; row < finerDown; ++row)
+            for (std::size_t column = 0; column < finerAcross; ++column) {
+                std::int32_t& most = coarser[row / 2 * coarserAcross + column / 2];
+                most = std::max(most, finer[row * finerAcross + column]);
+            }
+    }
+}
+
+void PlaceSearch::changesAlong(int last, int length, std::vector<int>& starts) {
+    const auto cellsOf = [length](int at) {
+        return std::tuple(at / Cell, (at + length + Cell - 1) / Cell, (2 * at + length) / (2 * Cell));
+    };
+    starts.clear();
+    for (int at = 1; at <= last; ++at)
+        if (cellsOf(at) != cellsOf(at - 1)) starts.push_back(at);
 }
 
 } // namespace zelvo::platform

@@ -114,6 +114,14 @@ private:
         bool exact;
         Rank rank;
     };
+    // The bands in the tables, the tables summed up (with how many cells the
+    // bands cover), and each cell's distance from them.
+    void takeBands(const KeepClear& keepClear, const QPointF& origin);
+    std::size_t sumUp();
+    void measureClearance(std::size_t marked);
+    // The places from 1 to last along a side, for a window so long, where the
+    // cells it reaches into or its centre's differ from the place before.
+    static void changesAlong(int last, int length, std::vector<int>& starts);
     static bool isBetter(const Rank& a, const Rank& b);
     // Where a block of places from first to last along a side splits: at the
     // change of cells nearest its middle, else in the middle.

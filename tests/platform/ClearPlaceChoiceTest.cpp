@@ -420,8 +420,11 @@ Chart coveringAlike(unsigned seed) {
     // A leg of the route along the top or the bottom, under most places.
     const double under = dice.real(0.5, 0.95) * spareDown;
     const double along = dice.chance(50) ? chart.area.top() + under : chart.area.top() + height + spareDown - under;
-    chart.keep.push_back({{chart.area.left() - 100.0, along}, {chart.area.left() + width + spareAcross + 100.0, along},
-                          dice.real(0.5, 2), ClearBand::Route, dice.between(0, 30)});
+    chart.keep.push_back({{chart.area.left() - 100.0, along},
+                          {chart.area.left() + width + spareAcross + 100.0, along},
+                          dice.real(0.5, 2),
+                          ClearBand::Route,
+                          dice.between(0, 30)});
     return chart;
 }
 
@@ -439,9 +442,11 @@ Chart weighingAlike(unsigned seed) {
     const QRectF around = QRectF(chart.area).adjusted(-20, -20, 20, 20);
     const double split = chart.area.left() + Cell * dice.between(4, chart.area.width() / Cell - 4);
     const int first = dice.between(0, 21), second = dice.between(0, 21);
-    for (const auto& [part, legsBeyond] : {std::tuple(QRectF(around.topLeft(), QPointF(split, around.bottom())), first),
-                                           std::tuple(QRectF(QPointF(split, around.top()), around.bottomRight()), second)})
-        for (int time = 0; time <= legsBeyond; ++time) chart.keep.push_back(bandOver(part, ClearBand::Route, legsBeyond));
+    for (const auto& [part, legsBeyond] :
+         {std::tuple(QRectF(around.topLeft(), QPointF(split, around.bottom())), first),
+          std::tuple(QRectF(QPointF(split, around.top()), around.bottomRight()), second)})
+        for (int time = 0; time <= legsBeyond; ++time)
+            chart.keep.push_back(bandOver(part, ClearBand::Route, legsBeyond));
     return chart;
 }
 
@@ -484,7 +489,8 @@ std::vector<Chart> seeded(Chart (*make)(unsigned), unsigned count) {
 
 std::vector<Chart> allCharts() {
     std::vector<Chart> charts = designedCharts();
-    for (Chart (*make)(unsigned) : {seededChart, shipBesideTheClearPlace, coveringAlike, weighingAlike, clearBetweenTheCells})
+    for (Chart (*make)(unsigned) :
+         {seededChart, shipBesideTheClearPlace, coveringAlike, weighingAlike, clearBetweenTheCells})
         for (Chart& chart : seeded(make, make == seededChart ? 120 : 40)) charts.push_back(std::move(chart));
     return charts;
 }
@@ -501,8 +507,9 @@ void expectTheRulesPlace(const Chart& chart) {
     const QRect place = zelvo::platform::clearPlace(chart.size, chart.area, chart.keep, chart.others);
     const QRect best = reference::bestPlace(chart.size, chart.area, chart.keep, chart.others);
     const auto describe = [&chart](const QRect& at) {
-        return testing::Message() << at.x() << "," << at.y() << " (the ship " << reference::shipPositionsUnder(at, chart.keep)
-                                  << ", in sight " << inSight(at, chart) << " px, the route "
+        return testing::Message() << at.x() << "," << at.y() << " (the ship "
+                                  << reference::shipPositionsUnder(at, chart.keep) << ", in sight "
+                                  << inSight(at, chart) << " px, the route "
                                   << reference::coveredPixels(at, reference::bandsOf(chart.keep, ClearBand::Route))
                                   << " px)";
     };

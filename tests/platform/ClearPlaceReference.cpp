@@ -20,9 +20,7 @@ bool counts(const ClearBand& band) {
            std::isfinite(band.to.y()) && std::isfinite(band.halfWidth) && band.halfWidth > 0.0;
 }
 
-long long weightOf(const ClearBand& band) {
-    return std::max(1LL, Share / (std::max(0, band.legsBeyond) + 1LL));
-}
+long long weightOf(const ClearBand& band) { return std::max(1LL, Share / (std::max(0, band.legsBeyond) + 1LL)); }
 
 // A band as its centre, the unit vector along it and how far it reaches along
 // and across from its centre.
@@ -64,7 +62,8 @@ public:
         : width(width), sums(static_cast<std::size_t>(width + 1) * (height + 1), 0) {
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                at(x + 1, y + 1) = values[static_cast<std::size_t>(y) * width + x] + at(x, y + 1) + at(x + 1, y) - at(x, y);
+                at(x + 1, y + 1) =
+                    values[static_cast<std::size_t>(y) * width + x] + at(x, y + 1) + at(x + 1, y) - at(x, y);
     }
     long long over(int x0, int y0, int x1, int y1) const { return at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0); }
 
@@ -99,7 +98,8 @@ QRect bestPlace(const QSize& size, const QRect& area, const KeepClear& keepClear
         const auto [top, bottom] = Band::span(band.cy, band.reachY(), 0, areaHeight);
         for (int y = top; y < bottom; ++y)
             for (int x = left; x < right; ++x)
-                if (band.meets(x, y, x + 1, y + 1)) ++(route ? onRoute : inSight)[static_cast<std::size_t>(y) * areaWidth + x];
+                if (band.meets(x, y, x + 1, y + 1))
+                    ++(route ? onRoute : inSight)[static_cast<std::size_t>(y) * areaWidth + x];
         for (int row = top / Cell; row * Cell < bottom; ++row)
             for (int column = left / Cell; column * Cell < right; ++column) {
                 const std::size_t cell = static_cast<std::size_t>(row) * columns + column;
@@ -129,9 +129,8 @@ QRect bestPlace(const QSize& size, const QRect& area, const KeepClear& keepClear
             for (int row = 0; row < rows; ++row)
                 for (int other = 0; other < rows; ++other)
                     if (marked[static_cast<std::size_t>(other) * columns + column])
-                        nearestInColumn[static_cast<std::size_t>(row) * columns + column] =
-                            std::min<long long>(nearestInColumn[static_cast<std::size_t>(row) * columns + column],
-                                                std::abs(other - row));
+                        nearestInColumn[static_cast<std::size_t>(row) * columns + column] = std::min<long long>(
+                            nearestInColumn[static_cast<std::size_t>(row) * columns + column], std::abs(other - row));
         for (int row = 0; row < rows; ++row)
             for (int column = 0; column < columns; ++column) {
                 long long least = std::numeric_limits<long long>::max();
@@ -149,19 +148,19 @@ QRect bestPlace(const QSize& size, const QRect& area, const KeepClear& keepClear
     for (int y = 0; y + h <= areaHeight; ++y)
         for (int x = 0; x + w <= areaWidth; ++x) {
             int ship = 0;
-            for (const QPointF& at : shipPositions) ship += at.x() >= x && at.x() < x + w && at.y() >= y && at.y() < y + h;
+            for (const QPointF& at : shipPositions)
+                ship += at.x() >= x && at.x() < x + w && at.y() >= y && at.y() < y + h;
             // The cells the place reaches into, and the one its centre lies in.
             const int firstColumn = x / Cell, endColumn = (x + w + Cell - 1) / Cell;
             const int firstRow = y / Cell, endRow = (y + h + Cell - 1) / Cell;
-            const long long route = routeSums.over(x, y, x + w, y + h) > 0
-                                        ? weightSums.over(firstColumn, firstRow, endColumn, endRow)
-                                        : 0;
+            const long long route =
+                routeSums.over(x, y, x + w, y + h) > 0 ? weightSums.over(firstColumn, firstRow, endColumn, endRow) : 0;
             const long long fromCentre = (2LL * x + w - areaWidth) * (2LL * x + w - areaWidth) +
                                          (2LL * y + h - areaHeight) * (2LL * y + h - areaHeight);
-            const Rank rank(ship, sightSums.over(x, y, x + w, y + h), route,
-                            -clearance[static_cast<std::size_t>((2 * y + h) / (2 * Cell)) * columns +
-                                       (2 * x + w) / (2 * Cell)],
-                            -fromCentre, y, x);
+            const Rank rank(
+                ship, sightSums.over(x, y, x + w, y + h), route,
+                -clearance[static_cast<std::size_t>((2 * y + h) / (2 * Cell)) * columns + (2 * x + w) / (2 * Cell)],
+                -fromCentre, y, x);
             best = std::min(best, rank);
         }
     return QRect(area.x() + std::get<6>(best), area.y() + std::get<5>(best), w, h);
@@ -181,8 +180,8 @@ long long coveredPixels(const QRect& place, const KeepClear& keepClear) {
 }
 
 bool covers(const QRect& place, const ClearBand& band) {
-    return counts(band) && Band(band).meets(place.left(), place.top(), place.left() + place.width(),
-                                            place.top() + place.height());
+    return counts(band) &&
+           Band(band).meets(place.left(), place.top(), place.left() + place.width(), place.top() + place.height());
 }
 
 long long coveredWindows(const QRect& place, const std::vector<QRect>& others) {
