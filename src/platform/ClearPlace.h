@@ -69,7 +69,8 @@ QRect clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClea
 // of one chart share them.
 class PlaceSearch {
 public:
-    // The side of a cell of the route's grid, in pixels.
+    // The side of a cell of the grid the route and the distances from the
+    // bands are counted on, in pixels.
     static constexpr int Cell = 8;
 
     QRect clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClear,
