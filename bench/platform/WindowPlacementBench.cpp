@@ -7,8 +7,8 @@
 // 33 degrees and by other approach courses; and a parallel-track search of 100
 // loops, north up and turned; and each of these with 5,000 legs. Each search
 // keeps its memory for the next, as the chart's does from one window to the
-// next. And the 100-loop pattern on a full-HD and a 4K screen, the next legs
-// told apart, kept and first.
+// next. And the 100-loop and the 250-loop (1,000-leg) pattern on a full-HD and
+// a 4K screen, the next legs told apart, kept and first.
 #include "platform/ClearPlace.h"
 
 #include <benchmark/benchmark.h>
