@@ -7,8 +7,8 @@
 // 33 degrees and by other approach courses; and a parallel-track search of 100
 // loops, north up and turned; and each of these with 5,000 legs. Each search
 // keeps its memory for the next, as the chart's does from one window to the
-// next. And the 100-loop pattern on a full-HD and a 4K screen, the next legs
-// told apart, kept and first.
+// next. And the 100-loop and the 250-loop (1,000-leg) pattern on a full-HD and
+// a 4K screen, the next legs told apart, kept and first.
 #include "platform/ClearPlace.h"
 
 #include <benchmark/benchmark.h>
@@ -87,25 +87,26 @@ void BM_ClearPlaceParallelTrack(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(search.clearPlace(QSize(400, 300), Chart, keep, others));
 }
 
-// The search pattern of 100 loops (an expanding square of 400 legs at 0.1 nm)
-// round the chart's centre on a screen so many pixels wide (1920: 1920 x 1080,
-// 3840: 3840 x 2160, the chart below the menu and tool bars), at 1:200,000
-// (3.5 pixels apart, all of it on the chart) or 1:20,000 (35 pixels apart,
-// filling the chart): the ship at the datum sails the first leg north, the
-// target list and the route panel are open, and a dialog finds its place. With
-// the search kept from the window before, or a new one as for the first window
-// in a chart.
+// The search pattern of 100 loops (an expanding square of 400 legs at 0.1 nm),
+// or of 250 (1,000 legs), round the chart's centre on a screen so many pixels
+// wide (1920: 1920 x 1080, 3840: 3840 x 2160, the chart below the menu and tool
+// bars), at 1:200,000 (3.5 pixels apart, the 100 loops all on the chart) or
+// 1:20,000 (35 pixels apart, filling the chart): the ship at the datum sails
+// the first leg north, the target list and the route panel are open, and a
+// dialog finds its place. With the search kept from the window before, or a new
+// one as for the first window in a chart.
 void BM_ClearPlaceSearchPatternOnTheScreen(benchmark::State& state) {
     const int screenWidth = static_cast<int>(state.range(0));
     const double spacing = state.range(1) == 200000 ? 3.5 : 35.0;
     const bool kept = state.range(2) != 0;
+    const int legs = static_cast<int>(state.range(3));
     const QRect chart(0, 65, screenWidth, screenWidth * 9 / 16 - 74);
     const QPointF datum = QRectF(chart).center() + QPointF(0.3, 0.7);
     KeepClear keep = {{datum, datum, 64.0, ClearBand::OwnShip},
                       {datum, datum + QPointF(0.0, -192.0), 64.0, ClearBand::OwnShip}};
     const QPointF directions[] = {{0.0, -1.0}, {1.0, 0.0}, {0.0, 1.0}, {-1.0, 0.0}};
     QPointF at = datum;
-    for (int leg = 0; leg < 400; ++leg) {
+    for (int leg = 0; leg < legs; ++leg) {
         const QPointF next = at + directions[leg % 4] * (spacing * (leg / 2 + 1));
         keep.push_back({at, next, 48.0, leg < 2 ? ClearBand::NextLegs : ClearBand::Route, std::max(0, leg - 2)});
         at = next;
@@ -126,8 +127,8 @@ void BM_ClearPlaceSearchPatternOnTheScreen(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_ClearPlaceSearchPatternOnTheScreen)
-    ->ArgNames({"screen", "scale", "kept"})
-    ->ArgsProduct({{1920, 3840}, {200000, 20000}, {1, 0}})
+    ->ArgNames({"screen", "scale", "kept", "legs"})
+    ->ArgsProduct({{1920, 3840}, {200000, 20000}, {1, 0}, {400, 1000}})
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_ClearPlaceTurned)

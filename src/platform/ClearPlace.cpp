@@ -1,11 +1,12 @@
 #include "platform/ClearPlace.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <limits>
-#include <optional>
+#include <tuple>
+#include <utility>
 
 namespace zelvo::platform {
 
@@ -13,115 +14,61 @@ namespace {
 
 constexpr int Cell = PlaceSearch::Cell;
 
-// The cells of a row (or column) of `count` before the point `at`, given in
-// cells from the row's start: whole ones only (cellsBefore), or with the one
-// it reaches into (cellsUpTo). A band may reach millions of pixels off the
-// chart; a point that is not a number lies before them all.
-int cellsBefore(double at, int count) {
-    if (!(at > 0.0)) return 0;
-    if (!(at < count)) return count;
-    return static_cast<int>(at);
-}
-
-int cellsUpTo(double at, int count) {
-    if (!(at > 0.0)) return 0;
-    if (!(at < count)) return count;
-    return static_cast<int>(std::ceil(at));
-}
-
 bool isNumber(const ClearBand& band) {
     return std::isfinite(band.from.x()) && std::isfinite(band.from.y()) && std::isfinite(band.to.x()) &&
            std::isfinite(band.to.y()) && std::isfinite(band.halfWidth);
 }
 
-using Corners = std::array<QPointF, 4>;
+// What a cell of a leg weighs: its share of the least common multiple of 1 to
+// 22, whole, so that the legs' weights add up without rounding and places that
+// weigh alike compare alike.
+constexpr std::int64_t FullWeight = 232'792'560;
 
-// A band's corners in order round it, in cells from the origin.
-Corners cornersOf(const ClearBand& band, const QPointF& origin) {
-    // Halved first: the ends of a leg far off either side of the chart lie a
-    // number apart.
-    const QPointF half = band.to / 2.0 - band.from / 2.0;
-    const double length = std::hypot(half.x(), half.y());
-    const QPointF along = length > 0.0 ? half / length : QPointF(1.0, 0.0);
-    const QPointF ahead = along * band.halfWidth, aside(-ahead.y(), ahead.x());
-    const QPointF from = band.from - origin, to = band.to - origin;
-    return {(from - ahead - aside) / Cell, (to + ahead - aside) / Cell, (to + ahead + aside) / Cell,
-            (from - ahead + aside) / Cell};
+std::int64_t weightOf(const ClearBand& band) {
+    return std::max<std::int64_t>(1, FullWeight / (std::max(0, band.legsBeyond) + std::int64_t{1}));
 }
 
-// The grid's rows of cells, each with one more column than the grid for the
-// end of a span at its right edge.
-struct Rows {
-    int columns, rows;
-    std::size_t stride() const { return static_cast<std::size_t>(columns) + 1; }
-};
-
-// Adds the weight to each cell the band (its corners in cells) reaches into, in
-// the spans of its row: from the least to the most x it has in the row, which
-// its edges give.
-void addBand(const Corners& corners, const Rows& grid, std::int64_t weight, std::vector<std::int64_t>& spans,
-             std::vector<double>& leastX, std::vector<double>& mostX) {
-    const auto [low, high] = std::minmax({corners[0].y(), corners[1].y(), corners[2].y(), corners[3].y()});
-    const int first = cellsBefore(low, grid.rows), end = cellsUpTo(high, grid.rows);
-    // (Most legs of a long route at a large scale lie beside the chart.)
-    const auto [leftmost, rightmost] = std::minmax({corners[0].x(), corners[1].x(), corners[2].x(), corners[3].x()});
-    if (first >= end || cellsBefore(leftmost, grid.columns) >= cellsUpTo(rightmost, grid.columns)) return;
-    std::fill(leastX.begin() + first, leastX.begin() + end, std::numeric_limits<double>::infinity());
-    std::fill(mostX.begin() + first, mostX.begin() + end, -std::numeric_limits<double>::infinity());
-    for (std::size_t i = 0; i < corners.size(); ++i) {
-        QPointF a = corners[i], b = corners[(i + 1) % corners.size()];
-        if (b.y() < a.y()) std::swap(a, b);
-        // (An edge along the rows ends where its neighbours do.)
-        if (!(a.y() < b.y())) continue;
-        const auto xAt = [&a, &b](double y) {
-            if (y <= a.y()) return a.x();
-            if (y >= b.y()) return b.x();
-            return a.x() + (b.x() - a.x()) * ((y - a.y()) / (b.y() - a.y()));
-        };
-        for (int row = cellsBefore(a.y(), grid.rows), last = cellsUpTo(b.y(), grid.rows); row < last; ++row) {
-            const double x0 = xAt(std::max(a.y(), double(row))), x1 = xAt(std::min(b.y(), row + 1.0));
-            leastX[row] = std::min({leastX[row], x0, x1});
-            mostX[row] = std::max({mostX[row], x0, x1});
-        }
-    }
-    for (int row = first; row < end; ++row) {
-        const int from = cellsBefore(leastX[row], grid.columns), to = cellsUpTo(mostX[row], grid.columns);
-        if (from >= to) continue;
-        std::int64_t* const spansOfRow = spans.data() + static_cast<std::size_t>(row) * grid.stride();
-        spansOfRow[from] += weight;
-        spansOfRow[to] -= weight;
-    }
+// What the table sums over the rows and columns.
+std::int64_t sumOver(const std::vector<std::int64_t>& table, int columns, int firstRow, int endRow, int firstColumn,
+                     int endColumn) {
+    if (firstRow >= endRow || firstColumn >= endColumn) return 0;
+    const auto at = [&](int row, int column) {
+        return table[static_cast<std::size_t>(row) * (static_cast<std::size_t>(columns) + 1) +
+                     static_cast<std::size_t>(column)];
+    };
+    return at(endRow, endColumn) - at(firstRow, endColumn) - at(endRow, firstColumn) + at(firstRow, firstColumn);
 }
 
 // The squared distance, in cells, from every cell to the nearest one marked:
 // first down each column, then along each row the least of the columns'
 // distances carried across (the lower envelope of their parabolas).
-void distancesFromMarked(const Rows& grid, std::vector<std::int64_t>& distance, std::vector<int>& envelope,
-                         std::vector<std::int64_t>& tops) {
-    const int columns = grid.columns, rows = grid.rows;
+void distancesFromMarked(int columns, int rows, std::vector<std::int32_t>& distance, std::vector<int>& envelope,
+                         std::vector<int>& tops) {
     const auto at = [columns](int row, int column) {
         return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column);
     };
     // Marked cells hold 0 on the way in, the others more than any distance.
-    for (int column = 0; column < columns; ++column) {
-        for (int row = 1; row < rows; ++row)
+    // (Row by row, down and back up, every column at once.)
+    for (int row = 1; row < rows; ++row)
+        for (int column = 0; column < columns; ++column)
             distance[at(row, column)] = std::min(distance[at(row, column)], distance[at(row - 1, column)] + 1);
-        for (int row = rows - 2; row >= 0; --row)
+    for (int row = rows - 2; row >= 0; --row)
+        for (int column = 0; column < columns; ++column)
             distance[at(row, column)] = std::min(distance[at(row, column)], distance[at(row + 1, column)] + 1);
-    }
     envelope.resize(static_cast<std::size_t>(columns));
     tops.resize(static_cast<std::size_t>(columns));
-    std::vector<std::int64_t> down(static_cast<std::size_t>(columns));
+    std::vector<std::int32_t> down(static_cast<std::size_t>(columns));
     for (int row = 0; row < rows; ++row) {
-        std::int64_t* const line = distance.data() + at(row, 0);
-        std::copy(line, line + columns, down.begin());
-        const auto reach = [&down](std::int64_t x, int i) {
-            return (x - i) * (x - i) + down[static_cast<std::size_t>(i)] * down[static_cast<std::size_t>(i)];
-        };
-        // Where column u's parabola comes below column i's (u > i).
+        std::int32_t* const line = distance.data() + at(row, 0);
+        // (Squared at once.)
+        std::transform(line, line + columns, down.begin(), [](std::int32_t d) { return d * d; });
+        const auto reach = [&down](int x, int i) { return (x - i) * (x - i) + down[static_cast<std::size_t>(i)]; };
+        // Where column u's parabola comes below column i's (u > i), rounded
+        // down.
         const auto meet = [&down](int i, int u) {
-            const std::int64_t gi = down[static_cast<std::size_t>(i)], gu = down[static_cast<std::size_t>(u)];
-            return (std::int64_t{u} * u - std::int64_t{i} * i + gu * gu - gi * gi) / (2 * std::int64_t{u - i});
+            const int above = u * u - i * i + down[static_cast<std::size_t>(u)] - down[static_cast<std::size_t>(i)];
+            const int twice = 2 * (u - i);
+            return above / twice - (above % twice < 0 ? 1 : 0);
         };
         int count = 0;
         envelope[0] = 0;
@@ -131,7 +78,7 @@ void distancesFromMarked(const Rows& grid, std::vector<std::int64_t>& distance, 
             if (count < 0) {
                 count = 0;
                 envelope[0] = u;
-            } else if (const std::int64_t top = 1 + meet(envelope[count], u); top < columns) {
+            } else if (const int top = 1 + meet(envelope[count], u); top < columns) {
                 ++count;
                 envelope[count] = u;
                 tops[count] = top;
@@ -144,123 +91,13 @@ void distancesFromMarked(const Rows& grid, std::vector<std::int64_t>& distance, 
     }
 }
 
-// The places of a window `length` long along one side of the area, from
-// `start` to `last`: every cell, the far end, and against each other window
-// (where its `ends` lie), in increasing order, each once.
-std::vector<int> placesAlong(int start, int last, const std::vector<long long>& ends) {
-    std::vector<int> places;
-    for (long long at = start; at < last; at += Cell) places.push_back(static_cast<int>(at));
-    places.push_back(last);
-    for (const long long end : ends)
-        if (end >= start && end <= last) places.push_back(static_cast<int>(end));
-    std::sort(places.begin(), places.end());
-    places.erase(std::unique(places.begin(), places.end()), places.end());
-    return places;
-}
-
-long long overlapArea(const QRect& a, const QRect& b) {
-    const long long width = std::min(0LL + a.x() + a.width(), 0LL + b.x() + b.width()) - std::max(a.x(), b.x());
-    const long long height = std::min(0LL + a.y() + a.height(), 0LL + b.y() + b.height()) - std::max(a.y(), b.y());
-    return width > 0 && height > 0 ? width * height : 0;
-}
-
-// Counts up the weighed cells the spans mark from the grid's top left to each
-// corner of the cells, and marks those cells 0 in the distances. Whether it
-// marked any.
-bool countUp(const std::vector<std::int64_t>& spans, const Rows& grid, std::vector<std::int64_t>& table,
-             std::vector<std::int64_t>& distance) {
-    table.assign(static_cast<std::size_t>(grid.rows + 1) * grid.stride(), 0);
-    bool marked = false;
-    for (int row = 0; row < grid.rows; ++row) {
-        const std::int64_t* const spansOfRow = spans.data() + static_cast<std::size_t>(row) * grid.stride();
-        const std::int64_t* const above = table.data() + static_cast<std::size_t>(row) * grid.stride();
-        std::int64_t* const below = table.data() + static_cast<std::size_t>(row + 1) * grid.stride();
-        std::int64_t* const distances = distance.data() + static_cast<std::size_t>(row) * grid.columns;
-        std::int64_t bands = 0, sumOfRow = 0;
-        for (int column = 0; column < grid.columns; ++column) {
-            bands += spansOfRow[column];
-            sumOfRow += bands;
-            below[column + 1] = above[column + 1] + sumOfRow;
-            if (bands > 0) {
-                distances[column] = 0;
-                marked = true;
-            }
-        }
-    }
-    return marked;
-}
-
-// Where a place lies on the grid along one side: the first cell it reaches
-// into, the one past its last, and the cell of its centre; and the first and
-// the one past the last of the cells wholly inside it.
-struct Span {
-    int first, end, centre;
-    int firstInside, endInside;
-};
-
-Span spanOf(long long offset, int length) {
-    const long long end = offset + length;
-    return {static_cast<int>(offset / Cell), static_cast<int>((end + Cell - 1) / Cell),
-            static_cast<int>((2 * offset + length) / (2 * Cell)), static_cast<int>((offset + Cell - 1) / Cell),
-            static_cast<int>(end / Cell)};
-}
-
-// The cells counted in the table over the rows and columns.
-std::int64_t countedOver(const std::vector<std::int64_t>& table, const Rows& grid, int firstRow, int endRow,
-                         int firstColumn, int endColumn) {
-    if (firstRow >= endRow || firstColumn >= endColumn) return 0;
-    const auto at = [&](int row, int column) {
-        return table[static_cast<std::size_t>(row) * grid.stride() + static_cast<std::size_t>(column)];
-    };
-    return at(endRow, endColumn) - at(firstRow, endColumn) - at(endRow, firstColumn) + at(firstRow, firstColumn);
-}
-
-// What a cell of a leg weighs: the legs farther ahead less, so that a window
-// goes over them before the nearer ones.
-constexpr std::int64_t FullWeight = std::int64_t{1} << 24;
-
-std::int64_t weightOf(const ClearBand& band) {
-    if (band.kind != ClearBand::Route) return 1;
-    return std::max<std::int64_t>(1, FullWeight / (std::max(0, band.legsBeyond) + std::int64_t{1}));
-}
-
-// How good a place is, in the rule's order: the own ship's positions it
-// covers; the pixels of the own ship's and the next legs' bands and of the
-// other windows; whether it covers any of the route, and the weighed cells of
-// the route it reaches into; the squared distance in cells from its centre's
-// cell to the nearest band's; and the squared distance in half pixels of its
-// centre from the area's.
-struct Score {
-    int onShipPosition;
-    double inSight;
-    bool onRoute;
-    std::int64_t routeCells;
-    std::int64_t clearance;
-    double fromCentre;
-};
-
-bool isBetter(const Score& a, const Score& b) {
-    if (a.onShipPosition != b.onShipPosition) return a.onShipPosition < b.onShipPosition;
-    if (a.inSight != b.inSight) return a.inSight < b.inSight;
-    if (a.onRoute != b.onRoute) return !a.onRoute;
-    if (a.routeCells != b.routeCells) return a.routeCells < b.routeCells;
-    if (a.clearance != b.clearance) return a.clearance > b.clearance;
-    return a.fromCentre > b.fromCentre;
-}
-
-// A band's corners cut by the line where the coordinate (x: 0, y: 1) has the
-// value, keeping the side of larger values when `above`.
-int cutAt(const QPointF* shape, int count, int coordinate, double value, bool above, QPointF* kept) {
-    const auto at = [coordinate](const QPointF& p) { return coordinate == 0 ? p.x() : p.y(); };
-    const auto inside = [&](const QPointF& p) { return above ? at(p) >= value : at(p) <= value; };
-    int keptCount = 0;
-    for (int i = 0; i < count; ++i) {
-        const QPointF& a = shape[i];
-        const QPointF& b = shape[(i + 1) % count];
-        if (inside(a)) kept[keptCount++] = a;
-        if (inside(a) != inside(b)) kept[keptCount++] = a + (b - a) * ((value - at(a)) / (at(b) - at(a)));
-    }
-    return keptCount;
+// The pixels the rectangles have in common.
+std::int64_t overlap(int left, int top, int right, int bottom, const QRect& other) {
+    const std::int64_t across = std::min<std::int64_t>(right, std::int64_t{other.x()} + other.width()) -
+                                std::max<std::int64_t>(left, other.x());
+    const std::int64_t down = std::min<std::int64_t>(bottom, std::int64_t{other.y()} + other.height()) -
+                              std::max<std::int64_t>(top, other.y());
+    return across > 0 && down > 0 ? across * down : 0;
 }
 
 } // namespace
@@ -276,51 +113,171 @@ PlaceSearch::Turned PlaceSearch::turned(const ClearBand& band, const QPointF& or
     t.halfLength = length + band.halfWidth;
     t.halfWidth = band.halfWidth;
     const QPointF ahead = t.along * t.halfLength, aside = QPointF(-t.along.y(), t.along.x()) * t.halfWidth;
-    t.corners[0] = t.centre - ahead - aside;
-    t.corners[1] = t.centre + ahead - aside;
-    t.corners[2] = t.centre + ahead + aside;
-    t.corners[3] = t.centre - ahead + aside;
-    t.left = t.right = t.corners[0].x();
-    t.top = t.bottom = t.corners[0].y();
-    for (const QPointF& corner : t.corners) {
-        t.left = std::min(t.left, corner.x());
-        t.right = std::max(t.right, corner.x());
-        t.top = std::min(t.top, corner.y());
-        t.bottom = std::max(t.bottom, corner.y());
-    }
+    t.corners = {t.centre - ahead - aside, t.centre + ahead - aside, t.centre + ahead + aside,
+                 t.centre - ahead + aside};
+    std::tie(t.left, t.right) = std::minmax({t.corners[0].x(), t.corners[1].x(), t.corners[2].x(), t.corners[3].x()});
+    std::tie(t.top, t.bottom) = std::minmax({t.corners[0].y(), t.corners[1].y(), t.corners[2].y(), t.corners[3].y()});
     return t;
 }
 
 bool PlaceSearch::apart(const Turned& band, const QRectF& rect) {
-    // Rounding aside: sides that meet leave no area in common.
-    constexpr double Touch = 1e-7;
     const double x0 = rect.left(), y0 = rect.top(), x1 = x0 + rect.width(), y1 = y0 + rect.height();
-    if (band.right <= x0 + Touch || band.left >= x1 - Touch || band.bottom <= y0 + Touch || band.top >= y1 - Touch)
-        return true;
+    if (band.right <= x0 || band.left >= x1 || band.bottom <= y0 || band.top >= y1) return true;
     // Else apart only across the band's own sides.
     const double hx = rect.width() / 2.0, hy = rect.height() / 2.0;
     const double dx = x0 + hx - band.centre.x(), dy = y0 + hy - band.centre.y();
     const double ux = band.along.x(), uy = band.along.y();
-    return std::abs(dx * ux + dy * uy) >= band.halfLength + hx * std::abs(ux) + hy * std::abs(uy) - Touch ||
-           std::abs(dy * ux - dx * uy) >= band.halfWidth + hx * std::abs(uy) + hy * std::abs(ux) - Touch;
+    return std::abs(dx * ux + dy * uy) >= band.halfLength + hx * std::abs(ux) + hy * std::abs(uy) ||
+           std::abs(dy * ux - dx * uy) >= band.halfWidth + hx * std::abs(uy) + hy * std::abs(ux);
 }
 
-double PlaceSearch::areaInside(const Turned& band, const QRectF& rect) {
-    if (apart(band, rect)) return 0.0;
-    // Each cut adds a corner at most.
-    std::array<QPointF, 8> a, b;
-    std::copy(band.corners.begin(), band.corners.end(), a.begin());
-    int count = cutAt(a.data(), 4, 0, rect.left(), true, b.data());
-    count = cutAt(b.data(), count, 0, rect.left() + rect.width(), false, a.data());
-    count = cutAt(a.data(), count, 1, rect.top(), true, b.data());
-    count = cutAt(b.data(), count, 1, rect.top() + rect.height(), false, a.data());
-    double twice = 0.0;
-    for (int i = 0; i < count; ++i) {
-        const QPointF& p = a[i];
-        const QPointF& q = a[(i + 1) % count];
-        twice += p.x() * q.y() - q.x() * p.y();
+template <typename Take>
+void PlaceSearch::forEachSpan(const Turned& band, int unit, Take&& take) const {
+    // Its edges from top to bottom, with how far each goes across as it goes
+    // down a pixel (none along the rows).
+    struct Edge {
+        QPointF top, bottom;
+        double slope;
+    };
+    std::array<Edge, 4> edges;
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        QPointF a = band.corners[i], b = band.corners[(i + 1) % band.corners.size()];
+        if (b.y() < a.y()) std::swap(a, b);
+        edges[i] = {a, b, a.y() < b.y() ? (b.x() - a.x()) / (b.y() - a.y()) : 0.0};
     }
-    return std::abs(twice) / 2.0;
+    const double areaRight = areaWidth, areaBottom = areaHeight;
+    const int count = (areaWidth + unit - 1) / unit;
+    // The rows the band has some height in (it reaches into the area).
+    const int firstRow = static_cast<int>(std::max(band.top, 0.0) / unit);
+    const int endRow = static_cast<int>(std::ceil(std::min(band.bottom, areaBottom) / unit));
+    for (int row = firstRow; row < endRow; ++row) {
+        // The least and the most x of the band's part in the row, which its
+        // corners there and its edges where they cross the row's give.
+        const double y0 = static_cast<double>(row) * unit, y1 = std::min(y0 + unit, areaBottom);
+        double least = std::numeric_limits<double>::infinity(), most = -least;
+        for (const Edge& edge : edges) {
+            const double low = std::max(edge.top.y(), y0), high = std::min(edge.bottom.y(), y1);
+            if (low > high) continue;
+            const bool level = edge.top.y() == edge.bottom.y();
+            const double a = level ? edge.top.x() : edge.top.x() + (low - edge.top.y()) * edge.slope;
+            const double b = level ? edge.bottom.x() : edge.top.x() + (high - edge.top.y()) * edge.slope;
+            least = std::min({least, a, b});
+            most = std::max({most, a, b});
+        }
+        least = std::max(least, 0.0);
+        most = std::min(most, areaRight);
+        if (!(least < most)) continue;
+        // (Cut short or rounded up from nought on: no rounding of the library's.)
+        const int from = static_cast<int>(least / unit), whole = static_cast<int>(most / unit);
+        const int to = whole < most / unit ? whole + 1 : whole;
+        if (from < to) take(row, from, std::min(to, count));
+    }
+}
+
+std::int64_t PlaceSearch::pixelsInSight(int x, int y) const {
+    std::int64_t pixels = 0;
+    for (const SightRows& band : sightBands) {
+        const int from = std::max(y, band.firstRow), to = std::min(y + height, band.firstRow + band.rowCount);
+        for (int row = from; row < to; ++row) {
+            const auto [first, end] = spans[band.at + static_cast<std::size_t>(row - band.firstRow)];
+            pixels += std::max(0, std::min(end, x + width) - std::max(first, x));
+        }
+    }
+    return pixels;
+}
+
+bool PlaceSearch::overTheRoute(int x, int y) const {
+    const QRectF place(x, y, width, height);
+    return std::any_of(legs.begin(), legs.end(), [&place](const Turned& leg) { return !apart(leg, place); });
+}
+
+std::int32_t PlaceSearch::farthestClearance(int firstColumn, int lastColumn, int firstRow, int lastRow) const {
+    // On the coarsest squares that hold them in two by two at most.
+    int level = 0;
+    while ((lastColumn >> level) - (firstColumn >> level) > 1 || (lastRow >> level) - (firstRow >> level) > 1) ++level;
+    const std::vector<std::int32_t>& squares = farthest[static_cast<std::size_t>(level)];
+    const std::size_t across = static_cast<std::size_t>((columns - 1) >> level) + 1;
+    std::int32_t most = 0;
+    for (const int row : {firstRow >> level, lastRow >> level})
+        for (const int column : {firstColumn >> level, lastColumn >> level})
+            most = std::max(most, squares[static_cast<std::size_t>(row) * across + static_cast<std::size_t>(column)]);
+    return most;
+}
+
+bool PlaceSearch::isBetter(const Rank& a, const Rank& b) {
+    return std::tuple(a.onShipPosition, a.inSight, a.route, -a.clearance, -a.fromCentre, a.y, a.x) <
+           std::tuple(b.onShipPosition, b.inSight, b.route, -b.clearance, -b.fromCentre, b.y, b.x);
+}
+
+int PlaceSearch::splitAt(const std::vector<int>& starts, int first, int last) {
+    // (A single place stays whole.)
+    if (first == last) return last + 1;
+    const auto from = std::upper_bound(starts.begin(), starts.end(), first);
+    const auto to = std::upper_bound(from, starts.end(), last);
+    const int middle = first + (last - first + 1) / 2;
+    if (from == to) return middle;
+    const auto after = std::lower_bound(from, to, middle);
+    if (after == from) return *after;
+    if (after == to || middle - *(after - 1) <= *after - middle) return *(after - 1);
+    return *after;
+}
+
+PlaceSearch::Block PlaceSearch::ranked(int x0, int y0, int x1, int y1, bool exact) const {
+    Rank rank{};
+    // What every place of the block covers: from the last one's top left to
+    // the first one's bottom right; and its cells wholly inside that.
+    const int left = x1, top = y1, right = x0 + width, bottom = y0 + height;
+    for (const QPointF& at : shipPositions)
+        rank.onShipPosition += at.x() >= left && at.x() < right && at.y() >= top && at.y() < bottom;
+    for (const QRect& window : windows) rank.inSight += overlap(left, top, right, bottom, window);
+    const int firstColumn = (left + Cell - 1) / Cell, endColumn = right / Cell;
+    const int firstRow = (top + Cell - 1) / Cell, endRow = bottom / Cell;
+    // And the cells each place reaches into.
+    const int firstUnder = x1 / Cell, endUnder = (right + Cell - 1) / Cell;
+    const int firstRowUnder = y1 / Cell, endRowUnder = (bottom + Cell - 1) / Cell;
+    const auto route = [&](int fromRow, int toRow, int fromColumn, int toColumn) {
+        return sumOver(routeTable, columns, fromRow, toRow, fromColumn, toColumn);
+    };
+    const std::int64_t sightInside = sumOver(sightTable, columns, firstRow, endRow, firstColumn, endColumn);
+    const std::int64_t routeUnder = route(firstRowUnder, endRowUnder, firstUnder, endUnder);
+    const bool routeInside = route(firstRow, endRow, firstColumn, endColumn) > 0;
+    if (exact) {
+        // A place: to the pixel where its cells leave it in doubt.
+        const bool sightAtItsEdges =
+            sumOver(sightTable, columns, firstRowUnder, endRowUnder, firstUnder, endUnder) > sightInside;
+        rank.inSight += sightAtItsEdges ? pixelsInSight(x0, y0) : sightInside;
+        rank.route = routeUnder > 0 && (routeInside || overTheRoute(x0, y0)) ? routeUnder : 0;
+    } else {
+        rank.inSight += sightInside;
+        rank.route = routeInside ? routeUnder : 0;
+    }
+    if (routeInside && !(x0 == x1 && y0 == y1)) {
+        // Each place reaches into cells beside those too, as many as it is
+        // cells long less those: the least of the route there, along either
+        // side, from the places where the cells change.
+        const auto leastBeside = [](const std::vector<int>& starts, int first, int last, int length, auto beside) {
+            std::int64_t least = std::numeric_limits<std::int64_t>::max();
+            const int firstCommon = last / Cell, endCommon = (first + length + Cell - 1) / Cell;
+            for (auto next = std::upper_bound(starts.begin(), starts.end(), first); first <= last;
+                 first = next == starts.end() ? last + 1 : *next++)
+                least = std::min(least, beside(first / Cell, firstCommon) +
+                                            beside(endCommon, (first + length + Cell - 1) / Cell));
+            return least;
+        };
+        rank.route += leastBeside(across, x0, x1, width,
+                                  [&](int from, int to) { return route(firstRowUnder, endRowUnder, from, to); });
+        rank.route +=
+            leastBeside(down, y0, y1, height, [&](int from, int to) { return route(from, to, firstUnder, endUnder); });
+    }
+    rank.clearance = farthestClearance((2 * x0 + width) / (2 * Cell), (2 * x1 + width) / (2 * Cell),
+                                       (2 * y0 + height) / (2 * Cell), (2 * y1 + height) / (2 * Cell));
+    // (Doubled: the centres lie on half pixels.)
+    const auto farther = [](std::int64_t a, std::int64_t b) { return std::max(a * a, b * b); };
+    rank.fromCentre = farther(2 * x0 + width - areaWidth, 2 * x1 + width - areaWidth) +
+                      farther(2 * y0 + height - areaHeight, 2 * y1 + height - areaHeight);
+    rank.y = y0;
+    rank.x = x0;
+    return {x0, y0, x1, y1, exact, rank};
 }
 
 QRect clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClear, const std::vector<QRect>& others) {
@@ -329,107 +286,142 @@ QRect clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClea
 
 QRect PlaceSearch::clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClear,
                               const std::vector<QRect>& others) {
-    const int width = size.width(), height = size.height();
+    width = size.width();
+    height = size.height();
     if (size.isEmpty() || width > area.width() || height > area.height()) return QRect(area.topLeft(), size);
-    const int left = area.x(), top = area.y();
-    const Rows grid{(area.width() + Cell - 1) / Cell, (area.height() + Cell - 1) / Cell};
-    const std::size_t cells = static_cast<std::size_t>(grid.columns) * static_cast<std::size_t>(grid.rows);
+    areaWidth = area.width();
+    areaHeight = area.height();
+    columns = (areaWidth + Cell - 1) / Cell;
+    rows = (areaHeight + Cell - 1) / Cell;
+    windows.clear();
+    for (const QRect& other : others) windows.push_back(other.translated(-area.topLeft()));
+    takeBands(keepClear, QPointF(area.topLeft()));
+    measureClearance(sumUp());
+    changesAlong(areaWidth - width, width, across);
+    changesAlong(areaHeight - height, height, down);
 
-    // Each band's cells in the rows' spans of its kind, then counted up; and
-    // those that reach into the area as the rectangles they are.
-    for (CellCounts* counts : {&near, &route})
-        counts->spans.assign(static_cast<std::size_t>(grid.rows) * grid.stride(), 0);
-    leastX.resize(static_cast<std::size_t>(grid.rows));
-    mostX.resize(static_cast<std::size_t>(grid.rows));
-    watched.clear();
-    legs.clear();
+    // Blocks of places, the one that may hold the best place first, split in
+    // four until that is a place: then no other can be better.
+    const auto worse = [](const Block& a, const Block& b) { return isBetter(b.rank, a.rank); };
+    blocks.assign(1, ranked(0, 0, areaWidth - width, areaHeight - height, false));
+    for (;;) {
+        std::pop_heap(blocks.begin(), blocks.end(), worse);
+        const Block best = blocks.back();
+        blocks.pop_back();
+        if (best.x0 == best.x1 && best.y0 == best.y1) {
+            if (best.exact) return QRect(area.x() + best.x0, area.y() + best.y0, width, height);
+            // (Measured to the pixel once it may be the best.)
+            blocks.push_back(ranked(best.x0, best.y0, best.x1, best.y1, true));
+            std::push_heap(blocks.begin(), blocks.end(), worse);
+            continue;
+        }
+        const int midX = splitAt(across, best.x0, best.x1), midY = splitAt(down, best.y0, best.y1);
+        for (const auto& [y0, y1] : {std::pair(best.y0, midY - 1), std::pair(midY, best.y1)})
+            for (const auto& [x0, x1] : {std::pair(best.x0, midX - 1), std::pair(midX, best.x1)})
+                if (x0 <= x1 && y0 <= y1) {
+                    blocks.push_back(ranked(x0, y0, x1, y1, false));
+                    std::push_heap(blocks.begin(), blocks.end(), worse);
+                }
+    }
+}
+
+void PlaceSearch::takeBands(const KeepClear& keepClear, const QPointF& origin) {
+    // Each cell's route weight and pixels kept in sight go in the tables where
+    // their sums will be, a row down and a column right: a leg's weight where
+    // its cells begin in a row and less it past their end; the bands kept in
+    // sight row by row of pixels, and their pixels in each cell.
+    const std::size_t stride = static_cast<std::size_t>(columns) + 1;
+    routeTable.assign(static_cast<std::size_t>(rows + 1) * stride, 0);
+    sightTable.assign(static_cast<std::size_t>(rows + 1) * stride, 0);
     shipPositions.clear();
-    const QPointF origin(left, top);
-    const QRectF whole(0.0, 0.0, area.width(), area.height());
+    legs.clear();
+    sightBands.clear();
+    spans.clear();
     for (const ClearBand& band : keepClear) {
         if (!isNumber(band) || !(band.halfWidth > 0.0)) continue;
-        const bool isRoute = band.kind == ClearBand::Route;
-        addBand(cornersOf(band, origin), grid, weightOf(band), (isRoute ? route : near).spans, leastX, mostX);
         const Turned t = turned(band, origin);
-        if (apart(t, whole)) continue;
-        (isRoute ? legs : watched).push_back(t);
+        if (apart(t, QRectF(0.0, 0.0, areaWidth, areaHeight))) continue;
+        if (band.kind == ClearBand::Route) {
+            const std::int64_t weight = weightOf(band);
+            forEachSpan(t, Cell, [&](int row, int from, int to) {
+                std::int64_t* const weights = routeTable.data() + static_cast<std::size_t>(row + 1) * stride + 1;
+                weights[from] += weight;
+                // (Those to the right edge end with the row.)
+                if (to < columns) weights[to] -= weight;
+            });
+            legs.push_back(t);
+            continue;
+        }
         if (band.kind == ClearBand::OwnShip && band.from == band.to) shipPositions.push_back(band.from - origin);
+        SightRows& rowsOf = sightBands.emplace_back(SightRows{spans.size(), 0, 0});
+        forEachSpan(t, 1, [&](int row, int from, int to) {
+            if (rowsOf.rowCount == 0) rowsOf.firstRow = row;
+            for (; rowsOf.firstRow + rowsOf.rowCount < row; ++rowsOf.rowCount) spans.emplace_back(0, 0);
+            spans.emplace_back(from, to);
+            ++rowsOf.rowCount;
+            std::int64_t* const pixels = sightTable.data() + static_cast<std::size_t>(row / Cell + 1) * stride + 1;
+            for (int column = from / Cell; column * Cell < to; ++column)
+                pixels[column] += std::min(to, (column + 1) * Cell) - std::max(from, column * Cell);
+        });
     }
-    // (Unmarked cells lie farther than any distance.)
-    distance.assign(cells, std::int64_t{grid.rows} + grid.columns);
-    const bool nearMarked = countUp(near.spans, grid, near.table, distance);
-    const bool routeMarked = countUp(route.spans, grid, route.table, distance);
-    const bool marked = nearMarked || routeMarked;
-    if (marked) distancesFromMarked(grid, distance, envelope, envelopeTops);
+}
 
-    const int right = area.x() + (area.width() - width), bottom = area.y() + (area.height() - height);
-    std::vector<long long> besideX, besideY;
-    for (const QRect& other : others) {
-        besideX.push_back(0LL + other.x() + other.width());
-        besideX.push_back(0LL + other.x() - width);
-        besideY.push_back(0LL + other.y() + other.height());
-        besideY.push_back(0LL + other.y() - height);
-    }
-    const std::vector<int> xs = placesAlong(left, right, besideX), ys = placesAlong(top, bottom, besideY);
-    std::vector<Span> columns;
-    for (const int x : xs) columns.push_back(spanOf(0LL + x - left, width));
-    // (Doubled: the centres lie on half pixels.)
-    const long long centreX = 2LL * left + area.width(), centreY = 2LL * top + area.height();
-    std::optional<Score> best;
-    QRect chosen;
-    for (const int y : ys) {
-        const Span down = spanOf(0LL + y - top, height);
-        for (std::size_t k = 0; k < xs.size(); ++k) {
-            const Span& across = columns[k];
-            const QRectF inArea(xs[k] - left, y - top, width, height);
-            int onShipPosition = 0;
-            for (const QPointF& at : shipPositions)
-                onShipPosition += at.x() >= inArea.left() && at.x() < inArea.left() + width &&
-                                  at.y() >= inArea.top() && at.y() < inArea.top() + height;
-            if (best && onShipPosition > best->onShipPosition) continue;
-            // A place that reaches into no cell of the route is clear of it, one
-            // with a cell wholly inside it is not; another is as its legs say.
-            const std::int64_t routeCells =
-                countedOver(route.table, grid, down.first, down.end, across.first, across.end);
-            const bool onRoute = routeCells > 0 && countedOver(route.table, grid, down.firstInside, down.endInside,
-                                                               across.firstInside, across.endInside) > 0;
-            // (Where the best covers none of what is kept in sight, the route
-            // settles most places at once.)
-            if (best && onShipPosition == best->onShipPosition && best->inSight == 0.0 && onRoute &&
-                (!best->onRoute || routeCells > best->routeCells))
-                continue;
-            const QRect place(xs[k], y, width, height);
-            double inSight = 0.0;
-            for (const QRect& other : others) inSight += static_cast<double>(overlapArea(place, other));
-            // (Given up as soon as it covers more than the best.)
-            const bool ranksWithTheBest = best && onShipPosition == best->onShipPosition;
-            bool covers = ranksWithTheBest && inSight > best->inSight;
-            // (A place that reaches into none of their cells covers none of them.)
-            const bool nearAny =
-                nearMarked && countedOver(near.table, grid, down.first, down.end, across.first, across.end) > 0;
-            for (std::size_t i = 0; nearAny && i < watched.size() && !covers; ++i) {
-                inSight += areaInside(watched[i], inArea);
-                covers = ranksWithTheBest && inSight > best->inSight;
+std::size_t PlaceSearch::sumUp() {
+    // In place, each value read before its sum takes its place; the cells
+    // either holds anything in are the bands', their distance nought.
+    const std::size_t stride = static_cast<std::size_t>(columns) + 1;
+    // (And a level of distances for each halving of the grid until one square
+    // holds it.)
+    farthest.resize(static_cast<std::size_t>(std::bit_width(static_cast<unsigned>(std::max(columns, rows) - 1))) + 1);
+    std::vector<std::int32_t>& distance = farthest[0];
+    distance.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), rows + columns);
+    std::size_t marked = 0;
+    for (std::size_t row = 0; row < static_cast<std::size_t>(rows); ++row) {
+        std::int64_t* const routeAbove = routeTable.data() + row * stride + 1;
+        std::int64_t* const sightAbove = sightTable.data() + row * stride + 1;
+        std::int64_t weight = 0, routeOfRow = 0, sightOfRow = 0;
+        for (std::size_t column = 0; column < static_cast<std::size_t>(columns); ++column) {
+            weight += routeAbove[stride + column];
+            const std::int64_t pixels = sightAbove[stride + column];
+            routeAbove[stride + column] = routeAbove[column] + (routeOfRow += weight);
+            sightAbove[stride + column] = sightAbove[column] + (sightOfRow += pixels);
+            if (weight > 0 || pixels > 0) {
+                distance[row * static_cast<std::size_t>(columns) + column] = 0;
+                ++marked;
             }
-            if (covers) continue;
-            const bool unsure = routeCells > 0 && !onRoute;
-            const double dx = static_cast<double>(2LL * xs[k] + width - centreX);
-            const double dy = static_cast<double>(2LL * y + height - centreY);
-            const std::int64_t clearance =
-                marked ? distance[static_cast<std::size_t>(down.centre) * grid.columns + across.centre] : 0;
-            Score score{onShipPosition, inSight, onRoute, onRoute ? routeCells : 0, clearance, dx * dx + dy * dy};
-            if (best && !isBetter(score, *best)) continue;
-            const auto overLeg = [&inArea](const Turned& leg) { return !apart(leg, inArea); };
-            if (unsure && std::any_of(legs.begin(), legs.end(), overLeg)) {
-                score.onRoute = true;
-                score.routeCells = routeCells;
-                if (best && !isBetter(score, *best)) continue;
-            }
-            best = score;
-            chosen = place;
         }
     }
-    return chosen;
+    return marked;
+}
+
+void PlaceSearch::measureClearance(std::size_t marked) {
+    // How far each cell lies from the bands' (none: all alike), then the
+    // farthest over squares of two, four, ... cells on a side.
+    std::vector<std::int32_t>& distance = farthest[0];
+    if (marked == 0) std::fill(distance.begin(), distance.end(), 0);
+    if (marked > 0 && marked < distance.size()) distancesFromMarked(columns, rows, distance, envelope, envelopeTops);
+    for (std::size_t level = 1; level < farthest.size(); ++level) {
+        const std::size_t finerAcross = static_cast<std::size_t>((columns - 1) >> (level - 1)) + 1;
+        const std::size_t finerDown = static_cast<std::size_t>((rows - 1) >> (level - 1)) + 1;
+        const std::size_t coarserAcross = (finerAcross + 1) / 2;
+        const std::vector<std::int32_t>& finer = farthest[level - 1];
+        std::vector<std::int32_t>& coarser = farthest[level];
+        coarser.assign(coarserAcross * ((finerDown + 1) / 2), 0);
+        for (std::size_t row = 0; row < finerDown; ++row)
+            for (std::size_t column = 0; column < finerAcross; ++column) {
+                std::int32_t& most = coarser[row / 2 * coarserAcross + column / 2];
+                most = std::max(most, finer[row * finerAcross + column]);
+            }
+    }
+}
+
+void PlaceSearch::changesAlong(int last, int length, std::vector<int>& starts) {
+    const auto cellsOf = [length](int at) {
+        return std::tuple(at / Cell, (at + length + Cell - 1) / Cell, (2 * at + length) / (2 * Cell));
+    };
+    starts.clear();
+    for (int at = 1; at <= last; ++at)
+        if (cellsOf(at) != cellsOf(at - 1)) starts.push_back(at);
 }
 
 } // namespace zelvo::platform

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace zelvo::platform {
@@ -43,44 +44,39 @@ struct ClearBand {
 // the legs of the route still to sail.
 using KeepClear = std::vector<ClearBand>;
 
-// The rule. Of the window's places inside the area (every PlaceSearch::Cell
-// pixels from its top left, against its right and bottom edges, and beside
-// each other window) the one that
+// The rule. A band covers the pixels of the chart it has some area in common
+// with, and the cells of PlaceSearch::Cell pixels square from the area's top
+// left (the last ones cut by its edges) that hold such a pixel. Of the
+// window's places inside the area, at every pixel, the one that
 //  1. lies off the own ship's position (the OwnShip band of no length);
 //  2. covers least of the own ship's and the next legs' bands and of the other
-//     windows, their areas in pixels summed band by band and window by window
+//     windows, their pixels under it counted band by band and window by window
 //     (a place clear of them all covers none);
 //  3. is clear of the route, where such a place is;
-//  4. covers least of the route counted on a grid of cells from the area's top
-//     left, each cell a leg reaches into weighing 1 / (legsBeyond + 1): the
-//     legs farther ahead go under a window before the nearer ones;
-//  5. whose centre lies farthest from the bands, from cell to cell;
+//  4. covers least of the route, each cell a leg covers among those the window
+//     reaches into weighing 1 / (legsBeyond + 1), as a whole share of
+//     232,792,560 (exact for the legs whose share divides it: all up to 21
+//     beyond the next, and many beyond): the legs farther ahead go under a
+//     window before the nearer ones;
+//  5. whose centre's cell lies farthest from the cells the bands cover;
 //  6. whose centre lies farthest from the area's centre;
-// the upper, then the left one on a tie. The bands count on the area only;
-// one that is not a number, or has no width, counts nowhere. A window larger
-// than the area is put at the area's top left.
+// the upper, then the left one on a tie. A band that is not a number, or has no
+// width, covers nothing. A window larger than the area is put at the area's top
+// left.
 QRect clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClear, const std::vector<QRect>& others);
 
-// clearPlace with its grid kept from one search to the next, as the windows
-// of one chart share it.
+// clearPlace with its tables kept from one search to the next, as the windows
+// of one chart share them.
 class PlaceSearch {
 public:
-    // The side of a cell of the grid, in pixels.
+    // The side of a cell of the grid the route and the distances from the
+    // bands are counted on, in pixels.
     static constexpr int Cell = 8;
 
     QRect clearPlace(const QSize& size, const QRect& area, const KeepClear& keepClear,
                      const std::vector<QRect>& others);
 
 private:
-    // The cells of one kind of band.
-    struct CellCounts {
-        // Per row of cells, a band's weight where its cells begin and less it
-        // past their end.
-        std::vector<std::int64_t> spans;
-        // The bands' cells, weighed, counted over the rectangle from the
-        // grid's top left to each corner of the cells.
-        std::vector<std::int64_t> table;
-    };
     // A band as the rectangle it is, in pixels from the area's top left.
     struct Turned {
         QPointF centre;
@@ -91,23 +87,80 @@ private:
         std::array<QPointF, 4> corners;
         double left, top, right, bottom;
     };
+
     static Turned turned(const ClearBand& band, const QPointF& origin);
     // Whether the band and the rectangle have no area in common.
     static bool apart(const Turned& band, const QRectF& rect);
-    static double areaInside(const Turned& band, const QRectF& rect);
+    // Each row of squares `unit` pixels on a side from the area's top left (the
+    // last ones cut by its edges) that the band covers some of: its row, and
+    // the first square it covers in it and the one past the last.
+    template <typename Take>
+    void forEachSpan(const Turned& band, int unit, Take&& take) const;
 
-    // The own ship's and the next legs' bands (near), the route's.
-    CellCounts near, route;
-    // Those that reach into the area, as rectangles; and the own ship's
-    // positions in it.
-    std::vector<Turned> watched, legs;
+    // How good a place is, in the rule's order, or at best for a block of
+    // places: the own ship's positions under it, the pixels kept in sight it
+    // covers, the route's weight under it (none: clear of the route), the
+    // squared distance in cells of its centre's cell from the bands' cells, the
+    // squared distance in half pixels of its centre from the area's; its top
+    // and left.
+    struct Rank {
+        int onShipPosition;
+        std::int64_t inSight, route, clearance, fromCentre;
+        int y, x;
+    };
+    // The places with top left from (x0, y0) to (x1, y1), both included, and
+    // how good they may be at best; or exactly how good the one place is.
+    struct Block {
+        int x0, y0, x1, y1;
+        bool exact;
+        Rank rank;
+    };
+    // The bands in the tables, the tables summed up (with how many cells the
+    // bands cover), and each cell's distance from them.
+    void takeBands(const KeepClear& keepClear, const QPointF& origin);
+    std::size_t sumUp();
+    void measureClearance(std::size_t marked);
+    // The places from 1 to last along a side, for a window so long, where the
+    // cells it reaches into or its centre's differ from the place before.
+    static void changesAlong(int last, int length, std::vector<int>& starts);
+    static bool isBetter(const Rank& a, const Rank& b);
+    // Where a block of places from first to last along a side splits: at the
+    // change of cells nearest its middle, else in the middle.
+    static int splitAt(const std::vector<int>& starts, int first, int last);
+    Block ranked(int x0, int y0, int x1, int y1, bool exact) const;
+    std::int64_t pixelsInSight(int x, int y) const;
+    bool overTheRoute(int x, int y) const;
+    std::int32_t farthestClearance(int firstColumn, int endColumn, int firstRow, int endRow) const;
+
+    // The window's size and the area's, and the grid of cells on it.
+    int width = 0, height = 0, areaWidth = 0, areaHeight = 0, columns = 0, rows = 0;
+    // The own ship's positions, and the other windows, from the area's top left.
     std::vector<QPointF> shipPositions;
+    std::vector<QRect> windows;
+    // The legs that reach into the area, as rectangles.
+    std::vector<Turned> legs;
+    // The own ship's and the next legs' bands row by row: where each begins in
+    // `spans`, its first row and its rows; and in each row the first pixel it
+    // covers and the one past the last.
+    struct SightRows {
+        std::size_t at;
+        int firstRow, rowCount;
+    };
+    std::vector<SightRows> sightBands;
+    std::vector<std::pair<int, int>> spans;
+    // Per cell, the pixels of those bands in it and the route's weight on it;
+    // each summed over the rectangle from the grid's top left to each corner of
+    // the cells.
+    std::vector<std::int64_t> sightTable, routeTable;
     // The squared distance, in cells, from each cell to the nearest cell a band
-    // reaches into; and what the making of it needs.
-    std::vector<std::int64_t> distance, envelopeTops;
-    std::vector<int> envelope;
-    // The least and the most x of a band in each row of cells.
-    std::vector<double> leastX, mostX;
+    // covers, and the greatest of them over ever larger squares of cells; and
+    // what the making of them needs.
+    std::vector<std::vector<std::int32_t>> farthest;
+    std::vector<int> envelope, envelopeTops;
+    // The places along either side where the cells a place reaches into, or
+    // its centre's, change; the blocks of places still to search.
+    std::vector<int> across, down;
+    std::vector<Block> blocks;
 };
 
 } // namespace zelvo::platform

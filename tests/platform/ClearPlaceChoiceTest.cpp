@@ -2,9 +2,10 @@
 // (search patterns dense and turned, parallel tracks, routes on one side and
 // off the chart, windows larger than the chart, points, repeated points,
 // bands that are not numbers, a ship's square a cell off the one clear place,
-// windows in the only place clear of the route, next legs beside the ship)
-// and on charts made from fixed seeds, judged against each of its candidate
-// places with the bands clipped exactly.
+// windows in the only place clear of the route, next legs beside the ship,
+// places that cover alike to the pixel, legs that weigh alike, a clear place
+// between the cells) and on charts made from fixed seeds, judged against the
+// rule applied to every place at every pixel.
 #include "ClearPlaceReference.h"
 #include "platform/ClearPlace.h"
 
@@ -19,6 +20,7 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using zelvo::platform::ClearBand;
@@ -37,10 +39,7 @@ struct Chart {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double Infinity = std::numeric_limits<double>::infinity();
-// Rounding in the clipped areas aside: a place whose bands' area is no more
-// than this covers none of them.
-constexpr double NoArea = 1e-3;
-constexpr double CellDiagonal = zelvo::platform::PlaceSearch::Cell * std::numbers::sqrt2;
+constexpr int Cell = zelvo::platform::PlaceSearch::Cell;
 
 void addShip(Chart& chart, const QPointF& at, const QPointF& ahead) {
     chart.keep.insert(chart.keep.begin(),
@@ -107,30 +106,44 @@ struct Scenario {
 int nearestLegUnder(const QRect& place, const KeepClear& keep) {
     int nearest = std::numeric_limits<int>::max();
     for (const ClearBand& band : reference::bandsOf(keep, ClearBand::Route))
-        if (reference::coveredArea(place, {band}) > NoArea) nearest = std::min(nearest, band.legsBeyond);
+        if (reference::covers(place, band)) nearest = std::min(nearest, band.legsBeyond);
     return nearest;
 }
 
-double inSight(const QRect& place, const Chart& chart) {
-    return reference::coveredArea(place, reference::bandsOf(chart.keep, ClearBand::OwnShip)) +
-           reference::coveredArea(place, reference::bandsOf(chart.keep, ClearBand::NextLegs)) +
-           static_cast<double>(reference::coveredWindows(place, chart.others));
+// The pixels of the own ship's bands, the next legs' and the other windows the
+// place covers.
+long long inSight(const QRect& place, const Chart& chart) {
+    return reference::coveredPixels(place, reference::bandsOf(chart.keep, ClearBand::OwnShip)) +
+           reference::coveredPixels(place, reference::bandsOf(chart.keep, ClearBand::NextLegs)) +
+           reference::coveredWindows(place, chart.others);
+}
+
+// Whether the place covers none of those.
+bool clearOfSight(const QRect& place, const Chart& chart) {
+    return std::none_of(chart.keep.begin(), chart.keep.end(),
+                        [&](const ClearBand& band) {
+                            return band.kind != ClearBand::Route && reference::covers(place, band);
+                        }) &&
+           reference::coveredWindows(place, chart.others) == 0;
 }
 
 std::vector<Scenario> scenarios() {
     std::vector<Scenario> all;
     const QRect small(0, 40, 640, 400);
     // Clear of the ship, the next legs and the windows, the legs under it
-    // beginning as far ahead as they can.
+    // beginning no nearer than from any such place a cell apart.
     const auto inSightOverTheFarthestLegs = [](const Chart& chart, const QRect& place) {
-        EXPECT_LE(inSight(place, chart), NoArea);
+        EXPECT_EQ(inSight(place, chart), 0);
         int farthest = 0;
-        for (const QRect& other : reference::candidates(chart.size, chart.area, chart.others))
-            if (inSight(other, chart) <= NoArea) farthest = std::max(farthest, nearestLegUnder(other, chart.keep));
-        EXPECT_EQ(nearestLegUnder(place, chart.keep), farthest);
+        const QRect& area = chart.area;
+        for (int y = area.top(); y + chart.size.height() <= area.top() + area.height(); y += Cell)
+            for (int x = area.left(); x + chart.size.width() <= area.left() + area.width(); x += Cell)
+                if (const QRect other(QPoint(x, y), chart.size); clearOfSight(other, chart))
+                    farthest = std::max(farthest, nearestLegUnder(other, chart.keep));
+        EXPECT_GE(nearestLegUnder(place, chart.keep), farthest);
     };
     const auto coversNothing = [](const Chart& chart, const QRect& place) {
-        EXPECT_LE(reference::coveredArea(place, chart.keep) + reference::coveredWindows(place, chart.others), NoArea);
+        EXPECT_EQ(reference::coveredPixels(place, chart.keep) + reference::coveredWindows(place, chart.others), 0);
     };
     {
         // The window's right edge and the ship's square lie in one cell: the
@@ -162,7 +175,7 @@ std::vector<Scenario> scenarios() {
                                {880, 860}, {880, 1010}, {2100, 1010}});
         all.push_back({chart, [](const Chart& c, const QRect& place) {
                            EXPECT_EQ(reference::coveredWindows(place, c.others), 0);
-                           EXPECT_LE(inSight(place, c), NoArea);
+                           EXPECT_EQ(inSight(place, c), 0);
                        }});
     }
     for (const QSize size : {QSize(330, 230), QSize(815, 270)}) {
@@ -203,7 +216,7 @@ std::vector<Scenario> scenarios() {
         chart.keep = {bandOver(QRectF(-100, 70, 900, 60), ClearBand::Route, 0),
                       bandOver(QRectF(-100, 250, 900, 160), ClearBand::Route, 40)};
         all.push_back({chart, [](const Chart& c, const QRect& place) {
-                           EXPECT_LE(reference::coveredArea(place, {c.keep[0]}), NoArea);
+                           EXPECT_EQ(reference::coveredPixels(place, {c.keep[0]}), 0);
                        }});
     }
     {
@@ -211,7 +224,7 @@ std::vector<Scenario> scenarios() {
         chart.keep = {bandOver(QRectF(-100, 70, 900, 60), ClearBand::NextLegs),
                       bandOver(QRectF(-100, 250, 900, 160), ClearBand::Route, 0)};
         all.push_back({chart, [](const Chart& c, const QRect& place) {
-                           EXPECT_LE(reference::coveredArea(place, {c.keep[0]}), NoArea);
+                           EXPECT_EQ(reference::coveredPixels(place, {c.keep[0]}), 0);
                        }});
     }
     return all;
@@ -349,7 +362,6 @@ Chart seededChart(unsigned seed) {
 // ship's square lies beside it, less than a cell off its right or bottom edge,
 // which ends inside a cell of the grid: the route covers the rest of the chart.
 Chart shipBesideTheClearPlace(unsigned seed) {
-    constexpr int Cell = zelvo::platform::PlaceSearch::Cell;
     Dice dice(seed);
     Chart chart;
     chart.name = "the ship a cell off the one clear place, seed " + std::to_string(seed);
@@ -384,78 +396,155 @@ Chart shipBesideTheClearPlace(unsigned seed) {
     return chart;
 }
 
-std::vector<Chart> allCharts() {
-    std::vector<Chart> charts = designedCharts();
-    for (unsigned seed = 1; seed <= 120; ++seed) charts.push_back(seededChart(seed));
-    for (unsigned seed = 1; seed <= 40; ++seed) charts.push_back(shipBesideTheClearPlace(seed));
+// Charts made from seeds where a next leg runs across the chart at 45 degrees
+// through every place from its top edge to its bottom one: each place covers
+// as many of its pixels (and as much of its area) as any other. A leg of the
+// route along the top or the bottom lies under most of them.
+Chart coveringAlike(unsigned seed) {
+    Dice dice(seed);
+    Chart chart;
+    chart.name = "places that cover a next leg alike, seed " + std::to_string(seed);
+    const int spareAcross = dice.between(8, 48), spareDown = dice.between(8, 48);
+    const double halfWidth = dice.real(6, 30), reach = halfWidth * std::numbers::sqrt2;
+    const int height = dice.between(100, 220);
+    const int width = height + spareAcross + spareDown + 2 * static_cast<int>(std::ceil(reach)) + dice.between(4, 60);
+    chart.size = QSize(width, height);
+    chart.area = QRect(dice.between(-40, 40), dice.between(0, 60), width + spareAcross, height + spareDown);
+    // Where it crosses the area's top edge, that it lie inside every place
+    // across: to the right going down, or to the left.
+    const double right = dice.chance(50) ? 1.0 : -1.0;
+    const double crossing = right > 0 ? dice.real(spareAcross + reach, width - spareDown - height - reach)
+                                      : dice.real(spareAcross + spareDown + height + reach, width - reach);
+    const QPointF through(chart.area.left() + crossing, chart.area.top()), down(right, 1.0);
+    chart.keep.push_back({through - down * 2000.0, through + down * 2000.0, halfWidth, ClearBand::NextLegs});
+    // A leg of the route along the top or the bottom, under most places.
+    const double under = dice.real(0.5, 0.95) * spareDown;
+    const double along = dice.chance(50) ? chart.area.top() + under : chart.area.top() + height + spareDown - under;
+    chart.keep.push_back({{chart.area.left() - 100.0, along},
+                          {chart.area.left() + width + spareAcross + 100.0, along},
+                          dice.real(0.5, 2),
+                          ClearBand::Route,
+                          dice.between(0, 30)});
+    return chart;
+}
+
+// Charts made from seeds where the route covers the whole chart, one part of
+// it under a leg so many legs beyond the next as many times as weighs a whole
+// share, the rest under another leg alike: places of as many cells weigh
+// alike, and the upper left of the farthest from the centre is taken.
+Chart weighingAlike(unsigned seed) {
+    Dice dice(seed);
+    Chart chart;
+    chart.name = "legs that weigh alike, seed " + std::to_string(seed);
+    chart.size = QSize(Cell * dice.between(10, 20), Cell * dice.between(8, 15));
+    chart.area = QRect(dice.between(-30, 30), dice.between(0, 40), chart.size.width() + Cell * dice.between(8, 40),
+                       chart.size.height() + Cell * dice.between(6, 30));
+    const QRectF around = QRectF(chart.area).adjusted(-20, -20, 20, 20);
+    const double split = chart.area.left() + Cell * dice.between(4, chart.area.width() / Cell - 4);
+    const int first = dice.between(0, 21), second = dice.between(0, 21);
+    for (const auto& [part, legsBeyond] :
+         {std::tuple(QRectF(around.topLeft(), QPointF(split, around.bottom())), first),
+          std::tuple(QRectF(QPointF(split, around.top()), around.bottomRight()), second)})
+        for (int time = 0; time <= legsBeyond; ++time)
+            chart.keep.push_back(bandOver(part, ClearBand::Route, legsBeyond));
+    return chart;
+}
+
+// Charts made from seeds where the places clear of the own ship's bands and the
+// next legs lie within a few pixels of each other, between the cells of a grid
+// from the area's top left, off its edges: those bands cover all else.
+Chart clearBetweenTheCells(unsigned seed) {
+    Dice dice(seed);
+    Chart chart;
+    chart.name = "a clear place between the cells, seed " + std::to_string(seed);
+    chart.area = QRect(dice.between(-50, 50), dice.between(0, 60), dice.between(400, 800), dice.between(300, 600));
+    chart.size = QSize(dice.between(120, 260), dice.between(90, 200));
+    // The clear places' first and last offset from the area's top left along a
+    // side: none on a cell's edge, none against the area's far edge.
+    const auto between = [&dice](int spare) {
+        const int more = dice.between(0, 3);
+        const int first = Cell * dice.between(1, spare / Cell - 2) + dice.between(1, Cell - 1 - more);
+        return std::pair(first, more);
+    };
+    const auto [x, moreAcross] = between(chart.area.width() - chart.size.width());
+    const auto [y, moreDown] = between(chart.area.height() - chart.size.height());
+    const QRectF free(chart.area.left() + x, chart.area.top() + y, chart.size.width() + moreAcross,
+                      chart.size.height() + moreDown);
+    const QRectF around = QRectF(chart.area).adjusted(-20, -20, 20, 20);
+    for (const QRectF& r : {QRectF(QPointF(around.left(), around.top()), QPointF(free.left(), around.bottom())),
+                            QRectF(QPointF(free.right(), around.top()), around.bottomRight()),
+                            QRectF(QPointF(free.left(), around.top()), QPointF(free.right(), free.top())),
+                            QRectF(free.bottomLeft(), QPointF(free.right(), around.bottom()))})
+        chart.keep.push_back(bandOver(r, dice.chance(50) ? ClearBand::NextLegs : ClearBand::OwnShip));
+    // And the route through the chart.
+    addRoute(chart, {chart.area.topLeft(), chart.area.bottomRight(), chart.area.topRight()}, dice.real(4, 48));
+    return chart;
+}
+
+std::vector<Chart> seeded(Chart (*make)(unsigned), unsigned count) {
+    std::vector<Chart> charts;
+    for (unsigned seed = 1; seed <= count; ++seed) charts.push_back(make(seed));
     return charts;
 }
 
-void forEachChart(const std::function<void(const Chart&)>& check) {
-    for (const Chart& chart : allCharts()) {
+std::vector<Chart> allCharts() {
+    std::vector<Chart> charts = designedCharts();
+    for (Chart (*make)(unsigned) :
+         {seededChart, shipBesideTheClearPlace, coveringAlike, weighingAlike, clearBetweenTheCells})
+        for (Chart& chart : seeded(make, make == seededChart ? 120 : 40)) charts.push_back(std::move(chart));
+    return charts;
+}
+
+void forEachChart(const std::vector<Chart>& charts, const std::function<void(const Chart&)>& check) {
+    for (const Chart& chart : charts) {
         SCOPED_TRACE(chart.name);
         check(chart);
     }
 }
 
-bool largerThanTheArea(const Chart& chart) {
-    return chart.size.width() > chart.area.width() || chart.size.height() > chart.area.height();
+// The place the rule takes, and what clearPlace took where it differs.
+void expectTheRulesPlace(const Chart& chart) {
+    const QRect place = zelvo::platform::clearPlace(chart.size, chart.area, chart.keep, chart.others);
+    const QRect best = reference::bestPlace(chart.size, chart.area, chart.keep, chart.others);
+    const auto describe = [&chart](const QRect& at) {
+        return testing::Message() << at.x() << "," << at.y() << " (the ship "
+                                  << reference::shipPositionsUnder(at, chart.keep) << ", in sight "
+                                  << inSight(at, chart) << " px, the route "
+                                  << reference::coveredPixels(at, reference::bandsOf(chart.keep, ClearBand::Route))
+                                  << " px)";
+    };
+    EXPECT_EQ(place, best) << "at " << describe(place) << ", the rule's " << describe(best);
 }
 
 } // namespace
 
-// Inside the chart; off the own ship's position where a place is; over the
-// least of the own ship's bands, the next legs' and the other windows (none
-// where a place is clear of them all); then clear of the route where such a
-// place is, and of those on one of the farthest from the bands; else over no
-// more of the route, each leg weighed by how far ahead it lies, than the place
-// that covers least of it would with the route and itself a cell wider.
-TEST(ClearPlaceChoice, WhatTheNavigatorReliesOn) {
-    forEachChart([](const Chart& chart) {
+// Of every place inside the chart at every pixel, the one the rule takes: off
+// the own ship's position; over the fewest pixels of the own ship's bands, the
+// next legs' and the other windows; clear of the route where a place is, else
+// under the least of it, each leg weighed by how far ahead it lies; then the
+// farthest from the bands, from the centre, the upper, the left.
+TEST(ClearPlaceChoice, TheRulesPlaceToThePixel) {
+    std::vector<Chart> charts = designedCharts();
+    for (Chart& chart : seeded(seededChart, 120)) charts.push_back(std::move(chart));
+    for (Chart& chart : seeded(shipBesideTheClearPlace, 40)) charts.push_back(std::move(chart));
+    forEachChart(charts, expectTheRulesPlace);
+}
+
+// Places that cover as many pixels of what is kept in sight, or legs of the
+// route that weigh as much, are alike whatever the shapes or the legs: the next
+// of the rule's steps settles between them.
+TEST(ClearPlaceChoice, PlacesThatCoverAsMuchAreAlike) {
+    forEachChart(seeded(coveringAlike, 40), expectTheRulesPlace);
+    forEachChart(seeded(weighingAlike, 40), expectTheRulesPlace);
+}
+
+// A place clear of the own ship's bands, the next legs and the other windows
+// is found wherever it lies, not only on a grid.
+TEST(ClearPlaceChoice, AClearPlaceIsFoundToThePixel) {
+    forEachChart(seeded(clearBetweenTheCells, 40), [](const Chart& chart) {
         const QRect place = zelvo::platform::clearPlace(chart.size, chart.area, chart.keep, chart.others);
-        if (largerThanTheArea(chart)) {
-            EXPECT_EQ(place, QRect(chart.area.topLeft(), chart.size));
-            return;
-        }
-        EXPECT_TRUE(chart.area.contains(place)) << place.x() << "," << place.y();
-        const KeepClear route = reference::bandsOf(chart.keep, ClearBand::Route);
-        const QRect grid = reference::gridOf(chart.area);
-        const auto clearance = [&](const QRect& at) {
-            return reference::distanceFromBands(QRectF(at).center(), chart.keep, grid);
-        };
-        const std::vector<QRect> places = reference::candidates(chart.size, chart.area, chart.others);
-        const bool offTheShip = std::any_of(places.begin(), places.end(), [&](const QRect& at) {
-            return reference::shipPositionsUnder(at, chart.keep) == 0;
-        });
-        const auto ranks = [&](const QRect& at) {
-            return !offTheShip || reference::shipPositionsUnder(at, chart.keep) == 0;
-        };
-        double leastInSight = Infinity;
-        for (const QRect& other : places)
-            if (ranks(other)) leastInSight = std::min(leastInSight, inSight(other, chart));
-        double leastOnRoute = Infinity, farthest = -Infinity;
-        bool clear = false;
-        for (const QRect& other : places) {
-            if (!ranks(other) || leastInSight > NoArea || inSight(other, chart) > NoArea) continue;
-            leastOnRoute = std::min(leastOnRoute, reference::weighedWithinACell(other, route));
-            if (reference::coveredArea(other, route) > NoArea) continue;
-            clear = true;
-            farthest = std::max(farthest, clearance(other));
-        }
-        const auto at = [&place] { return testing::Message() << " at " << place.x() << "," << place.y(); };
-        if (offTheShip) {
-            EXPECT_EQ(reference::shipPositionsUnder(place, chart.keep), 0) << at();
-        }
-        EXPECT_LE(inSight(place, chart), leastInSight + NoArea) << at();
-        if (clear) {
-            EXPECT_LE(reference::coveredArea(place, route), NoArea) << at();
-            // The distance on the grid is from cell to cell.
-            if (farthest < Infinity) {
-                EXPECT_GE(clearance(place), farthest - 2.0 * CellDiagonal) << at();
-            }
-        } else if (leastInSight <= NoArea) {
-            EXPECT_LE(reference::weighedArea(place, route), leastOnRoute + NoArea) << at();
-        }
+        EXPECT_EQ(inSight(place, chart), 0) << place.x() << "," << place.y();
+        expectTheRulesPlace(chart);
     });
 }
 
@@ -469,12 +558,12 @@ TEST(ClearPlaceChoice, WhatTheNavigatorReadsNextStaysInSight) {
         SCOPED_TRACE(chart.name);
         const QRect place = zelvo::platform::clearPlace(chart.size, chart.area, chart.keep, chart.others);
         const auto under = [&](ClearBand::Kind kind) {
-            return reference::coveredArea(place, reference::bandsOf(chart.keep, kind));
+            return reference::coveredPixels(place, reference::bandsOf(chart.keep, kind));
         };
         SCOPED_TRACE(testing::Message() << "at " << place.x() << "," << place.y() << ": the ship's bands "
                                         << under(ClearBand::OwnShip) << ", the next legs " << under(ClearBand::NextLegs)
                                         << ", the route " << under(ClearBand::Route) << ", the windows "
-                                        << reference::coveredWindows(place, chart.others) << " px^2, the nearest leg "
+                                        << reference::coveredWindows(place, chart.others) << " px, the nearest leg "
                                         << "beyond the next " << nearestLegUnder(place, chart.keep));
         scenario.check(chart, place);
     }
@@ -484,7 +573,7 @@ TEST(ClearPlaceChoice, WhatTheNavigatorReadsNextStaysInSight) {
 // a larger or a smaller chart, route or window before leaves no trace.
 TEST(ClearPlaceChoice, ASearchKeptFromWindowToWindowChoosesAsAFreshOne) {
     zelvo::platform::PlaceSearch search;
-    forEachChart([&search](const Chart& chart) {
+    forEachChart(allCharts(), [&search](const Chart& chart) {
         EXPECT_EQ(search.clearPlace(chart.size, chart.area, chart.keep, chart.others),
                   zelvo::platform::clearPlace(chart.size, chart.area, chart.keep, chart.others));
     });
@@ -493,7 +582,7 @@ TEST(ClearPlaceChoice, ASearchKeptFromWindowToWindowChoosesAsAFreshOne) {
 // A band that is not a number, or lies wholly more than a cell off the chart,
 // changes nothing.
 TEST(ClearPlaceChoice, BandsThatAreNotNumbersOrOffTheChartChangeNothing) {
-    forEachChart([](const Chart& chart) {
+    forEachChart(allCharts(), [](const Chart& chart) {
         KeepClear more = chart.keep;
         const QRectF area(chart.area);
         for (const ClearBand& band : std::vector<ClearBand>{
