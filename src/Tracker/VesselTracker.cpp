@@ -36,11 +36,26 @@ std::string VesselTracker::currentMap() const {
     return map;
 }
 
-bool VesselTracker::isRecordingIn(const std::string& map) const { return FastPlotDB::isRecordingOwnShipTrack(map); }
+bool VesselTracker::isRecordingIn(const std::string& map) const {
+    return FastPlotDB::isRecordingOwnShipTrack(map, lineId);
+}
 
 void VesselTracker::endTrackIn(const std::string& map) { FastPlotDB::endOwnShipTracking(map); }
 
 void VesselTracker::trackLeft() { lastPointStored = false; }
+
+std::int32_t VesselTracker::startTrackIn(const std::string& map, const FastLinePointData& point) {
+    const std::int32_t id = FastPlotDB::startOwnShipTracking(map, point);
+    if (id == -1) ZELVO_LOG("VesselTracker::newPosition", "error, could not start vessel tracking in map: " + map);
+    return id;
+}
+
+FastPlotDB::TrackPointResult VesselTracker::appendTo(const std::string& map, const FastLinePointData& point) {
+    const FastPlotDB::TrackPointResult result = FastPlotDB::appendOwnShipTrackPoint(map, point);
+    if (result == FastPlotDB::TrackPointResult::Failed)
+        ZELVO_LOG("VesselTracker::newPosition", "error, could not add pointData to vessel track: " + map);
+    return result;
+}
 
 void VesselTracker::newPosition(const GeoPos& p) {
     currentPosition = p;
@@ -48,7 +63,7 @@ void VesselTracker::newPosition(const GeoPos& p) {
     if (!isDue(lastStoredPoint, p)) return;
 
     if (map.empty()) {
-        ZELVO_LOG("VesselTracker::newPosition", "error, could not get the active map");
+        logNoMap("VesselTracker::newPosition", "error, could not get the active map");
         return;
     }
 
@@ -58,17 +73,7 @@ void VesselTracker::newPosition(const GeoPos& p) {
     point.setSpeed(speed.value);
     point.time = TimeStamp();
 
-    bool inStore = false;
-    if (lineId == -1) {
-        lineId = FastPlotDB::startOwnShipTracking(map, point);
-        inStore = lineId != -1;
-        if (lineId == -1) ZELVO_LOG("VesselTracker::newPosition", "error, could not start vessel tracking in map: " + map);
-    } else if (FastPlotDB::addOwnShipTrackPoint(map, point)) {
-        inStore = true;
-    } else {
-        ZELVO_LOG("VesselTracker::newPosition", "error, could not add pointData to vessel track: " + map);
-    }
-
+    const bool inStore = storePoint(map, point);
     lastPointStored = inStore;
     lastStoredPoint.set(p);
     hasStoredPoint = true;

@@ -31,6 +31,8 @@ private:
     bool isRecordingIn(const std::string& map) const override;
     void endTrackIn(const std::string& map) override;
     void trackLeft() override;
+    std::int32_t startTrackIn(const std::string& map, const FastLinePointData& point) override;
+    FastPlotDB::TrackPointResult appendTo(const std::string& map, const FastLinePointData& point) override;
     bool isDepthFresh() const;
 
     StampedValue<GeoPos> lastStoredPoint;

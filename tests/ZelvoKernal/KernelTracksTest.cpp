@@ -213,14 +213,21 @@ TEST_F(KernelTest, TargetTracksStartSilentlyForTheInstrumentAndWithTheirBoxesFor
     prepareTargets(k, true);
     FastPlotDB::setARPAMap("");
 
-    // No ARPA map: a new target of the instrument starts nothing and says nothing.
+    // No ARPA map: a new target of the instrument gets its recorder, which
+    // waits for a map, and nothing is said; the navigator is asked to choose
+    // a map first.
     aisShipAt(k, 219000001, 1.0);
     ASSERT_NE(k.findArpaTarget(219000001), nullptr);
-    EXPECT_EQ(k.findArpaTargetTracker(219000001), nullptr);
+    EXPECT_NE(k.findArpaTargetTracker(219000001), nullptr);
     EXPECT_EQ(boxes.count(), 0u);
-    k.cmStartArpaTargetTrack(219000001, true);
+    KernalSettings::getInstance()->setArpaTargetAutoTrack(false);
+    aisShipAt(k, 219000009, 1.0);
+    ASSERT_EQ(k.findArpaTargetTracker(219000009), nullptr);
+    k.cmStartArpaTargetTrack(219000009, true);
+    EXPECT_EQ(k.findArpaTargetTracker(219000009), nullptr);
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, LanguageManager::getStr("str_KERNAL_ARPA_START_TRACKING_ERROR"));
+    KernalSettings::getInstance()->setArpaTargetAutoTrack(true);
 
     // With the map a new target is recorded, silently.
     boxes.clear();
@@ -487,6 +494,39 @@ TEST_F(KernelTest, TargetTrackSetUpWhileRecordingBeginsASecondLineWhereTheFirstE
     EXPECT_NEAR(fresh->getPointPos(0).getLat(), oldEnd.getLat(), 1e-6);
     EXPECT_NEAR(fresh->getPointPos(0).getLon(), oldEnd.getLon(), 1e-6);
     EXPECT_NE(k.findArpaTargetTracker(mmsi), nullptr);
+}
+
+// A target tracked on its own while no ARPA map is chosen waits for one: set up
+// in the meantime, it takes the new settings without a word and goes on
+// waiting, and its track begins in the map chosen next.
+TEST_F(KernelTest, ATargetWaitingForAnArpaMapTakesItsNewTrackSettingsAndKeepsWaiting) {
+    ScopedClockOverride clock(100000);
+    ZelvoKernal& k = start();
+    prepareTargets(k, true);
+    FastPlotDB::setARPAMap("");
+    const int mmsi = 219000006;
+    aisShipAt(k, mmsi, 1.0);
+    ArpaTargetTracker* waiting = k.findArpaTargetTracker(mmsi);
+    ASSERT_NE(waiting, nullptr);
+
+    // A least time of 30 s, the sixth choice.
+    ScriptedDialogs script;
+    script.push(TrackingSetupDialog::IDD, [&](Dialog& d) {
+        lists::setCurSel(d.item(TrackingSetupDialog::IDC_MINTIME), 5);
+        d.sendCommand(TrackingSetupDialog::IDC_MINTIME, Notify::SelChange);
+        d.sendCommand(IDOK, Notify::Clicked);
+    });
+    k.cmArpaTrackSetup(mmsi);
+    EXPECT_EQ(boxes.count(), 0u);
+    ASSERT_EQ(k.findArpaTargetTracker(mmsi), waiting) << "still recorded";
+    EXPECT_EQ(waiting->getLineSettings().getSeconds(), 30);
+
+    const std::string map = makeArpaMap();
+    ASSERT_FALSE(map.empty());
+    clock.advance(20000);
+    aisShipAt(k, mmsi, 1.5);
+    EXPECT_NE(waiting->getLineId(), -1);
+    EXPECT_EQ(FastPlotDB::getFastLines(map).size(), 1u);
 }
 
 // A map folder that cannot be written (a memory card the system made read-only
