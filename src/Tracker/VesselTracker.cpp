@@ -6,6 +6,7 @@
 #include "FastPlot/FastPoint.h"
 #include "FastPlot/UserPlotSettingsAttributes.h"
 #include "Utility/TimeStamp.h"
+#include "Vessel/Vessel.h"
 
 namespace {
 const char kUserPlotSettingsKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\User Plot Settings";
@@ -57,7 +58,11 @@ FastPlotDB::TrackPointResult VesselTracker::appendTo(const std::string& map, con
     return result;
 }
 
+bool VesselTracker::hasPositionFix() const { return vessel != nullptr && vessel->hasPositionFix(); }
+
 void VesselTracker::newPosition(const GeoPos& p) {
+    // Nothing is recorded, nor drawn, from a place the ship is not known to be at.
+    if (!hasPositionFix()) return;
     currentPosition = p;
     const std::string map = followMap();
     if (!isDue(lastStoredPoint, p)) return;

@@ -1,8 +1,8 @@
 // What the track recorders leave in the map files, read back by a store started
 // anew: every point fed across a change of the active or the ARPA map made in
 // the user-map manager while it stays open, the ARPA map taken away and given
-// back in later sessions, a rename with many targets, and radar targets placed
-// only from the own ship's fix.
+// back in later sessions, a rename with many targets, the own track only from
+// fixes, and radar targets placed only from the own ship's fix.
 #include "KernelTestSupport.h"
 
 #include "AISReceiver/Arpa.h"
@@ -21,6 +21,7 @@
 #include "Vessel/Vessel.h"
 #include "platform/Clock.h"
 #include "platform/DiskFullNotice.h"
+#include "platform/KeyCodes.h"
 #include "platform/dialogs/DialogTesting.h"
 #include "support/ListClicks.h"
 
@@ -375,6 +376,59 @@ TEST_F(KernelTest, ARenameWithManyRecordedTargetsKeepsEveryPointAndEachTrackWhol
     EXPECT_FALSE(FastPlotDB::mapExists(map));
     EXPECT_EQ(FastPlotDB::getFastLines("Havnen").size(), static_cast<std::size_t>(Many)) << "one line a target";
     expectSamePoints(storedTrackPoints("Havnen", LINE_TYPE_AIS_TRACK), fed, "the renamed map");
+}
+
+// --- the own track and the first fix -------------------------------------------------------------------
+
+// The own track switched on with F1 before the GPS has given a fix, the active
+// map changed in the manager before the fix or not: the track's first point is
+// the first fix, none lies where the GPS started from.
+TEST_F(KernelTest, TheOwnTrackSwitchedOnBeforeTheFirstFixBeginsWithIt) {
+    for (const bool changedBeforeTheFix : {false, true}) {
+        SCOPED_TRACE(changedBeforeTheFix ? "the active map changed before the fix" : "switched on before the fix");
+        recordEveryPoint();
+        ScopedClockOverride clock(100000);
+        ZelvoKernal& k = start();
+        FastPlotDB::getInstance();
+        const std::string firstMap = FastPlotDB::createNewMap("Own1", 0);
+        const std::string secondMap = FastPlotDB::createNewMap("Own2", 0);
+        FastPlotDB::setActiveMap(firstMap);
+
+        k.keyDown(VK_F1, 1, 0u);
+        k.keyUp(VK_F1, 1, 0u);
+        ASSERT_TRUE(k.hasOwnShipTracker());
+        clock.advance(1000);
+        if (changedBeforeTheFix) {
+            inUserMapManager(k, [&](UserMapDialog&, UserMapListCtrl& list) {
+                boxes.push(IDYES);
+                zelvo::test::clickListCell(list, rowOf(list, secondMap), UserMapListCtrl::ColActive);
+            });
+            ASSERT_TRUE(k.hasOwnShipTracker());
+        }
+        std::vector<GeoPos> fixes;
+        for (int i = 0; i < 4; ++i) {
+            fixes.push_back(ownShipAt(i));
+            fixAt(k, fixes.back());
+            clock.advance(1000);
+        }
+        k.keyDown(VK_F1, 1, 0u);
+        k.keyUp(VK_F1, 1, 0u);
+        EXPECT_FALSE(k.hasOwnShipTracker());
+
+        const std::string base = FastPlotDB::getBaseFolder();
+        stop();
+        reopenStore(base);
+        const std::string recorded = changedBeforeTheFix ? secondMap : firstMap;
+        const std::vector<GeoPos> stored = storedTrackPoints(recorded, LINE_TYPE_TRACK);
+        ASSERT_EQ(stored.size(), fixes.size());
+        for (std::size_t i = 0; i < fixes.size(); ++i) {
+            EXPECT_NEAR(stored[i].getLat(), fixes[i].getLat(), 1e-6) << "point " << i;
+            EXPECT_NEAR(stored[i].getLon(), fixes[i].getLon(), 1e-6) << "point " << i;
+        }
+        EXPECT_TRUE(storedTrackPoints(changedBeforeTheFix ? firstMap : secondMap, LINE_TYPE_TRACK).empty());
+        FastPlotDB::deleteMap(firstMap);
+        FastPlotDB::deleteMap(secondMap);
+    }
 }
 
 // --- radar targets and the own ship's fix ---------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "FastPlot/FastPlotDB.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "FastPlotEditor/DrawToolboxDialog.h"
+#include "Instrument/GPS.h"
 #include "KernalSettings/KernalSettings.h"
 #include "LanguageManager/LanguageManager.h"
 #include "MDIChildWnd/MCW.h"
@@ -59,7 +60,7 @@ TEST_F(KernelTest, OwnShipTrackNeedsAnActiveMapAndF1StartsAndStopsIt) {
     boxes.clear();
     const std::string map = makeActiveMap();
     ASSERT_FALSE(map.empty());
-    k.getVessel()->newPosition(GeoPos(56.0, 8.0));
+    k.getVessel()->getGPS()->setPosition(GeoPos(56.0, 8.0));
     k.keyDown(VK_F1, 1, 0u);
     k.keyUp(VK_F1, 1, 0u);
     EXPECT_TRUE(k.hasOwnShipTracker());
@@ -75,7 +76,7 @@ TEST_F(KernelTest, OwnShipTrackNeedsAnActiveMapAndF1StartsAndStopsIt) {
 TEST_F(KernelTest, FOneStartsTheTrackWhileTheMenuBarHoldsTheKeyboard) {
     ZelvoKernal& k = start();
     ASSERT_FALSE(makeActiveMap().empty());
-    k.getVessel()->newPosition(GeoPos(56.0, 8.0));
+    k.getVessel()->getGPS()->setPosition(GeoPos(56.0, 8.0));
     ASSERT_EQ(frame.centralWidget(), k.getActiveMCW());
     QTest::keyClick(frame.menuBar(), Qt::Key_F1);
     EXPECT_TRUE(k.hasOwnShipTracker());
@@ -93,7 +94,7 @@ TEST_F(KernelTest, TheToolboxRecordButtonFollowsTheTrackWhateverStartsIt) {
     } counter;
     ZelvoKernal& k = start();
     ASSERT_FALSE(makeActiveMap().empty());
-    k.getVessel()->newPosition(GeoPos(56.0, 8.0));
+    k.getVessel()->getGPS()->setPosition(GeoPos(56.0, 8.0));
     if (!k.getDrawToolbox()) {
         ASSERT_TRUE(k.doCommandByString("cmd_SHOW_DRAW_TOOLBOX"));
     }
@@ -127,7 +128,7 @@ TEST_F(KernelTest, OwnShipTrackSetUpWhileRecordingBeginsASecondLineOnOkOnly) {
     const std::string map = makeActiveMap();
     ASSERT_FALSE(map.empty());
     KernalSettings::getInstance()->setPositionFilterDistance(1);
-    k.getVessel()->newPosition(GeoPos(56.0, 8.0));
+    k.getVessel()->getGPS()->setPosition(GeoPos(56.0, 8.0));
     k.cmStartOwnShipTrack();
     ASSERT_TRUE(k.hasOwnShipTracker());
     ASSERT_EQ(FastPlotDB::getFastLines(map).size(), 1u);
@@ -137,7 +138,7 @@ TEST_F(KernelTest, OwnShipTrackSetUpWhileRecordingBeginsASecondLineOnOkOnly) {
     k.doCommandByString("cmd_OWNSHIP_TRACK_SETUP");
     EXPECT_EQ(FastPlotDB::getFastLines(map).size(), 1u);
 
-    k.getVessel()->newPosition(GeoPos(56.1, 8.1));
+    k.getVessel()->getGPS()->setPosition(GeoPos(56.1, 8.1));
     script.push(TrackingSetupDialog::IDD, [](Dialog& d) { d.sendCommand(IDOK, Notify::Clicked); });
     k.doCommandByString("cmd_OWNSHIP_TRACK_SETUP");
     ASSERT_EQ(script.runs().size(), 2u);
@@ -190,7 +191,7 @@ const GeoPos TargetsOwnShip(55.0, 10.5);
 void prepareTargets(ZelvoKernal& k, bool autoTrack) {
     KernalSettings::getInstance()->setArpaTargetMaxDistInfinite(true);
     KernalSettings::getInstance()->setArpaTargetAutoTrack(autoTrack);
-    k.getVessel()->newPosition(TargetsOwnShip);
+    k.getVessel()->getGPS()->setPosition(TargetsOwnShip);
     k.getArpa()->newPosition(TargetsOwnShip);
 }
 
@@ -552,7 +553,7 @@ TEST_F(KernelTest, TheTrackTimerCountsOnlyWhileTheTrackIsRecorded) {
     const auto sail = [&] {
         clock.advance(11000);
         latitude += 0.002;
-        k.getVessel()->newPosition(GeoPos(latitude, at.getLon()));
+        k.getVessel()->getGPS()->setPosition(GeoPos(latitude, at.getLon()));
         k.singleStep();
         return timer->getElapsedSeconds();
     };
