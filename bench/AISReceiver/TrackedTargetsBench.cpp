@@ -18,6 +18,7 @@
 #include "Registry/SettingsPaths.h"
 #include "Tracker/ArpaTargetTracker.h"
 #include "support/BenchEnv.h"
+#include "support/HarbourReports.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,22 +40,8 @@ public:
     void endArpaTargetTracks(const std::vector<std::int32_t>&) override {}
 };
 
-std::int32_t mmsiOf(int target) { return 219000000 + target; }
-
-AIS_Message_1 positionReport(int target, int step) {
-    AIS_Message_1 report;
-    report.mmsi = mmsiOf(target);
-    report.mmsiValid = true;
-    report.latitude = 55.0 + (target % 40) * 0.05 + step * 0.0005;
-    report.latitudeValid = true;
-    report.longitude = 10.0 + (target / 40) * 0.05 + step * 0.0005;
-    report.longitudeValid = true;
-    report.speedOverGround = 8.5;
-    report.speedOverGroundValid = true;
-    report.courseOverGround = 45.0;
-    report.courseOverGroundValid = true;
-    return report;
-}
+using zelvo::bench::mmsiOf;
+using zelvo::bench::positionReport;
 
 AIS_Message_5 staticReport(int target, int step) {
     AIS_Message_5 report;

@@ -28,7 +28,9 @@ inline constexpr char ArpaRegistryKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\ARPA";
 class ArpaKernel {
 public:
     virtual ~ArpaKernel() = default;
-    // Starts recording the target's track (failures shown in boxes when interactive).
+    // Starts recording the target's track (failures shown in boxes when
+    // interactive). A silent start (auto track) needs no ARPA map: the track is
+    // recorded into the ARPA map from the first report after one is chosen.
     virtual void cmStartArpaTargetTrack(std::int32_t id, bool interactive) = 0;
     // Ends the tracks of the targets, all in one call: a harbour's worth of targets
     // going at once must not cost a write and a sync of the map for each.

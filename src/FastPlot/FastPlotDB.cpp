@@ -99,7 +99,13 @@ FastPlotDBState& storeState() {
     return state;
 }
 
-void storeLog(const char* function, const std::string& message) { ZELVO_LOG(function, message); }
+// A log line leaves errno as the failure that it reports set it: what the
+// navigator is told of a failure is chosen by it after the line.
+void storeLog(const char* function, const std::string& message) {
+    const int error = errno;
+    ZELVO_LOG(function, message);
+    errno = error;
+}
 
 void storeLogContinuation(const char* function, const std::string& firstText, const std::string& label,
                           const std::string& value) {
@@ -133,6 +139,17 @@ void forgetTrackFile(const std::string& mapName, const std::string& trackFilePat
     forgetTrackFiles(mapName, {trackFilePath});
 }
 
+void moveTrackFiles(const std::string& oldName, const std::string& newName) {
+    FastPlotDBState& s = storeState();
+    const auto map = s.trackFiles.find(oldName);
+    if (map == s.trackFiles.end()) return;
+    std::unordered_map<std::int32_t, std::string> moved;
+    for (const auto& [lineId, path] : map->second)
+        moved.emplace(lineId, FastPlotDB::getMapFolderPath(newName) + trackFileName(path));
+    s.trackFiles.erase(map);
+    s.trackFiles[newName] = std::move(moved);
+}
+
 void forgetTrackFiles(const std::string& mapName, const std::vector<std::string>& trackFilePaths) {
     FastPlotDBState& s = storeState();
     const auto map = s.trackFiles.find(mapName);
@@ -142,25 +159,10 @@ void forgetTrackFiles(const std::string& mapName, const std::vector<std::string>
     std::erase_if(map->second, [&](const auto& entry) { return gone.count(toNativePath(entry.second).lexically_normal()) != 0; });
 }
 
-namespace {
-std::string normalTrackFilePath(const std::string& path) { return toNativePath(path).lexically_normal().string(); }
-} // namespace
-
-void holdRecordedTrackFile(const std::string& mapName, const std::string& trackFilePath) {
-    storeState().recordedTrackFiles[mapName].insert(normalTrackFilePath(trackFilePath));
-}
-
-void releaseRecordedTrackFiles(const std::string& mapName, const std::vector<std::string>& trackFilePaths) {
-    FastPlotDBState& s = storeState();
-    const auto map = s.recordedTrackFiles.find(mapName);
-    if (map == s.recordedTrackFiles.end()) return;
-    for (const std::string& path : trackFilePaths) map->second.erase(normalTrackFilePath(path));
-}
+std::string trackFileName(const std::string& trackFilePath) { return toNativePath(trackFilePath).filename().string(); }
 
 bool isRecordedTrackFile(const std::string& mapName, const std::string& trackFilePath) {
-    const FastPlotDBState& s = storeState();
-    const auto map = s.recordedTrackFiles.find(mapName);
-    return map != s.recordedTrackFiles.end() && map->second.count(normalTrackFilePath(trackFilePath)) != 0;
+    return storeState().recordingTracks.isAlone(mapName, trackFileName(trackFilePath));
 }
 
 FilePtr openStoreFile(const char* function, const std::string& path, const char* mode, const char* failText) {
@@ -221,7 +223,7 @@ void FastPlotDB::release() {
         s.mapInfo.clear();
         s.lineIndexes.clear();
         s.trackFiles.clear();
-        s.recordedTrackFiles.clear();
+        s.recordingTracks.clear();
     }
     {
         StoreLock list(s.mapListLock);
@@ -360,8 +362,10 @@ std::string FastPlotDB::createNewMap(const std::string& wantedName, std::int32_t
     if (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
     const std::string name = substringAfterLast(folder, '/');
 
+    // The base folder with it when that has gone (a memory card taken out and
+    // put back without it).
     std::error_code error;
-    if (!fs::create_directory(toNativePath(folder), error)) {
+    if (!fs::create_directories(toNativePath(folder), error)) {
         storeLog(function, "fatal error, could not mkdir(d): d = " + folder);
         return {};
     }
@@ -453,7 +457,9 @@ bool FastPlotDB::renameMap(const std::string& oldName, const std::string& newNam
     std::unique_ptr<FastPlotMapInfo> info = std::move(entry->second);
     s.mapInfo.erase(entry);
     s.lineIndexes.erase(getLinesFilePath(oldName));
-    forgetTrackFile(oldName, "");
+    // The tracks being recorded go on in their files at the new place, whole.
+    moveTrackFiles(oldName, newName);
+    s.recordingTracks.renameMap(oldName, newName);
     info->setName(newName);
     if (!s.mapInfo.emplace(newName, std::move(info)).second) {
         storeLog(function, "error, could not insert info about map into the mapInfo std::map, newMapName: " + newName);
@@ -486,6 +492,7 @@ bool FastPlotDB::deleteMap(const std::string& mapName) {
     s.mapInfo.erase(entry);
     s.lineIndexes.erase(getLinesFilePath(mapName));
     forgetTrackFile(mapName, "");
+    s.recordingTracks.forgetMap(mapName);
     if (s.activeMap == mapName) s.activeMap.clear();
     if (s.arpaMap == mapName) s.arpaMap.clear();
 
@@ -758,30 +765,40 @@ bool FastPlotDB::createNewDataFile(const std::string& path) {
 
 namespace {
 // Takes the next id of the file; with durable false the new counter reaches the
-// file system, and its sync is left to the caller.
-bool generateNewId(const char* function, const std::string& path, std::int32_t& id, bool durable = true) {
+// file system, and its sync is left to the caller. A failure leaves its errno in
+// error when given (0 when no call of the system failed).
+bool generateNewId(const char* function, const std::string& path, std::int32_t& id, bool durable = true,
+                   int* error = nullptr) {
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
+    const auto failed = [&] {
+        if (error) *error = errno;
+        return false;
+    };
+    errno = 0;
     FilePtr file = openStoreFile(function, path, "r+b");
-    if (!file) return false;
+    if (!file) return failed();
     // The index of "lines.dat" stays valid through the store's own change of the
     // counter; one that was not is made again when next used.
     const auto index = s.lineIndexes.find(path);
     const bool indexCurrent = index != s.lineIndexes.end() && index->second.isFor(FileIdentity::of(file.get()));
     std::int32_t taken = -1;
-    if (!takeNewId(function, file.get(), path, false, taken)) return false;
+    errno = 0;
+    if (!takeNewId(function, file.get(), path, false, taken)) return failed();
     if (indexCurrent) index->second.setIdentity(FileIdentity::of(file.get()));
+    errno = 0;
     if (!(durable ? finishWriting(file) : std::fclose(file.release()) == 0)) {
         storeLog(function, "error, could not write header to: " + path);
-        return false;
+        return failed();
     }
     id = taken;
     return true;
 }
 } // namespace
 
-bool takeTrackLineId(const std::string& mapName, std::int32_t& id) {
-    return generateNewId("FastPlotDB::generateNewLineId", FastPlotDB::getLinesFilePath(mapName), id, false);
+bool takeTrackLineId(const std::string& mapName, std::int32_t& id, int& error) {
+    error = 0;
+    return generateNewId("FastPlotDB::generateNewLineId", FastPlotDB::getLinesFilePath(mapName), id, false, &error);
 }
 
 bool FastPlotDB::generateNewLineId(const std::string& mapName, std::int32_t& id) {

@@ -218,6 +218,8 @@ public:
     static constexpr const char* ownShipTrackerKey = "SOFTWARE\\Zelvo\\Zelvo-C III\\Own Ship Tracker";
     static constexpr const char* arpaTrackerKey = "SOFTWARE\\Zelvo\\Zelvo-C III\\ARPA Tracker";
 
+    // A failed start is told to the navigator once, naming what failed (a full
+    // disk, a folder that cannot be written, or the file the start needed).
     static std::int32_t startOwnShipTracking(const std::string& mapName, const FastLinePointData& firstPoint);
     static bool addOwnShipTrackPoint(const std::string& mapName, const FastLinePointData& point);
     static bool endOwnShipTracking(const std::string& mapName);
@@ -225,11 +227,28 @@ public:
                                           std::int32_t lineType);
     static bool addArpaTrackPoint(const std::string& mapName, int targetNumber, const FastLinePointData& point);
     static bool endArpaTracking(const std::string& mapName, int targetNumber);
-    // Whether a track is being recorded in the map (its track file is there): a
-    // track ends under its recorder when its map stops being the active or the
-    // ARPA map, or when the map's tracks are ended.
-    static bool isRecordingOwnShipTrack(const std::string& mapName);
-    static bool isRecordingArpaTrack(const std::string& mapName, int targetNumber);
+    // What became of a point given to a track.
+    enum class TrackPointResult {
+        Added,
+        // No track is being recorded there (it ended, or none was started in
+        // this run): nothing was written, and no disk is blamed.
+        NotRecording,
+        // The track file could not be read or written; the navigator is told.
+        Failed,
+    };
+    // The add operations with their whole answer, taken under the store's
+    // lock: a recorder whose track has ended starts a new one with the point.
+    static TrackPointResult appendOwnShipTrackPoint(const std::string& mapName, const FastLinePointData& point);
+    static TrackPointResult appendArpaTrackPoint(const std::string& mapName, int targetNumber,
+                                                 const FastLinePointData& point);
+    // Whether a track (of the line id; -1: any) is being recorded in the map,
+    // as the store knows without looking at the disk: from its start in this
+    // run until it ends. The store ends tracks itself when their map stops
+    // being the active or the ARPA map, or the map's tracks are ended, and a
+    // renamed map takes its tracks along. A track file left by an earlier run
+    // is not being recorded.
+    static bool isRecordingOwnShipTrack(const std::string& mapName, std::int32_t lineId = -1);
+    static bool isRecordingArpaTrack(const std::string& mapName, int targetNumber, std::int32_t lineId = -1);
     // Ends the tracks of the targets together (a harbour full of them going at
     // once): their lines go into "lines.dat" with one write and one sync, not one
     // of each per target. False when none was ended. The lines that went into

@@ -4,6 +4,7 @@
 #include "FastPlot/FastPlotMapInfo.h"
 #include "FastPlot/FastPoint.h"
 #include "FastPlot/LineFileIndex.h"
+#include "FastPlot/RecordingTracks.h"
 #include "FastPlot/TrackSyncWorker.h"
 
 #include <map>
@@ -28,12 +29,12 @@ struct FastPlotDBState {
     // starts or a search finds it, and checked each time it is used, so that a
     // map recording a thousand tracks does not open each of them to find one.
     std::map<std::string, std::unordered_map<std::int32_t, std::string>> trackFiles;
-    // Track files, by map, that hold nothing but the track a recorder of this
-    // run is recording (normal paths). The recorder draws that track from the
-    // points it holds, over the chart, so the map's own painting leaves these
-    // files out: it would read and draw every point of them again on the GUI
-    // thread at each change of the view.
-    std::map<std::string, std::set<std::string>> recordedTrackFiles;
+    // The tracks being recorded in this run. A file that holds nothing but the
+    // track its recorder is recording is drawn by the recorder from the points
+    // it holds, over the chart, so the map's own painting leaves it out: it
+    // would read and draw every point of it again on the GUI thread at each
+    // change of the view.
+    RecordingTracks recordingTracks;
     // The bytes of the line record being read (records up to a megabyte).
     std::vector<std::uint8_t> lineBuffer;
     // Files of track recording written and not yet handed to the sync worker.
@@ -99,8 +100,10 @@ std::vector<std::unique_ptr<FastLine>> storedLinesFileLines(const std::string& m
                                                             const std::vector<std::int32_t>& lineIds);
 
 // Takes a new line id of the map for a track being started: the counter of
-// "lines.dat" is written, and its sync is left to the caller.
-bool takeTrackLineId(const std::string& mapName, std::int32_t& id);
+// "lines.dat" is written, and its sync is left to the caller. A failure leaves
+// the errno of the call that failed in error (0 when the file's header was not
+// one to take an id from).
+bool takeTrackLineId(const std::string& mapName, std::int32_t& id, int& error);
 
 // Raises the id counter of the map's "lines.dat" to the id when it is below it,
 // so that a line stored under an id the counter has not reached (a track ended
@@ -114,10 +117,13 @@ void learnTrackFile(const std::string& mapName, std::int32_t lineId, const std::
 void forgetTrackFile(const std::string& mapName, const std::string& trackFilePath);
 // The same for several track files at once.
 void forgetTrackFiles(const std::string& mapName, const std::vector<std::string>& trackFilePaths);
+// The track files of a renamed map, known at their new place.
+void moveTrackFiles(const std::string& oldName, const std::string& newName);
+// The name of a track file in its map's folder, as the tracks being recorded
+// are known by.
+std::string trackFileName(const std::string& trackFilePath);
 // A track file that holds only the track its recorder is recording, from the
-// track's start until it ends (see FastPlotDBState::recordedTrackFiles).
-void holdRecordedTrackFile(const std::string& mapName, const std::string& trackFilePath);
-void releaseRecordedTrackFiles(const std::string& mapName, const std::vector<std::string>& trackFilePaths);
+// track's start until it ends (see FastPlotDBState::recordingTracks).
 bool isRecordedTrackFile(const std::string& mapName, const std::string& trackFilePath);
 
 // Opens a data file of the store; logs failText and the path when it cannot.

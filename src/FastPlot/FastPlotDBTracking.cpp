@@ -140,11 +140,11 @@ bool writeAt(int fd, const void* data, std::size_t size, std::int64_t offset) {
     return true;
 }
 
-// A track that could not be started or extended for want of a disk that takes
-// the write is told to the navigator, once (DiskFullNotice.h): as a full disk
-// when the map's disk is full, else as a map folder that cannot be written (a
-// memory card the system made read-only). A track write that went through
-// counts as recorded. error: the errno of the failed call.
+// A track that could not be extended for want of a disk that takes the write
+// is told to the navigator, once (DiskFullNotice.h): as a full disk when the
+// map's disk is full, else as a map folder that cannot be written (a memory
+// card the system made read-only). A track write that went through counts as
+// recorded. error: the errno of the failed call.
 void noteTrackWrite(bool written, const std::string& trackFilePath, int error) {
     using namespace zelvo::platform;
     const std::filesystem::path folder = toNativePath(trackFilePath).parent_path().lexically_normal();
@@ -154,6 +154,51 @@ void noteTrackWrite(bool written, const std::string& trackFilePath, int error) {
         noteDiskFull(Unrecorded::Tracks);
     else
         noteWriteFailed(Unrecorded::Tracks, folder);
+}
+
+// What a track start came to: the new line id, or what failed.
+struct TrackStart {
+    enum class Failure {
+        None,
+        NoLineId,            // no new id from the map's "lines.dat"
+        LeftTrackUnreadable, // a track file left in the map could not be read
+        TrackNotWritten,     // the track file could not be made or written
+    };
+    std::int32_t id = -1;
+    Failure failure = Failure::None;
+    std::string path; // the file that failed
+    int error = 0;    // the errno of the call that failed; 0 none
+};
+
+// The system refused the write itself: a folder or file that cannot be
+// written, or a disk that fails.
+bool isWriteRefused(int error) { return error == EROFS || error == EACCES || error == EPERM || error == EIO; }
+
+// A track that could not be started is told to the navigator, once, by what
+// failed: a full disk, a map folder that cannot be written, or else the file
+// the start could not do without (a map deleted as the track started leaves
+// no "lines.dat" to take its id from).
+void noteTrackStart(const TrackStart& start) {
+    using namespace zelvo::platform;
+    if (start.id >= 0) {
+        noteRecorded(Unrecorded::Tracks);
+        return;
+    }
+    const std::filesystem::path file = toNativePath(start.path).lexically_normal();
+    if (start.failure != TrackStart::Failure::LeftTrackUnreadable) {
+        if (isDiskFullError(start.error) || hasNoSpaceLeft(file.parent_path())) {
+            noteDiskFull(Unrecorded::Tracks);
+            return;
+        }
+        if (isWriteRefused(start.error)) {
+            noteWriteFailed(Unrecorded::Tracks, file.parent_path());
+            return;
+        }
+    }
+    const char* failure = start.failure == TrackStart::Failure::NoLineId              ? "str_TRACK_START_NO_LINE_ID"
+                          : start.failure == TrackStart::Failure::LeftTrackUnreadable ? "str_TRACK_START_TRACK_FILE_UNREADABLE"
+                                                                                      : "str_TRACK_START_TRACK_FILE_NOT_MADE";
+    noteCannotStart(Unrecorded::Tracks, failure, file, start.error);
 }
 
 // Whether a track file is there, looked for without opening it: at the close a
@@ -242,19 +287,29 @@ void handOverTrackSyncs(bool all) {
 
 } // namespace
 
-std::int32_t FastPlotDB::_startTracking(const std::string& mapName, const std::string& trackFilePath,
-                                        const FastLinePointData& firstPoint, const UserLineAttributes& lineAttributes,
-                                        std::int32_t lineType) {
+namespace {
+
+TrackStart startTrack(const std::string& mapName, const std::string& trackFilePath, const FastLinePointData& firstPoint,
+                      const UserLineAttributes& lineAttributes, std::int32_t lineType) {
     const char* const function = "FastPlotDB::_startTracking";
+    TrackStart start;
+    const auto failed = [&](TrackStart::Failure failure, const std::string& path, int error) {
+        start.id = -1;
+        start.failure = failure;
+        start.path = path;
+        start.error = error;
+        return start;
+    };
     std::int32_t id = -1;
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
-    if (!takeTrackLineId(mapName, id)) {
+    int error = 0;
+    if (!takeTrackLineId(mapName, id, error)) {
         storeLog(function, "error, could not generate new line id for map: " + mapName);
-        return -1;
+        return failed(TrackStart::Failure::NoLineId, FastPlotDB::getLinesFilePath(mapName), error);
     }
     // The new counter goes to the disk with the track.
-    s.pendingTrackSyncs.add(getLinesFilePath(mapName), zelvo::platform::clockMs());
+    s.pendingTrackSyncs.add(FastPlotDB::getLinesFilePath(mapName), zelvo::platform::clockMs());
     FastLine line;
     line.setId(id);
     line.setLineType(lineType);
@@ -263,27 +318,31 @@ std::int32_t FastPlotDB::_startTracking(const std::string& mapName, const std::s
     // A track file still in the map keeps its lines: the new track is appended
     // after them, and ending the track moves them all into "lines.dat".
     const bool existed = isTrackFileThere(trackFilePath);
+    errno = 0;
     const TrackFileEnd end = existed ? findTrackFileEnd(trackFilePath, function, false) : TrackFileEnd{};
     if (existed) {
         if (!end.readable) {
+            error = errno;
             storeLog(function, "error, could not read the track file left in the map: " + trackFilePath);
-            return -1;
+            return failed(TrackStart::Failure::LeftTrackUnreadable, trackFilePath, error);
         }
         storeLog(function, "the map still has a track file, the new track follows its lines: " + trackFilePath);
     }
     FileDescriptor file(::open(toNativePath(trackFilePath).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
     if (!file.isOpen()) {
+        error = errno;
         logTrackFile(function, "error, could not create tracking file for map: ",
                      "                              track file name: ", mapName, trackFilePath);
-        return -1;
+        return failed(TrackStart::Failure::TrackNotWritten, trackFilePath, error);
     }
     const std::vector<std::uint8_t> bytes = line.encode();
     if (::ftruncate(file.get(), static_cast<off_t>(end.end)) != 0 ||
         !writeAt(file.get(), bytes.data(), bytes.size(), end.end)) {
+        error = errno;
         storeLog(function, "fatal error: could not write line to file: " + trackFilePath);
         if (::ftruncate(file.get(), static_cast<off_t>(end.end)) == 0 && !existed)
             std::remove(toNativePath(trackFilePath).c_str());
-        return -1;
+        return failed(TrackStart::Failure::TrackNotWritten, trackFilePath, error);
     }
     // The first point of a track goes to the disk, with the file's name in its
     // folder, with the next pass: it is not waited for here.
@@ -291,35 +350,42 @@ std::int32_t FastPlotDB::_startTracking(const std::string& mapName, const std::s
     learnTrackFile(mapName, id, trackFilePath);
     // Lines left in an older file are the map's to draw; a file of the new
     // track alone is drawn by its recorder.
-    if (!existed) holdRecordedTrackFile(mapName, trackFilePath);
-    return id;
+    s.recordingTracks.start(mapName, trackFileName(trackFilePath), id, !existed);
+    start.id = id;
+    return start;
+}
+
+} // namespace
+
+std::int32_t FastPlotDB::_startTracking(const std::string& mapName, const std::string& trackFilePath,
+                                        const FastLinePointData& firstPoint, const UserLineAttributes& lineAttributes,
+                                        std::int32_t lineType) {
+    return startTrack(mapName, trackFilePath, firstPoint, lineAttributes, lineType).id;
 }
 
 namespace {
 
-enum class TrackAppend {
-    Added,
-    // No track is being recorded in the file: it ended (its map stopped being
-    // the recorder's, or the map's tracks were ended), or its line never
-    // reached the file. Nothing was written.
-    NotStarted,
-    // The file could not be read or written.
-    Failed,
-};
+using TrackAppend = FastPlotDB::TrackPointResult;
+
+void logNotRecording(const char* function, const std::string& mapName, const std::string& trackFilePath) {
+    logTrackFile(function, "error, cant add trackpoint, it seems that tracking has not been started? mapName: ",
+                 "                                                                   trackFileName: ", mapName,
+                 trackFilePath);
+}
 
 // Appends the point to the track being recorded in the file; error gets the
-// errno of a failure.
+// errno of a failure. Whether the track is being recorded is what the store
+// knows, asked under the same lock as the append is made.
 TrackAppend appendTrackPoint(const std::string& mapName, const std::string& trackFilePath,
                              const FastLinePointData& point, int& error) {
     const char* const function = "FastPlotDB::_addTrackPoint";
     FastPlotDBState& s = storeState();
     StoreLock data(s.dataLock);
     error = 0;
-    if (!isTrackFileThere(trackFilePath)) {
-        logTrackFile(function, "error, cant add trackpoint, it seems that tracking has not been started? mapName: ",
-                     "                                                                   trackFileName: ", mapName,
-                     trackFilePath);
-        return TrackAppend::NotStarted;
+    const std::string fileName = trackFileName(trackFilePath);
+    if (!s.recordingTracks.isRecording(mapName, fileName)) {
+        logNotRecording(function, mapName, trackFilePath);
+        return TrackAppend::NotRecording;
     }
     // The point is written after the last record, then the count of that record
     // takes it in: the file never holds less than before, whatever fails.
@@ -328,7 +394,10 @@ TrackAppend appendTrackPoint(const std::string& mapName, const std::string& trac
         error = errno;
         logTrackFile(function, "error, could not open tracking file for map: ", "                            track file name: ",
                      mapName, trackFilePath);
-        return TrackAppend::Failed;
+        if (error != ENOENT) return TrackAppend::Failed;
+        // Taken away behind the store's back: that track is recorded no more.
+        s.recordingTracks.end(mapName, fileName);
+        return TrackAppend::NotRecording;
     }
     const TrackFileEnd end = findTrackFileEnd(trackFilePath, function, true);
     if (!end.readable) {
@@ -338,7 +407,8 @@ TrackAppend appendTrackPoint(const std::string& mapName, const std::string& trac
     }
     if (end.lastStart < 0) {
         storeLog(function, "error, no track line in the file: " + trackFilePath);
-        return TrackAppend::NotStarted;
+        s.recordingTracks.end(mapName, fileName);
+        return TrackAppend::NotRecording;
     }
     std::uint8_t pointBytes[kLinePointSize];
     point.encode(pointBytes, end.key);
@@ -362,11 +432,12 @@ TrackAppend appendTrackPoint(const std::string& mapName, const std::string& trac
 // Appends a recorder's point. Only a write that went through or failed tells
 // the navigator of the disk: a track that is not being recorded (any more) is
 // no fault of the disk, and must not use up the notice a failing disk needs.
-bool addRecordedTrackPoint(const std::string& mapName, const std::string& trackFilePath, const FastLinePointData& point) {
+TrackAppend addRecordedTrackPoint(const std::string& mapName, const std::string& trackFilePath,
+                                  const FastLinePointData& point) {
     int error = 0;
     const TrackAppend appended = appendTrackPoint(mapName, trackFilePath, point, error);
-    if (appended != TrackAppend::NotStarted) noteTrackWrite(appended == TrackAppend::Added, trackFilePath, error);
-    return appended == TrackAppend::Added;
+    if (appended != TrackAppend::NotRecording) noteTrackWrite(appended == TrackAppend::Added, trackFilePath, error);
+    return appended;
 }
 
 } // namespace
@@ -455,7 +526,7 @@ bool FastPlotDB::_endTrackFiles(const std::string& mapName, const std::vector<st
     StoreLock data(s.dataLock);
     // Ended, a track no longer has a recorder to draw it: whatever stays of it
     // in a track file is the map's again.
-    releaseRecordedTrackFiles(mapName, trackFilePaths);
+    for (const std::string& path : trackFilePaths) s.recordingTracks.release(mapName, trackFileName(path));
     struct Ending {
         std::string path;
         std::vector<FastLine> lines;
@@ -466,6 +537,8 @@ bool FastPlotDB::_endTrackFiles(const std::string& mapName, const std::vector<st
     for (const std::string& path : trackFilePaths) {
         FilePtr file = openFile(path, "rb");
         if (!file) {
+            // A track whose file is gone is recorded no more.
+            if (errno == ENOENT) s.recordingTracks.end(mapName, trackFileName(path));
             logTrackFile(function, "error, could not open tracking file for map: ",
                          "                            track file name: ", mapName, path);
             allRead = false;
@@ -543,6 +616,7 @@ bool FastPlotDB::_endTrackFiles(const std::string& mapName, const std::vector<st
         }
         s.pendingTrackSyncs.forget(ending.path);
         if (s.trackSyncWorker) s.trackSyncWorker->drop(ending.path);
+        s.recordingTracks.end(mapName, trackFileName(ending.path));
     }
     forgetTrackFiles(mapName, removed);
     if (ended)
@@ -550,72 +624,120 @@ bool FastPlotDB::_endTrackFiles(const std::string& mapName, const std::vector<st
     return allRead;
 }
 
+namespace {
+
+// Whether the track of the file is being recorded, with the line id when it is
+// given (-1: any), as the store knows it.
+bool isRecordingTrack(const std::string& mapName, const std::string& trackFilePath, std::int32_t lineId) {
+    FastPlotDBState& s = storeState();
+    StoreLock data(s.dataLock);
+    const std::string fileName = trackFileName(trackFilePath);
+    return lineId == -1 ? s.recordingTracks.isRecording(mapName, fileName)
+                        : s.recordingTracks.isRecording(mapName, fileName, lineId);
+}
+
+// Ends the track of the file when the file is there; one taken away behind the
+// store's back is recorded no more.
+bool endTrackFile(const std::string& mapName, const std::string& trackFilePath) {
+    FastPlotDBState& s = storeState();
+    StoreLock data(s.dataLock);
+    if (isTrackFileThere(trackFilePath)) return FastPlotDB::_endTracking(mapName, trackFilePath);
+    s.recordingTracks.end(mapName, trackFileName(trackFilePath));
+    return false;
+}
+
+std::int32_t startRecordedTrack(const std::string& mapName, const std::string& trackFilePath,
+                                const FastLinePointData& firstPoint, const char* settingsKey, std::int32_t lineType) {
+    const TrackStart start = startTrack(mapName, trackFilePath, firstPoint, trackLineAttributes(settingsKey), lineType);
+    noteTrackStart(start);
+    return start.id;
+}
+
+} // namespace
+
 std::int32_t FastPlotDB::startOwnShipTracking(const std::string& mapName, const FastLinePointData& firstPoint) {
     endOwnShipTracking(mapName);
-    const std::string path = getVesselTrackFilePath(mapName);
-    const std::int32_t id =
-        _startTracking(mapName, path, firstPoint, trackLineAttributes(ownShipTrackerKey), LINE_TYPE_TRACK);
-    noteTrackWrite(id >= 0, path, errno);
-    return id;
+    return startRecordedTrack(mapName, getVesselTrackFilePath(mapName), firstPoint, ownShipTrackerKey, LINE_TYPE_TRACK);
 }
 
 bool FastPlotDB::addOwnShipTrackPoint(const std::string& mapName, const FastLinePointData& point) {
+    return appendOwnShipTrackPoint(mapName, point) == TrackPointResult::Added;
+}
+
+FastPlotDB::TrackPointResult FastPlotDB::appendOwnShipTrackPoint(const std::string& mapName,
+                                                                 const FastLinePointData& point) {
     return addRecordedTrackPoint(mapName, getVesselTrackFilePath(mapName), point);
 }
 
-bool FastPlotDB::isRecordingOwnShipTrack(const std::string& mapName) {
-    return isTrackFileThere(getVesselTrackFilePath(mapName));
+bool FastPlotDB::isRecordingOwnShipTrack(const std::string& mapName, std::int32_t lineId) {
+    return isRecordingTrack(mapName, getVesselTrackFilePath(mapName), lineId);
 }
 
-bool FastPlotDB::endOwnShipTracking(const std::string& mapName) {
-    const std::string path = getVesselTrackFilePath(mapName);
-    if (!isTrackFileThere(path)) return false;
-    return _endTracking(mapName, path);
-}
+bool FastPlotDB::endOwnShipTracking(const std::string& mapName) { return endTrackFile(mapName, getVesselTrackFilePath(mapName)); }
 
 std::int32_t FastPlotDB::startArpaTracking(const std::string& mapName, int targetNumber, const FastLinePointData& firstPoint,
                                            std::int32_t lineType) {
     // A track of the same number left in the map is finished first, not overwritten.
     endArpaTracking(mapName, targetNumber);
-    const std::string path = getArpaTrackFilePath(mapName, targetNumber);
-    const std::int32_t id = _startTracking(mapName, path, firstPoint, trackLineAttributes(arpaTrackerKey), lineType);
-    noteTrackWrite(id >= 0, path, errno);
-    return id;
+    return startRecordedTrack(mapName, getArpaTrackFilePath(mapName, targetNumber), firstPoint, arpaTrackerKey, lineType);
 }
 
 bool FastPlotDB::addArpaTrackPoint(const std::string& mapName, int targetNumber, const FastLinePointData& point) {
+    return appendArpaTrackPoint(mapName, targetNumber, point) == TrackPointResult::Added;
+}
+
+FastPlotDB::TrackPointResult FastPlotDB::appendArpaTrackPoint(const std::string& mapName, int targetNumber,
+                                                              const FastLinePointData& point) {
     return addRecordedTrackPoint(mapName, getArpaTrackFilePath(mapName, targetNumber), point);
 }
 
-bool FastPlotDB::isRecordingArpaTrack(const std::string& mapName, int targetNumber) {
-    return isTrackFileThere(getArpaTrackFilePath(mapName, targetNumber));
+bool FastPlotDB::isRecordingArpaTrack(const std::string& mapName, int targetNumber, std::int32_t lineId) {
+    return isRecordingTrack(mapName, getArpaTrackFilePath(mapName, targetNumber), lineId);
 }
 
 bool FastPlotDB::endArpaTracking(const std::string& mapName, int targetNumber) {
-    const std::string path = getArpaTrackFilePath(mapName, targetNumber);
-    if (!isTrackFileThere(path)) return false;
-    return _endTracking(mapName, path);
+    return endTrackFile(mapName, getArpaTrackFilePath(mapName, targetNumber));
 }
 
 bool FastPlotDB::endArpaTracking(const std::string& mapName, const std::vector<int>& targetNumbers,
                                  std::vector<FastLine>* ended) {
+    FastPlotDBState& s = storeState();
+    StoreLock data(s.dataLock);
     std::vector<std::string> paths;
     for (const int targetNumber : targetNumbers) {
         std::string path = getArpaTrackFilePath(mapName, targetNumber);
         if (isTrackFileThere(path)) paths.push_back(std::move(path));
+        else s.recordingTracks.end(mapName, trackFileName(path));
     }
     return !paths.empty() && _endTrackFiles(mapName, paths, ended);
 }
 
+namespace {
+
+// Ends the track files of the map, and what the store records there whose file
+// is gone (taken away behind its back): afterwards no track of those is being
+// recorded there but one whose file could not be ended.
+void endTracksOfMap(const std::string& mapName, bool ownShipToo) {
+    FastPlotDBState& s = storeState();
+    StoreLock data(s.dataLock);
+    const std::string vessel = trackFileName(FastPlotDB::getVesselTrackFilePath(mapName));
+    std::vector<std::string> paths = FastPlotDB::getTrackFilePaths(mapName);
+    std::erase_if(paths, [&](const std::string& path) { return !ownShipToo && trackFileName(path) == vessel; });
+    std::set<std::string> listed;
+    for (const std::string& path : paths) listed.insert(trackFileName(path));
+    for (const std::string& recorded : s.recordingTracks.fileNames(mapName))
+        if (!listed.contains(recorded) && (ownShipToo || recorded != vessel)) s.recordingTracks.end(mapName, recorded);
+    FastPlotDB::_endTrackFiles(mapName, paths);
+}
+
+} // namespace
+
 bool FastPlotDB::endAllArpaTracking(const std::string& mapName) {
-    const std::string vessel = toNativePath(getVesselTrackFilePath(mapName)).lexically_normal().string();
-    std::vector<std::string> paths = getTrackFilePaths(mapName);
-    std::erase_if(paths, [&](const std::string& path) { return toNativePath(path).lexically_normal().string() == vessel; });
-    _endTrackFiles(mapName, paths);
+    endTracksOfMap(mapName, false);
     return true;
 }
 
 bool FastPlotDB::endAllTracking(const std::string& mapName) {
-    _endTrackFiles(mapName, getTrackFilePaths(mapName));
+    endTracksOfMap(mapName, true);
     return true;
 }

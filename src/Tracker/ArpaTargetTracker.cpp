@@ -15,8 +15,9 @@ ArpaTargetTracker::ArpaTargetTracker(const std::string& key, const std::string& 
 }
 
 ArpaTargetTracker::~ArpaTargetTracker() {
-    // The track file lies in the map the recorder was made for, whichever map is
-    // the ARPA map now.
+    // The track file lies in the map the recorder recorded into (under its new
+    // name when it was renamed), whichever map is the ARPA map now.
+    followRenamedMap();
     const std::string& map = getMapName();
     if (!map.empty())
         FastPlotDB::endArpaTracking(map, getTargetId());
@@ -34,7 +35,7 @@ std::string ArpaTargetTracker::currentMap() const {
 }
 
 bool ArpaTargetTracker::isRecordingIn(const std::string& map) const {
-    return FastPlotDB::isRecordingArpaTrack(map, getTargetId());
+    return FastPlotDB::isRecordingArpaTrack(map, getTargetId(), lineId);
 }
 
 void ArpaTargetTracker::endTrackIn(const std::string& map) { FastPlotDB::endArpaTracking(map, getTargetId()); }
@@ -42,13 +43,34 @@ void ArpaTargetTracker::endTrackIn(const std::string& map) { FastPlotDB::endArpa
 // The details go to the new track too, as soon as it is there.
 void ArpaTargetTracker::trackLeft() { storedAISDetailsLineId = -1; }
 
+std::int32_t ArpaTargetTracker::startTrackIn(const std::string& map, const FastLinePointData& point) {
+    const int id = getTargetId();
+    const bool ais = target != nullptr && target->targetType == ArpaTarget::AISTarget;
+    const std::int32_t line =
+        FastPlotDB::startArpaTracking(map, id, point, ais ? LINE_TYPE_AIS_TRACK : LINE_TYPE_ARPA_TRACK);
+    if (line == -1) {
+        ZELVO_LOG("ArpaTargetTracker::newPosition", "error, could not start arpa tracking in map: " + map);
+        ZELVO_LOG("ArpaTargetTracker::newPosition", "                                   targetNo: " + std::to_string(id));
+        ZELVO_LOG("ArpaTargetTracker::newPosition",
+                  "                                 targetName: " + (target != nullptr ? target->getName() : std::string()));
+    }
+    return line;
+}
+
+FastPlotDB::TrackPointResult ArpaTargetTracker::appendTo(const std::string& map, const FastLinePointData& point) {
+    const FastPlotDB::TrackPointResult result = FastPlotDB::appendArpaTrackPoint(map, getTargetId(), point);
+    if (result == FastPlotDB::TrackPointResult::Failed)
+        ZELVO_LOG("ArpaTargetTracker::newPosition", "error, could not add pointData to ARPA track: " + map);
+    return result;
+}
+
 void ArpaTargetTracker::newPosition(const GeoPos& p) {
     currentPosition = p;
     const std::string map = followMap();
     if (!isDue(lastStoredPoint, p)) return;
 
     if (map.empty()) {
-        ZELVO_LOG("ArpaTargetTracker::newPosition", "error, could not get the arpa map");
+        logNoMap("ArpaTargetTracker::newPosition", "error, could not get the arpa map");
         return;
     }
 
@@ -58,24 +80,7 @@ void ArpaTargetTracker::newPosition(const GeoPos& p) {
     point.setSpeed(speed.value);
     point.time = TimeStamp();
 
-    const int id = getTargetId();
-    bool inStore = false;
-    if (lineId == -1) {
-        const bool ais = target != nullptr && target->targetType == ArpaTarget::AISTarget;
-        lineId = FastPlotDB::startArpaTracking(map, id, point, ais ? LINE_TYPE_AIS_TRACK : LINE_TYPE_ARPA_TRACK);
-        inStore = lineId != -1;
-        if (lineId == -1) {
-            ZELVO_LOG("ArpaTargetTracker::newPosition", "error, could not start arpa tracking in map: " + map);
-            ZELVO_LOG("ArpaTargetTracker::newPosition", "                                   targetNo: " + std::to_string(id));
-            ZELVO_LOG("ArpaTargetTracker::newPosition",
-                      "                                 targetName: " + (target != nullptr ? target->getName() : std::string()));
-        }
-    } else if (FastPlotDB::addArpaTrackPoint(map, id, point)) {
-        inStore = true;
-    } else {
-        ZELVO_LOG("ArpaTargetTracker::newPosition", "error, could not add pointData to ARPA track: " + map);
-    }
-
+    const bool inStore = storePoint(map, point);
     lastStoredPoint.set(p);
     hasStoredPoint = true;
     if (lineId != -1 && storedAISDetailsLineId == -1 && !storedAISDetails.empty()) setAISDetails(storedAISDetails);

@@ -8,7 +8,9 @@
 
 class ArpaTargetTracker : public Tracker, public ArpaTargetObserver {
 public:
-    // Follows the target; nothing is stored until the target moves.
+    // Follows the target; nothing is stored until the target moves. Made
+    // without a map (none is chosen), it records into the ARPA map from the
+    // first report after one is chosen.
     ArpaTargetTracker(const std::string& settingsKey, const std::string& mapName, ArpaTarget* target);
     // Ends the target's track in the ARPA map and leaves the target.
     ~ArpaTargetTracker() override;
@@ -27,6 +29,8 @@ private:
     bool isRecordingIn(const std::string& map) const override;
     void endTrackIn(const std::string& map) override;
     void trackLeft() override;
+    std::int32_t startTrackIn(const std::string& map, const FastLinePointData& point) override;
+    FastPlotDB::TrackPointResult appendTo(const std::string& map, const FastLinePointData& point) override;
 
     StampedValue<GeoPos> lastStoredPoint;
     StampedValue<double> speed;

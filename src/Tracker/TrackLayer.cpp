@@ -332,6 +332,9 @@ void TrackLayer::paint(QPainter& painter, const PlotView& view, const std::vecto
     std::vector<Track> live;
     std::vector<Entry> entries;
     for (Tracker* tracker : trackers) {
+        // A recorder with no track yet (before its first point, or waiting for
+        // a map to record into) has nothing to draw: its line is not looked for.
+        if (tracker->getLineId() == -1) continue;
         TrackDrawing* drawing = tracker->prepareTrack(view);
         if (drawing == nullptr) continue;
         if (!pictured || drawing->isDrawnWhole()) {

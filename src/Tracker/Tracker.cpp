@@ -21,22 +21,60 @@ void Tracker::setLineSettings(const TrackLineSettings& settings) {
 
 std::string Tracker::followMap() {
     const std::string map = currentMap();
-    // Without a map nothing is stored: the recorder keeps to the map of its
-    // track (which the change ended) until another map is chosen.
-    if (map.empty()) return map;
-    if (map == mapName && (lineId == -1 || isRecordingIn(map))) return map;
-    if (lineId != -1) {
-        // Its map ends the track when it stops being the recorder's; one left
-        // open in a map no recorder writes to would be ended only at the next start.
-        if (map != mapName && isRecordingIn(mapName)) endTrackIn(mapName);
-        ZELVO_LOG("Tracker::followMap", "the track has ended in map: " + mapName);
+    if (!map.empty()) noMapLogged = false;
+    if (lineId == -1) {
+        if (!map.empty() && map != mapName) {
+            leaveTrack();
+            mapName = map;
+        }
+        return map;
     }
-    mapName = map;
+    // In its own map, or in the map it was renamed to.
+    if (!map.empty() && isRecordingIn(map)) {
+        mapName = map;
+        return map;
+    }
+    // Its map ends the track when it stops being the recorder's; one left open
+    // in a map no recorder writes to would be ended only at the next start.
+    if (map != mapName && isRecordingIn(mapName)) endTrackIn(mapName);
+    ZELVO_LOG("Tracker::followMap", "the track has ended in map: " + mapName);
+    leaveTrack();
+    if (!map.empty()) mapName = map;
+    return map;
+}
+
+void Tracker::followRenamedMap() {
+    if (lineId == -1) return;
+    const std::string map = currentMap();
+    if (!map.empty() && map != mapName && isRecordingIn(map)) mapName = map;
+}
+
+void Tracker::leaveTrack() {
     lineId = -1;
     hasStoredPoint = false;
     drawing.forget();
     trackLeft();
-    return map;
+}
+
+bool Tracker::storePoint(const std::string& map, const FastLinePointData& point) {
+    if (lineId != -1) {
+        switch (appendTo(map, point)) {
+        case FastPlotDB::TrackPointResult::Added: return true;
+        case FastPlotDB::TrackPointResult::Failed: return false;
+        case FastPlotDB::TrackPointResult::NotRecording:
+            // Ended since the recorder looked: the point begins the next track.
+            leaveTrack();
+            break;
+        }
+    }
+    lineId = startTrackIn(map, point);
+    return lineId != -1;
+}
+
+void Tracker::logNoMap(const char* function, const std::string& text) {
+    if (noMapLogged) return;
+    noMapLogged = true;
+    ZELVO_LOG(function, text);
 }
 
 bool Tracker::isDue(const StampedValue<GeoPos>& lastStored, const GeoPos& p) const {

@@ -8,6 +8,7 @@
 //
 // Recorders never throw and never stop on a store failure: failures are logged
 // and recording goes on with the next position.
+#include "FastPlot/FastPlotDB.h"
 #include "Tracker/TrackDrawing.h"
 #include "Vector2D/GeoPos.h"
 #include "Vessel/StampedValue.h"
@@ -60,23 +61,41 @@ public:
 
     // Takes the map the recorder records into now, the active map for the own
     // ship and the ARPA map for targets, and returns its name (empty: none is
-    // chosen, and the recorder stays as it is). When the recorder's track lies
-    // in another map, or has ended under it (its map stopped being the
-    // recorder's map on the way, or the map's tracks were ended), the recorder
-    // leaves it: the next position starts a new track in this map, stored
-    // whatever the least time and distance, so that no position is lost to a
-    // map change.
+    // chosen). A map renamed on the way takes the recorder's track along, and
+    // the track goes on there. When the track lies in another map, or has
+    // ended under it (its map stopped being the recorder's map on the way, was
+    // deleted, or the map's tracks were ended), the recorder leaves it: the
+    // next position starts a new track in the map chosen then, stored whatever
+    // the least time and distance, so that no position is lost to a map change.
+    // Without a map the recorder waits for one.
     std::string followMap();
+    // Takes the new name of the recorder's map when the map was renamed under
+    // its track, which goes on there; nothing else changes.
+    void followRenamedMap();
 
 protected:
     // The name of the map the recorder records into now; empty when none.
     virtual std::string currentMap() const = 0;
-    // Whether the recorder's track is still being recorded in the map.
+    // Whether the recorder's track (its line id) is being recorded in the map,
+    // as the store knows it.
     virtual bool isRecordingIn(const std::string& map) const = 0;
     // Ends the recorder's track in a map it leaves.
     virtual void endTrackIn(const std::string& map) = 0;
     // The recorder has left its track.
     virtual void trackLeft() {}
+    // Starts the recorder's track in the map with its first point: the new line
+    // id, or -1 (logged) when the store could not start it.
+    virtual std::int32_t startTrackIn(const std::string& map, const FastLinePointData& point) = 0;
+    // Adds the point to the recorder's track in the map; a failure is logged.
+    virtual FastPlotDB::TrackPointResult appendTo(const std::string& map, const FastLinePointData& point) = 0;
+
+    // Stores the point in the map: into the recorder's track, or as the first
+    // point of a new one when it has none or the store ended it. True when the
+    // store took it.
+    bool storePoint(const std::string& map, const FastLinePointData& point);
+    // Logs once that there is no map to record into, until there is one again:
+    // a harbour of targets waiting for an ARPA map would log every report.
+    void logNoMap(const char* function, const std::string& text);
 
     // Whether p may be stored after the last stored point: the first always; later
     // ones once both the least time and the least distance are reached.
@@ -98,4 +117,8 @@ private:
     // The stored line, with the attributes changed since written to it; none
     // (logged) when it cannot be read.
     std::unique_ptr<FastLine> readStoredLine();
+    // Leaves the track: the next point starts a new one.
+    void leaveTrack();
+
+    bool noMapLogged = false;
 };

@@ -6,6 +6,7 @@
 #include "FastPlot/FastPoint.h"
 #include "FastPlot/UserPlotSettingsAttributes.h"
 #include "Utility/TimeStamp.h"
+#include "Vessel/Vessel.h"
 
 namespace {
 const char kUserPlotSettingsKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\User Plot Settings";
@@ -36,19 +37,38 @@ std::string VesselTracker::currentMap() const {
     return map;
 }
 
-bool VesselTracker::isRecordingIn(const std::string& map) const { return FastPlotDB::isRecordingOwnShipTrack(map); }
+bool VesselTracker::isRecordingIn(const std::string& map) const {
+    return FastPlotDB::isRecordingOwnShipTrack(map, lineId);
+}
 
 void VesselTracker::endTrackIn(const std::string& map) { FastPlotDB::endOwnShipTracking(map); }
 
 void VesselTracker::trackLeft() { lastPointStored = false; }
 
+std::int32_t VesselTracker::startTrackIn(const std::string& map, const FastLinePointData& point) {
+    const std::int32_t id = FastPlotDB::startOwnShipTracking(map, point);
+    if (id == -1) ZELVO_LOG("VesselTracker::newPosition", "error, could not start vessel tracking in map: " + map);
+    return id;
+}
+
+FastPlotDB::TrackPointResult VesselTracker::appendTo(const std::string& map, const FastLinePointData& point) {
+    const FastPlotDB::TrackPointResult result = FastPlotDB::appendOwnShipTrackPoint(map, point);
+    if (result == FastPlotDB::TrackPointResult::Failed)
+        ZELVO_LOG("VesselTracker::newPosition", "error, could not add pointData to vessel track: " + map);
+    return result;
+}
+
+bool VesselTracker::hasPositionFix() const { return vessel != nullptr && vessel->hasPositionFix(); }
+
 void VesselTracker::newPosition(const GeoPos& p) {
+    // Nothing is recorded, nor drawn, from a place the ship is not known to be at.
+    if (!hasPositionFix()) return;
     currentPosition = p;
     const std::string map = followMap();
     if (!isDue(lastStoredPoint, p)) return;
 
     if (map.empty()) {
-        ZELVO_LOG("VesselTracker::newPosition", "error, could not get the active map");
+        logNoMap("VesselTracker::newPosition", "error, could not get the active map");
         return;
     }
 
@@ -58,17 +78,7 @@ void VesselTracker::newPosition(const GeoPos& p) {
     point.setSpeed(speed.value);
     point.time = TimeStamp();
 
-    bool inStore = false;
-    if (lineId == -1) {
-        lineId = FastPlotDB::startOwnShipTracking(map, point);
-        inStore = lineId != -1;
-        if (lineId == -1) ZELVO_LOG("VesselTracker::newPosition", "error, could not start vessel tracking in map: " + map);
-    } else if (FastPlotDB::addOwnShipTrackPoint(map, point)) {
-        inStore = true;
-    } else {
-        ZELVO_LOG("VesselTracker::newPosition", "error, could not add pointData to vessel track: " + map);
-    }
-
+    const bool inStore = storePoint(map, point);
     lastPointStored = inStore;
     lastStoredPoint.set(p);
     hasStoredPoint = true;

@@ -11,7 +11,8 @@ public:
     static constexpr double FreshDepthSeconds = 10.0;
 
     // Joins the vessel, which delivers its position at once: the first point is
-    // stored during construction.
+    // stored during construction when that position is a fix, else at the
+    // first fix.
     VesselTracker(const std::string& settingsKey, const std::string& mapName, Vessel* vessel);
     // Ends the track in the active map and leaves the vessel.
     ~VesselTracker() override;
@@ -31,7 +32,13 @@ private:
     bool isRecordingIn(const std::string& map) const override;
     void endTrackIn(const std::string& map) override;
     void trackLeft() override;
+    std::int32_t startTrackIn(const std::string& map, const FastLinePointData& point) override;
+    FastPlotDB::TrackPointResult appendTo(const std::string& map, const FastLinePointData& point) override;
     bool isDepthFresh() const;
+    // The vessel's position is a fix it holds as its own (Vessel::hasPositionFix):
+    // the only kind of position recorded. Before the first fix the vessel has
+    // the GPS's start position, which may lie anywhere.
+    bool hasPositionFix() const;
 
     StampedValue<GeoPos> lastStoredPoint;
     bool lastPointStored = false;

@@ -49,7 +49,9 @@ void ZelvoKernal::cmStartOwnShipTrack() {
     if (vesselTracker) {
         if (KernalSettings::getInstance()->getTrackTimerResetElapsedTimeOnStop()) ownShipTrackTimer.stop();
         const std::int32_t lineId = vesselTracker->getLineId();
-        // The track's own map: the active map may have changed since it started.
+        // The track's own map: the active map may have changed since it started,
+        // or been renamed.
+        vesselTracker->followRenamedMap();
         const std::string trackMap = vesselTracker->getMapName();
         delete vesselTracker;
         vesselTracker = nullptr;
@@ -102,11 +104,14 @@ void ZelvoKernal::cmOwnShipTrackSetup() {
 
 // --- targets ------------------------------------------------------------------------------------
 
+// The navigator is asked to choose an ARPA map before a target's track is
+// started; a target the instrument tracks on its own (auto track) is recorded
+// without one too, into the ARPA map from its first report after one is chosen.
 void ZelvoKernal::cmStartArpaTargetTrack(std::int32_t id, bool interactive) {
     if (!arpa || findArpaTargetTracker(id)) return;
     const std::string mapName = arpaMapName();
-    if (mapName.empty()) {
-        if (interactive) showErrorBox(nullptr, "str_KERNAL_ARPA_START_TRACKING_ERROR");
+    if (mapName.empty() && interactive) {
+        showErrorBox(nullptr, "str_KERNAL_ARPA_START_TRACKING_ERROR");
         return;
     }
     ArpaTarget* target = arpa->findTarget(id);
@@ -136,6 +141,8 @@ void ZelvoKernal::endArpaTargetTracks(const std::vector<std::int32_t>& ids) {
     const std::vector<ArpaTargetTracker*> ended(endingFrom, arpaTargetTrackers.end());
     arpaTargetTrackers.erase(endingFrom, arpaTargetTrackers.end());
     if (ended.empty()) return;
+    // A track whose map was renamed since its last point ends there.
+    for (ArpaTargetTracker* tracker : ended) tracker->followRenamedMap();
 
     std::map<std::string, std::vector<int>> tracksOfMaps;
     for (const ArpaTargetTracker* tracker : ended)
@@ -182,7 +189,9 @@ void ZelvoKernal::cmArpaTrackSetup(int targetId) {
         return;
     }
     const std::string mapName = arpaMapName();
-    if (ArpaTargetTracker* running = findArpaTargetTracker(targetId)) {
+    // A recorder with no track yet (waiting for a map, or for the target's
+    // first report) simply takes the new settings below: there is no line to end.
+    if (ArpaTargetTracker* running = findArpaTargetTracker(targetId); running && running->getLineId() != -1) {
         const std::int32_t oldLineId = running->getLineId();
         cmStopArpaTargetTrack(targetId);
         cmStartArpaTargetTrack(targetId, true);

@@ -86,24 +86,22 @@ void ZelvoKernal::cmUserMapSetup() {
 
     // The recorders write into the maps that are active at each point, also
     // while the dialog is open; a recorder that has had no point since a
-    // change takes the new map now. The own ship's track begins there at once,
-    // at the present position; a target's with the target's next report.
-    // Without a map recording stops, and the own ship says so.
+    // change takes the new map now (a renamed map keeps its tracks going). The
+    // own ship's track begins in a new map at once, at the present position; a
+    // target's with the target's next report. Without an active map the own
+    // ship's recording stops, and says so; the targets' waits for the next
+    // ARPA map, however it is chosen.
     if (activeMapName() != oldActiveMap && vesselTracker) {
         if (activeMapName().empty()) {
             cmStartOwnShipTrack();
             cmStartOwnShipTrack();
-        } else if (vessel && vesselTracker->getMapName() != activeMapName()) {
-            vesselTracker->newPosition(vessel->getPosition());
+        } else if (vessel) {
+            vesselTracker->followMap();
+            if (vesselTracker->getLineId() == -1) vesselTracker->newPosition(vessel->getPosition());
         }
     }
-    if (arpaMapName() != oldArpaMap && !arpaTargetTrackers.empty()) {
-        if (arpaMapName().empty()) {
-            endArpaTargetTracks(trackedTargets());
-        } else {
-            for (ArpaTargetTracker* tracker : arpaTargetTrackers) tracker->followMap();
-        }
-    }
+    if (arpaMapName() != oldArpaMap)
+        for (ArpaTargetTracker* tracker : arpaTargetTrackers) tracker->followMap();
 }
 
 // --- the edited object -------------------------------------------------------------------------

@@ -32,6 +32,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -172,6 +173,13 @@ void CMainFrame::tellWhatCannotBeRecorded() {
         ZELVO_LOG("CMainFrame::tellWhatCannotBeRecorded",
                   "error, the folder cannot be written, not recorded: " + what + ", folder: " + failed.folder.string());
         texts.push_back(fillTextPlaceholders(languageText("str_WRITE_FAILED_MSG"), {failed.folder.string(), what}));
+    }
+    for (const zelvo::platform::CannotStartNotice& failed : zelvo::platform::takeCannotStartNotices()) {
+        std::string failure = fillTextPlaceholders(languageText(failed.failure.c_str()), {failed.file.string()});
+        if (failed.error != 0) failure += " (" + std::string(std::strerror(failed.error)) + ")";
+        const std::string what = unrecordedText(failed.what);
+        ZELVO_LOG("CMainFrame::tellWhatCannotBeRecorded", "error, could not start recording " + what + ": " + failure);
+        texts.push_back(fillTextPlaceholders(languageText("str_CANNOT_START_RECORDING_MSG"), {what, failure}));
     }
     // Shown from the event loop, not inside the step: the heartbeat (ports,
     // alarms) goes on while the box is open.

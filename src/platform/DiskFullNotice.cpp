@@ -13,7 +13,7 @@ constexpr std::size_t kKinds = 2;
 constexpr auto kRetellAfter = std::chrono::minutes(15);
 
 // Why the writes of a kind fail.
-enum Cause : std::size_t { Full, Failed, kCauses };
+enum Cause : std::size_t { Full, Failed, CannotStart, kCauses };
 
 struct Marks {
     // A write of the kind failed and the navigator is to be told, or has been
@@ -28,6 +28,7 @@ struct State {
     std::mutex mutex;
     std::array<Marks, kCauses> causes;
     std::array<std::filesystem::path, kKinds> failedFolder;
+    std::array<CannotStartNotice, kKinds> cannotStart;
 };
 
 State& state() {
@@ -82,6 +83,13 @@ void noteWriteFailed(Unrecorded what, const std::filesystem::path& folder) {
     if (mark(s.causes[Failed], i)) s.failedFolder[i] = folder;
 }
 
+void noteCannotStart(Unrecorded what, const std::string& failure, const std::filesystem::path& file, int error) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    const std::size_t i = indexOf(what);
+    if (mark(s.causes[CannotStart], i)) s.cannotStart[i] = {what, failure, file, error};
+}
+
 void noteRecorded(Unrecorded what) {
     State& s = state();
     std::lock_guard lock(s.mutex);
@@ -109,11 +117,21 @@ std::vector<WriteFailedNotice> takeWriteFailedNotices() {
     return notices;
 }
 
+std::vector<CannotStartNotice> takeCannotStartNotices() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    std::vector<CannotStartNotice> notices;
+    for (std::size_t i = 0; i < kKinds; ++i)
+        if (take(s.causes[CannotStart], i)) notices.push_back(s.cannotStart[i]);
+    return notices;
+}
+
 void forgetDiskFullNotices() {
     State& s = state();
     std::lock_guard lock(s.mutex);
     s.causes = {};
     s.failedFolder = {};
+    s.cannotStart = {};
 }
 
 } // namespace zelvo::platform

@@ -10,6 +10,7 @@
 // window takes the new notices and shows them. Safe from any thread; one state of the whole process, as its
 // disk is.
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace zelvo::platform {
@@ -42,6 +43,22 @@ struct WriteFailedNotice {
 };
 // Those of noteWriteFailed, the same way.
 std::vector<WriteFailedNotice> takeWriteFailedNotices();
+
+// A write of the kind could not even begin, for a reason that is neither a full
+// disk nor a folder that cannot be written: a file it needs is missing or
+// cannot be read (a map deleted as a track started, a damaged track file left
+// in the map). failure: the language key of the text naming what failed, with
+// the file as its placeholder; error: the system's error number (0: none).
+// Told as the others, once, naming the first.
+void noteCannotStart(Unrecorded what, const std::string& failure, const std::filesystem::path& file, int error);
+struct CannotStartNotice {
+    Unrecorded what = Unrecorded::Tracks;
+    std::string failure;
+    std::filesystem::path file;
+    int error = 0;
+    bool operator==(const CannotStartNotice&) const = default;
+};
+std::vector<CannotStartNotice> takeCannotStartNotices();
 
 // Tests only: nothing marked, nothing to tell.
 void forgetDiskFullNotices();

@@ -5,6 +5,7 @@
 #include "Exceptions/Logger.h"
 #include "FastPlot/FastPlotFile.h"
 #include "FastPlotTestSupport.h"
+#include "FileCallObserver.h"
 #include "Registry/SettingsPaths.h"
 #include "platform/DiskFullNotice.h"
 #include "support/ReadOnlyFolder.h"
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <thread>
 
 using namespace fastplot_test;
 namespace fs = std::filesystem;
@@ -605,5 +607,163 @@ TEST(FastPlotDBTrackingInAReadOnlyFolder, APointForATrackNotBeingRecordedIsNoDis
     EXPECT_EQ(takeWriteFailedNotices(), (std::vector<WriteFailedNotice>{{Unrecorded::Tracks, folder}}));
     ASSERT_TRUE(readOnly.makeWritable());
     FastPlotDB::release();
+    forgetDiskFullNotices();
+}
+
+// Whether a track is being recorded is what the store knows of the tracks it
+// started in this run and has not ended, not whether a file of its name lies
+// in the map: a track file left by an earlier run (or put there by hand) is no
+// track being recorded, and a point for it is refused.
+TEST_F(FastPlotDBTracking, ATrackIsBeingRecordedFromItsStartUntilTheStoreEndsIt) {
+    const std::string other = FastPlotDB::createNewMap("Andet", 0);
+    const std::string left = FastPlotDB::createNewMap("Efterladt", 0);
+    // A track file as an earlier run left it.
+    ASSERT_GT(FastPlotDB::startArpaTracking(other, 9, trackingPoint(56.0, 10.0), LINE_TYPE_AIS_TRACK), 0);
+    fs::copy_file(FastPlotDB::getArpaTrackFilePath(other, 9), FastPlotDB::getArpaTrackFilePath(left, 5));
+    ASSERT_TRUE(FastPlotDB::endArpaTracking(other, 9));
+    EXPECT_FALSE(FastPlotDB::isRecordingArpaTrack(left, 5)) << "a file left by an earlier run";
+    EXPECT_FALSE(FastPlotDB::addArpaTrackPoint(left, 5, trackingPoint(56.1, 10.0)));
+
+    const struct {
+        const char* name;
+        std::function<std::string()> change; // what happens after the start; the map the track is in then
+        bool recording;
+    } cases[] = {
+        {"started", [&] { return map; }, true},
+        {"its map stopped being the ARPA map",
+         [&] {
+             FastPlotDB::setARPAMap(other);
+             return map;
+         },
+         false},
+        {"the map's tracks ended",
+         [&] {
+             FastPlotDB::endAllTracking(map);
+             return map;
+         },
+         false},
+        {"its map renamed",
+         [&] {
+             std::string error;
+             EXPECT_TRUE(FastPlotDB::renameMap(map, "Spor nu", error)) << error;
+             return std::string("Spor nu");
+         },
+         true},
+        {"its map deleted",
+         [&] {
+             EXPECT_TRUE(FastPlotDB::deleteMap(map));
+             return map;
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        map = FastPlotDB::createNewMap("Spor", 0);
+        FastPlotDB::setARPAMap(map);
+        FastPlotDB::setActiveMap(map);
+        const std::int32_t id = FastPlotDB::startArpaTracking(map, 5, trackingPoint(55.0, 9.0), LINE_TYPE_AIS_TRACK);
+        const std::int32_t own = FastPlotDB::startOwnShipTracking(map, trackingPoint(55.0, 9.5));
+        ASSERT_GT(id, 0);
+        ASSERT_GT(own, 0);
+        const std::string now = c.change();
+        EXPECT_EQ(FastPlotDB::isRecordingArpaTrack(now, 5), c.recording);
+        EXPECT_EQ(FastPlotDB::isRecordingArpaTrack(now, 5, id), c.recording);
+        EXPECT_FALSE(FastPlotDB::isRecordingArpaTrack(now, 5, id + 100)) << "another line of the target";
+        EXPECT_EQ(FastPlotDB::addArpaTrackPoint(now, 5, trackingPoint(55.1, 9.0)), c.recording);
+        if (now != map) {
+            EXPECT_FALSE(FastPlotDB::isRecordingArpaTrack(map, 5)) << "the old name";
+        }
+        FastPlotDB::setActiveMap("");
+        FastPlotDB::setARPAMap("");
+        if (FastPlotDB::mapExists(now)) {
+            std::string error;
+            ASSERT_TRUE(FastPlotDB::renameMap(now, "Spor " + std::string(c.name), error)) << error;
+        }
+    }
+}
+
+// A recorder's point costs no look at the track file's status: whether its
+// track is being recorded is answered from what the store knows, under the lock
+// the append takes.
+TEST_F(FastPlotDBTracking, APointOfATrackBeingRecordedLooksAtNoFileStatus) {
+    constexpr int Targets = 10;
+    for (int n = 1; n <= Targets; ++n)
+        ASSERT_GT(FastPlotDB::startArpaTracking(map, n, trackingPoint(56.0, 10.0 + n * 0.01), LINE_TYPE_AIS_TRACK), 0);
+    FileCallObserver::startRecording();
+    for (int round = 0; round < 10; ++round)
+        for (int n = 1; n <= Targets; ++n) {
+            ASSERT_TRUE(FastPlotDB::isRecordingArpaTrack(map, n));
+            ASSERT_TRUE(FastPlotDB::addArpaTrackPoint(map, n, trackingPoint(56.1 + round * 0.01, 10.0 + n * 0.01)));
+        }
+    FileCallObserver::stopRecording();
+    EXPECT_EQ(FileCallObserver::statCountOn(std::this_thread::get_id(),
+                                            [](const std::string& path) { return path.ends_with(".trk"); }),
+              0);
+    for (int n = 1; n <= Targets; ++n)
+        EXPECT_EQ(FastPlotDB::getFastLine(map, FastPlotDB::getFastLines(map)[static_cast<std::size_t>(n - 1)])
+                      ->getNumberOfPoints(),
+                  11);
+}
+
+// The plot folder gone while the program runs (a memory card taken out and put
+// back without it): a new map makes the folders it needs, and takes a track.
+TEST(FastPlotDBMapsOnACardPutBack, ANewMapMakesTheFoldersItNeeds) {
+    for (const int levels : {1, 2}) {
+        SCOPED_TRACE(levels == 1 ? "the plot folder gone" : "the folder above it gone too");
+        const fs::path base = restartStore();
+        fs::path gone = base;
+        for (int i = 1; i < levels; ++i) gone = gone.parent_path();
+        fs::remove_all(gone);
+        const std::string map = FastPlotDB::createNewMap("Kort", 0);
+        ASSERT_EQ(map, "Kort");
+        for (const char* name : {"folderindex.dat", "description.dat", "raster.dat", "lines.dat", "points.dat", "notes.dat"})
+            EXPECT_TRUE(fs::exists(base / map / name)) << name;
+        EXPECT_TRUE(FastPlotDB::mapExists(map));
+        EXPECT_GT(FastPlotDB::startOwnShipTracking(map, trackingPoint(56.0, 10.0)), 0);
+        FastPlotDB::release();
+    }
+}
+
+// A track that cannot start is told by what failed, once: not as a folder that
+// cannot be written when the folder is not at fault.
+TEST_F(FastPlotDBTracking, ATrackThatCannotStartIsToldByWhatFailed) {
+    using namespace zelvo::platform;
+    const struct {
+        const char* name;
+        std::function<void()> harm;          // done to the map before the start
+        std::function<std::string()> file;   // the file the notice names
+        const char* failure;
+        int error;
+    } cases[] = {
+        {"the map deleted as the track starts", [&] { ASSERT_TRUE(FastPlotDB::deleteMap(map)); },
+         [&] { return FastPlotDB::getLinesFilePath(map); }, "str_TRACK_START_NO_LINE_ID", ENOENT},
+        {"a lines file that holds no header",
+         [&] { fs::resize_file(FastPlotDB::getLinesFilePath(map), 5); },
+         [&] { return FastPlotDB::getLinesFilePath(map); }, "str_TRACK_START_NO_LINE_ID", 0},
+        {"a track file left in the map that cannot be read",
+         [&] {
+             const std::string other = FastPlotDB::createNewMap("Kilde", 0);
+             ASSERT_GT(FastPlotDB::startArpaTracking(other, 5, trackingPoint(56.0, 10.0), LINE_TYPE_AIS_TRACK), 0);
+             fs::copy_file(FastPlotDB::getArpaTrackFilePath(other, 5), FastPlotDB::getArpaTrackFilePath(map, 5));
+             FastPlotDB::endAllTracking(other);
+             const std::string unreadable = FastPlotDB::getArpaTrackFilePath(map, 5);
+             FileCallObserver::failOpens(EACCES, [unreadable](const std::string& path) { return path == unreadable; });
+         },
+         [&] { return FastPlotDB::getArpaTrackFilePath(map, 5); }, "str_TRACK_START_TRACK_FILE_UNREADABLE", EACCES},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        map = FastPlotDB::createNewMap("Mål", 0);
+        forgetDiskFullNotices();
+        c.harm();
+        for (int attempt = 0; attempt < 3; ++attempt)
+            EXPECT_EQ(FastPlotDB::startArpaTracking(map, 5, trackingPoint(55.0, 9.0), LINE_TYPE_AIS_TRACK), -1);
+        FileCallObserver::failOpens(0);
+        const CannotStartNotice expected{Unrecorded::Tracks, c.failure, fs::path(c.file()).lexically_normal(), c.error};
+        EXPECT_EQ(takeCannotStartNotices(), std::vector<CannotStartNotice>{expected});
+        EXPECT_TRUE(takeCannotStartNotices().empty()) << "told once";
+        EXPECT_TRUE(takeWriteFailedNotices().empty()) << "the folder is not at fault";
+        EXPECT_TRUE(takeDiskFullNotices().empty());
+    }
     forgetDiskFullNotices();
 }

@@ -40,6 +40,9 @@ struct Log {
     // The last sync of each file, an index into syncs.
     std::map<FileKey, std::size_t> lastSync;
     std::vector<std::string> opens;
+    std::vector<std::pair<std::thread::id, std::string>> stats;
+    int openFailure = 0;
+    std::function<bool(const std::string&)> failingOpens;
     int calls = 0;
     int failWith = 0;
     std::function<bool(const std::string&)> failing;
@@ -191,6 +194,21 @@ void noteOpen(const char* path) {
     if (log.recording) log.opens.emplace_back(path);
 }
 
+void noteStat(const char* path) {
+    if (t_inHook || path == nullptr) return;
+    Log& log = fileLog();
+    std::lock_guard<std::mutex> guard(log.lock);
+    if (log.recording) log.stats.emplace_back(std::this_thread::get_id(), path);
+}
+
+// The error an open of the path is to fail with, 0 for none.
+int openFailureOf(const char* path) {
+    if (t_inHook || path == nullptr) return 0;
+    Log& log = fileLog();
+    std::lock_guard<std::mutex> guard(log.lock);
+    return log.openFailure != 0 && (!log.failingOpens || log.failingOpens(path)) ? log.openFailure : 0;
+}
+
 void noteRemoval(const char* path) {
     Log& log = fileLog();
     std::lock_guard<std::mutex> guard(log.lock);
@@ -205,7 +223,10 @@ Function realFunction(const char* name) {
 
 std::optional<FileKey> keyOf(const std::filesystem::path& path) {
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    t_inHook = true;
+    const int looked = ::stat(path.c_str(), &status);
+    t_inHook = false;
+    if (looked != 0) return std::nullopt;
     return FileKey{status.st_dev, status.st_ino};
 }
 
@@ -222,6 +243,7 @@ void FileCallObserver::startRecording() {
     log.syncs.clear();
     log.lastSync.clear();
     log.opens.clear();
+    log.stats.clear();
     log.recording = true;
 }
 
@@ -275,6 +297,19 @@ int FileCallObserver::openCount(const std::function<bool(const std::string&)>& c
     return count;
 }
 
+int FileCallObserver::statCountOn(std::thread::id thread, const std::function<bool(const std::string&)>& counted) {
+    std::lock_guard<std::mutex> guard(fileLog().lock);
+    int count = 0;
+    for (const auto& [by, path] : fileLog().stats) count += by == thread && counted(path);
+    return count;
+}
+
+void FileCallObserver::failOpens(int error, std::function<bool(const std::string&)> failing) {
+    std::lock_guard<std::mutex> guard(fileLog().lock);
+    fileLog().openFailure = error;
+    fileLog().failingOpens = std::move(failing);
+}
+
 void FileCallObserver::failSyncs(int error, std::function<bool(const std::string&)> failing) {
     std::lock_guard<std::mutex> guard(fileLog().lock);
     fileLog().failWith = error;
@@ -312,6 +347,8 @@ void FileCallObserver::killAtRemoval(int nth, std::string suffix) {
 
 using fastplot_test::modeOf;
 using fastplot_test::noteOpen;
+using fastplot_test::noteStat;
+using fastplot_test::openFailureOf;
 using fastplot_test::noteRemoval;
 using fastplot_test::noteSync;
 using fastplot_test::realFunction;
@@ -324,6 +361,15 @@ int observedSync(int fd, int (*note)(int), int (*real)(int)) {
         return -1;
     }
     return fastplot_test::fakingSyncs() ? 0 : real(fd);
+}
+
+// Fails the open when the test asks it to: sets errno and returns true.
+bool failedOpen(const char* path) {
+    if (const int error = openFailureOf(path)) {
+        errno = error;
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -346,12 +392,14 @@ extern "C" int syncfs(int fd) {
 extern "C" FILE* fopen(const char* path, const char* mode) {
     static const auto real = realFunction<FILE* (*)(const char*, const char*)>("fopen");
     noteOpen(path);
+    if (failedOpen(path)) return nullptr;
     return real(path, mode);
 }
 
 extern "C" FILE* fopen64(const char* path, const char* mode) {
     static const auto real = realFunction<FILE* (*)(const char*, const char*)>("fopen64");
     noteOpen(path);
+    if (failedOpen(path)) return nullptr;
     return real(path, mode);
 }
 
@@ -362,6 +410,7 @@ extern "C" int open(const char* path, int flags, ...) {
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
     noteOpen(path);
+    if (failedOpen(path)) return -1;
     return real(path, flags, mode);
 }
 
@@ -372,6 +421,7 @@ extern "C" int open64(const char* path, int flags, ...) {
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
     noteOpen(path);
+    if (failedOpen(path)) return -1;
     return real(path, flags, mode);
 }
 
@@ -379,4 +429,10 @@ extern "C" int remove(const char* path) {
     static const auto real = realFunction<int (*)(const char*)>("remove");
     noteRemoval(path);
     return real(path);
+}
+
+extern "C" int stat(const char* path, struct stat* status) {
+    static const auto real = realFunction<int (*)(const char*, struct stat*)>("stat");
+    noteStat(path);
+    return real(path, status);
 }

@@ -1,8 +1,9 @@
 #pragma once
-// Every sync, open and removal of a file this test program makes passes the
-// observer on its way to the C library: while recording, it notes what each
-// sync put on the disk and on which thread, and which files were opened; it can
-// make syncs fail and end the process at a chosen removal.
+// Every sync, open, status look and removal of a file this test program makes
+// passes the observer on its way to the C library: while recording, it notes
+// what each sync put on the disk and on which thread, and which files were
+// opened and looked at; it can make syncs and opens fail and end the process at
+// a chosen removal.
 #include <sys/types.h>
 
 #include <filesystem>
@@ -35,6 +36,11 @@ public:
     static bool folderSynced(const std::filesystem::path& path);
     // Opens noted of paths the test picks.
     static int openCount(const std::function<bool(const std::string& path)>& counted);
+    // Looks at a file's status (stat) noted of paths the test picks, made on the thread.
+    static int statCountOn(std::thread::id thread, const std::function<bool(const std::string& path)>& counted);
+    // Opens of files whose paths the test picks fail with the error (none with 0),
+    // as for a file the program may not read.
+    static void failOpens(int error, std::function<bool(const std::string& path)> failing = {});
 
     // A sync of a file system is noted below this folder, wherever it was made
     // through (empty: below where it was made through).

@@ -52,9 +52,9 @@ TEST_F(TrackerTripTest, SentencesBecomeARecordedTrackWithDepths) {
     TrackLineSettings settings;
     settings.setFathoms(20);
     settings.save(OwnShipTrackerRegistryKey);
-    // The GPS remembers where the vessel lay at the last exit.
-    writeRegistryDouble(GPS::createGpsRegId(0), "lat", 56.5);
-    writeRegistryDouble(GPS::createGpsRegId(0), "lon", 8.25);
+    // The GPS remembers where the vessel lay at the last exit, far from here.
+    writeRegistryDouble(GPS::createGpsRegId(0), "lat", 56.7);
+    writeRegistryDouble(GPS::createGpsRegId(0), "lon", 8.22);
     KernalSettings::getInstance()->setPositionFilterDistance(10);
 
     ComPort port(0);
@@ -66,9 +66,9 @@ TEST_F(TrackerTripTest, SentencesBecomeARecordedTrackWithDepths) {
 
     Vessel vessel(&gps, &gyro, &echoSounder, nullptr, nullptr, nullptr, nullptr);
     vessel.attachToInstruments();
+    // Switched on before the first fix: nothing is stored from the remembered place.
     auto tracker = std::make_unique<VesselTracker>(OwnShipTrackerRegistryKey, map, &vessel);
-    const std::int32_t lineId = tracker->getLineId();
-    ASSERT_NE(lineId, -1);
+    EXPECT_EQ(tracker->getLineId(), -1);
 
     std::vector<double> depths;
     for (const Epoch& e : kTrip) {
@@ -96,36 +96,37 @@ TEST_F(TrackerTripTest, SentencesBecomeARecordedTrackWithDepths) {
     }
     // The glitch never reached the vessel.
     EXPECT_NEAR(vessel.getPosition().getLat(), 56.5 + 0.125 / 60.0, 1e-9);
+    const std::int32_t lineId = tracker->getLineId();
+    ASSERT_NE(lineId, -1);
     tracker.reset();
 
     const auto line = FastPlotDB::getFastLine(map, lineId);
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->getLineType(), LINE_TYPE_TRACK);
-    // The vessel's position at the start, then every accepted fix but the first
-    // (only 15 s after the start but no distance from it), each to the
-    // ten-millionth of a degree the track holds its points to.
+    // Every accepted fix from the first on, each to the ten-millionth of a
+    // degree the track holds its points to.
     const double minutes[] = {0.0, 0.025, 0.050, 0.100, 0.125};
     ASSERT_EQ(line->getNumberOfPoints(), 5);
     for (int i = 0; i < 5; ++i) {
         EXPECT_NEAR(line->getPointPos(i).getLat(), 56.5 + minutes[i] / 60.0, 0.5e-7) << i;
         EXPECT_NEAR(line->getPointPos(i).getLon(), 8.25, 0.5e-7) << i;
     }
-    // Speed and depth of the epoch each point came from (epochs 1, 2, 4, 5).
-    const int epochOf[] = {-1, 1, 2, 4, 5};
-    for (int i = 1; i < 5; ++i) {
+    // Speed and depth of the epoch each point came from (epochs 0, 1, 2, 4, 5).
+    const int epochOf[] = {0, 1, 2, 4, 5};
+    for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(line->getPointData(i).getSpeed(), kTrip[epochOf[i]].sog) << i;
         EXPECT_EQ(line->getPointData(i).getDepth(), depths[static_cast<std::size_t>(epochOf[i])]) << i;
     }
 
     // One depth point beside each stored point that had a fresh depth.
-    for (std::int32_t id = 0; id < 4; ++id) {
+    for (std::int32_t id = 0; id < 5; ++id) {
         const auto point = FastPlotDB::getFastPoint(map, id);
         ASSERT_NE(point, nullptr) << id;
         EXPECT_TRUE(point->attributes.depthActive);
-        EXPECT_NEAR(point->getLat(), line->getPointPos(id + 1).getLat(), 1e-9);
-        EXPECT_EQ(point->attributes.depth, line->getPointData(id + 1).getDepth());
+        EXPECT_NEAR(point->getLat(), line->getPointPos(id).getLat(), 1e-9);
+        EXPECT_EQ(point->attributes.depth, line->getPointData(id).getDepth());
     }
-    EXPECT_EQ(FastPlotDB::getFastPoint(map, 4), nullptr);
+    EXPECT_EQ(FastPlotDB::getFastPoint(map, 5), nullptr);
     for (Instrument* i : std::initializer_list<Instrument*>{&gps, &gyro, &echoSounder}) i->setComPort(nullptr);
 }
 

@@ -2,6 +2,7 @@
 #include "FastPlot/FastPoint.h"
 #include "FastPlot/PlotView.h"
 #include "FastPlot/UserPlotSettingsAttributes.h"
+#include "Instrument/GPS.h"
 #include "Tracker/VesselTracker.h"
 #include "TrackerTestSupport.h"
 #include "Vessel/Vessel.h"
@@ -239,6 +240,64 @@ TEST_F(VesselTrackerTest, ATrackEndedUnderTheRecorderGoesOnInANewTrackWithTheNex
         EXPECT_EQ(ended->getNumberOfPoints(), 1) << "the first track keeps its point";
         EXPECT_TRUE(zelvo::platform::takeWriteFailedNotices().empty());
         EXPECT_TRUE(zelvo::platform::takeDiskFullNotices().empty());
+    }
+}
+
+// Only a fix is recorded: switched on before the first fix, or handed the
+// vessel's position at a change of the active map (as the kernel does) while
+// there is no fix, the recorder stores nothing, not the place the GPS starts
+// from (56.7 N 8.22 E, where it lay at the last exit) nor a fix gone stale;
+// the track begins with the next fix.
+TEST_F(VesselTrackerTest, OnlyAFixIsRecordedAndTheTrackBeginsWithTheFirst) {
+    const std::string other = FastPlotDB::createNewMap("Other", 0);
+    ASSERT_FALSE(other.empty());
+    const GeoPos fixes[] = {GeoPos(55.5, 11.25), GeoPos(55.51, 11.25)};
+    const struct {
+        const char* name;
+        bool fixBefore;      // a fix before the recorder is switched on
+        bool staleAtChange;  // the GPS silent past the age of a fix when the map changes
+        bool mapChange;      // the active map changes, the position handed over
+    } cases[] = {
+        {"switched on before the first fix", false, false, false},
+        {"switched on and the map changed before the first fix", false, false, true},
+        {"the map changed while the fix is stale", true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedClockOverride clock(100000);
+        ASSERT_TRUE(FastPlotDB::setActiveMap(map));
+        GPS gps(0);
+        Vessel shipWithGps(&gps, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        shipWithGps.attachToInstruments();
+        ASSERT_EQ(shipWithGps.getPosition(), gps.getPosition()) << "the vessel starts where the GPS does";
+        if (c.fixBefore) gps.setPosition(GeoPos(55.4, 11.25));
+        VesselTracker tracker(OwnShipTrackerRegistryKey, map, &shipWithGps);
+        if (c.staleAtChange) clock.advance(static_cast<long>(GPS::NoneAge * 1000) + 1000);
+        const std::int32_t before = tracker.getLineId();
+        if (c.mapChange) {
+            ASSERT_TRUE(FastPlotDB::setActiveMap(other));
+            tracker.newPosition(shipWithGps.getPosition());
+        }
+        const std::string recordedMap = c.mapChange ? other : map;
+        EXPECT_FALSE(FastPlotDB::isRecordingOwnShipTrack(recordedMap)) << "nothing stored without a fix";
+        EXPECT_EQ(c.fixBefore ? before != -1 : before == -1, true);
+
+        for (const GeoPos& fix : fixes) {
+            clock.advance(20000);
+            gps.setPosition(fix);
+        }
+        ASSERT_NE(tracker.getLineId(), -1);
+        EXPECT_EQ(tracker.getMapName(), recordedMap);
+        const std::unique_ptr<FastLine> line = FastPlotDB::getFastLine(recordedMap, tracker.getLineId());
+        ASSERT_NE(line, nullptr);
+        ASSERT_EQ(line->getNumberOfPoints(), 2);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_NEAR(line->getPointPos(i).getLat(), fixes[i].getLat(), 1e-6) << i;
+            EXPECT_NEAR(line->getPointPos(i).getLon(), fixes[i].getLon(), 1e-6) << i;
+        }
+        // The tracks end with the recorder, and the next case starts afresh.
+        FastPlotDB::endAllTracking(map);
+        FastPlotDB::endAllTracking(other);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "FastPlotEditor/FastPlotEditManager.h"
 #include "FastPlotEditor/ManuelPosDialog.h"
 #include "GuiUtility/APIUtility.h"
+#include "Instrument/GPS.h"
 #include "MDIChildWnd/MCW.h"
 #include "PointSettingsDialog/BitmapAnchorPointsDlg.h"
 #include "PointSettingsDialog/FastLinePointDetailsDlg.h"
@@ -441,9 +442,9 @@ TEST_F(KernelEditRoadsTest, AfterAChangeOfTheActiveMapTheFinishedTrackOfTheOldMa
     // The new map is not shown: only the wrong road paints its line.
     FastPlotDB::setShowMap(next, false);
     KernalSettings::getInstance()->setPositionFilterDistance(1);
-    k.getVessel()->newPosition(chart->client2Geo(QPoint(100, 100)));
+    k.getVessel()->getGPS()->setPosition(chart->client2Geo(QPoint(100, 100)));
     k.cmStartOwnShipTrack();
-    k.getVessel()->newPosition(chart->client2Geo(QPoint(140, 100)));
+    k.getVessel()->getGPS()->setPosition(chart->client2Geo(QPoint(140, 100)));
     const std::vector<std::int32_t> tracks = FastPlotDB::getFastLines("Old");
     ASSERT_EQ(tracks.size(), 1u);
     const std::int32_t track = tracks[0];

@@ -1,7 +1,8 @@
 // What the track recorders leave in the map files, read back by a store started
 // anew: every point fed across a change of the active or the ARPA map made in
-// the user-map manager while it stays open, and radar targets placed only from
-// the own ship's fix.
+// the user-map manager while it stays open, the ARPA map taken away and given
+// back in later sessions, a rename with many targets, the own track only from
+// fixes, and radar targets placed only from the own ship's fix.
 #include "KernelTestSupport.h"
 
 #include "AISReceiver/Arpa.h"
@@ -15,15 +16,18 @@
 #include "TargetWindows/TargetWindowsTestSupport.h"
 #include "UserMapDialog/UserMapDialog.h"
 #include "UserMapDialog/UserMapListCtrl.h"
+#include "ZelvoDialog/SimpleInputDialog.h"
 #include "Vessel/TrackLineSettings.h"
 #include "Vessel/Vessel.h"
 #include "platform/Clock.h"
 #include "platform/DiskFullNotice.h"
+#include "platform/KeyCodes.h"
 #include "platform/dialogs/DialogTesting.h"
 #include "support/ListClicks.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -77,11 +81,51 @@ void recordEveryPoint() {
     }
 }
 
+// Every target tracked and each report a point, the store on its folder as the
+// program starts it, and a new map as the ARPA map; its name.
+std::string recordTargetsInto(const std::string& name) {
+    recordEveryPoint();
+    FastPlotDB::getInstance();
+    KernalSettings::getInstance()->setArpaTargetMaxDistInfinite(true);
+    KernalSettings::getInstance()->setArpaTargetAutoTrack(true);
+    const std::string map = FastPlotDB::createNewMap(name, 0);
+    FastPlotDB::setARPAMap(map);
+    return map;
+}
+
 // The own ship's fix as the GPS gives it.
 void fixAt(ZelvoKernal& k, const GeoPos& position) {
     ASSERT_NE(k.getVessel(), nullptr);
     ASSERT_NE(k.getVessel()->getGPS(), nullptr);
     k.getVessel()->getGPS()->setPosition(position);
+}
+
+// The row of the map in the manager's list; -1 when it is not listed.
+int rowOf(UserMapListCtrl& list, const std::string& name) {
+    for (int r = 0; r < list.getItemCount(); ++r)
+        if (list.getItemText(r, UserMapListCtrl::ColName) == name) return r;
+    return -1;
+}
+
+// One session of the user-map manager, opened by its command: the action works
+// in it, then it is closed with OK. Dialogs the action opens take the further
+// actions, in turn.
+void inUserMapManager(ZelvoKernal& k, const std::function<void(UserMapDialog&, UserMapListCtrl&)>& action,
+                      const std::vector<ScriptedDialogs::Action>& further = {}) {
+    ScriptedDialogs script;
+    script.push(UserMapDialog::IDD, [&](Dialog& d) {
+        auto& dialog = static_cast<UserMapDialog&>(d);
+        action(dialog, *dialog.list());
+        d.sendCommand(IDOK, Notify::Clicked);
+    });
+    for (const ScriptedDialogs::Action& next : further) script.push(next);
+    ASSERT_TRUE(k.doCommandByString("cmd_USERMAP_SETUP"));
+    EXPECT_EQ(script.runs().size(), 1 + further.size());
+}
+
+// Selects the map's row alone.
+void selectMap(UserMapListCtrl& list, const std::string& name) {
+    for (int r = 0; r < list.getItemCount(); ++r) list.setItemSelected(r, r == rowOf(list, name));
 }
 
 // --- a map change with the manager open ------------------------------------------------------------
@@ -150,9 +194,7 @@ TEST_P(MapChangeTracksTest, EveryPointAfterTheChangeGoesIntoTheNewMapAndTheDiskI
     script.push(UserMapDialog::IDD, [&](Dialog& d) {
         UserMapListCtrl& list = *static_cast<UserMapDialog&>(d).list();
         feed(StepsOpenBefore);
-        int row = -1;
-        for (int r = 0; r < list.getItemCount(); ++r)
-            if (list.getItemText(r, UserMapListCtrl::ColName) == (GetParam().active ? ownSecond : arpaSecond)) row = r;
+        const int row = rowOf(list, GetParam().active ? ownSecond : arpaSecond);
         ASSERT_NE(row, -1);
         boxes.push(IDYES);
         zelvo::test::clickListCell(list, row, GetParam().column);
@@ -210,6 +252,185 @@ INSTANTIATE_TEST_SUITE_P(KernelTest, MapChangeTracksTest,
                                          MapChange{"ArpaMap", UserMapListCtrl::ColArpa, false}),
                          [](const testing::TestParamInfo<MapChange>& info) { return std::string(info.param.name); });
 
+// --- the ARPA map chosen again ----------------------------------------------------------------------------
+
+// However the ARPA map comes to be chosen again, in a later session of the
+// manager than the one that took it away, every target whose track is being
+// recorded (by auto track here) is recorded into it from its next report:
+// those seen before, and those first seen while there was no ARPA map.
+struct ArpaMapAgain {
+    const char* name;
+    bool deleted;    // the recorded map deleted in the first session, another chosen in the second
+    bool newcomers;  // targets first seen between the sessions
+};
+
+class ArpaMapAgainTest : public KernelTest, public testing::WithParamInterface<ArpaMapAgain> {};
+
+TEST_P(ArpaMapAgainTest, EveryTrackedTargetIsRecordedIntoItFromItsNextReport) {
+    constexpr int Seen = 6;
+    constexpr int Newcomers = 3;
+    ScopedClockOverride clock(100000);
+    ZelvoKernal& k = start();
+    const std::string first = recordTargetsInto("Test1");
+    const std::string second = FastPlotDB::createNewMap("Test2", 0);
+
+    std::vector<GeoPos> recorded; // the reports that are to be in the map chosen last
+    int step = 0;
+    int targets = Seen;
+    const auto feed = [&](int steps, bool stored) {
+        for (int i = 0; i < steps; ++i, ++step) {
+            for (int t = 0; t < targets; ++t) {
+                const GeoPos at = targetAt(t, step);
+                k.getArpa()->handleSentence(target_test::classAReport(mmsiOf(t), at.getLat(), at.getLon(), 6, 0));
+                if (stored) recorded.push_back(at);
+            }
+            clock.advance(1000);
+        }
+    };
+    feed(3, !GetParam().deleted);
+
+    // The first session takes the ARPA map away: deleted, or its mark cleared.
+    inUserMapManager(k, [&](UserMapDialog& dialog, UserMapListCtrl& list) {
+        if (GetParam().deleted) {
+            selectMap(list, first);
+            boxes.push(IDYES);
+            dialog.sendCommand(UserMapDialog::IDC_DELETE, Notify::Clicked);
+        } else {
+            zelvo::test::clickListCell(list, rowOf(list, first), UserMapListCtrl::ColArpa);
+        }
+    });
+    std::string arpa = "x";
+    FastPlotDB::getARPAMap(arpa);
+    ASSERT_EQ(arpa, "");
+    if (GetParam().newcomers) targets += Newcomers;
+    feed(3, false);
+
+    // A later session gives one back.
+    const std::string chosen = GetParam().deleted ? second : first;
+    inUserMapManager(k, [&](UserMapDialog&, UserMapListCtrl& list) {
+        zelvo::test::clickListCell(list, rowOf(list, chosen), UserMapListCtrl::ColArpa);
+    });
+    FastPlotDB::getARPAMap(arpa);
+    ASSERT_EQ(arpa, chosen);
+    feed(4, true);
+    EXPECT_TRUE(takeWriteFailedNotices().empty());
+    EXPECT_TRUE(takeDiskFullNotices().empty());
+
+    const std::string base = FastPlotDB::getBaseFolder();
+    stop();
+    reopenStore(base);
+    expectSamePoints(storedTrackPoints(chosen, LINE_TYPE_AIS_TRACK), recorded, "the ARPA map chosen again");
+}
+
+INSTANTIATE_TEST_SUITE_P(KernelTest, ArpaMapAgainTest,
+                         testing::Values(ArpaMapAgain{"TakenAwayAndGivenBack", false, false},
+                                         ArpaMapAgain{"DeletedAndAnotherChosen", true, false},
+                                         ArpaMapAgain{"TargetsFirstSeenWithoutAMap", false, true}),
+                         [](const testing::TestParamInfo<ArpaMapAgain>& info) { return std::string(info.param.name); });
+
+// --- a rename with many targets ----------------------------------------------------------------------------
+
+// The ARPA map renamed in the manager while many targets are recorded into it,
+// reports coming in before, while it is open and after: every report is in
+// the renamed map, each target's track whole, one line.
+TEST_F(KernelTest, ARenameWithManyRecordedTargetsKeepsEveryPointAndEachTrackWhole) {
+    constexpr int Many = 150;
+    ScopedClockOverride clock(100000);
+    ZelvoKernal& k = start();
+    const std::string map = recordTargetsInto("Havn");
+
+    std::vector<GeoPos> fed;
+    int step = 0;
+    const auto feed = [&](int steps) {
+        for (int i = 0; i < steps; ++i, ++step) {
+            for (int t = 0; t < Many; ++t) {
+                const GeoPos at(54.0 + 0.01 * (t % 30) + 0.0002 * step, 10.0 + 0.01 * (t / 30));
+                k.getArpa()->handleSentence(target_test::classAReport(mmsiOf(t), at.getLat(), at.getLon(), 6, 0));
+                fed.push_back(at);
+            }
+            clock.advance(1000);
+        }
+    };
+    feed(2);
+    inUserMapManager(
+        k,
+        [&](UserMapDialog& dialog, UserMapListCtrl& list) {
+            feed(1);
+            selectMap(list, map);
+            dialog.sendCommand(UserMapDialog::IDC_RENAME, Notify::Clicked);
+            feed(2);
+        },
+        {[](Dialog& input) {
+            ASSERT_EQ(input.templateId(), SimpleInputDialog::IDD);
+            input.setItemText(SimpleInputDialog::IDC_VALUE, "Havnen");
+            input.sendCommand(IDOK, Notify::Clicked);
+        }});
+    ASSERT_TRUE(FastPlotDB::mapExists("Havnen"));
+    feed(2);
+    EXPECT_EQ(boxes.count(), 0u);
+    EXPECT_TRUE(takeWriteFailedNotices().empty());
+
+    const std::string base = FastPlotDB::getBaseFolder();
+    stop();
+    reopenStore(base);
+    EXPECT_FALSE(FastPlotDB::mapExists(map));
+    EXPECT_EQ(FastPlotDB::getFastLines("Havnen").size(), static_cast<std::size_t>(Many)) << "one line a target";
+    expectSamePoints(storedTrackPoints("Havnen", LINE_TYPE_AIS_TRACK), fed, "the renamed map");
+}
+
+// --- the own track and the first fix -------------------------------------------------------------------
+
+// The own track switched on with F1 before the GPS has given a fix, the active
+// map changed in the manager before the fix or not: the track's first point is
+// the first fix, none lies where the GPS started from.
+TEST_F(KernelTest, TheOwnTrackSwitchedOnBeforeTheFirstFixBeginsWithIt) {
+    for (const bool changedBeforeTheFix : {false, true}) {
+        SCOPED_TRACE(changedBeforeTheFix ? "the active map changed before the fix" : "switched on before the fix");
+        recordEveryPoint();
+        ScopedClockOverride clock(100000);
+        ZelvoKernal& k = start();
+        FastPlotDB::getInstance();
+        const std::string firstMap = FastPlotDB::createNewMap("Own1", 0);
+        const std::string secondMap = FastPlotDB::createNewMap("Own2", 0);
+        FastPlotDB::setActiveMap(firstMap);
+
+        k.keyDown(VK_F1, 1, 0u);
+        k.keyUp(VK_F1, 1, 0u);
+        ASSERT_TRUE(k.hasOwnShipTracker());
+        clock.advance(1000);
+        if (changedBeforeTheFix) {
+            inUserMapManager(k, [&](UserMapDialog&, UserMapListCtrl& list) {
+                boxes.push(IDYES);
+                zelvo::test::clickListCell(list, rowOf(list, secondMap), UserMapListCtrl::ColActive);
+            });
+            ASSERT_TRUE(k.hasOwnShipTracker());
+        }
+        std::vector<GeoPos> fixes;
+        for (int i = 0; i < 4; ++i) {
+            fixes.push_back(ownShipAt(i));
+            fixAt(k, fixes.back());
+            clock.advance(1000);
+        }
+        k.keyDown(VK_F1, 1, 0u);
+        k.keyUp(VK_F1, 1, 0u);
+        EXPECT_FALSE(k.hasOwnShipTracker());
+
+        const std::string base = FastPlotDB::getBaseFolder();
+        stop();
+        reopenStore(base);
+        const std::string recorded = changedBeforeTheFix ? secondMap : firstMap;
+        const std::vector<GeoPos> stored = storedTrackPoints(recorded, LINE_TYPE_TRACK);
+        ASSERT_EQ(stored.size(), fixes.size());
+        for (std::size_t i = 0; i < fixes.size(); ++i) {
+            EXPECT_NEAR(stored[i].getLat(), fixes[i].getLat(), 1e-6) << "point " << i;
+            EXPECT_NEAR(stored[i].getLon(), fixes[i].getLon(), 1e-6) << "point " << i;
+        }
+        EXPECT_TRUE(storedTrackPoints(changedBeforeTheFix ? firstMap : secondMap, LINE_TYPE_TRACK).empty());
+        FastPlotDB::deleteMap(firstMap);
+        FastPlotDB::deleteMap(secondMap);
+    }
+}
+
 // --- radar targets and the own ship's fix ---------------------------------------------------------------
 
 // A radar target at bearing 045 drawing nearer by a cable a report.
@@ -224,15 +445,9 @@ std::vector<std::string> ttm(int report) {
 GeoPos shipAt(int report) { return GeoPos(55.5 + 0.0005 * report, 11.25); }
 
 TEST_F(KernelTest, RadarTargetsArePlacedOnlyFromTheOwnShipsFixAndEachReportAfterItIsStored) {
-    recordEveryPoint();
     ScopedClockOverride clock(100000);
     ZelvoKernal& k = start();
-    // The store on its folder, as the program starts it.
-    FastPlotDB::getInstance();
-    KernalSettings::getInstance()->setArpaTargetMaxDistInfinite(true);
-    KernalSettings::getInstance()->setArpaTargetAutoTrack(true);
-    const std::string map = FastPlotDB::createNewMap("Radar", 0);
-    FastPlotDB::setARPAMap(map);
+    const std::string map = recordTargetsInto("Radar");
 
     std::vector<GeoPos> placed;
     int report = 0;

@@ -9,6 +9,7 @@
 #include "FastPlot/FastPlotDB.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "FastPlotEditor/DrawToolboxDialog.h"
+#include "Instrument/GPS.h"
 #include "KernalSettings/KernalSettings.h"
 #include "LanguageManager/LanguageManager.h"
 #include "MDIChildWnd/MCW.h"
@@ -59,7 +60,7 @@ TEST_F(KernelTest, OwnShipTrackNeedsAnActiveMapAndF1StartsAndStopsIt) {
     boxes.clear();
     const std::string map = makeActiveMap();
     ASSERT_FALSE(map.empty());
-    k.getVessel()->newPosition(GeoPos(56.0, 8.0));
+    k.getVessel()->getGPS()->setPosition(GeoPos(56.0, 8.0));
     k.keyDown(VK_F1, 1, 0u);
     k.keyUp(VK_F1, 1, 0u);
     EXPECT_TRUE(k.hasOwnShipTracker());
@@ -75,7 +76,7 @@ TEST_F(KernelTest, OwnShipTrackNeedsAnActiveMapAndF1StartsAndStopsIt) {
 TEST_F(KernelTest, FOneStartsTheTrackWhileTheMenuBarHoldsTheKeyboard) {
     ZelvoKernal& k = start();
     ASSERT_FALSE(makeActiveMap().empty());
-    k.getVessel()->newPosition(GeoPos(56.0, 8.0));
+    k.getVessel()->getGPS()->setPosition(GeoPos(56.0, 8.0));
     ASSERT_EQ(frame.centralWidget(), k.getActiveMCW());
     QTest::keyClick(frame.menuBar(), Qt::Key_F1);
     EXPECT_TRUE(k.hasOwnShipTracker());
@@ -93,7 +94,7 @@ TEST_F(KernelTest, TheToolboxRecordButtonFollowsTheTrackWhateverStartsIt) {
     } counter;
     ZelvoKernal& k = start();
     ASSERT_FALSE(makeActiveMap().empty());
-    k.getVessel()->newPosition(GeoPos(56.0, 8.0));
+    k.getVessel()->getGPS()->setPosition(GeoPos(56.0, 8.0));
     if (!k.getDrawToolbox()) {
         ASSERT_TRUE(k.doCommandByString("cmd_SHOW_DRAW_TOOLBOX"));
     }
@@ -127,7 +128,7 @@ TEST_F(KernelTest, OwnShipTrackSetUpWhileRecordingBeginsASecondLineOnOkOnly) {
     const std::string map = makeActiveMap();
     ASSERT_FALSE(map.empty());
     KernalSettings::getInstance()->setPositionFilterDistance(1);
-    k.getVessel()->newPosition(GeoPos(56.0, 8.0));
+    k.getVessel()->getGPS()->setPosition(GeoPos(56.0, 8.0));
     k.cmStartOwnShipTrack();
     ASSERT_TRUE(k.hasOwnShipTracker());
     ASSERT_EQ(FastPlotDB::getFastLines(map).size(), 1u);
@@ -137,7 +138,7 @@ TEST_F(KernelTest, OwnShipTrackSetUpWhileRecordingBeginsASecondLineOnOkOnly) {
     k.doCommandByString("cmd_OWNSHIP_TRACK_SETUP");
     EXPECT_EQ(FastPlotDB::getFastLines(map).size(), 1u);
 
-    k.getVessel()->newPosition(GeoPos(56.1, 8.1));
+    k.getVessel()->getGPS()->setPosition(GeoPos(56.1, 8.1));
     script.push(TrackingSetupDialog::IDD, [](Dialog& d) { d.sendCommand(IDOK, Notify::Clicked); });
     k.doCommandByString("cmd_OWNSHIP_TRACK_SETUP");
     ASSERT_EQ(script.runs().size(), 2u);
@@ -190,7 +191,7 @@ const GeoPos TargetsOwnShip(55.0, 10.5);
 void prepareTargets(ZelvoKernal& k, bool autoTrack) {
     KernalSettings::getInstance()->setArpaTargetMaxDistInfinite(true);
     KernalSettings::getInstance()->setArpaTargetAutoTrack(autoTrack);
-    k.getVessel()->newPosition(TargetsOwnShip);
+    k.getVessel()->getGPS()->setPosition(TargetsOwnShip);
     k.getArpa()->newPosition(TargetsOwnShip);
 }
 
@@ -213,14 +214,21 @@ TEST_F(KernelTest, TargetTracksStartSilentlyForTheInstrumentAndWithTheirBoxesFor
     prepareTargets(k, true);
     FastPlotDB::setARPAMap("");
 
-    // No ARPA map: a new target of the instrument starts nothing and says nothing.
+    // No ARPA map: a new target of the instrument gets its recorder, which
+    // waits for a map, and nothing is said; the navigator is asked to choose
+    // a map first.
     aisShipAt(k, 219000001, 1.0);
     ASSERT_NE(k.findArpaTarget(219000001), nullptr);
-    EXPECT_EQ(k.findArpaTargetTracker(219000001), nullptr);
+    EXPECT_NE(k.findArpaTargetTracker(219000001), nullptr);
     EXPECT_EQ(boxes.count(), 0u);
-    k.cmStartArpaTargetTrack(219000001, true);
+    KernalSettings::getInstance()->setArpaTargetAutoTrack(false);
+    aisShipAt(k, 219000009, 1.0);
+    ASSERT_EQ(k.findArpaTargetTracker(219000009), nullptr);
+    k.cmStartArpaTargetTrack(219000009, true);
+    EXPECT_EQ(k.findArpaTargetTracker(219000009), nullptr);
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, LanguageManager::getStr("str_KERNAL_ARPA_START_TRACKING_ERROR"));
+    KernalSettings::getInstance()->setArpaTargetAutoTrack(true);
 
     // With the map a new target is recorded, silently.
     boxes.clear();
@@ -489,6 +497,39 @@ TEST_F(KernelTest, TargetTrackSetUpWhileRecordingBeginsASecondLineWhereTheFirstE
     EXPECT_NE(k.findArpaTargetTracker(mmsi), nullptr);
 }
 
+// A target tracked on its own while no ARPA map is chosen waits for one: set up
+// in the meantime, it takes the new settings without a word and goes on
+// waiting, and its track begins in the map chosen next.
+TEST_F(KernelTest, ATargetWaitingForAnArpaMapTakesItsNewTrackSettingsAndKeepsWaiting) {
+    ScopedClockOverride clock(100000);
+    ZelvoKernal& k = start();
+    prepareTargets(k, true);
+    FastPlotDB::setARPAMap("");
+    const int mmsi = 219000006;
+    aisShipAt(k, mmsi, 1.0);
+    ArpaTargetTracker* waiting = k.findArpaTargetTracker(mmsi);
+    ASSERT_NE(waiting, nullptr);
+
+    // A least time of 30 s, the sixth choice.
+    ScriptedDialogs script;
+    script.push(TrackingSetupDialog::IDD, [&](Dialog& d) {
+        lists::setCurSel(d.item(TrackingSetupDialog::IDC_MINTIME), 5);
+        d.sendCommand(TrackingSetupDialog::IDC_MINTIME, Notify::SelChange);
+        d.sendCommand(IDOK, Notify::Clicked);
+    });
+    k.cmArpaTrackSetup(mmsi);
+    EXPECT_EQ(boxes.count(), 0u);
+    ASSERT_EQ(k.findArpaTargetTracker(mmsi), waiting) << "still recorded";
+    EXPECT_EQ(waiting->getLineSettings().getSeconds(), 30);
+
+    const std::string map = makeArpaMap();
+    ASSERT_FALSE(map.empty());
+    clock.advance(20000);
+    aisShipAt(k, mmsi, 1.5);
+    EXPECT_NE(waiting->getLineId(), -1);
+    EXPECT_EQ(FastPlotDB::getFastLines(map).size(), 1u);
+}
+
 // A map folder that cannot be written (a memory card the system made read-only
 // after an error): the own-ship track is not recorded meanwhile, and the track
 // timer does not show it as recorded. It counts from when the track reached
@@ -512,7 +553,7 @@ TEST_F(KernelTest, TheTrackTimerCountsOnlyWhileTheTrackIsRecorded) {
     const auto sail = [&] {
         clock.advance(11000);
         latitude += 0.002;
-        k.getVessel()->newPosition(GeoPos(latitude, at.getLon()));
+        k.getVessel()->getGPS()->setPosition(GeoPos(latitude, at.getLon()));
         k.singleStep();
         return timer->getElapsedSeconds();
     };

@@ -14,6 +14,7 @@
 #include "FastPlot/SymbolFilter.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "FastPlot/UserPlotSettingsAttributes.h"
+#include "Instrument/GPS.h"
 #include "KernalSettings/KernalSettings.h"
 #include "MDIChildWnd/MCW.h"
 #include "OldZelvo/KdtFixture.h"
@@ -271,7 +272,7 @@ TEST_F(KernelTest, UserMapSetupRestartsTheOwnShipTrackOnlyWhenTheActiveMapChange
     const std::string second = makeMap("Second");
     FastPlotDB::setActiveMap(first);
     KernalSettings::getInstance()->setPositionFilterDistance(1);
-    k.getVessel()->newPosition(GeoPos(56.0, 8.0));
+    k.getVessel()->getGPS()->setPosition(GeoPos(56.0, 8.0));
     k.cmStartOwnShipTrack();
     ASSERT_TRUE(k.hasOwnShipTracker());
 

@@ -502,8 +502,16 @@ TEST(ChartScreenTest, AReadOnlyMapFolderIsToldOnceAndTheTrackTimerDoesNotCount) 
     const Screenshot timerBefore = display.screenshot().crop(*timer);
     keepScreenshot(timerBefore, "ChartScreenTest-readonly-timer-before");
 
+    // Recording starts with F1 and tries to store the first fix after it.
     ASSERT_TRUE(display.typeKeys(*frame, {"F1"}));
-    const std::optional<XWindow> box = display.waitForWindow("Error", StartLimit);
+    const std::string fix = ggaSentence(55.5, 11.25);
+    waitUntil(
+        [&] {
+            feedPlotter(fix);
+            return display.findWindow("Error") || !plotter.isRunning();
+        },
+        StartLimit);
+    const std::optional<XWindow> box = display.findWindow("Error");
     keepScreenshot(display.screenshot(), "ChartScreenTest-readonly-box");
     ASSERT_TRUE(box) << "no box tells the track is not recorded\n" << plotter.output();
     ASSERT_TRUE(display.typeKeys(*box, {"Return"}));
@@ -1063,16 +1071,31 @@ void prepareMagentaOwnShipTrack(std::filesystem::path& trackFile) {
     FastPlotDB::release();
 }
 
+// The route chart round the place, the primary GPS fed, lying where it says it
+// lay at the last exit, and the own ship's track in magenta, every fix a point.
+void prepareOwnShipTrackChart(double latitude, double longitude, double gpsLatitude, double gpsLongitude,
+                              std::filesystem::path& trackFile) {
+    prepareRouteChart(latitude, longitude);
+    prepareFedGps(gpsLatitude, gpsLongitude);
+    prepareMagentaOwnShipTrack(trackFile);
+}
+
 // A pixel of that track, its edges' blend with the chart included.
 bool isTrackMagenta(std::uint32_t c) {
     return red(c) > 90 && blue(c) > 90 && green(c) < 60 && std::abs(red(c) - blue(c)) < 40;
 }
 
-// F1 in the chart starts the own ship's track: its file is made.
-void startTrackWithFOne(ChartOnScreen& screen, const std::filesystem::path& trackFile) {
+// F1 in the chart starts the own ship's track: its file is made with the
+// first fix after it, or with a fix still current. fix: a fix given over and
+// over until then (none: the GPS gives them itself).
+void startTrackWithFOne(ChartOnScreen& screen, const std::filesystem::path& trackFile, const std::string& fix = {}) {
     ASSERT_TRUE(screen.display.typeKeys(*screen.frame, {"F1"}));
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(trackFile) || !screen.plotter.isRunning(); },
-                          StartLimit))
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (!fix.empty()) feedPlotter(fix);
+            return std::filesystem::exists(trackFile) || !screen.plotter.isRunning();
+        },
+        StartLimit))
         << "F1 started no track";
 }
 
@@ -1084,10 +1107,8 @@ void startTrackWithFOne(ChartOnScreen& screen, const std::filesystem::path& trac
 // recorder alone.
 TEST(ChartScreenTest, TheOwnShipsTrackFollowsItsWayAndTheChartsZoom) {
     constexpr double Latitude = 55.5, Longitude = 11.25;
-    prepareRouteChart(Latitude, Longitude);
-    prepareFedGps(Latitude, Longitude);
     std::filesystem::path trackFile;
-    ASSERT_NO_FATAL_FAILURE(prepareMagentaOwnShipTrack(trackFile));
+    ASSERT_NO_FATAL_FAILURE(prepareOwnShipTrackChart(Latitude, Longitude, Latitude, Longitude, trackFile));
 
     ChartOnScreen screen;
     ASSERT_TRUE(screen.ready()) << screen.plotter.output();
@@ -1102,7 +1123,7 @@ TEST(ChartScreenTest, TheOwnShipsTrackFollowsItsWayAndTheChartsZoom) {
     if (pixelsShown(before, chart, magenta) != 0) keepScreenshot(before, "ChartScreenTest-magenta-before-track");
     ASSERT_EQ(pixelsShown(before, chart, magenta), 0u) << "magenta before any track";
 
-    ASSERT_NO_FATAL_FAILURE(startTrackWithFOne(screen, trackFile));
+    ASSERT_NO_FATAL_FAILURE(startTrackWithFOne(screen, trackFile, ggaSentence(Latitude, Longitude)));
     // East, south, east again; in pixels from the chart's centre at 1 : 20000.
     const std::vector<Point> way = {{0, 0}, {150, 0}, {300, 0}, {300, 150}, {450, 150}};
     // A fix gives thousandths of a minute.
@@ -1143,6 +1164,59 @@ TEST(ChartScreenTest, TheOwnShipsTrackFollowsItsWayAndTheChartsZoom) {
     EXPECT_TRUE(legsDrawn(shot, 4, 1.5));
     plotter.signal(SIGTERM);
     EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+}
+
+// F1 typed before the GPS has given any fix switches the recording on, but the
+// place the GPS starts from (where it lay at the last exit, far from here) is
+// no point of the track: the track begins with the first fix.
+TEST(ChartScreenTest, TheOwnTrackSwitchedOnBeforeAnyFixBeginsAtTheFirstFix) {
+    constexpr double Latitude = 55.5, Longitude = 11.25;
+    std::filesystem::path trackFile;
+    ASSERT_NO_FATAL_FAILURE(prepareOwnShipTrackChart(Latitude, Longitude, 50.0, 2.0, trackFile));
+
+    ChartOnScreen screen;
+    ASSERT_TRUE(screen.ready()) << screen.plotter.output();
+    XDisplay& display = screen.display;
+    Plotter& plotter = screen.plotter;
+    const std::optional<XWindow> toolbox = display.findWindow("Draw");
+    ASSERT_TRUE(toolbox) << plotter.output();
+    const RecordButton record{display, *toolbox};
+    if (display.screenshot().crop(*toolbox).colourCount() == 1)
+        GTEST_SKIP() << "the toolbox shows nothing on this desktop";
+    ASSERT_TRUE(display.typeKeys(*screen.frame, {"F1"}));
+    Screenshot button;
+    waitUntil([&] { return RecordButton::lit(button = record.picture()); }, StartLimit);
+    keepScreenshot(display.screenshot(), "ChartScreenTest-recording-before-the-fix");
+    ASSERT_TRUE(RecordButton::lit(button)) << "F1 did not switch the recording on";
+    ASSERT_TRUE(programSecondsPass(display, 2));
+    EXPECT_FALSE(std::filesystem::exists(trackFile)) << "a track before any fix";
+
+    const std::vector<GeoPos> way = {GeoPos(Latitude, Longitude), GeoPos(Latitude + 0.001, Longitude),
+                                     GeoPos(Latitude + 0.002, Longitude)};
+    for (const GeoPos& p : way) ASSERT_TRUE(sailTo(plotter, p.getLat(), p.getLon())) << plotter.output();
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(trackFile); }, StartLimit));
+    plotter.signal(SIGTERM);
+    ASSERT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+
+    // Read back as the next start finds it: each point one of the fixes, the
+    // first the first fix.
+    FastPlotDB::initialize();
+    std::vector<GeoPos> stored;
+    for (const std::int32_t id : FastPlotDB::getFastLines("Watch")) {
+        const std::unique_ptr<FastLine> line = FastPlotDB::getFastLine("Watch", id);
+        ASSERT_TRUE(line);
+        for (int i = 0; i < line->getNumberOfPoints(); ++i) stored.push_back(line->getPointPos(i));
+    }
+    FastPlotDB::release();
+    ASSERT_FALSE(stored.empty());
+    EXPECT_NEAR(stored.front().getLat(), Latitude, 1e-6);
+    EXPECT_NEAR(stored.front().getLon(), Longitude, 1e-6);
+    for (const GeoPos& p : stored) {
+        const bool fed = std::any_of(way.begin(), way.end(), [&](const GeoPos& f) {
+            return std::abs(f.getLat() - p.getLat()) < 1e-6 && std::abs(f.getLon() - p.getLon()) < 1e-6;
+        });
+        EXPECT_TRUE(fed) << "a point at " << p.getLat() << " " << p.getLon() << " where no fix put the ship";
+    }
 }
 
 namespace {

@@ -310,6 +310,16 @@ void expectToldOnceAfterTheStep(const std::function<void(int step)>& record, con
     EXPECT_FALSE(shownInStep);
 }
 
+// Nothing told yet, and the store started on a fresh folder with a map of the
+// name; the map's name.
+std::string freshStoreWithMap(const std::string& name) {
+    forgetDiskFullNotices();
+    FastPlotDB::release();
+    setFastPlotPath((zelvo::test::freshDir("plot") / "Plot").string() + "/");
+    FastPlotDB::getInstance();
+    return FastPlotDB::createNewMap(name, 0);
+}
+
 } // namespace
 
 // Tracks that a full disk keeps from being recorded are told once, in a box
@@ -343,11 +353,7 @@ TEST(MainFrameTest, AFullDiskIsToldOnceAfterTheStep) {
 // made read-only) keeps from being recorded are told once, naming the folder,
 // in a box shown after the step, while the steps go on.
 TEST(MainFrameTest, AMapFolderThatCannotBeWrittenIsToldOnceAfterTheStep) {
-    forgetDiskFullNotices();
-    FastPlotDB::release();
-    setFastPlotPath((zelvo::test::freshDir("plot") / "Plot").string() + "/");
-    FastPlotDB::getInstance();
-    const std::string map = FastPlotDB::createNewMap("Kort", 0);
+    const std::string map = freshStoreWithMap("Kort");
     const std::filesystem::path folder =
         (std::filesystem::path(FastPlotDB::getBaseFolder()) / map).lexically_normal();
     std::optional<zelvo::test::ReadOnlyFolder> readOnly(std::in_place, folder);
@@ -361,6 +367,27 @@ TEST(MainFrameTest, AMapFolderThatCannotBeWrittenIsToldOnceAfterTheStep) {
         "Zelvo+ cannot write to the folder " + folder.string() +
             ". Zelvo+ is not recording: tracks.\nCheck that the disk or memory card can be written to.");
     readOnly.reset();
+    FastPlotDB::release();
+    forgetDiskFullNotices();
+}
+
+// A track that cannot start for want of a file the start needs (its map was
+// deleted as it started) is told once after the step, naming what failed and
+// the system's reason, not as a folder that cannot be written.
+TEST(MainFrameTest, ATrackThatCannotStartIsToldOnceAfterTheStepByWhatFailed) {
+    const std::string map = freshStoreWithMap("Slettet");
+    const std::string lines = std::filesystem::path(FastPlotDB::getLinesFilePath(map)).lexically_normal().string();
+    ASSERT_TRUE(FastPlotDB::deleteMap(map));
+
+    int target = 0;
+    expectToldOnceAfterTheStep(
+        [&](int) {
+            ++target;
+            FastPlotDB::startArpaTracking(map, target, FastLinePointData(GeoPos(56.0, 10.0 + target * 0.001)),
+                                          LINE_TYPE_AIS_TRACK);
+        },
+        "Zelvo+ could not start recording tracks: no new line id could be taken from the map's lines file " + lines +
+            " (No such file or directory).\nZelvo+ tries again with the next position.");
     FastPlotDB::release();
     forgetDiskFullNotices();
 }

@@ -47,3 +47,20 @@ TEST_F(DiskFullNoticeTest, AFullFileSystemHasNoSpaceLeft) {
     disk.empty();
     EXPECT_FALSE(hasNoSpaceLeft(disk.folder()));
 }
+
+// A record that cannot start for a reason of its own is told once, naming the
+// first failure, apart from the full disk and the folder that cannot be
+// written; a later failure of the kind is not told again until a write went
+// through and the quarter of an hour passed.
+TEST_F(DiskFullNoticeTest, ARecordThatCannotStartIsToldOnceByItsFirstFailure) {
+    EXPECT_TRUE(takeCannotStartNotices().empty());
+    noteCannotStart(Unrecorded::Tracks, "str_TRACK_START_NO_LINE_ID", "/kort/Havn/lines.dat", ENOENT);
+    noteCannotStart(Unrecorded::Tracks, "str_TRACK_START_TRACK_FILE_UNREADABLE", "/kort/Havn/arpa005.trk", EACCES);
+    EXPECT_EQ(takeCannotStartNotices(), (std::vector<CannotStartNotice>{
+                                            {Unrecorded::Tracks, "str_TRACK_START_NO_LINE_ID", "/kort/Havn/lines.dat", ENOENT}}));
+    EXPECT_TRUE(takeWriteFailedNotices().empty());
+    EXPECT_TRUE(takeDiskFullNotices().empty());
+    noteRecorded(Unrecorded::Tracks);
+    noteCannotStart(Unrecorded::Tracks, "str_TRACK_START_NO_LINE_ID", "/kort/Havn/lines.dat", ENOENT);
+    EXPECT_TRUE(takeCannotStartNotices().empty()) << "told already";
+}
