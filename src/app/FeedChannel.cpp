@@ -11,6 +11,11 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/un.h>
 
 namespace {
 
@@ -37,6 +42,31 @@ std::filesystem::path feedSocketPath() {
     return zelvo::platform::NamedMutex::runtimeFolder() / (std::string(MainProgramMutexName) + ".feed");
 }
 
+SocketAddress::SocketAddress(const std::filesystem::path& socketPath) {
+    // What sun_path holds with the path's terminating zero.
+    constexpr std::size_t Longest = sizeof(sockaddr_un::sun_path) - 1;
+    const std::string path = socketPath.string();
+    if (path.size() <= Longest) {
+        m_name = path;
+        return;
+    }
+    const std::string tooLong = "the socket " + path + " is " + std::to_string(path.size()) +
+                                " bytes long, more than the " + std::to_string(Longest) + " a socket address holds";
+    const std::filesystem::path folder = socketPath.parent_path();
+    m_folder.reset(::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!m_folder.isOpen()) {
+        m_error = tooLong + ", and its folder cannot be opened: " + std::strerror(errno);
+        return;
+    }
+    const std::string throughFolder =
+        "/proc/self/fd/" + std::to_string(m_folder.get()) + "/" + socketPath.filename().string();
+    if (throughFolder.size() > Longest) {
+        m_error = tooLong + ", and so is its name alone";
+        return;
+    }
+    m_name = throughFolder;
+}
+
 FeedServer::FeedServer(Receiver receiver, QObject* parent)
     : QObject(parent), m_receiver(std::move(receiver)), m_server(new QLocalServer(this)) {
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -49,10 +79,17 @@ FeedServer::~FeedServer() {
 }
 
 bool FeedServer::listen(const std::filesystem::path& socketPath, std::string& error) {
-    const QString name = QString::fromStdString(socketPath.string());
+    if (m_server->isListening()) m_server->close();
+    m_address = std::make_unique<SocketAddress>(socketPath);
+    if (m_address->name().empty()) {
+        error = "cannot listen: " + m_address->error();
+        return false;
+    }
+    const QString name = QString::fromStdString(m_address->name());
     QLocalServer::removeServer(name);
     if (m_server->listen(name)) return true;
     error = "cannot listen on " + socketPath.string() + ": " + m_server->errorString().toStdString();
+    if (m_address->name() != socketPath.string()) error += " (reached as " + m_address->name() + ")";
     return false;
 }
 
@@ -104,8 +141,14 @@ FeedResult sendFeedText(const std::filesystem::path& socketPath, const std::stri
         error = "the text holds a zero byte";
         return FeedResult::Refused;
     }
+    // A plotter cannot listen where no address reaches either.
+    const SocketAddress address(socketPath);
+    if (address.name().empty()) {
+        error = "no Zelvo plotter can be reached: " + address.error();
+        return FeedResult::NoInstance;
+    }
     QLocalSocket socket;
-    socket.connectToServer(QString::fromStdString(socketPath.string()));
+    socket.connectToServer(QString::fromStdString(address.name()));
     if (!socket.waitForConnected(kSenderWaitMs)) {
         error = "no Zelvo plotter is running (" + socket.errorString().toStdString() + ")";
         return FeedResult::NoInstance;

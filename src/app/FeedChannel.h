@@ -7,11 +7,14 @@
 // FeedTextLimit bytes.
 // The listening side never blocks: it collects what arrives as it arrives and
 // drops a sender that takes too long or sends too much.
+#include "Utility/BoundedFileReading.h"
+
 #include <QObject>
 #include <QPointer>
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 class QLocalServer;
@@ -21,6 +24,25 @@ inline constexpr std::size_t FeedTextLimit = 64 * 1024;
 
 // <runtime folder>/<single-instance mutex name>.feed
 std::filesystem::path feedSocketPath();
+
+// A socket's path as a socket address can hold it (at most 107 bytes): the
+// path itself when it fits, else the same file reached through a descriptor of
+// its folder (/proc/self/fd/N/<name>), held open while the object lives: a
+// runtime folder deep in the tree still has its socket where every sender
+// looks for it. Empty, with the reason, when neither can be had.
+class SocketAddress {
+public:
+    explicit SocketAddress(const std::filesystem::path& socketPath);
+
+    // The name to listen on or connect to; empty when there is none.
+    const std::string& name() const { return m_name; }
+    const std::string& error() const { return m_error; }
+
+private:
+    FileDescriptor m_folder;
+    std::string m_name;
+    std::string m_error;
+};
 
 class FeedServer : public QObject {
 public:
@@ -46,6 +68,8 @@ private:
     void readFrom(QLocalSocket* sender);
 
     Receiver m_receiver;
+    // Outlives the listening: the socket file is removed through it.
+    std::unique_ptr<SocketAddress> m_address;
     QLocalServer* m_server;
 };
 
@@ -57,5 +81,6 @@ enum class FeedResult {
 };
 
 // Sends the text to the plotter listening on the path and waits (bounded) for
-// its answer. error: why it was not delivered.
+// its answer. error: why it was not delivered (for a path no socket address
+// holds, what stops it).
 FeedResult sendFeedText(const std::filesystem::path& socketPath, const std::string& text, std::string& error);

@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <future>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace zelvo::platform;
 
@@ -126,4 +129,36 @@ TEST(FeedChannelTest, ATextThatNothingTakesIsRefusedWithTheReason) {
     EXPECT_EQ(result, FeedResult::Refused);
     EXPECT_EQ(error, "the plotter refused the text: no simulated port (X) is open");
     EXPECT_EQ(received, std::vector<std::string>{"$GPGGA,1"});
+}
+
+// A runtime folder deep in the tree makes the socket's path longer than a
+// socket address holds: the plotter still listens there, a sender finds it, and
+// the socket goes with the plotter. Where no address reaches the socket, the
+// sender says what stops it.
+TEST(FeedChannelTest, ASocketInAFolderTooDeepForASocketAddressIsReachedThroughItsFolder) {
+    const std::filesystem::path deep = zelvo::test::freshDir("run") / std::string(100, 'r');
+    std::filesystem::create_directories(deep);
+    const std::filesystem::path path = deep / "CZelvoCApp.feed";
+    ASSERT_GT(path.string().size(), 107u);
+    std::vector<std::string> received;
+    {
+        FeedServer server([&](const std::string& text) {
+            received.push_back(text);
+            return std::string();
+        });
+        std::string error;
+        ASSERT_TRUE(server.listen(path, error)) << error;
+        EXPECT_TRUE(std::filesystem::is_socket(path));
+        const FeedResult result = whileServing([&] { return sendFeedText(path, "$GPGGA,1", error); });
+        EXPECT_EQ(result, FeedResult::Delivered) << error;
+        processEventsUntilIdle();
+        EXPECT_EQ(received, std::vector<std::string>{"$GPGGA,1"});
+    }
+    EXPECT_FALSE(std::filesystem::exists(path)) << "the socket stays after the plotter";
+
+    const std::filesystem::path nowhere = deep / "gone" / "CZelvoCApp.feed";
+    std::string error;
+    EXPECT_EQ(sendFeedText(nowhere, "$GPGGA,1", error), FeedResult::NoInstance);
+    EXPECT_NE(error.find(nowhere.string()), std::string::npos) << error;
+    EXPECT_NE(error.find("more than the 107 a socket address holds"), std::string::npos) << error;
 }

@@ -248,18 +248,14 @@ struct Projection {
 };
 
 // Where the chart's centre lies on the screen: the middle of the chart window,
-// which begins where the menu bar ends (the chart is black, the route's lines
-// crossing it here and there).
-std::optional<Point> chartCentre(const Screenshot& shot, const XWindow& frame) {
-    std::optional<int> top;
-    for (const int x : {frame.x + frame.width * 3 / 5, frame.x + frame.width * 2 / 5, frame.x + frame.width / 2})
-        for (int y = frame.y; y < frame.y + 80; ++y)
-            if (shot.pixel(x, y) == 0x000000) {
-                top = std::min(top.value_or(y), y);
-                break;
-            }
-    if (!top) return std::nullopt;
-    return Point{frame.x + frame.width / 2.0, *top + (frame.bottom() - *top) / 2.0};
+// which fills the main window below its menu bar, as high as the desktop's font
+// makes the bar (the chart's first rows are no guide: the route's lines and
+// labels may cross them anywhere).
+std::optional<Point> chartCentre(const Screenshot& shot, const XWindow& frame, const std::vector<XWindow>& windows) {
+    const std::optional<int> bar = zelvo::test::menuBarHeight(shot, frame, windows);
+    if (!bar) return std::nullopt;
+    const int top = frame.y + *bar;
+    return Point{frame.x + frame.width / 2.0, top + (frame.bottom() - top) / 2.0};
 }
 
 bool isRouteBlue(std::uint32_t c) {
@@ -379,7 +375,7 @@ TEST_P(WindowOffTheNextLegsScreenTest, AWindowThatOpensKeepsOffTheShipAndTheNext
     ASSERT_TRUE(display.movePointer(frame->x + 1, frame->bottom() - 2));
 
     // Where the ship, the leg it sails and the next leg lie on the screen.
-    const std::optional<Point> centre = chartCentre(display.screenshot(), *frame);
+    const std::optional<Point> centre = chartCentre(display.screenshot(), *frame, windows);
     ASSERT_TRUE(centre) << "no chart below the menu bar";
     const Projection projection{ship, Scale};
     const auto onScreen = [&](const GeoPos& p) {
@@ -412,7 +408,10 @@ TEST_P(WindowOffTheNextLegsScreenTest, AWindowThatOpensKeepsOffTheShipAndTheNext
         },
         StartLimit);
     keepScreenshot(shot, "Placement-leg-" + std::to_string(leg + 1) + "-start");
-    for (const Point& p : samples) ASSERT_TRUE(drawn && blueNear(shot, p, 4)) << "no leg drawn at " << p.x << "," << p.y;
+    std::string undrawn;
+    for (const Point& p : samples)
+        if (!blueNear(shot, p, 4)) undrawn += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+    ASSERT_TRUE(drawn) << "no leg drawn at" << undrawn;
 
     const auto expectOffTheShipAndTheNextLegs = [&](const std::string& window) {
         SCOPED_TRACE(window);

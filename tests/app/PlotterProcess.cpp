@@ -2,6 +2,7 @@
 
 #include "../Internet/TransferTestSupport.h"
 #include "AutoUpdate/UpdateLayout.h"
+#include "Utility/BoundedFileReading.h"
 #include "support/TestEnv.h"
 
 #include <algorithm>
@@ -1117,22 +1118,31 @@ int feedPlotter(const std::string& text, std::string* said) {
 
 std::optional<double> timeFeedAnswer(std::chrono::milliseconds limit) {
     const char* run = std::getenv("XDG_RUNTIME_DIR");
-    const std::string path = std::string(run ? run : "/tmp") + "/" + MainProgramMutexName + ".feed";
-    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (s < 0) return std::nullopt;
+    const std::string folder = run ? run : "/tmp", name = std::string(MainProgramMutexName) + ".feed";
     sockaddr_un address{};
+    std::string path = folder + "/" + name;
+    // A path longer than an address holds is reached through its folder, as
+    // the plotter reaches it.
+    FileDescriptor folderFd;
+    if (path.size() >= sizeof address.sun_path) {
+        folderFd.reset(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        path = "/proc/self/fd/" + std::to_string(folderFd.get()) + "/" + name;
+    }
+    const FileDescriptor s(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!s.isOpen() || path.size() >= sizeof address.sun_path) return std::nullopt;
     address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     const auto start = std::chrono::steady_clock::now();
     std::optional<double> seconds;
     // The text and its end, a zero byte.
-    if (::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::send(s, "", 1, MSG_NOSIGNAL) == 1) {
-        pollfd wait{s, POLLIN, 0};
+    if (::connect(s.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(s.get(), "", 1, MSG_NOSIGNAL) == 1) {
+        pollfd wait{s.get(), POLLIN, 0};
         char answer = 0;
-        if (::poll(&wait, 1, static_cast<int>(limit.count())) > 0 && ::recv(s, &answer, 1, 0) == 1 && answer == 'A')
+        if (::poll(&wait, 1, static_cast<int>(limit.count())) > 0 && ::recv(s.get(), &answer, 1, 0) == 1 &&
+            answer == 'A')
             seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    ::close(s);
     return seconds;
 }
 

@@ -21,6 +21,8 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <poll.h>
 #include <sys/socket.h>
@@ -195,6 +197,25 @@ private:
     int m_port = 0;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
+};
+
+// The runtime folder of the plotters a test starts and of their senders, while
+// it lives.
+class RuntimeFolder {
+public:
+    explicit RuntimeFolder(const std::filesystem::path& folder) {
+        if (const char* before = std::getenv("XDG_RUNTIME_DIR")) m_before = before;
+        ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    }
+    ~RuntimeFolder() {
+        if (m_before) ::setenv("XDG_RUNTIME_DIR", m_before->c_str(), 1);
+        else ::unsetenv("XDG_RUNTIME_DIR");
+    }
+    RuntimeFolder(const RuntimeFolder&) = delete;
+    RuntimeFolder& operator=(const RuntimeFolder&) = delete;
+
+private:
+    std::optional<std::string> m_before;
 };
 
 } // namespace
@@ -386,23 +407,35 @@ TEST(PlotterProgramTest, FeedingWithoutARunningPlotterOrTooMuchTextFails) {
     for (const Case& c : cases) EXPECT_EQ(feedPlotter(c.text), c.exitCode) << c.what;
 }
 
+// The first plotter listens for fed text and a second one ends with a box,
+// in the usual runtime folder and in one so deep in the tree that the feed
+// socket's path is longer than a socket address holds.
 TEST(PlotterProgramTest, ASecondInstanceSaysSoAndEndsWithOneLeavingTheFirstRunning) {
     ASSERT_TRUE(writeRegistryInt(ProductRegistryKey, "SkipAnoyingQuestion", 1));
-    Plotter first(nullptr);
-    // An empty text is taken and ignored: it only shows that the first listens.
-    ASSERT_TRUE(waitUntil([&] { return feedPlotter("") == 0 || !first.isRunning(); }, StartLimit) &&
-                first.isRunning())
-        << first.output();
+    const std::filesystem::path usual = zelvo::test::tempRoot() / "run";
+    const std::filesystem::path deep = zelvo::test::freshDir("run") / std::string(100, 'r');
+    std::filesystem::create_directories(deep);
+    std::filesystem::permissions(deep, std::filesystem::perms::owner_all);
+    for (const std::filesystem::path& folder : {usual, deep}) {
+        SCOPED_TRACE(folder.string());
+        const RuntimeFolder runtime(folder);
+        Plotter first(nullptr);
+        // An empty text is taken and ignored: it only shows that the first listens.
+        std::string said;
+        ASSERT_TRUE(waitUntil([&] { return feedPlotter("", &said) == 0 || !first.isRunning(); }, StartLimit) &&
+                    first.isRunning())
+            << said << first.output();
 
-    XDisplay display;
-    Plotter second(&display);
-    const std::optional<XWindow> box = display.waitForWindow("Error", StartLimit);
-    ASSERT_TRUE(box) << testing::PrintToString(names(display.windows())) << second.output();
-    ASSERT_TRUE(display.typeKeys(*box, {"Return"}));
-    EXPECT_EQ(second.waitForExit(EndLimit), 1) << second.output();
+        XDisplay display;
+        Plotter second(&display);
+        const std::optional<XWindow> box = display.waitForWindow("Error", StartLimit);
+        ASSERT_TRUE(box) << testing::PrintToString(names(display.windows())) << second.output();
+        ASSERT_TRUE(display.typeKeys(*box, {"Return"}));
+        EXPECT_EQ(second.waitForExit(EndLimit), 1) << second.output();
 
-    EXPECT_TRUE(first.isRunning());
-    EXPECT_EQ(feedPlotter(""), 0);
-    first.signal(SIGTERM);
-    EXPECT_EQ(first.waitForExit(EndLimit), 0) << first.output();
+        EXPECT_TRUE(first.isRunning());
+        EXPECT_EQ(feedPlotter(""), 0);
+        first.signal(SIGTERM);
+        EXPECT_EQ(first.waitForExit(EndLimit), 0) << first.output();
+    }
 }

@@ -621,7 +621,13 @@ TEST(ShutDownProgramTest, ASettingsStoreThatCannotBeWrittenIsToldOnceAtTheStart)
         }
         const bool asSecondUser = c.store == Store::AnotherUsers && ::geteuid() == 0;
         std::unique_ptr<zelvo::test::SharedFolder> shared;
-        if (asSecondUser) shared = std::make_unique<zelvo::test::SharedFolder>();
+        if (asSecondUser) {
+            shared = std::make_unique<zelvo::test::SharedFolder>();
+            if (!shared->ok()) {
+                std::printf("[ skipped  ] %s: %s\n", c.what, shared->why().c_str());
+                continue;
+            }
+        }
         const fs::path folder = disk ? disk->folder() : shared ? shared->path() : freshDir("settings");
         const fs::path store = folder / "registry.db";
         if (c.store == Store::AFolder) fs::create_directories(store);

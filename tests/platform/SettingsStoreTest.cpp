@@ -449,9 +449,14 @@ std::vector<std::string> folderState(const fs::path& folder) {
 TEST_F(SettingsStoreTest, AReadOnlyStartLeavesTheFolderAsItFoundItAndTheStoreIsWrittenOnceItMayBe) {
     if (::geteuid() != 0) GTEST_SKIP() << "another user's store needs the super-user to be made";
     enum class Case { OwnMadeReadOnly, AnotherUsersInASharedFolder, HeldByARunningProgram };
+    std::string notRun;
     for (const Case c : {Case::OwnMadeReadOnly, Case::AnotherUsersInASharedFolder, Case::HeldByARunningProgram}) {
         SCOPED_TRACE(static_cast<int>(c));
         zelvo::test::SharedFolder shared;
+        if (c == Case::AnotherUsersInASharedFolder && !shared.ok()) {
+            notRun = "another user's store: " + shared.why();
+            continue;
+        }
         const fs::path folder = c == Case::AnotherUsersInASharedFolder ? shared.path() : zelvo::test::freshDir("held");
         const fs::path path = folder / "registry.db";
         std::optional<uid_t> owner;
@@ -514,6 +519,7 @@ TEST_F(SettingsStoreTest, AReadOnlyStartLeavesTheFolderAsItFoundItAndTheStoreIsW
             EXPECT_EQ(after.readDword("K", "width"), 1024u);
         }
     }
+    if (!notRun.empty()) GTEST_SKIP() << notRun;
 }
 
 // The log files an earlier start left while the store could not be written (a
@@ -525,6 +531,7 @@ TEST_F(SettingsStoreTest, LogFilesLeftByAnEarlierReadOnlyStartKeepTheStoreFromBe
     for (const bool othersLeft : {false, true}) {
         SCOPED_TRACE(othersLeft ? "another user's" : "the user's own");
         zelvo::test::SharedFolder shared;
+        if (!shared.ok()) GTEST_SKIP() << shared.why();
         const fs::path path = shared.path() / "registry.db";
         {
             SettingsStore s(path);

@@ -3,7 +3,9 @@
 // process without the super-user's rights, and under another user's ids where
 // one is given. For what depends on a file's owner and permissions, which the
 // super-user's rights would override.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -52,25 +54,53 @@ inline int runUnprivileged(const std::function<int()>& body, std::optional<uid_t
 
 // A folder every user may write into, where each may remove only their own
 // files (as /tmp), outside the test's own folders (which only their owner may
-// enter); removed with the object.
+// enter), that user nobody can reach; removed with the object. It lies in the
+// temporary folder when user nobody can reach that, else in /tmp or /var/tmp:
+// a TMPDIR inside a folder of the super-user's own keeps every other user out.
+// Telling needs the super-user, as making another user's files does. None
+// (path() empty, why() says why) when no such folder could be made.
 class SharedFolder {
 public:
     SharedFolder() {
-        std::string name = (std::filesystem::temp_directory_path() / "zelvo-shared-XXXXXX").string();
-        if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        m_path = name;
-        ::chmod(m_path.c_str(), 01777);
+        std::error_code noTemp;
+        const std::filesystem::path temp = std::filesystem::temp_directory_path(noTemp);
+        std::string tried;
+        for (const std::filesystem::path& root :
+             {temp, std::filesystem::path("/tmp"), std::filesystem::path("/var/tmp")}) {
+            if (root.empty()) continue;
+            std::string name = (root / "zelvo-shared-XXXXXX").string();
+            std::string why;
+            if (::mkdtemp(name.data()) == nullptr) {
+                why = std::strerror(errno);
+            } else {
+                ::chmod(name.c_str(), 01777);
+                const int reached = runUnprivileged(
+                    [&] { return ::access(name.c_str(), W_OK | X_OK) == 0 ? 0 : 1; }, NobodyId);
+                if (reached == 0) {
+                    m_path = name;
+                    return;
+                }
+                ::rmdir(name.c_str());
+                why = reached == 100 ? "user nobody's ids cannot be taken to try" : "user nobody cannot reach it";
+            }
+            tried += (tried.empty() ? "" : "; ") + root.string() + ": " + why;
+        }
+        m_why = "no folder every user can reach (" + tried + ")";
     }
     ~SharedFolder() {
+        if (m_path.empty()) return;
         std::error_code ignored;
         std::filesystem::remove_all(m_path, ignored);
     }
     SharedFolder(const SharedFolder&) = delete;
     SharedFolder& operator=(const SharedFolder&) = delete;
+    bool ok() const { return !m_path.empty(); }
     const std::filesystem::path& path() const { return m_path; }
+    const std::string& why() const { return m_why; }
 
 private:
     std::filesystem::path m_path;
+    std::string m_why;
 };
 
 } // namespace zelvo::test
