@@ -322,17 +322,16 @@ bool Arpa::hasOwnShipPositionOfThisRun() const {
 
 bool Arpa::hasCurrentOwnShipPosition() const { return vessel ? vessel->hasCurrentPosition() : ownPositionGiven; }
 
-void Arpa::placeFromOwnShip(ArpaTarget& target, double bearing, double range) {
-    const long now = zelvo::platform::clockMs();
+void Arpa::placeFromOwnShip(ArpaTarget& target, double bearing, double range, long reportClockMs) {
     if (!vessel) {
-        if (ownPositionGiven) target.placeAt(ownPosition.greatCircleDestination(bearing, range), now);
+        if (ownPositionGiven) target.placeAt(ownPosition.greatCircleDestination(bearing, range), reportClockMs);
         return;
     }
     // Only the fix after this moment tells where the ship stood at it: a fix
     // gone stale meanwhile, or one the filter held while the GPS jumped, would
     // put the target where the radar never saw it. A position that is not
     // current now will not be shown current through it by any later fix.
-    if (vessel->hasCurrentPosition()) waitingPlaces.push_back({target.getId(), bearing, range, now});
+    if (vessel->hasCurrentPosition()) waitingPlaces.push_back({target.getId(), bearing, range, reportClockMs});
 }
 
 void Arpa::placeWaitingReports() {

@@ -113,12 +113,12 @@ public:
     // without a vessel, whether a position was given.
     bool hasOwnShipPositionOfThisRun() const;
     bool hasCurrentOwnShipPosition() const;
-    // Places the target at range on bearing from where the own ship stood now,
-    // when that is known: with a vessel, once its next fix shows that its
-    // position stayed current through this moment (the report waits until
-    // then, and is dropped when it did not); without one, from the position
-    // given, at once.
-    void placeFromOwnShip(ArpaTarget& target, double bearing, double range);
+    // Places the target at range on bearing from where the own ship stood at the
+    // program clock (ms) of the report, when that is known: with a vessel, once
+    // its next fix shows that its position stayed current through that moment
+    // (the report waits until then, and is dropped when it did not); without
+    // one, from the position given, at once.
+    void placeFromOwnShip(ArpaTarget& target, double bearing, double range, long reportClockMs);
     // The cursor, deleted first when no RSD came for more than 60 s.
     ArpaCursor* getArpaCursor();
     // Every target gets a new symbol from the target presentation record.

@@ -97,13 +97,15 @@ void ArpaTarget::setBearingAndRange(const double& newBearing, const double& newR
     bearing = newBearing;
     range = newRange;
     measured = true;
-    lastUpdateTime = zelvo::platform::clockMs();
-    owner->placeFromOwnShip(*this, newBearing, newRange);
+    radarTick = zelvo::platform::clockMs();
+    lastUpdateTime = radarTick;
+    owner->placeFromOwnShip(*this, newBearing, newRange, radarTick);
 }
 
 bool ArpaTarget::placeAt(const GeoPos& candidate, long reportClockMs) {
     if (!filterPosition(candidate)) return false;
     placed = true;
+    placedTick = reportClockMs;
     position.set(candidate);
     lastUpdateTime = zelvo::platform::clockMs();
     // It moves on from where it was when it was reported.
@@ -176,7 +178,11 @@ void ArpaTarget::setCPAAndTCPA(const double& newCpa, const double& newTcpa) {
 
 bool ArpaTarget::isMeasuredFromOwnShip() const {
     if (!placed) return false;
-    return targetType == AISTarget ? owner->hasOwnShipPositionOfThisRun() : owner->hasCurrentOwnShipPosition();
+    if (targetType == AISTarget) return owner->hasOwnShipPositionOfThisRun();
+    // Until the radar's last report is placed (the fix after it has come), the
+    // own fix and the place are older than the radar's figures: measured from
+    // them, the target would be off by the way the own ship made since its fix.
+    return placedTick == radarTick && owner->hasCurrentOwnShipPosition();
 }
 
 void ArpaTarget::computeCPA(const GeoPos& ownPosition, const double& ownCourse, const double& ownSpeed) {

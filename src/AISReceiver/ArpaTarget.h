@@ -118,8 +118,9 @@ public:
     // position by its own course and speed for the time since (an aid to
     // navigation or a target at rest stays), its bearing and range taken from the
     // own ship's present position, then computeCPA. The own position measures an
-    // AIS target once it is one of this run, a placed radar target while it is
-    // current; else a radar target keeps the radar's figures. The target windows
+    // AIS target once it is one of this run, a radar target once the radar's last
+    // report placed it and while it is current; else a radar target keeps the
+    // radar's figures. The target windows
     // hear of it once when any of the figures changed noticeably. Neither a fix
     // nor an update: the target's observers and its time of last update are
     // untouched.
@@ -212,5 +213,9 @@ private:
     // The last reported position and the program clock (ms) of the report.
     GeoPos reportedPosition;
     long reportTick;
+    // Program clock (ms) of the radar's last report, and of the report that last
+    // placed the target.
+    long radarTick = 0;
+    long placedTick = -1;
     std::vector<ArpaTargetObserver*> observers;
 };

@@ -158,6 +158,7 @@ TEST_F(ArpaOwnPositionTest, RadarTargetsAreAlarmedAtOnceAndPlacedOnlyFromACurren
         EXPECT_TRUE(alarmOf(4));
         followOwnShip();
         EXPECT_TRUE(alarmOf(4)) << "after the step";
+        EXPECT_NEAR(watch->findTarget(4)->getRange(), rangeAt(second), 0.005) << "after the step";
     };
     const auto expectPlaced = [&](std::size_t before, int report, double east) {
         ASSERT_EQ(recorder.places.size(), before + 1);
