@@ -266,6 +266,19 @@ TEST_F(ArpaOwnPositionTest, AisTargetsBeforeTheFirstFixLieWhereTheyReportAtNoKno
     }
     ASSERT_NE(watch->getArpaCursor(), nullptr);
     EXPECT_FALSE(watch->getArpaCursor()->hasPlace());
+    {
+        const vesseltest::FlatChartView view(GpsStart, 10.0, 400, 400);
+        QImage image(400, 400, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        watch->getArpaCursor()->paint(painter, &view);
+        painter.end();
+        EXPECT_EQ(image, [] {
+            QImage white(400, 400, QImage::Format_ARGB32);
+            white.fill(Qt::white);
+            return white;
+        }()) << "the cursor drawn from where the GPS started";
+    }
 
     // The first fix.
     at(3);

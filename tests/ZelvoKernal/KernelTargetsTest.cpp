@@ -138,7 +138,8 @@ TEST_F(KernelTest, WatchListAlarmsWaitForTheOwnShipsFirstPosition) {
     settings.setAisAlarmMmsi("219000001");
     KernalSettings::getInstance()->setArpaTargetMaxDistInfinite(true);
     const GeoPos start = k.getVessel()->getPosition();
-    k.getArpa()->handleSentence(target_test::classAReport(219000001, start.getLat() + 1.0 / 60.0, start.getLon(), 0, 0));
+    const double mileNorth = start.getLat() + 1.0 / 60.0;
+    k.getArpa()->handleSentence(target_test::classAReport(219000001, mileNorth, start.getLon(), 0, 0));
     clock.advance(2000);
     k.updateAisMMSIAlarmState();
     ArpaTarget* ship = k.findArpaTarget(219000001);

@@ -391,9 +391,13 @@ struct ChartOnScreen {
     Point pixelOf(const GeoPos& p) const {
         constexpr double R = 6378388.0, ToRadians = std::numbers::pi / 180.0;
         const double metresPerPixel = ChartScale / (PixelsPerMetre * std::cos(ChartLatitude * ToRadians));
-        const auto mercator = [](double latitude) { return std::log(std::tan(std::numbers::pi / 4.0 + latitude * ToRadians / 2.0)); };
-        return {centre.x + static_cast<int>(std::lround(R * (p.getLon() - ChartLongitude) * ToRadians / metresPerPixel)),
-                centre.y - static_cast<int>(std::lround(R * (mercator(p.getLat()) - mercator(ChartLatitude)) / metresPerPixel))};
+        const auto mercator = [](double latitude) {
+            return R * std::log(std::tan(std::numbers::pi / 4.0 + latitude * ToRadians / 2.0));
+        };
+        const double east = R * (p.getLon() - ChartLongitude) * ToRadians;
+        const double north = mercator(p.getLat()) - mercator(ChartLatitude);
+        return {centre.x + static_cast<int>(std::lround(east / metresPerPixel)),
+                centre.y - static_cast<int>(std::lround(north / metresPerPixel))};
     }
 };
 
@@ -484,7 +488,8 @@ std::optional<ListedTargets> listedTargets(const XDisplay& display, const Screen
 
 // Waits until the list shows what `wanted` asks of it, the same in two looks a
 // second apart (it refreshes twice a second); what it showed last.
-std::optional<ListedTargets> waitForList(const XDisplay& display, const std::function<bool(const ListedTargets&)>& wanted,
+std::optional<ListedTargets> waitForList(const XDisplay& display,
+                                         const std::function<bool(const ListedTargets&)>& wanted,
                                          const std::string& name) {
     std::optional<ListedTargets> before, seen;
     auto sampledAt = std::chrono::steady_clock::now() - 1s;
@@ -527,6 +532,21 @@ bool listAboveTheTargets(const XDisplay& display) {
         StartLimit);
 }
 
+// The alarm window, which opens by itself wherever it finds room, moved as the
+// navigator moves it to the left below the panels, clear of the targets'
+// waters; returns once it stands there (or there is none).
+void moveAlarmAside(const XDisplay& display) {
+    const auto aside = [](const XWindow& alarm) { return alarm.x <= 40 && std::abs(alarm.y - 200) <= 40; };
+    const std::optional<XWindow> alarm = display.findWindow("ALARM");
+    if (!alarm || aside(*alarm) || !display.place(*alarm, 0, 200, alarm->width, alarm->height)) return;
+    waitUntil(
+        [&] {
+            const std::optional<XWindow> now = display.findWindow("ALARM");
+            return !now || aside(*now);
+        },
+        StartLimit);
+}
+
 // Waits until the contact is drawn where the radar puts it now; false when it
 // never is. The picture is kept under the name.
 bool waitUntilDrawn(const XDisplay& display, const Instruments& instruments, const Contact& contact,
@@ -534,6 +554,7 @@ bool waitUntilDrawn(const XDisplay& display, const Instruments& instruments, con
     Screenshot shot;
     const bool drawn = waitUntil(
         [&] {
+            moveAlarmAside(display);
             shot = display.screenshot();
             const std::optional<ChartOnScreen> chart = chartOnScreen(display, shot);
             if (!chart) return false;
@@ -577,6 +598,7 @@ TEST(TargetsWithoutFixScreenTest, ARadarTargetWithoutACurrentFixIsListedAndAlarm
     std::optional<ListedTargets> seen = waitForList(display, oneAlarmed, "NoFix-radar-alone");
     ASSERT_TRUE(seen && oneAlarmed(*seen)) << "before any fix: " << describe(seen) << "\n" << plotter.output();
     {
+        moveAlarmAside(display);
         const Screenshot shot = display.screenshot();
         const std::optional<ChartOnScreen> chart = chartOnScreen(display, shot);
         ASSERT_TRUE(chart) << "no chart below the menu bar";
@@ -603,6 +625,7 @@ TEST(TargetsWithoutFixScreenTest, ARadarTargetWithoutACurrentFixIsListedAndAlarm
     ASSERT_TRUE(seen && twoAlarmed(*seen)) << "in the outage: " << describe(seen) << "\n" << plotter.output();
     {
         // Not drawn where the radar puts it, nor where it would from the last fix.
+        moveAlarmAside(display);
         const Screenshot shot = display.screenshot();
         const std::optional<ChartOnScreen> chart = chartOnScreen(display, shot);
         ASSERT_TRUE(chart);
@@ -640,9 +663,8 @@ TEST(TargetsWithoutFixScreenTest, AnOutageWhileSailingAndAJumpThatStaysStoreEver
     const std::string map = prepareArpaMap();
     ASSERT_FALSE(map.empty());
     Plotter plotter(nullptr);
-    ASSERT_TRUE(waitUntil([&] { return !plotter.isRunning() || zelvo::test::timeFeedAnswer(StartLimit); }, StartLimit) &&
-                plotter.isRunning())
-        << plotter.output();
+    const auto answers = [&] { return !plotter.isRunning() || zelvo::test::timeFeedAnswer(StartLimit); };
+    ASSERT_TRUE(waitUntil(answers, StartLimit) && plotter.isRunning()) << plotter.output();
     Instruments instruments(line, {});
     instruments.addContact(Contact{7, 300.0, 1.8, 8.0, 0.0});
     instruments.gps(true);
@@ -690,6 +712,7 @@ TEST(TargetsWithoutFixScreenTest, AisShipsBeforeTheFirstFixRaiseNoFalseAlarmAndT
     Screenshot shot;
     const bool drawn = waitUntil(
         [&] {
+            moveAlarmAside(display);
             shot = display.screenshot();
             const std::optional<ChartOnScreen> chart = chartOnScreen(display, shot);
             return chart && greenNear(shot, *chart, chart->pixelOf(near.at(instruments.second())), 25) > 40;
