@@ -547,23 +547,26 @@ void moveAlarmAside(const XDisplay& display) {
         StartLimit);
 }
 
-// Waits until the contact is drawn where the radar puts it now; false when it
-// never is. The picture is kept under the name.
-bool waitUntilDrawn(const XDisplay& display, const Instruments& instruments, const Contact& contact,
-                    const std::string& name) {
+// Waits until a target is drawn where `now` says it is now; false when it never
+// is. The picture is kept under the name.
+bool waitUntilDrawn(const XDisplay& display, const std::function<GeoPos()>& now, const std::string& name) {
     Screenshot shot;
     const bool drawn = waitUntil(
         [&] {
             moveAlarmAside(display);
             shot = display.screenshot();
             const std::optional<ChartOnScreen> chart = chartOnScreen(display, shot);
-            if (!chart) return false;
-            const Point at = chart->pixelOf(instruments.placeOf(contact, instruments.second()));
-            return greenNear(shot, *chart, at, 25) > 40;
+            return chart && greenNear(shot, *chart, chart->pixelOf(now()), 25) > 40;
         },
         StartLimit);
     keepScreenshot(shot, name);
     return drawn;
+}
+
+// The same for a contact, where the radar puts it.
+bool waitUntilDrawn(const XDisplay& display, const Instruments& instruments, const Contact& contact,
+                    const std::string& name) {
+    return waitUntilDrawn(display, [&] { return instruments.placeOf(contact, instruments.second()); }, name);
 }
 
 } // namespace
@@ -709,17 +712,8 @@ TEST(TargetsWithoutFixScreenTest, AisShipsBeforeTheFirstFixRaiseNoFalseAlarmAndT
     const std::optional<ListedTargets> seen = waitForList(display, bothListed, "NoFix-ais");
     ASSERT_TRUE(seen && bothListed(*seen)) << describe(seen) << "\n" << plotter.output();
     EXPECT_EQ(seen->alarmed, 0) << "a collision alarm from the start position";
-    Screenshot shot;
-    const bool drawn = waitUntil(
-        [&] {
-            moveAlarmAside(display);
-            shot = display.screenshot();
-            const std::optional<ChartOnScreen> chart = chartOnScreen(display, shot);
-            return chart && greenNear(shot, *chart, chart->pixelOf(near.at(instruments.second())), 25) > 40;
-        },
-        StartLimit);
-    keepScreenshot(shot, "NoFix-ais-drawn");
-    EXPECT_TRUE(drawn) << "the near ship is not drawn where it reports itself";
+    EXPECT_TRUE(waitUntilDrawn(display, [&] { return near.at(instruments.second()); }, "NoFix-ais-drawn"))
+        << "the near ship is not drawn where it reports itself";
     endPlotter(plotter);
 }
 
