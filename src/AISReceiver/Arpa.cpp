@@ -84,11 +84,15 @@ ArpaCursor::ArpaCursor(Arpa* owner) : owner(owner), position(owner->getOwnShipPo
 void ArpaCursor::setBearingAndRange(const double& newBearing, const double& newRange) {
     bearing = newBearing;
     range = newRange;
+    // From where the ship starts, or stood in the last run, the cross would
+    // point at water the radar never saw.
+    if (!owner->hasOwnShipPositionOfThisRun()) return;
     position = owner->getOwnShipPosition().greatCircleDestination(bearing, range);
+    placed = true;
 }
 
 void ArpaCursor::paint(QPainter& painter, const ChartView* view) const {
-    if (!view) return;
+    if (!view || !placed) return;
     KernalSettings* settings = KernalSettings::getInstance();
     const QPoint p = view->geo2Client(position);
     const int n = settings->getArpaCursorSize();
@@ -134,6 +138,10 @@ void Arpa::handleSentence(const std::vector<std::string>& fields) {
 void Arpa::newPosition(const GeoPos& position) {
     ownPosition = position;
     ownPositionGiven = true;
+    placeWaitingReports();
+    // A cursor the radar set before the own ship had a position is placed from
+    // the first one.
+    if (cursor && !cursor->hasPlace()) cursor->setBearingAndRange(cursor->getBearing(), cursor->getRange());
 }
 void Arpa::newCourseMadeGood(const double& course) { ownCourse = course; }
 void Arpa::newSpeedMadeGood(const double&) {}
@@ -195,9 +203,9 @@ void Arpa::parseTTM(const std::vector<std::string>& fields) {
         return;
     }
     if (!target) {
-        // A radar target is placed by bearing and range from the own ship: it
-        // is made with the first report the own ship's fix can place.
-        if (!withinMaxDistance(distance) || !hasOwnShipFix()) return;
+        // The radar's range, bearing and approach are the own ship's: the
+        // target is made from its first report whatever the GPS.
+        if (!withinMaxDistance(distance)) return;
         target = createTarget(number, false);
     }
     if (cpaGiven) target->setCPAAndTCPA(cpa, tcpa);
@@ -228,7 +236,7 @@ void Arpa::parseRTA(const std::vector<std::string>& fields) {
 
     ArpaTarget* target = findTarget(number);
     if (!target) {
-        if (!withinMaxDistance(range) || !hasOwnShipFix()) return;
+        if (!withinMaxDistance(range)) return;
         target = createTarget(number, false);
     }
     target->setCourseAndSpeed(course, speed);
@@ -308,21 +316,51 @@ bool Arpa::processAISMessage(const AIS_message* record) {
 
 const GeoPos& Arpa::getOwnShipPosition() const { return vessel ? vessel->getPosition() : ownPosition; }
 
-bool Arpa::hasOwnShipFix() const { return vessel ? vessel->hasPositionFix() : ownPositionGiven; }
+bool Arpa::hasOwnShipPositionOfThisRun() const {
+    return vessel ? vessel->hasPositionOfThisRun() : ownPositionGiven;
+}
+
+bool Arpa::hasCurrentOwnShipPosition() const { return vessel ? vessel->hasCurrentPosition() : ownPositionGiven; }
+
+void Arpa::placeFromOwnShip(ArpaTarget& target, double bearing, double range, long reportClockMs) {
+    if (!vessel) {
+        if (ownPositionGiven) target.placeAt(ownPosition.greatCircleDestination(bearing, range), reportClockMs);
+        return;
+    }
+    // Only the fix after this moment tells where the ship stood at it: a fix
+    // gone stale meanwhile, or one the filter held while the GPS jumped, would
+    // put the target where the radar never saw it. A position that is not
+    // current now will not be shown current through it by any later fix.
+    if (vessel->hasCurrentPosition()) waitingPlaces.push_back({target.getId(), bearing, range, reportClockMs});
+}
+
+void Arpa::placeWaitingReports() {
+    if (waitingPlaces.empty()) return;
+    const std::vector<WaitingPlace> waiting = std::move(waitingPlaces);
+    waitingPlaces.clear();
+    if (!vessel) return;
+    for (const WaitingPlace& report : waiting) {
+        ArpaTarget* target = findTarget(report.id);
+        const std::optional<GeoPos> ownShip = vessel->currentPositionAt(report.clockMs);
+        if (target && ownShip)
+            target->placeAt(ownShip->greatCircleDestination(report.bearing, report.range), report.clockMs);
+    }
+}
 
 ArpaTarget* Arpa::applyPosition(const AIS_Position& report) {
     if (!report.mmsiValid) return nullptr;
     const bool complete = report.latitudeValid && report.longitudeValid;
     if (!complete && !findTarget(report.mmsi)) return nullptr;
-    double course = 0.0;
-    double distance = 0.0;
-    if (complete) {
-        getOwnShipPosition().greatCircleCourseDistanceTo(GeoPos(report.latitude, report.longitude, true, 0.0), course,
-                                                         distance);
+    const GeoPos reported(report.latitude, report.longitude, true, 0.0);
+    // The distance from a place the ship is not at keeps no target away.
+    if (complete && hasOwnShipPositionOfThisRun()) {
+        double course = 0.0;
+        double distance = 0.0;
+        getOwnShipPosition().greatCircleCourseDistanceTo(reported, course, distance);
         if (!withinMaxDistance(distance)) return nullptr;
     }
     ArpaTarget* target = getOrCreateAISTarget(report.mmsi);
-    if (complete) target->setBearingAndRange(course, distance);
+    if (complete) target->setReportedPosition(reported);
     return target;
 }
 
@@ -415,6 +453,7 @@ ArpaTarget* Arpa::findNearestTarget(const GeoPos& position) const {
     ArpaTarget* nearest = nullptr;
     double best = 0.0;
     for (const auto& [id, target] : targets) {
+        if (!target->hasPlace()) continue;
         double course = 0.0;
         double distance = 0.0;
         target->getPosition().greatCircleCourseDistanceTo(position, course, distance);
@@ -444,9 +483,14 @@ void Arpa::removeExpiredTargets() {
         const double silentSeconds = (now - target->getLastUpdateTime()) * 0.001;
         const int timeout =
             target->targetType == ArpaTarget::AISTarget ? settings->getAisTimeout() : settings->getArpaTimeout();
-        if (silentSeconds > timeout || !withinMaxDistance(target->getRange())) expired.push_back(id);
+        const bool beyond = target->hasBearingAndRange() && !withinMaxDistance(target->getRange());
+        if (silentSeconds > timeout || beyond) expired.push_back(id);
     }
     if (expired.empty()) return;
+    // In key order, as the map gave them.
+    std::erase_if(waitingPlaces, [&](const WaitingPlace& report) {
+        return std::binary_search(expired.begin(), expired.end(), report.id);
+    });
     // A receiver that falls silent loses the whole harbour in one step: the
     // tracks end together.
     if (kernel) kernel->endArpaTargetTracks(expired);

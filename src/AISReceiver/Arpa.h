@@ -53,10 +53,12 @@ public:
     explicit ArpaCursor(Arpa* owner);
 
     // Degrees true from the own ship, nautical miles; the position follows along the
-    // great circle from the own position.
+    // great circle from the own position once the own ship has a position of this run.
     void setBearingAndRange(const double& bearing, const double& range);
+    // The cursor has a place: it was set while the own ship had a position of this run.
+    bool hasPlace() const { return placed; }
     // A cross of "ARPA Cursor Size" pixels each way with the cursor pen; nothing
-    // without a view.
+    // without a view or a place.
     void paint(QPainter& painter, const ChartView* view) const;
 
     const double& getBearing() const { return bearing; }
@@ -68,6 +70,7 @@ private:
     double bearing = 0.0;
     double range = 0.0;
     GeoPos position;
+    bool placed = false;
 };
 
 class Arpa : public Instrument, public VesselObserver {
@@ -108,10 +111,16 @@ public:
     // one is observed, so that a target's bearing and range and the place they
     // give are taken from one position.
     const GeoPos& getOwnShipPosition() const;
-    // The own position is a fix of this run that still stands (the vessel's
-    // say; without a vessel, a position was given): only then is a target
-    // given by bearing and range placed from it.
-    bool hasOwnShipFix() const;
+    // The vessel's say (Vessel::hasPositionOfThisRun, hasCurrentPosition);
+    // without a vessel, whether a position was given.
+    bool hasOwnShipPositionOfThisRun() const;
+    bool hasCurrentOwnShipPosition() const;
+    // Places the target at range on bearing from where the own ship stood at the
+    // program clock (ms) of the report, when that is known: with a vessel, once
+    // its next fix shows that its position stayed current through that moment
+    // (the report waits until then, and is dropped when it did not); without
+    // one, from the position given, at once.
+    void placeFromOwnShip(ArpaTarget& target, double bearing, double range, long reportClockMs);
     // The cursor, deleted first when no RSD came for more than 60 s.
     ArpaCursor* getArpaCursor();
     // Every target gets a new symbol from the target presentation record.
@@ -130,6 +139,17 @@ public:
     AISReceiver& getReceiver() { return receiver; }
 
 private:
+    // A radar report waiting for the own ship's next fix to be placed.
+    struct WaitingPlace {
+        std::int32_t id;
+        double bearing;
+        double range;
+        long clockMs;
+    };
+
+    // Places the waiting reports from where the vessel's fixes say the own ship
+    // stood at each; drops those they do not tell.
+    void placeWaitingReports();
     ArpaTarget* createTarget(std::int32_t id, bool ais);
     ArpaTarget* getOrCreateAISTarget(std::int32_t mmsi);
     // The part of an AIS position report common to all kinds: the target to update
@@ -145,6 +165,8 @@ private:
     double ownHeading = 0.0;
     double ownCourse = 0.0;
     std::map<std::int32_t, std::unique_ptr<ArpaTarget>> targets;
+    // In the order the reports came; at most those of the own position's last 15 s.
+    std::vector<WaitingPlace> waitingPlaces;
     std::vector<ARPAObserver*> observers;
     AISReceiver receiver;
     // Program clock (ms) of the last RSD sentence.

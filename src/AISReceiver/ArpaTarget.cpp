@@ -92,20 +92,33 @@ void ArpaTarget::setStatus(std::int32_t newStatus) {
 }
 
 void ArpaTarget::setBearingAndRange(const double& newBearing, const double& newRange) {
-    // An AIS target's bearing and range are taken from its own position and
-    // lead back to it. A radar target's place is only as good as the own
-    // ship's: without its fix it is not placed (nor tracked), and stays where
-    // the last fix put it.
-    if (targetType != AISTarget && !owner->hasOwnShipFix()) return;
-    const GeoPos candidate = owner->getOwnShipPosition().greatCircleDestination(newBearing, newRange);
-    if (!filterPosition(candidate)) return;
+    // The radar's figures need no own position: they list the target and raise
+    // its alarm whatever the GPS. Its place waits for the own ship's.
     bearing = newBearing;
     range = newRange;
+    measured = true;
+    radarTick = zelvo::platform::clockMs();
+    lastUpdateTime = radarTick;
+    owner->placeFromOwnShip(*this, newBearing, newRange, radarTick);
+}
+
+bool ArpaTarget::placeAt(const GeoPos& candidate, long reportClockMs) {
+    if (!filterPosition(candidate)) return false;
+    placed = true;
+    placedTick = reportClockMs;
     position.set(candidate);
     lastUpdateTime = zelvo::platform::clockMs();
+    // It moves on from where it was when it was reported.
     reportedPosition = candidate;
-    reportTick = lastUpdateTime;
+    reportTick = reportClockMs;
     for (ArpaTargetObserver* observer : observers) observer->newPosition(position.value);
+    return true;
+}
+
+void ArpaTarget::setReportedPosition(const GeoPos& reported) {
+    if (!placeAt(reported, zelvo::platform::clockMs())) return;
+    measured = owner->hasOwnShipPositionOfThisRun();
+    if (measured) owner->getOwnShipPosition().greatCircleCourseDistanceTo(reported, bearing, range);
 }
 
 void ArpaTarget::setCourseAndSpeed(const double& course, const double& speed) {
@@ -163,24 +176,52 @@ void ArpaTarget::setCPAAndTCPA(const double& newCpa, const double& newTcpa) {
     checkCollisionAlarm();
 }
 
+bool ArpaTarget::isMeasuredFromOwnShip() const {
+    if (!placed) return false;
+    if (targetType == AISTarget) return owner->hasOwnShipPositionOfThisRun();
+    // Until the radar's last report is placed (the fix after it has come), the
+    // own fix and the place are older than the radar's figures: measured from
+    // them, the target would be off by the way the own ship made since its fix.
+    return placedTick == radarTick && owner->hasCurrentOwnShipPosition();
+}
+
 void ArpaTarget::computeCPA(const GeoPos& ownPosition, const double& ownCourse, const double& ownSpeed) {
-    if (updateApproach(ownPosition, ownCourse, ownSpeed)) owner->notifyTargetUpdated(this);
+    double targetBearing = bearing;
+    double targetRange = range;
+    if (isMeasuredFromOwnShip()) ownPosition.greatCircleCourseDistanceTo(position.value, targetBearing, targetRange);
+    if (updateApproach(targetBearing, targetRange, ownCourse, ownSpeed)) owner->notifyTargetUpdated(this);
 }
 
 void ArpaTarget::followOwnShip(const GeoPos& ownPosition, const double& ownCourse, const double& ownSpeed) {
     const double oldBearing = bearing;
     const double oldRange = range;
-    position.value = deadReckonedPosition();
-    ownPosition.greatCircleCourseDistanceTo(position.value, bearing, range);
-    const bool moved = std::fabs(range - oldRange) >= 0.01 || std::fabs(angleDifference(oldBearing, bearing)) >= 0.1;
-    if (updateApproach(ownPosition, ownCourse, ownSpeed) || moved) owner->notifyTargetUpdated(this);
+    const bool wasMeasured = hasBearingAndRange();
+    if (placed) position.value = deadReckonedPosition();
+    if (isMeasuredFromOwnShip()) {
+        ownPosition.greatCircleCourseDistanceTo(position.value, bearing, range);
+        measured = true;
+    } else if (targetType == AISTarget) {
+        measured = false;
+    }
+    const bool moved = wasMeasured != hasBearingAndRange() || std::fabs(range - oldRange) >= 0.01 ||
+                       std::fabs(angleDifference(oldBearing, bearing)) >= 0.1;
+    if (updateApproach(bearing, range, ownCourse, ownSpeed) || moved) owner->notifyTargetUpdated(this);
 }
 
-bool ArpaTarget::updateApproach(const GeoPos& ownPosition, const double& ownCourse, const double& ownSpeed) {
+bool ArpaTarget::updateApproach(double targetBearing, double targetRange, const double& ownCourse,
+                                const double& ownSpeed) {
     const ClosestApproach before{cpa, tcpaValid, tcpa};
+    if (!hasBearingAndRange()) {
+        // From a position the ship is not at, any approach would be made up.
+        cpa = 0.0;
+        tcpaValid = false;
+        tcpa = 0.0;
+        checkCollisionAlarm();
+        return isNoticeableApproachChange(before, {cpa, tcpaValid, tcpa});
+    }
     const Motion motion = getMotion();
     const ClosestApproach now =
-        computeClosestApproach(ownPosition, position.value, ownCourse, ownSpeed, motion.known ? motion.course : 0.0,
+        computeClosestApproach(targetRange, targetBearing, ownCourse, ownSpeed, motion.known ? motion.course : 0.0,
                                motion.known ? motion.speed : 0.0);
     if (radarCPA) {
         // The radar's distance and time stand; it gives no side, so the side is

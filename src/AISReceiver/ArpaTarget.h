@@ -36,10 +36,21 @@ public:
 
     std::int32_t getId() const { return id; }
     std::int32_t getStatus() const { return status; }
-    // Degrees true from the own ship, as last accepted.
+    // Degrees true from the own ship: the radar's figure of its last report, or
+    // measured from the own ship to where the target is placed. Meaningful only
+    // with hasBearingAndRange.
     const double& getBearing() const { return bearing; }
-    // Nautical miles from the own ship, as last accepted.
+    // Nautical miles from the own ship, as the bearing.
     const double& getRange() const { return range; }
+    // Bearing, range and so the approach are known: a radar target's from its
+    // reports; an AIS target's once the own ship has a position of this run (until
+    // then it lies where it reports itself, at no known distance, and raises no
+    // alarm).
+    bool hasBearingAndRange() const { return targetType != AISTarget || measured; }
+    // The target has a place on the chart: an AIS target from its first report
+    // with a position, a radar target once a report was placed from a current
+    // own position. Until then it is neither drawn nor recorded.
+    bool hasPlace() const override { return placed; }
     const std::string& getName() const { return name; }
     // Nautical miles, signed by the side the target passes on.
     const double& getCPA() const { return cpa; }
@@ -73,10 +84,18 @@ public:
     // Stamps the last update time, except for StatusLost: a lost report is not an
     // update.
     void setStatus(std::int32_t status);
-    // Places the target at range (nautical miles) on bearing (degrees true) from the
-    // own ship, unless the position filter rejects that position. A radar target
-    // is placed only while the own ship has a fix (Arpa::hasOwnShipFix).
+    // The target at range (nautical miles) on bearing (degrees true) from the own
+    // ship, as the radar measured it now: taken at once, and the target placed
+    // there from the own ship where the instrument can tell where the own ship
+    // stood (Arpa::placeFromOwnShip).
     void setBearingAndRange(const double& bearing, const double& range);
+    // Places the target at the position it had at the program clock (ms) of its
+    // report, unless the position filter rejects it; false then, and nothing
+    // changed. Its track recorders hear of it.
+    bool placeAt(const GeoPos& candidate, long reportClockMs);
+    // An AIS report's position: the target placed there and, when the own ship
+    // has a position of this run, measured from it.
+    void setReportedPosition(const GeoPos& reported);
     // Course and heading := course; speed over ground := speed.
     void setCourseAndSpeed(const double& course, const double& speed);
     // As far as a report gives them; one not given is not available from now on
@@ -92,13 +111,19 @@ public:
     // collision alarm and tells the target windows when it changed noticeably.
     // While the radar gives the approach (radarCPA) its distance and time stand and
     // only the side on which the target passes is taken from this computation.
+    // A target the own position cannot measure (see followOwnShip) is taken at its
+    // bearing and range; without them nothing is known of its approach.
     void computeCPA(const GeoPos& ownPosition, const double& ownCourse, const double& ownSpeed);
     // One step between reports: the target moved on from its last reported
     // position by its own course and speed for the time since (an aid to
     // navigation or a target at rest stays), its bearing and range taken from the
-    // own ship's present position, then computeCPA. The target windows hear of it
-    // once when any of the figures changed noticeably. Neither a fix nor an
-    // update: the target's observers and its time of last update are untouched.
+    // own ship's present position, then computeCPA. The own position measures an
+    // AIS target once it is one of this run, a radar target once the radar's last
+    // report placed it and while it is current; else a radar target keeps the
+    // radar's figures. The target windows
+    // hear of it once when any of the figures changed noticeably. Neither a fix
+    // nor an update: the target's observers and its time of last update are
+    // untouched.
     void followOwnShip(const GeoPos& ownPosition, const double& ownCourse, const double& ownSpeed);
     // Raises or clears the collision alarm from the current approach and the limits
     // "cpa limit" and "tcpa limit".
@@ -160,9 +185,11 @@ public:
     AIS_Message_21 aidToNavigationReport;
 
 private:
-    // Computes the approach and checks the alarm; true when the change is
-    // noticeable.
-    bool updateApproach(const GeoPos& ownPosition, const double& ownCourse, const double& ownSpeed);
+    // The own position in the instrument measures where the target is placed.
+    bool isMeasuredFromOwnShip() const;
+    // Computes the approach of the target at that bearing and range and checks
+    // the alarm; true when the change is noticeable.
+    bool updateApproach(double targetBearing, double targetRange, const double& ownCourse, const double& ownSpeed);
     // Where the target is now by its last report and its motion since.
     GeoPos deadReckonedPosition() const;
     // The present position becomes the point the target moves on from.
@@ -176,6 +203,9 @@ private:
     Arpa* owner;
     double bearing = 0.0;
     double range = 0.0;
+    // An AIS target's bearing and range were measured from a position of this run.
+    bool measured = false;
+    bool placed = false;
     double cpa = 0.0;
     double tcpa = 0.0;
     bool tcpaValid = false;
@@ -183,5 +213,9 @@ private:
     // The last reported position and the program clock (ms) of the report.
     GeoPos reportedPosition;
     long reportTick;
+    // Program clock (ms) of the radar's last report, and of the report that last
+    // placed the target.
+    long radarTick = 0;
+    long placedTick = -1;
     std::vector<ArpaTargetObserver*> observers;
 };

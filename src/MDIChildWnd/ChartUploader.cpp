@@ -256,8 +256,9 @@ std::string ChartUploader::buildARPAAISTable(const std::vector<ArpaTarget*>& lis
         table += "\t<tr>\n";
         table += cell(std::to_string(target->getId()));
         table += cell(escapeHtml(target->getName()));
-        table += cell(formatBearing(target->getBearing(), 1));
-        table += cell(formatDoubleApostrophe(target->getRange(), 1, 0, 0));
+        const bool measured = target->hasBearingAndRange();
+        table += cell(measured ? formatBearing(target->getBearing(), 1) : NotAvailableText);
+        table += cell(measured ? formatDoubleApostrophe(target->getRange(), 1, 0, 0) : NotAvailableText);
         table += cell(target->hasCourse() ? formatBearing(target->getCourse(), 1) : NotAvailableText);
         table += cell(target->hasSpeed() ? formatDouble(target->getSpeedMadeGood(), 1, 0, 0) : NotAvailableText);
         table += "\t</tr>\n";

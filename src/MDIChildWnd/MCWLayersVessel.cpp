@@ -110,6 +110,7 @@ void ArpaTargetsLayer::paint(QImage& target, MCW& window) {
     const ArpaTarget* nearest = nullptr;
     int best = INT_MAX;
     for (const ArpaTarget* t : targets) {
+        if (!t->hasPlace()) continue;
         const QPoint p = library->geo2Client(t->getPosition());
         if (!MCW::isPointOfInterestNearCursor(p, hover)) continue;
         // The earlier target keeps a tie.

@@ -93,11 +93,14 @@ ArpaTargetListRow ArpaTargetListCtrl::buildRow(ArpaTarget& target) const {
     row.trackingText = m_kernel && m_kernel->findArpaTargetTracker(row.id) ? "active" : "inactive";
     row.trackStyleText = target.getTrackLineSettings().getLineAttributes().getIdText();
     row.nameText = target.getName();
-    row.bearingText = formatTargetBearing(target.getBearing());
-    row.distanceText = formatTargetDistance(target.getRange());
+    // Before the own ship has a position of this run an AIS target lies at no
+    // known distance: figures from where the ship starts would mislead.
+    const bool measured = target.hasBearingAndRange();
+    row.bearingText = measured ? formatTargetBearing(target.getBearing()) : NotAvailableText;
+    row.distanceText = measured ? formatTargetDistance(target.getRange()) : NotAvailableText;
     row.courseText = target.hasCourse() ? formatTargetCourse(target.getCourse()) : NotAvailableText;
     row.speedText = target.hasSpeed() ? formatTargetSpeed(target.getSpeedMadeGood()) : NotAvailableText;
-    row.cpaText = formatCpaText(target.getCPA());
+    row.cpaText = measured ? formatCpaText(target.getCPA()) : NotAvailableText;
     row.tcpaText = formatTcpaText(target.getTCPA(), target.isTCPAValid());
     char sequence[16];
     std::snprintf(sequence, sizeof sequence, "% 10d", static_cast<int>(target.sequenceNumber));
@@ -283,7 +286,8 @@ void ArpaTargetListCtrl::OnClick(const QPoint& point) {
     const int number = numberOf(getItemText(item, ColNumber));
     switch (index.column()) {
     case ColHome:
-        if (ArpaTarget* target = m_kernel->findArpaTarget(number)) {
+        // A target with no place yet has nowhere to centre on.
+        if (ArpaTarget* target = m_kernel->findArpaTarget(number); target && target->hasPlace()) {
             m_kernel->pauseAutoHome();
             m_kernel->setMapCentre(target->getPosition());
         }

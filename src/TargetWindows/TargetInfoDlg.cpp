@@ -155,7 +155,7 @@ void TargetInfoDlg::targetUpdated(ArpaTarget* target) {
                           : m_aisTarget                                ? "AIS"
                                                                        : "????";
     caption += ": ";
-    const std::string cpa = formatCpaText(target->getCPA());
+    const std::string cpa = target->hasBearingAndRange() ? formatCpaText(target->getCPA()) : kNotAvailable;
     const std::string tcpa = formatTcpaText(target->getTCPA(), target->isTCPAValid());
     if (target->targetType == ArpaTarget::RadarTarget) showRadarRows(*target, cpa, tcpa, caption);
     else if (m_aisTarget) showAisRows(*target, cpa, tcpa, caption);
@@ -168,9 +168,14 @@ void TargetInfoDlg::showRadarRows(const ArpaTarget& target, const std::string& c
     TargetInfoListCtrl* rows = list();
     if (!rows) return;
     caption += target.getName();
+    // Until a report was placed from a current own position the target has no
+    // place: its range and bearing stand, its latitude and longitude are not known.
     const GeoPos& position = target.getPosition();
-    rows->setRowValue(TargetInfoListCtrl::RowLat, formatLatitude(position.getLat(), 8, 'N', 'S'));
-    rows->setRowValue(TargetInfoListCtrl::RowLon, formatLongitude(position.getLon(), 8, 'E', 'W'));
+    const bool placed = target.hasPlace();
+    rows->setRowValue(TargetInfoListCtrl::RowLat,
+                      placed ? formatLatitude(position.getLat(), 8, 'N', 'S') : kNotAvailable);
+    rows->setRowValue(TargetInfoListCtrl::RowLon,
+                      placed ? formatLongitude(position.getLon(), 8, 'E', 'W') : kNotAvailable);
     rows->setRowValue(TargetInfoListCtrl::RowBearing, formatTargetBearing(target.getBearing()));
     rows->setRowValue(TargetInfoListCtrl::RowDist, formatTargetDistance(target.getRange()));
     rows->setRowValue(TargetInfoListCtrl::RowCmg,
@@ -207,8 +212,10 @@ void TargetInfoDlg::showAisRows(const ArpaTarget& target, const std::string& cpa
     rows->setRowValue(R::RowLat, withLat ? formatLatitude(withLat->latitude, 8, 'N', 'S') : kNotAvailable);
     rows->setRowValue(R::RowLon, withLon ? formatLongitude(withLon->longitude, 8, 'E', 'W') : kNotAvailable);
 
-    // Bearing, distance and approach only from a moving station's own position.
-    const bool moving = (a.latitudeValid && a.longitudeValid) || (b.latitudeValid && b.longitudeValid);
+    // Bearing, distance and approach only from a moving station's own position,
+    // and only once the own ship has one of this run to measure from.
+    const bool moving = ((a.latitudeValid && a.longitudeValid) || (b.latitudeValid && b.longitudeValid)) &&
+                        target.hasBearingAndRange();
     rows->setRowValue(R::RowBearing, moving ? formatTargetBearing(target.getBearing()) : kNotAvailable);
     rows->setRowValue(R::RowDist, moving ? formatTargetDistance(target.getRange()) : kNotAvailable);
     rows->setRowValue(R::RowCpa, moving ? cpa : kNotAvailable);

@@ -58,11 +58,11 @@ FastPlotDB::TrackPointResult VesselTracker::appendTo(const std::string& map, con
     return result;
 }
 
-bool VesselTracker::hasPositionFix() const { return vessel != nullptr && vessel->hasPositionFix(); }
+bool VesselTracker::hasCurrentPosition() const { return vessel != nullptr && vessel->hasCurrentPosition(); }
 
 void VesselTracker::newPosition(const GeoPos& p) {
     // Nothing is recorded, nor drawn, from a place the ship is not known to be at.
-    if (!hasPositionFix()) return;
+    if (!hasCurrentPosition()) return;
     currentPosition = p;
     const std::string map = followMap();
     if (!isDue(lastStoredPoint, p)) return;

@@ -35,10 +35,10 @@ private:
     std::int32_t startTrackIn(const std::string& map, const FastLinePointData& point) override;
     FastPlotDB::TrackPointResult appendTo(const std::string& map, const FastLinePointData& point) override;
     bool isDepthFresh() const;
-    // The vessel's position is a fix it holds as its own (Vessel::hasPositionFix):
+    // The vessel's position is a fix it holds as its own (Vessel::hasCurrentPosition):
     // the only kind of position recorded. Before the first fix the vessel has
     // the GPS's start position, which may lie anywhere.
-    bool hasPositionFix() const;
+    bool hasCurrentPosition() const;
 
     StampedValue<GeoPos> lastStoredPoint;
     bool lastPointStored = false;

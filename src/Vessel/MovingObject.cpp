@@ -120,6 +120,7 @@ bool MovingObject::filterPosition(const GeoPos& fix) {
 void MovingObject::clearPositionFilter() { filterBuffer.clear(); }
 
 void MovingObject::addPastHistoryPoint() {
+    if (!hasPlace()) return;
     const int count = StaticMovingObjectSettings::getInstance()->getPastHistoryIntervalCount();
     if (count > 0)
         while (pastHistory.size() > static_cast<std::size_t>(count)) pastHistory.pop_back();

@@ -82,6 +82,10 @@ public:
     virtual void setHeading(const double& heading);
 
     int getKind() const { return kind; }
+    // The object stands somewhere on the chart: the own vessel always (where it
+    // starts until a fix comes); a target not before it was placed. What has no
+    // place is not drawn, and its position means nothing.
+    virtual bool hasPlace() const { return true; }
     const GeoPos& getPosition() const { return position.value; }
     const StampedValue<GeoPos>& getStampedPosition() const { return position; }
     // Knots.
@@ -117,11 +121,12 @@ public:
     // new place have pulled the mean over.
     bool filterPosition(const GeoPos& fix);
     // Forgets the recent fixes (before a position set by hand).
-    void clearPositionFilter();
+    virtual void clearPositionFilter();
     std::size_t getPositionFilterSize() const { return filterBuffer.size(); }
 
     // Adds the current position to the front of the trail, first trimming it to
-    // "past history interval count" points when that is positive.
+    // "past history interval count" points when that is positive; nothing while
+    // the object has no place.
     void addPastHistoryPoint();
     // Newest first.
     const std::deque<GeoPos>& getPastHistory() const { return pastHistory; }
@@ -134,9 +139,10 @@ public:
     MovingObjectSymbol* getSymbol() const { return symbol.get(); }
 
     // Draws trail, symbol, heading line, vector, label and wind arrows into the
-    // chart window.
+    // chart window; nothing while the object has no place.
     void paint(QPainter& painter, const ChartView& view);
-    // Draws symbol and trail into the 3D view (needs a current OpenGL context).
+    // Draws symbol and trail into the 3D view (needs a current OpenGL context);
+    // nothing while the object has no place.
     void paintGL(const ChartView& view);
 
     // Fills the target's presentation; false for everything that is not a target.

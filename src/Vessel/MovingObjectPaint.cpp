@@ -193,6 +193,7 @@ bool MovingObject::showsPastHistory(Presentation info) const {
 }
 
 void MovingObject::paint(QPainter& painter, const ChartView& view) {
+    if (!hasPlace()) return;
     TargetPresentation info;
     const bool isTarget = getTargetPresentation(info);
     const Presentation target = isTarget ? &info : nullptr;
@@ -412,6 +413,7 @@ void MovingObject::paintLabel(QPainter& painter, const ChartView& view, const Ta
 }
 
 void MovingObject::paintGL(const ChartView& view) {
+    if (!hasPlace()) return;
     if (symbol) symbol->paintGL(view);
     paintPastHistoryGL(view);
 }

@@ -17,6 +17,7 @@
 #include "Vessel/ChartView.h"
 #include "Vessel/MovingObjectSymbol.h"
 #include "Vessel/VesselObserver.h"
+#include "platform/Clock.h"
 
 #include <QPainter>
 
@@ -25,6 +26,9 @@
 #include <memory>
 
 namespace {
+
+// A fix counts as current for as long as the GPS counts it as input.
+constexpr long NoInputAgeMs = static_cast<long>(GPS::NoneAge * 1000.0);
 
 struct FileCloser {
     void operator()(std::FILE* f) const {
@@ -37,7 +41,7 @@ struct FileCloser {
 Vessel::Vessel(GPS* g, Gyro* gy, EchoSounder* es, AutoPilot* ap, WeatherStation* ws, PISensor* pi, RUVEK* rv)
     : MovingObject(KindOwnVessel, GeoPos(StartLatitude, StartLongitude, true, 0.0), 0.0, 0.0, 0.0), gps(g), gyro(gy),
       echoSounder(es), autoPilot(ap), weatherStation(ws), piSensor(pi), ruvek(rv),
-      ruvekStopwatch(PerformanceCounter::millisecondClock()) {
+      ruvekStopwatch(PerformanceCounter::millisecondClock()), fixes(NoInputAgeMs) {
     // No course and no heading until an instrument gives them.
     courseOverGround.valid = false;
     heading.valid = false;
@@ -131,11 +135,25 @@ void Vessel::notifyPosition(const GeoPos& p) {
     const bool fix = gps == nullptr || gps->hasCurrentPosition();
     // The ship may lie far from where it stood when no fix had come yet: that
     // place is no evidence against the first fix.
-    if (fix && !positionFromFix) clearPositionFilter();
-    if (!filterPosition(p)) return;
-    positionFromFix = fix;
+    if (fix && !positionOfThisRun) clearPositionFilter();
+    if (!filterPosition(p)) {
+        if (fix) fixes.refused();
+        return;
+    }
+    // The position a GPS hands over when it takes the place of another is where
+    // that one left the ship: the run's position stays one of this run.
+    positionOfThisRun = positionOfThisRun || fix;
     position.set(p);
+    if (fix)
+        fixes.accepted(p, zelvo::platform::clockMs());
+    else
+        fixes.forget();
     for (VesselObserver* o : observers) o->newPosition(position.value);
+}
+
+void Vessel::clearPositionFilter() {
+    MovingObject::clearPositionFilter();
+    fixes.forget();
 }
 
 void Vessel::notifySpeedMadeGood(const double& speed) {
@@ -197,7 +215,13 @@ double Vessel::getCourseOrHeading() const {
     return getHeadingOrCourse();
 }
 
-bool Vessel::hasPositionFix() const { return positionFromFix && (gps == nullptr || gps->hasCurrentPosition()); }
+bool Vessel::hasCurrentPosition() const {
+    if (!fixes.holdsLatest()) return false;
+    // The GPS's latest position is the one held: the GPS knows its age, and
+    // whether it moves it on by itself.
+    if (gps != nullptr) return gps->hasCurrentPosition();
+    return zelvo::platform::clockMs() - fixes.latestClockMs() < NoInputAgeMs;
+}
 
 int Vessel::getGpsPositionStatus() const { return gps != nullptr ? gps->getPositionStatus() : 0; }
 

@@ -17,9 +17,11 @@
 #include "Instrument/RUVEKObserver.h"
 #include "Instrument/WeatherStationObserver.h"
 #include "Utility/ZelvoTimer.h"
+#include "Vessel/FixTrail.h"
 #include "Vessel/MovingObject.h"
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 class AutoPilot;
@@ -120,11 +122,25 @@ public:
     // The position the GPS hands over when the vessel attaches (kept from the
     // last run, or its default) is no fix: it does not hold back the first fix.
     void notifyPosition(const GeoPos& position);
-    // The position is a fix of this run that still stands: without a GPS any
-    // position given; with one, a position taken from its current fix (see
-    // GPS::hasCurrentPosition). What is placed from the own ship (radar
-    // targets by bearing and range) waits for it.
-    bool hasPositionFix() const;
+    // A position set by hand comes next: the ship did not sail to it from the
+    // last fix, so nothing between them is placed from the two.
+    void clearPositionFilter() override;
+    // The position is one of this run: a fix, or a position the navigator
+    // entered (without a GPS, any position given); not where the vessel starts,
+    // nor the one the GPS kept from the last run. Nothing is measured from the
+    // own ship before it.
+    bool hasPositionOfThisRun() const { return positionOfThisRun; }
+    // The own position is current: it is the fix the position filter accepted
+    // last, the GPS has given none since that the filter refused (a jump it
+    // holds back), and it is younger than the GPS's "no input" age of 15 s, or
+    // moved on by the GPS's dead reckoning (see GPS::hasCurrentPosition).
+    bool hasCurrentPosition() const;
+    // Where the own ship stood at a moment (program clock, ms) between its last
+    // two fixes, when its position was current from the one to the other: what
+    // is placed from the own ship by bearing and range (radar targets) is
+    // placed from there once the fix after the measurement has come. None for
+    // a moment the fixes do not enclose so.
+    std::optional<GeoPos> currentPositionAt(long clockMs) const { return fixes.positionAt(clockMs); }
     void notifySpeedMadeGood(const double& speed);
     void notifyCourseMadeGood(const double& course);
     void notifyHeading(const double& heading);
@@ -179,6 +195,8 @@ private:
     mutable double lastDirection = 0.0;
     // No modem line has been attempted yet.
     bool ruvekFirst = true;
-    // The position was taken from a fix (or given without a GPS).
-    bool positionFromFix = false;
+    // A fix (or a position given without a GPS) was taken in this run.
+    bool positionOfThisRun = false;
+    // The fixes accepted lately, which tell whether the position is current.
+    FixTrail fixes;
 };

@@ -155,7 +155,8 @@ void ZelvoKernal::updateAisMMSIAlarmState() {
         if (target->targetType != ArpaTarget::AISTarget) continue;
         const std::string mmsi = std::to_string(target->getAISPositionReport().mmsi);
         const bool listed = std::find(entries.begin(), entries.end(), mmsi) != entries.end();
-        if (!listed || target->getRange() > distance) {
+        // A ship at no known distance is not known to be near.
+        if (!listed || !target->hasBearingAndRange() || target->getRange() > distance) {
             target->aisWatchState = 0;
         } else if (target->aisWatchState != 2) {
             target->aisWatchState = 1;

@@ -35,22 +35,38 @@ TEST_F(ArpaTargetTest, NewTargetStandsAtItsStartUntilItsFirstFix) {
     EXPECT_EQ(target.getRange(), 2.0);
 }
 
-TEST_F(ArpaTargetTest, FixRejectedByThePositionFilterChangesNothing) {
-    ArpaTarget target(3, arpa.get());
-    RecordingTargetObserver tracker;
-    tracker.setTarget(&target);
-    for (int i = 0; i < 5; ++i) target.setBearingAndRange(0.0, 1.0);
-    const GeoPos before = target.getPosition();
-    const long updated = target.getLastUpdateTime();
-    tracker.events.clear();
+// A place the filter rejects is not taken: the target stays where it was and
+// its track recorder hears nothing. A radar report's figures are the radar's
+// all the same; an AIS report brings nothing else.
+TEST_F(ArpaTargetTest, FixRejectedByThePositionFilterLeavesThePlace) {
+    ArpaTarget radar(3, arpa.get());
+    ArpaTarget ais(219000003, arpa.get());
+    ais.targetType = ArpaTarget::AISTarget;
+    RecordingTargetObserver radarTracker, aisTracker;
+    radarTracker.setTarget(&radar);
+    aisTracker.setTarget(&ais);
+    const GeoPos near = ownPosition().greatCircleDestination(90.0, 1.0);
+    for (int i = 0; i < 5; ++i) {
+        radar.setBearingAndRange(90.0, 1.0);
+        ais.setReportedPosition(near);
+    }
+    const GeoPos before = radar.getPosition();
+    const long aisUpdated = ais.getLastUpdateTime();
+    radarTracker.events.clear();
+    aisTracker.events.clear();
     clock.advance(1000);
     // Ten nautical miles away from where the recent fixes lie.
-    target.setBearingAndRange(180.0, 10.0);
-    EXPECT_EQ(target.getPosition(), before);
-    EXPECT_EQ(target.getBearing(), 0.0);
-    EXPECT_EQ(target.getRange(), 1.0);
-    EXPECT_EQ(target.getLastUpdateTime(), updated);
-    EXPECT_TRUE(tracker.events.empty());
+    radar.setBearingAndRange(270.0, 10.0);
+    ais.setReportedPosition(ownPosition().greatCircleDestination(270.0, 10.0));
+    EXPECT_EQ(radar.getPosition(), before);
+    EXPECT_EQ(radar.getBearing(), 270.0);
+    EXPECT_EQ(radar.getRange(), 10.0);
+    EXPECT_TRUE(radarTracker.events.empty());
+    EXPECT_EQ(ais.getPosition(), before);
+    EXPECT_NEAR(ais.getBearing(), 90.0, 1e-6);
+    EXPECT_NEAR(ais.getRange(), 1.0, 1e-9);
+    EXPECT_EQ(ais.getLastUpdateTime(), aisUpdated);
+    EXPECT_TRUE(aisTracker.events.empty());
 }
 
 TEST_F(ArpaTargetTest, UpdatesReachTheTargetsObservers) {

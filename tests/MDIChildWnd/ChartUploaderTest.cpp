@@ -90,6 +90,23 @@ TEST(ChartUploadTable, CourseAndSpeedNotAvailableAreNotShownAsMeasured) {
               "</table>");
 }
 
+// Before the own ship has a position of this run an AIS ship lies at no known
+// distance: no direction or distance from where the ship starts.
+TEST(ChartUploadTable, AnAisShipBeforeTheOwnShipHasAPositionHasNoDirectionNorDistance) {
+    Arpa arpa(nullptr, ArpaRegistryKey);
+    ArpaTarget target(219012345, &arpa);
+    target.targetType = ArpaTarget::AISTarget;
+    target.setReportedPosition(GeoPos(55.0, 10.5));
+    target.setCourseAndSpeed(90.0, 10.0);
+    EXPECT_EQ(ChartUploader::buildARPAAISTable({&target}),
+              "<table border=\"1\">\n"
+              "\t<th>No</th><th>Name</th><th>Dir</th><th>Dist</th><th>Course</th><th>Speed</th>\n"
+              "\t<tr>\n"
+              "\t\t<td>219012345</td>\t\t<td></td>\t\t<td>n/a</td>\t\t<td>n/a</td>"
+              "\t\t<td>090°0</td>\t\t<td>10.0</td>\t</tr>\n"
+              "</table>");
+}
+
 TEST(ChartUploadSettings, ResizeAndIntervalAreKeptUsable) {
     struct Case {
         std::optional<int> resize;

@@ -193,7 +193,7 @@ TEST_F(ChartInput, DoubleClickReachesTheKernelBetweenTwoClicks) {
 
 class PlacedTarget : public ArpaTarget {
 public:
-    PlacedTarget(std::int32_t id, const GeoPos& at) : ArpaTarget(id, nullptr) { position.set(at); }
+    PlacedTarget(std::int32_t id, const GeoPos& at) : ArpaTarget(id, nullptr) { placeAt(at, 0); }
 };
 
 TEST_F(ChartInput, DoubleClickNearATargetOpensItsDetailsBeforeUserObjects) {

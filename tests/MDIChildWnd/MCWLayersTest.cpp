@@ -47,7 +47,7 @@ public:
 
 class LayerTarget : public ArpaTarget {
 public:
-    LayerTarget(std::int32_t id, const GeoPos& at) : ArpaTarget(id, nullptr) { position.set(at); }
+    LayerTarget(std::int32_t id, const GeoPos& at) : ArpaTarget(id, nullptr) { placeAt(at, 0); }
 };
 
 // A north-up view that can also turn, with the light sectors a test gives it.

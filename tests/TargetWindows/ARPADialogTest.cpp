@@ -131,6 +131,39 @@ TEST_F(ARPADialogTest, ATargetWithoutTimeToTheClosestPointShowsNotAvailable) {
     EXPECT_EQ(list->getItemText(itemOf(*dialog, 8), ArpaTargetListCtrl::ColTcpa), "n/a");
 }
 
+// Before the own ship has a position of this run an AIS ship lies at no known
+// distance: its bearing, distance, CPA and TCPA show as not available, not as
+// figures from where the ship starts. The radar's figures show whatever the GPS.
+TEST_F(ARPADialogTest, BeforeTheOwnShipHasAPositionAnAisShipShowsNoDistanceNorApproach) {
+    Arpa withoutPosition(nullptr, ArpaRegistryKey);
+    kernel.answerFrom(withoutPosition);
+    withoutPosition.handleSentence(classAReport(12345678, 55.05, 10.60, 12.3, 45.0));
+    withoutPosition.handleSentence(zelvo::test::nmeaFields("$RATTM,07,2.5,045,T,10.0,090,T,0.5,12.0,N,HAVFRUE,T,,"));
+    ARPADialog dialog(&kernel, &withoutPosition);
+    ASSERT_TRUE(dialog.create());
+    dialog.window()->show();
+    withoutPosition.attachObserver(&dialog);
+    ArpaTargetListCtrl* list = dialog.list();
+    const int ais = itemOf(dialog, 12345678);
+    for (const int column : {ArpaTargetListCtrl::ColBearing, ArpaTargetListCtrl::ColDistance,
+                             ArpaTargetListCtrl::ColCpa, ArpaTargetListCtrl::ColTcpa})
+        EXPECT_EQ(list->getItemText(ais, column), "n/a") << column;
+    EXPECT_EQ(list->getItemText(ais, ArpaTargetListCtrl::ColSpeed), "   12.3");
+    const int radar = itemOf(dialog, 7);
+    EXPECT_EQ(list->getItemText(radar, ArpaTargetListCtrl::ColDistance), "    2'5");
+    EXPECT_EQ(list->getItemText(radar, ArpaTargetListCtrl::ColCpa), "    0.50 STB");
+    EXPECT_EQ(list->getItemText(radar, ArpaTargetListCtrl::ColTcpa), "00:12:00");
+
+    // The first position: the ship is measured from it at the next step.
+    const GeoPos own(55.0, 10.5939);
+    withoutPosition.newPosition(own);
+    ArpaTarget* ship = withoutPosition.findTarget(12345678);
+    ship->followOwnShip(own, 0.0, 0.0);
+    dialog.refreshTargets();
+    EXPECT_EQ(list->getItemText(itemOf(dialog, 12345678), ArpaTargetListCtrl::ColDistance), "    3'0");
+    EXPECT_NE(list->getItemText(itemOf(dialog, 12345678), ArpaTargetListCtrl::ColCpa), "n/a");
+}
+
 // A report with SOG 102.3 and COG 360 has no course and no speed: the list says
 // so, instead of 0.0 as if measured, or the last ones.
 TEST_F(ARPADialogTest, CourseAndSpeedNotAvailableShowAsSuch) {

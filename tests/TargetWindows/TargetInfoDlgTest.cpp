@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 using namespace target_test;
 using namespace zelvo::platform;
 using R = TargetInfoListCtrl;
@@ -49,6 +52,26 @@ TEST_F(TargetInfoDlgTest, ARadarTargetShowsEightRowsAndNoSendButton) {
     EXPECT_FALSE(dialog->isItemVisible(TargetInfoDlg::IDC_SEND));
     EXPECT_EQ(dialog->list()->rowValue(R::RowTcpa), "00:12:00");
     EXPECT_EQ(dialog->list()->getRowCaption(R::RowLat), "Latitude");
+}
+
+// Before the own ship has a position: a radar target has the radar's distance but
+// no place, an AIS ship a place but no known distance or approach.
+TEST_F(TargetInfoDlgTest, WithoutAnOwnPositionWhatIsNotKnownShowsNotAvailable) {
+    Arpa withoutPosition(nullptr, ArpaRegistryKey);
+    kernel.answerFrom(withoutPosition);
+    withoutPosition.handleSentence(zelvo::test::nmeaFields("$RATTM,07,2.5,045,T,10.0,090,T,0.5,12.0,N,HAVFRUE,T,,"));
+    withoutPosition.handleSentence(classAReport(219000001, 55.05, 10.60, 12.3, 45.0));
+    for (const auto& [id, notAvailable, shown] :
+         {std::tuple{7, std::vector<int>{R::RowLat, R::RowLon}, std::vector<int>{R::RowDist, R::RowCpa, R::RowTcpa}},
+          std::tuple{219000001, std::vector<int>{R::RowBearing, R::RowDist, R::RowCpa, R::RowTcpa},
+                     std::vector<int>{R::RowLat, R::RowLon}}}) {
+        TargetInfoDlg dialog(id, &kernel, &withoutPosition);
+        ASSERT_TRUE(dialog.create());
+        withoutPosition.attachObserver(&dialog);
+        for (const int row : notAvailable) EXPECT_EQ(dialog.list()->rowValue(row), "n/a") << id << " row " << row;
+        for (const int row : shown) EXPECT_NE(dialog.list()->rowValue(row), "n/a") << id << " row " << row;
+        withoutPosition.detachObserver(&dialog);
+    }
 }
 
 TEST_F(TargetInfoDlgTest, ATargetWithoutTimeToTheClosestPointShowsNotAvailable) {

@@ -26,6 +26,9 @@ protected:
     void SetUp() override {
         StoreTest::SetUp();
         vessel = std::make_unique<Vessel>(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        // At the moment the cases' clocks start from: a position older than the
+        // GPS's no-input age is no current one, and is not recorded.
+        ScopedClockOverride clock(100000);
         vessel->notifyPosition(start);
     }
     // The track as stored so far.

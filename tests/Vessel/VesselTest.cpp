@@ -37,6 +37,13 @@ std::string sentence(const std::string& body) {
     return text + nmeaSentenceEnding(text);
 }
 
+// Great-circle nautical miles.
+double milesBetween(const GeoPos& a, const GeoPos& b) {
+    double course = 0.0, distance = 0.0;
+    a.greatCircleCourseDistanceTo(b, course, distance);
+    return distance;
+}
+
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -215,7 +222,8 @@ TEST(VesselTest, SentencesOnThePortReachTheVesselFiltered) {
     RecordingVesselObserver observer;
     observer.setVessel(vessel.get());
     observer.events.clear();
-    EXPECT_FALSE(vessel->hasPositionFix()) << "the position the GPS starts with is no fix";
+    EXPECT_FALSE(vessel->hasPositionOfThisRun()) << "the position the GPS starts with is no fix";
+    EXPECT_FALSE(vessel->hasCurrentPosition());
 
     in.feed(clock, sentence("GPGGA,101500,5630.000,N,00815.000,E,1,08,1.0,5.0,M,40.0,M,,") +
                        sentence("GPVTG,045.0,T,,M,6.5,N,12.0,K") + sentence("HEHDT,047.5,T") +
@@ -223,7 +231,8 @@ TEST(VesselTest, SentencesOnThePortReachTheVesselFiltered) {
     // The place the GPS started from says nothing against the first fix, however far.
     EXPECT_DOUBLE_EQ(vessel->getPosition().getLat(), 56.5);
     EXPECT_DOUBLE_EQ(vessel->getPosition().getLon(), 8.25);
-    EXPECT_TRUE(vessel->hasPositionFix());
+    EXPECT_TRUE(vessel->hasPositionOfThisRun());
+    EXPECT_TRUE(vessel->hasCurrentPosition());
     EXPECT_EQ(vessel->getSpeedMadeGood(), 6.5);
     EXPECT_EQ(vessel->getCourseMadeGood(), 45.0);
     EXPECT_EQ(vessel->getHeading().value, 47.5);
@@ -232,9 +241,12 @@ TEST(VesselTest, SentencesOnThePortReachTheVesselFiltered) {
                                                          "heading 47.5000",
                                                          "depth " + RecordingVesselObserver::text(in.echoSounder.getDepth())}));
 
-    // A fix far from the fixes before it is rejected.
+    // A fix far from the fixes before it is rejected: the position held is no
+    // longer where the GPS says the ship is.
     in.feed(clock, sentence("GPGGA,101501,5650.000,N,00815.000,E,1,08,1.0,5.0,M,40.0,M,,"));
     EXPECT_DOUBLE_EQ(vessel->getPosition().getLat(), 56.5);
+    EXPECT_FALSE(vessel->hasCurrentPosition());
+    EXPECT_TRUE(vessel->hasPositionOfThisRun());
     // After a manual reset of the filter it is taken.
     vessel->clearPositionFilter();
     in.feed(clock, sentence("GPGGA,101502,5650.000,N,00815.000,E,1,08,1.0,5.0,M,40.0,M,,"));
@@ -242,14 +254,93 @@ TEST(VesselTest, SentencesOnThePortReachTheVesselFiltered) {
     EXPECT_DOUBLE_EQ(vessel->getPosition().getLon(), 8.25);
     EXPECT_EQ(observer.positions.back(), vessel->getPosition());
 
-    // A fix no other has followed for 15 s is stale: the position stands, but is no fix.
+    EXPECT_TRUE(vessel->hasCurrentPosition());
+
+    // A fix no other has followed for 15 s is stale: the position stands, but is
+    // not current.
     clock.advance(13000);
-    EXPECT_TRUE(vessel->hasPositionFix());
+    EXPECT_TRUE(vessel->hasCurrentPosition());
     clock.advance(2000);
-    EXPECT_FALSE(vessel->hasPositionFix());
+    EXPECT_FALSE(vessel->hasCurrentPosition());
+    EXPECT_TRUE(vessel->hasPositionOfThisRun());
     EXPECT_NEAR(vessel->getPosition().getLat(), 56.0 + 50.0 / 60.0, 1e-9);
     in.feed(clock, sentence("GPGGA,101520,5650.010,N,00815.000,E,1,08,1.0,5.0,M,40.0,M,,"));
-    EXPECT_TRUE(vessel->hasPositionFix());
+    EXPECT_TRUE(vessel->hasCurrentPosition());
+}
+
+// The own ship sails north at 30 kn from 55.5 N 11.25 E, the GPS giving a fix a
+// second, or none, or one off the track. The own position is current from a fix
+// the filter accepted until the GPS's "no input" age passes or it refuses a fix;
+// where the ship stood between two fixes is known only while the position stayed
+// current from the one to the other, and then to the metre.
+TEST(VesselTest, TheOwnPositionIsCurrentOnlyFromAnAcceptedFixAndTellsWhereTheShipStoodBetweenTwo) {
+    ScopedClockOverride clock(100000);
+    Instruments in;
+    auto vessel = in.makeVessel();
+    vessel->attachToInstruments();
+    // 1/120 nm a second; a glitch 5 nm east, a jump 0.05 degrees (1.7 nm) east.
+    constexpr double Glitch = 5.0 / 60.0 / 0.5664, Jump = 0.05;
+    double east = 0.0;
+    const auto truth = [&](double second) { return GeoPos(55.5 + second / 7200.0, 11.25 + east); };
+    enum Gps { Silent, OnTrack, OffTrack, ByHand };
+    struct Phase {
+        const char* name;
+        Gps gps;
+        // A second each: '+' true, '-' false. Whether the position is current,
+        // and whether the moment halfway back to the second before is known.
+        const char* current;
+        const char* between;
+    };
+    const Phase phases[] = {
+        {"before the GPS", Silent, "---", "---"},
+        {"fixes", OnTrack, "++++", "-+++"},
+        {"outage of 20 s", Silent, "++++++++++++++------", "--------------------"},
+        {"the fix back", OnTrack, "+++", "-++"},
+        {"a glitch the filter refuses", OffTrack, "-", "-"},
+        {"fixes after the glitch", OnTrack, "+++++++++", "-++++++++"},
+        {"a position entered by hand", ByHand, "+", "-"},
+        {"fixes after it", OnTrack, "++", "++"},
+    };
+    int second = 0;
+    for (const Phase& phase : phases) {
+        for (std::size_t i = 0; phase.current[i] != '\0'; ++i, ++second) {
+            SCOPED_TRACE(std::string(phase.name) + ", second " + std::to_string(second));
+            clock.set(100000 + 1000L * second);
+            if (phase.gps == OnTrack) in.gps.setPosition(truth(second));
+            if (phase.gps == OffTrack) in.gps.setPosition(GeoPos(truth(second).getLat(), 11.25 + Glitch));
+            if (phase.gps == ByHand) {
+                vessel->clearPositionFilter();
+                in.gps.setPosition(truth(second));
+            }
+            EXPECT_EQ(vessel->hasCurrentPosition(), phase.current[i] == '+');
+            EXPECT_EQ(vessel->hasPositionOfThisRun(), second >= 3);
+            const std::optional<GeoPos> halfway = vessel->currentPositionAt(clock.now() - 500);
+            ASSERT_EQ(halfway.has_value(), phase.between[i] == '+');
+            if (halfway) {
+                EXPECT_LT(milesBetween(*halfway, truth(second - 0.5)), 1.0 / 1852.0);
+            }
+        }
+    }
+    // A jump that stays: refused until the fixes at the new place outweigh the
+    // old ones, not current meanwhile; the moments before the first fix taken
+    // there are not known, those after it are.
+    east = Jump;
+    int refused = 0;
+    for (; refused < 9; ++refused, ++second) {
+        clock.set(100000 + 1000L * second);
+        in.gps.setPosition(truth(second));
+        if (vessel->getPosition() == truth(second)) break;
+        EXPECT_FALSE(vessel->hasCurrentPosition()) << second;
+    }
+    ASSERT_GT(refused, 0);
+    ASSERT_LT(refused, 9) << "the jump was never taken";
+    EXPECT_TRUE(vessel->hasCurrentPosition());
+    EXPECT_FALSE(vessel->currentPositionAt(clock.now() - 500));
+    clock.set(100000 + 1000L * ++second);
+    in.gps.setPosition(truth(second));
+    const std::optional<GeoPos> halfway = vessel->currentPositionAt(clock.now() - 500);
+    ASSERT_TRUE(halfway);
+    EXPECT_LT(milesBetween(*halfway, truth(second - 0.5)), 1.0 / 1852.0);
 }
 
 class RuvekFileTest : public ::testing::Test {

@@ -181,8 +181,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BerthTest, testing::ValuesIn(berthCases),
 
 // --- dead reckoning ------------------------------------------------------------------------
 
-// Dead reckoning with course 045 and 10 kn typed in by hand and no GPS sentence; a
-// ship 1.5 nm ahead steering 225 at 5 kn. For a minute and more the typed course
+// Dead reckoning from the berth with course 045 and 10 kn typed in by hand and no
+// GPS sentence; a ship 1.5 nm ahead steering 225 at 5 kn. For a minute and more the typed course
 // and speed are how the own ship moves: the approach closes at 15 kn, the
 // collision alarm stays, and the ship points and sails on 045.
 TEST_F(KernelTest, DeadReckoningTakesTheTypedCourseAndSpeedAsTheOwnShipsMotion) {
@@ -198,6 +198,9 @@ TEST_F(KernelTest, DeadReckoningTakesTheTypedCourseAndSpeedAsTheOwnShipsMotion) 
     });
     ASSERT_TRUE(k.doCommandByString("cmd_GPS_MANUELCOURSESPEED"));
     ASSERT_EQ(script.runs().size(), 1u);
+    // The navigator puts the ship at the berth: the position the GPS kept from
+    // the last run says nothing of where the ship is now.
+    k.setActiveGPSPosition(GeoPos(BerthLat, BerthLon));
 
     const GeoPos ahead = GeoPos(BerthLat, BerthLon).greatCircleDestination(45.0, 1.5);
     zelvo::test::PositionReport report;

@@ -2,7 +2,8 @@
 // anew: every point fed across a change of the active or the ARPA map made in
 // the user-map manager while it stays open, the ARPA map taken away and given
 // back in later sessions, a rename with many targets, the own track only from
-// fixes, and radar targets placed only from the own ship's fix.
+// fixes, and radar targets placed only from where the own ship stood when the
+// radar reported.
 #include "KernelTestSupport.h"
 
 #include "AISReceiver/Arpa.h"
@@ -444,43 +445,55 @@ std::vector<std::string> ttm(int report) {
 // Far from where the GPS starts (56.7 N 8.22 E) and from where the vessel does.
 GeoPos shipAt(int report) { return GeoPos(55.5 + 0.0005 * report, 11.25); }
 
-TEST_F(KernelTest, RadarTargetsArePlacedOnlyFromTheOwnShipsFixAndEachReportAfterItIsStored) {
+// The radar reports before the GPS gives a fix: the target is listed with the
+// radar's range at once, but has no place and nothing is stored. Once the fixes
+// come, each report is placed where the radar puts it from where the ship stood
+// when it reported, as soon as the next fix shows that the ship's position was
+// current through it, and stored then. A report the GPS's silence leaves without
+// a fix after it in time is not placed, nor are those while the fix is stale.
+TEST_F(KernelTest, RadarTargetsArePlacedFromWhereTheShipStoodAtEachReportAndOnlyThenStored) {
     ScopedClockOverride clock(100000);
     ZelvoKernal& k = start();
     const std::string map = recordTargetsInto("Radar");
 
+    const auto where = [](int report) { return shipAt(report).greatCircleDestination(45.0, rangeAt(report)); };
     std::vector<GeoPos> placed;
     int report = 0;
-    // The radar reports, the GPS giving a fix before each report or not.
+    // The radar reports once a second, the GPS giving a fix just before each report or not.
     const auto reports = [&](int count, bool withFix) {
         for (int i = 0; i < count; ++i, ++report) {
             if (withFix) fixAt(k, shipAt(report));
             k.getArpa()->handleSentence(ttm(report));
-            if (withFix) placed.push_back(shipAt(report).greatCircleDestination(45.0, rangeAt(report)));
             clock.advance(1000);
         }
     };
 
-    // Before the first fix: no target to place, nothing stored, nothing drawn.
+    // Before the first fix: listed from the radar's figures, not placed, nothing stored.
     reports(5, false);
-    EXPECT_EQ(k.findArpaTarget(RadarTarget), nullptr);
-    EXPECT_FALSE(std::filesystem::exists(FastPlotDB::getArpaTrackFilePath(map, RadarTarget)));
-
-    // From the fix on each report is placed from it, the first too.
-    reports(6, true);
     const ArpaTarget* target = k.findArpaTarget(RadarTarget);
     ASSERT_NE(target, nullptr);
+    EXPECT_NEAR(target->getRange(), rangeAt(4), 1e-9);
+    EXPECT_DOUBLE_EQ(target->getBearing(), 45.0);
+    EXPECT_FALSE(target->hasPlace());
+    EXPECT_FALSE(std::filesystem::exists(FastPlotDB::getArpaTrackFilePath(map, RadarTarget)));
+
+    // Reports 5 to 10 with fixes: each placed at the next fix, the last still waiting.
+    reports(6, true);
+    for (int i = 5; i < 10; ++i) placed.push_back(where(i));
+    ASSERT_TRUE(target->hasPlace());
     EXPECT_NEAR(target->getPosition().getLat(), placed.back().getLat(), 1e-6);
     EXPECT_NEAR(target->getPosition().getLon(), placed.back().getLon(), 1e-6);
 
-    // The GPS falls silent: its fix goes stale after 15 s, and the reports
-    // then are not placed from it.
+    // The GPS falls silent: its fix goes stale after 15 s, and the reports then
+    // change the radar's figures, not the place.
     clock.advance(15000);
     reports(3, false);
-    EXPECT_NEAR(target->getPosition().getLat(), placed.back().getLat(), 1e-6) << "stays where the last fix put it";
+    EXPECT_NEAR(target->getRange(), rangeAt(13), 1e-9);
+    EXPECT_NEAR(target->getPosition().getLat(), placed.back().getLat(), 1e-6) << "stays where report 9 put it";
 
-    // The fix is back: each report is placed again.
+    // The fix is back: reports 14 to 17, the first three placed.
     reports(4, true);
+    for (int i = 14; i < 17; ++i) placed.push_back(where(i));
     const std::string base = FastPlotDB::getBaseFolder();
     stop();
     reopenStore(base);

@@ -122,6 +122,40 @@ TEST_F(KernelTest, WatchListAlarmsListedShipsInRangeEveryTwoSecondsUntilAcknowle
     EXPECT_EQ(k.findArpaTarget(219000001)->aisWatchState, 1);
 }
 
+// A watch-listed ship heard before the own ship has a position of this run lies
+// at no known distance, however near it is to where the ship starts: no watch
+// alarm until a fix measures it.
+TEST_F(KernelTest, WatchListAlarmsWaitForTheOwnShipsFirstPosition) {
+    ScopedClockOverride clock(100000);
+    ZelvoKernal& k = start();
+    ASSERT_NE(k.getVessel(), nullptr);
+    ASSERT_FALSE(k.getVessel()->hasPositionOfThisRun());
+    CountingSound sound;
+    k.setAisAlarmSound(sound);
+    StaticMovingObjectSettings& settings = *StaticMovingObjectSettings::getInstance();
+    settings.setAisAlarmActive(true);
+    settings.setAisAlarmDist(2);
+    settings.setAisAlarmMmsi("219000001");
+    KernalSettings::getInstance()->setArpaTargetMaxDistInfinite(true);
+    const GeoPos start = k.getVessel()->getPosition();
+    const double mileNorth = start.getLat() + 1.0 / 60.0;
+    k.getArpa()->handleSentence(target_test::classAReport(219000001, mileNorth, start.getLon(), 0, 0));
+    clock.advance(2000);
+    k.updateAisMMSIAlarmState();
+    ArpaTarget* ship = k.findArpaTarget(219000001);
+    ASSERT_NE(ship, nullptr);
+    EXPECT_EQ(ship->aisWatchState, 0) << "a mile from where the ship starts";
+    EXPECT_EQ(sound.plays, 0);
+
+    // The fix: the ship is far from the start, and the listed one a mile off it.
+    prepareInstrument(k);
+    arpaShipAt(*k.getArpa(), 219000001, 1.0);
+    clock.advance(2000);
+    k.updateAisMMSIAlarmState();
+    EXPECT_EQ(ship->aisWatchState, 1);
+    EXPECT_EQ(sound.plays, 1);
+}
+
 TEST_F(KernelTest, RadarTargetsAreRenamedAndAnEmptyNameLetsTheRadarNameThrough) {
     ZelvoKernal& k = start();
     prepareInstrument(k);

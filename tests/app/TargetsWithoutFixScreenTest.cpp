@@ -1,0 +1,720 @@
+// Radar and AIS targets in the real ZelvoC while the own ship has no current
+// position: before the GPS's first fix, through an outage while sailing, after
+// a jump of the fixes. The own ship's GPS, radar and AIS speak on one serial
+// line (a pseudo-terminal); what counts is what the X server shows of the
+// target list and the chart, and what the ARPA map holds after the end. Set
+// ZELVO_SCREENSHOTS to a folder to keep the pictures.
+#include "MenuDriving.h"
+#include "PlotterProcess.h"
+#include "ProgramStoreKeys.h"
+#include "SerialLineInstruments.h"
+#include "TargetListReading.h"
+
+#include "AISReceiver/AISTestSupport.h"
+#include "ComPort/NmeaChecksum.h"
+#include "ComPort/PtyPair.h"
+#include "FastPlot/FastLine.h"
+#include "FastPlot/FastPlotDB.h"
+#include "Registry/Registry.h"
+#include "Registry/SettingsPaths.h"
+#include "Utility/StringUtility.h"
+#include "Vessel/StaticMovingObjectSettings.h"
+#include "Vessel/TrackLineSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The program tests are built as one unit.
+namespace targetswithoutfixtest {
+
+using namespace zelvo::test::storekeys;
+using namespace zelvo::test::targetlist;
+using namespace std::chrono_literals;
+using zelvo::test::Desktop;
+using zelvo::test::keepScreenshot;
+using zelvo::test::nmeaSentence;
+using zelvo::test::Plotter;
+using zelvo::test::Screenshot;
+using zelvo::test::waitUntil;
+using zelvo::test::XDisplay;
+using zelvo::test::XWindow;
+
+namespace {
+
+constexpr auto StartLimit = 60s;
+constexpr auto EndLimit = 30s;
+constexpr char TargetList[] = "ARPA / AIS";
+constexpr int PortNo = 3;
+constexpr int ScreenWidth = 1920, ScreenHeight = 1080;
+
+// The chart: 1 : 20000 round the own ship's waters, 4 pixels a millimetre.
+constexpr double ChartLatitude = 55.5, ChartLongitude = 11.25;
+constexpr double ChartScale = 20000.0;
+constexpr double PixelsPerMetre = 4000.0;
+
+// The own ship sails north at 30 knots; it sets out 500 m south of the chart's centre.
+constexpr double OwnSpeed = 30.0;
+GeoPos ownShipAt(double second) {
+    return GeoPos(ChartLatitude - 500.0 / 1852.0 / 60.0 + OwnSpeed * second / 3600.0 / 60.0, ChartLongitude);
+}
+
+double metresBetween(const GeoPos& a, const GeoPos& b) {
+    double course = 0.0, miles = 0.0;
+    a.greatCircleCourseDistanceTo(b, course, miles);
+    return miles * 1852.0;
+}
+
+// A latitude or longitude as a sentence writes it: degrees, then minutes to a
+// ten-thousandth.
+std::string sentenceAngle(double degrees, int width, char positive, char negative) {
+    const double value = std::fabs(degrees);
+    const int whole = static_cast<int>(value);
+    char text[32];
+    std::snprintf(text, sizeof text, "%0*d%07.4f,%c", width, whole, (value - whole) * 60.0,
+                  degrees < 0.0 ? negative : positive);
+    return text;
+}
+
+// A radar contact closing on the own ship on a steady bearing.
+struct Contact {
+    int number;
+    double bearing;      // degrees true from the own ship
+    double range;        // nautical miles at its first report
+    double closing;      // knots
+    double firstSecond;  // of the instruments' clock
+
+    double rangeAt(double second) const { return range - closing * (second - firstSecond) / 3600.0; }
+    // Its report: the radar's CPA 0, TCPA the range over the closing speed (in
+    // minutes), its true course and speed the own ship's motion and its closing.
+    std::string ttm(double second) const {
+        const double towards = (bearing + 180.0) * std::numbers::pi / 180.0;
+        const double north = OwnSpeed + closing * std::cos(towards), east = closing * std::sin(towards);
+        const double course = std::fmod(std::atan2(east, north) * 180.0 / std::numbers::pi + 360.0, 360.0);
+        char body[160];
+        std::snprintf(body, sizeof body, "RATTM,%02d,%.4f,%.1f,T,%.1f,%.1f,T,0.00,%.2f,N,,T,,", number, rangeAt(second),
+                      bearing, std::hypot(north, east), course, rangeAt(second) / closing * 60.0);
+        return nmeaSentence(body);
+    }
+};
+
+// An AIS ship on a steady course, its position reported every other second.
+struct AisShip {
+    int mmsi;
+    GeoPos start;
+    double course;
+    double speed;
+
+    GeoPos at(double second) const { return start.greatCircleDestination(course, speed * second / 3600.0); }
+    std::string report(double second) const {
+        zelvo::test::PositionReport r;
+        r.mmsi = mmsi;
+        r.lat = at(second).getLat();
+        r.lon = at(second).getLon();
+        r.speedTenths = static_cast<int>(std::lround(speed * 10.0));
+        r.courseTenths = static_cast<int>(std::lround(course * 10.0));
+        const std::string text = "!" + joinStrings(zelvo::test::positionReportFields(r), ',');
+        return text + nmeaSentenceEnding(text);
+    }
+};
+
+// Where a report puts a contact: the own ship's position as its GPS gives it
+// then, and the radar's bearing and range from there.
+struct RadarReport {
+    int contact;
+    int second;
+    GeoPos place;
+    // The wall clock's second it was sent in.
+    std::time_t sent;
+};
+
+// The instruments on the line, sending once a second from the moment they are
+// switched on: the GPS's fix (RMC) while it is on, every contact's TTM from its
+// first second, each AIS ship's report every other second.
+class Instruments {
+public:
+    Instruments(porttest::PtyPair& line, std::vector<AisShip> ships) : m_line(line), m_ships(std::move(ships)) {}
+    ~Instruments() {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+    }
+    Instruments(const Instruments&) = delete;
+    Instruments& operator=(const Instruments&) = delete;
+
+    void switchOn() {
+        m_thread = std::thread([this] { run(); });
+    }
+    // The radar reports the contact from its first second on.
+    void addContact(const Contact& contact) {
+        std::lock_guard lock(m_mutex);
+        m_contacts.push_back(contact);
+    }
+    void gps(bool on) { m_gps = on; }
+    // From the next second on the GPS puts the ship this many degrees east, and
+    // that is where it is.
+    void jumpEast(double degrees) { m_east = degrees; }
+    // The last second sent.
+    int second() const { return m_second; }
+    bool waitForSecond(int second) const {
+        return waitUntil([&] { return m_second >= second; }, std::chrono::seconds(second - m_second + 30));
+    }
+    std::vector<RadarReport> reports() const {
+        std::lock_guard lock(m_mutex);
+        return m_reports;
+    }
+    // The place the radar gives a contact at the second, from the ship the GPS gives.
+    GeoPos placeOf(const Contact& contact, double second) const { return placeOf(contact, second, m_east); }
+
+private:
+    static GeoPos placeOf(const Contact& contact, double second, double east) {
+        return shipAt(second, east).greatCircleDestination(contact.bearing, contact.rangeAt(second));
+    }
+    static GeoPos shipAt(double second, double east) {
+        const GeoPos p = ownShipAt(second);
+        return GeoPos(p.getLat(), p.getLon() + east);
+    }
+
+    void run() {
+        const auto start = std::chrono::steady_clock::now();
+        for (int second = 0; !m_stop; ++second) {
+            const double east = m_east;
+            std::string text;
+            if (m_gps) {
+                const GeoPos ship = shipAt(second, east);
+                char motion[32];
+                std::snprintf(motion, sizeof motion, ",%.1f,0.0,141226,,", OwnSpeed);
+                text += nmeaSentence("GPRMC,120000.00,A," + sentenceAngle(ship.getLat(), 2, 'N', 'S') + "," +
+                                     sentenceAngle(ship.getLon(), 3, 'E', 'W') + motion);
+            }
+            {
+                std::lock_guard lock(m_mutex);
+                for (const Contact& contact : m_contacts) {
+                    if (second < contact.firstSecond) continue;
+                    text += contact.ttm(second);
+                    m_reports.push_back({contact.number, second, placeOf(contact, second, east), std::time(nullptr)});
+                }
+            }
+            if (second % 2 == 0)
+                for (const AisShip& ship : m_ships) text += ship.report(second);
+            m_line.send(text);
+            m_second = second;
+            // The instruments' pace, not a wait for a result.
+            std::this_thread::sleep_until(start + std::chrono::seconds(second + 1));
+        }
+    }
+
+    porttest::PtyPair& m_line;
+    const std::vector<AisShip> m_ships;
+    std::atomic<bool> m_gps{false};
+    std::atomic<double> m_east{0.0};
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_second{-1};
+    mutable std::mutex m_mutex;
+    std::vector<Contact> m_contacts;
+    std::vector<RadarReport> m_reports;
+    std::thread m_thread;
+};
+
+// The ARPA map every new target's track is recorded into, made before the
+// start (the store is this process's only while the plotter is not running).
+std::string prepareArpaMap() {
+    FastPlotDB::initialize();
+    const std::string map = FastPlotDB::createNewMap("Radar", 0);
+    const bool set = !map.empty() && FastPlotDB::setARPAMap(map);
+    FastPlotDB::release();
+    return set ? map : std::string();
+}
+
+// The GPS, radar and AIS on the line, the GPS's position kept from the last
+// run at `gpsStart`; alarms raised at 0.5 nm within 15 minutes; the target list
+// open at the start; every target's track recorded, each report a point. The
+// chart round the own ship's waters, without grid lines or a return to the
+// own ship; the targets drawn opaque green, the own ship yellow, the targets'
+// tracks blue.
+void prepareWatch(const porttest::PtyPair& line, const GeoPos& gpsStart) {
+    ASSERT_TRUE(writeRegistryInt(ProductRegistryKey, "SkipAnoyingQuestion", 1));
+    ASSERT_TRUE(zelvo::test::writeInstrumentsOnSerialLine(PortNo, line.slaveName, false));
+    ASSERT_TRUE(writeRegistryDouble(PrimaryGpsKey, "lat", gpsStart.getLat()));
+    ASSERT_TRUE(writeRegistryDouble(PrimaryGpsKey, "lon", gpsStart.getLon()));
+    ASSERT_TRUE(writeRegistryBool(KernalSettingsKey, "Ignore Alarms", false));
+    ASSERT_TRUE(writeRegistryBool(KernalSettingsKey, "ARPA Target Auto Track", true));
+    ASSERT_TRUE(writeRegistryBool(KernalSettingsKey, "arpa targets blink status", false));
+    ASSERT_TRUE(writeRegistryBool(KernalSettingsKey, "own ship blink status", false));
+    ASSERT_TRUE(writeRegistryBool(ProductRegistryKey, "ARPA Dialog open", true));
+    ASSERT_TRUE(writeRegistryDouble(StaticMovingObjectSettingsRegistryKey, "cpa limit", 0.5));
+    ASSERT_TRUE(writeRegistryInt(StaticMovingObjectSettingsRegistryKey, "tcpa limit", 900));
+    ASSERT_TRUE(writeRegistryInt(MapViewKey, "MapViewType", 1));
+    ASSERT_TRUE(writeRegistryDouble(MapViewKey, "map centre lat", ChartLatitude));
+    ASSERT_TRUE(writeRegistryDouble(MapViewKey, "map centre lon", ChartLongitude));
+    ASSERT_TRUE(writeRegistryDouble(MapViewKey, "map scale", ChartScale));
+    ASSERT_TRUE(writeRegistryBool(MapViewKey, "auto home", false));
+    ASSERT_TRUE(writeRegistryBool("SOFTWARE\\Zelvo\\Zelvo-C III\\grid settings", "show lines", false));
+    ASSERT_TRUE(writeRegistryInt(ProductRegistryKey, "screen width", ScreenWidth / 4));
+    ASSERT_TRUE(writeRegistryInt(ProductRegistryKey, "screen height", ScreenHeight / 4));
+    for (const auto& [settings, colour] : {std::pair{"\\Arpa Tgt Settings", 0x0000FF00u},
+                                           std::pair{"\\Own Ship Settings", 0x0000FFFFu}}) {
+        const std::string key = std::string(StaticMovingObjectSettingsRegistryKey) + settings;
+        ASSERT_TRUE(writeRegistryDword(key, "pen color", colour));
+        ASSERT_TRUE(writeRegistryDword(key, "brush color", colour));
+        ASSERT_TRUE(writeRegistryInt(key, "alpha percent", 100));
+    }
+    TrackLineSettings track;
+    track.setSeconds(0);
+    track.setFathoms(0);
+    track.setLineAttributes(UserLineAttributes(0, UserLineAttributes::Medium, ColorRGBA(0, 0, 255)));
+    track.save(ArpaTrackerRegistryKey);
+}
+
+// A point of a radar track with the wall clock's second it was stored in.
+struct StoredPoint {
+    GeoPos place;
+    std::time_t stored;
+};
+
+// The points of the map's radar tracks, read by this process once the plotter
+// has ended.
+std::vector<StoredPoint> storedRadarPoints(const std::string& map) {
+    FastPlotDB::initialize();
+    std::vector<StoredPoint> points;
+    for (const std::int32_t id : FastPlotDB::getFastLines(map)) {
+        const std::unique_ptr<FastLine> line = FastPlotDB::getFastLine(map, id);
+        if (!line || line->getLineType() != LINE_TYPE_ARPA_TRACK) continue;
+        for (int i = 0; i < line->getNumberOfPoints(); ++i) {
+            const TimeStamp& t = line->getPointData(i).time;
+            std::tm local{};
+            local.tm_year = t.year;
+            local.tm_mon = t.month - 1;
+            local.tm_mday = t.day;
+            local.tm_hour = t.hour;
+            local.tm_min = t.minute;
+            local.tm_sec = t.second;
+            local.tm_isdst = -1;
+            points.push_back({line->getPointPos(i), std::mktime(&local)});
+        }
+    }
+    FastPlotDB::release();
+    return points;
+}
+
+// Where the track file of the target lies.
+std::filesystem::path trackFileOf(const std::string& map, int target) {
+    FastPlotDB::initialize();
+    const std::filesystem::path file = FastPlotDB::getArpaTrackFilePath(map, target);
+    FastPlotDB::release();
+    return file;
+}
+
+// Of the reports sent in the few seconds before the point was stored (a report
+// waits for the fix after it), the one that put its contact nearest to the
+// point, and how far from it (metres); none sent then: infinitely far.
+std::pair<double, RadarReport> nearestReport(const StoredPoint& point, const std::vector<RadarReport>& reports) {
+    std::pair<double, RadarReport> nearest{std::numeric_limits<double>::infinity(), {}};
+    for (const RadarReport& report : reports) {
+        if (report.sent < point.stored - 4 || report.sent > point.stored + 1) continue;
+        if (const double metres = metresBetween(point.place, report.place); metres < nearest.first)
+            nearest = {metres, report};
+    }
+    return nearest;
+}
+
+// Every stored radar point lies within 50 m of where a report of its time put
+// its contact; how many lie near the reports of each contact, and of each
+// second.
+struct StoredPoints {
+    std::map<int, int> byContact;
+    std::map<int, int> bySecond;
+};
+
+StoredPoints expectEveryPointWhereAReportPutIt(const std::vector<StoredPoint>& points,
+                                                 const std::vector<RadarReport>& reports) {
+    StoredPoints found;
+    for (const StoredPoint& point : points) {
+        const auto [metres, report] = nearestReport(point, reports);
+        EXPECT_LT(metres, 50.0) << "a point " << metres << " m from the nearest place a report of its time gave, "
+                                << "that of " << report.contact << " at second " << report.second;
+        ++found.byContact[report.contact];
+        ++found.bySecond[report.second];
+    }
+    return found;
+}
+
+// Stored points near the reports of the seconds from `from` to before `to`.
+int pointsBetween(const StoredPoints& points, int from, int to) {
+    int n = 0;
+    for (const auto& [second, count] : points.bySecond)
+        if (second >= from && second < to) n += count;
+    return n;
+}
+
+void endPlotter(Plotter& plotter) {
+    plotter.signal(SIGTERM);
+    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+}
+
+// --- what the screen shows --------------------------------------------------------------
+
+struct Point {
+    int x = 0, y = 0;
+};
+
+// The chart in the main window as the screen shows it: where its centre lies,
+// and the windows in front of it.
+struct ChartOnScreen {
+    Point centre;
+    XWindow frame;
+    std::vector<XWindow> others;
+
+    bool shows(int x, int y) const {
+        if (x < frame.x || x >= frame.right() || y < centre.y - (frame.bottom() - centre.y) || y >= frame.bottom())
+            return false;
+        return std::none_of(others.begin(), others.end(), [&](const XWindow& w) {
+            return x >= w.x && x < w.right() && y >= w.y && y < w.bottom();
+        });
+    }
+    // Where the chart draws a position: Mercator round its centre.
+    Point pixelOf(const GeoPos& p) const {
+        constexpr double R = 6378388.0, ToRadians = std::numbers::pi / 180.0;
+        const double metresPerPixel = ChartScale / (PixelsPerMetre * std::cos(ChartLatitude * ToRadians));
+        const auto mercator = [](double latitude) {
+            return R * std::log(std::tan(std::numbers::pi / 4.0 + latitude * ToRadians / 2.0));
+        };
+        const double east = R * (p.getLon() - ChartLongitude) * ToRadians;
+        const double north = mercator(p.getLat()) - mercator(ChartLatitude);
+        return {centre.x + static_cast<int>(std::lround(east / metresPerPixel)),
+                centre.y - static_cast<int>(std::lround(north / metresPerPixel))};
+    }
+};
+
+// The main window's chart: it begins where the menu bar ends (the chart is black).
+std::optional<ChartOnScreen> chartOnScreen(const XDisplay& display, const Screenshot& shot) {
+    std::optional<ChartOnScreen> chart;
+    for (const XWindow& window : display.windows()) {
+        if (window.name.rfind("Zelvo+", 0) == 0 && !chart) {
+            chart = ChartOnScreen{{}, window, {}};
+            continue;
+        }
+        if (chart) chart->others.push_back(display.framed(window));
+    }
+    if (!chart) return std::nullopt;
+    const int x = chart->frame.x + chart->frame.width * 3 / 5;
+    for (int y = std::max(chart->frame.y, 0); y < chart->frame.y + 80; ++y)
+        if (shot.pixel(x, y) == 0x000000) {
+            chart->centre = {chart->frame.x + chart->frame.width / 2, y + (chart->frame.bottom() - y) / 2};
+            return chart;
+        }
+    return std::nullopt;
+}
+
+// The targets' green, opaque and smoothed at its edges.
+bool isTargetGreen(std::uint32_t c) {
+    const int r = static_cast<int>(c >> 16 & 0xFF), g = static_cast<int>(c >> 8 & 0xFF), b = static_cast<int>(c & 0xFF);
+    return g > 120 && r < g / 3 && b < g / 3;
+}
+
+// Green the chart shows within the reach of the point (none where a window covers it).
+int greenNear(const Screenshot& shot, const ChartOnScreen& chart, const Point& p, int reach) {
+    int n = 0;
+    for (int y = p.y - reach; y <= p.y + reach; ++y)
+        for (int x = p.x - reach; x <= p.x + reach; ++x)
+            n += x >= 0 && y >= 0 && x < shot.width && y < shot.height && chart.shows(x, y) &&
+                 std::hypot(x - p.x, y - p.y) <= reach && isTargetGreen(shot.pixel(x, y));
+    return n;
+}
+
+// Whether the chart shows the whole circle of the reach round the point.
+bool showsAround(const ChartOnScreen& chart, const Point& p, int reach) {
+    for (int y = p.y - reach; y <= p.y + reach; y += 2)
+        for (int x = p.x - reach; x <= p.x + reach; x += 2)
+            if (std::hypot(x - p.x, y - p.y) <= reach && !chart.shows(x, y)) return false;
+    return true;
+}
+
+// What the list shows of its targets: the rows that hold a bearing, and those
+// whose CPA and TCPA cells are red (the collision alarm).
+struct ListedTargets {
+    int rows = 0;
+    int alarmed = 0;
+    bool operator==(const ListedTargets&) const = default;
+};
+
+// The rows of the column whose cell is the alarm's red: bands of rows with
+// white text on red (the cells of neighbouring rows meet).
+int alarmedRows(const Screenshot& shot, const Box& box) {
+    int bands = 0;
+    bool last = false;
+    for (int y = box.top; y < box.bottom && y < shot.height; ++y) {
+        int red = 0, white = 0;
+        for (int x = box.left; x < box.right; ++x) {
+            red += shot.pixel(x, y) == 0xFF0000;
+            white += luminance(shot.pixel(x, y)) > 200;
+        }
+        const bool here = red > (box.right - box.left) / 2 && white > 0;
+        if (here && !last) ++bands;
+        last = here;
+    }
+    return bands;
+}
+
+// The list as the screen shows it now; none while it or its columns do not show.
+std::optional<ListedTargets> listedTargets(const XDisplay& display, const Screenshot& shot) {
+    const std::optional<XWindow> list = display.findWindow(TargetList);
+    if (!list) return std::nullopt;
+    const std::optional<ListHeader> header = findHeader(shot, *list);
+    if (!header) return std::nullopt;
+    // Room for three rows, above the buttons along the window's bottom.
+    const int depth = std::min(60, std::min(list->bottom(), shot.height) - header->strip.bottom - 40);
+    ListedTargets seen;
+    seen.rows = inkIn(shot, header->cells(BearingColumn, depth)).lines;
+    seen.alarmed = std::min(alarmedRows(shot, header->cells(CpaColumn, depth)),
+                            alarmedRows(shot, header->cells(TcpaColumn, depth)));
+    return seen;
+}
+
+// Waits until the list shows what `wanted` asks of it, the same in two looks a
+// second apart (it refreshes twice a second); what it showed last.
+std::optional<ListedTargets> waitForList(const XDisplay& display,
+                                         const std::function<bool(const ListedTargets&)>& wanted,
+                                         const std::string& name) {
+    std::optional<ListedTargets> before, seen;
+    auto sampledAt = std::chrono::steady_clock::now() - 1s;
+    waitUntil(
+        [&] {
+            if (std::chrono::steady_clock::now() - sampledAt < 1s) return false;
+            sampledAt = std::chrono::steady_clock::now();
+            const Screenshot shot = display.screenshot();
+            seen = listedTargets(display, shot);
+            const bool still = seen && before && *seen == *before;
+            before = seen;
+            if (still && wanted(*seen)) {
+                keepScreenshot(shot, name);
+                return true;
+            }
+            return false;
+        },
+        StartLimit);
+    if (!seen || !wanted(*seen)) keepScreenshot(display.screenshot(), name + "-unseen");
+    return seen;
+}
+
+std::string describe(const std::optional<ListedTargets>& seen) {
+    return seen ? std::to_string(seen->rows) + " rows, " + std::to_string(seen->alarmed) + " alarmed" : "no list";
+}
+
+// The target list, once it shows, moved as the navigator moves it to the middle
+// of the chart's upper half, clear of the targets' waters, at the size the
+// program gave it.
+bool listAboveTheTargets(const XDisplay& display) {
+    const std::optional<XWindow> list = zelvo::test::settledWindow(display, TargetList);
+    if (!list) return false;
+    const int x = (ScreenWidth - list->width) / 2, y = 200;
+    if (!display.place(*list, x, y, list->width, list->height)) return false;
+    return waitUntil(
+        [&] {
+            const std::optional<XWindow> now = zelvo::test::settledWindow(display, TargetList);
+            return now && std::abs(now->x - x) <= 2 && std::abs(now->y - y) <= 2;
+        },
+        StartLimit);
+}
+
+// The alarm window, which opens by itself wherever it finds room, moved as the
+// navigator moves it to the left below the panels, clear of the targets'
+// waters; returns once it stands there (or there is none).
+void moveAlarmAside(const XDisplay& display) {
+    const auto aside = [](const XWindow& alarm) { return alarm.x <= 40 && std::abs(alarm.y - 200) <= 40; };
+    const std::optional<XWindow> alarm = display.findWindow("ALARM");
+    if (!alarm || aside(*alarm) || !display.place(*alarm, 0, 200, alarm->width, alarm->height)) return;
+    waitUntil(
+        [&] {
+            const std::optional<XWindow> now = display.findWindow("ALARM");
+            return !now || aside(*now);
+        },
+        StartLimit);
+}
+
+// Waits until a target is drawn where `now` says it is now; false when it never
+// is. The picture is kept under the name.
+bool waitUntilDrawn(const XDisplay& display, const std::function<GeoPos()>& now, const std::string& name) {
+    Screenshot shot;
+    const bool drawn = waitUntil(
+        [&] {
+            moveAlarmAside(display);
+            shot = display.screenshot();
+            const std::optional<ChartOnScreen> chart = chartOnScreen(display, shot);
+            return chart && greenNear(shot, *chart, chart->pixelOf(now()), 25) > 40;
+        },
+        StartLimit);
+    keepScreenshot(shot, name);
+    return drawn;
+}
+
+// The same for a contact, where the radar puts it.
+bool waitUntilDrawn(const XDisplay& display, const Instruments& instruments, const Contact& contact,
+                    const std::string& name) {
+    return waitUntilDrawn(display, [&] { return instruments.placeOf(contact, instruments.second()); }, name);
+}
+
+} // namespace
+
+// A radar target on a collision course that the radar reports before the GPS
+// has given any fix is listed and alarmed at once, from the radar's range,
+// bearing, CPA and TCPA, but not drawn nor stored; once fixes come it is drawn
+// and stored where the radar puts it. The same for a second one first
+// reported 20 s into an outage while the ship sails on: listed and alarmed at
+// once, drawn and stored only after the fix is back. Every stored point lies
+// within 50 m of where its report put the target.
+TEST(TargetsWithoutFixScreenTest, ARadarTargetWithoutACurrentFixIsListedAndAlarmedAtOnceAndDrawnAndStoredOnlyFromOne) {
+    porttest::PtyPair line;
+    ASSERT_TRUE(line.ok());
+    // The GPS kept its default start position from the last run, 135 km away.
+    ASSERT_NO_FATAL_FAILURE(prepareWatch(line, GeoPos(56.7, 8.22)));
+    const std::string map = prepareArpaMap();
+    ASSERT_FALSE(map.empty());
+    // Target 4 west-south-west from the start; target 5 east-south-east, first
+    // reported in the outage.
+    const Contact four{4, 250.0, 1.5, 12.0, 0.0};
+    const std::filesystem::path trackOfFour = trackFileOf(map, 4), trackOfFive = trackFileOf(map, 5);
+    XDisplay display(ScreenWidth, ScreenHeight, Desktop::WindowManager);
+    Plotter plotter(&display);
+    ASSERT_TRUE(listAboveTheTargets(display)) << plotter.output();
+    Instruments instruments(line, {});
+    instruments.addContact(four);
+    instruments.switchOn();
+
+    // The radar alone: listed and alarmed, nothing drawn, nothing stored.
+    const auto oneAlarmed = [](const ListedTargets& l) { return l.rows == 1 && l.alarmed == 1; };
+    std::optional<ListedTargets> seen = waitForList(display, oneAlarmed, "NoFix-radar-alone");
+    ASSERT_TRUE(seen && oneAlarmed(*seen)) << "before any fix: " << describe(seen) << "\n" << plotter.output();
+    {
+        moveAlarmAside(display);
+        const Screenshot shot = display.screenshot();
+        const std::optional<ChartOnScreen> chart = chartOnScreen(display, shot);
+        ASSERT_TRUE(chart) << "no chart below the menu bar";
+        const Point at = chart->pixelOf(instruments.placeOf(four, instruments.second()));
+        ASSERT_TRUE(showsAround(*chart, at, 60)) << "a window covers where the radar puts target 4";
+        EXPECT_EQ(greenNear(shot, *chart, chart->centre, 2500), 0) << "a target drawn before any fix";
+    }
+    EXPECT_FALSE(std::filesystem::exists(trackOfFour)) << "a track stored before any fix";
+
+    // The fixes come: drawn and stored where the radar puts it.
+    instruments.gps(true);
+    EXPECT_TRUE(waitUntilDrawn(display, instruments, four, "NoFix-fix-target-4")) << plotter.output();
+    EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(trackOfFour); }, StartLimit));
+
+    // The GPS falls silent while the ship sails on; 20 s later the radar reports
+    // target 5: listed and alarmed while the GPS is still silent.
+    instruments.gps(false);
+    const int silentFrom = instruments.second() + 1;
+    const Contact five{5, 110.0, 1.2, 10.0, silentFrom + 20.0};
+    instruments.addContact(five);
+    ASSERT_TRUE(instruments.waitForSecond(silentFrom + 20));
+    const auto twoAlarmed = [](const ListedTargets& l) { return l.rows == 2 && l.alarmed == 2; };
+    seen = waitForList(display, twoAlarmed, "NoFix-outage-target-5");
+    ASSERT_TRUE(seen && twoAlarmed(*seen)) << "in the outage: " << describe(seen) << "\n" << plotter.output();
+    {
+        // Not drawn where the radar puts it, nor where it would from the last fix.
+        moveAlarmAside(display);
+        const Screenshot shot = display.screenshot();
+        const std::optional<ChartOnScreen> chart = chartOnScreen(display, shot);
+        ASSERT_TRUE(chart);
+        const int now = instruments.second();
+        const GeoPos fromLastFix = ownShipAt(silentFrom - 1).greatCircleDestination(five.bearing, five.rangeAt(now));
+        for (const Point& at : {chart->pixelOf(instruments.placeOf(five, now)), chart->pixelOf(fromLastFix)}) {
+            ASSERT_TRUE(showsAround(*chart, at, 30)) << "a window covers " << at.x << "," << at.y;
+            EXPECT_EQ(greenNear(shot, *chart, at, 30), 0) << "target 5 drawn at " << at.x << "," << at.y;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(trackOfFive)) << "target 5 stored in the outage";
+
+    // The fix is back: target 5 drawn and stored where the radar puts it.
+    instruments.gps(true);
+    EXPECT_TRUE(waitUntilDrawn(display, instruments, five, "NoFix-fix-back-target-5")) << plotter.output();
+    EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(trackOfFive); }, StartLimit));
+    endPlotter(plotter);
+
+    const StoredPoints stored = expectEveryPointWhereAReportPutIt(storedRadarPoints(map), instruments.reports());
+    EXPECT_GT(stored.byContact.count(4) ? stored.byContact.at(4) : 0, 0);
+    EXPECT_GT(stored.byContact.count(5) ? stored.byContact.at(5) : 0, 0);
+}
+
+// The ship sails at 30 kn; the GPS falls silent for 40 s, and its first fixes
+// after that lie too far from the last for the position filter (250 m), which
+// refuses them until the new ones outweigh the old; later the fixes jump 1.3 km
+// east and stay there. Every point stored of the radar target lies within 50 m
+// of where its report put it, from the GPS's ship then; before the outage,
+// after it, and after the jump the target is recorded.
+TEST(TargetsWithoutFixScreenTest, AnOutageWhileSailingAndAJumpThatStaysStoreEveryRadarPointWhereItsReportPutIt) {
+    porttest::PtyPair line;
+    ASSERT_TRUE(line.ok());
+    ASSERT_NO_FATAL_FAILURE(prepareWatch(line, GeoPos(56.7, 8.22)));
+    ASSERT_TRUE(writeRegistryInt(KernalSettingsKey, "position filter buf sz", 250));
+    const std::string map = prepareArpaMap();
+    ASSERT_FALSE(map.empty());
+    Plotter plotter(nullptr);
+    const auto answers = [&] { return !plotter.isRunning() || zelvo::test::timeFeedAnswer(StartLimit); };
+    ASSERT_TRUE(waitUntil(answers, StartLimit) && plotter.isRunning()) << plotter.output();
+    Instruments instruments(line, {});
+    instruments.addContact(Contact{7, 300.0, 1.8, 8.0, 0.0});
+    instruments.gps(true);
+    instruments.switchOn();
+    constexpr int SilentFrom = 10, BackFrom = 50, JumpFrom = 70, EndAt = 100;
+    ASSERT_TRUE(instruments.waitForSecond(SilentFrom - 1));
+    instruments.gps(false);
+    ASSERT_TRUE(instruments.waitForSecond(BackFrom - 1));
+    instruments.gps(true);
+    ASSERT_TRUE(instruments.waitForSecond(JumpFrom - 1));
+    instruments.jumpEast(0.02);
+    ASSERT_TRUE(instruments.waitForSecond(EndAt));
+    endPlotter(plotter);
+
+    const StoredPoints stored = expectEveryPointWhereAReportPutIt(storedRadarPoints(map), instruments.reports());
+    EXPECT_GT(pointsBetween(stored, 0, SilentFrom), 0) << "nothing stored before the outage";
+    EXPECT_GT(pointsBetween(stored, BackFrom, JumpFrom), 0) << "nothing stored after the outage";
+    EXPECT_GT(pointsBetween(stored, JumpFrom, EndAt), 0) << "nothing stored after the jump";
+}
+
+// The GPS kept a start position 20 nm north of the ship and gives no fix. Of
+// two AIS ships, one lies 1.5 nm from the ship on a collision course, the other
+// 1.5 nm from the start position coming straight at it, 21.5 nm from the ship.
+// With targets kept within 12 nm: both are listed, the near one drawn where it
+// reports itself, and neither raises a collision alarm.
+TEST(TargetsWithoutFixScreenTest, AisShipsBeforeTheFirstFixRaiseNoFalseAlarmAndTheNearOneIsListedAndDrawn) {
+    porttest::PtyPair line;
+    ASSERT_TRUE(line.ok());
+    const GeoPos gpsStart = ownShipAt(0).greatCircleDestination(0.0, 20.0);
+    ASSERT_NO_FATAL_FAILURE(prepareWatch(line, gpsStart));
+    ASSERT_TRUE(writeRegistryBool(KernalSettingsKey, "ARPA Target Max Dist Infinite", false));
+    ASSERT_TRUE(writeRegistryInt(KernalSettingsKey, "ARPA Target Max Dist", 12));
+    const AisShip near{219000001, ownShipAt(0).greatCircleDestination(250.0, 1.5), 70.0, 12.0};
+    const AisShip far{219000002, gpsStart.greatCircleDestination(0.0, 1.5), 180.0, 10.0};
+    XDisplay display(ScreenWidth, ScreenHeight, Desktop::WindowManager);
+    Plotter plotter(&display);
+    ASSERT_TRUE(listAboveTheTargets(display)) << plotter.output();
+    Instruments instruments(line, {near, far});
+    instruments.switchOn();
+
+    const auto bothListed = [](const ListedTargets& l) { return l.rows == 2; };
+    const std::optional<ListedTargets> seen = waitForList(display, bothListed, "NoFix-ais");
+    ASSERT_TRUE(seen && bothListed(*seen)) << describe(seen) << "\n" << plotter.output();
+    EXPECT_EQ(seen->alarmed, 0) << "a collision alarm from the start position";
+    EXPECT_TRUE(waitUntilDrawn(display, [&] { return near.at(instruments.second()); }, "NoFix-ais-drawn"))
+        << "the near ship is not drawn where it reports itself";
+    endPlotter(plotter);
+}
+
+} // namespace targetswithoutfixtest
