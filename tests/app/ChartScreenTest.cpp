@@ -92,14 +92,17 @@ struct ChartView {
     }
 };
 
-// The chart as the windows on the screen leave it to be seen; none without the frame.
-std::optional<ChartView> viewOf(const std::vector<XWindow>& windows) {
+// The chart as the windows on the screen leave it to be seen: the frame below
+// its menu bar, as high as the desktop's font makes the bar; none without the
+// frame or before the bar shows.
+std::optional<ChartView> viewOf(const std::vector<XWindow>& windows, const Screenshot& shot) {
     const std::optional<XWindow> frame = frameOf(windows);
     if (!frame) return std::nullopt;
+    const std::optional<int> bar = zelvo::test::menuBarHeight(shot, *frame, windows);
+    if (!bar) return std::nullopt;
     ChartView view;
-    // The menu bar is well within the frame's top 40 pixels.
     view.chart = areaOf(*frame);
-    view.chart.top += 40;
+    view.chart.top += *bar;
     for (const XWindow& window : windows)
         if (!isFrame(window)) view.covered.push_back(areaOf(window));
     return view;
@@ -111,11 +114,11 @@ std::optional<ChartView> chartView(const XDisplay& display) {
     const std::optional<std::vector<XWindow>> windows = settledWindows(
         display,
         [](const std::vector<XWindow>& now) {
-            return now.size() > 1 && !zelvo::test::named(now, "ZelvoC") && viewOf(now).has_value();
+            return now.size() > 1 && !zelvo::test::named(now, "ZelvoC") && frameOf(now).has_value();
         },
         StartLimit);
     if (!windows) return std::nullopt;
-    return viewOf(*windows);
+    return viewOf(*windows, display.screenshot());
 }
 
 // The colour most of the chart shows.
@@ -603,12 +606,10 @@ void prepareRoute(const std::vector<GeoPos>& waypoints, bool active) {
 }
 
 // Where the chart's centre lies on the screen: the middle of the chart window,
-// which begins where the menu bar ends (the chart is black).
-std::optional<Point> chartCentre(const Screenshot& shot, const XWindow& frame) {
-    const int x = frame.x + frame.width * 3 / 5;
-    for (int y = frame.y; y < frame.y + 80; ++y)
-        if (shot.pixel(x, y) == 0x000000) return Point{frame.x + frame.width / 2, y + (frame.bottom() - y) / 2};
-    return std::nullopt;
+// which fills the frame below its menu bar (the chart's first rows are no
+// guide: the route's lines and labels may cross them anywhere).
+Point chartCentre(const ChartView& view) {
+    return Point{(view.chart.left + view.chart.right) / 2, view.chart.top + (view.chart.bottom - view.chart.top) / 2};
 }
 
 double distanceOf(const Point& a, int x, int y) { return std::hypot(a.x - x, a.y - y); }
@@ -644,7 +645,7 @@ struct ChartOnScreen {
     // its frame is known, on a loaded desktop): a look at the chart takes the
     // windows where they are now.
     void lookAgain() {
-        if (std::optional<ChartView> now = viewOf(display.windows())) *view = std::move(*now);
+        if (std::optional<ChartView> now = viewOf(display.windows(), display.screenshot())) *view = std::move(*now);
     }
 };
 
@@ -744,7 +745,7 @@ TEST(ChartScreenTest, TheRouteSailedShowsItsLegsBeyondTheNextWaypoint) {
     Plotter& plotter = screen.plotter;
     const ChartView& chart = *screen.view;
     ASSERT_TRUE(sailTo(plotter, Latitude, Longitude)) << plotter.output();
-    const std::optional<Point> centre = chartCentre(display.screenshot(), *screen.frame);
+    const std::optional<Point> centre = chartCentre(*screen.view);
     ASSERT_TRUE(centre) << "no chart below the menu bar";
     std::vector<Point> at;
     for (const Point& o : offsets) at.push_back(Point{centre->x + o.x, centre->y + o.y});
@@ -872,7 +873,7 @@ TEST(ChartScreenTest, TheOwnShipKeepsPointingWhereItWentWhenTheGpsDropsTheCourse
     const auto look = [&] {
         screen.lookAgain();
         shot = display.screenshot();
-        ship = chartCentre(shot, *screen.frame);
+        ship = chartCentre(*screen.view);
         return ship.has_value();
     };
     const auto pointing = [&] { return ship ? symbolDirection(shot, chart, *ship) : std::nullopt; };
@@ -984,7 +985,7 @@ TEST(ChartScreenTest, TheRoutePanelOpenedOnActivateLeavesTheShipTheWayAheadAndTh
     const ChartView& chart = *screen.view;
     ASSERT_TRUE(sailTo(plotter, shipAt.getLat(), shipAt.getLon(), fix)) << plotter.output();
     std::optional<SteadyFix> receiver(std::in_place, fix);
-    const std::optional<Point> centre = chartCentre(display.screenshot(), *screen.frame);
+    const std::optional<Point> centre = chartCentre(*screen.view);
     ASSERT_TRUE(centre) << "no chart below the menu bar";
     const auto onScreen = [&](const Point& o) { return Point{centre->x + o.x, centre->y + o.y}; };
 
@@ -1116,7 +1117,7 @@ TEST(ChartScreenTest, TheOwnShipsTrackFollowsItsWayAndTheChartsZoom) {
     Plotter& plotter = screen.plotter;
     const ChartView& chart = *screen.view;
     ASSERT_TRUE(sailTo(plotter, Latitude, Longitude)) << plotter.output();
-    const std::optional<Point> centre = chartCentre(display.screenshot(), *screen.frame);
+    const std::optional<Point> centre = chartCentre(*screen.view);
     ASSERT_TRUE(centre) << "no chart below the menu bar";
     const auto magenta = isTrackMagenta;
     const Screenshot before = display.screenshot();
@@ -1444,7 +1445,7 @@ TEST(ChartScreenTest, AShipOnStationsLongTrackIsDrawnWhereTheFixesPutItAfterAZoo
                plotter.isRunning();
     };
     ASSERT_TRUE(at(fixes.front())) << plotter.output();
-    const std::optional<Point> centre = chartCentre(display.screenshot(), *screen.frame);
+    const std::optional<Point> centre = chartCentre(*screen.view);
     ASSERT_TRUE(centre) << "no chart below the menu bar";
     const auto magenta = isTrackMagenta;
     ASSERT_NO_FATAL_FAILURE(startTrackWithFOne(screen, trackFile));
