@@ -7,6 +7,7 @@
 #include "LanguageManager/LanguageManager.h"
 #include "Registry/SettingsPaths.h"
 #include "SetupDialogs/SplashDialog.h"
+#include "Utility/StringUtility.h"
 #include "Utility/TimeStamp.h"
 #include "ZelvoMenu/ZelvoMenu.h"
 #include "app/ExceptionDialog.h"
@@ -176,7 +177,7 @@ void CMainFrame::tellWhatCannotBeRecorded() {
     }
     for (const zelvo::platform::CannotStartNotice& failed : zelvo::platform::takeCannotStartNotices()) {
         std::string failure = fillTextPlaceholders(languageText(failed.failure.c_str()), {failed.file.string()});
-        if (failed.error != 0) failure += " (" + std::string(std::strerror(failed.error)) + ")";
+        if (failed.error != 0) failure += " (" + systemErrorText(failed.error) + ")";
         const std::string what = unrecordedText(failed.what);
         ZELVO_LOG("CMainFrame::tellWhatCannotBeRecorded", "error, could not start recording " + what + ": " + failure);
         texts.push_back(fillTextPlaceholders(languageText("str_CANNOT_START_RECORDING_MSG"), {what, failure}));

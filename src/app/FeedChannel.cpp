@@ -2,6 +2,7 @@
 
 #include "AutoUpdate/UpdateLayout.h"
 #include "Exceptions/Logger.h"
+#include "Utility/StringUtility.h"
 #include "platform/NamedMutex.h"
 
 #include <QByteArray>
@@ -55,7 +56,8 @@ SocketAddress::SocketAddress(const std::filesystem::path& socketPath) {
     const std::filesystem::path folder = socketPath.parent_path();
     m_folder.reset(::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!m_folder.isOpen()) {
-        m_error = tooLong + ", and its folder cannot be opened: " + std::strerror(errno);
+        const int error = errno;
+        m_error = tooLong + ", and its folder cannot be opened: " + systemErrorText(error);
         return;
     }
     const std::string throughFolder =
