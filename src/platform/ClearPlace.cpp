@@ -67,6 +67,9 @@ void distancesFromMarked(int columns, int rows, std::vector<std::int32_t>& dista
         envelope[0] = 0;
         tops[0] = 0;
         for (int u = 1; u < columns; ++u) {
+            // (A marked cell between two marked ones is nearer no other cell
+            // than one of them.)
+            if (line[u] == 0 && line[u - 1] == 0 && u + 1 < columns && line[u + 1] == 0) continue;
             while (count >= 0 && reach(tops[count], envelope[count]) > reach(tops[count], u)) --count;
             if (count < 0) {
                 count = 0;
@@ -78,7 +81,7 @@ void distancesFromMarked(int columns, int rows, std::vector<std::int32_t>& dista
             }
         }
         for (int u = columns - 1; u >= 0; --u) {
-            line[u] = reach(u, envelope[count]);
+            if (line[u] != 0) line[u] = reach(u, envelope[count]);
             if (u == tops[count]) --count;
         }
     }
@@ -454,15 +457,20 @@ void PlaceSearch::measureClearance(std::size_t marked) {
     for (std::size_t level = 1; level < farthest.size(); ++level) {
         const std::size_t finerAcross = static_cast<std::size_t>((columns - 1) >> (level - 1)) + 1;
         const std::size_t finerDown = static_cast<std::size_t>((rows - 1) >> (level - 1)) + 1;
-        const std::size_t coarserAcross = (finerAcross + 1) / 2;
+        const std::size_t coarserAcross = (finerAcross + 1) / 2, coarserDown = (finerDown + 1) / 2;
         const std::vector<std::int32_t>& finer = farthest[level - 1];
         std::vector<std::int32_t>& coarser = farthest[level];
-        coarser.assign(coarserAcross * ((finerDown + 1) / 2), 0);
-        for (std::size_t row = 0; row < finerDown; ++row)
-            for (std::size_t column = 0; column < finerAcross; ++column) {
-                std::int32_t& most = coarser[row / 2 * coarserAcross + column / 2];
-                most = std::max(most, finer[row * finerAcross + column]);
+        coarser.resize(coarserAcross * coarserDown);
+        for (std::size_t row = 0; row < coarserDown; ++row) {
+            // (The last row and column of an odd count alone.)
+            const std::int32_t* const upper = finer.data() + 2 * row * finerAcross;
+            const std::int32_t* const lower = 2 * row + 1 < finerDown ? upper + finerAcross : upper;
+            std::int32_t* const most = coarser.data() + row * coarserAcross;
+            for (std::size_t column = 0; column < coarserAcross; ++column) {
+                const std::size_t left = 2 * column, right = std::min(left + 1, finerAcross - 1);
+                most[column] = std::max(std::max(upper[left], upper[right]), std::max(lower[left], lower[right]));
             }
+        }
     }
 }
 
