@@ -399,6 +399,9 @@ void PlaceSearch::takeBands(const KeepClear& keepClear, const QPointF& origin) {
     legs.clear();
     legWeights.clear();
     inSight.clear();
+    // (Room for every band at once: what a route leaves of it is not touched.)
+    legs.reserve(keepClear.size());
+    legWeights.reserve(keepClear.size());
     Cells routeCells{rows, 0, columns, 0}, sightCells = routeCells;
     const auto join = [](Cells& cells, const Cells& more) {
         cells = {std::min(cells.firstRow, more.firstRow), std::max(cells.endRow, more.endRow),
