@@ -98,6 +98,76 @@ std::int64_t overlap(int left, int top, int right, int bottom, const QRect& othe
 
 } // namespace
 
+PlaceSearch::Cells PlaceSearch::cellsOf(const Turned& band) const {
+    // Those of its corners' least and most x and y, and one more on every side
+    // for the rounding where its edges cross the rows.
+    const auto along = [](double least, double most, double length, int count) {
+        if (!(std::abs(least) <= FarOff && std::abs(most) <= FarOff)) return std::pair(0, count);
+        return std::pair(std::max(0, static_cast<int>(std::max(least, 0.0) / Cell) - 1),
+                         std::min(count, static_cast<int>(std::ceil(std::min(most, length) / Cell)) + 1));
+    };
+    const auto [firstRow, endRow] = along(band.top, band.bottom, areaHeight, rows);
+    const auto [firstColumn, endColumn] = along(band.left, band.right, areaWidth, columns);
+    return {firstRow, endRow, firstColumn, endColumn};
+}
+
+void PlaceSearch::CellSums::cover(const Cells& cells, int gridRows, int gridColumns) {
+    held = cells.firstRow < cells.endRow && cells.firstColumn < cells.endColumn ? cells : Cells{0, 0, 0, 0};
+    const int down = held.endRow - held.firstRow, across = held.endColumn - held.firstColumn;
+    sums.assign(static_cast<std::size_t>(down + 1) * static_cast<std::size_t>(across + 1), 0);
+    rowAt.resize(static_cast<std::size_t>(gridRows) + 1);
+    for (int row = 0; row <= gridRows; ++row)
+        rowAt[static_cast<std::size_t>(row)] =
+            static_cast<std::size_t>(std::clamp(row - held.firstRow, 0, down)) * static_cast<std::size_t>(across + 1);
+    columnAt.resize(static_cast<std::size_t>(gridColumns) + 1);
+    for (int column = 0; column <= gridColumns; ++column)
+        columnAt[static_cast<std::size_t>(column)] =
+            static_cast<std::size_t>(std::clamp(column - held.firstColumn, 0, across));
+}
+
+inline void PlaceSearch::CellSums::add(int row, int from, int to, std::int64_t value) {
+    from = std::max(from, held.firstColumn);
+    to = std::min(to, held.endColumn);
+    if (row < held.firstRow || row >= held.endRow || from >= to) return;
+    // Where its sum will be, a row down and a column right.
+    const std::size_t stride = static_cast<std::size_t>(held.endColumn - held.firstColumn) + 1;
+    std::int64_t* const values =
+        sums.data() + static_cast<std::size_t>(row - held.firstRow + 1) * stride + 1 - held.firstColumn;
+    values[from] += value;
+    // (Those to the last column end with the row.)
+    if (to < held.endColumn) values[to] -= value;
+}
+
+std::size_t PlaceSearch::CellSums::sumUp(std::vector<std::int32_t>& distance, int gridColumns) {
+    // In place, each value read before its sum takes its place.
+    const std::size_t columns = static_cast<std::size_t>(held.endColumn - held.firstColumn), stride = columns + 1;
+    std::size_t marked = 0;
+    for (std::size_t row = 0; row < static_cast<std::size_t>(held.endRow - held.firstRow); ++row) {
+        std::int64_t* const above = sums.data() + row * stride + 1;
+        std::int32_t* const distances =
+            distance.data() + (static_cast<std::size_t>(held.firstRow) + row) * static_cast<std::size_t>(gridColumns) +
+            static_cast<std::size_t>(held.firstColumn);
+        std::int64_t value = 0, ofRow = 0;
+        for (std::size_t column = 0; column < columns; ++column) {
+            value += above[stride + column];
+            above[stride + column] = above[column] + (ofRow += value);
+            if (value > 0 && distances[column] != 0) {
+                distances[column] = 0;
+                ++marked;
+            }
+        }
+    }
+    return marked;
+}
+
+inline std::int64_t PlaceSearch::CellSums::over(int firstRow, int endRow, int firstColumn, int endColumn) const {
+    if (firstRow >= endRow || firstColumn >= endColumn) return 0;
+    const std::size_t top = rowAt[static_cast<std::size_t>(firstRow)], bottom = rowAt[static_cast<std::size_t>(endRow)];
+    const std::size_t left = columnAt[static_cast<std::size_t>(firstColumn)];
+    const std::size_t right = columnAt[static_cast<std::size_t>(endColumn)];
+    return sums[bottom + right] - sums[top + right] - sums[bottom + left] + sums[top + left];
+}
+
 PlaceSearch::Turned PlaceSearch::turned(const ClearBand& band, const QPointF& origin) {
     Turned t;
     // Halved first: the ends of a leg far off either side of the chart lie a
@@ -321,76 +391,6 @@ QRect PlaceSearch::clearPlace(const QSize& size, const QRect& area, const KeepCl
     }
 }
 
-PlaceSearch::Cells PlaceSearch::cellsOf(const Turned& band) const {
-    // Those of its corners' least and most x and y, and one more on every side
-    // for the rounding where its edges cross the rows.
-    const auto along = [](double least, double most, int length, int count) {
-        if (std::max(std::abs(least), std::abs(most)) > FarOff) return std::pair(0, count);
-        return std::pair(std::max(0, static_cast<int>(std::max(least, 0.0) / Cell) - 1),
-                         std::min(count, static_cast<int>(std::ceil(std::min(most, double(length)) / Cell)) + 1));
-    };
-    const auto [firstRow, endRow] = along(band.top, band.bottom, areaHeight, rows);
-    const auto [firstColumn, endColumn] = along(band.left, band.right, areaWidth, columns);
-    return {firstRow, endRow, firstColumn, endColumn};
-}
-
-void PlaceSearch::CellSums::cover(const Cells& cells, int gridRows, int gridColumns) {
-    held = cells.firstRow < cells.endRow && cells.firstColumn < cells.endColumn ? cells : Cells{0, 0, 0, 0};
-    const int down = held.endRow - held.firstRow, across = held.endColumn - held.firstColumn;
-    sums.assign(static_cast<std::size_t>(down + 1) * static_cast<std::size_t>(across + 1), 0);
-    rowAt.resize(static_cast<std::size_t>(gridRows) + 1);
-    for (int row = 0; row <= gridRows; ++row)
-        rowAt[static_cast<std::size_t>(row)] =
-            static_cast<std::size_t>(std::clamp(row - held.firstRow, 0, down)) * static_cast<std::size_t>(across + 1);
-    columnAt.resize(static_cast<std::size_t>(gridColumns) + 1);
-    for (int column = 0; column <= gridColumns; ++column)
-        columnAt[static_cast<std::size_t>(column)] =
-            static_cast<std::size_t>(std::clamp(column - held.firstColumn, 0, across));
-}
-
-inline void PlaceSearch::CellSums::add(int row, int from, int to, std::int64_t value) {
-    from = std::max(from, held.firstColumn);
-    to = std::min(to, held.endColumn);
-    if (row < held.firstRow || row >= held.endRow || from >= to) return;
-    // Where its sum will be, a row down and a column right.
-    const std::size_t stride = static_cast<std::size_t>(held.endColumn - held.firstColumn) + 1;
-    std::int64_t* const values =
-        sums.data() + static_cast<std::size_t>(row - held.firstRow + 1) * stride + 1 - held.firstColumn;
-    values[from] += value;
-    // (Those to the last column end with the row.)
-    if (to < held.endColumn) values[to] -= value;
-}
-
-std::size_t PlaceSearch::CellSums::sumUp(std::vector<std::int32_t>& distance, int gridColumns) {
-    // In place, each value read before its sum takes its place.
-    const std::size_t columns = static_cast<std::size_t>(held.endColumn - held.firstColumn), stride = columns + 1;
-    std::size_t marked = 0;
-    for (std::size_t row = 0; row < static_cast<std::size_t>(held.endRow - held.firstRow); ++row) {
-        std::int64_t* const above = sums.data() + row * stride + 1;
-        std::int32_t* const distances =
-            distance.data() + (static_cast<std::size_t>(held.firstRow) + row) * static_cast<std::size_t>(gridColumns) +
-            static_cast<std::size_t>(held.firstColumn);
-        std::int64_t value = 0, ofRow = 0;
-        for (std::size_t column = 0; column < columns; ++column) {
-            value += above[stride + column];
-            above[stride + column] = above[column] + (ofRow += value);
-            if (value > 0 && distances[column] != 0) {
-                distances[column] = 0;
-                ++marked;
-            }
-        }
-    }
-    return marked;
-}
-
-inline std::int64_t PlaceSearch::CellSums::over(int firstRow, int endRow, int firstColumn, int endColumn) const {
-    if (firstRow >= endRow || firstColumn >= endColumn) return 0;
-    const std::size_t top = rowAt[static_cast<std::size_t>(firstRow)], bottom = rowAt[static_cast<std::size_t>(endRow)];
-    const std::size_t left = columnAt[static_cast<std::size_t>(firstColumn)];
-    const std::size_t right = columnAt[static_cast<std::size_t>(endColumn)];
-    return sums[bottom + right] - sums[top + right] - sums[bottom + left] + sums[top + left];
-}
-
 void PlaceSearch::takeBands(const KeepClear& keepClear, const QPointF& origin) {
     // The bands, and the cells they may cover; then each cell's route weight
     // (a leg's weight on its cells row by row) and pixels kept in sight (the
@@ -424,7 +424,8 @@ void PlaceSearch::takeBands(const KeepClear& keepClear, const QPointF& origin) {
     routeTable.cover(routeCells, rows, columns);
     sightTable.cover(sightCells, rows, columns);
     for (std::size_t leg = 0; leg < legs.size(); ++leg)
-        forEachSpan<Cell>(legs[leg], [&](int row, int from, int to) { routeTable.add(row, from, to, legWeights[leg]); });
+        forEachSpan<Cell>(legs[leg],
+                          [&](int row, int from, int to) { routeTable.add(row, from, to, legWeights[leg]); });
     sightBands.clear();
     spans.clear();
     for (const Turned& band : inSight) {
