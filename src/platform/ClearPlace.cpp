@@ -32,21 +32,23 @@ std::int64_t weightOf(const ClearBand& band) {
 // crosses a row of pixels, rounded, anywhere along it.
 constexpr double FarOff = 1.0e9;
 
-// The squared distance, in cells, from every cell to the nearest one marked:
-// first down each column, then along each row the least of the columns'
-// distances carried across (the lower envelope of their parabolas).
-void distancesFromMarked(int columns, int rows, std::vector<std::int32_t>& distance, std::vector<int>& envelope,
-                         std::vector<int>& tops) {
+// The squared distance, in cells, from every cell to the nearest one marked,
+// all of them in the columns from firstColumn up to endColumn: first down each
+// of those columns, then along each row the least of their distances carried
+// across (the lower envelope of their parabolas; a column with none marked is
+// farther from every cell than one with some).
+void distancesFromMarked(int columns, int rows, int firstColumn, int endColumn, std::vector<std::int32_t>& distance,
+                         std::vector<int>& envelope, std::vector<int>& tops) {
     const auto at = [columns](int row, int column) {
         return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column);
     };
     // Marked cells hold 0 on the way in, the others more than any distance.
     // (Row by row, down and back up, every column at once.)
     for (int row = 1; row < rows; ++row)
-        for (int column = 0; column < columns; ++column)
+        for (int column = firstColumn; column < endColumn; ++column)
             distance[at(row, column)] = std::min(distance[at(row, column)], distance[at(row - 1, column)] + 1);
     for (int row = rows - 2; row >= 0; --row)
-        for (int column = 0; column < columns; ++column)
+        for (int column = firstColumn; column < endColumn; ++column)
             distance[at(row, column)] = std::min(distance[at(row, column)], distance[at(row + 1, column)] + 1);
     envelope.resize(static_cast<std::size_t>(columns));
     tops.resize(static_cast<std::size_t>(columns));
@@ -54,7 +56,8 @@ void distancesFromMarked(int columns, int rows, std::vector<std::int32_t>& dista
     for (int row = 0; row < rows; ++row) {
         std::int32_t* const line = distance.data() + at(row, 0);
         // (Squared at once.)
-        std::transform(line, line + columns, down.begin(), [](std::int32_t d) { return d * d; });
+        std::transform(line + firstColumn, line + endColumn, down.begin() + firstColumn,
+                       [](std::int32_t d) { return d * d; });
         const auto reach = [&down](int x, int i) { return (x - i) * (x - i) + down[static_cast<std::size_t>(i)]; };
         // Where column u's parabola comes below column i's (u > i), rounded
         // down.
@@ -64,12 +67,12 @@ void distancesFromMarked(int columns, int rows, std::vector<std::int32_t>& dista
             return above / twice - (above % twice < 0 ? 1 : 0);
         };
         int count = 0;
-        envelope[0] = 0;
+        envelope[0] = firstColumn;
         tops[0] = 0;
-        for (int u = 1; u < columns; ++u) {
+        for (int u = firstColumn + 1; u < endColumn; ++u) {
             // (A marked cell between two marked ones is nearer no other cell
             // than one of them.)
-            if (line[u] == 0 && line[u - 1] == 0 && u + 1 < columns && line[u + 1] == 0) continue;
+            if (line[u] == 0 && line[u - 1] == 0 && u + 1 < endColumn && line[u + 1] == 0) continue;
             while (count >= 0 && reach(tops[count], envelope[count]) > reach(tops[count], u)) --count;
             if (count < 0) {
                 count = 0;
@@ -138,10 +141,9 @@ inline void PlaceSearch::CellSums::add(int row, int from, int to, std::int64_t v
     if (to < held.endColumn) values[to] -= value;
 }
 
-std::size_t PlaceSearch::CellSums::sumUp(std::vector<std::int32_t>& distance, int gridColumns) {
+void PlaceSearch::CellSums::sumUp(std::vector<std::int32_t>& distance, int gridColumns, Marks& marks) {
     // In place, each value read before its sum takes its place.
     const std::size_t columns = static_cast<std::size_t>(held.endColumn - held.firstColumn), stride = columns + 1;
-    std::size_t marked = 0;
     for (std::size_t row = 0; row < static_cast<std::size_t>(held.endRow - held.firstRow); ++row) {
         std::int64_t* const above = sums.data() + row * stride + 1;
         std::int32_t* const distances =
@@ -153,11 +155,12 @@ std::size_t PlaceSearch::CellSums::sumUp(std::vector<std::int32_t>& distance, in
             above[stride + column] = above[column] + (ofRow += value);
             if (value > 0 && distances[column] != 0) {
                 distances[column] = 0;
-                ++marked;
+                ++marks.count;
+                marks.firstColumn = std::min(marks.firstColumn, held.firstColumn + static_cast<int>(column));
+                marks.endColumn = std::max(marks.endColumn, held.firstColumn + static_cast<int>(column) + 1);
             }
         }
     }
-    return marked;
 }
 
 inline std::int64_t PlaceSearch::CellSums::over(int firstRow, int endRow, int firstColumn, int endColumn) const {
@@ -442,22 +445,26 @@ void PlaceSearch::takeBands(const KeepClear& keepClear, const QPointF& origin) {
     }
 }
 
-std::size_t PlaceSearch::sumUp() {
+PlaceSearch::Marks PlaceSearch::sumUp() {
     // The cells either table holds anything in are the bands', their distance
     // nought; and a level of distances for each halving of the grid until one
     // square holds it.
     farthest.resize(static_cast<std::size_t>(std::bit_width(static_cast<unsigned>(std::max(columns, rows) - 1))) + 1);
     std::vector<std::int32_t>& distance = farthest[0];
     distance.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), rows + columns);
-    return routeTable.sumUp(distance, columns) + sightTable.sumUp(distance, columns);
+    Marks marks{0, columns, 0};
+    routeTable.sumUp(distance, columns, marks);
+    sightTable.sumUp(distance, columns, marks);
+    return marks;
 }
 
-void PlaceSearch::measureClearance(std::size_t marked) {
+void PlaceSearch::measureClearance(const Marks& marks) {
     // How far each cell lies from the bands' (none: all alike), then the
     // farthest over squares of two, four, ... cells on a side.
     std::vector<std::int32_t>& distance = farthest[0];
-    if (marked == 0) std::fill(distance.begin(), distance.end(), 0);
-    if (marked > 0 && marked < distance.size()) distancesFromMarked(columns, rows, distance, envelope, envelopeTops);
+    if (marks.count == 0) std::fill(distance.begin(), distance.end(), 0);
+    if (marks.count > 0 && marks.count < distance.size())
+        distancesFromMarked(columns, rows, marks.firstColumn, marks.endColumn, distance, envelope, envelopeTops);
     for (std::size_t level = 1; level < farthest.size(); ++level) {
         const std::size_t finerAcross = static_cast<std::size_t>((columns - 1) >> (level - 1)) + 1;
         const std::size_t finerDown = static_cast<std::size_t>((rows - 1) >> (level - 1)) + 1;

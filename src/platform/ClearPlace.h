@@ -103,6 +103,12 @@ private:
     };
     // The cells a band may cover some of.
     Cells cellsOf(const Turned& band) const;
+    // The cells the bands cover: how many, and the columns from the first that
+    // holds any up to the one past the last.
+    struct Marks {
+        std::size_t count;
+        int firstColumn, endColumn;
+    };
 
     // Values on cells of the grid summed over the rectangles from the grid's
     // top left to each corner of the cells, held only over the cells that may
@@ -115,8 +121,9 @@ private:
         // Adds the value to the row's cells from `from` up to `to`.
         void add(int row, int from, int to, std::int64_t value);
         // Sums the values up, and sets nought in the distances (a grid so
-        // many columns wide) of the cells that hold any: how many were not.
-        std::size_t sumUp(std::vector<std::int32_t>& distance, int gridColumns);
+        // many columns wide) of the cells that hold any, counted in the marks
+        // where they were not.
+        void sumUp(std::vector<std::int32_t>& distance, int gridColumns, Marks& marks);
         // The sum over the rows and columns from the first ones up to the end
         // ones.
         std::int64_t over(int firstRow, int endRow, int firstColumn, int endColumn) const;
@@ -152,8 +159,8 @@ private:
     // The bands in the tables, the tables summed up (with how many cells the
     // bands cover), and each cell's distance from them.
     void takeBands(const KeepClear& keepClear, const QPointF& origin);
-    std::size_t sumUp();
-    void measureClearance(std::size_t marked);
+    Marks sumUp();
+    void measureClearance(const Marks& marks);
     // The places from 1 to last along a side, for a window so long, where the
     // cells it reaches into or its centre's differ from the place before.
     static void changesAlong(int last, int length, std::vector<int>& starts);
