@@ -8,7 +8,8 @@
 // loops, north up and turned; and each of these with 5,000 legs. Each search
 // keeps its memory for the next, as the chart's does from one window to the
 // next. And the 100-loop and the 250-loop (1,000-leg) pattern on a full-HD and
-// a 4K screen, the next legs told apart, kept and first.
+// a 4K screen, the next legs told apart: the search kept in one chart, kept as
+// the chart changes, and the first of the run.
 #include "platform/ClearPlace.h"
 
 #include <benchmark/benchmark.h>
@@ -16,8 +17,11 @@
 #include <QRect>
 #include <QSize>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -90,45 +94,99 @@ void BM_ClearPlaceParallelTrack(benchmark::State& state) {
 // The search pattern of 100 loops (an expanding square of 400 legs at 0.1 nm),
 // or of 250 (1,000 legs), round the chart's centre on a screen so many pixels
 // wide (1920: 1920 x 1080, 3840: 3840 x 2160, the chart below the menu and tool
-// bars), at 1:200,000 (3.5 pixels apart, the 100 loops all on the chart) or
-// 1:20,000 (35 pixels apart, filling the chart): the ship at the datum sails
-// the first leg north, the target list and the route panel are open, and a
-// dialog finds its place. With the search kept from the window before, or a new
-// one as for the first window in a chart.
-void BM_ClearPlaceSearchPatternOnTheScreen(benchmark::State& state) {
-    const int screenWidth = static_cast<int>(state.range(0));
-    const double spacing = state.range(1) == 200000 ? 3.5 : 35.0;
-    const bool kept = state.range(2) != 0;
-    const int legs = static_cast<int>(state.range(3));
-    const QRect chart(0, 65, screenWidth, screenWidth * 9 / 16 - 74);
-    const QPointF datum = QRectF(chart).center() + QPointF(0.3, 0.7);
-    KeepClear keep = {{datum, datum, 64.0, ClearBand::OwnShip},
-                      {datum, datum + QPointF(0.0, -192.0), 64.0, ClearBand::OwnShip}};
-    const QPointF directions[] = {{0.0, -1.0}, {1.0, 0.0}, {0.0, 1.0}, {-1.0, 0.0}};
-    QPointF at = datum;
-    for (int leg = 0; leg < legs; ++leg) {
-        const QPointF next = at + directions[leg % 4] * (spacing * (leg / 2 + 1));
-        keep.push_back({at, next, 48.0, leg < 2 ? ClearBand::NextLegs : ClearBand::Route, std::max(0, leg - 2)});
-        at = next;
-    }
-    const std::vector<QRect> others = {QRect(chart.left() + 1, chart.bottom() - 225, 755, 225),
-                                       QRect(chart.right() - 815, chart.top(), 815, 270)};
-    zelvo::platform::PlaceSearch search;
-    for (auto _ : state) {
-        if (kept) {
-            benchmark::DoNotOptimize(search.clearPlace(QSize(330, 230), chart, keep, others));
-        } else {
-            zelvo::platform::PlaceSearch first;
-            benchmark::DoNotOptimize(first.clearPlace(QSize(330, 230), chart, keep, others));
+// bars, maximised), at 1:200,000 (3.5 pixels apart, the 100 loops all on the
+// chart) or 1:20,000 (35 pixels apart, filling the chart): the ship at the datum
+// sails the first leg north, the target list and the route panel are open, and
+// a dialog finds its place. The pattern and the windows lie so many pixels off
+// their places (the chart panned), or in a chart so much smaller, un-maximised.
+struct SearchPatternChart {
+    SearchPatternChart(const benchmark::State& state, const QPoint& panned = {}, int narrower = 0) {
+        const int screenWidth = static_cast<int>(state.range(0));
+        const double spacing = state.range(1) == 200000 ? 3.5 : 35.0;
+        const int legs = static_cast<int>(state.range(2));
+        area = QRect(0, 65, screenWidth - narrower, (screenWidth - narrower) * 9 / 16 - 74);
+        const QPointF datum = QRectF(area).center() + QPointF(0.3, 0.7) + QPointF(panned);
+        keep = {{datum, datum, 64.0, ClearBand::OwnShip},
+                {datum, datum + QPointF(0.0, -192.0), 64.0, ClearBand::OwnShip}};
+        const QPointF directions[] = {{0.0, -1.0}, {1.0, 0.0}, {0.0, 1.0}, {-1.0, 0.0}};
+        QPointF at = datum;
+        for (int leg = 0; leg < legs; ++leg) {
+            const QPointF next = at + directions[leg % 4] * (spacing * (leg / 2 + 1));
+            keep.push_back({at, next, 48.0, leg < 2 ? ClearBand::NextLegs : ClearBand::Route, std::max(0, leg - 2)});
+            at = next;
         }
+        others = {QRect(area.left() + 1, area.bottom() - 225, 755, 225),
+                  QRect(area.right() - 815, area.top(), 815, 270)};
+    }
+    QRect place(zelvo::platform::PlaceSearch& search) const {
+        return search.clearPlace(QSize(330, 230), area, keep, others);
+    }
+    QRect area;
+    KeepClear keep;
+    std::vector<QRect> others;
+};
+
+// A search kept from the window before in the same chart, as for the second
+// window and on.
+void BM_ClearPlaceSearchPatternOnTheScreen(benchmark::State& state) {
+    const SearchPatternChart chart(state);
+    zelvo::platform::PlaceSearch search;
+    for (auto _ : state) benchmark::DoNotOptimize(chart.place(search));
+}
+
+// The chart's search, kept for the chart window's life, meeting a chart that
+// has changed since its last window, as for the first window after a pan, a
+// zoom or an un-maximise: panned, the pattern and the windows moved by a few
+// pixels from one search to the next; un-maximised and maximised again, a
+// search in the chart a fifth narrower (not timed) before each in the
+// maximised one, moved as well.
+void BM_ClearPlaceSearchPatternInAChangedChart(benchmark::State& state) {
+    const bool unmaximised = state.range(3) != 0;
+    const SearchPatternChart charts[] = {SearchPatternChart(state), SearchPatternChart(state, {5, 3})};
+    const SearchPatternChart smaller(state, {-2, 1}, static_cast<int>(state.range(0)) / 5);
+    zelvo::platform::PlaceSearch search;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        if (unmaximised) {
+            state.PauseTiming();
+            benchmark::DoNotOptimize(smaller.place(search));
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(charts[next].place(search));
+        next = 1 - next;
+    }
+}
+
+// The first search of the run: a new search whose tables land on pages the
+// process has not used before (the memory freed by the search before given
+// back to the system, not timed), as when the plotter places its first window.
+void BM_ClearPlaceSearchPatternFirstOfTheRun(benchmark::State& state) {
+    const SearchPatternChart chart(state);
+    for (auto _ : state) {
+        auto first = std::make_unique<zelvo::platform::PlaceSearch>();
+        benchmark::DoNotOptimize(chart.place(*first));
+        state.PauseTiming();
+        first.reset();
+        malloc_trim(0);
+        state.ResumeTiming();
     }
 }
 
 } // namespace
 
 BENCHMARK(BM_ClearPlaceSearchPatternOnTheScreen)
-    ->ArgNames({"screen", "scale", "kept", "legs"})
-    ->ArgsProduct({{1920, 3840}, {200000, 20000}, {1, 0}, {400, 1000}})
+    ->ArgNames({"screen", "scale", "legs"})
+    ->ArgsProduct({{1920, 3840}, {200000, 20000}, {400, 1000}})
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_ClearPlaceSearchPatternInAChangedChart)
+    ->ArgNames({"screen", "scale", "legs", "unmaximised"})
+    ->ArgsProduct({{1920, 3840}, {200000, 20000}, {400, 1000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_ClearPlaceSearchPatternFirstOfTheRun)
+    ->ArgNames({"screen", "scale", "legs"})
+    ->ArgsProduct({{1920, 3840}, {200000, 20000}, {400, 1000}})
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_ClearPlaceTurned)

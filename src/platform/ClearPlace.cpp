@@ -28,32 +28,27 @@ std::int64_t weightOf(const ClearBand& band) {
     return std::max<std::int64_t>(1, FullWeight / (std::max(0, band.legsBeyond) + std::int64_t{1}));
 }
 
-// What the table sums over the rows and columns.
-std::int64_t sumOver(const std::vector<std::int64_t>& table, int columns, int firstRow, int endRow, int firstColumn,
-                     int endColumn) {
-    if (firstRow >= endRow || firstColumn >= endColumn) return 0;
-    const auto at = [&](int row, int column) {
-        return table[static_cast<std::size_t>(row) * (static_cast<std::size_t>(columns) + 1) +
-                     static_cast<std::size_t>(column)];
-    };
-    return at(endRow, endColumn) - at(firstRow, endColumn) - at(endRow, firstColumn) + at(firstRow, firstColumn);
-}
+// Corners farther off the area than this, in pixels, may put where an edge
+// crosses a row of pixels, rounded, anywhere along it.
+constexpr double FarOff = 1.0e9;
 
-// The squared distance, in cells, from every cell to the nearest one marked:
-// first down each column, then along each row the least of the columns'
-// distances carried across (the lower envelope of their parabolas).
-void distancesFromMarked(int columns, int rows, std::vector<std::int32_t>& distance, std::vector<int>& envelope,
-                         std::vector<int>& tops) {
+// The squared distance, in cells, from every cell to the nearest one marked,
+// all of them in the columns from firstColumn up to endColumn: first down each
+// of those columns, then along each row the least of their distances carried
+// across (the lower envelope of their parabolas; a column with none marked is
+// farther from every cell than one with some).
+void distancesFromMarked(int columns, int rows, int firstColumn, int endColumn, std::vector<std::int32_t>& distance,
+                         std::vector<int>& envelope, std::vector<int>& tops) {
     const auto at = [columns](int row, int column) {
         return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column);
     };
     // Marked cells hold 0 on the way in, the others more than any distance.
     // (Row by row, down and back up, every column at once.)
     for (int row = 1; row < rows; ++row)
-        for (int column = 0; column < columns; ++column)
+        for (int column = firstColumn; column < endColumn; ++column)
             distance[at(row, column)] = std::min(distance[at(row, column)], distance[at(row - 1, column)] + 1);
     for (int row = rows - 2; row >= 0; --row)
-        for (int column = 0; column < columns; ++column)
+        for (int column = firstColumn; column < endColumn; ++column)
             distance[at(row, column)] = std::min(distance[at(row, column)], distance[at(row + 1, column)] + 1);
     envelope.resize(static_cast<std::size_t>(columns));
     tops.resize(static_cast<std::size_t>(columns));
@@ -61,7 +56,8 @@ void distancesFromMarked(int columns, int rows, std::vector<std::int32_t>& dista
     for (int row = 0; row < rows; ++row) {
         std::int32_t* const line = distance.data() + at(row, 0);
         // (Squared at once.)
-        std::transform(line, line + columns, down.begin(), [](std::int32_t d) { return d * d; });
+        std::transform(line + firstColumn, line + endColumn, down.begin() + firstColumn,
+                       [](std::int32_t d) { return d * d; });
         const auto reach = [&down](int x, int i) { return (x - i) * (x - i) + down[static_cast<std::size_t>(i)]; };
         // Where column u's parabola comes below column i's (u > i), rounded
         // down.
@@ -71,9 +67,12 @@ void distancesFromMarked(int columns, int rows, std::vector<std::int32_t>& dista
             return above / twice - (above % twice < 0 ? 1 : 0);
         };
         int count = 0;
-        envelope[0] = 0;
+        envelope[0] = firstColumn;
         tops[0] = 0;
-        for (int u = 1; u < columns; ++u) {
+        for (int u = firstColumn + 1; u < endColumn; ++u) {
+            // (A marked cell between two marked ones is nearer no other cell
+            // than one of them.)
+            if (line[u] == 0 && line[u - 1] == 0 && u + 1 < endColumn && line[u + 1] == 0) continue;
             while (count >= 0 && reach(tops[count], envelope[count]) > reach(tops[count], u)) --count;
             if (count < 0) {
                 count = 0;
@@ -85,7 +84,7 @@ void distancesFromMarked(int columns, int rows, std::vector<std::int32_t>& dista
             }
         }
         for (int u = columns - 1; u >= 0; --u) {
-            line[u] = reach(u, envelope[count]);
+            if (line[u] != 0) line[u] = reach(u, envelope[count]);
             if (u == tops[count]) --count;
         }
     }
@@ -101,6 +100,76 @@ std::int64_t overlap(int left, int top, int right, int bottom, const QRect& othe
 }
 
 } // namespace
+
+PlaceSearch::Cells PlaceSearch::cellsOf(const Turned& band) const {
+    // Those of its corners' least and most x and y, and one more on every side
+    // for the rounding where its edges cross the rows.
+    const auto along = [](double least, double most, double length, int count) {
+        if (!(std::abs(least) <= FarOff && std::abs(most) <= FarOff)) return std::pair(0, count);
+        return std::pair(std::max(0, static_cast<int>(std::max(least, 0.0) / Cell) - 1),
+                         std::min(count, static_cast<int>(std::ceil(std::min(most, length) / Cell)) + 1));
+    };
+    const auto [firstRow, endRow] = along(band.top, band.bottom, areaHeight, rows);
+    const auto [firstColumn, endColumn] = along(band.left, band.right, areaWidth, columns);
+    return {firstRow, endRow, firstColumn, endColumn};
+}
+
+void PlaceSearch::CellSums::cover(const Cells& cells, int gridRows, int gridColumns) {
+    held = cells.firstRow < cells.endRow && cells.firstColumn < cells.endColumn ? cells : Cells{0, 0, 0, 0};
+    const int down = held.endRow - held.firstRow, across = held.endColumn - held.firstColumn;
+    sums.assign(static_cast<std::size_t>(down + 1) * static_cast<std::size_t>(across + 1), 0);
+    rowAt.resize(static_cast<std::size_t>(gridRows) + 1);
+    for (int row = 0; row <= gridRows; ++row)
+        rowAt[static_cast<std::size_t>(row)] =
+            static_cast<std::size_t>(std::clamp(row - held.firstRow, 0, down)) * static_cast<std::size_t>(across + 1);
+    columnAt.resize(static_cast<std::size_t>(gridColumns) + 1);
+    for (int column = 0; column <= gridColumns; ++column)
+        columnAt[static_cast<std::size_t>(column)] =
+            static_cast<std::size_t>(std::clamp(column - held.firstColumn, 0, across));
+}
+
+inline void PlaceSearch::CellSums::add(int row, int from, int to, std::int64_t value) {
+    from = std::max(from, held.firstColumn);
+    to = std::min(to, held.endColumn);
+    if (row < held.firstRow || row >= held.endRow || from >= to) return;
+    // Where its sum will be, a row down and a column right.
+    const std::size_t stride = static_cast<std::size_t>(held.endColumn - held.firstColumn) + 1;
+    std::int64_t* const values =
+        sums.data() + static_cast<std::size_t>(row - held.firstRow + 1) * stride + 1 - held.firstColumn;
+    values[from] += value;
+    // (Those to the last column end with the row.)
+    if (to < held.endColumn) values[to] -= value;
+}
+
+void PlaceSearch::CellSums::sumUp(std::vector<std::int32_t>& distance, int gridColumns, Marks& marks) {
+    // In place, each value read before its sum takes its place.
+    const std::size_t columns = static_cast<std::size_t>(held.endColumn - held.firstColumn), stride = columns + 1;
+    for (std::size_t row = 0; row < static_cast<std::size_t>(held.endRow - held.firstRow); ++row) {
+        std::int64_t* const above = sums.data() + row * stride + 1;
+        std::int32_t* const distances =
+            distance.data() + (static_cast<std::size_t>(held.firstRow) + row) * static_cast<std::size_t>(gridColumns) +
+            static_cast<std::size_t>(held.firstColumn);
+        std::int64_t value = 0, ofRow = 0;
+        for (std::size_t column = 0; column < columns; ++column) {
+            value += above[stride + column];
+            above[stride + column] = above[column] + (ofRow += value);
+            if (value > 0 && distances[column] != 0) {
+                distances[column] = 0;
+                ++marks.count;
+                marks.firstColumn = std::min(marks.firstColumn, held.firstColumn + static_cast<int>(column));
+                marks.endColumn = std::max(marks.endColumn, held.firstColumn + static_cast<int>(column) + 1);
+            }
+        }
+    }
+}
+
+inline std::int64_t PlaceSearch::CellSums::over(int firstRow, int endRow, int firstColumn, int endColumn) const {
+    if (firstRow >= endRow || firstColumn >= endColumn) return 0;
+    const std::size_t top = rowAt[static_cast<std::size_t>(firstRow)], bottom = rowAt[static_cast<std::size_t>(endRow)];
+    const std::size_t left = columnAt[static_cast<std::size_t>(firstColumn)];
+    const std::size_t right = columnAt[static_cast<std::size_t>(endColumn)];
+    return sums[bottom + right] - sums[top + right] - sums[bottom + left] + sums[top + left];
+}
 
 PlaceSearch::Turned PlaceSearch::turned(const ClearBand& band, const QPointF& origin) {
     Turned t;
@@ -131,8 +200,8 @@ bool PlaceSearch::apart(const Turned& band, const QRectF& rect) {
            std::abs(dy * ux - dx * uy) >= band.halfWidth + hx * std::abs(uy) + hy * std::abs(ux);
 }
 
-template <typename Take>
-void PlaceSearch::forEachSpan(const Turned& band, int unit, Take&& take) const {
+template <int Unit, typename Take>
+void PlaceSearch::forEachSpan(const Turned& band, Take&& take) const {
     // Its edges from top to bottom, with how far each goes across as it goes
     // down a pixel (none along the rows).
     struct Edge {
@@ -146,14 +215,14 @@ void PlaceSearch::forEachSpan(const Turned& band, int unit, Take&& take) const {
         edges[i] = {a, b, a.y() < b.y() ? (b.x() - a.x()) / (b.y() - a.y()) : 0.0};
     }
     const double areaRight = areaWidth, areaBottom = areaHeight;
-    const int count = (areaWidth + unit - 1) / unit;
+    const int count = (areaWidth + Unit - 1) / Unit;
     // The rows the band has some height in (it reaches into the area).
-    const int firstRow = static_cast<int>(std::max(band.top, 0.0) / unit);
-    const int endRow = static_cast<int>(std::ceil(std::min(band.bottom, areaBottom) / unit));
+    const int firstRow = static_cast<int>(std::max(band.top, 0.0) / Unit);
+    const int endRow = static_cast<int>(std::ceil(std::min(band.bottom, areaBottom) / Unit));
     for (int row = firstRow; row < endRow; ++row) {
         // The least and the most x of the band's part in the row, which its
         // corners there and its edges where they cross the row's give.
-        const double y0 = static_cast<double>(row) * unit, y1 = std::min(y0 + unit, areaBottom);
+        const double y0 = static_cast<double>(row) * Unit, y1 = std::min(y0 + Unit, areaBottom);
         double least = std::numeric_limits<double>::infinity(), most = -least;
         for (const Edge& edge : edges) {
             const double low = std::max(edge.top.y(), y0), high = std::min(edge.bottom.y(), y1);
@@ -168,8 +237,8 @@ void PlaceSearch::forEachSpan(const Turned& band, int unit, Take&& take) const {
         most = std::min(most, areaRight);
         if (!(least < most)) continue;
         // (Cut short or rounded up from nought on: no rounding of the library's.)
-        const int from = static_cast<int>(least / unit), whole = static_cast<int>(most / unit);
-        const int to = whole < most / unit ? whole + 1 : whole;
+        const int from = static_cast<int>(least / Unit), whole = static_cast<int>(most / Unit);
+        const int to = whole < most / Unit ? whole + 1 : whole;
         if (from < to) take(row, from, std::min(to, count));
     }
 }
@@ -236,15 +305,15 @@ PlaceSearch::Block PlaceSearch::ranked(int x0, int y0, int x1, int y1, bool exac
     const int firstUnder = x1 / Cell, endUnder = (right + Cell - 1) / Cell;
     const int firstRowUnder = y1 / Cell, endRowUnder = (bottom + Cell - 1) / Cell;
     const auto route = [&](int fromRow, int toRow, int fromColumn, int toColumn) {
-        return sumOver(routeTable, columns, fromRow, toRow, fromColumn, toColumn);
+        return routeTable.over(fromRow, toRow, fromColumn, toColumn);
     };
-    const std::int64_t sightInside = sumOver(sightTable, columns, firstRow, endRow, firstColumn, endColumn);
+    const std::int64_t sightInside = sightTable.over(firstRow, endRow, firstColumn, endColumn);
     const std::int64_t routeUnder = route(firstRowUnder, endRowUnder, firstUnder, endUnder);
     const bool routeInside = route(firstRow, endRow, firstColumn, endColumn) > 0;
     if (exact) {
         // A place: to the pixel where its cells leave it in doubt.
         const bool sightAtItsEdges =
-            sumOver(sightTable, columns, firstRowUnder, endRowUnder, firstUnder, endUnder) > sightInside;
+            sightTable.over(firstRowUnder, endRowUnder, firstUnder, endUnder) > sightInside;
         rank.inSight += sightAtItsEdges ? pixelsInSight(x0, y0) : sightInside;
         rank.route = routeUnder > 0 && (routeInside || overTheRoute(x0, y0)) ? routeUnder : 0;
     } else {
@@ -326,92 +395,93 @@ QRect PlaceSearch::clearPlace(const QSize& size, const QRect& area, const KeepCl
 }
 
 void PlaceSearch::takeBands(const KeepClear& keepClear, const QPointF& origin) {
-    // Each cell's route weight and pixels kept in sight go in the tables where
-    // their sums will be, a row down and a column right: a leg's weight where
-    // its cells begin in a row and less it past their end; the bands kept in
-    // sight row by row of pixels, and their pixels in each cell.
-    const std::size_t stride = static_cast<std::size_t>(columns) + 1;
-    routeTable.assign(static_cast<std::size_t>(rows + 1) * stride, 0);
-    sightTable.assign(static_cast<std::size_t>(rows + 1) * stride, 0);
+    // The bands, and the cells they may cover; then each cell's route weight
+    // (a leg's weight on its cells row by row) and pixels kept in sight (the
+    // bands row by row of pixels, and their pixels in each cell).
     shipPositions.clear();
     legs.clear();
-    sightBands.clear();
-    spans.clear();
+    legWeights.clear();
+    inSight.clear();
+    // (Room for every band at once: what a route leaves of it is not touched.)
+    legs.reserve(keepClear.size());
+    legWeights.reserve(keepClear.size());
+    Cells routeCells{rows, 0, columns, 0}, sightCells = routeCells;
+    const auto join = [](Cells& cells, const Cells& more) {
+        cells = {std::min(cells.firstRow, more.firstRow), std::max(cells.endRow, more.endRow),
+                 std::min(cells.firstColumn, more.firstColumn), std::max(cells.endColumn, more.endColumn)};
+    };
     for (const ClearBand& band : keepClear) {
         if (!isNumber(band) || !(band.halfWidth > 0.0)) continue;
         const Turned t = turned(band, origin);
         if (apart(t, QRectF(0.0, 0.0, areaWidth, areaHeight))) continue;
         if (band.kind == ClearBand::Route) {
-            const std::int64_t weight = weightOf(band);
-            forEachSpan(t, Cell, [&](int row, int from, int to) {
-                std::int64_t* const weights = routeTable.data() + static_cast<std::size_t>(row + 1) * stride + 1;
-                weights[from] += weight;
-                // (Those to the right edge end with the row.)
-                if (to < columns) weights[to] -= weight;
-            });
             legs.push_back(t);
+            legWeights.push_back(weightOf(band));
+            join(routeCells, cellsOf(t));
             continue;
         }
         if (band.kind == ClearBand::OwnShip && band.from == band.to) shipPositions.push_back(band.from - origin);
+        inSight.push_back(t);
+        join(sightCells, cellsOf(t));
+    }
+    routeTable.cover(routeCells, rows, columns);
+    sightTable.cover(sightCells, rows, columns);
+    for (std::size_t leg = 0; leg < legs.size(); ++leg)
+        forEachSpan<Cell>(legs[leg],
+                          [&](int row, int from, int to) { routeTable.add(row, from, to, legWeights[leg]); });
+    sightBands.clear();
+    spans.clear();
+    for (const Turned& band : inSight) {
         SightRows& rowsOf = sightBands.emplace_back(SightRows{spans.size(), 0, 0});
-        forEachSpan(t, 1, [&](int row, int from, int to) {
+        forEachSpan<1>(band, [&](int row, int from, int to) {
             if (rowsOf.rowCount == 0) rowsOf.firstRow = row;
             for (; rowsOf.firstRow + rowsOf.rowCount < row; ++rowsOf.rowCount) spans.emplace_back(0, 0);
             spans.emplace_back(from, to);
             ++rowsOf.rowCount;
-            std::int64_t* const pixels = sightTable.data() + static_cast<std::size_t>(row / Cell + 1) * stride + 1;
             for (int column = from / Cell; column * Cell < to; ++column)
-                pixels[column] += std::min(to, (column + 1) * Cell) - std::max(from, column * Cell);
+                sightTable.add(row / Cell, column, column + 1,
+                               std::min(to, (column + 1) * Cell) - std::max(from, column * Cell));
         });
     }
 }
 
-std::size_t PlaceSearch::sumUp() {
-    // In place, each value read before its sum takes its place; the cells
-    // either holds anything in are the bands', their distance nought.
-    const std::size_t stride = static_cast<std::size_t>(columns) + 1;
-    // (And a level of distances for each halving of the grid until one square
-    // holds it.)
+PlaceSearch::Marks PlaceSearch::sumUp() {
+    // The cells either table holds anything in are the bands', their distance
+    // nought; and a level of distances for each halving of the grid until one
+    // square holds it.
     farthest.resize(static_cast<std::size_t>(std::bit_width(static_cast<unsigned>(std::max(columns, rows) - 1))) + 1);
     std::vector<std::int32_t>& distance = farthest[0];
     distance.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), rows + columns);
-    std::size_t marked = 0;
-    for (std::size_t row = 0; row < static_cast<std::size_t>(rows); ++row) {
-        std::int64_t* const routeAbove = routeTable.data() + row * stride + 1;
-        std::int64_t* const sightAbove = sightTable.data() + row * stride + 1;
-        std::int64_t weight = 0, routeOfRow = 0, sightOfRow = 0;
-        for (std::size_t column = 0; column < static_cast<std::size_t>(columns); ++column) {
-            weight += routeAbove[stride + column];
-            const std::int64_t pixels = sightAbove[stride + column];
-            routeAbove[stride + column] = routeAbove[column] + (routeOfRow += weight);
-            sightAbove[stride + column] = sightAbove[column] + (sightOfRow += pixels);
-            if (weight > 0 || pixels > 0) {
-                distance[row * static_cast<std::size_t>(columns) + column] = 0;
-                ++marked;
-            }
-        }
-    }
-    return marked;
+    Marks marks{0, columns, 0};
+    routeTable.sumUp(distance, columns, marks);
+    sightTable.sumUp(distance, columns, marks);
+    return marks;
 }
 
-void PlaceSearch::measureClearance(std::size_t marked) {
+void PlaceSearch::measureClearance(const Marks& marks) {
     // How far each cell lies from the bands' (none: all alike), then the
     // farthest over squares of two, four, ... cells on a side.
     std::vector<std::int32_t>& distance = farthest[0];
-    if (marked == 0) std::fill(distance.begin(), distance.end(), 0);
-    if (marked > 0 && marked < distance.size()) distancesFromMarked(columns, rows, distance, envelope, envelopeTops);
+    if (marks.count == 0) std::fill(distance.begin(), distance.end(), 0);
+    if (marks.count > 0 && marks.count < distance.size())
+        distancesFromMarked(columns, rows, marks.firstColumn, marks.endColumn, distance, envelope, envelopeTops);
     for (std::size_t level = 1; level < farthest.size(); ++level) {
         const std::size_t finerAcross = static_cast<std::size_t>((columns - 1) >> (level - 1)) + 1;
         const std::size_t finerDown = static_cast<std::size_t>((rows - 1) >> (level - 1)) + 1;
-        const std::size_t coarserAcross = (finerAcross + 1) / 2;
+        const std::size_t coarserAcross = (finerAcross + 1) / 2, coarserDown = (finerDown + 1) / 2;
         const std::vector<std::int32_t>& finer = farthest[level - 1];
         std::vector<std::int32_t>& coarser = farthest[level];
-        coarser.assign(coarserAcross * ((finerDown + 1) / 2), 0);
-        for (std::size_t row = 0; row < finerDown; ++row)
-            for (std::size_t column = 0; column < finerAcross; ++column) {
-                std::int32_t& most = coarser[row / 2 * coarserAcross + column / 2];
-                most = std::max(most, finer[row * finerAcross + column]);
+        coarser.resize(coarserAcross * coarserDown);
+        for (std::size_t row = 0; row < coarserDown; ++row) {
+            // (The last row and column of an odd count alone.)
+            const std::int32_t* const upper = finer.data() + 2 * row * finerAcross;
+            const std::int32_t* const lower = 2 * row + 1 < finerDown ? upper + finerAcross : upper;
+            std::int32_t* const most = coarser.data() + row * coarserAcross;
+            for (std::size_t column = 0; column < coarserAcross; ++column) {
+                const std::size_t left = 2 * column, right = std::min(left + 1, finerAcross - 1);
+                most[column] = std::max(std::max(upper[left], upper[right]), std::max(lower[left], lower[right]));
             }
+        }
     }
 }
 

@@ -91,11 +91,52 @@ private:
     static Turned turned(const ClearBand& band, const QPointF& origin);
     // Whether the band and the rectangle have no area in common.
     static bool apart(const Turned& band, const QRectF& rect);
-    // Each row of squares `unit` pixels on a side from the area's top left (the
+    // Each row of squares Unit pixels on a side from the area's top left (the
     // last ones cut by its edges) that the band covers some of: its row, and
     // the first square it covers in it and the one past the last.
-    template <typename Take>
-    void forEachSpan(const Turned& band, int unit, Take&& take) const;
+    template <int Unit, typename Take>
+    void forEachSpan(const Turned& band, Take&& take) const;
+
+    // The cells from firstRow and firstColumn up to endRow and endColumn.
+    struct Cells {
+        int firstRow, endRow, firstColumn, endColumn;
+    };
+    // The cells a band may cover some of.
+    Cells cellsOf(const Turned& band) const;
+    // The cells the bands cover: how many, and the columns from the first that
+    // holds any up to the one past the last.
+    struct Marks {
+        std::size_t count;
+        int firstColumn, endColumn;
+    };
+
+    // Values on cells of the grid summed over the rectangles from the grid's
+    // top left to each corner of the cells, held only over the cells that may
+    // hold any (the sums beyond are those at their edges): a route in a corner
+    // of a large chart takes the memory of that corner.
+    class CellSums {
+    public:
+        // Holds nought on those cells of a grid so many rows and columns.
+        void cover(const Cells& cells, int gridRows, int gridColumns);
+        // Adds the value to the row's cells from `from` up to `to`.
+        void add(int row, int from, int to, std::int64_t value);
+        // Sums the values up, and sets nought in the distances (a grid so
+        // many columns wide) of the cells that hold any, counted in the marks
+        // where they were not.
+        void sumUp(std::vector<std::int32_t>& distance, int gridColumns, Marks& marks);
+        // The sum over the rows and columns from the first ones up to the end
+        // ones.
+        std::int64_t over(int firstRow, int endRow, int firstColumn, int endColumn) const;
+
+    private:
+        Cells held{0, 0, 0, 0};
+        // A row and a column more than the cells, their sums nought; before
+        // the summing up a cell's values added in it, less at its row's end.
+        std::vector<std::int64_t> sums;
+        // Where the sums from the grid's top left to each row and to each
+        // column of the grid's cells lie in them (those beyond, at its edges).
+        std::vector<std::size_t> rowAt, columnAt;
+    };
 
     // How good a place is, in the rule's order, or at best for a block of
     // places: the own ship's positions under it, the pixels kept in sight it
@@ -118,8 +159,8 @@ private:
     // The bands in the tables, the tables summed up (with how many cells the
     // bands cover), and each cell's distance from them.
     void takeBands(const KeepClear& keepClear, const QPointF& origin);
-    std::size_t sumUp();
-    void measureClearance(std::size_t marked);
+    Marks sumUp();
+    void measureClearance(const Marks& marks);
     // The places from 1 to last along a side, for a window so long, where the
     // cells it reaches into or its centre's differ from the place before.
     static void changesAlong(int last, int length, std::vector<int>& starts);
@@ -137,8 +178,11 @@ private:
     // The own ship's positions, and the other windows, from the area's top left.
     std::vector<QPointF> shipPositions;
     std::vector<QRect> windows;
-    // The legs that reach into the area, as rectangles.
+    // The legs that reach into the area, as rectangles, and what their cells
+    // weigh; the own ship's and the next legs' bands.
     std::vector<Turned> legs;
+    std::vector<std::int64_t> legWeights;
+    std::vector<Turned> inSight;
     // The own ship's and the next legs' bands row by row: where each begins in
     // `spans`, its first row and its rows; and in each row the first pixel it
     // covers and the one past the last.
@@ -148,10 +192,8 @@ private:
     };
     std::vector<SightRows> sightBands;
     std::vector<std::pair<int, int>> spans;
-    // Per cell, the pixels of those bands in it and the route's weight on it;
-    // each summed over the rectangle from the grid's top left to each corner of
-    // the cells.
-    std::vector<std::int64_t> sightTable, routeTable;
+    // Per cell, the pixels of those bands in it and the route's weight on it.
+    CellSums sightTable, routeTable;
     // The squared distance, in cells, from each cell to the nearest cell a band
     // covers, and the greatest of them over ever larger squares of cells; and
     // what the making of them needs.

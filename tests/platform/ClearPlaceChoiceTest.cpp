@@ -4,8 +4,8 @@
 // bands that are not numbers, a ship's square a cell off the one clear place,
 // windows in the only place clear of the route, next legs beside the ship,
 // places that cover alike to the pixel, legs that weigh alike, a clear place
-// between the cells) and on charts made from fixed seeds, judged against the
-// rule applied to every place at every pixel.
+// between the cells, legs a cell wide) and on charts made from fixed seeds,
+// judged against the rule applied to every place at every pixel.
 #include "ClearPlaceReference.h"
 #include "platform/ClearPlace.h"
 
@@ -301,6 +301,12 @@ std::vector<Chart> designedCharts() {
     addRoute(odd, expandingSquare(QPointF(250.5, 200.25), 24, 11.0, 21.0));
     addShip(odd, {250.5, 200.25}, {40, -90});
     odd.others = {QRect(-37, 13, 205, 153)};
+    // The farthest place turns on legs a column of cells wide, the first and
+    // the last column of cells the bands reach.
+    Chart& thin = chart("short legs a cell wide at either side", QSize(100, 100));
+    addRoute(thin, {{20.0, 60.0}, {20.0, 70.0}}, 2.0);
+    addRoute(thin, {{596.0, 400.0}, {596.0, 410.0}}, 2.0);
+    addShip(thin, {300, 240}, {0, -50});
     for (const Scenario& scenario : scenarios()) charts.push_back(scenario.chart);
     return charts;
 }
