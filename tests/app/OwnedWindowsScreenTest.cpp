@@ -1253,18 +1253,28 @@ double drawnShare(const Screenshot& shot, const XWindow& box) {
            static_cast<double>(part.pixels.size());
 }
 
-// Where a window's frame stands against the main window's nearer edges: the
-// distance from the nearer of the left and right edges, and of the top and
-// bottom (negative: from the right, from the bottom). The program keeps these
-// when the main window's frame changes.
-std::pair<int, int> againstNearerEdges(const XWindow& outer, const XWindow& main) {
-    const int left = outer.x - main.x, right = main.right() - outer.right();
-    const int top = outer.y - main.y, bottom = main.bottom() - outer.bottom();
-    return {left <= right ? left : -right, top <= bottom ? top : -bottom};
+// Where a window's frame stands against the main window's edges: its
+// distances from the left, right, top and bottom edges. The program keeps
+// those to the nearer edges when the main window's frame changes; a window
+// whose own frame changes keeps one edge of each pair where it was (that of
+// a window in the middle of the chart can be either).
+struct AgainstEdges {
+    int left = 0, right = 0, top = 0, bottom = 0;
+};
+
+AgainstEdges againstEdges(const XWindow& outer, const XWindow& main) {
+    return {outer.x - main.x, main.right() - outer.right(), outer.y - main.y, main.bottom() - outer.bottom()};
 }
 
-std::string describe(const std::pair<int, int>& place) {
-    return std::to_string(place.first) + "," + std::to_string(place.second);
+bool keptItsPlace(const AgainstEdges& now, const AgainstEdges& before, int few) {
+    const auto near = [few](int a, int b) { return std::abs(a - b) <= few; };
+    return (near(now.left, before.left) || near(now.right, before.right)) &&
+           (near(now.top, before.top) || near(now.bottom, before.bottom));
+}
+
+std::string describe(const AgainstEdges& place) {
+    return "left " + std::to_string(place.left) + ", right " + std::to_string(place.right) + ", top " +
+           std::to_string(place.top) + ", bottom " + std::to_string(place.bottom);
 }
 
 // Window managers replacing one another while the program runs, each once the
@@ -1307,9 +1317,9 @@ TEST_P(OwnedWindowsManagerSequenceScreenTest, EachManagerInTurnKeepsTheChartAndT
             panels.push_back(window.name);
     wanted.insert(wanted.end(), panels.begin(), panels.end());
     // Where each window stood, with its frame, under the manager before.
-    std::map<std::string, std::pair<int, int>> before;
+    std::map<std::string, AgainstEdges> before;
     for (const XWindow& window : windows)
-        if (!isFrame(window)) before[window.name] = againstNearerEdges(display.framed(window), *frameOf(windows));
+        if (!isFrame(window)) before[window.name] = againstEdges(display.framed(window), *frameOf(windows));
 
     std::string history = "Openbox";
     int step = 0;
@@ -1362,9 +1372,9 @@ TEST_P(OwnedWindowsManagerSequenceScreenTest, EachManagerInTurnKeepsTheChartAndT
             const XWindow outer = display.framed(*window);
             EXPECT_TRUE(area.contains(outer)) << describe(outer) << " reaches out of the work area " << area.left
                                               << "," << area.top << "-" << area.right << "," << area.bottom;
-            const std::pair<int, int> place = againstNearerEdges(outer, *frame), old = before[name];
-            EXPECT_TRUE(std::abs(place.first - old.first) <= Few && std::abs(place.second - old.second) <= Few)
-                << describe(outer) << " stands " << describe(place) << " from the main window's nearer edges, before "
+            const AgainstEdges place = againstEdges(outer, *frame), old = before[name];
+            EXPECT_TRUE(keptItsPlace(place, old, Few))
+                << describe(outer) << " stands " << describe(place) << " from the main window's edges, before "
                 << describe(old);
             before[name] = place;
         }
