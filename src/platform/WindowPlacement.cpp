@@ -487,7 +487,11 @@ private:
                 continue;
             }
             withdrawn = m_beingWithdrawn.erase(withdrawn);
+            // Mapped anew as it stood: the keys stay where the navigator types.
+            const bool activating = !window->testAttribute(Qt::WA_ShowWithoutActivating);
+            window->setAttribute(Qt::WA_ShowWithoutActivating);
             window->show();
+            window->setAttribute(Qt::WA_ShowWithoutActivating, !activating);
         }
         if (!m_toMapAnew.empty() && (overdue || everyShownWindowFramed())) {
             for (QWidget* window : std::exchange(m_toMapAnew, {}))
