@@ -13,6 +13,8 @@ packages=(
   libsqlite3-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils openbox fonts-liberation2 libxcb1-dev
+  # Who holds the window manager selection, told by the X server itself.
+  libxcb-xfixes0-dev
   python3 python3-pyftpdlib zip
   locales
 )

@@ -271,6 +271,9 @@ void MCW::paintEvent(QPaintEvent*) {
 
 void MCW::resizeEvent(QResizeEvent* event) {
     zelvo::platform::runGuarded([this, event] { resizeBitmaps(event->size().width(), event->size().height()); });
+    // The windows placed against the chart go with it once the presentation
+    // library has the new size: where the own ship lies on it follows from that.
+    zelvo::platform::followTheChart();
 }
 
 void MCW::closeEvent(QCloseEvent* event) {

@@ -1,18 +1,22 @@
 #include "platform/WindowPlacement.h"
 
 #include "platform/OwnerWindow.h"
-#include "platform/X11WindowManager.h"
+#include "platform/PlacedWindow.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
-#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -23,32 +27,6 @@ namespace zelvo::platform {
 namespace {
 
 const PlacementGuide* g_guide = nullptr;
-// Set on a window that opened before there was a chart to open in.
-constexpr char WaitsForTheChart[] = "zelvo_waitsForTheChart";
-
-std::optional<QMargins> knownFrame(const QWidget* window) {
-    if (window->windowFlags().testFlag(Qt::FramelessWindowHint)) return QMargins();
-    const QWindow* handle = window->windowHandle();
-    if (!handle || !handle->isVisible()) return std::nullopt;
-    // What the manager says of the frame it holds the window in, before what
-    // Qt works out from the frame window: that can reach past what shows of
-    // the frame (mutter's invisible borders), and a place kept through a
-    // change of manager stood ten pixels off under mutter.
-    if (const std::optional<QMargins> extents = x11FrameExtents(*handle); extents && !extents->isNull())
-        return extents;
-    return reportedFrame(*handle);
-}
-
-// The frame a window manager will put round a window that has none yet: that of
-// another of the program's windows, these being decorated alike.
-QMargins expectedFrame(const QWidget* window) {
-    const QWidget* main = applicationMainWindow();
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top != window && top != main && top->isVisible() && top->parentWidget())
-            if (const std::optional<QMargins> frame = knownFrame(top); frame && !frame->isNull()) return *frame;
-    const QWindow* mainHandle = main ? main->windowHandle() : nullptr;
-    return mainHandle ? reportedFrame(*mainHandle).value_or(QMargins()) : QMargins();
-}
 
 bool isOwnedWindow(const QWidget* widget) {
     if (!widget->isWindow() || !widget->parentWidget()) return false;
@@ -62,54 +40,12 @@ bool isOwnedWindow(const QWidget* widget) {
     }
 }
 
-// --- where the program put a window ------------------------------------------------
+bool isFrameless(const QWidget* window) { return window->windowFlags().testFlag(Qt::FramelessWindowHint); }
 
-// How the program put a window where it stands, kept on the window so that the
-// place can be put right once the frame is known and be kept when the chart
-// moves, until somebody else moves the window.
-enum class PlacedBy { InChart = 1, AgainstChartEdges, Elsewhere };
-
-struct ProgramPlace {
-    PlacedBy by = PlacedBy::Elsewhere;
-    // The outer rectangle the program gave the window (with the frame it
-    // expected), and the chart's rectangle then.
-    QRect outer;
-    QRect chart;
-    // The frame was not known yet: the place is put right once it is.
-    bool frameGuessed = false;
-    // Another window manager is to frame the window (it takes the desktop, or
-    // the window is mapped anew for it): the frame known so far is no guide
-    // until that manager reports its own, and until the change is over the
-    // window keeps the place it had against the chart's edges then (the outer
-    // rectangle and the chart above), wherever the chart goes meanwhile (a
-    // manager that gives the desktop up may restore the main window to its
-    // normal size for a moment), rather than being placed anew.
-    bool reframed = false;
-    // The corners (outer and client) the program has asked the window system
-    // for since: while a window manager takes a window up it reports places the
-    // program asked for before, and these are no move of anybody else's.
-    QVariantList asked;
-};
-
-constexpr char ProgramPlaceProperty[] = "zelvo_programPlace";
-
-std::optional<ProgramPlace> programPlaceOf(const QWidget* window) {
-    const QVariantList fields = window->property(ProgramPlaceProperty).toList();
-    if (fields.size() != 6) return std::nullopt;
-    return ProgramPlace{static_cast<PlacedBy>(fields[0].toInt()), fields[1].toRect(), fields[2].toRect(),
-                        fields[3].toBool(), fields[4].toBool(), fields[5].toList()};
-}
-
-void forgetProgramPlace(QWidget* window) { window->setProperty(ProgramPlaceProperty, QVariant()); }
-
-void rememberProgramPlace(QWidget* window, const ProgramPlace& place) {
-    window->setProperty(ProgramPlaceProperty, QVariantList{static_cast<int>(place.by), place.outer, place.chart,
-                                                           place.frameGuessed, place.reframed, place.asked});
-}
-
-// The chart's rectangle on the screen: the main window's central widget, which
-// the chart window is once it exists.
+// The chart's rectangle on the screen: the guide's, else the main window's
+// central widget (the chart window once it exists).
 std::optional<QRect> chartRectangle() {
+    if (const std::optional<QRect> area = g_guide ? g_guide->chartArea() : std::nullopt) return area;
     const auto* main = qobject_cast<const QMainWindow*>(applicationMainWindow());
     if (!main) return std::nullopt;
     const QWidget* area = main->centralWidget() ? main->centralWidget() : main;
@@ -122,337 +58,79 @@ bool isChartOrItsFrame(const QWidget* widget) {
     return main && main->centralWidget() == widget;
 }
 
-// The window's outer rectangle as it stands: the client with the frame round it.
-// (Not Qt's frame geometry: a window manager that takes a window's frame away
-// can leave the frame's extents on it, mutter does, and Qt then still counts
-// them; a frameless window is its own outer rectangle.)
-QRect outerRectangle(const QWidget* window, const QMargins& frame) {
-    return window->geometry().marginsAdded(frame);
-}
-
-QRect outerRectangle(const QWidget* window) { return outerRectangle(window, knownFrame(window).value_or(QMargins())); }
-
-// Puts the window's outer top-left corner at the point: its client there plus
-// the frame, when the frame is known; else as a move of a top-level window does.
-void moveOuterTo(QWidget* window, const QPoint& topLeft) {
-    if (const std::optional<QMargins> frame = knownFrame(window))
-        window->setGeometry(QRect(topLeft + QPoint(frame->left(), frame->top()), window->size()));
-    else
-        window->move(topLeft);
-}
-
-// The corners (outer and client) the program has lately asked the window
-// system to put the window at, whichever part of the program asked (the
-// placement, the window's own code, the showing). A window manager answers
-// the asks in turn, and until it has answered the last one the window is
-// reported at places asked for before it, on a loaded desktop well after a
-// newer place was asked for: such a report is no move of anybody else's.
-constexpr char LatelyAskedProperty[] = "zelvo_latelyAsked";
-constexpr qsizetype LatelyAskedKept = 16;
-
-void noteAskedPlace(QWidget* window) {
-    QVariantList asked = window->property(LatelyAskedProperty).toList();
-    asked.append(outerRectangle(window).topLeft());
-    asked.append(window->geometry().topLeft());
-    while (asked.size() > LatelyAskedKept) asked.removeFirst();
-    window->setProperty(LatelyAskedProperty, asked);
-}
-
-bool standsWhereLatelyAsked(const QWidget* window) {
-    const QVariantList asked = window->property(LatelyAskedProperty).toList();
-    const QPoint outer = outerRectangle(window).topLeft(), client = window->geometry().topLeft();
-    return std::any_of(asked.begin(), asked.end(), [&](const QVariant& corner) {
-        return corner.toPoint() == outer || corner.toPoint() == client;
-    });
-}
-
-// Set on a window while the placement itself moves it.
-constexpr char BeingPlacedProperty[] = "zelvo_beingPlaced";
-
-// Asks the window system to put the window's outer corner at the point, noting
-// the place as the program's before the move (the move's own events find it
-// there), and then the corners the window stands at (the move may have gone by
-// another idea of the frame than the one the corner was worked out with).
-void askForPlace(QWidget* window, ProgramPlace place, const QPoint& topLeft) {
-    const QMargins frame = knownFrame(window).value_or(QMargins());
-    place.asked.append(topLeft);
-    place.asked.append(topLeft + QPoint(frame.left(), frame.top()));
-    rememberProgramPlace(window, place);
-    window->setProperty(BeingPlacedProperty, true);
-    moveOuterTo(window, topLeft);
-    window->setProperty(BeingPlacedProperty, QVariant());
-    if (std::optional<ProgramPlace> moved = programPlaceOf(window)) {
-        moved->asked.append(outerRectangle(window).topLeft());
-        moved->asked.append(window->geometry().topLeft());
-        while (moved->asked.size() > 2 * LatelyAskedKept) moved->asked.removeFirst();
-        rememberProgramPlace(window, *moved);
-    }
-    // A hidden window gets no move event for it.
-    noteAskedPlace(window);
-}
-
-// Moves the window's outer corner to the point, which becomes its place.
-void movePlaced(QWidget* window, ProgramPlace place, const QPoint& topLeft) {
-    place.outer.moveTopLeft(topLeft);
-    askForPlace(window, place, topLeft);
-}
-
-// Moves the window's outer corner to the point, through a change of manager:
-// the place it keeps stays as it was.
-void moveKeepingThePlace(QWidget* window, const ProgramPlace& place, const QPoint& topLeft) {
-    askForPlace(window, place, topLeft);
-}
-
-// Whether the window stands at its place: its outer corner there, or its
-// client's corner (a window manager may take the place asked for a window
-// whose frame it has not made yet as the client's).
-bool standsAtItsPlace(const QWidget* window, const ProgramPlace& place) {
-    return outerRectangle(window).topLeft() == place.outer.topLeft() ||
-           window->geometry().topLeft() == place.outer.topLeft();
-}
-
-// Whether the window stands at its place or another the program asked for since
-// it gave the window that place.
-bool standsWherePlaced(const QWidget* window, const ProgramPlace& place) {
-    if (standsAtItsPlace(window, place)) return true;
-    const QPoint outer = outerRectangle(window).topLeft(), client = window->geometry().topLeft();
-    return std::any_of(place.asked.begin(), place.asked.end(), [&](const QVariant& asked) {
-        return asked.toPoint() == outer || asked.toPoint() == client;
-    });
-}
-
-// The part of the screen the desktop leaves to windows (the screen less its bars).
-std::optional<QRect> workAreaAround(const QRect& outer) {
+// The part of the screen the desktop leaves to windows (the screen less its
+// bars); where the chart reaches beyond it (a main window larger than the
+// screen) the windows laid against the chart keep their places on it.
+QRect workAreaAround(const QRect& outer) {
     QScreen* screen = QGuiApplication::screenAt(outer.center());
     if (!screen) screen = QGuiApplication::primaryScreen();
-    if (!screen) return std::nullopt;
-    // Where the chart reaches beyond it (a main window larger than the screen)
-    // the windows laid against the chart keep their places on it.
+    const QRect area = screen ? screen->availableGeometry() : outer;
     const std::optional<QRect> chart = chartRectangle();
-    return chart ? screen->availableGeometry().united(*chart) : screen->availableGeometry();
+    return chart ? area.united(*chart) : area;
 }
 
 // The place nearest the rectangle that lies inside the area (its top-left
 // corner when it is larger).
-QPoint insideArea(const QRect& outer, const QRect& area) {
+QRect insideArea(const QRect& outer, const QRect& area) {
     const int x = std::max(area.left(), std::min(outer.left(), area.left() + area.width() - outer.width()));
     const int y = std::max(area.top(), std::min(outer.top(), area.top() + area.height() - outer.height()));
-    return QPoint(x, y);
+    return QRect(QPoint(x, y), outer.size());
 }
 
-// The rectangle of that size that keeps, to the new chart, the distances the
-// old one had to the nearer of the old chart's edges on each axis.
-QRect againstChartEdges(const QRect& old, const QSize& size, const QRect& oldChart, const QRect& chart) {
-    const auto along = [](int start, int length, int chartStart, int chartLength, int newStart, int newLength,
-                          int newSize) {
-        const int before = start - chartStart;
-        const int after = (chartStart + chartLength) - (start + length);
-        return before <= after ? newStart + before : newStart + newLength - after - newSize;
-    };
-    return QRect(along(old.left(), old.width(), oldChart.left(), oldChart.width(), chart.left(), chart.width(),
-                       size.width()),
-                 along(old.top(), old.height(), oldChart.top(), oldChart.height(), chart.top(), chart.height(),
-                       size.height()),
-                 size.width(), size.height());
-}
+// --- whether a place still suits a window placed in the chart ----------------------------
 
-// Puts the program's place of the window, whose frame is known, inside the work
-// area where it reaches out.
-void keepPlaceInsideWorkArea(QWidget* window, const ProgramPlace& place, const QRect& outer) {
-    const std::optional<QRect> area = workAreaAround(outer);
-    if (area && !area->contains(outer)) movePlaced(window, place, insideArea(outer, *area));
-}
-
-// Notes that the program put the window where it stands; with the frame known
-// already, the window goes inside the work area at once.
-void rememberPlacement(QWidget* window, PlacedBy by, const QRect& outer, bool frameGuessed) {
-    const ProgramPlace place{by, outer, chartRectangle().value_or(QRect()), frameGuessed, false,
-                             QVariantList{outer.topLeft(), window->geometry().topLeft()}};
-    rememberProgramPlace(window, place);
-    if (!frameGuessed) keepPlaceInsideWorkArea(window, place, outerRectangle(window));
-}
-
-// Puts the window's outer corner where the program wants it; with the frame
-// known already, the window lies inside the work area at once.
-void placeByTheProgram(QWidget* window, PlacedBy by, const QRect& outer, bool frameGuessed) {
-    movePlaced(window, ProgramPlace{by, outer, chartRectangle().value_or(QRect()), frameGuessed, false, {}},
-               outer.topLeft());
-    if (!frameGuessed)
-        if (const std::optional<ProgramPlace> place = programPlaceOf(window))
-            keepPlaceInsideWorkArea(window, *place, outerRectangle(window));
-}
-
-// The window's frame has become known: the place the program gave it with the
-// frame it expected is put right, wherever the window manager put it meanwhile.
-void placeWithTheKnownFrame(QWidget* window, ProgramPlace place, const QMargins& frame) {
-    place.frameGuessed = false;
-    QRect outer(place.outer.topLeft(), window->size().grownBy(frame));
-    if (place.reframed) {
-        // Another manager's frame: the place kept through the change, against
-        // the chart where it stands now.
-        if (place.by != PlacedBy::Elsewhere && !place.chart.isEmpty())
-            outer = againstChartEdges(place.outer, outer.size(), place.chart, chartRectangle().value_or(place.chart));
-        if (const std::optional<QRect> area = workAreaAround(outer); area && !area->contains(outer))
-            outer.moveTopLeft(insideArea(outer, *area));
-        moveKeepingThePlace(window, place, outer.topLeft());
-        return;
-    }
-    switch (place.by) {
-    case PlacedBy::InChart:
-        // With a frame other than the one expected the window may reach over
-        // what it was placed clear of (a panel at the chart's edge, the own
-        // ship): its place is sought again with the frame it has.
-        if (g_guide && g_guide->chartArea() &&
-            (outer.size() != place.outer.size() || !g_guide->chartArea()->contains(outer))) {
-            rememberProgramPlace(window, place);
-            placeInChart(window);
-            return;
+// The band's rectangle cut to the rectangle's (Sutherland-Hodgman), and its area.
+double bandAreaInside(const ClearBand& band, const QRectF& rect) {
+    const QPointF d = band.to - band.from;
+    const double length = std::hypot(d.x(), d.y());
+    if (!std::isfinite(length) || !(band.halfWidth > 0.0)) return 0.0;
+    const QPointF along = length > 0.0 ? d / length : QPointF(1.0, 0.0);
+    const QPointF across(-along.y() * band.halfWidth, along.x() * band.halfWidth);
+    const QPointF start = band.from - along * band.halfWidth, end = band.to + along * band.halfWidth;
+    std::vector<QPointF> polygon = {start + across, end + across, end - across, start - across};
+    // Each edge of the rectangle as: which coordinate, its value, and the side kept.
+    const std::array<std::tuple<bool, double, bool>, 4> edges = {
+        std::tuple{true, rect.left(), true}, std::tuple{true, rect.right(), false},
+        std::tuple{false, rect.top(), true}, std::tuple{false, rect.bottom(), false}};
+    for (const auto& [isX, value, above] : edges) {
+        const auto inside = [&](const QPointF& p) { return ((isX ? p.x() : p.y()) >= value) == above; };
+        const auto crossing = [&](const QPointF& a, const QPointF& b) {
+            const double t = ((isX ? a.x() : a.y()) - value) / ((isX ? a.x() - b.x() : a.y() - b.y()));
+            return a + (b - a) * t;
+        };
+        std::vector<QPointF> kept;
+        for (std::size_t i = 0; i < polygon.size(); ++i) {
+            const QPointF& a = polygon[i];
+            const QPointF& b = polygon[(i + 1) % polygon.size()];
+            if (inside(a)) kept.push_back(a);
+            if (inside(a) != inside(b)) kept.push_back(crossing(a, b));
         }
-        break;
-    case PlacedBy::AgainstChartEdges:
-        if (!place.chart.isEmpty()) outer = againstChartEdges(place.outer, outer.size(), place.chart, place.chart);
-        break;
-    case PlacedBy::Elsewhere: break;
+        polygon = std::move(kept);
+        if (polygon.empty()) return 0.0;
     }
-    if (const std::optional<QRect> area = workAreaAround(outer); area && !area->contains(outer))
-        outer.moveTopLeft(insideArea(outer, *area));
-    place.outer.setSize(outer.size());
-    movePlaced(window, place, outer.topLeft());
-}
-
-// The place a window placed in the chart had before the chart began to change,
-// kept until the chart has been still a while (forgetPlacesBeforeTheChartChanged).
-constexpr char PlaceBeforeTheChartChangedProperty[] = "zelvo_placeBeforeTheChartChanged";
-
-// The chart has moved or changed its size: the windows the program placed in
-// it or against its edges, and that nobody moved since, go with it. True: a
-// window placed in the chart was placed anew, its place before kept.
-bool followTheChart() {
-    const std::optional<QRect> chart = chartRectangle();
-    if (!chart || chart->isEmpty()) return false;
-    bool placedAnew = false;
-    // Those laid against the edges first: a window placed in the chart keeps
-    // clear of them where they stand now.
-    for (const PlacedBy by : {PlacedBy::AgainstChartEdges, PlacedBy::InChart})
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            std::optional<ProgramPlace> place = programPlaceOf(top);
-            if (!place || place->by != by || !top->isVisible()) continue;
-            if (place->reframed) {
-                // Through a change of manager: against the chart from the place kept.
-                const std::optional<QMargins> frame = place->frameGuessed ? std::nullopt : knownFrame(top);
-                const QSize size = frame ? top->size().grownBy(*frame) : place->outer.size();
-                moveKeepingThePlace(top, *place, againstChartEdges(place->outer, size, place->chart, *chart).topLeft());
-                continue;
-            }
-            if (place->chart == *chart) continue;
-            if (!place->frameGuessed && !standsWherePlaced(top, *place) && !standsWhereLatelyAsked(top)) {
-                // Someone else has put it somewhere: that place holds.
-                forgetProgramPlace(top);
-                continue;
-            }
-            if (by == PlacedBy::InChart) {
-                if (!top->property(PlaceBeforeTheChartChangedProperty).isValid())
-                    top->setProperty(PlaceBeforeTheChartChangedProperty, QVariantList{place->outer, place->chart});
-                placedAnew = true;
-                placeInChart(top);
-                continue;
-            }
-            const QRect moved = againstChartEdges(place->outer, place->outer.size(), place->chart, *chart);
-            place->chart = *chart;
-            movePlaced(top, *place, moved.topLeft());
-        }
-    return placedAnew;
-}
-
-// The chart has been still a while: its changes were no manager's giving the
-// desktop up.
-void forgetPlacesBeforeTheChartChanged() {
-    for (QWidget* top : QApplication::topLevelWidgets())
-        top->setProperty(PlaceBeforeTheChartChangedProperty, QVariant());
-}
-
-// Set on a window the window system reported at a place the program asked for
-// before its last: a window manager answering an older ask after the newer one
-// (metacity does, taking up a window the program moved as it started). Once
-// the reports are over, the window is asked to its place again.
-constexpr char ReportedAtAnOlderAskProperty[] = "zelvo_reportedAtAnOlderAsk";
-// How often a window is asked to the same place again: a manager that keeps
-// it elsewhere has its way.
-constexpr char AskedAgainProperty[] = "zelvo_askedAgain";
-constexpr int MostAsksAgain = 2;
-
-// Frameless windows only (the panels): of a framed one the corners the program
-// worked out with one idea of the frame can be reported by another, while the
-// manager's report of the frame is still to come.
-bool standsAtAnOlderAsk(const QWidget* window) {
-    if (!window->windowFlags().testFlag(Qt::FramelessWindowHint)) return false;
-    const std::optional<ProgramPlace> place = programPlaceOf(window);
-    return place && !place->frameGuessed && !place->reframed && window->isVisible() &&
-           !standsAtItsPlace(window, *place) && (standsWherePlaced(window, *place) || standsWhereLatelyAsked(window));
-}
-
-void askToPlacesAgain() {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (!top->property(ReportedAtAnOlderAskProperty).toBool()) continue;
-        top->setProperty(ReportedAtAnOlderAskProperty, QVariant());
-        if (!standsAtAnOlderAsk(top)) continue;
-        const ProgramPlace place = *programPlaceOf(top);
-        const QVariantList asked = top->property(AskedAgainProperty).toList();
-        const int times = asked.size() == 2 && asked[0].toPoint() == place.outer.topLeft() ? asked[1].toInt() : 0;
-        if (times >= MostAsksAgain) continue;
-        top->setProperty(AskedAgainProperty, QVariantList{place.outer.topLeft(), times + 1});
-        movePlaced(top, place, place.outer.topLeft());
+    double twice = 0.0;
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+        const QPointF& a = polygon[i];
+        const QPointF& b = polygon[(i + 1) % polygon.size()];
+        twice += a.x() * b.y() - b.x() * a.y();
     }
+    return std::abs(twice) / 2.0;
 }
 
-// The window's frame may be known now: a place the program gave it with the
-// frame it expected is put right. reported: the window manager has just
-// reported the window's frame (a frame left from the manager before counts
-// only then).
-void frameMayBeKnown(QWidget* window, bool reported) {
-    if (const std::optional<ProgramPlace> place = programPlaceOf(window);
-        place && place->frameGuessed && (reported || !place->reframed))
-        if (const std::optional<QMargins> frame = knownFrame(window)) placeWithTheKnownFrame(window, *place, *frame);
-}
-
-// Another manager is to frame the window: a place the program gave it is put
-// right with that manager's frame once it is reported.
-void expectAnotherFrame(QWidget* window) {
-    std::optional<ProgramPlace> place = programPlaceOf(window);
-    // A window manager that gives the desktop up moves and resizes the main
-    // window before it lets it go: a window placed anew in that chart keeps
-    // the place it had before, through the change.
-    const QVariantList before = window->property(PlaceBeforeTheChartChangedProperty).toList();
-    window->setProperty(PlaceBeforeTheChartChangedProperty, QVariant());
-    if (!place || window->windowFlags().testFlag(Qt::FramelessWindowHint)) return;
-    if (before.size() == 2 && !place->reframed) {
-        place->outer = before[0].toRect();
-        place->chart = before[1].toRect();
+// How much of what a window keeps clear the place covers: the own ship's and
+// the next legs' bands and the other windows (the rest of the route aside).
+double watchedAreaCovered(const QRect& place, const KeepClear& keep, const std::vector<QRect>& others) {
+    double covered = 0.0;
+    for (const ClearBand& band : keep)
+        if (band.kind != ClearBand::Route) covered += bandAreaInside(band, QRectF(place));
+    for (const QRect& other : others) {
+        const QRect shared = place.intersected(other);
+        covered += static_cast<double>(shared.width()) * shared.height();
     }
-    place->frameGuessed = true;
-    place->reframed = true;
-    rememberProgramPlace(window, *place);
+    return covered;
 }
 
-// Whether the window waits for the frame of the manager that took the desktop.
-bool awaitsAnotherFrame(const QWidget* window) {
-    const std::optional<ProgramPlace> place = programPlaceOf(window);
-    return place && place->reframed && place->frameGuessed && window->isVisible();
-}
-
-// The change of manager is over: the window's place is where it stands now,
-// against the chart as it is now, and a window placed in the chart is placed
-// anew again when the chart changes.
-void changeOfFrameOver(QWidget* window) {
-    std::optional<ProgramPlace> place = programPlaceOf(window);
-    if (!place || !place->reframed) return;
-    place->reframed = false;
-    place->outer = outerRectangle(window);
-    if (const std::optional<QRect> chart = chartRectangle()) place->chart = *chart;
-    rememberProgramPlace(window, *place);
-}
-
-// --- the window manager's treatment of owned windows -------------------------------------
+// --- the manager's type of owned windows ---------------------------------------------------
 
 // Qt's X11 window takes extra types from this property whenever its flags are
 // applied; a window manager reads a window's type when the window is mapped.
@@ -483,24 +161,130 @@ void setToolbar(QWidget* window, bool toolbar) {
     handle->setFlags(flags);
 }
 
-class OwnedWindowRules : public QObject {
+bool keptAbove(const QWidget* window) {
+    const QWindow* handle = window->windowHandle();
+    return handle && handle->flags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+// --- the rules -------------------------------------------------------------------------
+
+// The program's windows on the desktop: the state of each (PlacedWindow), moved
+// by what the program does with them and by the window system's events, and
+// what follows from it: a window goes to its place once its frame is known and
+// with the chart, is kept above through each manager that takes it up, and
+// takes the type the manager that runs gives owned windows.
+class WindowKeeper : public QObject, public WindowSystemEvents {
 public:
-    explicit OwnedWindowRules(QObject* parent)
-        : QObject(parent), m_frames([](WId framed) {
-              for (QWidget* top : QApplication::topLevelWidgets())
-                  if (top->internalWinId() == framed) frameMayBeKnown(top, true);
-          }),
-          m_managerChanges([this] { managerChanged(); }, [this](WId window) { tookUp(window); },
-                           [](WId window) { letGo(window); }) {
-        m_settling.setSingleShot(true);
-        m_settling.setInterval(SettlingTime);
-        connect(&m_settling, &QTimer::timeout, this, [this] { followTheWindowManager(); });
-        for (QTimer* quiet : {&m_chartStill, &m_reportsOver}) {
-            quiet->setSingleShot(true);
-            quiet->setInterval(SettlingTime);
+    explicit WindowKeeper(QObject* application) : QObject(application) {
+        setObjectName(Name);
+        m_overdue.setSingleShot(true);
+        m_overdue.setInterval(SafetyNet);
+        connect(&m_overdue, &QTimer::timeout, this, [this] { answersOverdue(); });
+    }
+
+    // The application's keeper, made on first use.
+    static WindowKeeper* instance() {
+        QCoreApplication* application = QCoreApplication::instance();
+        if (!qobject_cast<QApplication*>(application)) return nullptr;
+        QObject* named = application->findChild<QObject*>(Name, Qt::FindDirectChildrenOnly);
+        if (auto* keeper = dynamic_cast<WindowKeeper*>(named)) return keeper;
+        return new WindowKeeper(application);
+    }
+
+    // From now on the keeper follows the windows' events and the window system's.
+    void watch() {
+        if (m_watch) return;
+        m_watch = std::make_unique<WindowSystemWatch>(*this);
+        m_managerRuns = m_watch->managerRuns();
+        m_managerName = x11WindowManagerName();
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    bool watching() const { return m_watch != nullptr; }
+
+    // --- the program places a window
+
+    bool placeInChart(QWidget* window) {
+        PlacedWindow& state = stateOf(window);
+        const std::optional<QRect> area = g_guide ? g_guide->chartArea() : std::nullopt;
+        state.waitsForTheChart = !area || area->isEmpty();
+        if (state.waitsForTheChart) return false;
+        const QRect outer = clearPlace(window, window->size().grownBy(frameOf(window)), *area);
+        state.place(Placed::InChart, outer, *area);
+        putAtItsPlace(window);
+        return true;
+    }
+
+    void place(QWidget* window, Placed how, const std::optional<QPoint>& outerTopLeft) {
+        QRect outer = outerOf(window);
+        if (outerTopLeft) outer.moveTopLeft(*outerTopLeft);
+        stateOf(window).place(how, outer, chartRectangle().value_or(QRect()));
+        putAtItsPlace(window);
+    }
+
+    void placeWindowsWaitingForTheChart() {
+        for (auto& [window, state] : m_windows)
+            if (state.waitsForTheChart && window->isVisible()) placeInChart(window);
+    }
+
+    // The chart moved or took a new size: the windows placed against it go with it.
+    void followTheChart() {
+        for (const Placed by : {Placed::AgainstChartEdges, Placed::InChart})
+            for (auto& [window, state] : m_windows)
+                if (state.placed() == by && window->isVisible()) putAtItsPlace(window);
+    }
+
+    // --- what the window system tells
+
+    void reparented(WId id, bool intoFrame) override {
+        if (QWidget* window = windowOf(id)) {
+            stateOf(window).reparented(intoFrame, window->isVisible());
+            postActing();
         }
-        connect(&m_chartStill, &QTimer::timeout, this, [] { forgetPlacesBeforeTheChartChanged(); });
-        connect(&m_reportsOver, &QTimer::timeout, this, [] { askToPlacesAgain(); });
+    }
+    void managerState(WId id, bool managed) override {
+        if (QWidget* window = windowOf(id)) {
+            stateOf(window).managerState(managed);
+            postActing();
+        }
+    }
+    void frameTold(WId id, std::optional<QMargins> frame) override {
+        if (QWidget* window = windowOf(id)) {
+            stateOf(window).frameTold(frame);
+            postActing();
+        }
+    }
+    void configured(WId id, const QRect& client, std::uint32_t sequence) override {
+        QWidget* window = windowOf(id);
+        if (!window || !isOwnedWindow(window)) return;
+        PlacedWindow& state = stateOf(window);
+        const QMargins frame = frameOf(window);
+        const PlacedWindow::Report report = state.reported(client, sequence, m_managerRuns);
+        // Somebody else moved the window: where they left it holds.
+        if (report == PlacedWindow::Report::SomebodyElses &&
+            client.topLeft() - QPoint(frame.left(), frame.top()) != state.outer().topLeft())
+            state.forget();
+    }
+    void managerChanged(bool runs) override {
+        m_managerRuns = runs;
+        anotherManager(runs);
+    }
+    // A window manager reads a window's type when it maps the window: each
+    // owned window whose type its rule changes is mapped anew, once the
+    // manager has taken up every window of the program's on the screen (a
+    // window withdrawn while the manager still takes up the windows it found
+    // can make it let go of it and take it up again without end: metacity
+    // does), and once the manager has let it go (a window mapped again before
+    // its withdrawal is over can be lost); not a modal one, which hiding would
+    // answer.
+    void managerNamed(const std::string& name) override {
+        m_managerName = name;
+        const bool toolbars = windowManagerIconifiesTheOwner(name);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->windowModality() == Qt::NonModal && isOwnedWindow(top) &&
+                isToolbar(top) != toolbars)
+                m_toMapAnew.insert(top);
+        if (!m_toMapAnew.empty()) m_overdue.start();
+        postActing();
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -508,123 +292,234 @@ public:
         if (!watched->isWidgetType() || (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize))
             return false;
         auto* widget = static_cast<QWidget*>(watched);
-        if (type != QEvent::Show) {
-            if (isChartOrItsFrame(widget)) {
-                if (followTheChart() || m_chartStill.isActive()) m_chartStill.start();
-            } else if (widget->isWindow()) {
-                // The program itself has put the window somewhere else (its
-                // layout, a stored place): that place holds. (A move the
-                // window system reports may be an old one the manager had
-                // still to answer, or the navigator's.)
-                if (const std::optional<ProgramPlace> place = programPlaceOf(widget);
-                    place && type == QEvent::Move && !event->spontaneous() && !place->frameGuessed &&
-                    !place->reframed && !standsWherePlaced(widget, *place) &&
-                    !widget->property(BeingPlacedProperty).toBool())
-                    forgetProgramPlace(widget);
-                if (type == QEvent::Move && !event->spontaneous()) noteAskedPlace(widget);
-                if (type == QEvent::Move && event->spontaneous() && standsAtAnOlderAsk(widget)) {
-                    widget->setProperty(ReportedAtAnOlderAskProperty, true);
-                    m_reportsOver.start();
-                }
-                frameMayBeKnown(widget, false);
-            }
+        if (type == QEvent::Show) {
+            // Show reaches the widget before its window is mapped.
+            if (!isOwnedWindow(widget)) return false;
+            // Read at each window: the manager may have come up after the
+            // program, or been replaced.
+            setToolbar(widget, windowManagerIconifiesTheOwner(m_managerName));
+            if (!widget->testAttribute(Qt::WA_Moved)) placeInChart(widget);
             return false;
         }
-        // Show reaches the widget before its window is mapped.
-        if (!isOwnedWindow(widget)) return false;
-        noteAskedPlace(widget);
-        // Read at each window: the manager may have come up after the program,
-        // or been replaced.
-        setToolbar(widget, windowManagerIconifiesTheOwner(x11WindowManagerName()));
-        if (!widget->testAttribute(Qt::WA_Moved)) placeInChart(widget);
+        if (isChartOrItsFrame(widget)) {
+            // The chart tells its new sizes itself, once it has taken them.
+            if (type == QEvent::Move) followTheChart();
+            return false;
+        }
+        if (widget->isWindow() && isOwnedWindow(widget) && !event->spontaneous()) asked(widget, type == QEvent::Move);
         return false;
     }
 
 private:
-    // How long a manager that took the desktop takes up none of the
-    // program's windows before it counts as done; how many times that long a
-    // window it has not taken up yet is waited for.
-    static constexpr int SettlingTime = 250;
-    static constexpr int MostWaits = 20;
+    static constexpr char Name[] = "zelvo-window-keeper";
+    // How long the window system may keep the program waiting for what it
+    // asked (an answer to a move, a manager's taking up of the windows, a
+    // withdrawal) before the program goes on without it.
+    static constexpr int SafetyNet = 5000;
 
-    void managerChanged() {
-        m_takenUp.clear();
-        m_waits = 0;
-        for (QWidget* top : QApplication::topLevelWidgets()) expectAnotherFrame(top);
-        m_settling.start();
+    PlacedWindow& stateOf(QWidget* window) {
+        const auto known = m_windows.find(window);
+        if (known != m_windows.end()) {
+            // A window's flags may change after it was made.
+            known->second.setFrameless(isFrameless(window));
+            return known->second;
+        }
+        connect(window, &QObject::destroyed, this, [this, window] {
+            m_windows.erase(window);
+            m_toMapAnew.erase(window);
+            m_beingWithdrawn.erase(window);
+        });
+        PlacedWindow& state = m_windows[window];
+        state.setFrameless(isFrameless(window));
+        return state;
     }
 
-    // A manager let the main window go, as one does that gives the desktop
-    // up (before the next names itself): the chart moves with the frame gone,
-    // and the windows placed against it keep their places there and wait for
-    // the next manager's frames.
-    static void letGo(WId window) {
-        const QWidget* main = applicationMainWindow();
-        if (!main || main->internalWinId() != window) return;
-        for (QWidget* top : QApplication::topLevelWidgets()) expectAnotherFrame(top);
+    // Another manager takes the desktop, or none holds it: until it has taken
+    // up every window of the program's on the screen, the windows keep their
+    // places against the chart's edges, wherever the chart goes meanwhile (a
+    // manager that gives the desktop up may restore the main window to its
+    // normal size for a moment), rather than being placed anew.
+    void anotherManager(bool runs) {
+        m_managerChanging = true;
+        for (auto& [window, state] : m_windows) state.managerChanged(runs);
+        postActing();
     }
 
-    void tookUp(WId window) {
-        m_takenUp.insert(window);
-        if (m_settling.isActive()) m_settling.start();
-    }
-
-    // Another manager took the desktop and has taken the program's windows
-    // up: the owned windows on the screen get the type its rule gives them. A
-    // manager reads a window's type when it maps the window, so each whose
-    // type changes is mapped anew, once; not a modal one, which hiding would
-    // answer. Not before the manager has taken each of them up and gone
-    // quiet: a window withdrawn and mapped again while the manager is still
-    // taking up the windows it found can make the manager let go of it and
-    // take it up again without end (metacity does, after a second
-    // replacement), the window never shown and the screen black.
-    void followTheWindowManager() {
-        const std::string manager = x11WindowManagerName();
-        // None names itself while one gives the desktop up to the next: the
-        // next tells when it has taken the desktop.
-        if (manager.empty()) return;
-        const bool toolbars = windowManagerIconifiesTheOwner(manager);
-        std::vector<QWidget*> due;
-        bool waiting = false;
+    static QWidget* windowOf(WId id) {
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible() && top->windowModality() == Qt::NonModal && isOwnedWindow(top) &&
-                isToolbar(top) != toolbars) {
-                due.push_back(top);
-                waiting = waiting || !m_takenUp.count(top->internalWinId());
-            }
-        // (A manager that leaves a window alone is not waited for without end.)
-        if (waiting && ++m_waits < MostWaits) {
-            m_settling.start();
-            return;
-        }
-        if (!due.empty()) {
-            for (QWidget* top : due) {
-                expectAnotherFrame(top);
-                top->hide();
-                top->show();
-            }
-            m_waits = 0;
-            m_settling.start();
-            return;
-        }
-        // The change is over once the manager has told each window's frame.
-        const QWidgetList tops = QApplication::topLevelWidgets();
-        if (std::any_of(tops.begin(), tops.end(), awaitsAnotherFrame) && ++m_waits < MostWaits) {
-            m_settling.start();
-            return;
-        }
-        for (QWidget* top : tops) changeOfFrameOver(top);
+            if (top->internalWinId() == id) return top;
+        return nullptr;
     }
 
-    // The program's windows the manager that runs has taken up since it took the desktop.
-    std::set<WId> m_takenUp;
-    int m_waits = 0;
-    QTimer m_settling;
-    // The chart has been still, the window system quiet about a window, that long.
-    QTimer m_chartStill;
-    QTimer m_reportsOver;
-    FrameExtentsWatch m_frames;
-    WindowManagerChangeWatch m_managerChanges;
+    // The frame round the window: the one its manager told, else the one a
+    // manager will put round it: that of another of the program's windows,
+    // these being decorated alike.
+    std::optional<QMargins> knownFrame(QWidget* window) {
+        if (m_watch) return stateOf(window).frame(m_managerRuns);
+        if (isFrameless(window)) return QMargins();
+        // Not watching the window system (no X): the frame Qt works out.
+        const QWindow* handle = window->windowHandle();
+        return handle && handle->isVisible() ? reportedFrame(*handle) : std::nullopt;
+    }
+    QMargins frameOf(QWidget* window) {
+        if (const std::optional<QMargins> frame = knownFrame(window)) return *frame;
+        if (isFrameless(window)) return QMargins();
+        const QWidget* main = applicationMainWindow();
+        for (auto& [other, state] : m_windows)
+            if (other != window && other != main && !isFrameless(other) && other->isVisible())
+                if (const std::optional<QMargins> frame = knownFrame(other); frame && !frame->isNull()) return *frame;
+        const QWindow* mainHandle = main ? main->windowHandle() : nullptr;
+        return mainHandle ? reportedFrame(*mainHandle).value_or(QMargins()) : QMargins();
+    }
+    QRect outerOf(QWidget* window) { return window->geometry().marginsAdded(frameOf(window)); }
+
+    // The program's other windows on the screen, where they stand.
+    std::vector<QRect> othersBeside(const QWidget* window) {
+        std::vector<QRect> others;
+        const QWidget* main = applicationMainWindow();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != window && top != main && top->isVisible() && isOwnedWindow(top)) others.push_back(outerOf(top));
+        return others;
+    }
+
+    QRect clearPlace(QWidget* window, const QSize& outer, const QRect& area) {
+        return g_guide->placeSearch().clearPlace(outer, area, g_guide->keepClear(), othersBeside(window));
+    }
+
+    // The place in the chart the window goes to: the one it had, while that
+    // still suits it; else the clear place, where that is better.
+    QRect judgedInChart(QWidget* window, const QRect& place) {
+        const std::optional<QRect> area = g_guide ? g_guide->chartArea() : std::nullopt;
+        if (!area || area->isEmpty()) return place;
+        const KeepClear keep = g_guide->keepClear();
+        const std::vector<QRect> others = othersBeside(window);
+        const bool inside = area->contains(place);
+        const double covered = watchedAreaCovered(place, keep, others);
+        if (inside && covered == 0.0) return place;
+        const QRect clear = g_guide->placeSearch().clearPlace(place.size(), *area, keep, others);
+        return !inside || watchedAreaCovered(clear, keep, others) < covered ? clear : place;
+    }
+
+    // Puts the window at its place against the chart as it is now, once its
+    // frame is known (or before the window is mapped, with the frame expected).
+    void putAtItsPlace(QWidget* window) {
+        PlacedWindow& state = stateOf(window);
+        const std::optional<QMargins> known = knownFrame(window);
+        // A window on the screen waits for its manager's frame, and for the
+        // chart to stand where a manager that takes the desktop over puts it.
+        if (state.managed() != Managed::No && (!known || !chartSettled())) return;
+        const QMargins frame = known.value_or(frameOf(window));
+        const QRect chart = chartRectangle().value_or(state.chart());
+        const QSize size = window->size().grownBy(frame);
+        const PlacedWindow::Target target = state.target(chart, size);
+        QRect outer = target.outer;
+        if (state.placed() == Placed::InChart && !m_managerChanging &&
+            (target.candidate || chart.size() != state.chart().size() || size != state.outer().size()))
+            outer = judgedInChart(window, outer);
+        if (known) outer = insideArea(outer, workAreaAround(outer));
+        state.moveTo(outer, chart);
+        const QPoint client = outer.topLeft() + QPoint(frame.left(), frame.top());
+        if (window->geometry().topLeft() == client) return;
+        m_placing = window;
+        window->setGeometry(QRect(client, window->size()));
+        m_placing = nullptr;
+    }
+
+    // The program asked the window system to move or size the window.
+    void asked(QWidget* window, bool moved) {
+        PlacedWindow& state = stateOf(window);
+        const QRect client = window->geometry();
+        const QMargins frame = frameOf(window);
+        state.asked(client, client.topLeft() - QPoint(frame.left(), frame.top()),
+                    m_watch ? m_watch->requestsMadeSoFar() : 0);
+        if (m_watch) m_overdue.start();
+        // Another part of the program put the window somewhere else (its
+        // layout, a stored place): that place holds.
+        if (moved && window != m_placing && state.placed() != Placed::None &&
+            outerOf(window).topLeft() != state.outer().topLeft())
+            state.forget();
+    }
+
+    void postActing() {
+        if (m_actingPosted) return;
+        m_actingPosted = true;
+        QMetaObject::invokeMethod(this, [this] { act(); }, Qt::QueuedConnection);
+    }
+
+    // Does what the window system's news calls for.
+    void act() {
+        m_actingPosted = false;
+        if (QWidget* main = applicationMainWindow(); main && stateOf(main).newlyFramed()) followTheChart();
+        for (auto& [window, state] : m_windows) {
+            if (!state.newlyFramed() || !window->isVisible()) continue;
+            // Another manager need not keep above what the one before kept.
+            if (keptAbove(window) && state.managed() == Managed::Framed) askToKeepAbove(window->winId());
+            if (state.placed() != Placed::None) putAtItsPlace(window);
+        }
+        mapAnew(false);
+        if (m_managerChanging && m_toMapAnew.empty() && m_beingWithdrawn.empty() && everyShownWindowFramed())
+            m_managerChanging = false;
+    }
+
+    // Whether the chart stands where the manager puts it: no manager that
+    // runs is taking the main window up or has let it go.
+    bool chartSettled() {
+        QWidget* main = applicationMainWindow();
+        return !main || !m_managerRuns || stateOf(main).managed() == Managed::Framed;
+    }
+
+    bool everyShownWindowFramed() {
+        const QWidget* main = applicationMainWindow();
+        const QWidgetList tops = QApplication::topLevelWidgets();
+        return std::all_of(tops.begin(), tops.end(), [&](QWidget* top) {
+            return !top->isVisible() || (top != main && !isOwnedWindow(top)) ||
+                   stateOf(top).managed() == Managed::Framed;
+        });
+    }
+
+    // Withdraws the windows whose type is to change once the manager has
+    // taken up every one, and maps each again once its withdrawal is over.
+    void mapAnew(bool overdue) {
+        for (auto withdrawn = m_beingWithdrawn.begin(); withdrawn != m_beingWithdrawn.end();) {
+            QWidget* window = *withdrawn;
+            if (!overdue && stateOf(window).managed() != Managed::No) {
+                ++withdrawn;
+                continue;
+            }
+            withdrawn = m_beingWithdrawn.erase(withdrawn);
+            // Mapped anew as it stood: the keys stay where the navigator types.
+            const bool activating = !window->testAttribute(Qt::WA_ShowWithoutActivating);
+            window->setAttribute(Qt::WA_ShowWithoutActivating);
+            window->show();
+            window->setAttribute(Qt::WA_ShowWithoutActivating, !activating);
+        }
+        if (!m_toMapAnew.empty() && (overdue || everyShownWindowFramed())) {
+            for (QWidget* window : std::exchange(m_toMapAnew, {}))
+                if (window->isVisible()) {
+                    m_beingWithdrawn.insert(window);
+                    window->hide();
+                }
+            if (!m_beingWithdrawn.empty()) m_overdue.start();
+        }
+    }
+
+    // The window system has kept the program waiting too long: it goes on
+    // without the answers.
+    void answersOverdue() {
+        for (auto& [window, state] : m_windows) state.answerOverdue();
+        mapAnew(true);
+    }
+
+    std::map<QWidget*, PlacedWindow> m_windows;
+    std::set<QWidget*> m_toMapAnew, m_beingWithdrawn;
+    std::unique_ptr<WindowSystemWatch> m_watch;
+    bool m_managerRuns = false, m_managerChanging = false;
+    std::string m_managerName;
+    // The window the placement itself moves.
+    QWidget* m_placing = nullptr;
+    bool m_actingPosted = false;
+    // The one timer: a safety net.
+    QTimer m_overdue;
 };
 
 } // namespace
@@ -643,52 +538,40 @@ const PlacementGuide* setPlacementGuide(const PlacementGuide* guide) {
 }
 
 bool placeInChart(QWidget* window) {
-    if (!window || !window->isWindow()) return false;
-    const std::optional<QRect> area = g_guide ? g_guide->chartArea() : std::nullopt;
-    if (!area || area->isEmpty()) {
-        window->setProperty(WaitsForTheChart, true);
-        return false;
-    }
-    window->setProperty(WaitsForTheChart, QVariant());
-    std::vector<QRect> others;
-    const QWidget* main = applicationMainWindow();
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top != window && top != main && top->isVisible() && isOwnedWindow(top))
-            others.push_back(outerRectangle(top, knownFrame(top).value_or(QMargins())));
-    const std::optional<QMargins> frame = knownFrame(window);
-    const QSize outer = window->size().grownBy(frame ? *frame : expectedFrame(window));
-    const QRect place = g_guide->placeSearch().clearPlace(outer, *area, g_guide->keepClear(), others);
-    placeByTheProgram(window, PlacedBy::InChart, place, !frame);
-    return true;
+    WindowKeeper* keeper = WindowKeeper::instance();
+    return keeper && window && window->isWindow() && keeper->placeInChart(window);
 }
 
 void keepAgainstChartEdges(QWidget* window) {
-    if (!window || !window->isWindow()) return;
-    rememberPlacement(window, PlacedBy::AgainstChartEdges, outerRectangle(window), !knownFrame(window));
+    if (WindowKeeper* keeper = WindowKeeper::instance(); keeper && window && window->isWindow())
+        keeper->place(window, Placed::AgainstChartEdges, std::nullopt);
 }
 
 void placeAgainstChartEdges(QWidget* window, const QPoint& outerTopLeft) {
-    if (!window || !window->isWindow()) return;
-    const std::optional<QMargins> frame = knownFrame(window);
-    placeByTheProgram(window, PlacedBy::AgainstChartEdges,
-                      QRect(outerTopLeft, window->size().grownBy(frame.value_or(QMargins()))), !frame);
+    if (WindowKeeper* keeper = WindowKeeper::instance(); keeper && window && window->isWindow())
+        keeper->place(window, Placed::AgainstChartEdges, outerTopLeft);
 }
 
 void keepInsideWorkArea(QWidget* window) {
-    if (!window || !window->isWindow()) return;
-    rememberPlacement(window, PlacedBy::Elsewhere, outerRectangle(window), !knownFrame(window));
+    if (WindowKeeper* keeper = WindowKeeper::instance(); keeper && window && window->isWindow())
+        keeper->place(window, Placed::Elsewhere, std::nullopt);
 }
 
 void placeWindowsWaitingForTheChart() {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->property(WaitsForTheChart).toBool() && top->isVisible()) placeInChart(top);
+    if (WindowKeeper* keeper = WindowKeeper::instance()) keeper->placeWindowsWaitingForTheChart();
+}
+
+void followTheChart() {
+    if (WindowKeeper* keeper = WindowKeeper::instance(); keeper && keeper->watching()) keeper->followTheChart();
 }
 
 void installOwnedWindowRules() {
-    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!application) return;
-    application->installEventFilter(new OwnedWindowRules(application));
+    if (WindowKeeper* keeper = WindowKeeper::instance()) keeper->watch();
+}
+
+WindowSystemEvents* ownedWindowRules() {
+    WindowKeeper* keeper = WindowKeeper::instance();
+    return keeper && keeper->watching() ? keeper : nullptr;
 }
 
 } // namespace zelvo::platform

@@ -4,6 +4,7 @@
 // chart's edges with the chart, every window the program placed inside the
 // work area once its frame is known.
 #include "platform/ClearPlace.h"
+#include "platform/X11WindowManager.h"
 
 #include <QMargins>
 
@@ -50,8 +51,7 @@ void placeWindowsWaitingForTheChart();
 // its distances to the chart's nearer edges when the chart moves or changes its
 // size (as when a window manager frames the main window after the layout), and
 // once its frame is known it stands with its frame where it was laid out and
-// inside the work area. A frameless one the window system leaves at a place
-// the program asked for before (a manager's late answer) is asked back.
+// inside the work area.
 void keepAgainstChartEdges(QWidget* window);
 // Lays the window out against the chart's edges with its outer corner at the
 // point, then keeps it there as keepAgainstChartEdges does. The frame is the
@@ -62,6 +62,15 @@ void placeAgainstChartEdges(QWidget* window, const QPoint& outerTopLeft);
 // navigator: once its frame is known it lies inside the work area.
 void keepInsideWorkArea(QWidget* window);
 
+// The chart has taken a new size, and draws at it: the windows the program
+// placed in it or against its edges go with it (a move of the chart alone the
+// rules see themselves). A window placed in the chart keeps its place at a
+// size of chart it had one at, else where it stood against the chart's nearer
+// edges, while that place still suits it: it is placed anew where it would lie
+// over the own ship, the water ahead, the next legs or another window, or
+// reach out of the chart.
+void followTheChart();
+
 // For the whole run of the application: a window owned by another one (a
 // panel, a list, a dialog, a question) stays owned as an ordinary transient
 // window, which every window manager frames, lets close and keeps above its
@@ -71,7 +80,11 @@ void keepInsideWorkArea(QWidget* window);
 // owned window on the screen gets the type the new one's rule gives it. A
 // window that opens without a place opens where placeInChart puts it; a window
 // the program placed lies inside the work area (the screen less the desktop's
-// bars) once its frame is known.
+// bars) once its frame is known, and goes with the chart until somebody else
+// moves it. The windows follow what the window system tells (WindowSystemWatch).
 void installOwnedWindowRules();
+// Where the rules take what the window system tells of the program's windows
+// (their watch of X tells it there too); null while they are not installed.
+WindowSystemEvents* ownedWindowRules();
 
 } // namespace zelvo::platform

@@ -6,10 +6,14 @@
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
+#include <array>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace zelvo::platform {
 
@@ -17,13 +21,54 @@ namespace {
 
 using PropertyReply = std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)>;
 
-xcb_atom_t atomNamed(xcb_connection_t* connection, std::string_view name) {
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection,
-                              xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(name.size()), name.data()),
-                              nullptr),
-        std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+xcb_connection_t* programConnection() {
+    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    const auto* x11 = application ? application->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The atoms the program speaks of to the window manager, interned once for
+// the connection, all in one round trip.
+struct Atoms {
+    enum Name {
+        WmState, FrameExtents, SupportingWmCheck, WmName, Utf8String, ManagerSelection, NetWmState,
+        NetWmStateAbove, UserTime, UserTimeWindow, Count
+    };
+    std::array<xcb_atom_t, Count> atom{};
+    xcb_window_t root = XCB_WINDOW_NONE;
+    xcb_atom_t operator[](Name name) const { return atom[name]; }
+};
+
+const Atoms* atoms() {
+    static const std::optional<Atoms> known = []() -> std::optional<Atoms> {
+        xcb_connection_t* connection = programConnection();
+        if (!connection) return std::nullopt;
+        // The screen the program shows on; its manager holds WM_S<screen>.
+        char* host = nullptr;
+        int display = 0, screenNumber = 0;
+        if (!xcb_parse_display(nullptr, &host, &display, &screenNumber)) screenNumber = 0;
+        std::free(host);
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+        for (int i = 0; i < screenNumber && screens.rem > 1; ++i) xcb_screen_next(&screens);
+        if (!screens.data) return std::nullopt;
+        const std::string selection = "WM_S" + std::to_string(screenNumber);
+        const std::array<std::string_view, Atoms::Count> names = {
+            "WM_STATE",      "_NET_FRAME_EXTENTS", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_NAME",
+            "UTF8_STRING",   selection,            "_NET_WM_STATE",            "_NET_WM_STATE_ABOVE",
+            "_NET_WM_USER_TIME", "_NET_WM_USER_TIME_WINDOW"};
+        std::array<xcb_intern_atom_cookie_t, Atoms::Count> cookies{};
+        for (std::size_t i = 0; i < names.size(); ++i)
+            cookies[i] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(names[i].size()), names[i].data());
+        Atoms result;
+        result.root = screens.data->root;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+                xcb_intern_atom_reply(connection, cookies[i], nullptr), std::free);
+            result.atom[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        }
+        return result;
+    }();
+    return known ? &*known : nullptr;
 }
 
 PropertyReply property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
@@ -32,165 +77,270 @@ PropertyReply property(xcb_connection_t* connection, xcb_window_t window, xcb_at
         std::free);
 }
 
+// The 32-bit values of a window's property; empty when it has none.
+std::vector<std::uint32_t> cardinals(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name,
+                                     xcb_atom_t type) {
+    const PropertyReply reply = property(connection, window, name, type);
+    if (!reply || reply->format != 32) return {};
+    const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    return std::vector<std::uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
+}
+
 // The window a window property of the window names; none when it has none.
 xcb_window_t windowNamedBy(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name) {
-    const PropertyReply reply = property(connection, window, name, XCB_ATOM_WINDOW);
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return XCB_WINDOW_NONE;
-    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+    const std::vector<std::uint32_t> named = cardinals(connection, window, name, XCB_ATOM_WINDOW);
+    return named.empty() ? xcb_window_t(XCB_WINDOW_NONE) : named.front();
 }
 
-xcb_connection_t* programConnection() {
-    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    const auto* x11 = application ? application->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
+// The running manager's check window, when it names itself (a manager that
+// has ended can leave its property on the root).
+xcb_window_t managerCheckWindow(xcb_connection_t* connection, const Atoms& atom) {
+    const xcb_window_t check = windowNamedBy(connection, atom.root, atom[Atoms::SupportingWmCheck]);
+    if (check == XCB_WINDOW_NONE || windowNamedBy(connection, check, atom[Atoms::SupportingWmCheck]) != check)
+        return XCB_WINDOW_NONE;
+    return check;
 }
 
-// Writes the window's user time where the window keeps it: on the window its
-// _NET_WM_USER_TIME_WINDOW names, else on the window itself.
-void setUserTime(xcb_connection_t* connection, xcb_window_t window, std::uint32_t time) {
-    const xcb_atom_t userTime = atomNamed(connection, "_NET_WM_USER_TIME");
-    const xcb_atom_t userTimeWindow = atomNamed(connection, "_NET_WM_USER_TIME_WINDOW");
-    if (userTime == XCB_ATOM_NONE) return;
-    xcb_window_t holder = window;
-    if (userTimeWindow != XCB_ATOM_NONE)
-        if (const xcb_window_t named = windowNamedBy(connection, window, userTimeWindow); named != XCB_WINDOW_NONE)
-            holder = named;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, holder, userTime, XCB_ATOM_CARDINAL, 32, 1, &time);
-    xcb_flush(connection);
-}
-
-} // namespace
-
-void keepAboveWithoutActivating(QWidget& window) {
-    xcb_connection_t* connection = programConnection();
-    if (!connection || x11WindowManagerName().empty()) {
-        if (window.isVisible()) window.raise();
-        return;
-    }
-    QWindow* handle = window.windowHandle();
-    if (handle && handle->handle()) setUserTime(connection, static_cast<xcb_window_t>(window.winId()), 0);
-    // Set on the widget and its native window as they stand: through the
-    // widget's own setter the window would be withdrawn and mapped anew. A
-    // native window made later takes the widget's flags; Qt tells the manager
-    // of the state when the window is mapped, and of a change while it is.
-    if (!window.windowFlags().testFlag(Qt::WindowStaysOnTopHint))
-        window.overrideWindowFlags(window.windowFlags() | Qt::WindowStaysOnTopHint);
-    if (handle && !handle->flags().testFlag(Qt::WindowStaysOnTopHint))
-        handle->setFlags(handle->flags() | Qt::WindowStaysOnTopHint);
-}
-
-std::optional<QMargins> x11FrameExtents(const QWindow& window) {
-    xcb_connection_t* connection = programConnection();
-    if (!connection || !window.handle()) return std::nullopt;
-    const auto client = static_cast<xcb_window_t>(window.winId());
-    const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
-        xcb_query_tree_reply(connection, xcb_query_tree(connection, client), nullptr), std::free);
-    // A client on the root has no frame, whatever extents a manager left on it.
-    if (!tree || tree->parent == tree->root) return std::nullopt;
-    const xcb_atom_t extents = atomNamed(connection, "_NET_FRAME_EXTENTS");
-    if (extents == XCB_ATOM_NONE) return std::nullopt;
-    const PropertyReply reply = property(connection, client, extents, XCB_ATOM_CARDINAL);
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 16) return std::nullopt;
-    const auto* sides = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-    // left, right, top, bottom
-    return QMargins(static_cast<int>(sides[0]), static_cast<int>(sides[2]), static_cast<int>(sides[1]),
-                    static_cast<int>(sides[3]));
-}
-
-std::string x11WindowManagerName() {
-    xcb_connection_t* connection = programConnection();
-    if (!connection) return {};
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    const xcb_atom_t check = atomNamed(connection, "_NET_SUPPORTING_WM_CHECK");
-    const xcb_atom_t name = atomNamed(connection, "_NET_WM_NAME");
-    const xcb_atom_t utf8 = atomNamed(connection, "UTF8_STRING");
-    if (!screen || check == XCB_ATOM_NONE || name == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE) return {};
-    const xcb_window_t manager = windowNamedBy(connection, screen->root, check);
-    // A manager that has ended can leave its property on the root; the check
-    // window of a running one names itself.
-    if (manager == XCB_WINDOW_NONE || windowNamedBy(connection, manager, check) != manager) return {};
-    const PropertyReply reply = property(connection, manager, name, utf8);
+std::string nameOf(xcb_connection_t* connection, const Atoms& atom, xcb_window_t check) {
+    if (check == XCB_WINDOW_NONE) return {};
+    const PropertyReply reply = property(connection, check, atom[Atoms::WmName], atom[Atoms::Utf8String]);
     if (!reply || reply->format != 8) return {};
     return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
                        static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
 }
 
-FrameExtentsWatch::FrameExtentsWatch(std::function<void(WId)> framed, QObject* parent)
-    : QObject(parent), m_framed(std::move(framed)) {
+xcb_window_t selectionOwner(xcb_connection_t* connection, const Atoms& atom) {
+    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> reply(
+        xcb_get_selection_owner_reply(connection,
+                                      xcb_get_selection_owner(connection, atom[Atoms::ManagerSelection]), nullptr),
+        std::free);
+    return reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+// Has the window system tell when the window is destroyed; false when it is
+// gone already.
+bool watchForItsEnd(xcb_connection_t* connection, xcb_window_t window) {
+    if (window == XCB_WINDOW_NONE) return false;
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    const std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(
+        xcb_request_check(connection,
+                          xcb_change_window_attributes_checked(connection, window, XCB_CW_EVENT_MASK, &mask)),
+        std::free);
+    return !error;
+}
+
+// Writes the window's user time where the window keeps it: on the window its
+// _NET_WM_USER_TIME_WINDOW names, else on the window itself.
+void setUserTime(xcb_connection_t* connection, const Atoms& atom, xcb_window_t window, std::uint32_t time) {
+    xcb_window_t holder = window;
+    if (const xcb_window_t named = windowNamedBy(connection, window, atom[Atoms::UserTimeWindow]);
+        named != XCB_WINDOW_NONE)
+        holder = named;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, holder, atom[Atoms::UserTime], XCB_ATOM_CARDINAL, 32, 1,
+                        &time);
+    xcb_flush(connection);
+}
+
+} // namespace
+
+void askToKeepAbove(WId window) {
     xcb_connection_t* connection = programConnection();
-    if (!connection) return;
-    m_frameExtents = atomNamed(connection, "_NET_FRAME_EXTENTS");
-    if (m_frameExtents != XCB_ATOM_NONE) QCoreApplication::instance()->installNativeEventFilter(this);
+    const Atoms* atom = atoms();
+    if (!connection || !atom) return;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(window);
+    message.type = (*atom)[Atoms::NetWmState];
+    message.data.data32[0] = 1;  // add
+    message.data.data32[1] = (*atom)[Atoms::NetWmStateAbove];
+    message.data.data32[3] = 1;  // from an application
+    xcb_send_event(connection, 0, atom->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
 }
 
-FrameExtentsWatch::~FrameExtentsWatch() {
-    if (QCoreApplication* application = QCoreApplication::instance())
-        application->removeNativeEventFilter(this);
-}
-
-bool FrameExtentsWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-    if (eventType != "xcb_generic_event_t") return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY) return false;
-    const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
-    if (change->atom != m_frameExtents) return false;
-    // Qt takes the new extents in after this filter: the call waits for that.
-    const WId window = change->window;
-    QMetaObject::invokeMethod(this, [this, window] { m_framed(window); }, Qt::QueuedConnection);
-    return false;
-}
-
-WindowManagerChangeWatch::WindowManagerChangeWatch(std::function<void()> changed, std::function<void(WId)> tookUp,
-                                                   std::function<void(WId)> letGo, QObject* parent)
-    : QObject(parent), m_changed(std::move(changed)), m_tookUp(std::move(tookUp)), m_letGo(std::move(letGo)) {
+void keepAboveWithoutActivating(QWidget& window) {
     xcb_connection_t* connection = programConnection();
-    if (!connection) return;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    if (!screen) return;
-    m_root = screen->root;
-    m_check = atomNamed(connection, "_NET_SUPPORTING_WM_CHECK");
-    m_wmState = atomNamed(connection, "WM_STATE");
-    if (m_check == XCB_ATOM_NONE) return;
-    m_manager = windowNamedBy(connection, m_root, m_check);
+    const Atoms* atom = atoms();
+    if (!connection || !atom || x11WindowManagerName().empty()) {
+        if (window.isVisible()) window.raise();
+        return;
+    }
+    QWindow* handle = window.windowHandle();
+    const bool created = handle && handle->handle();
+    if (created) setUserTime(connection, *atom, static_cast<xcb_window_t>(window.winId()), 0);
+    // Set on the widget and its native window as they stand: through the
+    // widget's own setter the window would be withdrawn and mapped anew. A
+    // native window made later takes the widget's flags; Qt tells the manager
+    // of the state when the window is mapped, and of a change while it is.
+    const bool kept = handle && handle->flags().testFlag(Qt::WindowStaysOnTopHint);
+    if (!window.windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        window.overrideWindowFlags(window.windowFlags() | Qt::WindowStaysOnTopHint);
+    if (handle && !kept) handle->setFlags(handle->flags() | Qt::WindowStaysOnTopHint);
+    // Kept already: the manager is asked again, whatever it made of it since.
+    if (kept && created && handle->isVisible()) askToKeepAbove(window.winId());
+}
+
+std::string x11WindowManagerName() {
+    xcb_connection_t* connection = programConnection();
+    const Atoms* atom = atoms();
+    if (!connection || !atom) return {};
+    return nameOf(connection, *atom, managerCheckWindow(connection, *atom));
+}
+
+WindowSystemWatch::WindowSystemWatch(WindowSystemEvents& listener) : m_listener(listener) {
+    xcb_connection_t* connection = programConnection();
+    const Atoms* atom = atoms();
+    if (!connection || !atom) return;
+    m_owner = selectionOwner(connection, *atom);
+    if (!watchForItsEnd(connection, m_owner)) m_owner = XCB_WINDOW_NONE;
+    m_managerRuns = m_owner != XCB_WINDOW_NONE;
+    m_toldCheck = managerCheckWindow(connection, *atom);
+    m_namedThisTurn = m_toldCheck != XCB_WINDOW_NONE;
     // Qt listens to the root's properties; this makes sure of it (the
     // connection's mask on the root is one, and only grows here).
     const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
-        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, m_root), nullptr), std::free);
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, atom->root), nullptr),
+        std::free);
     if (attributes && !(attributes->your_event_mask & XCB_EVENT_MASK_PROPERTY_CHANGE)) {
         const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_change_window_attributes(connection, m_root, XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(connection);
+        xcb_change_window_attributes(connection, atom->root, XCB_CW_EVENT_MASK, &mask);
     }
+    // The X server tells who owns the manager selection: a manager that takes
+    // the desktop owns it (not every manager announces itself to the program's
+    // mask: openbox does not), and one that ends, killed or not, leaves it.
+    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
+    if (xfixes && xfixes->present) {
+        m_xfixesEvents = xfixes->first_event;
+        const std::unique_ptr<xcb_xfixes_query_version_reply_t, decltype(&std::free)> version(
+            xcb_xfixes_query_version_reply(connection, xcb_xfixes_query_version(connection, 1, 0), nullptr),
+            std::free);
+        xcb_xfixes_select_selection_input(connection, atom->root, (*atom)[Atoms::ManagerSelection],
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    }
+    xcb_flush(connection);
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
-WindowManagerChangeWatch::~WindowManagerChangeWatch() {
+WindowSystemWatch::~WindowSystemWatch() {
     if (QCoreApplication* application = QCoreApplication::instance())
         application->removeNativeEventFilter(this);
 }
 
-bool WindowManagerChangeWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-    if (eventType != "xcb_generic_event_t" || m_check == XCB_ATOM_NONE) return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & ~0x80) == XCB_REPARENT_NOTIFY) {
-        const auto* reparent = static_cast<const xcb_reparent_notify_event_t*>(message);
-        if (reparent->parent == m_root && reparent->event == reparent->window) m_letGo(reparent->window);
-        return false;
-    }
-    if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY) return false;
-    const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
-    if (change->atom == m_wmState && change->window != m_root && change->state == XCB_PROPERTY_NEW_VALUE) {
-        const WId window = change->window;
-        QMetaObject::invokeMethod(this, [this, window] { m_tookUp(window); }, Qt::QueuedConnection);
-        return false;
-    }
-    if (change->atom != m_check || change->window != m_root) return false;
-    // A manager may write its check window anew while it runs: no change.
+std::uint32_t WindowSystemWatch::requestsMadeSoFar() const {
     xcb_connection_t* connection = programConnection();
-    const xcb_window_t manager = connection ? windowNamedBy(connection, m_root, m_check) : xcb_window_t(XCB_WINDOW_NONE);
-    if (manager == m_manager) return false;
-    m_manager = manager;
-    QMetaObject::invokeMethod(this, [this] { m_changed(); }, Qt::QueuedConnection);
+    return connection ? xcb_no_operation(connection).sequence : 0;
+}
+
+void WindowSystemWatch::tellManagerName() {
+    xcb_connection_t* connection = programConnection();
+    const xcb_window_t check = managerCheckWindow(connection, *atoms());
+    // None names itself while one gives the desktop up to the next; a manager
+    // may write its check window anew while it runs. One that comes names
+    // itself before or after it has taken the selection (mutter before, while
+    // the manager it replaces still runs): a name is the manager's whose turn
+    // it is, the first since its turn began.
+    if (check == XCB_WINDOW_NONE || check == m_toldCheck || m_namedThisTurn) return;
+    m_toldCheck = check;
+    m_namedThisTurn = true;
+    if (const std::string name = nameOf(connection, *atoms(), check); !name.empty()) m_listener.managerNamed(name);
+}
+
+void WindowSystemWatch::beginTurn(bool managerRuns) {
+    m_managerRuns = managerRuns;
+    m_namedThisTurn = false;
+    m_listener.managerChanged(managerRuns);
+    tellManagerName();
+}
+
+bool WindowSystemWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t") return false;
+    const Atoms& atom = *atoms();
+    xcb_connection_t* connection = programConnection();
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if (m_xfixesEvents && (event->response_type & ~0x80) == m_xfixesEvents + XCB_XFIXES_SELECTION_NOTIFY) {
+        const auto* selection = static_cast<const xcb_xfixes_selection_notify_event_t*>(message);
+        if (selection->selection != atom[Atoms::ManagerSelection] || selection->owner == m_owner) return false;
+        const xcb_window_t before = std::exchange(m_owner, selection->owner);
+        m_leaving = XCB_WINDOW_NONE;
+        if (selection->subtype != XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER || m_owner == XCB_WINDOW_NONE) {
+            // The manager ended, or gave the desktop up to nobody.
+            m_owner = XCB_WINDOW_NONE;
+            beginTurn(false);
+        } else if (!watchForItsEnd(connection, m_owner)) {
+            m_owner = XCB_WINDOW_NONE;
+            beginTurn(false);
+        } else if (before != XCB_WINDOW_NONE) {
+            // The manager before leaves the desktop: the windows it lets go
+            // and what it writes as it goes are its own. Its turn is over
+            // once its window is destroyed (what the new one waits for too).
+            m_leaving = before;
+        } else {
+            beginTurn(true);
+        }
+        return false;
+    }
+    switch (event->response_type & ~0x80) {
+    case XCB_DESTROY_NOTIFY: {
+        const auto* destroyed = static_cast<const xcb_destroy_notify_event_t*>(message);
+        if (destroyed->window != m_leaving || m_leaving == XCB_WINDOW_NONE) break;
+        m_leaving = XCB_WINDOW_NONE;
+        beginTurn(true);
+        break;
+    }
+    case XCB_CONFIGURE_NOTIFY: {
+        const auto* configure = static_cast<const xcb_configure_notify_event_t*>(message);
+        if (configure->event != configure->window) break;
+        QRect client(configure->x, configure->y, configure->width, configure->height);
+        // A manager's own report (sent) is on the screen; the window system's
+        // is in the parent, which is the manager's frame of a framed window.
+        if (!(event->response_type & 0x80)) {
+            const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> onScreen(
+                xcb_translate_coordinates_reply(
+                    connection, xcb_translate_coordinates(connection, configure->window, atom.root, 0, 0), nullptr),
+                std::free);
+            if (!onScreen) break;
+            client.moveTopLeft(QPoint(onScreen->dst_x, onScreen->dst_y));
+        }
+        m_listener.configured(configure->window, client, event->full_sequence);
+        break;
+    }
+    case XCB_REPARENT_NOTIFY: {
+        const auto* reparent = static_cast<const xcb_reparent_notify_event_t*>(message);
+        if (reparent->event != reparent->window) break;
+        m_listener.reparented(reparent->window, reparent->parent != atom.root);
+        break;
+    }
+    case XCB_PROPERTY_NOTIFY: {
+        const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
+        const bool deleted = change->state == XCB_PROPERTY_DELETE;
+        if (change->window == atom.root) {
+            if (change->atom == atom[Atoms::SupportingWmCheck]) tellManagerName();
+        } else if (change->atom == atom[Atoms::WmState]) {
+            const std::vector<std::uint32_t> state =
+                deleted ? std::vector<std::uint32_t>() : cardinals(connection, change->window, atom[Atoms::WmState],
+                                                                   atom[Atoms::WmState]);
+            // Normal or iconic; withdrawn (0) is no manager's.
+            m_listener.managerState(change->window, !state.empty() && (state[0] == 1 || state[0] == 3));
+        } else if (change->atom == atom[Atoms::FrameExtents]) {
+            const std::vector<std::uint32_t> sides =
+                deleted ? std::vector<std::uint32_t>()
+                        : cardinals(connection, change->window, atom[Atoms::FrameExtents], XCB_ATOM_CARDINAL);
+            // left, right, top, bottom
+            m_listener.frameTold(change->window,
+                                 sides.size() < 4 ? std::nullopt
+                                                  : std::optional<QMargins>(QMargins(
+                                                        static_cast<int>(sides[0]), static_cast<int>(sides[2]),
+                                                        static_cast<int>(sides[1]), static_cast<int>(sides[3]))));
+        }
+        break;
+    }
+    default: break;
+    }
     return false;
 }
 

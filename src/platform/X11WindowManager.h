@@ -1,15 +1,18 @@
 #pragma once
-// Which window manager runs the X desktop the program shows on. Window managers
-// differ in how they treat the program's owned windows (what a window type gets
-// as frame and functions, what minimising a transient window does), and a
-// window can be given its type only when it is mapped.
+// The X desktop the program shows on: which window manager runs, what it does
+// with the program's top-level windows as the window system tells it (takes a
+// window up into a frame, tells the frame, answers the program's asks, lets
+// the window go, gives the desktop to another manager), and the few requests
+// the program makes of the manager itself. Window managers differ in how they
+// treat the program's owned windows (what a window type gets as frame and
+// functions, what minimising a transient window does), and a window can be
+// given its type only when it is mapped.
 #include <QAbstractNativeEventFilter>
 #include <QMargins>
-#include <QObject>
+#include <QRect>
 #include <QWindow>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,12 +26,6 @@ namespace zelvo::platform {
 // manager runs, or when the check window is a stale one (it does not name itself).
 std::string x11WindowManagerName();
 
-// The frame the window manager that holds the top-level window says it drew
-// round it (_NET_FRAME_EXTENTS, the part of the frame that shows); none while
-// no manager holds the window in a frame, or it has said nothing (without X,
-// too).
-std::optional<QMargins> x11FrameExtents(const QWindow& window);
-
 // Puts the top-level window, shown or about to be, above the other windows
 // without activating it: it is kept above them through the window manager
 // (_NET_WM_STATE_ABOVE), and its user time is 0, no input of the navigator's
@@ -36,57 +33,74 @@ std::optional<QMargins> x11FrameExtents(const QWindow& window);
 // manager may answer it by activating the window (xfwm4 does), and the keys
 // the navigator types elsewhere then go to it. Called before the window is
 // mapped, the window is above from its first showing: a manager reads the
-// state of a window it maps. The widget says it stays on top as its native
-// window does, so the windows the program opens above it can see it. Without
-// a window manager the window is raised.
+// state of a window it maps; called while it shows, the manager is asked
+// again, whatever it made of the state since. The widget says it stays on top
+// as its native window does, so the windows the program opens above it can
+// see it. Without a window manager the window is raised.
 void keepAboveWithoutActivating(QWidget& window);
+// Asks the manager that now holds the shown window to keep it above the
+// others (a manager that takes the desktop over need not keep what the one
+// before kept).
+void askToKeepAbove(WId window);
 
-// Tells of each of the program's windows whose frame extents the window manager
-// has set (_NET_FRAME_EXTENTS): the window's frame is known from then on, and
-// no other event may say so (a manager that keeps the client where it stands
-// while it frames it moves nothing). The call comes from the event loop once
-// the program has taken the change in. Without X it never comes.
-class FrameExtentsWatch : public QObject, public QAbstractNativeEventFilter {
+// What the window system tells of the program's top-level windows and of the
+// desktop's window manager, in the order it tells it, before Qt takes it in.
+class WindowSystemEvents {
 public:
-    explicit FrameExtentsWatch(std::function<void(WId)> framed, QObject* parent = nullptr);
-    ~FrameExtentsWatch() override;
-    FrameExtentsWatch(const FrameExtentsWatch&) = delete;
-    FrameExtentsWatch& operator=(const FrameExtentsWatch&) = delete;
-
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
-
-private:
-    std::function<void(WId)> m_framed;
-    std::uint32_t m_frameExtents = 0;  // the atom; none without X
+    virtual ~WindowSystemEvents() = default;
+    // A manager put the window into a frame of its own, or back on the root
+    // (it gave the desktop up or ended, or the window was withdrawn).
+    virtual void reparented(WId window, bool intoFrame) = 0;
+    // A manager wrote the window's WM_STATE: it manages the window (normal or
+    // iconic), or no longer does (withdrawn, or the property deleted).
+    virtual void managerState(WId window, bool managed) = 0;
+    // The manager told the frame it drew round the window (_NET_FRAME_EXTENTS,
+    // the part of the frame that shows); none: it took the extents away.
+    virtual void frameTold(WId window, std::optional<QMargins> frame) = 0;
+    // The window system reported where the window's client stands on the
+    // screen (ConfigureNotify), after it had handled the program's requests up
+    // to the sequence number. (Qt tells the widget of a report only where it
+    // differs from what the widget was last told: not of the answer to an
+    // ask, which Qt took as the widget's place when the program asked.)
+    virtual void configured(WId window, const QRect& client, std::uint32_t sequence) = 0;
+    // Another manager's turn began: it owns the screen's manager selection
+    // (WM_S<screen>) and the one before has gone, or none holds it any more
+    // (its owner ended or gave it up). What the window system tells from
+    // then on is the new manager's doing.
+    virtual void managerChanged(bool runs) = 0;
+    // The manager whose turn it is named itself (its check window).
+    virtual void managerNamed(const std::string& name) = 0;
 };
 
-// Tells when another window manager takes the desktop (the root's
-// _NET_SUPPORTING_WM_CHECK names another window: a manager that comes up after
-// the program, or one restarted or replaced), each time a manager takes one of
-// the program's windows up (it writes the window's WM_STATE, as every manager
-// does when it manages a window), and each time a manager lets one go (it
-// puts the window back on the root window: the manager gives the desktop up,
-// or the window is withdrawn). The calls of the first two come from the event
-// loop; that of the last comes at once, before the window system's report of
-// where the window then stands is taken in. Without X they never come.
-class WindowManagerChangeWatch : public QObject, public QAbstractNativeEventFilter {
+// Tells the program's rules for its windows what the window system says, for
+// the whole life of the object; without X it tells nothing.
+class WindowSystemWatch : public QAbstractNativeEventFilter {
 public:
-    WindowManagerChangeWatch(std::function<void()> changed, std::function<void(WId)> tookUp,
-                             std::function<void(WId)> letGo, QObject* parent = nullptr);
-    ~WindowManagerChangeWatch() override;
-    WindowManagerChangeWatch(const WindowManagerChangeWatch&) = delete;
-    WindowManagerChangeWatch& operator=(const WindowManagerChangeWatch&) = delete;
+    explicit WindowSystemWatch(WindowSystemEvents& listener);
+    ~WindowSystemWatch() override;
+    WindowSystemWatch(const WindowSystemWatch&) = delete;
+    WindowSystemWatch& operator=(const WindowSystemWatch&) = delete;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
+    // Whether a window manager holds the desktop now.
+    bool managerRuns() const { return m_managerRuns; }
+    // The sequence number the window system's reports carry once it has
+    // handled every request the program made so far; 0 without X.
+    std::uint32_t requestsMadeSoFar() const;
+
 private:
-    std::function<void()> m_changed;
-    std::function<void(WId)> m_tookUp;
-    std::function<void(WId)> m_letGo;
-    std::uint32_t m_check = 0;  // the atoms; none without X
-    std::uint32_t m_wmState = 0;
-    std::uint32_t m_root = 0;
-    std::uint32_t m_manager = 0;  // the check window named last
+    void tellManagerName();
+    void beginTurn(bool managerRuns);
+
+    WindowSystemEvents& m_listener;
+    bool m_managerRuns = false;
+    // The selection's owner, and the owner before while it leaves.
+    std::uint32_t m_owner = 0, m_leaving = 0;
+    // The check window told last, and whether the manager whose turn it is has named itself.
+    std::uint32_t m_toldCheck = 0;
+    bool m_namedThisTurn = false;
+    std::uint8_t m_xfixesEvents = 0;  // where the XFixes extension's events begin; 0: none
 };
 
 } // namespace zelvo::platform

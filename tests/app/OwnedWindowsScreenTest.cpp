@@ -1233,18 +1233,28 @@ double drawnShare(const Screenshot& shot, const XWindow& box) {
            static_cast<double>(part.pixels.size());
 }
 
-// Where a window's frame stands against the main window's nearer edges: the
-// distance from the nearer of the left and right edges, and of the top and
-// bottom (negative: from the right, from the bottom). The program keeps these
-// when the main window's frame changes.
-std::pair<int, int> againstNearerEdges(const XWindow& outer, const XWindow& main) {
-    const int left = outer.x - main.x, right = main.right() - outer.right();
-    const int top = outer.y - main.y, bottom = main.bottom() - outer.bottom();
-    return {left <= right ? left : -right, top <= bottom ? top : -bottom};
+// Where a window's frame stands against the main window's edges: its
+// distances from the left, right, top and bottom edges. The program keeps
+// those to the nearer edges when the main window's frame changes; a window
+// whose own frame changes keeps one edge of each pair where it was (that of
+// a window in the middle of the chart can be either).
+struct AgainstEdges {
+    int left = 0, right = 0, top = 0, bottom = 0;
+};
+
+AgainstEdges againstEdges(const XWindow& outer, const XWindow& main) {
+    return {outer.x - main.x, main.right() - outer.right(), outer.y - main.y, main.bottom() - outer.bottom()};
 }
 
-std::string describe(const std::pair<int, int>& place) {
-    return std::to_string(place.first) + "," + std::to_string(place.second);
+bool keptItsPlace(const AgainstEdges& now, const AgainstEdges& before, int few) {
+    const auto near = [few](int a, int b) { return std::abs(a - b) <= few; };
+    return (near(now.left, before.left) || near(now.right, before.right)) &&
+           (near(now.top, before.top) || near(now.bottom, before.bottom));
+}
+
+std::string describe(const AgainstEdges& place) {
+    return "left " + std::to_string(place.left) + ", right " + std::to_string(place.right) + ", top " +
+           std::to_string(place.top) + ", bottom " + std::to_string(place.bottom);
 }
 
 // Window managers replacing one another while the program runs, each once the
@@ -1287,9 +1297,9 @@ TEST_P(OwnedWindowsManagerSequenceScreenTest, EachManagerInTurnKeepsTheChartAndT
             panels.push_back(window.name);
     wanted.insert(wanted.end(), panels.begin(), panels.end());
     // Where each window stood, with its frame, under the manager before.
-    std::map<std::string, std::pair<int, int>> before;
+    std::map<std::string, AgainstEdges> before;
     for (const XWindow& window : windows)
-        if (!isFrame(window)) before[window.name] = againstNearerEdges(display.framed(window), *frameOf(windows));
+        if (!isFrame(window)) before[window.name] = againstEdges(display.framed(window), *frameOf(windows));
 
     std::string history = "Openbox";
     int step = 0;
@@ -1342,14 +1352,109 @@ TEST_P(OwnedWindowsManagerSequenceScreenTest, EachManagerInTurnKeepsTheChartAndT
             const XWindow outer = display.framed(*window);
             EXPECT_TRUE(area.contains(outer)) << describe(outer) << " reaches out of the work area " << area.left
                                               << "," << area.top << "-" << area.right << "," << area.bottom;
-            const std::pair<int, int> place = againstNearerEdges(outer, *frame), old = before[name];
-            EXPECT_TRUE(std::abs(place.first - old.first) <= Few && std::abs(place.second - old.second) <= Few)
-                << describe(outer) << " stands " << describe(place) << " from the main window's nearer edges, before "
+            const AgainstEdges place = againstEdges(outer, *frame), old = before[name];
+            EXPECT_TRUE(keptItsPlace(place, old, Few))
+                << describe(outer) << " stands " << describe(place) << " from the main window's edges, before "
                 << describe(old);
             before[name] = place;
         }
     }
     endPlotter(plotter);
+}
+
+// The alarm window stands unacknowledged while the navigator works in another
+// program whose window covers the chart, and window managers replace one
+// another: under each, once it has taken the alarm window up, the alarm window
+// is kept above the other windows (its _NET_WM_STATE says so) and above the
+// other program though that program is activated anew, the keyboard left there;
+// and so after a later alarm.
+TEST_P(OwnedWindowsManagerSequenceScreenTest, TheAlarmStaysAboveAnotherProgramUnderEachManager) {
+    RadarWatch watch;
+    ASSERT_NO_FATAL_FAILURE(watch.start(Desktop::Openbox));
+    XDisplay& display = *watch.display;
+    watch.instruments->addTarget();
+    ASSERT_TRUE(waitUntil([&] { return alarmWindowShown(display); }, StartLimit))
+        << "no alarm window: " << describe(display.windows());
+    const std::optional<XWindow> first = display.findWindow("ALARM");
+    ASSERT_TRUE(first);
+    // Another program over much of the chart, the alarm window's place in its
+    // middle. (Smaller than four fifths of the screen: mutter maximises a bigger window.)
+    constexpr int Width = 1400, Height = 800, Margin = 20;
+    const ScreenBox area = display.workArea();
+    KeyWitness other(display, "another program",
+                     std::clamp(first->x + first->width / 2 - Width / 2, area.left + Margin, area.right - Width - Margin),
+                     std::clamp(first->y + first->height / 2 - Height / 2, area.top + Margin,
+                                area.bottom - Height - Margin),
+                     Width, Height);
+    ASSERT_TRUE(other.waitUntilShown(StartLimit)) << describe(display.windows());
+
+    // The alarm window above the other program, activated, which keeps the keyboard.
+    const auto expectAlarmAbove = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        const std::optional<XWindow> witness = display.findWindow("another program");
+        ASSERT_TRUE(witness) << describe(display.windows());
+        ASSERT_TRUE(waitUntil([&] { return display.askToActivate(*witness) && display.activeWindow() == witness->id; },
+                              StartLimit))
+            << "the other program is not activated";
+        ASSERT_TRUE(waitForTheWindowManager(display, *witness));
+        std::optional<XWindow> alarm;
+        std::vector<std::string> state;
+        std::size_t covered = 0, shown = 0;
+        const bool above = waitUntil(
+            [&] {
+                alarm = display.findWindow("ALARM");
+                if (!alarm) return false;
+                state = display.atoms(*alarm, "_NET_WM_STATE");
+                const Screenshot shot = display.screenshot();
+                const Screenshot seen = shot.crop(*alarm);
+                covered = witnessPixels(seen);
+                // The other program is on the screen, above the main window.
+                shown = witnessPixels(shot.crop(*witness));
+                return contains(state, "_NET_WM_STATE_ABOVE") && seen.colourCount() >= 3 && covered == 0 &&
+                       shown > static_cast<std::size_t>(witness->width * witness->height / 4);
+            },
+            StartLimit);
+        keepScreenshot(display.screenshot(), "OwnedWindows-alarm-above-" + std::string(GetParam().name) + "-" + step);
+        ASSERT_TRUE(alarm) << "no alarm window: " << describe(display.windows());
+        EXPECT_TRUE(above) << "state " << joined(state) << "; " << covered << " pixels of " << describe(*alarm)
+                           << " show the other program, " << shown << " of " << describe(*witness);
+        EXPECT_EQ(display.activeWindow(), witness->id) << "the alarm window took the keyboard";
+    };
+    ASSERT_NO_FATAL_FAILURE(expectAlarmAbove("Openbox"));
+
+    std::string history = "Openbox";
+    for (const Desktop manager : GetParam().managers) {
+        history += "-" + desktopName(manager);
+        display.startWindowManager(manager);
+        // The manager has taken the alarm window up with the type its rule
+        // gives it (the program maps it anew for that), and the other program.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const std::optional<XWindow> alarm = display.findWindow("ALARM");
+                const std::optional<XWindow> witness = display.findWindow("another program");
+                return alarm && witness && display.frameExtents(*alarm) && display.framed(*alarm).y < alarm->y &&
+                       display.frameExtents(*witness) &&
+                       contains(display.atoms(*alarm, "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_TOOLBAR") ==
+                           (manager == Desktop::Openbox);
+            },
+            StartLimit))
+            << history << ": " << describe(display.windows());
+        ASSERT_NO_FATAL_FAILURE(expectAlarmAbove(history));
+    }
+    // A later alarm while it stands.
+    const std::optional<XWindow> standing = display.findWindow("ALARM");
+    ASSERT_TRUE(standing);
+    const Screenshot before = display.screenshot().crop(*standing);
+    watch.instruments->addTarget();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::optional<XWindow> now = display.findWindow("ALARM");
+            return now && display.screenshot().crop(*now).differingPixels(before) > 0;
+        },
+        StartLimit))
+        << "the alarm window does not show the later alarm";
+    ASSERT_NO_FATAL_FAILURE(expectAlarmAbove(history + "-later-alarm"));
+    endPlotter(*watch.plotter);
 }
 
 INSTANTIATE_TEST_SUITE_P(

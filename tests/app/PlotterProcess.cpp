@@ -418,6 +418,15 @@ void XDisplay::startWindowManager(Desktop desktop) {
     if (!managed) throw std::runtime_error(std::string(start.name) + " did not take the screen");
 }
 
+void XDisplay::killWindowManager() {
+    if (m_windowManagerGroup <= 0) return;
+    ::kill(-m_windowManagerGroup, SIGKILL);
+    endProcess(m_windowManagerGroup, true, "the window manager");
+    m_windowManagerGroup = -1;
+    // Its windows are gone once no window names itself as a manager's check window.
+    waitUntil([&] { return windowManagerName().empty(); }, std::chrono::seconds(60));
+}
+
 std::string XDisplay::windowManagerName() const {
     const std::string check = run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
     const auto at = check.find("window id # ");
@@ -705,18 +714,45 @@ bool XDisplay::close(const XWindow& window, std::chrono::milliseconds limit) con
 }
 
 bool XDisplay::requestClose(const XWindow& window) const {
+    // Now, from a pager or task bar: what the user asked for.
+    return askWindowManager(window, "_NET_CLOSE_WINDOW", {0u, 2u});
+}
+
+bool XDisplay::setMaximised(const XWindow& window, bool maximised) const {
+    // Add or remove both states, from a pager or task bar.
+    return askWindowManager(window, "_NET_WM_STATE",
+                            {maximised ? 1u : 0u, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", 2u});
+}
+
+bool XDisplay::askToActivate(const XWindow& window) const {
+    // From a pager or task bar, now.
+    return askWindowManager(window, "_NET_ACTIVE_WINDOW", {2u, 0u});
+}
+
+bool XDisplay::moveThroughTheManager(const XWindow& window, int x, int y) const {
+    // North-west gravity, x and y given, from a pager; the client's place.
+    return askWindowManager(window, "_NET_MOVERESIZE_WINDOW",
+                            {(2u << 12) | (1u << 8) | (1u << 9) | 1u, static_cast<std::uint32_t>(x),
+                             static_cast<std::uint32_t>(y)});
+}
+
+bool XDisplay::askWindowManager(const XWindow& window, const std::string& request,
+                                const std::vector<std::variant<std::uint32_t, const char*>>& data) const {
     const XConnection x(m_name);
     if (!x.ok()) return false;
     xcb_connection_t* connection = x.connection.get();
-    const xcb_atom_t atom = internAtom(connection, "_NET_CLOSE_WINDOW");
-    if (atom == XCB_ATOM_NONE) return false;
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = static_cast<xcb_window_t>(std::stoul(window.id));
-    message.type = atom;
-    message.data.data32[0] = XCB_CURRENT_TIME;
-    message.data.data32[1] = 2; // from a pager or task bar: what the user asked for
+    message.type = internAtom(connection, request);
+    if (message.type == XCB_ATOM_NONE || data.size() > 5) return false;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        message.data.data32[i] = std::holds_alternative<std::uint32_t>(data[i])
+                                     ? std::get<std::uint32_t>(data[i])
+                                     : internAtom(connection, std::get<const char*>(data[i]));
+        if (message.data.data32[i] == XCB_ATOM_NONE && std::holds_alternative<const char*>(data[i])) return false;
+    }
     xcb_send_event(connection, 0, x.screen->root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
@@ -724,31 +760,6 @@ bool XDisplay::requestClose(const XWindow& window) const {
     // before it has read the message drops the message unread. The server
     // answers a request in turn, so once this answer is in, the message has
     // gone to the window manager.
-    return roundTrip(connection);
-}
-
-bool XDisplay::setMaximised(const XWindow& window, bool maximised) const {
-    const XConnection x(m_name);
-    if (!x.ok()) return false;
-    xcb_connection_t* connection = x.connection.get();
-    const xcb_atom_t state = internAtom(connection, "_NET_WM_STATE");
-    const xcb_atom_t vertical = internAtom(connection, "_NET_WM_STATE_MAXIMIZED_VERT");
-    const xcb_atom_t horizontal = internAtom(connection, "_NET_WM_STATE_MAXIMIZED_HORZ");
-    if (state == XCB_ATOM_NONE || vertical == XCB_ATOM_NONE || horizontal == XCB_ATOM_NONE) return false;
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = static_cast<xcb_window_t>(std::stoul(window.id));
-    message.type = state;
-    message.data.data32[0] = maximised ? 1 : 0; // add, remove
-    message.data.data32[1] = vertical;
-    message.data.data32[2] = horizontal;
-    message.data.data32[3] = 2; // from a pager or task bar: what the user asked for
-    xcb_send_event(connection, 0, x.screen->root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    // As with the close: the message has reached the server before the
-    // connection ends.
     return roundTrip(connection);
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace zelvo::test {
@@ -178,8 +179,22 @@ public:
     // does, or in place of the one that runs (as a manager's --replace does);
     // returns once the manager has taken the screen.
     void startWindowManager(Desktop desktop);
+    // Kills the window manager as a crash does (SIGKILL) and waits until it
+    // has gone.
+    void killWindowManager();
+    // Asks the window manager to activate the window as a task bar does, the
+    // request sent whatever the manager says it supports (a manager that
+    // replaced openbox may say nothing: openbox, leaving, takes its list along).
+    bool askToActivate(const XWindow& window) const;
+    // Asks the window manager to move the window's client to the point, as a
+    // pager or a keyboard move does (_NET_MOVERESIZE_WINDOW).
+    bool moveThroughTheManager(const XWindow& window, int x, int y) const;
 
 private:
+    // Sends the window manager a request about the window (a client message
+    // to the root); the data are numbers or atoms' names.
+    bool askWindowManager(const XWindow& window, const std::string& request,
+                          const std::vector<std::variant<std::uint32_t, const char*>>& data) const;
     // Ends what the display started and the server.
     void endAll();
     // The window's place and size on the screen; false when it is gone.

@@ -1,0 +1,135 @@
+// One window's state as the window system's events move it, in the orders the
+// five window managers send them (read from the X server with each): when
+// a manager has taken the window up and what frame it holds it in, and which
+// of the window system's reports of where the window stands are somebody
+// else's move rather than an answer to the program.
+#include "platform/PlacedWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+using zelvo::platform::Managed;
+using zelvo::platform::PlacedWindow;
+using zelvo::platform::Placed;
+
+namespace {
+
+const QMargins Decorated(1, 20, 1, 5);
+
+struct Event {
+    const char* what;
+    std::function<void(PlacedWindow&)> happen;
+};
+
+Event reparented(bool intoFrame) {
+    return {intoFrame ? "reparented into a frame" : "reparented onto the root",
+            [=](PlacedWindow& w) { w.reparented(intoFrame, true); }};
+}
+Event stateWritten(bool managed) {
+    return {managed ? "WM_STATE normal" : "WM_STATE withdrawn", [=](PlacedWindow& w) { w.managerState(managed); }};
+}
+Event extents(const QMargins& frame) {
+    return {"_NET_FRAME_EXTENTS", [=](PlacedWindow& w) { w.frameTold(frame); }};
+}
+Event turnOfAnotherManager() {
+    return {"another manager's turn", [](PlacedWindow& w) { w.managerChanged(true); }};
+}
+
+struct TakeUp {
+    const char* name;
+    bool frameless;
+    std::vector<Event> events;
+    // The state after each event, and the frame the window is known to have at the end.
+    std::vector<Managed> states;
+    std::optional<QMargins> frame;
+};
+
+} // namespace
+
+// A window taken up in the order each manager takes it up is framed only once
+// the manager has said all it says of it, and then with the frame it told.
+TEST(PlacedWindow, IsFramedOnceTheManagerHasTakenItUpWhicheverOrderItTellsIn) {
+    const TakeUp cases[] = {
+        {"openbox: frame, extents, state",
+         false,
+         {reparented(true), extents(Decorated), stateWritten(true)},
+         {Managed::BeingTakenUp, Managed::BeingTakenUp, Managed::Framed},
+         Decorated},
+        {"kwin: frame, state, extents",
+         false,
+         {reparented(true), stateWritten(true), extents(Decorated)},
+         {Managed::BeingTakenUp, Managed::BeingTakenUp, Managed::Framed},
+         Decorated},
+        {"kwin, a frameless panel: a frame of its own, no extents",
+         true,
+         {reparented(true), stateWritten(true)},
+         {Managed::BeingTakenUp, Managed::Framed},
+         QMargins()},
+        {"metacity, a frameless panel left on the root",
+         true,
+         {stateWritten(true)},
+         {Managed::Framed},
+         QMargins()},
+        {"metacity, a toolbar it gives no frame",
+         false,
+         {stateWritten(true)},
+         {Managed::Framed},
+         QMargins()},
+        {"a manager replaced: what the one leaving writes is not the new one's",
+         false,
+         {reparented(true), extents(Decorated), stateWritten(true), reparented(false), stateWritten(true),
+          turnOfAnotherManager(), reparented(true), extents(QMargins(0, 37, 0, 0)), stateWritten(true)},
+         {Managed::BeingTakenUp, Managed::BeingTakenUp, Managed::Framed, Managed::LetGo, Managed::Framed,
+          Managed::LetGo, Managed::BeingTakenUp, Managed::BeingTakenUp, Managed::Framed},
+         QMargins(0, 37, 0, 0)},
+    };
+    for (const TakeUp& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlacedWindow window;
+        window.setFrameless(c.frameless);
+        ASSERT_EQ(c.events.size(), c.states.size());
+        for (std::size_t i = 0; i < c.events.size(); ++i) {
+            c.events[i].happen(window);
+            EXPECT_EQ(window.managed(), c.states[i]) << "after " << c.events[i].what << " (" << i << ")";
+            // The frame is known only to a framed window.
+            EXPECT_EQ(window.frame(true).has_value(), c.states[i] == Managed::Framed) << i;
+        }
+        EXPECT_EQ(window.frame(true), c.frame);
+    }
+}
+
+// Once the program's ask is answered, a report at another place is somebody
+// else's move, even at a place the program asked for before; a report from
+// before the ask reached the window system, or while the answer is still to
+// come, is not, and neither is one while the manager takes the window up.
+TEST(PlacedWindow, OnlyAReportAfterTheAnswerIsSomebodyElsesMove) {
+    using Report = PlacedWindow::Report;
+    const QRect earlier(100, 100, 160, 90), later(100, 300, 160, 90), elsewhere(500, 500, 160, 90);
+    PlacedWindow window;
+    window.setFrameless(true);
+    window.managerState(true);
+    ASSERT_EQ(window.managed(), Managed::Framed);
+
+    window.asked(earlier, earlier.topLeft(), 10);
+    EXPECT_EQ(window.reported(earlier, 12, true), Report::Answer);
+    window.asked(later, later.topLeft(), 20);
+    // A report the window system sent before it had the ask.
+    EXPECT_EQ(window.reported(earlier, 19, true), Report::Earlier);
+    // The manager answers the older ask after the newer one was made.
+    EXPECT_EQ(window.reported(earlier, 21, true), Report::AnswerToCome);
+    EXPECT_TRUE(window.awaitsAnswer());
+    EXPECT_EQ(window.reported(later, 22, true), Report::Answer);
+    EXPECT_FALSE(window.awaitsAnswer());
+    // The navigator drags it back where the program had it before.
+    EXPECT_EQ(window.reported(earlier, 23, true), Report::SomebodyElses);
+
+    // While another manager takes the window up, it moves it as it pleases.
+    window.managerChanged(true);
+    EXPECT_EQ(window.reported(elsewhere, 24, true), Report::TakingUp);
+    // Nobody moves a window where no manager runs.
+    EXPECT_EQ(window.reported(elsewhere, 25, false), Report::TakingUp);
+}
