@@ -24,6 +24,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/SettingsStore.h"
 #include "platform/WaitCursor.h"
+#include "platform/WindowPlacement.h"
 #include "platform/X11WindowManager.h"
 #include "platform/dialogs/Dialog.h"
 
@@ -117,18 +118,12 @@ void restartAs(const std::string& path) {
     ::execv(path.c_str(), argv.data());
 }
 
-// The main window's place and size out of maximised: a window manager keeps
-// the place the window asked for before it was maximised, and gives it back
-// when the navigator un-maximises it. The whole work area would put the
-// manager's frame round it partly off the screen, the title bar above the top
-// (nothing left to take it by): the window keeps a tenth of the work area free
-// on each side, room for any manager's title bar and borders however it counts
-// the place asked for. Where no manager runs (a bare X server) nobody
-// maximises the window: it takes the whole work area itself.
+// The main window's place and size out of maximised (a window manager keeps
+// the place the window asked for before it was maximised). Where no manager
+// runs (a bare X server) nobody maximises the window: it takes the whole work
+// area itself, and is given its normal place when a manager comes.
 QRect normalPlace(const QRect& workArea, bool windowManagerRuns) {
-    if (!windowManagerRuns) return workArea;
-    const int marginX = workArea.width() / 10, marginY = workArea.height() / 10;
-    return workArea.adjusted(marginX, marginY, -marginX, -marginY);
+    return windowManagerRuns ? zelvo::platform::mainWindowNormalPlace(workArea) : workArea;
 }
 
 } // namespace

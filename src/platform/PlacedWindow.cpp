@@ -101,17 +101,27 @@ void PlacedWindow::asked(const QRect& client, const QPoint& outer, std::uint32_t
     m_askedClient = client;
     m_askedOuter = outer;
     m_askSequence = sequence;
+    m_askedAt = std::chrono::steady_clock::now();
     m_answered = false;
 }
 
-PlacedWindow::Report PlacedWindow::reported(const QRect& client, std::uint32_t sequence, bool managerRuns) {
-    // A manager may take the corner asked for a window whose frame it has not
-    // made yet as the client's.
-    if (client.topLeft() == m_askedClient.topLeft() || client.topLeft() == m_askedOuter) {
+PlacedWindow::Report PlacedWindow::reported(const QRect& client, const QMargins& frame, std::uint32_t sequence,
+                                            bool managerRuns) {
+    // A manager may take the corner asked for the client as the frame's, or
+    // the frame's as the client's (the window's gravity is Qt's to choose).
+    const QMargins around = m_inFrame && m_frame ? *m_frame : frame;
+    const QPoint reported = client.topLeft(), outer = reported - QPoint(around.left(), around.top());
+    if (reported == m_askedClient.topLeft() || reported == m_askedOuter || outer == m_askedClient.topLeft()) {
         m_answered = true;
         return Report::Answer;
     }
-    if (!m_answered) return before(sequence, m_askSequence) ? Report::Earlier : Report::AnswerToCome;
+    if (!m_answered) {
+        if (before(sequence, m_askSequence)) return Report::Earlier;
+        // The one ask the program has out answered elsewhere: where the
+        // manager would have the window (kept on the screen, say).
+        m_answered = true;
+        return Report::AnsweredElsewhere;
+    }
     // Only a manager moves a window of the program's, as it takes it up or as
     // the navigator asks it to.
     if (!managerRuns || m_managed != Managed::Framed) return Report::TakingUp;

@@ -21,14 +21,15 @@
 //   Elsewhere          put somewhere by the program (centred, say), kept inside
 //                      the work area
 // The program's asks to move the window and the window system's reports of
-// where it stands: a report at the place asked last answers the ask; one
-// from before the ask reached the window system, or while the answer is still
-// to come (the manager answers older asks first, or is taking the window up),
-// is no move of anybody's; any other is somebody else's move, and the
-// window's place is then where they left it.
+// where it stands: the program has one ask out at a time, and the first report
+// after the window system had it answers it; one from before, or while a
+// manager takes the window up, is no move of anybody's; any other, at another
+// place than the one asked last, is somebody else's move, and the window's
+// place is then where they left it.
 #include <QMargins>
 #include <QRect>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -71,16 +72,19 @@ public:
     // has handled the ask once it reports with the sequence number or a later one.
     void asked(const QRect& client, const QPoint& outer, std::uint32_t sequence);
     enum class Report {
-        Answer,         // at the place asked last
-        Earlier,        // sent before the window system had the ask
-        AnswerToCome,   // elsewhere while the answer is still to come
-        TakingUp,       // while a manager takes the window up (or none runs)
-        SomebodyElses,  // the navigator's move, or a manager's own
+        Answer,             // at the place asked last
+        Earlier,            // sent before the window system had the ask
+        AnsweredElsewhere,  // the answer, at another place than asked
+        TakingUp,           // while a manager takes the window up (or none runs)
+        SomebodyElses,      // the navigator's move, or a manager's own
     };
     // The window system reports the window's client rectangle, having
-    // handled the program's requests up to the sequence number.
-    Report reported(const QRect& client, std::uint32_t sequence, bool managerRuns);
+    // handled the program's requests up to the sequence number; the window
+    // has or expects the frame.
+    Report reported(const QRect& client, const QMargins& frame, std::uint32_t sequence, bool managerRuns);
     bool awaitsAnswer() const { return !m_answered; }
+    // Since when the program awaits the answer.
+    std::chrono::steady_clock::time_point askedAt() const { return m_askedAt; }
     // The answer is overdue: the manager put the window where it stands.
     void answerOverdue() { m_answered = true; }
 
@@ -96,6 +100,8 @@ public:
     // The window opened while there was no chart to place it in: it is
     // placed in the chart once there is one, wherever it stands meanwhile.
     bool waitsForTheChart = false;
+    // The window is to be put at its place once the program's ask is answered.
+    bool putWhenAnswered = false;
     // Where the window goes when the chart is there, the outer size being
     // this: against the chart's edges from where it was laid out; in the
     // chart at the place it had at a chart of that size, else where it was
@@ -119,6 +125,7 @@ private:
     QRect m_askedClient;
     QPoint m_askedOuter;
     std::uint32_t m_askSequence = 0;
+    std::chrono::steady_clock::time_point m_askedAt;
     bool m_answered = true;
 
     Placed m_placed = Placed::None;

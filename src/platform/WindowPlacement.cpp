@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -196,6 +197,7 @@ public:
         if (m_watch) return;
         m_watch = std::make_unique<WindowSystemWatch>(*this);
         m_managerRuns = m_watch->managerRuns();
+        m_normalPlaceOwed = !m_managerRuns;
         m_managerName = x11WindowManagerName();
         QCoreApplication::instance()->installEventFilter(this);
     }
@@ -221,6 +223,21 @@ public:
         putAtItsPlace(window);
     }
 
+    // The chart has taken its size (what it shows is laid out for it): the
+    // windows follow it.
+    void chartTookItsSize() {
+        const QWidget* main = applicationMainWindow();
+        m_chartSize = {chartRectangle().value_or(QRect()).size(), main ? main->size() : QSize()};
+        followTheChart();
+    }
+    // Whether the chart stands at the size it took last: the main window, whose
+    // new size reaches the chart later, has kept its size too.
+    bool chartKeepsItsSize() const {
+        const QWidget* main = applicationMainWindow();
+        const std::optional<QRect> chart = chartRectangle();
+        return chart && main && std::pair(chart->size(), main->size()) == m_chartSize;
+    }
+
     void placeWindowsWaitingForTheChart() {
         for (auto& [window, state] : m_windows)
             if (state.waitsForTheChart && window->isVisible()) placeInChart(window);
@@ -228,9 +245,20 @@ public:
 
     // The chart moved or took a new size: the windows placed against it go with it.
     void followTheChart() {
+        std::vector<QWidget*> following;
         for (const Placed by : {Placed::AgainstChartEdges, Placed::InChart})
             for (auto& [window, state] : m_windows)
-                if (state.placed() == by && window->isVisible()) putAtItsPlace(window);
+                if (state.placed() == by && window->isVisible()) following.push_back(window);
+        // Each is judged against the others where they go with the chart, not
+        // where they stood at its size before.
+        const QRect chart = chartRectangle().value_or(QRect());
+        for (QWidget* window : following)
+            m_goingTo[window] = stateOf(window).target(chart, window->size().grownBy(frameOf(window))).outer;
+        for (QWidget* window : following) {
+            putAtItsPlace(window);
+            m_goingTo[window] = stateOf(window).outer();
+        }
+        m_goingTo.clear();
     }
 
     // --- what the window system tells
@@ -258,11 +286,15 @@ public:
         if (!window || !isOwnedWindow(window)) return;
         PlacedWindow& state = stateOf(window);
         const QMargins frame = frameOf(window);
-        const PlacedWindow::Report report = state.reported(client, sequence, m_managerRuns);
-        // Somebody else moved the window: where they left it holds.
-        if (report == PlacedWindow::Report::SomebodyElses &&
+        const PlacedWindow::Report report = state.reported(client, frame, sequence, m_managerRuns);
+        // Somebody else moved the window: where they left it holds. (A manager
+        // that takes the desktop over moves the windows as it takes them up.)
+        if (report == PlacedWindow::Report::SomebodyElses && !m_managerChanging &&
             client.topLeft() - QPoint(frame.left(), frame.top()) != state.outer().topLeft())
             state.forget();
+        if ((report == PlacedWindow::Report::Answer || report == PlacedWindow::Report::AnsweredElsewhere) &&
+            state.putWhenAnswered)
+            postActing();
     }
     void managerChanged(bool runs) override {
         m_managerRuns = runs;
@@ -283,7 +315,7 @@ public:
             if (top->isVisible() && top->windowModality() == Qt::NonModal && isOwnedWindow(top) &&
                 isToolbar(top) != toolbars)
                 m_toMapAnew.insert(top);
-        if (!m_toMapAnew.empty()) m_overdue.start();
+        if (!m_toMapAnew.empty()) awaitTheWindowSystem(m_remapSince);
         postActing();
     }
 
@@ -302,8 +334,10 @@ public:
             return false;
         }
         if (isChartOrItsFrame(widget)) {
-            // The chart tells its new sizes itself, once it has taken them.
-            if (type == QEvent::Move) followTheChart();
+            // The chart tells its new sizes itself, once it has taken them;
+            // the main window's own asks are no move of the chart until answered.
+            // A move of the chart at the size it has taken: the windows go along.
+            if (type == QEvent::Move && chartKeepsItsSize()) followTheChart();
             return false;
         }
         if (widget->isWindow() && isOwnedWindow(widget) && !event->spontaneous()) asked(widget, type == QEvent::Move);
@@ -341,6 +375,7 @@ private:
     // normal size for a moment), rather than being placed anew.
     void anotherManager(bool runs) {
         m_managerChanging = true;
+        m_normalPlaceOwed = m_normalPlaceOwed || !runs;
         for (auto& [window, state] : m_windows) state.managerChanged(runs);
         postActing();
     }
@@ -378,7 +413,16 @@ private:
         std::vector<QRect> others;
         const QWidget* main = applicationMainWindow();
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (top != window && top != main && top->isVisible() && isOwnedWindow(top)) others.push_back(outerOf(top));
+            if (top != window && top != main && top->isVisible() && isOwnedWindow(top)) {
+                // Where the program puts it, though the window system may not have it there yet.
+                const auto going = m_goingTo.find(top);
+                const auto state = m_windows.find(top);
+                const bool placed = state != m_windows.end() && state->second.placed() != Placed::None;
+                const QRect outer = outerOf(top);
+                others.push_back(going != m_goingTo.end() ? going->second
+                                 : placed                 ? QRect(state->second.outer().topLeft(), outer.size())
+                                                          : outer);
+            }
         return others;
     }
 
@@ -406,8 +450,9 @@ private:
         PlacedWindow& state = stateOf(window);
         const std::optional<QMargins> known = knownFrame(window);
         // A window on the screen waits for its manager's frame, and for the
-        // chart to stand where a manager that takes the desktop over puts it.
-        if (state.managed() != Managed::No && (!known || !chartSettled())) return;
+        // chart to stand where a manager that takes the desktop over puts it;
+        // one withdrawn to be mapped anew is mapped where it stood.
+        if ((state.managed() != Managed::No && (!known || !chartSettled())) || m_beingWithdrawn.count(window)) return;
         const QMargins frame = known.value_or(frameOf(window));
         const QRect chart = chartRectangle().value_or(state.chart());
         const QSize size = window->size().grownBy(frame);
@@ -418,7 +463,15 @@ private:
             outer = judgedInChart(window, outer);
         if (known) outer = insideArea(outer, workAreaAround(outer));
         state.moveTo(outer, chart);
-        const QPoint client = outer.topLeft() + QPoint(frame.left(), frame.top());
+        // One ask at a time: a manager answers them in turn, and the answer to
+        // an older one come after a newer ask would tell nothing.
+        state.putWhenAnswered = state.awaitsAnswer();
+        if (!state.putWhenAnswered) sendThePlace(window, frame);
+    }
+
+    // Asks the window system for the window's place.
+    void sendThePlace(QWidget* window, const QMargins& frame) {
+        const QPoint client = stateOf(window).outer().topLeft() + QPoint(frame.left(), frame.top());
         if (window->geometry().topLeft() == client) return;
         m_placing = window;
         window->setGeometry(QRect(client, window->size()));
@@ -430,9 +483,13 @@ private:
         PlacedWindow& state = stateOf(window);
         const QRect client = window->geometry();
         const QMargins frame = frameOf(window);
-        state.asked(client, client.topLeft() - QPoint(frame.left(), frame.top()),
-                    m_watch ? m_watch->requestsMadeSoFar() : 0);
-        if (m_watch) m_overdue.start();
+        // A hidden window asks the window system nothing: its place goes along
+        // when it is mapped (its Move then is Qt's news of it, no request).
+        const QWindow* handle = window->windowHandle();
+        if (m_watch && handle && handle->isVisible()) {
+            state.asked(client, client.topLeft() - QPoint(frame.left(), frame.top()), m_watch->requestsMadeSoFar());
+            if (!m_overdue.isActive()) m_overdue.start();
+        }
         // Another part of the program put the window somewhere else (its
         // layout, a stored place): that place holds.
         if (moved && window != m_placing && state.placed() != Placed::None &&
@@ -449,8 +506,15 @@ private:
     // Does what the window system's news calls for.
     void act() {
         m_actingPosted = false;
-        if (QWidget* main = applicationMainWindow(); main && stateOf(main).newlyFramed()) followTheChart();
+        if (QWidget* main = applicationMainWindow(); main && stateOf(main).newlyFramed()) {
+            giveTheNormalPlace(main);
+            followTheChart();
+        }
         for (auto& [window, state] : m_windows) {
+            if (state.putWhenAnswered && !state.awaitsAnswer()) {
+                state.putWhenAnswered = false;
+                if (state.placed() != Placed::None) sendThePlace(window, frameOf(window));
+            }
             if (!state.newlyFramed() || !window->isVisible()) continue;
             // Another manager need not keep above what the one before kept.
             if (keptAbove(window) && state.managed() == Managed::Framed) askToKeepAbove(window->winId());
@@ -459,6 +523,24 @@ private:
         mapAnew(false);
         if (m_managerChanging && m_toMapAnew.empty() && m_beingWithdrawn.empty() && everyShownWindowFramed())
             m_managerChanging = false;
+    }
+
+    // A manager that takes up the main window maximised where none ran finds
+    // it as large as the work area, and would give that back out of maximised:
+    // the main window's normal place is told it.
+    void giveTheNormalPlace(QWidget* main) {
+        const QScreen* screen = main->screen();
+        if (!m_normalPlaceOwed || !m_managerRuns || !screen || !main->isVisible() || !main->isMaximized() ||
+            stateOf(main).managed() != Managed::Framed)
+            return;
+        m_normalPlaceOwed = false;
+        askToRestoreTo(main->winId(), mainWindowNormalPlace(screen->availableGeometry()));
+    }
+
+    // Starts the safety net for what the program now awaits since then.
+    void awaitTheWindowSystem(std::chrono::steady_clock::time_point& since) {
+        since = std::chrono::steady_clock::now();
+        if (!m_overdue.isActive()) m_overdue.start();
     }
 
     // Whether the chart stands where the manager puts it: no manager that
@@ -499,30 +581,53 @@ private:
                     m_beingWithdrawn.insert(window);
                     window->hide();
                 }
-            if (!m_beingWithdrawn.empty()) m_overdue.start();
+            if (!m_beingWithdrawn.empty()) awaitTheWindowSystem(m_remapSince);
         }
     }
 
     // The window system has kept the program waiting too long: it goes on
     // without the answers.
     void answersOverdue() {
-        for (auto& [window, state] : m_windows) state.answerOverdue();
-        mapAnew(true);
+        const auto overdue = [this](std::chrono::steady_clock::time_point since) {
+            const bool late = std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(SafetyNet);
+            if (!late) m_overdue.start();
+            return late;
+        };
+        for (auto& [window, state] : m_windows) {
+            if (!state.awaitsAnswer() || !overdue(state.askedAt())) continue;
+            // Where the manager left it: asked once more to its place.
+            state.answerOverdue();
+            if (state.placed() != Placed::None && window->isVisible()) putAtItsPlace(window);
+        }
+        if ((!m_toMapAnew.empty() || !m_beingWithdrawn.empty()) && overdue(m_remapSince)) mapAnew(true);
     }
 
+    // The size the chart has taken last, and the main window's then: until
+    // the chart has taken a new one, where the own ship lies follows from it.
+    std::pair<QSize, QSize> m_chartSize;
     std::map<QWidget*, PlacedWindow> m_windows;
+    // While the windows follow the chart: where each goes.
+    std::map<QWidget*, QRect> m_goingTo;
     std::set<QWidget*> m_toMapAnew, m_beingWithdrawn;
     std::unique_ptr<WindowSystemWatch> m_watch;
     bool m_managerRuns = false, m_managerChanging = false;
+    // No manager has given the main window its normal place since none ran.
+    bool m_normalPlaceOwed = false;
     std::string m_managerName;
     // The window the placement itself moves.
     QWidget* m_placing = nullptr;
     bool m_actingPosted = false;
-    // The one timer: a safety net.
+    // The one timer: a safety net; since when the mapping anew awaits the manager.
     QTimer m_overdue;
+    std::chrono::steady_clock::time_point m_remapSince;
 };
 
 } // namespace
+
+QRect mainWindowNormalPlace(const QRect& workArea) {
+    const int marginX = workArea.width() / 10, marginY = workArea.height() / 10;
+    return workArea.adjusted(marginX, marginY, -marginX, -marginY);
+}
 
 std::optional<QMargins> reportedFrame(const QWindow& window) {
     const QMargins frame = window.frameMargins();
@@ -562,7 +667,7 @@ void placeWindowsWaitingForTheChart() {
 }
 
 void followTheChart() {
-    if (WindowKeeper* keeper = WindowKeeper::instance(); keeper && keeper->watching()) keeper->followTheChart();
+    if (WindowKeeper* keeper = WindowKeeper::instance(); keeper && keeper->watching()) keeper->chartTookItsSize();
 }
 
 void installOwnedWindowRules() {

@@ -71,6 +71,14 @@ void keepInsideWorkArea(QWidget* window);
 // reach out of the chart.
 void followTheChart();
 
+// The main window's place and size out of maximised where a window manager
+// runs: a manager gives it back when the navigator un-maximises the window.
+// The whole work area would put the manager's frame round it partly off the
+// screen, the title bar above the top (nothing left to take it by): the window
+// keeps a tenth of the work area free on each side, room for any manager's
+// title bar and borders however it counts the place asked for.
+QRect mainWindowNormalPlace(const QRect& workArea);
+
 // For the whole run of the application: a window owned by another one (a
 // panel, a list, a dialog, a question) stays owned as an ordinary transient
 // window, which every window manager frames, lets close and keeps above its
@@ -81,7 +89,11 @@ void followTheChart();
 // window that opens without a place opens where placeInChart puts it; a window
 // the program placed lies inside the work area (the screen less the desktop's
 // bars) once its frame is known, and goes with the chart until somebody else
-// moves it. The windows follow what the window system tells (WindowSystemWatch).
+// moves it. A maximised main window is mapped anew with its normal place for a
+// manager that comes where none ran (after the program, after a crash): a
+// manager takes what it finds as the place to give back out of maximised, and
+// finds the whole work area. The windows follow what the window system tells
+// (WindowSystemWatch).
 void installOwnedWindowRules();
 // Where the rules take what the window system tells of the program's windows
 // (their watch of X tells it there too); null while they are not installed.

@@ -32,7 +32,7 @@ xcb_connection_t* programConnection() {
 struct Atoms {
     enum Name {
         WmState, FrameExtents, SupportingWmCheck, WmName, Utf8String, ManagerSelection, NetWmState,
-        NetWmStateAbove, UserTime, UserTimeWindow, Count
+        NetWmStateAbove, MaximisedVertically, MaximisedHorizontally, UserTime, UserTimeWindow, Count
     };
     std::array<xcb_atom_t, Count> atom{};
     xcb_window_t root = XCB_WINDOW_NONE;
@@ -55,7 +55,8 @@ const Atoms* atoms() {
         const std::array<std::string_view, Atoms::Count> names = {
             "WM_STATE",      "_NET_FRAME_EXTENTS", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_NAME",
             "UTF8_STRING",   selection,            "_NET_WM_STATE",            "_NET_WM_STATE_ABOVE",
-            "_NET_WM_USER_TIME", "_NET_WM_USER_TIME_WINDOW"};
+            "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_USER_TIME",
+            "_NET_WM_USER_TIME_WINDOW"};
         std::array<xcb_intern_atom_cookie_t, Atoms::Count> cookies{};
         for (std::size_t i = 0; i < names.size(); ++i)
             cookies[i] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(names[i].size()), names[i].data());
@@ -141,23 +142,48 @@ void setUserTime(xcb_connection_t* connection, const Atoms& atom, xcb_window_t w
     xcb_flush(connection);
 }
 
+// Asks the manager to add the states to the window's _NET_WM_STATE, or to take them away.
+void askForState(xcb_connection_t* connection, const Atoms& atom, xcb_window_t window, bool add, xcb_atom_t state,
+                 xcb_atom_t other = XCB_ATOM_NONE) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom[Atoms::NetWmState];
+    message.data.data32[0] = add ? 1 : 0;
+    message.data.data32[1] = state;
+    message.data.data32[2] = other;
+    message.data.data32[3] = 1;  // from an application
+    xcb_send_event(connection, 0, atom.root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+}
+
 } // namespace
 
 void askToKeepAbove(WId window) {
     xcb_connection_t* connection = programConnection();
     const Atoms* atom = atoms();
     if (!connection || !atom) return;
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = static_cast<xcb_window_t>(window);
-    message.type = (*atom)[Atoms::NetWmState];
-    message.data.data32[0] = 1;  // add
-    message.data.data32[1] = (*atom)[Atoms::NetWmStateAbove];
-    message.data.data32[3] = 1;  // from an application
-    xcb_send_event(connection, 0, atom->root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
+    askForState(connection, *atom, static_cast<xcb_window_t>(window), true, (*atom)[Atoms::NetWmStateAbove]);
+    xcb_flush(connection);
+}
+
+void askToRestoreTo(WId window, const QRect& client) {
+    xcb_connection_t* connection = programConnection();
+    const Atoms* atom = atoms();
+    if (!connection || !atom) return;
+    const auto id = static_cast<xcb_window_t>(window);
+    const xcb_atom_t vertically = (*atom)[Atoms::MaximisedVertically];
+    const xcb_atom_t horizontally = (*atom)[Atoms::MaximisedHorizontally];
+    askForState(connection, *atom, id, false, vertically, horizontally);
+    const std::uint32_t place[] = {static_cast<std::uint32_t>(client.x()), static_cast<std::uint32_t>(client.y()),
+                                   static_cast<std::uint32_t>(client.width()),
+                                   static_cast<std::uint32_t>(client.height())};
+    xcb_configure_window(connection, id,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         place);
+    askForState(connection, *atom, id, true, vertically, horizontally);
     xcb_flush(connection);
 }
 

@@ -42,6 +42,11 @@ void keepAboveWithoutActivating(QWidget& window);
 // others (a manager that takes the desktop over need not keep what the one
 // before kept).
 void askToKeepAbove(WId window);
+// Asks the manager that holds the shown, maximised top-level window to take it
+// out of maximised, to put its client at the rectangle and to maximise it
+// again, which it does in turn: out of maximised, it gives that place back.
+// (A manager that takes a maximised window up gives back what it finds.)
+void askToRestoreTo(WId window, const QRect& client);
 
 // What the window system tells of the program's top-level windows and of the
 // desktop's window manager, in the order it tells it, before Qt takes it in.

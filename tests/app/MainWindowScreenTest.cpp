@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <csignal>
 #include <cstdlib>
 #include <optional>
@@ -155,6 +156,142 @@ TEST_P(MainWindowScreenTest, OutOfMaximisedTheFrameLiesInsideTheWorkAreaAndItsTi
         << (moved ? describe(*moved) : std::string("gone"));
     keepScreenshot(display.screenshot(), "MainWindow-" + desktopName(GetParam()) + "-dragged");
 
+    plotter.signal(SIGTERM);
+    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+}
+
+namespace {
+
+// The main window, maximised, given back its normal size: its frame lies
+// inside the work area and its title bar on the screen.
+void expectTheTitleBarOnTheScreenOutOfMaximised(const XDisplay& display, const XWindow& main) {
+    ASSERT_TRUE(display.setMaximised(main, false));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::optional<XWindow> shown = now(display, main);
+            return shown && !isMaximised(display, *shown);
+        },
+        StartLimit))
+        << "the main window stays maximised";
+    const std::optional<XWindow> restored = settled(display, main);
+    ASSERT_TRUE(restored);
+    const XWindow frame = display.framed(*restored);
+    const ScreenBox area = display.workArea();
+    EXPECT_TRUE(area.contains(frame)) << "the frame " << describe(frame) << " of " << describe(*restored)
+                                      << " reaches out of the work area " << describe(area);
+    EXPECT_GE(restored->y - frame.y, 10) << "no title bar above " << describe(*restored);
+}
+
+// The main window once the manager that runs has taken it up and maximised it.
+std::optional<XWindow> maximisedByTheManager(const XDisplay& display) {
+    std::optional<XWindow> main;
+    waitUntil(
+        [&] {
+            main = frameOf(display.windows());
+            return main && display.frameExtents(*main) && display.framed(*main).y < main->y &&
+                   isMaximised(display, *main);
+        },
+        StartLimit);
+    return main ? settled(display, *main) : std::nullopt;
+}
+
+// The panels of the first start's layout against the chart's top edge, and
+// the draw toolbox in its top right corner.
+const std::vector<std::string> LaidOutAtTheTop = {"Primary GPS", "Cursor", "Draw"};
+
+// Where each stands against the main window's client (under the menu bar, the
+// chart), from its top left corner; the toolbox from its top right one.
+std::map<std::string, std::pair<int, int>> placesOfTheLaidOut(const XDisplay& display,
+                                                               const std::vector<XWindow>& windows) {
+    std::map<std::string, std::pair<int, int>> places;
+    const std::optional<XWindow> main = frameOf(windows);
+    if (!main) return places;
+    for (const std::string& name : LaidOutAtTheTop)
+        if (const std::optional<XWindow> window = named(windows, name)) {
+            const XWindow outer = display.framed(*window);
+            places[name] = {name == "Draw" ? main->right() - outer.right() : outer.x - main->x, outer.y - main->y};
+        }
+    return places;
+}
+
+std::string describe(const std::map<std::string, std::pair<int, int>>& places) {
+    std::string all;
+    for (const auto& [name, place] : places)
+        all += name + " " + std::to_string(place.first) + "," + std::to_string(place.second) + "; ";
+    return all;
+}
+
+} // namespace
+
+// A window manager that comes up after the program (a session that starts the
+// plotter before its manager, a manager started again after a crash) takes
+// the maximised main window up: given back its normal size, the main window
+// lies inside the work area with its title bar on the screen, as after a
+// start under a manager.
+TEST_P(MainWindowScreenTest, UnderAManagerThatCameAfterTheProgramTheTitleBarStaysOnTheScreenOutOfMaximised) {
+    ASSERT_TRUE(writeRegistryInt(ProductRegistryKey, "SkipAnoyingQuestion", 1));
+    XDisplay display(1920, 1080, Desktop::Bare);
+    Plotter plotter(&display);
+    ASSERT_TRUE(frameOf(settledWindows(display, std::vector<std::string>{}))) << plotter.output();
+    display.startWindowManager(GetParam());
+    const std::optional<XWindow> main = maximisedByTheManager(display);
+    ASSERT_TRUE(main) << "the manager did not take the main window up maximised: " << plotter.output();
+    // Still maximised once all has settled.
+    const std::optional<XWindow> still = frameOf(settledWindows(display, std::vector<std::string>{}));
+    ASSERT_TRUE(still && isMaximised(display, *still)) << "the main window is no longer maximised";
+    ASSERT_NO_FATAL_FAILURE(expectTheTitleBarOnTheScreenOutOfMaximised(display, *main));
+    keepScreenshot(display.screenshot(), "MainWindow-after-a-late-" + desktopName(GetParam()) + "-restored");
+    plotter.signal(SIGTERM);
+    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+}
+
+// The window manager is killed (SIGKILL, as a crash ends it) and started
+// again: the maximised main window's frame lies inside the work area, the
+// panels and the toolbox laid out against the chart's top stand where they
+// stood, against the chart (no strip of the chart between the menu bar and
+// them), and out of maximised the title bar is on the screen.
+TEST_P(MainWindowScreenTest, AManagerKilledAndStartedAgainLeavesTheMainWindowAndThePanelsInPlace) {
+    ASSERT_TRUE(writeRegistryInt(ProductRegistryKey, "SkipAnoyingQuestion", 1));
+    XDisplay display(1920, 1080, GetParam());
+    Plotter plotter(&display);
+    const auto laidOut = [&] {
+        const auto ready = [](const std::vector<XWindow>& windows) {
+            return frameOf(windows) && !named(windows, "ZelvoC") &&
+                   std::all_of(LaidOutAtTheTop.begin(), LaidOutAtTheTop.end(),
+                               [&](const std::string& name) { return named(windows, name); });
+        };
+        return zelvo::test::settledWindows(display, ready, StartLimit).value_or(display.windows());
+    };
+    const std::vector<XWindow> before = laidOut();
+    ASSERT_TRUE(frameOf(before)) << plotter.output();
+    const auto placesBefore = placesOfTheLaidOut(display, before);
+    ASSERT_EQ(placesBefore.size(), LaidOutAtTheTop.size()) << describe(placesBefore);
+
+    display.killWindowManager();
+    display.startWindowManager(GetParam());
+    const std::optional<XWindow> main = maximisedByTheManager(display);
+    ASSERT_TRUE(main) << "the manager did not take the main window up maximised: " << plotter.output();
+    const std::vector<XWindow> after = laidOut();
+    keepScreenshot(display.screenshot(), "MainWindow-" + desktopName(GetParam()) + "-killed-and-started-again");
+    ASSERT_TRUE(frameOf(after) && isMaximised(display, *frameOf(after)))
+        << "the main window is no longer maximised: " << describe(*frameOf(after));
+    const ScreenBox area = display.workArea();
+    const XWindow frame = display.framed(*main);
+    EXPECT_GE(frame.y, area.top - 2) << "the title bar of " << describe(frame) << " above the work area "
+                                     << describe(area);
+    EXPECT_LE(frame.bottom(), area.bottom + 2) << describe(frame) << " below the work area " << describe(area);
+    const auto placesAfter = placesOfTheLaidOut(display, after);
+    constexpr int Few = 4;
+    for (const auto& [name, place] : placesBefore) {
+        SCOPED_TRACE(name);
+        const auto found = placesAfter.find(name);
+        ASSERT_NE(found, placesAfter.end()) << "not shown: " << describe(placesAfter);
+        EXPECT_TRUE(std::abs(found->second.first - place.first) <= Few &&
+                    std::abs(found->second.second - place.second) <= Few)
+            << describe(placesAfter) << " before " << describe(placesBefore) << "; the main window "
+            << describe(*frameOf(after));
+    }
+    ASSERT_NO_FATAL_FAILURE(expectTheTitleBarOnTheScreenOutOfMaximised(display, *main));
     plotter.signal(SIGTERM);
     EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
 }

@@ -1077,6 +1077,88 @@ TEST_P(OwnedWindowsScreenTest, TheToolboxDraggedByItsTitleBarMoves) {
     endPlotter(plotter);
 }
 
+// The main window leaves maximised and the windows go with the chart; the
+// navigator then moves a panel and the alarm window, through the window
+// manager as a keyboard move or a pager does, back onto the places the program
+// had given them: each stays where it was left, and stays there when the main
+// window is maximised again.
+TEST_P(OwnedWindowsScreenTest, AWindowTheNavigatorMovedOntoAnEarlierPlaceStaysThere) {
+    prepareShipWithoutFix();
+    XDisplay display(1920, 1080, GetParam());
+    Plotter plotter(&display);
+    const std::vector<std::string> moving = {"Cursor", "ALARM"};
+    const std::vector<std::string> wanted = {"Cursor", "ALARM", "Draw"};
+    const std::vector<XWindow> started = settledWindows(display, wanted);
+    const std::optional<XWindow> frame = frameOf(started);
+    ASSERT_TRUE(frame) << describe(started) << plotter.output();
+    for (const std::string& name : wanted) ASSERT_TRUE(named(started, name)) << name << ": " << describe(started);
+    const auto maximise = [&](bool maximised) {
+        const std::optional<XWindow> main = frameOf(display.windows());
+        ASSERT_TRUE(main);
+        ASSERT_TRUE(display.setMaximised(*main, maximised));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const std::optional<XWindow> now = frameOf(display.windows());
+                if (!now) return false;
+                const std::vector<std::string> states = display.atoms(*now, "_NET_WM_STATE");
+                return (std::find(states.begin(), states.end(), "_NET_WM_STATE_MAXIMIZED_HORZ") != states.end()) ==
+                       maximised;
+            },
+            StartLimit))
+            << "the main window did not go " << (maximised ? "into" : "out of") << " maximised";
+    };
+    ASSERT_NO_FATAL_FAILURE(maximise(false));
+    const std::vector<XWindow> restored = settledWindows(display, wanted);
+    for (const std::string& name : moving) {
+        SCOPED_TRACE(name);
+        const XWindow was = *named(started, name);
+        const std::optional<XWindow> now = named(restored, name);
+        ASSERT_TRUE(now) << describe(restored);
+        ASSERT_TRUE(now->x != was.x || now->y != was.y) << "did not go with the chart: " << describe(*now);
+        // A manager may take the place asked for as the frame's: asked once
+        // more, as much farther off as the window landed.
+        ASSERT_TRUE(display.moveThroughTheManager(*now, was.x, was.y));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const std::optional<XWindow> shown = display.findWindow(name);
+                return shown && (shown->x != now->x || shown->y != now->y);
+            },
+            StartLimit))
+            << "the manager did not move " << describe(*now);
+        const std::optional<XWindow> landed = zelvo::test::settledWindow(display, name);
+        ASSERT_TRUE(landed);
+        if (landed->x != was.x || landed->y != was.y) {
+            ASSERT_TRUE(display.moveThroughTheManager(*landed, 2 * was.x - landed->x, 2 * was.y - landed->y));
+        }
+        std::optional<XWindow> shown;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                shown = display.findWindow(name);
+                return shown && shown->x == was.x && shown->y == was.y;
+            },
+            StartLimit))
+            << "the manager did not move " << describe(*now) << " to " << was.x << "," << was.y << ": "
+            << (shown ? describe(*shown) : std::string("gone"));
+    }
+    const auto expectWhereLeft = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        const std::vector<XWindow> windows = settledWindows(display, wanted);
+        keepScreenshot(display.screenshot(), "OwnedWindows-" + desktopName(GetParam()) + "-moved-back-" + step);
+        for (const std::string& name : moving) {
+            SCOPED_TRACE(name);
+            const XWindow was = *named(started, name);
+            const std::optional<XWindow> now = named(windows, name);
+            ASSERT_TRUE(now) << describe(windows);
+            EXPECT_TRUE(now->x == was.x && now->y == was.y)
+                << describe(*now) << " where the navigator left it at " << was.x << "," << was.y;
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(expectWhereLeft("left"));
+    ASSERT_NO_FATAL_FAILURE(maximise(true));
+    ASSERT_NO_FATAL_FAILURE(expectWhereLeft("maximised-again"));
+    endPlotter(plotter);
+}
+
 // Openbox comes up after the program has opened its windows (a desktop whose
 // window manager starts late, or is restarted): the target list minimised
 // through it still leaves the chart on the screen, as when openbox was there

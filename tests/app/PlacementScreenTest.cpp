@@ -25,6 +25,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -250,9 +251,11 @@ struct Projection {
 // Where the chart's centre lies on the screen: the middle of the chart window,
 // which fills the main window below its menu bar, as high as the desktop's font
 // makes the bar (the chart's first rows are no guide: the route's lines and
-// labels may cross them anywhere).
-std::optional<Point> chartCentre(const Screenshot& shot, const XWindow& frame, const std::vector<XWindow>& windows) {
-    const std::optional<int> bar = zelvo::test::menuBarHeight(shot, frame, windows);
+// labels may cross them anywhere); bar: the height once read.
+std::optional<Point> chartCentre(const Screenshot& shot, const XWindow& frame, const std::vector<XWindow>& windows,
+                                 std::optional<int>& bar) {
+    // The bar keeps its height: read where most of it shows.
+    if (!bar) bar = zelvo::test::menuBarHeight(shot, frame, windows);
     if (!bar) return std::nullopt;
     const int top = frame.y + *bar;
     return Point{frame.x + frame.width / 2.0, top + (frame.bottom() - top) / 2.0};
@@ -284,6 +287,89 @@ bool crosses(const Box& box, const Point& a, const Point& b, int reach) {
     return false;
 }
 
+// Where the own ship, the waypoint it sails to and the one after lie on the screen.
+struct WatchedWater {
+    Point ship, next, afterNext;
+};
+
+// The window's frame lies off the own ship's symbol, the leg it sails and the next leg.
+void expectOffTheWatchedWater(const XWindow& outer, const WatchedWater& water) {
+    const Box box = boxOf(outer);
+    const Point& ship = water.ship;
+    const Box symbol{static_cast<int>(ship.x) - OwnShipSymbol, static_cast<int>(ship.y) - OwnShipSymbol,
+                     static_cast<int>(ship.x) + OwnShipSymbol, static_cast<int>(ship.y) + OwnShipSymbol};
+    EXPECT_EQ(overlapArea(box, symbol), 0) << describe(outer) << " over the own ship at " << ship.x << "," << ship.y;
+    EXPECT_FALSE(crosses(box, ship, water.next, LegReach))
+        << describe(outer) << " over the leg sailed, " << ship.x << "," << ship.y << " to " << water.next.x << ","
+        << water.next.y;
+    EXPECT_FALSE(crosses(box, water.next, water.afterNext, LegReach))
+        << describe(outer) << " over the next leg, " << water.next.x << "," << water.next.y << " to "
+        << water.afterNext.x << "," << water.afterNext.y;
+}
+
+// The ship in the middle of a leg of the pattern, the chart at the scale centred on it.
+struct Sailing {
+    GeoPos ship;
+    double scale;
+    int leg;
+};
+
+// Where the ship and the legs it watches lie on the screen now, the chart
+// centred on the ship in the main window below its menu bar: the legs beyond
+// are drawn blue where the projection puts them, wherever no window lies
+// over them (the screenshot kept by that name). None, with the failure, when
+// they are not.
+std::optional<WatchedWater> watchedWaterDrawn(const XDisplay& display, const std::vector<XWindow>& windows,
+                                              const Sailing& sailing, std::optional<int>& menuBar,
+                                              const std::string& shotName, std::string& failure) {
+    const std::vector<GeoPos> square = expandingSquare();
+    const std::optional<XWindow> frame = frameOf(windows);
+    const Screenshot first = display.screenshot();
+    const std::optional<Point> centre = frame ? chartCentre(first, *frame, windows, menuBar) : std::nullopt;
+    if (!centre) {
+        keepScreenshot(first, shotName);
+        failure = "no chart below the menu bar: " + describe(windows);
+        return std::nullopt;
+    }
+    const Projection projection{sailing.ship, sailing.scale};
+    const auto onScreen = [&](int waypoint) {
+        const Point o = projection.offsetOf(square[static_cast<std::size_t>(waypoint)]);
+        return Point{centre->x + o.x, centre->y + o.y};
+    };
+    const Point ship{centre->x, centre->y};
+    const WatchedWater water{ship, onScreen(sailing.leg + 1), onScreen(sailing.leg + 2)};
+    const auto shownOnChart = [&](const Point& p) {
+        return p.x > frame->x + 10 && p.x < frame->right() - 10 && p.y > frame->y + 60 && p.y < frame->bottom() - 10 &&
+               std::none_of(windows.begin(), windows.end(), [&](const XWindow& w) {
+                   return !isFrame(w) && inside(boxOf(display.framed(w)), p);
+               });
+    };
+    std::vector<Point> samples;
+    for (int k = sailing.leg + 1; k < sailing.leg + 5; ++k)
+        for (const double t : {0.3, 0.5, 0.7}) {
+            const Point a = onScreen(k), b = onScreen(k + 1);
+            const Point p{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+            if (shownOnChart(p)) samples.push_back(p);
+        }
+    if (samples.size() < 4) {
+        failure = "the legs ahead are not on the chart: " + describe(windows);
+        return std::nullopt;
+    }
+    Screenshot shot;
+    const bool drawn = waitUntil(
+        [&] {
+            shot = display.screenshot();
+            return std::all_of(samples.begin(), samples.end(), [&](const Point& p) { return blueNear(shot, p, 4); });
+        },
+        StartLimit);
+    keepScreenshot(shot, shotName);
+    if (drawn) return water;
+    failure = "no leg drawn at";
+    for (const Point& p : samples)
+        if (!blueNear(shot, p, 4)) failure += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+    return std::nullopt;
+}
+
 } // namespace
 
 // --- the target list and the route information panel ------------------------------------------
@@ -300,14 +386,16 @@ protected:
 // 1:200,000, the whole of it on the chart: the route information panel opens
 // by itself after the list, and both are placed anew when the main window
 // leaves maximised and when it comes back. At each step the panel's frame lies
-// off the list's: the chart has room for both.
+// off the list's: on a 3840x2160 screen the chart has room for both clear of
+// the own ship and the water ahead even out of maximised (on 1920x1080 it has
+// not, and the ship's water comes first).
 TEST_P(TargetListAndRoutePanelScreenTest, ThePanelNeverHidesTheTargetList) {
     porttest::PtyPair line;
     ASSERT_TRUE(line.ok());
     ASSERT_NO_FATAL_FAILURE(prepare(line, 200000.0, GeoPos(Latitude, Longitude), std::nullopt, false));
     ASSERT_TRUE(writeRegistryBool(ProductRegistryKey, "ARPA Dialog open", true));
     Instruments instruments(line, GeoPos(Latitude, Longitude), 0);
-    XDisplay display(ScreenWidth, ScreenHeight, GetParam());
+    XDisplay display(2 * ScreenWidth, 2 * ScreenHeight, GetParam());
     Plotter plotter(&display);
     const std::string name = "Placement-" + desktopName(GetParam());
 
@@ -335,6 +423,118 @@ TEST_P(TargetListAndRoutePanelScreenTest, ThePanelNeverHidesTheTargetList) {
             StartLimit))
             << "the main window did not go " << (maximised ? "into" : "out of") << " maximised";
         ASSERT_NO_FATAL_FAILURE(expectListInSight(maximised ? "maximised-again" : "unmaximised"));
+    }
+    endPlotter(plotter);
+}
+
+// The ship sails a leg of the pattern at 1:20,000 with the target list and the
+// route information panel open. Out of maximised, the windows are placed
+// against the chart as it is drawn then, off the ship, the leg it sails and
+// the next leg (the smaller chart need not have room for the list and the
+// panel apart as well); a move of the main window takes every window along by
+// as much; maximised again, the list and the panel stand where they stood,
+// apart.
+TEST_P(TargetListAndRoutePanelScreenTest, TheWindowsFollowTheChartAsItIsDrawn) {
+    constexpr int Leg = 11;
+    constexpr double Scale = 20000.0;
+    const std::vector<GeoPos> square = expandingSquare();
+    const GeoPos& from = square[Leg];
+    const GeoPos& to = square[Leg + 1];
+    const Sailing sailing{
+        GeoPos(onSentence((from.getLat() + to.getLat()) / 2.0), onSentence((from.getLon() + to.getLon()) / 2.0)),
+        Scale, Leg};
+    porttest::PtyPair line;
+    ASSERT_TRUE(line.ok());
+    ASSERT_NO_FATAL_FAILURE(prepare(line, Scale, sailing.ship, Leg + 1, false));
+    ASSERT_TRUE(writeRegistryBool(ProductRegistryKey, "ARPA Dialog open", true));
+    Instruments instruments(line, sailing.ship, 90 * (Leg % 4));
+    XDisplay display(ScreenWidth, ScreenHeight, GetParam());
+    Plotter plotter(&display);
+    const std::string name = "Placement-" + desktopName(GetParam()) + "-follow";
+    const std::vector<std::string> watchers = {TargetList, RoutePanel};
+    // The menu bar's height, read at the start.
+    std::optional<int> menuBar;
+
+    // The windows at a step, each off the watched water, and apart when asked.
+    const auto windowsAt = [&](const std::string& step, std::vector<XWindow>& windows, bool apart) {
+        SCOPED_TRACE(step);
+        windows = settledWindows(display, {TargetList, RoutePanel, "Draw"});
+        ASSERT_TRUE(frameOf(windows) && named(windows, TargetList) && named(windows, RoutePanel))
+            << describe(windows) << plotter.output();
+        std::string failure;
+        const std::optional<WatchedWater> water = watchedWaterDrawn(display, windows, sailing, menuBar, name + "-" + step, failure);
+        ASSERT_TRUE(water) << failure;
+        for (const std::string& watcher : watchers) {
+            SCOPED_TRACE(watcher);
+            expectOffTheWatchedWater(display.framed(*named(windows, watcher)), *water);
+        }
+        const XWindow list = display.framed(*named(windows, TargetList)), panel = display.framed(*named(windows, RoutePanel));
+        if (apart) {
+            EXPECT_EQ(overlapArea(boxOf(list), boxOf(panel)), 0)
+                << "the panel " << describe(panel) << " over the list " << describe(list);
+        }
+    };
+    const auto maximise = [&](bool maximised) {
+        const std::optional<XWindow> frame = frameOf(display.windows());
+        ASSERT_TRUE(frame);
+        ASSERT_TRUE(display.setMaximised(*frame, maximised));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const std::optional<XWindow> now = frameOf(display.windows());
+                return now && isMaximised(display, *now) == maximised;
+            },
+            StartLimit))
+            << "the main window did not go " << (maximised ? "into" : "out of") << " maximised";
+    };
+    // Each window but the main one, framed, by its name.
+    const auto outers = [&](const std::vector<XWindow>& windows) {
+        std::map<std::string, XWindow> byName;
+        for (const XWindow& window : windows)
+            if (!isFrame(window) && !window.name.empty()) byName.emplace(window.name, display.framed(window));
+        return byName;
+    };
+
+    std::vector<XWindow> started, restored, moved, again;
+    ASSERT_NO_FATAL_FAILURE(windowsAt("start", started, true));
+    ASSERT_NO_FATAL_FAILURE(maximise(false));
+    ASSERT_NO_FATAL_FAILURE(windowsAt("unmaximised", restored, false));
+
+    const XWindow main = *frameOf(restored);
+    constexpr int Right = 60, Down = 40;
+    ASSERT_TRUE(display.moveThroughTheManager(main, main.x + Right, main.y + Down));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::optional<XWindow> now = frameOf(display.windows());
+            return now && (now->x != main.x || now->y != main.y);
+        },
+        StartLimit))
+        << "the main window " << describe(main) << " did not move";
+    ASSERT_NO_FATAL_FAILURE(windowsAt("moved", moved, false));
+    // As far as the manager moved the main window (it may count the place
+    // asked for as its frame's).
+    const int right = frameOf(moved)->x - main.x, down = frameOf(moved)->y - main.y;
+    EXPECT_TRUE(right > 0 && down > 0)
+        << describe(*frameOf(moved)) << " from " << describe(main);
+    const auto before = outers(restored), after = outers(moved);
+    for (const auto& [window, outer] : before) {
+        SCOPED_TRACE(window);
+        const auto now = after.find(window);
+        ASSERT_NE(now, after.end()) << "gone: " << describe(moved);
+        EXPECT_TRUE(now->second.x == outer.x + right && now->second.y == outer.y + down)
+            << describe(now->second) << ", before the main window moved by " << right << "," << down << " "
+            << describe(outer);
+    }
+
+    ASSERT_NO_FATAL_FAILURE(maximise(true));
+    ASSERT_NO_FATAL_FAILURE(windowsAt("maximised-again", again, true));
+    const auto first = outers(started), last = outers(again);
+    constexpr int Few = 4;
+    for (const std::string& watcher : watchers) {
+        SCOPED_TRACE(watcher);
+        const XWindow& was = first.at(watcher);
+        const XWindow& is = last.at(watcher);
+        EXPECT_TRUE(std::abs(is.x - was.x) <= Few && std::abs(is.y - was.y) <= Few)
+            << describe(is) << ", at the start " << describe(was);
     }
     endPlotter(plotter);
 }
@@ -374,61 +574,17 @@ TEST_P(WindowOffTheNextLegsScreenTest, AWindowThatOpensKeepsOffTheShipAndTheNext
     ASSERT_FALSE(named(windows, Alarm)) << "an alarm stands before the target came up";
     ASSERT_TRUE(display.movePointer(frame->x + 1, frame->bottom() - 2));
 
-    // Where the ship, the leg it sails and the next leg lie on the screen.
-    const std::optional<Point> centre = chartCentre(display.screenshot(), *frame, windows);
-    ASSERT_TRUE(centre) << "no chart below the menu bar";
-    const Projection projection{ship, Scale};
-    const auto onScreen = [&](const GeoPos& p) {
-        const Point o = projection.offsetOf(p);
-        return Point{centre->x + o.x, centre->y + o.y};
-    };
-    const Point shipAt = onScreen(ship), next = onScreen(to),
-                afterNext = onScreen(square[static_cast<std::size_t>(leg + 2)]);
-    // The projection is the chart's: the legs beyond show blue where the test
-    // puts them, wherever no window lies over them.
-    const auto shownOnChart = [&](const Point& p) {
-        return p.x > frame->x + 10 && p.x < frame->right() - 10 && p.y > frame->y + 60 && p.y < frame->bottom() - 10 &&
-               std::none_of(windows.begin(), windows.end(), [&](const XWindow& w) {
-                   return !isFrame(w) && inside(boxOf(display.framed(w)), p);
-               });
-    };
-    std::vector<Point> samples;
-    for (int k = leg + 1; k < leg + 5; ++k)
-        for (const double t : {0.3, 0.5, 0.7}) {
-            const Point a = onScreen(square[static_cast<std::size_t>(k)]), b = onScreen(square[static_cast<std::size_t>(k + 1)]);
-            const Point p{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
-            if (shownOnChart(p)) samples.push_back(p);
-        }
-    ASSERT_GE(samples.size(), 4u) << "the legs ahead are not on the chart";
-    Screenshot shot;
-    const bool drawn = waitUntil(
-        [&] {
-            shot = display.screenshot();
-            return std::all_of(samples.begin(), samples.end(), [&](const Point& p) { return blueNear(shot, p, 4); });
-        },
-        StartLimit);
-    keepScreenshot(shot, "Placement-leg-" + std::to_string(leg + 1) + "-start");
-    std::string undrawn;
-    for (const Point& p : samples)
-        if (!blueNear(shot, p, 4)) undrawn += " " + std::to_string(p.x) + "," + std::to_string(p.y);
-    ASSERT_TRUE(drawn) << "no leg drawn at" << undrawn;
+    std::string failure;
+    std::optional<int> menuBar;
+    const std::optional<WatchedWater> water = watchedWaterDrawn(
+        display, windows, {ship, Scale, leg}, menuBar, "Placement-leg-" + std::to_string(leg + 1) + "-start", failure);
+    ASSERT_TRUE(water) << failure;
 
     const auto expectOffTheShipAndTheNextLegs = [&](const std::string& window) {
         SCOPED_TRACE(window);
         const std::optional<XWindow> shown = named(display.windows(), window);
         ASSERT_TRUE(shown);
-        const XWindow outer = display.framed(*shown);
-        const Box box = boxOf(outer);
-        const Box symbol{static_cast<int>(shipAt.x) - OwnShipSymbol, static_cast<int>(shipAt.y) - OwnShipSymbol,
-                         static_cast<int>(shipAt.x) + OwnShipSymbol, static_cast<int>(shipAt.y) + OwnShipSymbol};
-        EXPECT_EQ(overlapArea(box, symbol), 0) << describe(outer) << " over the own ship at " << shipAt.x << ","
-                                               << shipAt.y;
-        EXPECT_FALSE(crosses(box, shipAt, next, LegReach))
-            << describe(outer) << " over the leg sailed, " << shipAt.x << "," << shipAt.y << " to " << next.x << ","
-            << next.y;
-        EXPECT_FALSE(crosses(box, next, afterNext, LegReach))
-            << describe(outer) << " over the next leg, " << next.x << "," << next.y << " to " << afterNext.x << ","
-            << afterNext.y;
+        expectOffTheWatchedWater(display.framed(*shown), *water);
     };
 
     instruments.targetComesUp();

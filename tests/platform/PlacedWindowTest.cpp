@@ -104,8 +104,8 @@ TEST(PlacedWindow, IsFramedOnceTheManagerHasTakenItUpWhicheverOrderItTellsIn) {
 
 // Once the program's ask is answered, a report at another place is somebody
 // else's move, even at a place the program asked for before; a report from
-// before the ask reached the window system, or while the answer is still to
-// come, is not, and neither is one while the manager takes the window up.
+// before the ask reached the window system is not, and neither is one while
+// the manager takes the window up.
 TEST(PlacedWindow, OnlyAReportAfterTheAnswerIsSomebodyElsesMove) {
     using Report = PlacedWindow::Report;
     const QRect earlier(100, 100, 160, 90), later(100, 300, 160, 90), elsewhere(500, 500, 160, 90);
@@ -115,21 +115,26 @@ TEST(PlacedWindow, OnlyAReportAfterTheAnswerIsSomebodyElsesMove) {
     ASSERT_EQ(window.managed(), Managed::Framed);
 
     window.asked(earlier, earlier.topLeft(), 10);
-    EXPECT_EQ(window.reported(earlier, 12, true), Report::Answer);
+    EXPECT_EQ(window.reported(earlier, QMargins(), 12, true), Report::Answer);
     window.asked(later, later.topLeft(), 20);
     // A report the window system sent before it had the ask.
-    EXPECT_EQ(window.reported(earlier, 19, true), Report::Earlier);
-    // The manager answers the older ask after the newer one was made.
-    EXPECT_EQ(window.reported(earlier, 21, true), Report::AnswerToCome);
+    EXPECT_EQ(window.reported(earlier, QMargins(), 19, true), Report::Earlier);
     EXPECT_TRUE(window.awaitsAnswer());
-    EXPECT_EQ(window.reported(later, 22, true), Report::Answer);
+    EXPECT_EQ(window.reported(later, QMargins(), 22, true), Report::Answer);
+    EXPECT_FALSE(window.awaitsAnswer());
+    // A manager that takes the client's corner as its frame's answers there.
+    window.asked(earlier, earlier.topLeft() - QPoint(1, 20), 30);
+    EXPECT_EQ(window.reported(earlier.translated(1, 20), QMargins(1, 20, 1, 5), 31, true), Report::Answer);
+    // One that keeps the window on the screen answers elsewhere.
+    window.asked(later, later.topLeft(), 40);
+    EXPECT_EQ(window.reported(later.translated(-30, 0), QMargins(), 41, true), Report::AnsweredElsewhere);
     EXPECT_FALSE(window.awaitsAnswer());
     // The navigator drags it back where the program had it before.
-    EXPECT_EQ(window.reported(earlier, 23, true), Report::SomebodyElses);
+    EXPECT_EQ(window.reported(earlier, QMargins(), 23, true), Report::SomebodyElses);
 
     // While another manager takes the window up, it moves it as it pleases.
     window.managerChanged(true);
-    EXPECT_EQ(window.reported(elsewhere, 24, true), Report::TakingUp);
+    EXPECT_EQ(window.reported(elsewhere, QMargins(), 24, true), Report::TakingUp);
     // Nobody moves a window where no manager runs.
-    EXPECT_EQ(window.reported(elsewhere, 25, false), Report::TakingUp);
+    EXPECT_EQ(window.reported(elsewhere, QMargins(), 25, false), Report::TakingUp);
 }

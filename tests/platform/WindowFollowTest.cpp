@@ -6,7 +6,7 @@
 // place once its frame is known and the program's ask answered is somebody
 // else's move (the navigator's through the manager), and that place holds,
 // even one the program had asked for earlier; reports while a manager takes
-// the panel up or answers an older ask are nobody's move. The rules are
+// the panel up, and its answer to an ask, are nobody's move. The rules are
 // installed for the whole process: this program holds these cases only.
 #include "platform/WindowPlacement.h"
 
@@ -53,6 +53,8 @@ protected:
         QCoreApplication::processEvents();
         takeUp(main, MainFrame);
         takeUp(panel, QMargins());
+        // The chart tells the size it took, as the chart window does.
+        zelvo::platform::followTheChart();
         laidOut = chartCorner() + LaidOutAt;
         panel.move(laidOut);
         zelvo::platform::keepAgainstChartEdges(&panel);
@@ -109,13 +111,12 @@ TEST_F(Desktop, APanelMovedOntoAPlaceTheProgramAskedForEarlierStaysThere) {
     EXPECT_EQ(panel.pos(), laidOut);
 }
 
-// The manager answers the ask before the chart's move after the program has
-// asked for the new place: the panel is nobody's to move, and it stands at
-// its place once the newer answer comes.
-TEST_F(Desktop, AnOlderAnswerIsNoMoveOfAnybodys) {
+// The manager answers the program's ask at another place (it keeps windows
+// on the screen, say): that is nobody's move, and the panel goes on with the
+// chart.
+TEST_F(Desktop, AnAnswerElsewhereIsNoMoveOfAnybodys) {
     moveTheChart(ChartMovesBy);
-    report(ShownAt);
-    report(laidOut + ChartMovesBy);
+    report(laidOut + ChartMovesBy + QPoint(0, 5));
     moveTheChart(ChartMovesBy);
     EXPECT_EQ(panel.pos(), laidOut + 2 * ChartMovesBy);
 }
