@@ -254,15 +254,19 @@ void DisplayCellDialog::setShowCaptionBar(bool show) {
     const Qt::WindowFlags wanted = show ? (current & ~Qt::FramelessWindowHint) | captionHints
                                         : (current & ~captionHints) | Qt::FramelessWindowHint;
     if (wanted == current) return;
-    // The window keeps its outer rectangle: the caption comes out of or goes into it.
+    // The window keeps its outer rectangle (the stored one, before it shows):
+    // a caption taken off goes into it. A caption put on a panel on the screen
+    // comes round it, the panel keeping its own size: taken out of its
+    // rectangle it would leave a strip of the panel.
     const RECT outer = APIUtility::windowRect(panelWindow);
+    const bool keepOwnSize = show && panelWindow->isVisible();
     // The flags change on the window as it stands. Setting them through the
     // widget unmaps and maps it again at once, and a desktop's window manager
     // that is still withdrawing the old mapping then loses the new one: the
     // panel is gone from the screen while the program thinks it shown.
     panelWindow->overrideWindowFlags(wanted);
     if (QWindow* handle = panelWindow->windowHandle()) handle->setFlags(wanted);
-    APIUtility::moveWindow(panelWindow, outer);
+    if (!keepOwnSize) APIUtility::moveWindow(panelWindow, outer);
     applyTransparency();
 }
 

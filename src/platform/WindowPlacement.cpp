@@ -21,6 +21,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zelvo::platform {
@@ -119,16 +120,18 @@ double bandAreaInside(const ClearBand& band, const QRectF& rect) {
 }
 
 // How much of what a window keeps clear the place covers: the own ship's and
-// the next legs' bands and the other windows (the rest of the route aside).
-double watchedAreaCovered(const QRect& place, const KeepClear& keep, const std::vector<QRect>& others) {
-    double covered = 0.0;
+// the next legs' bands first (the rest of the route aside), then the other
+// windows, as the clear place weighs them.
+std::pair<double, double> watchedAreaCovered(const QRect& place, const KeepClear& keep,
+                                             const std::vector<QRect>& others) {
+    double bands = 0.0, windows = 0.0;
     for (const ClearBand& band : keep)
-        if (band.kind != ClearBand::Route) covered += bandAreaInside(band, QRectF(place));
+        if (band.kind != ClearBand::Route) bands += bandAreaInside(band, QRectF(place));
     for (const QRect& other : others) {
         const QRect shared = place.intersected(other);
-        covered += static_cast<double>(shared.width()) * shared.height();
+        windows += static_cast<double>(shared.width()) * shared.height();
     }
-    return covered;
+    return {bands, windows};
 }
 
 // --- the manager's type of owned windows ---------------------------------------------------
@@ -288,9 +291,11 @@ public:
         const QMargins frame = frameOf(window);
         const PlacedWindow::Report report = state.reported(client, frame, sequence, m_managerRuns);
         // Somebody else moved the window: where they left it holds. (A manager
-        // that takes the desktop over moves the windows as it takes them up.)
+        // that takes the desktop over moves the windows as it takes them up;
+        // one may take the program's place as the client's corner, kwin does.)
         if (report == PlacedWindow::Report::SomebodyElses && !m_managerChanging &&
-            client.topLeft() - QPoint(frame.left(), frame.top()) != state.outer().topLeft())
+            client.topLeft() - QPoint(frame.left(), frame.top()) != state.outer().topLeft() &&
+            client.topLeft() != state.outer().topLeft())
             state.forget();
         if ((report == PlacedWindow::Report::Answer || report == PlacedWindow::Report::AnsweredElsewhere) &&
             state.putWhenAnswered)
@@ -438,8 +443,8 @@ private:
         const KeepClear keep = g_guide->keepClear();
         const std::vector<QRect> others = othersBeside(window);
         const bool inside = area->contains(place);
-        const double covered = watchedAreaCovered(place, keep, others);
-        if (inside && covered == 0.0) return place;
+        const std::pair<double, double> covered = watchedAreaCovered(place, keep, others);
+        if (inside && covered == std::pair(0.0, 0.0)) return place;
         const QRect clear = g_guide->placeSearch().clearPlace(place.size(), *area, keep, others);
         return !inside || watchedAreaCovered(clear, keep, others) < covered ? clear : place;
     }

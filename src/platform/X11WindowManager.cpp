@@ -259,7 +259,10 @@ WindowSystemWatch::~WindowSystemWatch() {
 
 std::uint32_t WindowSystemWatch::requestsMadeSoFar() const {
     xcb_connection_t* connection = programConnection();
-    return connection ? xcb_no_operation(connection).sequence : 0;
+    // The request before the one sent to learn the number: a request the
+    // program made (a move) and the manager's answer to it come before
+    // this one is handled.
+    return connection ? xcb_no_operation(connection).sequence - 1 : 0;
 }
 
 void WindowSystemWatch::tellManagerName() {

@@ -324,8 +324,30 @@ std::optional<WatchedWater> watchedWaterDrawn(const XDisplay& display, const std
                                               const std::string& shotName, std::string& failure) {
     const std::vector<GeoPos> square = expandingSquare();
     const std::optional<XWindow> frame = frameOf(windows);
-    const Screenshot first = display.screenshot();
-    const std::optional<Point> centre = frame ? chartCentre(first, *frame, windows, menuBar) : std::nullopt;
+    // The menu bar is read beside the other windows, their frames and, under
+    // a compositing manager (kwin), the shadows round them; such a manager
+    // may paint the screen well after the windows stand still.
+    constexpr int Shadow = 48;
+    std::vector<XWindow> covering;
+    for (const XWindow& window : windows) {
+        XWindow outer = isFrame(window) ? window : display.framed(window);
+        if (!isFrame(window)) {
+            outer.x -= Shadow;
+            outer.y -= Shadow;
+            outer.width += 2 * Shadow;
+            outer.height += 2 * Shadow;
+        }
+        covering.push_back(outer);
+    }
+    Screenshot first;
+    std::optional<Point> centre;
+    waitUntil(
+        [&] {
+            first = display.screenshot();
+            centre = frame ? chartCentre(first, *frame, covering, menuBar) : std::nullopt;
+            return centre.has_value();
+        },
+        StartLimit);
     if (!centre) {
         keepScreenshot(first, shotName);
         failure = "no chart below the menu bar: " + describe(windows);
