@@ -120,18 +120,17 @@ double bandAreaInside(const ClearBand& band, const QRectF& rect) {
 }
 
 // How much of what a window keeps clear the place covers: the own ship's and
-// the next legs' bands first (the rest of the route aside), then the other
-// windows, as the clear place weighs them.
-std::pair<double, double> watchedAreaCovered(const QRect& place, const KeepClear& keep,
-                                             const std::vector<QRect>& others) {
-    double bands = 0.0, windows = 0.0;
+// the next legs' bands and the other windows (the rest of the route aside),
+// counted together as the clear place counts them.
+double watchedAreaCovered(const QRect& place, const KeepClear& keep, const std::vector<QRect>& others) {
+    double covered = 0.0;
     for (const ClearBand& band : keep)
-        if (band.kind != ClearBand::Route) bands += bandAreaInside(band, QRectF(place));
+        if (band.kind != ClearBand::Route) covered += bandAreaInside(band, QRectF(place));
     for (const QRect& other : others) {
         const QRect shared = place.intersected(other);
-        windows += static_cast<double>(shared.width()) * shared.height();
+        covered += static_cast<double>(shared.width()) * shared.height();
     }
-    return {bands, windows};
+    return covered;
 }
 
 // --- the manager's type of owned windows ---------------------------------------------------
@@ -443,8 +442,8 @@ private:
         const KeepClear keep = g_guide->keepClear();
         const std::vector<QRect> others = othersBeside(window);
         const bool inside = area->contains(place);
-        const std::pair<double, double> covered = watchedAreaCovered(place, keep, others);
-        if (inside && covered == std::pair(0.0, 0.0)) return place;
+        const double covered = watchedAreaCovered(place, keep, others);
+        if (inside && covered == 0.0) return place;
         const QRect clear = g_guide->placeSearch().clearPlace(place.size(), *area, keep, others);
         return !inside || watchedAreaCovered(clear, keep, others) < covered ? clear : place;
     }

@@ -1093,18 +1093,7 @@ TEST_P(OwnedWindowsScreenTest, AWindowTheNavigatorMovedOntoAnEarlierPlaceStaysTh
     ASSERT_TRUE(frame) << describe(started) << plotter.output();
     for (const std::string& name : wanted) ASSERT_TRUE(named(started, name)) << name << ": " << describe(started);
     const auto maximise = [&](bool maximised) {
-        const std::optional<XWindow> main = frameOf(display.windows());
-        ASSERT_TRUE(main);
-        ASSERT_TRUE(display.setMaximised(*main, maximised));
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                const std::optional<XWindow> now = frameOf(display.windows());
-                if (!now) return false;
-                const std::vector<std::string> states = display.atoms(*now, "_NET_WM_STATE");
-                return (std::find(states.begin(), states.end(), "_NET_WM_STATE_MAXIMIZED_HORZ") != states.end()) ==
-                       maximised;
-            },
-            StartLimit))
+        ASSERT_TRUE(zelvo::test::maximiseMainWindow(display, maximised, StartLimit))
             << "the main window did not go " << (maximised ? "into" : "out of") << " maximised";
     };
     ASSERT_NO_FATAL_FAILURE(maximise(false));

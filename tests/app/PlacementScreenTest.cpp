@@ -178,9 +178,9 @@ private:
 // The chart at the scale round the centre, on a screen of known pixel size,
 // without grid lines and staying where it is; the instruments on the line;
 // the pattern the active route, drawn blue. sailing: the waypoint the ship
-// sails to (none: the program chooses).
+// sails to (none: the program chooses). The screen's size in pixels: 4 a millimetre.
 void prepare(const porttest::PtyPair& line, double scale, const GeoPos& centre, std::optional<int> sailingTo,
-             bool alarms) {
+             bool alarms, int screenWidth = ScreenWidth, int screenHeight = ScreenHeight) {
     ASSERT_TRUE(writeRegistryInt(ProductRegistryKey, "SkipAnoyingQuestion", 1));
     ASSERT_TRUE(writeRegistryInt(MapViewKey, "MapViewType", 1));
     ASSERT_TRUE(writeRegistryDouble(MapViewKey, "map centre lat", centre.getLat()));
@@ -188,8 +188,8 @@ void prepare(const porttest::PtyPair& line, double scale, const GeoPos& centre, 
     ASSERT_TRUE(writeRegistryDouble(MapViewKey, "map scale", scale));
     ASSERT_TRUE(writeRegistryBool(MapViewKey, "auto home", false));
     ASSERT_TRUE(writeRegistryBool(GridKey, "show lines", false));
-    ASSERT_TRUE(writeRegistryInt(ProductRegistryKey, "screen width", ScreenWidth / 4));
-    ASSERT_TRUE(writeRegistryInt(ProductRegistryKey, "screen height", ScreenHeight / 4));
+    ASSERT_TRUE(writeRegistryInt(ProductRegistryKey, "screen width", screenWidth / 4));
+    ASSERT_TRUE(writeRegistryInt(ProductRegistryKey, "screen height", screenHeight / 4));
     ASSERT_TRUE(zelvo::test::writeInstrumentsOnSerialLine(PortNo, line.slaveName, true));
     ASSERT_TRUE(writeRegistryBool(KernalSettingsKey, "Ignore Alarms", !alarms));
     ASSERT_TRUE(writeRegistryBool(KernalSettingsKey, "own ship blink status", false));
@@ -216,11 +216,6 @@ void prepare(const porttest::PtyPair& line, double scale, const GeoPos& centre, 
         ASSERT_TRUE(writeRegistryDouble(RouteDetailsKey, "next wp lat", square[static_cast<std::size_t>(next)].getLat()));
         ASSERT_TRUE(writeRegistryDouble(RouteDetailsKey, "next wp lon", square[static_cast<std::size_t>(next)].getLon()));
     }
-}
-
-bool isMaximised(const XDisplay& display, const XWindow& window) {
-    const std::vector<std::string> states = display.atoms(window, "_NET_WM_STATE");
-    return std::find(states.begin(), states.end(), "_NET_WM_STATE_MAXIMIZED_HORZ") != states.end();
 }
 
 void endPlotter(Plotter& plotter) {
@@ -414,7 +409,8 @@ protected:
 TEST_P(TargetListAndRoutePanelScreenTest, ThePanelNeverHidesTheTargetList) {
     porttest::PtyPair line;
     ASSERT_TRUE(line.ok());
-    ASSERT_NO_FATAL_FAILURE(prepare(line, 200000.0, GeoPos(Latitude, Longitude), std::nullopt, false));
+    ASSERT_NO_FATAL_FAILURE(
+        prepare(line, 200000.0, GeoPos(Latitude, Longitude), std::nullopt, false, 2 * ScreenWidth, 2 * ScreenHeight));
     ASSERT_TRUE(writeRegistryBool(ProductRegistryKey, "ARPA Dialog open", true));
     Instruments instruments(line, GeoPos(Latitude, Longitude), 0);
     XDisplay display(2 * ScreenWidth, 2 * ScreenHeight, GetParam());
@@ -434,15 +430,7 @@ TEST_P(TargetListAndRoutePanelScreenTest, ThePanelNeverHidesTheTargetList) {
     ASSERT_NO_FATAL_FAILURE(expectListInSight("start"));
 
     for (const bool maximised : {false, true}) {
-        const std::optional<XWindow> frame = frameOf(display.windows());
-        ASSERT_TRUE(frame);
-        ASSERT_TRUE(display.setMaximised(*frame, maximised));
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                const std::optional<XWindow> now = frameOf(display.windows());
-                return now && isMaximised(display, *now) == maximised;
-            },
-            StartLimit))
+        ASSERT_TRUE(zelvo::test::maximiseMainWindow(display, maximised, StartLimit))
             << "the main window did not go " << (maximised ? "into" : "out of") << " maximised";
         ASSERT_NO_FATAL_FAILURE(expectListInSight(maximised ? "maximised-again" : "unmaximised"));
     }
@@ -450,12 +438,14 @@ TEST_P(TargetListAndRoutePanelScreenTest, ThePanelNeverHidesTheTargetList) {
 }
 
 // The ship sails a leg of the pattern at 1:20,000 with the target list and the
-// route information panel open. Out of maximised, the windows are placed
-// against the chart as it is drawn then, off the ship, the leg it sails and
-// the next leg (the smaller chart need not have room for the list and the
-// panel apart as well); a move of the main window takes every window along by
-// as much; maximised again, the list and the panel stand where they stood,
-// apart.
+// route information panel open, on a 3840x2160 screen: out of maximised the
+// chart still has room for both clear of the ship, the leg it sails and the
+// next leg (on 1920x1080, with the larger windows some fonts make, it has not,
+// and a window then covers whichever of them and the other windows it covers
+// least of). Out of maximised, the windows are placed against the chart as it
+// is drawn then, off the ship, the leg it sails and the next leg; a move of
+// the main window takes every window along by as much; maximised again, the
+// list and the panel stand where they stood, apart.
 TEST_P(TargetListAndRoutePanelScreenTest, TheWindowsFollowTheChartAsItIsDrawn) {
     constexpr int Leg = 11;
     constexpr double Scale = 20000.0;
@@ -467,10 +457,11 @@ TEST_P(TargetListAndRoutePanelScreenTest, TheWindowsFollowTheChartAsItIsDrawn) {
         Scale, Leg};
     porttest::PtyPair line;
     ASSERT_TRUE(line.ok());
-    ASSERT_NO_FATAL_FAILURE(prepare(line, Scale, sailing.ship, Leg + 1, false));
+    constexpr int Width = 2 * ScreenWidth, Height = 2 * ScreenHeight;
+    ASSERT_NO_FATAL_FAILURE(prepare(line, Scale, sailing.ship, Leg + 1, false, Width, Height));
     ASSERT_TRUE(writeRegistryBool(ProductRegistryKey, "ARPA Dialog open", true));
     Instruments instruments(line, sailing.ship, 90 * (Leg % 4));
-    XDisplay display(ScreenWidth, ScreenHeight, GetParam());
+    XDisplay display(Width, Height, GetParam());
     Plotter plotter(&display);
     const std::string name = "Placement-" + desktopName(GetParam()) + "-follow";
     const std::vector<std::string> watchers = {TargetList, RoutePanel};
@@ -497,15 +488,7 @@ TEST_P(TargetListAndRoutePanelScreenTest, TheWindowsFollowTheChartAsItIsDrawn) {
         }
     };
     const auto maximise = [&](bool maximised) {
-        const std::optional<XWindow> frame = frameOf(display.windows());
-        ASSERT_TRUE(frame);
-        ASSERT_TRUE(display.setMaximised(*frame, maximised));
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                const std::optional<XWindow> now = frameOf(display.windows());
-                return now && isMaximised(display, *now) == maximised;
-            },
-            StartLimit))
+        ASSERT_TRUE(zelvo::test::maximiseMainWindow(display, maximised, StartLimit))
             << "the main window did not go " << (maximised ? "into" : "out of") << " maximised";
     };
     // Each window but the main one, framed, by its name.

@@ -92,4 +92,18 @@ std::vector<XWindow> settledWindows(const XDisplay& display, const std::vector<s
     return display.windows();
 }
 
+bool maximiseMainWindow(const XDisplay& display, bool maximised, std::chrono::milliseconds limit) {
+    const std::optional<XWindow> main = frameOf(display.windows());
+    if (!main || !display.setMaximised(*main, maximised)) return false;
+    return waitUntil(
+        [&] {
+            const std::optional<XWindow> now = frameOf(display.windows());
+            if (!now) return false;
+            const std::vector<std::string> states = display.atoms(*now, "_NET_WM_STATE");
+            return (std::find(states.begin(), states.end(), "_NET_WM_STATE_MAXIMIZED_HORZ") != states.end()) ==
+                   maximised;
+        },
+        limit);
+}
+
 } // namespace zelvo::test

@@ -37,6 +37,11 @@ std::optional<std::vector<XWindow>> settledWindows(const XDisplay& display,
                                                    const std::function<bool(const std::vector<XWindow>&)>& ready,
                                                    std::chrono::milliseconds limit);
 
+// Asks the window manager to maximise the main window, or to give it back its
+// normal size, and waits until its _NET_WM_STATE says so; false when that does
+// not come within the limit.
+bool maximiseMainWindow(const XDisplay& display, bool maximised, std::chrono::milliseconds limit);
+
 // Whether windows beside the main window and the wanted ones may be shown.
 enum class OtherWindows { Allowed, None };
 
