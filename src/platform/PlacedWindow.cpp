@@ -103,6 +103,7 @@ void PlacedWindow::asked(const QRect& client, const QPoint& outer, std::uint32_t
     m_askSequence = sequence;
     m_askedAt = std::chrono::steady_clock::now();
     m_answered = false;
+    m_stoodAtTheAsk = m_stood;
 }
 
 PlacedWindow::Report PlacedWindow::reported(const QRect& client, const QMargins& frame, std::uint32_t sequence,
@@ -111,12 +112,13 @@ PlacedWindow::Report PlacedWindow::reported(const QRect& client, const QMargins&
     // the frame's as the client's (the window's gravity is Qt's to choose).
     const QMargins around = m_inFrame && m_frame ? *m_frame : frame;
     const QPoint reported = client.topLeft(), outer = reported - QPoint(around.left(), around.top());
+    m_stood = reported;
     if (reported == m_askedClient.topLeft() || reported == m_askedOuter || outer == m_askedClient.topLeft()) {
         m_answered = true;
         return Report::Answer;
     }
     if (!m_answered) {
-        if (before(sequence, m_askSequence)) return Report::Earlier;
+        if (before(sequence, m_askSequence) || reported == m_stoodAtTheAsk) return Report::Earlier;
         // The one ask the program has out answered elsewhere: where the
         // manager would have the window (kept on the screen, say).
         m_answered = true;

@@ -22,10 +22,12 @@
 //                      the work area
 // The program's asks to move the window and the window system's reports of
 // where it stands: the program has one ask out at a time, and the first report
-// after the window system had it answers it; one from before, or while a
-// manager takes the window up, is no move of anybody's; any other, at another
-// place than the one asked last, is somebody else's move, and the window's
-// place is then where they left it.
+// after the window system had it answers it, unless it puts the window where it
+// stood when the program asked (the manager, which has the ask redirected to
+// it, had not handled it yet); one from before, or while a manager takes the
+// window up, is no move of anybody's; any other, at another place than the one
+// asked last, is somebody else's move, and the window's place is then where
+// they left it.
 #include <QMargins>
 #include <QRect>
 
@@ -71,9 +73,12 @@ public:
     // The program asked for the window's client rectangle; the window system
     // has handled the ask once it reports with the sequence number or a later one.
     void asked(const QRect& client, const QPoint& outer, std::uint32_t sequence);
+    // The program moved the window while it was not on the screen: it is
+    // mapped there (no answer is due).
+    void movedWhileHidden(const QPoint& client) { m_stood = client; }
     enum class Report {
         Answer,             // at the place asked last
-        Earlier,            // sent before the window system had the ask
+        Earlier,            // sent before the window system or the manager had the ask
         AnsweredElsewhere,  // the answer, at another place than asked
         TakingUp,           // while a manager takes the window up (or none runs)
         SomebodyElses,      // the navigator's move, or a manager's own
@@ -127,6 +132,9 @@ private:
     std::uint32_t m_askSequence = 0;
     std::chrono::steady_clock::time_point m_askedAt;
     bool m_answered = true;
+    // Where the client stood as last told (reported, or moved while hidden),
+    // and where it stood when the program asked last.
+    std::optional<QPoint> m_stood, m_stoodAtTheAsk;
 
     Placed m_placed = Placed::None;
     QRect m_outer, m_chart;

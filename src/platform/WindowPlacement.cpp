@@ -493,6 +493,8 @@ private:
         if (m_watch && handle && handle->isVisible()) {
             state.asked(client, client.topLeft() - QPoint(frame.left(), frame.top()), m_watch->requestsMadeSoFar());
             if (!m_overdue.isActive()) m_overdue.start();
+        } else {
+            state.movedWhileHidden(client.topLeft());
         }
         // Another part of the program put the window somewhere else (its
         // layout, a stored place): that place holds.

@@ -131,6 +131,13 @@ TEST(PlacedWindow, OnlyAReportAfterTheAnswerIsSomebodyElsesMove) {
     EXPECT_FALSE(window.awaitsAnswer());
     // The navigator drags it back where the program had it before.
     EXPECT_EQ(window.reported(earlier, QMargins(), 23, true), Report::SomebodyElses);
+    // The window system had the ask, but the manager it went to reports the
+    // window where it stood (taking it up, say) before it answers.
+    window.asked(later, later.topLeft(), 50);
+    EXPECT_EQ(window.reported(earlier, QMargins(), 52, true), Report::Earlier);
+    EXPECT_EQ(window.reported(earlier, QMargins(), 53, true), Report::Earlier);
+    EXPECT_TRUE(window.awaitsAnswer());
+    EXPECT_EQ(window.reported(later, QMargins(), 54, true), Report::Answer);
 
     // While another manager takes the window up, it moves it as it pleases.
     window.managerChanged(true);
