@@ -102,6 +102,11 @@ public:
     // window has or expects), the chart being where it is.
     void place(Placed how, const QRect& outer, const QRect& chart);
     void forget() { m_placed = Placed::None; }
+    // The program's placement sent the window's client corner there: a move
+    // of the window there is its own, though Qt tells it later (a move of a
+    // hidden window reaches it when it shows again).
+    void sentTo(const QPoint& client) { m_sent = client; }
+    bool sentThere(const QPoint& client) const { return m_sent == client; }
     // The window opened while there was no chart to place it in: it is
     // placed in the chart once there is one, wherever it stands meanwhile.
     bool waitsForTheChart = false;
@@ -138,6 +143,7 @@ private:
 
     Placed m_placed = Placed::None;
     QRect m_outer, m_chart;
+    std::optional<QPoint> m_sent;
     // Laid out against the chart's edges: where, and the chart then.
     QRect m_laidOut, m_laidOutChart;
     // In the chart: the place (from the chart's top left) it had at each size

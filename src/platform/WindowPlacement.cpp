@@ -475,7 +475,9 @@ private:
 
     // Asks the window system for the window's place.
     void sendThePlace(QWidget* window, const QMargins& frame) {
-        const QPoint client = stateOf(window).outer().topLeft() + QPoint(frame.left(), frame.top());
+        PlacedWindow& state = stateOf(window);
+        const QPoint client = state.outer().topLeft() + QPoint(frame.left(), frame.top());
+        state.sentTo(client);
         if (window->geometry().topLeft() == client) return;
         m_placing = window;
         window->setGeometry(QRect(client, window->size()));
@@ -497,8 +499,10 @@ private:
             state.movedWhileHidden(client.topLeft());
         }
         // Another part of the program put the window somewhere else (its
-        // layout, a stored place): that place holds.
-        if (moved && window != m_placing && state.placed() != Placed::None &&
+        // layout, a stored place): that place holds. (The placement's own
+        // move of a hidden window is told when it shows, before its manager
+        // has told the frame it now has.)
+        if (moved && window != m_placing && state.placed() != Placed::None && !state.sentThere(client.topLeft()) &&
             outerOf(window).topLeft() != state.outer().topLeft())
             state.forget();
     }

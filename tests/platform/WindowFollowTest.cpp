@@ -136,4 +136,40 @@ TEST_F(Desktop, AnotherManagerPutsThePanelBackAtItsPlace) {
     EXPECT_EQ(panel.pos(), laidOut + ChartMovesBy);
 }
 
+// A framed window the program withdraws and maps anew (another manager's
+// rule gives it another type) while its ask is out: the answer comes while it
+// is withdrawn, and the place it is then sent to reaches it only as it shows
+// again, before the manager has framed it anew. That move is the program's
+// own: the window goes on with the chart.
+TEST_F(Desktop, AWindowSentToItsPlaceWhileWithdrawnGoesOnWithTheChart) {
+    // Not the frame Qt would guess for it.
+    const QMargins frame(1, 20, 1, 5);
+    const QSize size(300, 120);
+    QWidget list{&main, Qt::Tool};
+    const QPoint shown = chartCorner() + QPoint(0, 400) + QPoint(frame.left(), frame.top());
+    list.setGeometry(QRect(shown, size));
+    list.show();
+    QCoreApplication::processEvents();
+    takeUp(list, frame);
+    zelvo::platform::keepAgainstChartEdges(&list);
+    const auto answer = [&](const QPoint& client) {
+        rules.configured(list.winId(), QRect(client, size), ++sequence);
+        QCoreApplication::processEvents();
+    };
+    // Asked to go with the chart; the chart moves on before the answer.
+    moveTheChart(ChartMovesBy);
+    ASSERT_EQ(list.geometry().topLeft(), shown + ChartMovesBy);
+    moveTheChart(ChartMovesBy);
+    list.hide();
+    answer(shown + ChartMovesBy);
+    rules.reparented(list.winId(), false);
+    rules.managerState(list.winId(), false);
+    list.show();
+    QCoreApplication::processEvents();
+    takeUp(list, frame);
+    EXPECT_EQ(list.geometry().topLeft(), shown + 2 * ChartMovesBy);
+    moveTheChart(ChartMovesBy);
+    EXPECT_EQ(list.geometry().topLeft(), shown + 3 * ChartMovesBy) << "the window no longer goes with the chart";
+}
+
 } // namespace
