@@ -6,6 +6,7 @@
 #include "platform/ProgramEnd.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QObject>
 #include <QTimer>
 
@@ -15,7 +16,9 @@ namespace zelvo::test {
 
 // Runs the close (of a frame that belongs to context) in the application's run,
 // which ends with it also when the close is declined. The end of the program
-// that a close without question asks of the whole process is forgotten after it.
+// that a close without question asks of the whole process is forgotten after it,
+// and so is the end of the run that closing the last window posts: handled in
+// a later test, it would end every event loop of that test at once.
 inline void closeInTheApplicationRun(QObject& context, const std::function<void()>& close) {
     QTimer::singleShot(0, &context, [&] {
         close();
@@ -23,6 +26,7 @@ inline void closeInTheApplicationRun(QObject& context, const std::function<void(
     });
     QCoreApplication::exec();
     zelvo::platform::forgetProgramEndRequest();
+    QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::Quit);
 }
 
 } // namespace zelvo::test
