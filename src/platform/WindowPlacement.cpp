@@ -302,7 +302,14 @@ public:
     }
     void managerChanged(bool runs) override {
         m_managerRuns = runs;
+        m_managerLeaving = false;
         anotherManager(runs);
+    }
+    // The chart the manager leaving leaves behind is no chart to place the
+    // windows in anew: they keep their places against its edges.
+    void managerLeaving() override {
+        m_managerLeaving = true;
+        m_managerChanging = true;
     }
     // A window manager reads a window's type when it maps the window: each
     // owned window whose type its rule changes is mapped anew, once the
@@ -531,7 +538,8 @@ private:
             if (state.placed() != Placed::None) putAtItsPlace(window);
         }
         mapAnew(false);
-        if (m_managerChanging && m_toMapAnew.empty() && m_beingWithdrawn.empty() && everyShownWindowFramed())
+        if (m_managerChanging && !m_managerLeaving && m_toMapAnew.empty() && m_beingWithdrawn.empty() &&
+            everyShownWindowFramed())
             m_managerChanging = false;
     }
 
@@ -620,7 +628,7 @@ private:
     std::map<QWidget*, QRect> m_goingTo;
     std::set<QWidget*> m_toMapAnew, m_beingWithdrawn;
     std::unique_ptr<WindowSystemWatch> m_watch;
-    bool m_managerRuns = false, m_managerChanging = false;
+    bool m_managerRuns = false, m_managerChanging = false, m_managerLeaving = false;
     // No manager has given the main window its normal place since none ran.
     bool m_normalPlaceOwed = false;
     std::string m_managerName;

@@ -308,6 +308,7 @@ bool WindowSystemWatch::nativeEventFilter(const QByteArray& eventType, void* mes
             // and what it writes as it goes are its own. Its turn is over
             // once its window is destroyed (what the new one waits for too).
             m_leaving = before;
+            m_listener.managerLeaving();
         } else {
             beginTurn(true);
         }

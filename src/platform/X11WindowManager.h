@@ -73,6 +73,11 @@ public:
     // (its owner ended or gave it up). What the window system tells from
     // then on is the new manager's doing.
     virtual void managerChanged(bool runs) = 0;
+    // The manager that holds the desktop gives it up to another, which has
+    // taken the selection: until the new one's turn begins, what the one
+    // leaving does to the windows (it may restore the main window to its
+    // normal size for a moment) is its leave-taking.
+    virtual void managerLeaving() = 0;
     // The manager whose turn it is named itself (its check window).
     virtual void managerNamed(const std::string& name) = 0;
 };

@@ -10,6 +10,8 @@
 // installed for the whole process: this program holds these cases only.
 #include "platform/WindowPlacement.h"
 
+#include "platform/PlacedWindow.h"
+
 #include <QApplication>
 #include <QMainWindow>
 #include <QWindow>
@@ -17,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace {
@@ -170,6 +173,59 @@ TEST_F(Desktop, AWindowSentToItsPlaceWhileWithdrawnGoesOnWithTheChart) {
     EXPECT_EQ(list.geometry().topLeft(), shown + 2 * ChartMovesBy);
     moveTheChart(ChartMovesBy);
     EXPECT_EQ(list.geometry().topLeft(), shown + 3 * ChartMovesBy) << "the window no longer goes with the chart";
+}
+
+// The chart as the test's guide gives it: the chart widget where it stands,
+// and the own ship at a place on the screen.
+class ShipAt : public zelvo::platform::PlacementGuide {
+public:
+    ShipAt(const QWidget& chart, const QPoint& ship) : m_chart(chart), m_ship(ship) {}
+    std::optional<QRect> chartArea() const override {
+        return QRect(m_chart.mapToGlobal(QPoint(0, 0)), m_chart.size());
+    }
+    zelvo::platform::KeepClear keepClear() const override {
+        return {zelvo::platform::ClearBand{m_ship, m_ship, 40.0, zelvo::platform::ClearBand::OwnShip}};
+    }
+
+private:
+    const QWidget& m_chart;
+    const QPointF m_ship;
+};
+
+// The manager that holds the desktop gives it up to another, and as it goes
+// restores the main window to a small size for a moment, where the window's
+// place against the chart's nearer edges lies over the own ship (and another
+// place would not). That is no chart to place the
+// window anew in: once the next manager has the main window at its own size
+// (its frame a little taller), the window stands where it stood against the
+// chart's nearer edges.
+TEST_F(Desktop, AManagerLeavingLeavesTheWindowsInTheChartWhereTheyStood) {
+    const ShipAt guide(chart, chartCorner() + QPoint(400, 300));
+    const zelvo::platform::PlacementGuide* before = zelvo::platform::setPlacementGuide(&guide);
+    const QSize size(300, 200);
+    QWidget alarm{&main, Qt::Tool | Qt::FramelessWindowHint};
+    alarm.resize(size);
+    alarm.show();
+    QCoreApplication::processEvents();
+    takeUp(alarm, QMargins());
+    const QRect placed = alarm.geometry(), placedChart = *guide.chartArea();
+
+    rules.managerLeaving();
+    main.resize(500, 420);
+    QCoreApplication::processEvents();
+    zelvo::platform::followTheChart();
+    // The manager leaving answers the program's ask.
+    rules.configured(alarm.winId(), alarm.geometry(), ++sequence);
+    rules.reparented(alarm.winId(), false);
+    rules.reparented(main.winId(), false);
+    rules.managerChanged(true);
+    main.resize(MainWindow.width(), MainWindow.height() - 20);
+    QCoreApplication::processEvents();
+    zelvo::platform::followTheChart();
+    takeUp(main, MainFrame);
+    takeUp(alarm, QMargins());
+    EXPECT_EQ(alarm.geometry(), zelvo::platform::againstChartEdges(placed, size, placedChart, *guide.chartArea()));
+    zelvo::platform::setPlacementGuide(before);
 }
 
 } // namespace
