@@ -32,13 +32,16 @@ std::optional<ListHeader> findHeader(const Screenshot& shot, const XWindow& list
     if (bottom - top < 10 || bottom - top >= 60) return std::nullopt;
     ListHeader header;
     header.strip = {list.x, top, list.right(), bottom};
+    // A divider is a line darker than either side down most of the strip: a
+    // sort mark or a wide text may touch it in a few rows; a letter's stroke
+    // is shorter than the strip.
     for (int x = left; x < right; ++x) {
-        bool divider = true;
-        for (int y = top + 2; y < bottom - 2 && divider; ++y) {
+        int rows = 0, darker = 0;
+        for (int y = top + 2; y < bottom - 2; ++y, ++rows) {
             const int here = luminance(shot.pixel(x, y));
-            divider = here + 12 < luminance(shot.pixel(x - 1, y)) && here + 12 < luminance(shot.pixel(x + 1, y));
+            darker += here + 12 < luminance(shot.pixel(x - 1, y)) && here + 12 < luminance(shot.pixel(x + 1, y));
         }
-        if (divider) header.dividers.push_back(x);
+        if (rows > 0 && darker * 4 >= rows * 3) header.dividers.push_back(x);
     }
     // The last column may end where the empty rest of the strip begins, a flat
     // colour instead of the columns' shading from top to bottom.
