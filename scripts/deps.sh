@@ -40,8 +40,13 @@ fi
 # bus of its own. Without the packages they recommend, which would bring
 # whole desktops and their fonts: the tests' text sizes would then depend on
 # which manager was installed first. kwin draws no frame at all without a
-# decoration of its own: breeze's.
-wm_packages=(mutter metacity xfwm4 kwin-x11 kwin-style-breeze dbus-daemon)
+# decoration of its own: breeze's. Then the managers people run on their own,
+# each doing something the others do not (no frame extents, no manager
+# selection, no dialogs kept above, no moves granted), and a Wayland compositor
+# with its X server and its screenshot tool; sway runs as an unprivileged user
+# (setpriv) when the tests run as the super-user.
+wm_packages=(mutter metacity xfwm4 kwin-x11 kwin-style-breeze dbus-daemon
+  i3-wm twm fluxbox jwm herbstluftwm spectrwm awesome icewm sway xwayland grim util-linux)
 wm_missing=()
 for p in "${wm_packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
