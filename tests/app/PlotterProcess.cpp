@@ -31,6 +31,7 @@
 #include <string_view>
 #include <thread>
 #include <unistd.h>
+#include <xcb/composite.h>
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 #include <zlib.h>
@@ -271,6 +272,62 @@ xcb_atom_t internAtom(xcb_connection_t* connection, std::string_view name) {
         boundedReply(connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()),
                      xcb_intern_atom_reply);
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// The pixels of a part of a drawable (a window or a pixmap of the screen's
+// depth or of 32 bits), 0xRRGGBB each; none when they cannot be read.
+std::optional<Screenshot> imageOf(xcb_connection_t* connection, const xcb_screen_t* screen, xcb_drawable_t drawable,
+                                  int left, int top, int width, int height) {
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const auto reply = boundedReply(connection,
+                                    xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable,
+                                                  static_cast<std::int16_t>(left), static_cast<std::int16_t>(top),
+                                                  static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height),
+                                                  ~0u),
+                                    xcb_get_image_reply);
+    if (!reply) return std::nullopt;
+    // How the server lays out pixels of the image's depth, and the root visual's
+    // masks (a 32-bit window keeps its colours where a 24-bit one does).
+    int bitsPerPixel = 0, scanlinePad = 0;
+    for (xcb_format_iterator_t f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+        if (f.data->depth == reply->depth) {
+            bitsPerPixel = f.data->bits_per_pixel;
+            scanlinePad = f.data->scanline_pad;
+        }
+    std::uint32_t redMask = 0, greenMask = 0, blueMask = 0;
+    for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d))
+        for (xcb_visualtype_iterator_t v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+            if (v.data->visual_id == screen->root_visual) {
+                redMask = v.data->red_mask;
+                greenMask = v.data->green_mask;
+                blueMask = v.data->blue_mask;
+            }
+    if ((bitsPerPixel != 24 && bitsPerPixel != 32) || scanlinePad <= 0) return std::nullopt;
+    const std::uint8_t* data = xcb_get_image_data(reply.get());
+    const std::size_t bytesPerPixel = bitsPerPixel / 8;
+    const std::size_t bitsPerLine = std::size_t(width) * bitsPerPixel;
+    const std::size_t bytesPerLine = (bitsPerLine + scanlinePad - 1) / scanlinePad * scanlinePad / 8;
+    const bool lsbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    const auto channel = [](std::uint32_t value, std::uint32_t mask) {
+        if (mask == 0) return 0u;
+        const int shift = __builtin_ctz(mask);
+        return ((value & mask) >> shift) * 255u / (mask >> shift);
+    };
+    if (std::size_t(xcb_get_image_data_length(reply.get())) < bytesPerLine * height) return std::nullopt;
+    Screenshot picture;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.resize(std::size_t(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* p = data + y * bytesPerLine + x * bytesPerPixel;
+            std::uint32_t value = 0;
+            for (std::size_t i = 0; i < bytesPerPixel; ++i)
+                value |= std::uint32_t(p[lsbFirst ? i : bytesPerPixel - 1 - i]) << (8 * i);
+            picture.pixels[std::size_t(y) * width + x] =
+                channel(value, redMask) << 16 | channel(value, greenMask) << 8 | channel(value, blueMask);
+        }
+    return picture;
 }
 
 } // namespace
@@ -692,6 +749,7 @@ XDisplay::~XDisplay() { endAll(); }
 void XDisplay::endAll() {
     for (const int pid : m_otherPrograms) endProcess(pid, false, "another program");
     m_topBar.reset();
+    m_pictures.reset();
     if (m_windowManagerGroup > 0) endProcess(m_windowManagerGroup, true, "the window manager");
     if (m_pid > 0) endProcess(m_pid, false, "the X server");
 }
@@ -1032,56 +1090,65 @@ Screenshot XDisplay::screenshot() const {
     // lines it sizes for four.)
     const XConnection x(m_name);
     if (!x.ok()) throw std::runtime_error("cannot connect to " + m_name);
+    std::optional<Screenshot> picture =
+        imageOf(x.connection.get(), x.screen, x.screen->root, 0, 0, x.screen->width_in_pixels, x.screen->height_in_pixels);
+    if (!picture) throw std::runtime_error("cannot read the screen of " + m_name);
+    return std::move(*picture);
+}
+
+bool XDisplay::keepWindowPictures() {
+    if (isWayland()) return true;
+    auto x = std::make_shared<XConnection>(m_name);
+    if (!x->ok()) return false;
+    xcb_connection_t* connection = x->connection.get();
+    const auto version = boundedReply(connection, xcb_composite_query_version(connection, 0, 4),
+                                      xcb_composite_query_version_reply);
+    if (!version) return false;
+    const xcb_void_cookie_t redirected =
+        xcb_composite_redirect_subwindows_checked(connection, x->screen->root, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+    xcb_generic_error_t* error = xcb_request_check(connection, redirected);
+    std::free(error);
+    if (error) return false;
+    m_pictures = x;
+    return true;
+}
+
+std::optional<XDisplay::TopLevelPicture> XDisplay::topLevelPicture(const XWindow& window) const {
+    const XConnection x(m_name);
+    if (!x.ok()) return std::nullopt;
     xcb_connection_t* connection = x.connection.get();
-    const xcb_setup_t* setup = xcb_get_setup(connection);
-    const xcb_screen_t* screen = x.screen;
-    // How the server lays out pixels of the root's depth, and the root visual's masks.
-    int bitsPerPixel = 0, scanlinePad = 0;
-    for (xcb_format_iterator_t f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
-        if (f.data->depth == screen->root_depth) {
-            bitsPerPixel = f.data->bits_per_pixel;
-            scanlinePad = f.data->scanline_pad;
-        }
-    std::uint32_t redMask = 0, greenMask = 0, blueMask = 0;
-    for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d))
-        for (xcb_visualtype_iterator_t v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
-            if (v.data->visual_id == screen->root_visual) {
-                redMask = v.data->red_mask;
-                greenMask = v.data->green_mask;
-                blueMask = v.data->blue_mask;
-            }
-    const int width = screen->width_in_pixels, height = screen->height_in_pixels;
-    const auto reply = boundedReply(
-        connection, xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, width, height, ~0u),
-        xcb_get_image_reply);
-    if (!reply || (bitsPerPixel != 24 && bitsPerPixel != 32) || scanlinePad <= 0)
-        throw std::runtime_error("cannot read the screen of " + m_name);
-    const std::uint8_t* data = xcb_get_image_data(reply.get());
-    const std::size_t bytesPerPixel = bitsPerPixel / 8;
-    const std::size_t bitsPerLine = std::size_t(width) * bitsPerPixel;
-    const std::size_t bytesPerLine = (bitsPerLine + scanlinePad - 1) / scanlinePad * scanlinePad / 8;
-    const bool lsbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
-    const auto channel = [](std::uint32_t value, std::uint32_t mask) {
-        if (mask == 0) return 0u;
-        const int shift = __builtin_ctz(mask);
-        return ((value & mask) >> shift) * 255u / (mask >> shift);
-    };
-    Screenshot picture;
-    picture.width = width;
-    picture.height = height;
-    picture.pixels.resize(std::size_t(width) * height);
-    if (std::size_t(xcb_get_image_data_length(reply.get())) < bytesPerLine * height)
-        throw std::runtime_error("a short picture of the screen of " + m_name);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const std::uint8_t* p = data + y * bytesPerLine + x * bytesPerPixel;
-            std::uint32_t value = 0;
-            for (std::size_t i = 0; i < bytesPerPixel; ++i)
-                value |= std::uint32_t(p[lsbFirst ? i : bytesPerPixel - 1 - i]) << (8 * i);
-            picture.pixels[std::size_t(y) * width + x] =
-                channel(value, redMask) << 16 | channel(value, greenMask) << 8 | channel(value, blueMask);
-        }
-    return picture;
+    if (!boundedReply(connection, xcb_composite_query_version(connection, 0, 4), xcb_composite_query_version_reply))
+        return std::nullopt;
+    // Up the tree to the child of the root.
+    xcb_window_t top = static_cast<xcb_window_t>(std::stoul(window.id));
+    for (;;) {
+        const auto tree = boundedReply(connection, xcb_query_tree(connection, top), xcb_query_tree_reply);
+        if (!tree) return std::nullopt;
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) break;
+        top = tree->parent;
+    }
+    const auto geometry = boundedReply(connection, xcb_get_geometry(connection, top), xcb_get_geometry_reply);
+    if (!geometry) return std::nullopt;
+    TopLevelPicture result;
+    result.place.id = std::to_string(top);
+    result.place.name = window.name;
+    result.place.x = geometry->x;
+    result.place.y = geometry->y;
+    // The border is part of what the top-level shows.
+    result.place.width = geometry->width + 2 * geometry->border_width;
+    result.place.height = geometry->height + 2 * geometry->border_width;
+    const xcb_pixmap_t pixmap = xcb_generate_id(connection);
+    const xcb_void_cookie_t named = xcb_composite_name_window_pixmap_checked(connection, top, pixmap);
+    xcb_generic_error_t* error = xcb_request_check(connection, named);
+    std::free(error);
+    if (error) return std::nullopt;
+    std::optional<Screenshot> picture = imageOf(connection, x.screen, pixmap, 0, 0, result.place.width,
+                                                result.place.height);
+    xcb_free_pixmap(connection, pixmap);
+    roundTrip(connection);
+    if (!picture) return std::nullopt;
+    result.picture = std::move(*picture);
+    return result;
 }
 
 std::vector<std::string> XDisplay::atoms(const XWindow& window, const std::string& property) const {

@@ -171,6 +171,19 @@ public:
     // the compositor shows it (its own screenshot, which holds what XWayland's
     // root does not: the windows).
     Screenshot screenshot() const;
+    // Keeps, from now on, a picture of each top-level window of its own beside
+    // what the screen shows (the composite extension's automatic redirection,
+    // held until the display ends), so that a window's own picture can be had
+    // whatever lies over it. A compositor's X server keeps them anyway.
+    bool keepWindowPictures();
+    // The top-level window that holds the window (the frame the manager put
+    // round it, or the window itself) with its place on the screen, and its own
+    // picture as it would show with nothing over it; none when it cannot be had.
+    struct TopLevelPicture {
+        XWindow place;
+        Screenshot picture;
+    };
+    std::optional<TopLevelPicture> topLevelPicture(const XWindow& window) const;
     // Hands a command to the window manager through its own control program,
     // as the navigator's key bindings do: i3-msg under i3, swaymsg under sway,
     // herbstclient under herbstluftwm (the arguments after the program's
@@ -263,6 +276,8 @@ private:
     std::string m_controlSocket;
     // The test's own connection holding the top bar's window.
     std::shared_ptr<void> m_topBar;
+    // The test's own connection holding the windows' pictures kept.
+    std::shared_ptr<void> m_pictures;
     std::vector<int> m_otherPrograms;
     std::string m_name;
 };
