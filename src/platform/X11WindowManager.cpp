@@ -336,34 +336,6 @@ void WindowSystemWatch::readFrameFromTheTree(std::uint32_t client) {
     m_listener.frameTold(client, frame);
 }
 
-void WindowSystemWatch::keepAboveTheOwner(WId owner, const std::vector<std::pair<WId, bool>>& owned) {
-    xcb_connection_t* connection = programConnection();
-    if (!connection) return;
-    const auto frameOf = [&](WId window) {
-        const auto framed = m_framed.find(static_cast<std::uint32_t>(window));
-        return framed == m_framed.end() ? static_cast<xcb_window_t>(window) : framed->second.frame;
-    };
-    const Owned<xcb_query_tree_reply_t> tree(
-        xcb_query_tree_reply(connection, xcb_query_tree(connection, atoms()->root), nullptr), std::free);
-    if (!tree) return;
-    // The root's children from the bottom up.
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    const xcb_window_t* end = children + xcb_query_tree_children_length(tree.get());
-    const auto height = [&](WId window) { return std::find(children, end, frameOf(window)) - children; };
-    const auto ownerHeight = height(owner);
-    if (std::none_of(owned.begin(), owned.end(), [&](const auto& window) { return height(window.first) < ownerHeight; }))
-        return;
-    // Each raised in turn as they stand, those kept on top of them last.
-    std::vector<std::pair<WId, bool>> order = owned;
-    std::stable_sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
-        return std::pair(a.second, height(a.first)) < std::pair(b.second, height(b.first));
-    });
-    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
-    for (const auto& window : order)
-        xcb_configure_window(connection, static_cast<xcb_window_t>(window.first), XCB_CONFIG_WINDOW_STACK_MODE, &above);
-    xcb_flush(connection);
-}
-
 void WindowSystemWatch::beginTurn(bool managerRuns) {
     m_managerRuns = managerRuns;
     m_namedThisTurn = false;
@@ -411,15 +383,11 @@ bool WindowSystemWatch::nativeEventFilter(const QByteArray& eventType, void* mes
     case XCB_CONFIGURE_NOTIFY: {
         const auto* configure = static_cast<const xcb_configure_notify_event_t*>(message);
         if (configure->event != configure->window) break;
-        // A frame the manager put round one of the program's windows moved,
-        // took another size or was restacked.
+        // A frame the manager put round one of the program's windows moved or took another size.
         if (const auto framed = std::find_if(m_framed.begin(), m_framed.end(),
                                              [&](const auto& window) { return window.second.frame == configure->window; });
             framed != m_framed.end()) {
-            const std::uint32_t client = framed->first;
-            readFrameFromTheTree(client);
-            if (std::exchange(framed->second.above, configure->above_sibling) != configure->above_sibling)
-                m_listener.restacked(client);
+            readFrameFromTheTree(framed->first);
             break;
         }
         readFrameFromTheTree(configure->window);

@@ -16,8 +16,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 class QWidget;
 
@@ -83,8 +81,6 @@ public:
     virtual void managerLeaving() = 0;
     // The manager whose turn it is named itself (its check window).
     virtual void managerNamed(const std::string& name) = 0;
-    // The manager restacked the window's frame (raised it, say).
-    virtual void restacked(WId window) = 0;
 };
 
 // Tells the program's rules for its windows what the window system says, for
@@ -103,9 +99,6 @@ public:
     // The sequence number the window system's reports carry once it has
     // handled every request the program made so far; 0 without X.
     std::uint32_t requestsMadeSoFar() const;
-    // Raises those of the owned windows that stand below their owner above it
-    // (a manager need not keep them above), those kept on top (the bool) last.
-    void keepAboveTheOwner(WId owner, const std::vector<std::pair<WId, bool>>& owned);
 
 private:
     void tellManagerName();
@@ -124,9 +117,9 @@ private:
     std::uint8_t m_xfixesEvents = 0;  // where the XFixes extension's events begin; 0: none
     bool m_extentsWritten = false;    // the manager writes _NET_FRAME_EXTENTS
     // Each of the program's windows in a manager's frame: the frame on the
-    // root, the frame the tree gave last, and the window the frame stood above.
+    // root, and the frame the tree gave last.
     struct InFrame {
-        std::uint32_t frame = 0, above = 0;
+        std::uint32_t frame = 0;
         std::optional<QMargins> told;
     };
     std::map<std::uint32_t, InFrame> m_framed;
