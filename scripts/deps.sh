@@ -16,6 +16,9 @@ packages=(
   # Who holds the window manager selection, told by the X server itself.
   libxcb-xfixes0-dev
   python3 python3-pyftpdlib zip
+  # The alarm sound through the session's sound server; the tests run a private
+  # one with a null sink and record its monitor.
+  libpulse-dev pulseaudio pulseaudio-utils
   locales
 )
 
