@@ -40,8 +40,9 @@ const QColor kBackground(200, 220, 240);
 
 class PlacedVessel : public Vessel {
 public:
+    // A fix: the ship is there now.
     explicit PlacedVessel(const GeoPos& at) : Vessel(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) {
-        position.set(at);
+        notifyPosition(at);
     }
 };
 
@@ -145,7 +146,7 @@ TEST_F(ChartLayerPictures, OwnShipWithoutAPositionCarriesTheQuestionMarkCentredO
     placeVessel(window->client2Geo(centre()));
     ASSERT_EQ(vessel->getGpsPositionStatus(), 0);
     const QImage shown = frame();
-    const QPoint at = window->geo2Client(vessel->getPosition());
+    const QPoint at = window->geo2Client(vessel->getOwnPosition().lastKnown());
     // The dot of the mark (picture pixels 7..10 x 21..24, the picture's centre 9, 13).
     EXPECT_EQ(shown.pixelColor(at + QPoint(-1, 9)), QColor(255, 0, 0));
     EXPECT_EQ(shown.pixelColor(at + QPoint(0, 10)), QColor(255, 0, 0));
@@ -271,7 +272,7 @@ TEST_F(ChartLayerPictures, CrossRunsThroughTheCursorFromBorderToBorder) {
 
 TEST_F(ChartLayerPictures, RangeRingClosesOnItsFirstPointAndTheBearingLineReachesTheShip) {
     placeVessel(window->client2Geo(centre()));
-    const QPoint ship = window->geo2Client(vessel->getPosition());
+    const QPoint ship = window->geo2Client(vessel->getOwnPosition().lastKnown());
     cursor = ship + QPoint(150, 0);
     const QImage none = frame();
     KernalSettings::getInstance()->setMapCursorLineType(2);
@@ -281,7 +282,7 @@ TEST_F(ChartLayerPictures, RangeRingClosesOnItsFirstPointAndTheBearingLineReache
     };
     // The ring starts at the course from the cursor to the ship (west) and
     // comes back to it after 100 steps of 3.6 degrees.
-    const GeoPos o = vessel->getPosition();
+    const GeoPos o = vessel->getOwnPosition().lastKnown();
     double course = 0.0;
     double range = 0.0;
     window->client2Geo(cursor).rhumbCourseDistanceTo(o, course, range);
@@ -296,7 +297,7 @@ TEST_F(ChartLayerPictures, RangeRingClosesOnItsFirstPointAndTheBearingLineReache
 
 TEST_F(ChartLayerPictures, EblOnTheShipIsAPointAndHiddenUserLinesHideIt) {
     placeVessel(window->client2Geo(centre()));
-    const QPoint ship = window->geo2Client(vessel->getPosition());
+    const QPoint ship = window->geo2Client(vessel->getOwnPosition().lastKnown());
     cursor = ship;
     const QImage none = frame();
     KernalSettings::getInstance()->setMapCursorLineType(2);
@@ -607,10 +608,10 @@ TEST_P(LightSectorPictures, OnlySectorsTheShipStandsInAreDrawn) {
     library->setMapScaleAndCentre(35000.0, GeoPos(56.0, 8.0));
     placeVessel(GeoPos(56.0, 8.0));
     // The light lies 0.3 miles on 185 from the ship: the ship bears 5 from it.
-    const GeoPos light = vessel->getPosition().greatCircleDestination(185.0, 0.3);
+    const GeoPos light = vessel->getOwnPosition().lastKnown().greatCircleDestination(185.0, 0.3);
     double bearing = 0.0;
     double distance = 0.0;
-    light.greatCircleCourseDistanceTo(vessel->getPosition(), bearing, distance);
+    light.greatCircleCourseDistanceTo(vessel->getOwnPosition().lastKnown(), bearing, distance);
     ASSERT_NEAR(bearing, 5.0, 0.01);
     if (c.up != 0.0) {
         ASSERT_TRUE(library->setPresentationMode(1));
