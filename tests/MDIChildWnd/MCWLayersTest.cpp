@@ -15,6 +15,7 @@
 #include "Vector2D/SystemDatum.h"
 #include "Registry/SettingsPaths.h"
 #include "Vessel/Vessel.h"
+#include "platform/Clock.h"
 #include "platform/dialogs/DialogUnits.h"
 
 #include <QApplication>
@@ -661,6 +662,40 @@ TEST_F(ChartLayerPictures, CtrlPutsTheObserverUnderThePointer) {
     EXPECT_EQ(frame().pixelColor(atBearing(p, 90.0, 50.0)), kBackground);
     ctrl = true;
     EXPECT_NE(frame().pixelColor(atBearing(p, 90.0, 50.0)), kBackground);
+}
+
+// A ship whose fix went stale: the chart measures nothing from where it was.
+// The cursor's bearing line and range ring and the light sectors it would see
+// are drawn while the fix is current and gone once it is 15 s old.
+TEST_F(ChartLayerPictures, FromAShipWithoutACurrentPositionNoCursorLineNorLightSectorIsDrawn) {
+    zelvo::platform::ScopedClockOverride clock(100000);
+    auto owned = std::make_unique<SectorLibrary>(&host);
+    SectorLibrary* library = owned.get();
+    window->setPresLib(std::move(owned));
+    library->setMapScaleAndCentre(35000.0, GeoPos(56.0, 8.0));
+    const GeoPos light(56.0, 8.0);
+    // The ship 0.3 nm on 5 from the light, inside its sector; the pointer east of the ship.
+    placeVessel(light.greatCircleDestination(5.0, 0.3));
+    const QPoint ship = window->geo2Client(vessel->getOwnPosition().lastKnown());
+    cursor = ship + QPoint(150, 0);
+    const auto draw = [&](bool shown) {
+        KernalSettings::getInstance()->setMapCursorLineType(shown ? 2 : 0);
+        library->sectors.clear();
+        if (shown) library->sectors = {LightSector{light, 350.0, 20.0, 0.6, 2}};
+        window->forceRepaintOfAllObjects();
+        return frame();
+    };
+    const QImage withFix = draw(true);
+    clock.advance(15000);
+    const QImage stale = draw(true);
+    const QImage none = draw(false);
+    const QPoint at[] = {ship + QPoint(75, 0), atBearing(window->geo2Client(light), 5.0, 80.0)};
+    for (const QPoint& p : at) {
+        SCOPED_TRACE(std::to_string(p.x()) + "," + std::to_string(p.y()));
+        const QRect near(p - QPoint(1, 1), QSize(3, 3));
+        EXPECT_GT(countDifferences(withFix, none, near), 0) << "not drawn with the fix";
+        EXPECT_EQ(countDifferences(stale, none, near), 0) << "drawn from a stale fix";
+    }
 }
 
 // --- safety -----------------------------------------------------------------------------------------
