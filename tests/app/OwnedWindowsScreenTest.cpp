@@ -1,5 +1,7 @@
 // The plotter's own windows over the chart on the desktops Linux users run
-// (Xvfb with openbox, GNOME's mutter, metacity, XFCE's xfwm4 and KDE's kwin),
+// (Xvfb with openbox, GNOME's mutter, metacity, XFCE's xfwm4 and KDE's kwin;
+// and where they behave otherwise, the managers people run on their own and
+// sway's XWayland),
 // judged from what the X server shows and the window properties: where the
 // windows that open by themselves open, that dialogs, questions, the alarm
 // window and the target list have a frame that closes them and take the
@@ -1527,6 +1529,37 @@ TEST_P(OwnedWindowsManagerSequenceScreenTest, TheAlarmStaysAboveAnotherProgramUn
     ASSERT_NO_FATAL_FAILURE(expectAlarmAbove(history + "-later-alarm"));
     endPlotter(*watch.plotter);
 }
+
+// Each case runs under the window managers that behave unlike the five above,
+// each in its own way.
+class OwnedWindowsOtherManagersScreenTest : public testing::TestWithParam<Desktop> {
+protected:
+    void SetUp() override {
+        if (!isInstalled(GetParam())) GTEST_SKIP() << desktopName(GetParam()) << " is not installed";
+    }
+};
+
+// The program comes up under the manager with every window that opens by
+// itself, and ends as asked; the manager still runs.
+TEST_P(OwnedWindowsOtherManagersScreenTest, TheProgramComesUpWithItsWindowsAndEnds) {
+    prepareShipWithoutFix();
+    XDisplay display(1920, 1080, GetParam());
+    const std::string manager = display.windowManagerName();
+    Plotter plotter(&display);
+    const std::vector<XWindow> windows = settledWindows(display, {"ALARM", "ARPA / AIS", "Draw", "Scale"});
+    keepScreenshot(display.screenshot(), "OwnedWindows-" + desktopName(GetParam()) + "-came-up");
+    ASSERT_TRUE(frameOf(windows)) << describe(windows) << plotter.output();
+    for (const char* name : {"ALARM", "ARPA / AIS", "Draw", "Scale"})
+        EXPECT_TRUE(named(windows, name)) << name << " is not shown: " << describe(windows);
+    EXPECT_EQ(display.windowManagerName(), manager);
+    endPlotter(plotter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, OwnedWindowsOtherManagersScreenTest,
+                         testing::Values(Desktop::I3, Desktop::Twm, Desktop::Fluxbox, Desktop::Jwm,
+                                         Desktop::Herbstluftwm, Desktop::Spectrwm, Desktop::Awesome, Desktop::IceWM,
+                                         Desktop::Sway),
+                         [](const testing::TestParamInfo<Desktop>& info) { return desktopName(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, OwnedWindowsManagerSequenceScreenTest,
