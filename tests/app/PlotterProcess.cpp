@@ -1015,6 +1015,10 @@ bool XDisplay::setMaximised(const XWindow& window, bool maximised) const {
                             {maximised ? 1u : 0u, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", 2u});
 }
 
+bool XDisplay::setKeptAbove(const XWindow& window, bool above) const {
+    return askWindowManager(window, "_NET_WM_STATE", {above ? 1u : 0u, "_NET_WM_STATE_ABOVE", 0u, 2u});
+}
+
 bool XDisplay::askToActivate(const XWindow& window) const {
     // From a pager or task bar, now.
     return askWindowManager(window, "_NET_ACTIVE_WINDOW", {2u, 0u});
@@ -1026,6 +1030,15 @@ bool XDisplay::moveThroughTheManager(const XWindow& window, int x, int y) const 
                             {(2u << 12) | (1u << 8) | (1u << 9) | 1u, static_cast<std::uint32_t>(x),
                              static_cast<std::uint32_t>(y)});
 }
+
+bool XDisplay::placeThroughTheManager(const XWindow& window, int x, int y, int width, int height) const {
+    // North-west gravity, all four given, from a pager.
+    return askWindowManager(window, "_NET_MOVERESIZE_WINDOW",
+                            {(2u << 12) | (0xFu << 8) | 1u, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+                             static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)});
+}
+
+std::vector<std::string> XDisplay::supported() const { return propertyValues(run({"xprop", "-root", "_NET_SUPPORTED"})); }
 
 bool XDisplay::askWindowManager(const XWindow& window, const std::string& request,
                                 const std::vector<std::variant<std::uint32_t, const char*>>& data) const {

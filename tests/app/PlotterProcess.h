@@ -164,6 +164,9 @@ public:
     // normal size and place, as a double-click on its title bar does
     // (_NET_WM_STATE, both maximised states at once).
     bool setMaximised(const XWindow& window, bool maximised) const;
+    // Asks the window manager to keep the window above the others, or no
+    // longer (_NET_WM_STATE_ABOVE), as a window menu's "always on top" does.
+    bool setKeptAbove(const XWindow& window, bool above) const;
     // Asks the window manager to move and size the window, as the navigator
     // does with the pointer.
     bool place(const XWindow& window, int x, int y, int width, int height) const;
@@ -238,6 +241,11 @@ public:
     // Asks the window manager to move the window's client to the point, as a
     // pager or a keyboard move does (_NET_MOVERESIZE_WINDOW).
     bool moveThroughTheManager(const XWindow& window, int x, int y) const;
+    // The same with a size for the client as well.
+    bool placeThroughTheManager(const XWindow& window, int x, int y, int width, int height) const;
+    // What the window manager says it supports (the root's _NET_SUPPORTED):
+    // atoms' names.
+    std::vector<std::string> supported() const;
 
 private:
     // Starts the compositor with its XWayland and waits until its window
