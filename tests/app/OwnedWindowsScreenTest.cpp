@@ -1847,6 +1847,53 @@ TEST_P(OwnedWindowsOtherManagersScreenTest, TheNavigatorsMovesAndANewAlarmUnderT
     endPlotter(plotter);
 }
 
+// The manager turns down the move the program asks for the Cursor panel as the
+// main window moves, answering, as ICCCM has it, with the panel's place
+// unchanged; the navigator moves the panel himself right after. At the next
+// move of the main window the panel stays where he left it (or keeps its place
+// against the chart): his move is his, not the manager's late answer to the
+// program's ask.
+TEST(OwnedWindowsDecliningManagerScreenTest, APanelMovedRightAfterTheManagerDeclinedAMoveKeepsTheNavigatorsPlace) {
+    prepareShipWithoutFix();
+    XDisplay display(1920, 1080, Desktop::Declining);
+    Plotter plotter(&display);
+    const std::vector<std::string> wanted = {"ALARM", "ARPA / AIS", "Draw", "Cursor"};
+    std::vector<XWindow> windows = settledWindows(display, wanted);
+    ASSERT_TRUE(frameOf(windows) && named(windows, "Cursor")) << describe(windows) << plotter.output();
+    const XWindow main = *frameOf(windows);
+    ASSERT_TRUE(display.moveThroughTheManager(main, main.x + 60, main.y + 40));
+    ASSERT_TRUE(waitUntil([&] { return display.rootHas("_DECLINED_ASK"); }, StartLimit))
+        << "the program asked no move of the Cursor panel: " << describe(display.windows());
+    const std::optional<XWindow> cursor = display.findWindow("Cursor");
+    ASSERT_TRUE(cursor);
+    ASSERT_TRUE(display.moveThroughTheManager(*cursor, cursor->x + 300, cursor->y + 150));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::optional<XWindow> now = display.findWindow("Cursor");
+            return now && now->x == cursor->x + 300 && now->y == cursor->y + 150;
+        },
+        StartLimit))
+        << "the manager did not move " << describe(*cursor);
+    windows = settledWindows(display, wanted);
+    const std::optional<XWindow> left = named(windows, "Cursor");
+    const std::optional<XWindow> mainBefore = frameOf(windows);
+    ASSERT_TRUE(left && mainBefore) << describe(windows);
+    ASSERT_TRUE(display.moveThroughTheManager(*mainBefore, mainBefore->x - 40, mainBefore->y - 30));
+    const std::optional<XWindow> mainAfter = movedFrom(display, *mainBefore);
+    ASSERT_TRUE(mainAfter) << "the main window did not move from " << describe(*mainBefore);
+    const int dx = mainAfter->x - mainBefore->x, dy = mainAfter->y - mainBefore->y;
+    std::optional<XWindow> now;
+    // Once all stands still: where the navigator left it, or as far from the chart.
+    windows = settledWindows(display, wanted);
+    now = named(windows, "Cursor");
+    ASSERT_TRUE(now) << describe(windows);
+    keepScreenshot(display.screenshot(), "OwnedWindows-declining-manager");
+    EXPECT_TRUE((now->x == left->x && now->y == left->y) || (now->x == left->x + dx && now->y == left->y + dy))
+        << describe(*now) << ": the navigator left it at " << describe(*left) << ", the main window moved by " << dx
+        << "," << dy;
+    endPlotter(plotter);
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, OwnedWindowsOtherManagersScreenTest,
                          testing::Values(Desktop::Openbox, Desktop::I3, Desktop::Twm, Desktop::Fluxbox, Desktop::Jwm,
                                          Desktop::Herbstluftwm, Desktop::Spectrwm, Desktop::Sway),

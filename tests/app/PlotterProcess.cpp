@@ -459,6 +459,7 @@ const std::vector<WindowManagerStart>& windowManagerStarts() {
         {Desktop::Spectrwm, "Spectrwm", "spectrwm", {"spectrwm"}, false, 2, false},
         {Desktop::Awesome, "Awesome", "awesome", {"awesome"}, true, 2, false},
         {Desktop::IceWM, "IceWM", "IceWM", {"icewm"}, false, 3, false},
+        {Desktop::Declining, "Declining", "Declining", {DECLINING_WINDOW_MANAGER, "Cursor"}, false, 1, false},
         // Started by startCompositor: its command is for isInstalled.
         {Desktop::Sway, "Sway", "wlroots wm", {"sway"}, false, 1, false},
     };
@@ -472,6 +473,7 @@ const WindowManagerStart& windowManagerStart(Desktop desktop) {
 }
 
 bool onPath(const std::string& program) {
+    if (program.find('/') != std::string::npos) return ::access(program.c_str(), X_OK) == 0;
     const char* path = std::getenv("PATH");
     std::istringstream folders(path ? path : "");
     for (std::string folder; std::getline(folders, folder, ':');)
@@ -1036,6 +1038,12 @@ bool XDisplay::placeThroughTheManager(const XWindow& window, int x, int y, int w
     return askWindowManager(window, "_NET_MOVERESIZE_WINDOW",
                             {(2u << 12) | (0xFu << 8) | 1u, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
                              static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)});
+}
+
+bool XDisplay::rootHas(const std::string& property) const {
+    const XConnection x(m_name);
+    if (!x.ok()) return false;
+    return !propertyText(x.connection.get(), x.screen->root, internAtom(x.connection.get(), property)).empty();
 }
 
 std::vector<std::string> XDisplay::supported() const { return propertyValues(run({"xprop", "-root", "_NET_SUPPORTED"})); }
