@@ -38,6 +38,11 @@
 
 extern char** environ;
 
+#ifndef DECLINING_WINDOW_MANAGER
+// A program that drives the plotter without the tests' own manager built beside it.
+#define DECLINING_WINDOW_MANAGER ""
+#endif
+
 namespace fs = std::filesystem;
 
 namespace zelvo::test {
@@ -473,6 +478,7 @@ const WindowManagerStart& windowManagerStart(Desktop desktop) {
 }
 
 bool onPath(const std::string& program) {
+    if (program.empty()) return false;
     if (program.find('/') != std::string::npos) return ::access(program.c_str(), X_OK) == 0;
     const char* path = std::getenv("PATH");
     std::istringstream folders(path ? path : "");
