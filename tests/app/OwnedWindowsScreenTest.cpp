@@ -1772,28 +1772,33 @@ TEST_P(OwnedWindowsOtherManagersScreenTest, TheNavigatorsMovesAndANewAlarmUnderT
     ASSERT_TRUE(cursor);
     const int handX = cursor->x < moved->x + moved->width / 2 ? 300 : -300;
     ASSERT_TRUE(moveBy(display, *cursor, handX, 150));
+    // A panel that never stands where the navigator moved it was not moved by
+    // the manager, or was taken back at once.
     const std::optional<XWindow> byHand = movedFrom(display, *cursor);
-    ASSERT_TRUE(byHand) << "the manager did not move " << describe(*cursor);
-    windows = settledWindows(display, withAlarm);
-    const std::map<std::string, XWindow> handPlaced = {{"Cursor", *named(windows, "Cursor")}};
-    const XWindow mainBefore = *frameOf(windows);
-    ASSERT_TRUE(moveBy(display, mainBefore, -40, -30));
-    const std::optional<XWindow> movedAgain = movedFrom(display, mainBefore);
-    ASSERT_TRUE(movedAgain);
-    // Where the navigator left it, or as far from the chart: not where the
-    // program had put it.
-    std::string followedToo;
-    const bool kept = waitUntil(
-        [&] {
-            settledWindows(display, withAlarm);
-            followedToo = followed(handPlaced, movedAgain->x - mainBefore.x, movedAgain->y - mainBefore.y);
-            return (astray = followed(handPlaced, 0, 0)).empty() || followedToo.empty();
-        },
-        StartLimit);
-    EXPECT_TRUE(kept) << "the panel the navigator moved went elsewhere than where he left it (or as far from the "
-                      << "main window, which moved by " << movedAgain->x - mainBefore.x << ","
-                      << movedAgain->y - mainBefore.y << "): " << astray;
-    table["navigator's move kept"] = kept ? "yes" : "no";
+    EXPECT_TRUE(byHand) << describe(*cursor) << " does not stay where the navigator moved it by " << handX << ",150";
+    table["navigator's move kept"] = "no (not where he moved it)";
+    if (byHand) {
+        windows = settledWindows(display, withAlarm);
+        const std::map<std::string, XWindow> handPlaced = {{"Cursor", *named(windows, "Cursor")}};
+        const XWindow mainBefore = *frameOf(windows);
+        ASSERT_TRUE(moveBy(display, mainBefore, -40, -30));
+        const std::optional<XWindow> movedAgain = movedFrom(display, mainBefore);
+        ASSERT_TRUE(movedAgain);
+        // Where the navigator left it, or as far from the chart: not where the
+        // program had put it.
+        std::string followedToo;
+        const bool kept = waitUntil(
+            [&] {
+                settledWindows(display, withAlarm);
+                followedToo = followed(handPlaced, movedAgain->x - mainBefore.x, movedAgain->y - mainBefore.y);
+                return (astray = followed(handPlaced, 0, 0)).empty() || followedToo.empty();
+            },
+            StartLimit);
+        EXPECT_TRUE(kept) << "the panel the navigator moved went elsewhere than where he left it (or as far from "
+                          << "the main window, which moved by " << movedAgain->x - mainBefore.x << ","
+                          << movedAgain->y - mainBefore.y << "): " << astray;
+        table["navigator's move kept"] = kept ? "yes" : "no";
+    }
 
     // A click on the chart.
     windows = settledWindows(display, withAlarm);
