@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config lld
-  qt6-base-dev qt6-multimedia-dev
+  qt6-base-dev
   # Qt's own texts (standard buttons, file dialogs) in the program's languages.
   qt6-translations-l10n
   libcurl4-openssl-dev zlib1g-dev libminizip-dev
