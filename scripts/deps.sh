@@ -18,6 +18,9 @@ packages=(
   # A window's own picture, whatever lies over it, for how much of it shows.
   libxcb-composite0-dev
   python3 python3-pyftpdlib zip
+  # The alarm sound through the session's sound server; the tests run a private
+  # one with a null sink and record its monitor.
+  libpulse-dev pulseaudio pulseaudio-utils
   locales
 )
 
