@@ -5,8 +5,10 @@
 #include "TargetWindows/TargetWindowsKernel.h"
 #include "ZelvoDialog/CListCtrlEx.h"
 #include "ZelvoDialog/DeferredDelete.h"
+#include "platform/X11InSight.h"
 #include "platform/X11WindowManager.h"
 
+#include <QDialog>
 #include <QKeyEvent>
 
 #include <set>
@@ -49,8 +51,16 @@ void AlarmDlg::showUnasked() {
     // Not raised: a manager may answer a raise by activating the window.
     shown->setAttribute(Qt::WA_ShowWithoutActivating);
     keepAboveWithoutActivating(*shown);
+    // A manager that offers no keep-above, or does not honour it, lets a
+    // click on the chart stack the main window over it.
+    keepAboveTheProgramsWindows(*shown);
     if (shown->isVisible()) {
-        if (!shown->isMinimized()) return;
+        // Shown already, it may lie under the chart or another program:
+        // every new alarm brings it into sight.
+        if (!shown->isMinimized()) {
+            bringIntoSightWithoutActivating(*shown);
+            return;
+        }
         // Withdrawn and mapped anew rather than restored: a manager treats a
         // restored window as one the navigator asked for and activates it.
         shown->hide();
