@@ -15,7 +15,12 @@ packages=(
   xvfb xauth xdotool x11-utils openbox fonts-liberation2 libxcb1-dev
   # Who holds the window manager selection, told by the X server itself.
   libxcb-xfixes0-dev
+  # A window's own picture, whatever lies over it, for how much of it shows.
+  libxcb-composite0-dev
   python3 python3-pyftpdlib zip
+  # The alarm sound through the session's sound server; the tests run a private
+  # one with a null sink and record its monitor.
+  libpulse-dev pulseaudio pulseaudio-utils
   locales
 )
 
@@ -40,8 +45,14 @@ fi
 # bus of its own. Without the packages they recommend, which would bring
 # whole desktops and their fonts: the tests' text sizes would then depend on
 # which manager was installed first. kwin draws no frame at all without a
-# decoration of its own: breeze's.
-wm_packages=(mutter metacity xfwm4 kwin-x11 kwin-style-breeze dbus-daemon)
+# decoration of its own: breeze's. Then the managers people run on their own,
+# each doing something the others do not (no frame extents, no manager
+# selection, no dialogs kept above, no moves granted), and a Wayland compositor
+# with its X server, its screenshot tool and the wallpaper its settings name
+# (else it shows a bar of errors over the top); sway runs as an unprivileged user
+# (setpriv) when the tests run as the super-user.
+wm_packages=(mutter metacity xfwm4 kwin-x11 kwin-style-breeze dbus-daemon
+  i3-wm twm fluxbox jwm herbstluftwm spectrwm awesome icewm sway sway-backgrounds xwayland grim util-linux)
 wm_missing=()
 for p in "${wm_packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -33,7 +33,8 @@ if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   # The owned windows under the desktops other than openbox vary the window
   # manager, not the numbers: they run in the machine's locale only.
   LC_ALL=de_DE.UTF-8 ctest --output-on-failure -j"$(nproc)" --timeout 600 -L '^program$' \
-    -E '^Desktops/.*/(Mutter|Metacity|Xfwm|KWin) ' "$@" || status=1
+    -E '^Desktops/.*/(Mutter|Metacity|Xfwm|KWin|I3|Twm|Fluxbox|Jwm|Herbstluftwm|Spectrwm|Awesome|IceWM|Sway) ' \
+    "$@" || status=1
 fi
 echo "== tests"
 ctest --output-on-failure -j"$(nproc)" --timeout 600 "$@" || status=1

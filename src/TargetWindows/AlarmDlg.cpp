@@ -1,6 +1,7 @@
 #include "TargetWindows/AlarmDlg.h"
 
 #include "KernalSettings/KernalSettings.h"
+#include "TargetWindows/AlarmSoundNotice.h"
 #include "TargetWindows/TargetWindowsKernel.h"
 #include "ZelvoDialog/CListCtrlEx.h"
 #include "ZelvoDialog/DeferredDelete.h"
@@ -24,6 +25,7 @@ const DialogResource& AlarmDlg::dialogTemplate() {
             {IDC_LIST, ControlKind::ListView, 6, 6, 240, 132, "",
              ControlStyle::Border | ControlStyle::TabStop | ControlStyle::ExtendedSel},
             {IDOK, ControlKind::DefPushButton, 162, 144, 54, 14, "Acknowledge"},
+            {IDC_SOUND_NOTICE, ControlKind::Static, 6, 147, 150, 10, ""},
         };
         return r;
     }();
@@ -34,6 +36,7 @@ AlarmDlg::AlarmDlg(TargetWindowsKernel* kernel, QWidget* parent) : CResizingDial
     subclassControl<CListCtrlEx>(IDC_LIST);
     anchorControl(IDC_LIST, GrowWidth | GrowHeight);
     anchorControl(IDOK, MoveRight | MoveDown);
+    anchorControl(IDC_SOUND_NOTICE, GrowWidth | MoveDown);
 }
 
 void AlarmDlg::showUnasked() {
@@ -84,6 +87,7 @@ void AlarmDlg::fillList() {
         alarms->setItemData(0, entry.kind);
     }
     alarms->setUpdatesEnabled(true);
+    showAlarmSoundNotice(item(IDC_SOUND_NOTICE));
 }
 
 void AlarmDlg::refreshAlarms() {

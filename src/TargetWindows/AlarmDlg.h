@@ -11,6 +11,7 @@ class AlarmDlg : public CResizingDialog {
 public:
     static constexpr int IDD = 297;
     static constexpr int IDC_LIST = 1515;
+    static constexpr int IDC_SOUND_NOTICE = 1516;
     static const zelvo::platform::DialogResource& dialogTemplate();
 
     explicit AlarmDlg(TargetWindowsKernel* kernel, QWidget* parent = nullptr);

@@ -101,7 +101,6 @@ void PlacedWindow::asked(const QRect& client, const QPoint& outer, std::uint32_t
     m_askedClient = client;
     m_askedOuter = outer;
     m_askSequence = sequence;
-    m_askedAt = std::chrono::steady_clock::now();
     m_answered = false;
     m_stoodAtTheAsk = m_stood;
 }
@@ -118,11 +117,12 @@ PlacedWindow::Report PlacedWindow::reported(const QRect& client, const QMargins&
         return Report::Answer;
     }
     if (!m_answered) {
-        if (before(sequence, m_askSequence) || reported == m_stoodAtTheAsk) return Report::Earlier;
-        // The one ask the program has out answered elsewhere: where the
-        // manager would have the window (kept on the screen, say).
+        if (before(sequence, m_askSequence)) return Report::Earlier;
         m_answered = true;
-        return Report::AnsweredElsewhere;
+        // The manager turned the ask down (it tells the window where it
+        // stands); or it answered elsewhere, where it would have the window
+        // (kept on the screen, say). Either way the place is the manager's.
+        return reported == m_stoodAtTheAsk ? Report::Declined : Report::AnsweredElsewhere;
     }
     // Only a manager moves a window of the program's, as it takes it up or as
     // the navigator asks it to.

@@ -22,16 +22,15 @@
 //                      the work area
 // The program's asks to move the window and the window system's reports of
 // where it stands: the program has one ask out at a time, and the first report
-// after the window system had it answers it, unless it puts the window where it
-// stood when the program asked (the manager, which has the ask redirected to
-// it, had not handled it yet); one from before, or while a manager takes the
-// window up, is no move of anybody's; any other, at another place than the one
-// asked last, is somebody else's move, and the window's place is then where
-// they left it.
+// after the window system had it answers it (one where the window stood turns
+// it down, as a manager tells a refusal: the place is the manager's; a report at
+// the place asked is the answer whenever it comes); one from before, or while a
+// manager takes the window up, is no move of anybody's; any other, at another
+// place than the one asked last, is somebody else's move, and the window's
+// place is then where they left it.
 #include <QMargins>
 #include <QRect>
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -78,7 +77,8 @@ public:
     void movedWhileHidden(const QPoint& client) { m_stood = client; }
     enum class Report {
         Answer,             // at the place asked last
-        Earlier,            // sent before the window system or the manager had the ask
+        Earlier,            // sent before the window system had the ask
+        Declined,           // the answer, at the place the window stood
         AnsweredElsewhere,  // the answer, at another place than asked
         TakingUp,           // while a manager takes the window up (or none runs)
         SomebodyElses,      // the navigator's move, or a manager's own
@@ -88,10 +88,6 @@ public:
     // has or expects the frame.
     Report reported(const QRect& client, const QMargins& frame, std::uint32_t sequence, bool managerRuns);
     bool awaitsAnswer() const { return !m_answered; }
-    // Since when the program awaits the answer.
-    std::chrono::steady_clock::time_point askedAt() const { return m_askedAt; }
-    // The answer is overdue: the manager put the window where it stands.
-    void answerOverdue() { m_answered = true; }
 
     // --- the program's place
     Placed placed() const { return m_placed; }
@@ -135,7 +131,6 @@ private:
     QRect m_askedClient;
     QPoint m_askedOuter;
     std::uint32_t m_askSequence = 0;
-    std::chrono::steady_clock::time_point m_askedAt;
     bool m_answered = true;
     // Where the client stood as last told (reported, or moved while hidden),
     // and where it stood when the program asked last.

@@ -296,9 +296,7 @@ public:
             client.topLeft() - QPoint(frame.left(), frame.top()) != state.outer().topLeft() &&
             client.topLeft() != state.outer().topLeft())
             state.forget();
-        if ((report == PlacedWindow::Report::Answer || report == PlacedWindow::Report::AnsweredElsewhere) &&
-            state.putWhenAnswered)
-            postActing();
+        if (!state.awaitsAnswer() && state.putWhenAnswered) postActing();
     }
     void managerChanged(bool runs) override {
         m_managerRuns = runs;
@@ -330,6 +328,17 @@ public:
         postActing();
     }
 
+    // The main window raised: the windows it owns go above it again.
+    void restacked(WId id) override {
+        QWidget* main = applicationMainWindow();
+        if (!main || main->internalWinId() != id) return;
+        std::vector<std::pair<WId, bool>> owned;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && !top->isMinimized() && isOwnedWindow(top) && top->internalWinId())
+                owned.emplace_back(top->internalWinId(), keptAbove(top));
+        m_watch->keepAboveTheOwner(id, owned);
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
         if (!watched->isWidgetType() || (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize))
@@ -357,9 +366,9 @@ public:
 
 private:
     static constexpr char Name[] = "zelvo-window-keeper";
-    // How long the window system may keep the program waiting for what it
-    // asked (an answer to a move, a manager's taking up of the windows, a
-    // withdrawal) before the program goes on without it.
+    // How long the window system may keep the program waiting for a
+    // manager's taking up of the windows, or a withdrawal, before the program
+    // goes on without it. (A manager answers every ask to move a window.)
     static constexpr int SafetyNet = 5000;
 
     PlacedWindow& stateOf(QWidget* window) {
@@ -501,7 +510,6 @@ private:
         const QWindow* handle = window->windowHandle();
         if (m_watch && handle && handle->isVisible()) {
             state.asked(client, client.topLeft() - QPoint(frame.left(), frame.top()), m_watch->requestsMadeSoFar());
-            if (!m_overdue.isActive()) m_overdue.start();
         } else {
             state.movedWhileHidden(client.topLeft());
         }
@@ -603,21 +611,12 @@ private:
         }
     }
 
-    // The window system has kept the program waiting too long: it goes on
-    // without the answers.
+    // The window system has kept the program waiting too long to map the
+    // windows anew: it goes on without the manager.
     void answersOverdue() {
-        const auto overdue = [this](std::chrono::steady_clock::time_point since) {
-            const bool late = std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(SafetyNet);
-            if (!late) m_overdue.start();
-            return late;
-        };
-        for (auto& [window, state] : m_windows) {
-            if (!state.awaitsAnswer() || !overdue(state.askedAt())) continue;
-            // Where the manager left it: asked once more to its place.
-            state.answerOverdue();
-            if (state.placed() != Placed::None && window->isVisible()) putAtItsPlace(window);
-        }
-        if ((!m_toMapAnew.empty() || !m_beingWithdrawn.empty()) && overdue(m_remapSince)) mapAnew(true);
+        if (m_toMapAnew.empty() && m_beingWithdrawn.empty()) return;
+        if (std::chrono::steady_clock::now() - m_remapSince >= std::chrono::milliseconds(SafetyNet)) mapAnew(true);
+        else m_overdue.start();
     }
 
     // The size the chart has taken last, and the main window's then: until

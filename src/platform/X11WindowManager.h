@@ -13,8 +13,11 @@
 #include <QWindow>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QWidget;
 
@@ -80,6 +83,8 @@ public:
     virtual void managerLeaving() = 0;
     // The manager whose turn it is named itself (its check window).
     virtual void managerNamed(const std::string& name) = 0;
+    // The manager restacked the window's frame (raised it, say).
+    virtual void restacked(WId window) = 0;
 };
 
 // Tells the program's rules for its windows what the window system says, for
@@ -98,10 +103,16 @@ public:
     // The sequence number the window system's reports carry once it has
     // handled every request the program made so far; 0 without X.
     std::uint32_t requestsMadeSoFar() const;
+    // Raises those of the owned windows that stand below their owner above it
+    // (a manager need not keep them above), those kept on top (the bool) last.
+    void keepAboveTheOwner(WId owner, const std::vector<std::pair<WId, bool>>& owned);
 
 private:
     void tellManagerName();
     void beginTurn(bool managerRuns);
+    void readWhatTheManagerSupports();
+    // Where the manager writes no frame extents, the frame is the window tree's.
+    void readFrameFromTheTree(std::uint32_t client);
 
     WindowSystemEvents& m_listener;
     bool m_managerRuns = false;
@@ -111,6 +122,14 @@ private:
     std::uint32_t m_toldCheck = 0;
     bool m_namedThisTurn = false;
     std::uint8_t m_xfixesEvents = 0;  // where the XFixes extension's events begin; 0: none
+    bool m_extentsWritten = false;    // the manager writes _NET_FRAME_EXTENTS
+    // Each of the program's windows in a manager's frame: the frame on the
+    // root, the frame the tree gave last, and the window the frame stood above.
+    struct InFrame {
+        std::uint32_t frame = 0, above = 0;
+        std::optional<QMargins> told;
+    };
+    std::map<std::uint32_t, InFrame> m_framed;
 };
 
 } // namespace zelvo::platform

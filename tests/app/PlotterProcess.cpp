@@ -3,6 +3,7 @@
 #include "../Internet/TransferTestSupport.h"
 #include "AutoUpdate/UpdateLayout.h"
 #include "Utility/BoundedFileReading.h"
+#include "support/OtherUser.h"
 #include "support/TestEnv.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <memory>
 #include <poll.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sstream>
 #include <stdexcept>
@@ -29,11 +31,17 @@
 #include <string_view>
 #include <thread>
 #include <unistd.h>
+#include <xcb/composite.h>
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 #include <zlib.h>
 
 extern char** environ;
+
+#ifndef DECLINING_WINDOW_MANAGER
+// A program that drives the plotter without the tests' own manager built beside it.
+#define DECLINING_WINDOW_MANAGER ""
+#endif
 
 namespace fs = std::filesystem;
 
@@ -271,6 +279,62 @@ xcb_atom_t internAtom(xcb_connection_t* connection, std::string_view name) {
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
+// The pixels of a part of a drawable (a window or a pixmap of the screen's
+// depth or of 32 bits), 0xRRGGBB each; none when they cannot be read.
+std::optional<Screenshot> imageOf(xcb_connection_t* connection, const xcb_screen_t* screen, xcb_drawable_t drawable,
+                                  int left, int top, int width, int height) {
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const auto reply = boundedReply(connection,
+                                    xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable,
+                                                  static_cast<std::int16_t>(left), static_cast<std::int16_t>(top),
+                                                  static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height),
+                                                  ~0u),
+                                    xcb_get_image_reply);
+    if (!reply) return std::nullopt;
+    // How the server lays out pixels of the image's depth, and the root visual's
+    // masks (a 32-bit window keeps its colours where a 24-bit one does).
+    int bitsPerPixel = 0, scanlinePad = 0;
+    for (xcb_format_iterator_t f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+        if (f.data->depth == reply->depth) {
+            bitsPerPixel = f.data->bits_per_pixel;
+            scanlinePad = f.data->scanline_pad;
+        }
+    std::uint32_t redMask = 0, greenMask = 0, blueMask = 0;
+    for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d))
+        for (xcb_visualtype_iterator_t v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+            if (v.data->visual_id == screen->root_visual) {
+                redMask = v.data->red_mask;
+                greenMask = v.data->green_mask;
+                blueMask = v.data->blue_mask;
+            }
+    if ((bitsPerPixel != 24 && bitsPerPixel != 32) || scanlinePad <= 0) return std::nullopt;
+    const std::uint8_t* data = xcb_get_image_data(reply.get());
+    const std::size_t bytesPerPixel = bitsPerPixel / 8;
+    const std::size_t bitsPerLine = std::size_t(width) * bitsPerPixel;
+    const std::size_t bytesPerLine = (bitsPerLine + scanlinePad - 1) / scanlinePad * scanlinePad / 8;
+    const bool lsbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    const auto channel = [](std::uint32_t value, std::uint32_t mask) {
+        if (mask == 0) return 0u;
+        const int shift = __builtin_ctz(mask);
+        return ((value & mask) >> shift) * 255u / (mask >> shift);
+    };
+    if (std::size_t(xcb_get_image_data_length(reply.get())) < bytesPerLine * height) return std::nullopt;
+    Screenshot picture;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.resize(std::size_t(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* p = data + y * bytesPerLine + x * bytesPerPixel;
+            std::uint32_t value = 0;
+            for (std::size_t i = 0; i < bytesPerPixel; ++i)
+                value |= std::uint32_t(p[lsbFirst ? i : bytesPerPixel - 1 - i]) << (8 * i);
+            picture.pixels[std::size_t(y) * width + x] =
+                channel(value, redMask) << 16 | channel(value, greenMask) << 8 | channel(value, blueMask);
+        }
+    return picture;
+}
+
 } // namespace
 
 std::optional<XWindow> named(const std::vector<XWindow>& windows, const std::string& name) {
@@ -299,6 +363,15 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 // --- X display ------------------------------------------------------------------------
 
 XDisplay::XDisplay(int width, int height, Desktop desktop) {
+    if (desktop == Desktop::Sway) {
+        try {
+            startCompositor(width, height);
+        } catch (...) {
+            endAll();
+            throw;
+        }
+        return;
+    }
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     // The write end stays open in the server, which writes its display number there.
@@ -339,22 +412,61 @@ namespace {
 
 struct WindowManagerStart {
     Desktop desktop;
-    const char* name;  // as the manager writes it on its check window
-    std::vector<std::string> command;
+    const char* testName;  // as a test's name holds it
+    // How the manager writes its name on its check window (the beginning of
+    // it: icewm adds its version); null when it names itself nowhere.
+    const char* name;
+    std::vector<std::string> command;  // "{config}" stands for the settings file
     bool sessionBus;   // the manager wants a session bus of its own
     int clientDepth;
     // A compositing manager keeps a minimised window mapped (it only does not
     // draw it): such a window is hidden by its state.
     bool hiddenStayMapped;
+    // The settings the manager is started with, written into the file
+    // "{config}" stands for; null: it reads its usual ones.
+    std::string (*config)() = nullptr;
+    // A query of the manager's own that answers once it has set itself up by
+    // its settings (rules that float dialogs come after it names itself); empty:
+    // naming itself is enough.
+    std::vector<std::string> readyQuery = {};
 };
+
+// i3's own settings without the bar a first start offers to set up (its
+// wizard writes that into the user's folder): windows tiled, dialogs floated.
+std::string i3Config() { return "font pango:monospace 8\nfloating_modifier Mod1\n"; }
+
+// twm as Debian sets it up, but placing the windows itself: by default it
+// waits for the user to place each new window that states no place of its own,
+// and the program's main window states none.
+std::string twmConfig() {
+    return readFile("/etc/X11/twm/system.twmrc") + "\nRandomPlacement\nUsePPosition \"on\"\n";
+}
+
+// herbstluftwm's own first settings (they float dialogs and focus new
+// windows), then a mark the test reads to know they have all been applied.
+std::string herbstluftwmConfig() {
+    return "#!/bin/bash\n/etc/xdg/herbstluftwm/autostart\nherbstclient new_attr bool my_set_up true\n";
+}
 
 const std::vector<WindowManagerStart>& windowManagerStarts() {
     static const std::vector<WindowManagerStart> starts = {
-        {Desktop::Openbox, "Openbox", {"openbox", "--replace", "--sm-disable"}, false, 2, false},
-        {Desktop::Mutter, "Mutter", {"mutter", "--x11", "--replace", "--sm-disable"}, true, 2, true},
-        {Desktop::Metacity, "Metacity", {"metacity", "--replace", "--sm-disable"}, true, 2, false},
-        {Desktop::Xfwm, "Xfwm4", {"xfwm4", "--replace", "--sm-client-disable"}, true, 2, false},
-        {Desktop::KWin, "KWin", {"kwin_x11", "--replace"}, true, 3, true},
+        {Desktop::Openbox, "Openbox", "Openbox", {"openbox", "--replace", "--sm-disable"}, false, 2, false},
+        {Desktop::Mutter, "Mutter", "Mutter", {"mutter", "--x11", "--replace", "--sm-disable"}, true, 2, true},
+        {Desktop::Metacity, "Metacity", "Metacity", {"metacity", "--replace", "--sm-disable"}, true, 2, false},
+        {Desktop::Xfwm, "Xfwm", "Xfwm4", {"xfwm4", "--replace", "--sm-client-disable"}, true, 2, false},
+        {Desktop::KWin, "KWin", "KWin", {"kwin_x11", "--replace"}, true, 3, true},
+        {Desktop::I3, "I3", "i3", {"i3", "-c", "{config}"}, false, 2, false, i3Config},
+        {Desktop::Twm, "Twm", nullptr, {"twm", "-f", "{config}"}, false, 2, false, twmConfig},
+        {Desktop::Fluxbox, "Fluxbox", "Fluxbox", {"fluxbox"}, false, 2, false},
+        {Desktop::Jwm, "Jwm", "JWM", {"jwm"}, false, 2, false},
+        {Desktop::Herbstluftwm, "Herbstluftwm", "herbstluftwm", {"herbstluftwm", "--autostart", "{config}"}, false,
+         2, false, herbstluftwmConfig, {"herbstclient", "get_attr", "my_set_up"}},
+        {Desktop::Spectrwm, "Spectrwm", "spectrwm", {"spectrwm"}, false, 2, false},
+        {Desktop::Awesome, "Awesome", "awesome", {"awesome"}, true, 2, false},
+        {Desktop::IceWM, "IceWM", "IceWM", {"icewm"}, false, 3, false},
+        {Desktop::Declining, "Declining", "Declining", {DECLINING_WINDOW_MANAGER, "Cursor"}, false, 1, false},
+        // Started by startCompositor: its command is for isInstalled.
+        {Desktop::Sway, "Sway", "wlroots wm", {"sway"}, false, 1, false},
     };
     return starts;
 }
@@ -365,15 +477,21 @@ const WindowManagerStart& windowManagerStart(Desktop desktop) {
     throw std::logic_error("no window manager for this desktop");
 }
 
+bool onPath(const std::string& program) {
+    if (program.empty()) return false;
+    if (program.find('/') != std::string::npos) return ::access(program.c_str(), X_OK) == 0;
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (!folder.empty() && ::access((fs::path(folder) / program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
 } // namespace
 
 std::string desktopName(Desktop desktop) {
     if (desktop == Desktop::Bare) return "Bare";
-    std::string name = windowManagerStart(desktop).name;
-    // "Xfwm4" reads as a test name's part without its digit.
-    name.erase(std::remove_if(name.begin(), name.end(), [](char c) { return !std::isalpha(static_cast<unsigned char>(c)); }),
-               name.end());
-    return name;
+    return windowManagerStart(desktop).testName;
 }
 
 bool isInstalled(Desktop desktop) {
@@ -381,18 +499,24 @@ bool isInstalled(Desktop desktop) {
     const WindowManagerStart& start = windowManagerStart(desktop);
     std::vector<std::string> programs = {start.command.front()};
     if (start.sessionBus) programs.push_back("dbus-run-session");
-    const char* path = std::getenv("PATH");
-    return std::all_of(programs.begin(), programs.end(), [&](const std::string& program) {
-        std::istringstream folders(path ? path : "");
-        for (std::string folder; std::getline(folders, folder, ':');)
-            if (!folder.empty() && ::access((fs::path(folder) / program).c_str(), X_OK) == 0) return true;
-        return false;
-    });
+    if (desktop == Desktop::Sway) programs.insert(programs.end(), {"Xwayland", "grim", "swaymsg"});
+    if (desktop == Desktop::Herbstluftwm) programs.push_back("herbstclient");
+    if (desktop == Desktop::I3) programs.push_back("i3-msg");
+    return std::all_of(programs.begin(), programs.end(), onPath);
 }
 
 void XDisplay::startWindowManager(Desktop desktop) {
+    if (desktop == Desktop::Sway) throw std::logic_error("sway brings its own X server: start the display with it");
+    if (isWayland()) throw std::logic_error("the compositor's X server has its manager for good");
     const WindowManagerStart& start = windowManagerStart(desktop);
     std::vector<std::string> command = start.command;
+    if (start.config) {
+        const fs::path file = freshDir("windowmanager-settings") / "settings";
+        std::ofstream(file) << start.config();
+        fs::permissions(file, fs::perms::owner_all);
+        for (std::string& argument : command)
+            if (argument == "{config}") argument = file.string();
+    }
     if (start.sessionBus) command.insert(command.begin(), {"dbus-run-session", "--"});
     // The managers of the big desktops are GTK and Qt programs: they run on
     // this display, not on the test's offscreen platform, and keep their
@@ -410,15 +534,183 @@ void XDisplay::startWindowManager(Desktop desktop) {
                                  freshDir("windowmanager") / "output.txt", true);
     m_clientDepth = start.clientDepth;
     m_hiddenStayMapped = start.hiddenStayMapped;
-    // The manager has taken the screen once it names itself on its check window:
-    // windows mapped before that would be placed by nobody.
-    const bool managed = waitUntil([&] { return windowManagerName() == start.name; }, std::chrono::seconds(60));
+    m_desktop = desktop;
+    // The manager has taken the screen once it names itself on its check window
+    // (or, naming itself nowhere, takes up a window): windows mapped before
+    // that would be placed by nobody.
+    bool managed = start.name ? waitUntil([&] { return windowManagerName().rfind(start.name, 0) == 0; },
+                                          std::chrono::seconds(60))
+                              : managesAWindow(std::chrono::seconds(60));
+    if (managed && !start.readyQuery.empty())
+        managed = waitUntil(
+            [&] {
+                int code = 0;
+                run(start.readyQuery, &code);
+                return code == 0;
+            },
+            std::chrono::seconds(60));
     // The manager replaced has given the screen up by then: what is left of it ends.
     if (replaced > 0) endProcess(replaced, true, "the replaced window manager");
-    if (!managed) throw std::runtime_error(std::string(start.name) + " did not take the screen");
+    if (!managed) throw std::runtime_error(std::string(start.testName) + " did not take the screen");
+}
+
+bool XDisplay::managesAWindow(std::chrono::milliseconds limit) const {
+    const XConnection x(m_name);
+    if (!x.ok()) return false;
+    xcb_connection_t* connection = x.connection.get();
+    const xcb_atom_t wmState = internAtom(connection, "WM_STATE");
+    const xcb_window_t probe = xcb_generate_id(connection);
+    const std::uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, x.screen->root, 0, 0, 16, 16, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, x.screen->root_visual, XCB_CW_EVENT_MASK, &events);
+    // Its place is its own (USPosition, PPosition): no manager asks where to put it.
+    std::uint32_t normal[18] = {1 | 4};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, probe, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
+                        18, normal);
+    static constexpr char Name[] = "window manager probe";
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, probe, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        sizeof Name - 1, Name);
+    xcb_map_window(connection, probe);
+    xcb_flush(connection);
+    bool managed = false;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!managed && !xcb_connection_has_error(connection)) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+            const int type = event->response_type & ~0x80;
+            managed = managed || type == XCB_REPARENT_NOTIFY ||
+                      (type == XCB_PROPERTY_NOTIFY &&
+                       reinterpret_cast<xcb_property_notify_event_t*>(event)->atom == wmState);
+            std::free(event);
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (managed || left.count() <= 0) break;
+        pollfd readable{xcb_get_file_descriptor(connection), POLLIN, 0};
+        ::poll(&readable, 1, static_cast<int>(left.count()));
+    }
+    xcb_destroy_window(connection, probe);
+    roundTrip(connection);
+    return managed;
+}
+
+namespace {
+
+// The user a compositor runs as when the tests run as the super-user, which it
+// refuses to run as.
+bool asAnotherUser() { return ::geteuid() == 0; }
+
+// Lets the user the test runs as onto an X server that lets only its own user
+// on (XWayland): asked from a process of that user (the server's), as
+// "xhost +si:localuser:NAME" does. False when the server did not take it.
+bool letTheTestsUserOn(const std::string& display) {
+    const passwd* user = ::getpwuid(::geteuid());
+    if (!user) return false;
+    const std::string address = std::string("localuser") + '\0' + user->pw_name;
+    return runUnprivileged(
+               [&] {
+                   const XConnection x(display);
+                   if (!x.ok()) return 1;
+                   xcb_connection_t* connection = x.connection.get();
+                   // Family 5: a server-interpreted address.
+                   const xcb_void_cookie_t added = xcb_change_hosts_checked(
+                       connection, XCB_HOST_MODE_INSERT, 5, static_cast<std::uint16_t>(address.size()),
+                       reinterpret_cast<const std::uint8_t*>(address.data()));
+                   xcb_generic_error_t* error = xcb_request_check(connection, added);
+                   const bool ok = error == nullptr;
+                   std::free(error);
+                   return ok ? 0 : 1;
+               },
+               NobodyId) == 0;
+}
+
+} // namespace
+
+void XDisplay::startCompositor(int width, int height) {
+    // A compositor as the user's session runs it, with Debian's settings (its
+    // bar, its keys), on no screen and no input device: the headless backend
+    // with one output the size of the screen asked for, and XWayland started
+    // with it rather than at the first X program.
+    auto shared = std::make_shared<SharedFolder>();
+    if (!shared->ok()) throw std::runtime_error("no folder to share with the compositor: " + shared->why());
+    m_compositorFolder = shared;
+    const fs::path folder = shared->path();
+    m_runtimeDir = folder / "run";
+    fs::create_directory(m_runtimeDir);
+    const fs::path settings = folder / "config", session = folder / "session";
+    {
+        std::ofstream out(settings);
+        out << "include /etc/sway/config\n"
+            << "output HEADLESS-1 mode " << width << "x" << height << " position 0 0\n"
+            << "xwayland force\n"
+            // Where the compositor's displays are, told once they are there.
+            << "exec sh -c 'printf \"%s\\n%s\\n\" \"$DISPLAY\" \"$WAYLAND_DISPLAY\" > " << session.string()
+            << ".new && mv " << session.string() << ".new " << session.string() << "'\n";
+    }
+    fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                  fs::perms::others_read);
+    std::vector<std::string> command = {"sway", "-c", settings.string()};
+    if (asAnotherUser()) {
+        if (::chown(m_runtimeDir.c_str(), NobodyId, NobodyId) != 0)
+            throw std::runtime_error("cannot hand the compositor its runtime folder");
+        command.insert(command.begin(), {"setpriv", "--reuid=" + std::to_string(NobodyId),
+                                         "--regid=" + std::to_string(NobodyId), "--clear-groups", "--"});
+    }
+    fs::permissions(m_runtimeDir, fs::perms::owner_all);
+    m_windowManagerGroup = spawn(command,
+                                 environmentWith({{"XDG_RUNTIME_DIR", m_runtimeDir.string()},
+                                                  {"HOME", folder.string()},
+                                                  {"XDG_CONFIG_HOME", ""},
+                                                  {"WLR_BACKENDS", "headless"},
+                                                  {"WLR_LIBINPUT_NO_DEVICES", "1"},
+                                                  {"DISPLAY", ""},
+                                                  {"WAYLAND_DISPLAY", ""},
+                                                  {"SWAYSOCK", ""}}),
+                                 freshDir("compositor") / "output.txt", true);
+    m_width = width;
+    m_height = height;
+    m_desktop = Desktop::Sway;
+    m_clientDepth = windowManagerStart(Desktop::Sway).clientDepth;
+    std::string told;
+    if (!waitUntil(
+            [&] {
+                told = readFile(session);
+                return std::count(told.begin(), told.end(), '\n') == 2;
+            },
+            std::chrono::seconds(60)))
+        throw std::runtime_error("sway did not start its displays");
+    std::istringstream lines(told);
+    std::getline(lines, m_name);
+    std::getline(lines, m_wayland);
+    if (m_name.empty() || m_wayland.empty()) throw std::runtime_error("sway started without XWayland");
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_runtimeDir))
+        if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0) m_controlSocket = entry.path().string();
+    if (asAnotherUser() && !letTheTestsUserOn(m_name))
+        throw std::runtime_error("XWayland of sway does not let the tests' user on");
+    if (!waitUntil([&] { return windowManagerName() == windowManagerStart(Desktop::Sway).name; },
+                   std::chrono::seconds(60)))
+        throw std::runtime_error("sway's window manager did not take XWayland");
+}
+
+std::optional<std::string> XDisplay::commandWindowManager(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> command;
+    if (m_desktop == Desktop::Sway)
+        command = {"swaymsg", "-s", m_controlSocket};
+    else if (m_desktop == Desktop::I3)
+        command = {"i3-msg"};
+    else if (m_desktop == Desktop::Herbstluftwm)
+        command = {"herbstclient"};
+    else
+        return std::nullopt;
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    int code = 0;
+    std::string said = run(command, &code);
+    if (code != 0) return std::nullopt;
+    return said;
 }
 
 void XDisplay::killWindowManager() {
+    if (isWayland()) throw std::logic_error("the compositor's window manager is its X server's");
+    m_desktop = Desktop::Bare;
     if (m_windowManagerGroup <= 0) return;
     ::kill(-m_windowManagerGroup, SIGKILL);
     endProcess(m_windowManagerGroup, true, "the window manager");
@@ -465,13 +757,20 @@ XDisplay::~XDisplay() { endAll(); }
 void XDisplay::endAll() {
     for (const int pid : m_otherPrograms) endProcess(pid, false, "another program");
     m_topBar.reset();
+    m_pictures.reset();
     if (m_windowManagerGroup > 0) endProcess(m_windowManagerGroup, true, "the window manager");
     if (m_pid > 0) endProcess(m_pid, false, "the X server");
 }
 
 std::string XDisplay::run(const std::vector<std::string>& arguments, int* exitCode) const {
     const fs::path output = freshDir("xtool") / "output.txt";
-    const int pid = spawn(arguments, environmentWith({{"DISPLAY", m_name}}), output);
+    std::map<std::string, std::string> environment = {{"DISPLAY", m_name}};
+    if (isWayland()) {
+        environment["WAYLAND_DISPLAY"] = m_wayland;
+        environment["XDG_RUNTIME_DIR"] = m_runtimeDir.string();
+        environment["SWAYSOCK"] = m_controlSocket;
+    }
+    const int pid = spawn(arguments, environmentWith(environment), output);
     // A tool that waits for something that never happens (a focus that is not
     // given) is killed, so no test waits without end. (The bound is kept here
     // rather than by a timeout program in front of each tool: the tests start
@@ -724,6 +1023,10 @@ bool XDisplay::setMaximised(const XWindow& window, bool maximised) const {
                             {maximised ? 1u : 0u, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", 2u});
 }
 
+bool XDisplay::setKeptAbove(const XWindow& window, bool above) const {
+    return askWindowManager(window, "_NET_WM_STATE", {above ? 1u : 0u, "_NET_WM_STATE_ABOVE", 0u, 2u});
+}
+
 bool XDisplay::askToActivate(const XWindow& window) const {
     // From a pager or task bar, now.
     return askWindowManager(window, "_NET_ACTIVE_WINDOW", {2u, 0u});
@@ -735,6 +1038,21 @@ bool XDisplay::moveThroughTheManager(const XWindow& window, int x, int y) const 
                             {(2u << 12) | (1u << 8) | (1u << 9) | 1u, static_cast<std::uint32_t>(x),
                              static_cast<std::uint32_t>(y)});
 }
+
+bool XDisplay::placeThroughTheManager(const XWindow& window, int x, int y, int width, int height) const {
+    // North-west gravity, all four given, from a pager.
+    return askWindowManager(window, "_NET_MOVERESIZE_WINDOW",
+                            {(2u << 12) | (0xFu << 8) | 1u, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+                             static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)});
+}
+
+bool XDisplay::rootHas(const std::string& property) const {
+    const XConnection x(m_name);
+    if (!x.ok()) return false;
+    return !propertyText(x.connection.get(), x.screen->root, internAtom(x.connection.get(), property)).empty();
+}
+
+std::vector<std::string> XDisplay::supported() const { return propertyValues(run({"xprop", "-root", "_NET_SUPPORTED"})); }
 
 bool XDisplay::askWindowManager(const XWindow& window, const std::string& request,
                                 const std::vector<std::variant<std::uint32_t, const char*>>& data) const {
@@ -764,6 +1082,34 @@ bool XDisplay::askWindowManager(const XWindow& window, const std::string& reques
 }
 
 Screenshot XDisplay::screenshot() const {
+    if (isWayland()) {
+        // XWayland's root holds none of the windows: the compositor's own
+        // picture, as a portable pixmap (a header "P6 WIDTH HEIGHT 255" and
+        // three bytes a pixel).
+        const fs::path file = freshDir("screenshot") / "screen.ppm";
+        int code = 0;
+        run({"grim", "-t", "ppm", file.string()}, &code);
+        const std::string data = readFile(file);
+        std::istringstream header(data);
+        std::string magic;
+        int width = 0, height = 0, maximum = 0;
+        header >> magic >> width >> height >> maximum;
+        const auto start = static_cast<std::size_t>(header.tellg()) + 1;
+        if (code != 0 || magic != "P6" || maximum != 255 || width <= 0 || height <= 0 ||
+            data.size() < start + std::size_t(width) * height * 3)
+            throw std::runtime_error("cannot read the screen of sway on " + m_name);
+        Screenshot picture;
+        picture.width = width;
+        picture.height = height;
+        picture.pixels.resize(std::size_t(width) * height);
+        for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+            const auto* p = reinterpret_cast<const std::uint8_t*>(data.data() + start + i * 3);
+            picture.pixels[i] = std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+        }
+        std::error_code ignored;
+        fs::remove_all(file.parent_path(), ignored);
+        return picture;
+    }
     // One GetImage of the root reads what the server shows. (xwd takes another
     // road as soon as windows differ in colormap, as a toolkit's windows do from
     // the window manager's frames: it then reads window by window, leaves the
@@ -771,56 +1117,65 @@ Screenshot XDisplay::screenshot() const {
     // lines it sizes for four.)
     const XConnection x(m_name);
     if (!x.ok()) throw std::runtime_error("cannot connect to " + m_name);
+    std::optional<Screenshot> picture =
+        imageOf(x.connection.get(), x.screen, x.screen->root, 0, 0, x.screen->width_in_pixels, x.screen->height_in_pixels);
+    if (!picture) throw std::runtime_error("cannot read the screen of " + m_name);
+    return std::move(*picture);
+}
+
+bool XDisplay::keepWindowPictures() {
+    if (isWayland()) return true;
+    auto x = std::make_shared<XConnection>(m_name);
+    if (!x->ok()) return false;
+    xcb_connection_t* connection = x->connection.get();
+    const auto version = boundedReply(connection, xcb_composite_query_version(connection, 0, 4),
+                                      xcb_composite_query_version_reply);
+    if (!version) return false;
+    const xcb_void_cookie_t redirected =
+        xcb_composite_redirect_subwindows_checked(connection, x->screen->root, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+    xcb_generic_error_t* error = xcb_request_check(connection, redirected);
+    std::free(error);
+    if (error) return false;
+    m_pictures = x;
+    return true;
+}
+
+std::optional<XDisplay::TopLevelPicture> XDisplay::topLevelPicture(const XWindow& window) const {
+    const XConnection x(m_name);
+    if (!x.ok()) return std::nullopt;
     xcb_connection_t* connection = x.connection.get();
-    const xcb_setup_t* setup = xcb_get_setup(connection);
-    const xcb_screen_t* screen = x.screen;
-    // How the server lays out pixels of the root's depth, and the root visual's masks.
-    int bitsPerPixel = 0, scanlinePad = 0;
-    for (xcb_format_iterator_t f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
-        if (f.data->depth == screen->root_depth) {
-            bitsPerPixel = f.data->bits_per_pixel;
-            scanlinePad = f.data->scanline_pad;
-        }
-    std::uint32_t redMask = 0, greenMask = 0, blueMask = 0;
-    for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d))
-        for (xcb_visualtype_iterator_t v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
-            if (v.data->visual_id == screen->root_visual) {
-                redMask = v.data->red_mask;
-                greenMask = v.data->green_mask;
-                blueMask = v.data->blue_mask;
-            }
-    const int width = screen->width_in_pixels, height = screen->height_in_pixels;
-    const auto reply = boundedReply(
-        connection, xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, width, height, ~0u),
-        xcb_get_image_reply);
-    if (!reply || (bitsPerPixel != 24 && bitsPerPixel != 32) || scanlinePad <= 0)
-        throw std::runtime_error("cannot read the screen of " + m_name);
-    const std::uint8_t* data = xcb_get_image_data(reply.get());
-    const std::size_t bytesPerPixel = bitsPerPixel / 8;
-    const std::size_t bitsPerLine = std::size_t(width) * bitsPerPixel;
-    const std::size_t bytesPerLine = (bitsPerLine + scanlinePad - 1) / scanlinePad * scanlinePad / 8;
-    const bool lsbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
-    const auto channel = [](std::uint32_t value, std::uint32_t mask) {
-        if (mask == 0) return 0u;
-        const int shift = __builtin_ctz(mask);
-        return ((value & mask) >> shift) * 255u / (mask >> shift);
-    };
-    Screenshot picture;
-    picture.width = width;
-    picture.height = height;
-    picture.pixels.resize(std::size_t(width) * height);
-    if (std::size_t(xcb_get_image_data_length(reply.get())) < bytesPerLine * height)
-        throw std::runtime_error("a short picture of the screen of " + m_name);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const std::uint8_t* p = data + y * bytesPerLine + x * bytesPerPixel;
-            std::uint32_t value = 0;
-            for (std::size_t i = 0; i < bytesPerPixel; ++i)
-                value |= std::uint32_t(p[lsbFirst ? i : bytesPerPixel - 1 - i]) << (8 * i);
-            picture.pixels[std::size_t(y) * width + x] =
-                channel(value, redMask) << 16 | channel(value, greenMask) << 8 | channel(value, blueMask);
-        }
-    return picture;
+    if (!boundedReply(connection, xcb_composite_query_version(connection, 0, 4), xcb_composite_query_version_reply))
+        return std::nullopt;
+    // Up the tree to the child of the root.
+    xcb_window_t top = static_cast<xcb_window_t>(std::stoul(window.id));
+    for (;;) {
+        const auto tree = boundedReply(connection, xcb_query_tree(connection, top), xcb_query_tree_reply);
+        if (!tree) return std::nullopt;
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) break;
+        top = tree->parent;
+    }
+    const auto geometry = boundedReply(connection, xcb_get_geometry(connection, top), xcb_get_geometry_reply);
+    if (!geometry) return std::nullopt;
+    TopLevelPicture result;
+    result.place.id = std::to_string(top);
+    result.place.name = window.name;
+    result.place.x = geometry->x;
+    result.place.y = geometry->y;
+    // The border is part of what the top-level shows.
+    result.place.width = geometry->width + 2 * geometry->border_width;
+    result.place.height = geometry->height + 2 * geometry->border_width;
+    const xcb_pixmap_t pixmap = xcb_generate_id(connection);
+    const xcb_void_cookie_t named = xcb_composite_name_window_pixmap_checked(connection, top, pixmap);
+    xcb_generic_error_t* error = xcb_request_check(connection, named);
+    std::free(error);
+    if (error) return std::nullopt;
+    std::optional<Screenshot> picture = imageOf(connection, x.screen, pixmap, 0, 0, result.place.width,
+                                                result.place.height);
+    xcb_free_pixmap(connection, pixmap);
+    roundTrip(connection);
+    if (!picture) return std::nullopt;
+    result.picture = std::move(*picture);
+    return result;
 }
 
 std::vector<std::string> XDisplay::atoms(const XWindow& window, const std::string& property) const {

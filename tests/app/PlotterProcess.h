@@ -58,10 +58,35 @@ std::optional<std::filesystem::path> screenshotFolder();
 void keepScreenshot(const Screenshot& picture, const std::string& name);
 
 // Whether the display runs a window manager, as an ordinary desktop does, and
-// which: WindowManager is openbox, the one most tests run under; the others are
-// those of the common Linux desktops (GNOME's mutter, metacity, XFCE's xfwm4,
-// KDE's kwin), each from its Debian package.
-enum class Desktop { Bare, WindowManager, Openbox = WindowManager, Mutter, Metacity, Xfwm, KWin };
+// which: WindowManager is openbox, the one most tests run under; then those of
+// the common Linux desktops (GNOME's mutter, metacity, XFCE's xfwm4, KDE's
+// kwin); then the managers that people run on their own, each of which does
+// something the others do not: i3 frames windows without telling the frame,
+// twm and fluxbox own no manager selection (twm names itself nowhere), jwm and
+// herbstluftwm keep no dialog above its main window, spectrwm grants no move a
+// program asks for, awesome and icewm; and sway, a Wayland compositor whose
+// X server (XWayland, in place of Xvfb) the program then runs on. Each from its
+// Debian package. Declining is the tests' own manager that turns down the
+// first move the "Cursor" panel asks for after a pager moved another window.
+enum class Desktop {
+    Bare,
+    WindowManager,
+    Openbox = WindowManager,
+    Mutter,
+    Metacity,
+    Xfwm,
+    KWin,
+    I3,
+    Twm,
+    Fluxbox,
+    Jwm,
+    Herbstluftwm,
+    Spectrwm,
+    Awesome,
+    IceWM,
+    Sway,
+    Declining
+};
 
 // The desktop's name for a test's name ("Openbox", "Mutter", ...).
 std::string desktopName(Desktop desktop);
@@ -86,12 +111,16 @@ struct ScreenBox {
 // manager on it when asked.
 class XDisplay {
 public:
+    // Desktop::Sway: the display is the compositor's XWayland, not an Xvfb.
     XDisplay(int width = 1280, int height = 1024, Desktop desktop = Desktop::Bare);
     ~XDisplay();
     XDisplay(const XDisplay&) = delete;
     XDisplay& operator=(const XDisplay&) = delete;
 
     const std::string& name() const { return m_name; }
+    // Whether the X server is a Wayland compositor's (XWayland): what it shows
+    // is then read from the compositor, and the manager is the compositor's.
+    bool isWayland() const { return !m_wayland.empty(); }
 
     // The top-level windows shown (named or not): mapped, and not minimised.
     std::vector<XWindow> windows() const;
@@ -137,11 +166,34 @@ public:
     // normal size and place, as a double-click on its title bar does
     // (_NET_WM_STATE, both maximised states at once).
     bool setMaximised(const XWindow& window, bool maximised) const;
+    // Asks the window manager to keep the window above the others, or no
+    // longer (_NET_WM_STATE_ABOVE), as a window menu's "always on top" does.
+    bool setKeptAbove(const XWindow& window, bool above) const;
     // Asks the window manager to move and size the window, as the navigator
     // does with the pointer.
     bool place(const XWindow& window, int x, int y, int width, int height) const;
-    // The whole screen as the X server holds it.
+    // The whole screen as the X server holds it; under a Wayland compositor as
+    // the compositor shows it (its own screenshot, which holds what XWayland's
+    // root does not: the windows).
     Screenshot screenshot() const;
+    // Keeps, from now on, a picture of each top-level window of its own beside
+    // what the screen shows (the composite extension's automatic redirection,
+    // held until the display ends), so that a window's own picture can be had
+    // whatever lies over it. A compositor's X server keeps them anyway.
+    bool keepWindowPictures();
+    // The top-level window that holds the window (the frame the manager put
+    // round it, or the window itself) with its place on the screen, and its own
+    // picture as it would show with nothing over it; none when it cannot be had.
+    struct TopLevelPicture {
+        XWindow place;
+        Screenshot picture;
+    };
+    std::optional<TopLevelPicture> topLevelPicture(const XWindow& window) const;
+    // Hands a command to the window manager through its own control program,
+    // as the navigator's key bindings do: i3-msg under i3, swaymsg under sway,
+    // herbstclient under herbstluftwm (the arguments after the program's
+    // name). What it wrote; none when it failed or the manager has none.
+    std::optional<std::string> commandWindowManager(const std::vector<std::string>& arguments) const;
 
     // The names of the atoms a property of the client window holds
     // (_NET_WM_WINDOW_TYPE, _NET_WM_ALLOWED_ACTIONS, _NET_WM_STATE), such as
@@ -164,6 +216,8 @@ public:
     bool reserveTopBar(int height);
     // The window manager's own name, as it writes it on its check window.
     std::string windowManagerName() const;
+    // The desktop whose manager runs now (Bare: none started, or killed).
+    Desktop desktop() const { return m_desktop; }
     // The window the manager says is active (the root's _NET_ACTIVE_WINDOW),
     // decimal; empty: none.
     std::string activeWindow() const;
@@ -189,8 +243,22 @@ public:
     // Asks the window manager to move the window's client to the point, as a
     // pager or a keyboard move does (_NET_MOVERESIZE_WINDOW).
     bool moveThroughTheManager(const XWindow& window, int x, int y) const;
+    // The same with a size for the client as well.
+    bool placeThroughTheManager(const XWindow& window, int x, int y, int width, int height) const;
+    // Whether the root window has the property (a manager's own mark).
+    bool rootHas(const std::string& property) const;
+    // What the window manager says it supports (the root's _NET_SUPPORTED):
+    // atoms' names.
+    std::vector<std::string> supported() const;
 
 private:
+    // Starts the compositor with its XWayland and waits until its window
+    // manager for X has taken the display.
+    void startCompositor(int width, int height);
+    // Whether a window manager takes up a window the test maps (reparents it or
+    // gives it WM_STATE) within the limit: the proof that a manager which
+    // names itself nowhere has taken the screen.
+    bool managesAWindow(std::chrono::milliseconds limit) const;
     // Sends the window manager a request about the window (a client message
     // to the root); the data are numbers or atoms' names.
     bool askWindowManager(const XWindow& window, const std::string& request,
@@ -210,8 +278,18 @@ private:
     int m_clientDepth = 1;
     bool m_hiddenStayMapped = false;
     int m_width = 0, m_height = 0;
+    Desktop m_desktop = Desktop::Bare;
+    // A compositor's: the folder its user shares with the test (its runtime
+    // folder and settings inside), its Wayland socket's name, its control
+    // socket.
+    std::shared_ptr<void> m_compositorFolder;
+    std::filesystem::path m_runtimeDir;
+    std::string m_wayland;
+    std::string m_controlSocket;
     // The test's own connection holding the top bar's window.
     std::shared_ptr<void> m_topBar;
+    // The test's own connection holding the windows' pictures kept.
+    std::shared_ptr<void> m_pictures;
     std::vector<int> m_otherPrograms;
     std::string m_name;
 };

@@ -131,13 +131,16 @@ TEST(PlacedWindow, OnlyAReportAfterTheAnswerIsSomebodyElsesMove) {
     EXPECT_FALSE(window.awaitsAnswer());
     // The navigator drags it back where the program had it before.
     EXPECT_EQ(window.reported(earlier, QMargins(), 23, true), Report::SomebodyElses);
-    // The window system had the ask, but the manager it went to reports the
-    // window where it stood (taking it up, say) before it answers.
+    // The manager turns the ask down: it tells the window where it stood.
+    // Its answer at the place asked, should it come after all, is the answer.
     window.asked(later, later.topLeft(), 50);
-    EXPECT_EQ(window.reported(earlier, QMargins(), 52, true), Report::Earlier);
-    EXPECT_EQ(window.reported(earlier, QMargins(), 53, true), Report::Earlier);
-    EXPECT_TRUE(window.awaitsAnswer());
+    EXPECT_EQ(window.reported(earlier, QMargins(), 52, true), Report::Declined);
+    EXPECT_FALSE(window.awaitsAnswer());
     EXPECT_EQ(window.reported(later, QMargins(), 54, true), Report::Answer);
+    // After a refusal, the navigator's move.
+    window.asked(earlier, earlier.topLeft(), 60);
+    EXPECT_EQ(window.reported(later, QMargins(), 61, true), Report::Declined);
+    EXPECT_EQ(window.reported(elsewhere, QMargins(), 62, true), Report::SomebodyElses);
 
     // While another manager takes the window up, it moves it as it pleases.
     window.managerChanged(true);

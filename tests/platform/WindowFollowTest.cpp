@@ -124,6 +124,18 @@ TEST_F(Desktop, AnAnswerElsewhereIsNoMoveOfAnybodys) {
     EXPECT_EQ(panel.pos(), laidOut + 2 * ChartMovesBy);
 }
 
+// The manager turns the program's ask down, telling the panel where it
+// stood (tiling managers turn down the moves of the windows they tile): that
+// is its answer, and a move the navigator makes next is his, and holds.
+TEST_F(Desktop, AfterADeclinedAskTheNavigatorsMoveHolds) {
+    moveTheChart(ChartMovesBy);
+    report(laidOut);
+    const QPoint navigators = laidOut + QPoint(300, 200);
+    report(navigators);
+    moveTheChart(ChartMovesBy);
+    EXPECT_EQ(panel.pos(), navigators);
+}
+
 // Another manager takes the desktop: where it puts the panel while it takes
 // it up is no move of anybody's, and the panel goes back to its place against
 // the chart once taken up, though the chart moved meanwhile.
