@@ -675,20 +675,24 @@ std::string describe(const std::optional<ListedTargets>& seen) {
     return seen ? std::to_string(seen->rows) + " rows, " + std::to_string(seen->alarmed) + " alarmed" : "no list";
 }
 
-// The target list, once it shows, moved as the navigator moves it to the middle
-// of the chart's upper half, clear of the targets' waters, at the size the
-// program gave it.
+// The target list's top on the screen, above the targets' waters.
+constexpr int ListTop = 200;
+
+// The target list, once the program's start is over (until then it places its
+// windows itself), moved as the navigator moves it to the middle of the
+// chart's upper half, clear of the targets' waters, at the size the program
+// gave it; moved there again when the program puts it elsewhere meanwhile.
 bool listAboveTheTargets(const XDisplay& display) {
-    const std::optional<XWindow> list = zelvo::test::settledWindow(display, TargetList);
-    if (!list) return false;
-    const int x = (ScreenWidth - list->width) / 2, y = 200;
-    if (!display.place(*list, x, y, list->width, list->height)) return false;
-    return waitUntil(
-        [&] {
-            const std::optional<XWindow> now = zelvo::test::settledWindow(display, TargetList);
-            return now && std::abs(now->x - x) <= 2 && std::abs(now->y - y) <= 2;
-        },
-        StartLimit);
+    if (!zelvo::test::named(zelvo::test::settledWindows(display, {TargetList}), TargetList)) return false;
+    const auto limit = std::chrono::steady_clock::now() + StartLimit;
+    while (std::chrono::steady_clock::now() < limit) {
+        const std::optional<XWindow> list = zelvo::test::settledWindow(display, TargetList);
+        if (!list) return false;
+        const int x = (ScreenWidth - list->width) / 2, y = ListTop;
+        if (std::abs(list->x - x) <= 2 && std::abs(list->y - y) <= 2) return true;
+        if (!display.place(*list, x, y, list->width, list->height)) return false;
+    }
+    return false;
 }
 
 // The alarm window, which opens by itself wherever it finds room, moved as the
@@ -706,13 +710,24 @@ void moveAlarmAside(const XDisplay& display) {
         StartLimit);
 }
 
+// The target list and the alarm window kept off the targets' waters as the
+// navigator keeps them: the program may place its windows anew after the list
+// was moved (a window opening, the main window's frame settling late on a
+// loaded desktop), and the list then goes back above the targets.
+void keepWindowsOffTheTargets(const XDisplay& display) {
+    const std::optional<XWindow> list = display.findWindow(TargetList);
+    if (list && (std::abs(list->x - (ScreenWidth - list->width) / 2) > 2 || std::abs(list->y - ListTop) > 2))
+        listAboveTheTargets(display);
+    moveAlarmAside(display);
+}
+
 // Waits until a target is drawn where `now` says it is now; false when it never
 // is. The picture is kept under the name.
 bool waitUntilDrawn(const XDisplay& display, const std::function<GeoPos()>& now, const std::string& name) {
     Screenshot shot;
     const bool drawn = waitUntil(
         [&] {
-            moveAlarmAside(display);
+            keepWindowsOffTheTargets(display);
             shot = display.screenshot();
             const std::optional<ChartOnScreen> chart = chartOnScreen(display, shot);
             return chart && greenNear(shot, *chart, chart->pixelOf(now()), 25) > 40;
@@ -761,7 +776,7 @@ TEST(TargetsWithoutFixScreenTest, ARadarTargetWithoutACurrentFixIsListedAndAlarm
     std::optional<ListedTargets> seen = waitForList(display, oneAlarmed, "NoFix-radar-alone");
     ASSERT_TRUE(seen && oneAlarmed(*seen)) << "before any fix: " << describe(seen) << "\n" << plotter.output();
     {
-        moveAlarmAside(display);
+        keepWindowsOffTheTargets(display);
         const Screenshot shot = display.screenshot();
         const std::optional<ChartOnScreen> chart = chartOnScreen(display, shot);
         ASSERT_TRUE(chart) << "no chart below the menu bar";
@@ -789,7 +804,7 @@ TEST(TargetsWithoutFixScreenTest, ARadarTargetWithoutACurrentFixIsListedAndAlarm
     ASSERT_TRUE(seen && twoAlarmed(*seen)) << "in the outage: " << describe(seen) << "\n" << plotter.output();
     {
         // Not drawn where the radar puts it, nor where it would from the last fix.
-        moveAlarmAside(display);
+        keepWindowsOffTheTargets(display);
         const Screenshot shot = display.screenshot();
         const std::optional<ChartOnScreen> chart = chartOnScreen(display, shot);
         ASSERT_TRUE(chart);
