@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config lld
-  qt6-base-dev qt6-multimedia-dev
+  qt6-base-dev
   # Qt's own texts (standard buttons, file dialogs) in the program's languages.
   qt6-translations-l10n
   libcurl4-openssl-dev zlib1g-dev libminizip-dev
@@ -18,6 +18,9 @@ packages=(
   # A window's own picture, whatever lies over it, for how much of it shows.
   libxcb-composite0-dev
   python3 python3-pyftpdlib zip
+  # The alarm sound through the session's sound server; the tests run a private
+  # one with a null sink and record its monitor.
+  libpulse-dev pulseaudio pulseaudio-utils
   locales
 )
 

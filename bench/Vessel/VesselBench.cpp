@@ -60,10 +60,10 @@ void BM_PaintOwnShip(benchmark::State& state) {
     settings.symbolType = static_cast<int>(state.range(0));
     vessel.createSymbol(settings);
     for (int i = 0; i < 20; ++i) {
-        vessel.notifyPosition(vessel.getPosition().rhumbDestination(10.0, 0.01));
+        vessel.notifyPosition(vessel.getOwnPosition().lastKnown().rhumbDestination(10.0, 0.01));
         vessel.addPastHistoryPoint();
     }
-    const FlatView view(vessel.getPosition());
+    const FlatView view(vessel.getOwnPosition().lastKnown());
     QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         QPainter painter(&image);

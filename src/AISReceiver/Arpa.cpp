@@ -79,16 +79,16 @@ void takeIfValid(bool valid, const std::type_identity_t<T>& value, T& field, boo
 
 // --- cursor -------------------------------------------------------------------
 
-ArpaCursor::ArpaCursor(Arpa* owner) : owner(owner), position(owner->getOwnShipPosition()) {}
+ArpaCursor::ArpaCursor(Arpa* owner) : owner(owner) {}
 
 void ArpaCursor::setBearingAndRange(const double& newBearing, const double& newRange) {
     bearing = newBearing;
     range = newRange;
-    // From where the ship starts, or stood in the last run, the cross would
-    // point at water the radar never saw.
-    if (!owner->hasOwnShipPositionOfThisRun()) return;
-    position = owner->getOwnShipPosition().greatCircleDestination(bearing, range);
-    placed = true;
+    // From where the ship starts, stood in the last run or stood when its fix
+    // went stale, the cross would point at water the radar never saw.
+    const std::optional<GeoPos> own = owner->currentOwnShipPosition();
+    placed = own.has_value();
+    if (placed) position = own->greatCircleDestination(bearing, range);
 }
 
 void ArpaCursor::paint(QPainter& painter, const ChartView* view) const {
@@ -314,29 +314,42 @@ bool Arpa::processAISMessage(const AIS_message* record) {
     return false;
 }
 
-const GeoPos& Arpa::getOwnShipPosition() const { return vessel ? vessel->getPosition() : ownPosition; }
-
-bool Arpa::hasOwnShipPositionOfThisRun() const {
-    return vessel ? vessel->hasPositionOfThisRun() : ownPositionGiven;
+std::optional<GeoPos> Arpa::currentOwnShipPosition() const {
+    if (vessel) return vessel->getOwnPosition().current();
+    return ownPositionGiven ? std::optional<GeoPos>(ownPosition) : std::nullopt;
 }
-
-bool Arpa::hasCurrentOwnShipPosition() const { return vessel ? vessel->hasCurrentPosition() : ownPositionGiven; }
 
 void Arpa::placeFromOwnShip(ArpaTarget& target, double bearing, double range, long reportClockMs) {
     if (!vessel) {
         if (ownPositionGiven) target.placeAt(ownPosition.greatCircleDestination(bearing, range), reportClockMs);
         return;
     }
-    // Only the fix after this moment tells where the ship stood at it: a fix
-    // gone stale meanwhile, or one the filter held while the GPS jumped, would
-    // put the target where the radar never saw it. A position that is not
-    // current now will not be shown current through it by any later fix.
-    if (vessel->hasCurrentPosition()) waitingPlaces.push_back({target.getId(), bearing, range, reportClockMs});
+    // A report no fix can place any more is dropped, whatever came since: the
+    // queue holds no more than a fix's lifetime of reports.
+    const long oldest = reportClockMs - Vessel::FixLifetimeMs;
+    while (!waitingPlaces.empty() && waitingPlaces.front().clockMs < oldest) waitingPlaces.pop_front();
+    const OwnPosition own = vessel->getOwnPosition();
+    switch (own.getQuality()) {
+    case PositionQuality::DeadReckoning:
+        // The navigator's reckoning is where the ship is taken to be now; no
+        // later fix will tell better.
+        target.placeAt(own.current()->greatCircleDestination(bearing, range), reportClockMs);
+        return;
+    case PositionQuality::Fix:
+        // Only the fix after this moment tells where the ship stood at it: a
+        // fix gone stale meanwhile, or one the filter held while the GPS
+        // jumped, would put the target where the radar never saw it.
+        waitingPlaces.push_back({target.getId(), bearing, range, reportClockMs});
+        return;
+    case PositionQuality::NotCurrent:
+        // No later fix will show this moment current.
+        return;
+    }
 }
 
 void Arpa::placeWaitingReports() {
     if (waitingPlaces.empty()) return;
-    const std::vector<WaitingPlace> waiting = std::move(waitingPlaces);
+    const std::deque<WaitingPlace> waiting = std::move(waitingPlaces);
     waitingPlaces.clear();
     if (!vessel) return;
     for (const WaitingPlace& report : waiting) {
@@ -353,10 +366,10 @@ ArpaTarget* Arpa::applyPosition(const AIS_Position& report) {
     if (!complete && !findTarget(report.mmsi)) return nullptr;
     const GeoPos reported(report.latitude, report.longitude, true, 0.0);
     // The distance from a place the ship is not at keeps no target away.
-    if (complete && hasOwnShipPositionOfThisRun()) {
+    if (const std::optional<GeoPos> own = currentOwnShipPosition(); complete && own) {
         double course = 0.0;
         double distance = 0.0;
-        getOwnShipPosition().greatCircleCourseDistanceTo(reported, course, distance);
+        own->greatCircleCourseDistanceTo(reported, course, distance);
         if (!withinMaxDistance(distance)) return nullptr;
     }
     ArpaTarget* target = getOrCreateAISTarget(report.mmsi);

@@ -12,8 +12,10 @@
 #include "Vessel/VesselObserver.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,13 +51,13 @@ public:
 // The radar's cursor from RSD sentences, a cross on the chart.
 class ArpaCursor {
 public:
-    // At the owner's own position, bearing and range 0.
+    // Bearing and range 0, with no place until set.
     explicit ArpaCursor(Arpa* owner);
 
     // Degrees true from the own ship, nautical miles; the position follows along the
-    // great circle from the own position once the own ship has a position of this run.
+    // great circle from the own position while that is current.
     void setBearingAndRange(const double& bearing, const double& range);
-    // The cursor has a place: it was set while the own ship had a position of this run.
+    // The cursor has a place: it was last set while the own position was current.
     bool hasPlace() const { return placed; }
     // A cross of "ARPA Cursor Size" pixels each way with the cursor pen; nothing
     // without a view or a place.
@@ -107,19 +109,19 @@ public:
     // The target nearest to the position (great circle); the first in key order on
     // a tie; null without targets.
     ArpaTarget* findNearestTarget(const GeoPos& position) const;
-    // Where targets are measured from and placed from: the vessel's position when
-    // one is observed, so that a target's bearing and range and the place they
-    // give are taken from one position.
-    const GeoPos& getOwnShipPosition() const;
-    // The vessel's say (Vessel::hasPositionOfThisRun, hasCurrentPosition);
-    // without a vessel, whether a position was given.
-    bool hasOwnShipPositionOfThisRun() const;
-    bool hasCurrentOwnShipPosition() const;
+    // Where the own ship is, targets measured from and placed from: the
+    // vessel's position while it is current (a fix, or the navigator's dead
+    // reckoning); without a vessel, the position given. None while the own
+    // position is not current: nothing is then measured from a place the ship
+    // is not at.
+    std::optional<GeoPos> currentOwnShipPosition() const;
     // Places the target at range on bearing from where the own ship stood at the
-    // program clock (ms) of the report, when that is known: with a vessel, once
-    // its next fix shows that its position stayed current through that moment
-    // (the report waits until then, and is dropped when it did not); without
-    // one, from the position given, at once.
+    // program clock (ms) of the report, when that is known: with a vessel on a
+    // fix, once its next fix shows that its position stayed current through
+    // that moment (the report waits until then, at most as long as a fix stays
+    // current, and is dropped when it did not); in the navigator's dead
+    // reckoning, at once from the reckoned position; without a vessel, from the
+    // position given, at once. Nothing while the own position is not current.
     void placeFromOwnShip(ArpaTarget& target, double bearing, double range, long reportClockMs);
     // The cursor, deleted first when no RSD came for more than 60 s.
     ArpaCursor* getArpaCursor();
@@ -137,6 +139,8 @@ public:
     void notifyTargetUpdated(ArpaTarget* target);
 
     AISReceiver& getReceiver() { return receiver; }
+    // Radar reports waiting for the own ship's next fix.
+    std::size_t getWaitingReportCount() const { return waitingPlaces.size(); }
 
 private:
     // A radar report waiting for the own ship's next fix to be placed.
@@ -165,8 +169,8 @@ private:
     double ownHeading = 0.0;
     double ownCourse = 0.0;
     std::map<std::int32_t, std::unique_ptr<ArpaTarget>> targets;
-    // In the order the reports came; at most those of the own position's last 15 s.
-    std::vector<WaitingPlace> waitingPlaces;
+    // In the order the reports came; none older than a fix stays current.
+    std::deque<WaitingPlace> waitingPlaces;
     std::vector<ARPAObserver*> observers;
     AISReceiver receiver;
     // Program clock (ms) of the last RSD sentence.

@@ -4,6 +4,7 @@
 #include "AISReceiver/ArpaTargetObserver.h"
 #include "AISReceiver/ClosestApproach.h"
 #include "KernalSettings/KernalSettings.h"
+#include "Vector2D/Mercator.h"
 #include "Vector2D/NavigationMath.h"
 #include "Vessel/StaticMovingObjectSettings.h"
 #include "platform/Clock.h"
@@ -103,6 +104,14 @@ void ArpaTarget::setBearingAndRange(const double& newBearing, const double& newR
 }
 
 bool ArpaTarget::placeAt(const GeoPos& candidate, long reportClockMs) {
+    // The filter judges a place by the last ones; after a gap longer than it
+    // can bridge (the target's own motion over the gap takes it past the
+    // filter's acceptance) those lie behind, and every true place would be
+    // refused until the buffer filled anew. The filter starts afresh from a
+    // place the target's motion since its last one explains.
+    if (placed && reportClockMs - placedTick >= FilterBridgeMs && !filterWouldAccept(candidate) &&
+        isPlausibleAfterGap(candidate, reportClockMs))
+        clearPositionFilter();
     if (!filterPosition(candidate)) return false;
     placed = true;
     placedTick = reportClockMs;
@@ -117,8 +126,9 @@ bool ArpaTarget::placeAt(const GeoPos& candidate, long reportClockMs) {
 
 void ArpaTarget::setReportedPosition(const GeoPos& reported) {
     if (!placeAt(reported, zelvo::platform::clockMs())) return;
-    measured = owner->hasOwnShipPositionOfThisRun();
-    if (measured) owner->getOwnShipPosition().greatCircleCourseDistanceTo(reported, bearing, range);
+    const std::optional<GeoPos> own = owner->currentOwnShipPosition();
+    measured = own.has_value();
+    if (measured) own->greatCircleCourseDistanceTo(reported, bearing, range);
 }
 
 void ArpaTarget::setCourseAndSpeed(const double& course, const double& speed) {
@@ -146,11 +156,21 @@ Motion ArpaTarget::getMotion() const {
     return {true, courseOverGround.value, speedOverGround};
 }
 
-GeoPos ArpaTarget::deadReckonedPosition() const {
+GeoPos ArpaTarget::deadReckonedPosition() const { return reckonedPositionAt(zelvo::platform::clockMs()); }
+
+GeoPos ArpaTarget::reckonedPositionAt(long clockMs) const {
     const Motion motion = getMotion();
     if (!motion.known || motion.speed <= 0.0) return reportedPosition;
-    const double hours = static_cast<double>(zelvo::platform::clockMs() - reportTick) / 3600000.0;
+    const double hours = static_cast<double>(clockMs - reportTick) / 3600000.0;
     return reportedPosition.greatCircleDestination(motion.course, motion.speed * hours);
+}
+
+bool ArpaTarget::isPlausibleAfterGap(const GeoPos& candidate, long reportClockMs) const {
+    const double acceptanceMetres = KernalSettings::getInstance()->getPositionFilterBufSz();
+    double course = 0.0;
+    double miles = 0.0;
+    reckonedPositionAt(reportClockMs).greatCircleCourseDistanceTo(candidate, course, miles);
+    return miles / kMetresToNauticalMiles < acceptanceMetres;
 }
 
 void ArpaTarget::settleDeadReckoning() {
@@ -176,31 +196,35 @@ void ArpaTarget::setCPAAndTCPA(const double& newCpa, const double& newTcpa) {
     checkCollisionAlarm();
 }
 
-bool ArpaTarget::isMeasuredFromOwnShip() const {
-    if (!placed) return false;
-    if (targetType == AISTarget) return owner->hasOwnShipPositionOfThisRun();
+bool ArpaTarget::isMeasuredFromOwnShip(const std::optional<GeoPos>& ownPosition) const {
+    if (!placed || !ownPosition || !owner->currentOwnShipPosition()) return false;
+    if (targetType == AISTarget) return true;
     // Until the radar's last report is placed (the fix after it has come), the
     // own fix and the place are older than the radar's figures: measured from
     // them, the target would be off by the way the own ship made since its fix.
-    return placedTick == radarTick && owner->hasCurrentOwnShipPosition();
+    return placedTick == radarTick;
 }
 
-void ArpaTarget::computeCPA(const GeoPos& ownPosition, const double& ownCourse, const double& ownSpeed) {
+void ArpaTarget::computeCPA(const std::optional<GeoPos>& ownPosition, const double& ownCourse, const double& ownSpeed) {
     double targetBearing = bearing;
     double targetRange = range;
-    if (isMeasuredFromOwnShip()) ownPosition.greatCircleCourseDistanceTo(position.value, targetBearing, targetRange);
+    if (isMeasuredFromOwnShip(ownPosition))
+        ownPosition->greatCircleCourseDistanceTo(position.value, targetBearing, targetRange);
     if (updateApproach(targetBearing, targetRange, ownCourse, ownSpeed)) owner->notifyTargetUpdated(this);
 }
 
-void ArpaTarget::followOwnShip(const GeoPos& ownPosition, const double& ownCourse, const double& ownSpeed) {
+void ArpaTarget::followOwnShip(const std::optional<GeoPos>& ownPosition, const double& ownCourse,
+                               const double& ownSpeed) {
     const double oldBearing = bearing;
     const double oldRange = range;
     const bool wasMeasured = hasBearingAndRange();
     if (placed) position.value = deadReckonedPosition();
-    if (isMeasuredFromOwnShip()) {
-        ownPosition.greatCircleCourseDistanceTo(position.value, bearing, range);
+    if (isMeasuredFromOwnShip(ownPosition)) {
+        ownPosition->greatCircleCourseDistanceTo(position.value, bearing, range);
         measured = true;
     } else if (targetType == AISTarget) {
+        // From a position the ship is not at, range and bearing would be
+        // made up: unknown until the own position is current again.
         measured = false;
     }
     const bool moved = wasMeasured != hasBearingAndRange() || std::fabs(range - oldRange) >= 0.01 ||

@@ -21,6 +21,12 @@ public:
     static constexpr double StartLatitude = 55.0476;
     static constexpr double StartLongitude = 10.5939;
 
+    // Gaps between two places shorter than a fix stays current the position
+    // filter bridges by itself: a target moves far less than its acceptance in
+    // them. After a longer one (an outage of the own fix) that it cannot
+    // bridge, it starts afresh from a place the target's own motion explains.
+    static constexpr long FilterBridgeMs = 15000;
+
     enum TargetType { RadarTarget = 0, AISTarget = 1 };
     enum Status { StatusAcquiring = 0, StatusTracking = 1, StatusLost = 2 };
     enum AISStationType { StationUnknown = 0, StationClassA = 1, StationClassB = 2, StationBase = 3, StationAidToNavigation = 4 };
@@ -43,9 +49,9 @@ public:
     // Nautical miles from the own ship, as the bearing.
     const double& getRange() const { return range; }
     // Bearing, range and so the approach are known: a radar target's from its
-    // reports; an AIS target's once the own ship has a position of this run (until
-    // then it lies where it reports itself, at no known distance, and raises no
-    // alarm).
+    // reports; an AIS target's while the own position is current, a fix or the
+    // navigator's dead reckoning (else it lies where it reports itself, at no
+    // known distance, and raises no alarm).
     bool hasBearingAndRange() const { return targetType != AISTarget || measured; }
     // The target has a place on the chart: an AIS target from its first report
     // with a position, a radar target once a report was placed from a current
@@ -93,8 +99,8 @@ public:
     // report, unless the position filter rejects it; false then, and nothing
     // changed. Its track recorders hear of it.
     bool placeAt(const GeoPos& candidate, long reportClockMs);
-    // An AIS report's position: the target placed there and, when the own ship
-    // has a position of this run, measured from it.
+    // An AIS report's position: the target placed there and, while the own
+    // position is current, measured from it.
     void setReportedPosition(const GeoPos& reported);
     // Course and heading := course; speed over ground := speed.
     void setCourseAndSpeed(const double& course, const double& speed);
@@ -112,19 +118,21 @@ public:
     // While the radar gives the approach (radarCPA) its distance and time stand and
     // only the side on which the target passes is taken from this computation.
     // A target the own position cannot measure (see followOwnShip) is taken at its
-    // bearing and range; without them nothing is known of its approach.
-    void computeCPA(const GeoPos& ownPosition, const double& ownCourse, const double& ownSpeed);
+    // bearing and range; without them nothing is known of its approach. The own
+    // position is none while it is not current.
+    void computeCPA(const std::optional<GeoPos>& ownPosition, const double& ownCourse, const double& ownSpeed);
     // One step between reports: the target moved on from its last reported
     // position by its own course and speed for the time since (an aid to
     // navigation or a target at rest stays), its bearing and range taken from the
-    // own ship's present position, then computeCPA. The own position measures an
-    // AIS target once it is one of this run, a radar target once the radar's last
-    // report placed it and while it is current; else a radar target keeps the
-    // radar's figures. The target windows
+    // own ship's present position, then computeCPA. The own position (none while
+    // it is not current) measures an AIS target while it is current, a radar
+    // target once the radar's last report placed it and while it is current;
+    // else a radar target keeps the radar's figures and an AIS target has none.
+    // The target windows
     // hear of it once when any of the figures changed noticeably. Neither a fix
     // nor an update: the target's observers and its time of last update are
     // untouched.
-    void followOwnShip(const GeoPos& ownPosition, const double& ownCourse, const double& ownSpeed);
+    void followOwnShip(const std::optional<GeoPos>& ownPosition, const double& ownCourse, const double& ownSpeed);
     // Raises or clears the collision alarm from the current approach and the limits
     // "cpa limit" and "tcpa limit".
     void checkCollisionAlarm();
@@ -185,13 +193,18 @@ public:
     AIS_Message_21 aidToNavigationReport;
 
 private:
-    // The own position in the instrument measures where the target is placed.
-    bool isMeasuredFromOwnShip() const;
+    // The own position, current here and in the instrument, measures where the
+    // target is placed.
+    bool isMeasuredFromOwnShip(const std::optional<GeoPos>& ownPosition) const;
     // Computes the approach of the target at that bearing and range and checks
     // the alarm; true when the change is noticeable.
     bool updateApproach(double targetBearing, double targetRange, const double& ownCourse, const double& ownSpeed);
-    // Where the target is now by its last report and its motion since.
+    // Where the target is now / at a moment by its last report and its motion since.
     GeoPos deadReckonedPosition() const;
+    GeoPos reckonedPositionAt(long clockMs) const;
+    // A place after a gap lies within the position filter's acceptance of where
+    // the target's own motion took it: the target, not a jump to another echo.
+    bool isPlausibleAfterGap(const GeoPos& candidate, long reportClockMs) const;
     // The present position becomes the point the target moves on from.
     void settleDeadReckoning();
 
@@ -203,7 +216,7 @@ private:
     Arpa* owner;
     double bearing = 0.0;
     double range = 0.0;
-    // An AIS target's bearing and range were measured from a position of this run.
+    // An AIS target's bearing and range were measured from a current own position.
     bool measured = false;
     bool placed = false;
     double cpa = 0.0;

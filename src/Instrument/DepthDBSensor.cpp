@@ -45,6 +45,13 @@ void DepthDBSensor::newSpeedAndCourse(const double&, const double&) {}
 void DepthDBSensor::newSpeed(const double&, const bool&) {}
 
 void DepthDBSensor::storeSounding() {
+    // A fix older than the GPS's "no input" age is where the ship was, not
+    // where the depth is sounded, and a depth that old was sounded where the
+    // ship was: neither pairs with anything any more.
+    constexpr long PairingAgeMs = static_cast<long>(GPS::NoneAge * 1000.0);
+    const long now = zelvo::platform::clockMs();
+    if (fix.valid && now - fix.tick >= PairingAgeMs) fix.valid = false;
+    if (depthValid && now - depthTick >= PairingAgeMs) depthValid = false;
     if (attaching || !depthValid || !fix.valid || storeTimer.elapsedSeconds() < MinimumIntervalSeconds) return;
     if (lastStored.valid) {
         double course = 0.0;

@@ -1,6 +1,7 @@
 #pragma once
 // Turns the vessel's soundings into records of the depth database: it observes
-// one echo sounder and one GPS, pairs each new depth with the latest fix, and
+// one echo sounder and one GPS, pairs each new depth with the latest fix while
+// both are current (younger than the GPS's "no input" age), and
 // stores a sounding at most once a second, only after the vessel has moved 10 m
 // since the last stored one, and only when the database's sample filter accepts
 // the depth. The database is reached through the registered DepthLogSink.

@@ -61,6 +61,9 @@ public:
     // "pos type" 4 with a course: the position moves on that course and speed,
     // however long ago they were given (typed in by hand, say).
     bool isDeadReckoning() const { return posType == PosTypeDeadReckoning && hasCourse(); }
+    // "pos type" 4 with a position set in this run: the navigator's own
+    // reckoning, with or without a course, stands for as long as it is chosen.
+    bool reckonsByHand() const { return posType == PosTypeDeadReckoning && positionSet; }
 
     // A fix (or a position set by hand) in the GPS's datum: converted, stamped,
     // told to the observers, and written to the registry at most every 10 s.

@@ -619,14 +619,14 @@ std::vector<AlarmEntry> KernalSettings::getAlarms() const {
 }
 
 bool KernalSettings::updateAlarmSound() {
+    alarmSoundTrouble();
     if (ignoreAlarms) return false;
     const bool sounding = std::any_of(alarms.begin(), alarms.end(),
                                       [](const auto& item) { return !item.second.acknowledged; });
     if (!sounding) return false;
     const long now = zelvo::platform::clockMs();
     if (now - alarmSoundStartMs >= AlarmSoundRepeatMs) {
-        if (!alarmSoundPlayer) alarmSoundPlayer = createSystemAlarmSoundPlayer();
-        alarmSoundPlayer->play();
+        alarmSound().play();
         alarmSoundStartMs = now;
     }
     return true;
@@ -634,4 +634,22 @@ bool KernalSettings::updateAlarmSound() {
 
 void KernalSettings::setAlarmSoundPlayer(std::unique_ptr<AlarmSoundPlayer> player) {
     alarmSoundPlayer = std::move(player);
+    loggedAlarmSoundTrouble.clear();
+}
+
+AlarmSoundPlayer& KernalSettings::alarmSound() {
+    if (!alarmSoundPlayer) alarmSoundPlayer = createSystemAlarmSoundPlayer();
+    return *alarmSoundPlayer;
+}
+
+std::string KernalSettings::alarmSoundTrouble() {
+    if (!alarmSoundPlayer) return {};
+    std::string trouble = alarmSoundPlayer->trouble();
+    if (trouble != loggedAlarmSoundTrouble) {
+        ZELVO_LOG("KernalSettings::alarmSoundTrouble",
+                  trouble.empty() ? std::string("the alarm sound can be heard again")
+                                  : "the alarm sound cannot be heard: " + trouble);
+        loggedAlarmSoundTrouble = trouble;
+    }
+    return trouble;
 }

@@ -271,6 +271,12 @@ public:
     bool updateAlarmSound();
     // The player of the alarm sound (tests hand in their own).
     void setAlarmSoundPlayer(std::unique_ptr<AlarmSoundPlayer> player);
+    // The one player of every sound the program plays, made at its first use.
+    AlarmSoundPlayer& alarmSound();
+    // Why the alarm cannot be heard now; empty while it can, or before any
+    // sound was played. A change is logged when it is first seen here or in
+    // updateAlarmSound.
+    std::string alarmSoundTrouble();
 
     static constexpr long AlarmSoundRepeatMs = 2000;
 
@@ -375,4 +381,6 @@ private:
     // may come 2 s after the program started.
     long alarmSoundStartMs = 0;
     std::unique_ptr<AlarmSoundPlayer> alarmSoundPlayer;
+    // The player's trouble as last logged.
+    std::string loggedAlarmSoundTrouble;
 };

@@ -28,7 +28,7 @@ double lengthOf(const QPointF& d) { return std::hypot(d.x(), d.y()); }
 // least MinimumAhead pixels, in the direction the ship is drawn with when its
 // motion is not known. Empty when the chart shows no direction.
 std::optional<QLineF> wayAhead(const Vessel& vessel, const PresLib& library, const QPointF& offset) {
-    const GeoPos& position = vessel.getPosition();
+    const GeoPos& position = vessel.getOwnPosition().lastKnown();
     const Motion motion = vessel.getMotion();
     const double direction = motion.known ? motion.course : vessel.getHeadingOrCourse();
     const double speed = motion.known ? motion.speed : 0.0;
@@ -70,7 +70,7 @@ StillToSail routeStillToSail(const Vessel* vessel) {
     if (index >= 0 && index < count) {
         route.nextLegs = 1;
         if (vessel) {
-            route.positions.push_back(vessel->getPosition());
+            route.positions.push_back(vessel->getOwnPosition().lastKnown());
             route.nextLegs = 2;
         }
     } else {
@@ -104,9 +104,9 @@ KeepClear ChartPlacementGuide::keepClear() const {
     const QPointF offset = QPointF(chart.mapToGlobal(QPoint(0, 0)));
     ChartLayerSource* source = chart.getKernal().layerSource;
     const Vessel* vessel = source ? source->getVessel() : nullptr;
-    const bool shipShown = vessel && chart.rect().contains(library->geo2Client(vessel->getPosition()));
+    const bool shipShown = vessel && chart.rect().contains(library->geo2Client(vessel->getOwnPosition().lastKnown()));
     if (shipShown) {
-        const QPointF at = QPointF(library->geo2Client(vessel->getPosition())) + offset;
+        const QPointF at = QPointF(library->geo2Client(vessel->getOwnPosition().lastKnown())) + offset;
         bands.push_back({at, at, static_cast<double>(OwnShipReach), ClearBand::OwnShip});
         if (const std::optional<QLineF> ahead = wayAhead(*vessel, *library, offset))
             bands.push_back({ahead->p1(), ahead->p2(), static_cast<double>(OwnShipReach), ClearBand::OwnShip});

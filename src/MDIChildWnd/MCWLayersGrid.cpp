@@ -163,12 +163,16 @@ void RouteInfoLayer::paint(QImage& target, MCW& window) {
     if (!state.dataValid || !routes->getShowNextWpLine()) return;
     const Vessel* vessel = source->getVessel();
     if (vessel == nullptr) return;
+    // The line shows the way from where the ship is; from a stale fix it would
+    // point the wrong way.
+    const std::optional<GeoPos> here = vessel->getOwnPosition().current();
+    if (!here) return;
     // An ordinary user line (kind line, id 0): it shows only while user lines are shown.
     FastLine line;
     line.setId(0);
     line.setLineAttributes(routes->getNextWpLineAttributes());
-    line.appendPoint(vessel->getPosition());
-    line.appendPoint(vessel->getPosition().rhumbDestination(state.bearingToNextWp, state.distanceToNextWp));
+    line.appendPoint(*here);
+    line.appendPoint(here->rhumbDestination(state.bearingToNextWp, state.distanceToNextWp));
     QPainter painter(&target);
     line.paint(painter, *library, false, false);
 }

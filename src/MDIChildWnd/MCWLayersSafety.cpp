@@ -64,7 +64,11 @@ void LightSectorsLayer::paint(QImage& target, MCW& window) {
         ChartLayerSource* source = window.getKernal().layerSource;
         const Vessel* vessel = source != nullptr ? source->getVessel() : nullptr;
         if (vessel == nullptr) return;
-        observer = vessel->getPosition();
+        // The sectors seen from a place the ship left would tell the wrong
+        // lights.
+        const std::optional<GeoPos> here = vessel->getOwnPosition().current();
+        if (!here) return;
+        observer = *here;
     }
 
     const double radius = settings->getPixelRadiusLightSectors();

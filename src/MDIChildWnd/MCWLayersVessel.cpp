@@ -88,7 +88,7 @@ void VesselsLayer::paintVessel(QImage& target, MCW& window, Vessel* vessel) {
         lostPosition = zelvo::platform::loadBitmapResource(LostPositionBitmap).convertToFormat(QImage::Format_ARGB32);
     }
     if (lostPosition.isNull()) return;
-    const QPoint at = library->geo2Client(vessel->getPosition());
+    const QPoint at = library->geo2Client(vessel->getOwnPosition().lastKnown());
     drawImageWithTransparentColor(painter, lostPosition, at.x() - lostPosition.width() / 2,
                                   at.y() - lostPosition.height() / 2, lostPosition.width(), lostPosition.height(),
                                   RGB(255, 255, 255));
@@ -168,7 +168,11 @@ void CursorLinesLayer::paintEblVrm(QImage& target, MCW& window) {
     KernalSettings* settings = KernalSettings::getInstance();
     const bool greatCircle = settings->getEblVrmGreatCircleMode();
     const GeoPos cursor = library->client2Geo(window.cursorPositionAtPaint());
-    const GeoPos& ownShip = vessel->getPosition();
+    // Bearing and range lines measure from where the ship is: none while its
+    // position is not current.
+    const std::optional<GeoPos> here = vessel->getOwnPosition().current();
+    if (!here) return;
+    const GeoPos ownShip = *here;
     double course = 0.0;
     double distance = 0.0;
     FastLine bearingLine;

@@ -164,13 +164,22 @@ void CursorDialog::systemDatumChanged() {
     if (cursorKnown) updateCursorPos(cursorPosition);
 }
 
+bool CursorDialog::ownShipPositionCurrent() const { return gps == nullptr || gps->hasCurrentPosition(); }
+
 void CursorDialog::updateDirectionDistance() {
-    if (directionDistanceCell) directionDistanceCell->setValue(panels::directionDistanceText(bearing, distance));
+    if (!directionDistanceCell) return;
+    // From a fix gone stale the figures would be those of a place the ship left.
+    if (!ownShipPositionCurrent()) {
+        directionDistanceCell->setValue(panels::languageText("str_CURSORDLG_DIR") + " -\n" +
+                                        panels::languageText("str_CURSORDLG_DIST") + " -");
+        return;
+    }
+    directionDistanceCell->setValue(panels::directionDistanceText(bearing, distance));
 }
 
 void CursorDialog::updateTimeToCursor() {
     if (!timeCell) return;
-    if (isNearlyZero(speed)) {
+    if (isNearlyZero(speed) || !ownShipPositionCurrent()) {
         timeCell->setValue("-");
         return;
     }

@@ -53,6 +53,8 @@ protected:
 
 private:
     void recomputeBearingDistance();
+    // The GPS's position is current (a fix within its age, or dead reckoning).
+    bool ownShipPositionCurrent() const;
 
     GPS* gps;
     DisplayCell* positionCell = nullptr;

@@ -126,13 +126,24 @@ void DestinationDialog::newBearingAndDistance(const double& newBearing, const do
 }
 
 void DestinationDialog::updateDirectionDistance() {
-    if (directionDistanceCell) directionDistanceCell->setValue(panels::directionDistanceText(bearing, distance));
+    if (!directionDistanceCell) return;
+    // From a fix gone stale they would be the figures of a place the ship left.
+    if (marker && !marker->hasCurrentFigures())
+        directionDistanceCell->setValue(panels::languageText("str_CURSORDLG_DIR") + " ---°-\n" +
+                                        panels::languageText("str_CURSORDLG_DIST") + " -.-");
+    else
+        directionDistanceCell->setValue(panels::directionDistanceText(bearing, distance));
+}
+
+void DestinationDialog::refreshFigures() {
+    if (marker) updateDirectionDistance();
+    newTimeToGo(timeToGo);
 }
 
 void DestinationDialog::newTimeToGo(const double& hours) {
     timeToGo = hours;
     if (timeCell) {
-        if (!marker || !(hours >= 0.0))
+        if (!marker || !(hours >= 0.0) || !marker->hasCurrentFigures())
             timeCell->setValue("--:--");
         else if (showETA)
             timeCell->setValue(panels::destinationEtaText(JulianDate(), hours));

@@ -31,6 +31,9 @@ public:
     void newTimeToGo(const double& hours) override;
     void systemDatumChanged() override;
 
+    // The figures shown anew: unknown while the marker's own position is not
+    // current, which no news of the marker tells.
+    void refreshFigures();
     void setShowETA(bool show);
     bool getShowETA() const { return showETA; }
     void updateDirectionDistance();

@@ -316,11 +316,11 @@ void RouteInfoDlg::layoutCells() {
 
 void RouteInfoDlg::onSize(SizeType, int, int) { layoutCells(); }
 
-void RouteInfoDlg::update(double direction) {
+void RouteInfoDlg::update(double direction, bool ownPositionCurrent) {
     if (!rows[0]) return;
     RouteManager* routes = RouteManager::getInstance();
     const RouteNavigationState state = routes->getNavigationState();
-    if (!state.dataValid) {
+    if (!state.dataValid || !ownPositionCurrent) {
         for (DisplayCell* cell : rows) cell->setValue("-");
         graph->setValid(false);
         return;

@@ -75,8 +75,9 @@ public:
     void OnRButtonDown(unsigned flags, int x, int y);
 
     // Takes the route manager's navigation state; direction: the own ship's
-    // heading or course in degrees.
-    void update(double direction);
+    // heading or course in degrees. While the own position is not current the
+    // figures, all measured from it, show as unknown.
+    void update(double direction, bool ownPositionCurrent = true);
     void layoutCells();
 
     DisplayCell* getCell(Row row) const { return rows[row]; }

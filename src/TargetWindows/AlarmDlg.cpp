@@ -1,11 +1,14 @@
 #include "TargetWindows/AlarmDlg.h"
 
 #include "KernalSettings/KernalSettings.h"
+#include "TargetWindows/AlarmSoundNotice.h"
 #include "TargetWindows/TargetWindowsKernel.h"
 #include "ZelvoDialog/CListCtrlEx.h"
 #include "ZelvoDialog/DeferredDelete.h"
+#include "platform/X11InSight.h"
 #include "platform/X11WindowManager.h"
 
+#include <QDialog>
 #include <QKeyEvent>
 
 #include <set>
@@ -24,6 +27,7 @@ const DialogResource& AlarmDlg::dialogTemplate() {
             {IDC_LIST, ControlKind::ListView, 6, 6, 240, 132, "",
              ControlStyle::Border | ControlStyle::TabStop | ControlStyle::ExtendedSel},
             {IDOK, ControlKind::DefPushButton, 162, 144, 54, 14, "Acknowledge"},
+            {IDC_SOUND_NOTICE, ControlKind::Static, 6, 147, 150, 10, ""},
         };
         return r;
     }();
@@ -34,6 +38,7 @@ AlarmDlg::AlarmDlg(TargetWindowsKernel* kernel, QWidget* parent) : CResizingDial
     subclassControl<CListCtrlEx>(IDC_LIST);
     anchorControl(IDC_LIST, GrowWidth | GrowHeight);
     anchorControl(IDOK, MoveRight | MoveDown);
+    anchorControl(IDC_SOUND_NOTICE, GrowWidth | MoveDown);
 }
 
 void AlarmDlg::showUnasked() {
@@ -46,8 +51,16 @@ void AlarmDlg::showUnasked() {
     // Not raised: a manager may answer a raise by activating the window.
     shown->setAttribute(Qt::WA_ShowWithoutActivating);
     keepAboveWithoutActivating(*shown);
+    // A manager that offers no keep-above, or does not honour it, lets a
+    // click on the chart stack the main window over it.
+    keepAboveTheProgramsWindows(*shown);
     if (shown->isVisible()) {
-        if (!shown->isMinimized()) return;
+        // Shown already, it may lie under the chart or another program:
+        // every new alarm brings it into sight.
+        if (!shown->isMinimized()) {
+            bringIntoSightWithoutActivating(*shown);
+            return;
+        }
         // Withdrawn and mapped anew rather than restored: a manager treats a
         // restored window as one the navigator asked for and activates it.
         shown->hide();
@@ -84,6 +97,7 @@ void AlarmDlg::fillList() {
         alarms->setItemData(0, entry.kind);
     }
     alarms->setUpdatesEnabled(true);
+    showAlarmSoundNotice(item(IDC_SOUND_NOTICE));
 }
 
 void AlarmDlg::refreshAlarms() {

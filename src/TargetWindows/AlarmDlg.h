@@ -11,15 +11,18 @@ class AlarmDlg : public CResizingDialog {
 public:
     static constexpr int IDD = 297;
     static constexpr int IDC_LIST = 1515;
+    static constexpr int IDC_SOUND_NOTICE = 1516;
     static const zelvo::platform::DialogResource& dialogTemplate();
 
     explicit AlarmDlg(TargetWindowsKernel* kernel, QWidget* parent = nullptr);
 
     // Puts the window on the screen above the chart, as it opens by itself: a
-    // minimised or hidden one comes back, one brought up again stays above the
-    // other windows from then on, and none takes the keyboard from the
-    // navigator, who may be typing in the chart or in another program (an
-    // alarm is acknowledged only by a deliberate act).
+    // minimised or hidden one comes back, one shown under other windows comes
+    // into sight, one brought up again stays above the other windows from
+    // then on (above the program's own where the manager does not keep it
+    // above), and none takes the keyboard from the navigator, who may be
+    // typing in the chart or in another program (an alarm is acknowledged
+    // only by a deliberate act).
     void showUnasked();
     // Refills the list; every alarm of a kind that was selected ends up selected.
     void refreshAlarms();

@@ -58,7 +58,7 @@ FastPlotDB::TrackPointResult VesselTracker::appendTo(const std::string& map, con
     return result;
 }
 
-bool VesselTracker::hasCurrentPosition() const { return vessel != nullptr && vessel->hasCurrentPosition(); }
+bool VesselTracker::hasCurrentPosition() const { return vessel != nullptr && vessel->getOwnPosition().isCurrent(); }
 
 void VesselTracker::newPosition(const GeoPos& p) {
     // Nothing is recorded, nor drawn, from a place the ship is not known to be at.

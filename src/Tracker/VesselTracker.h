@@ -35,7 +35,7 @@ private:
     std::int32_t startTrackIn(const std::string& map, const FastLinePointData& point) override;
     FastPlotDB::TrackPointResult appendTo(const std::string& map, const FastLinePointData& point) override;
     bool isDepthFresh() const;
-    // The vessel's position is a fix it holds as its own (Vessel::hasCurrentPosition):
+    // The vessel's position is current (Vessel::getOwnPosition: a fix, or the navigator's reckoning):
     // the only kind of position recorded. Before the first fix the vessel has
     // the GPS's start position, which may lie anywhere.
     bool hasCurrentPosition() const;

@@ -85,7 +85,7 @@ DestinationMarker::DestinationMarker(int n, Vessel* v)
         readRegistryDouble(registryKey, "destination start lon", lon))
         startPosition = GeoPos(lat, lon);
     else if (vessel != nullptr)
-        startPosition = vessel->getPosition();
+        startPosition = vessel->getOwnPosition().lastKnown();
     readRegistryBool(registryKey, "destination follow", followVessel);
     recompute();
 }
@@ -117,6 +117,10 @@ void DestinationMarker::newSpeedMadeGood(const double& speed) {
 void DestinationMarker::newCourseMadeGood(const double&) {}
 void DestinationMarker::newHeading(const double&) {}
 void DestinationMarker::newDepth(const double&) {}
+
+bool DestinationMarker::hasCurrentFigures() const {
+    return vessel == nullptr || vessel->getOwnPosition().isCurrent();
+}
 
 void DestinationMarker::setDestination(const GeoPos& p) {
     destination = p;

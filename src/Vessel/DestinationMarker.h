@@ -69,6 +69,9 @@ public:
     const GeoPos& getStartPosition() const { return startPosition; }
     const GeoPos& getVesselPosition() const { return vesselPosition; }
     double getSpeedOverGround() const { return speedOverGround; }
+    // Bearing, distance and time to go are worked from a current own position
+    // (always without a vessel, where they come from positions given).
+    bool hasCurrentFigures() const;
     double getBearing() const { return bearing; }
     double getDistance() const { return distance; }
     double getTimeToGo() const { return timeToGo; }

@@ -79,6 +79,37 @@ Motion MovingObject::getMotion() const {
     return {true, courseOverGround.value, speedOverGround};
 }
 
+namespace {
+
+// Whether the fix lies within the acceptance (metres) of the mean of the
+// buffer, which holds the fix itself first.
+bool nearBufferMean(const std::deque<GeoPos>& buffer, const GeoPos& fix, double acceptance, Vector3D* meanOut) {
+    if (buffer.size() <= 1) return true;
+    double x = 0.0, y = 0.0, z = 0.0;
+    for (const GeoPos& p : buffer) {
+        const Vector3D& c = p.getCartesian();
+        x += c.getX();
+        y += c.getY();
+        z += c.getZ();
+    }
+    const double n = static_cast<double>(buffer.size());
+    const Vector3D mean(x / n, y / n, z / n);
+    if (meanOut != nullptr) *meanOut = mean;
+    const Vector3D& f = fix.getCartesian();
+    const double dx = mean.getX() - f.getX();
+    const double dy = mean.getY() - f.getY();
+    const double dz = mean.getZ() - f.getZ();
+    return dx * dx + dy * dy + dz * dz < acceptance * acceptance;
+}
+
+// The buffer as filterPosition leaves it with the fix taken in.
+void takeIntoBuffer(std::deque<GeoPos>& buffer, const GeoPos& fix, std::size_t limit) {
+    buffer.push_front(fix);
+    while (!buffer.empty() && buffer.size() >= limit) buffer.pop_back();
+}
+
+} // namespace
+
 bool MovingObject::filterPosition(const GeoPos& fix) {
     KernalSettings* kernal = KernalSettings::getInstance();
     // The buffer size lives in "position filter distance", the distance in
@@ -91,30 +122,25 @@ bool MovingObject::filterPosition(const GeoPos& fix) {
         while (filterBuffer.size() > limit) filterBuffer.pop_back();
         filterCapacity = capacity;
     }
-    filterBuffer.push_front(fix);
-    while (!filterBuffer.empty() && filterBuffer.size() >= limit) filterBuffer.pop_back();
-    if (filterBuffer.size() <= 1) return true;
-
-    double x = 0.0, y = 0.0, z = 0.0;
-    for (const GeoPos& p : filterBuffer) {
-        const Vector3D& c = p.getCartesian();
-        x += c.getX();
-        y += c.getY();
-        z += c.getZ();
-    }
-    const double n = static_cast<double>(filterBuffer.size());
-    const Vector3D mean(x / n, y / n, z / n);
-    const Vector3D& f = fix.getCartesian();
-    const double dx = mean.getX() - f.getX();
-    const double dy = mean.getY() - f.getY();
-    const double dz = mean.getZ() - f.getZ();
-    if (dx * dx + dy * dy + dz * dz < acceptance * acceptance) return true;
+    takeIntoBuffer(filterBuffer, fix, limit);
+    Vector3D mean;
+    if (nearBufferMean(filterBuffer, fix, acceptance, &mean)) return true;
 
     ZELVO_LOG("MovingObject::filterPosition", "position filter does not accept this position: " + positionText(fix));
     ZELVO_LOG("MovingObject::filterPosition", "the average of last positions is: " + positionText(GeoPos(mean)));
     ZELVO_LOG("MovingObject::filterPosition",
               "number of positions averaged: " + std::to_string(filterBuffer.size()));
     return false;
+}
+
+bool MovingObject::filterWouldAccept(const GeoPos& fix) const {
+    const KernalSettings* kernal = KernalSettings::getInstance();
+    const int capacity = kernal->getPositionFilterDistance();
+    const std::size_t limit = capacity > 0 ? static_cast<std::size_t>(capacity) : 0;
+    std::deque<GeoPos> buffer = filterBuffer;
+    while (buffer.size() > limit) buffer.pop_back();
+    takeIntoBuffer(buffer, fix, limit);
+    return nearBufferMean(buffer, fix, kernal->getPositionFilterBufSz(), nullptr);
 }
 
 void MovingObject::clearPositionFilter() { filterBuffer.clear(); }

@@ -120,6 +120,8 @@ public:
     // fix stays in the buffer, so a real jump is accepted once enough fixes at the
     // new place have pulled the mean over.
     bool filterPosition(const GeoPos& fix);
+    // What filterPosition would answer, the buffer left as it is.
+    bool filterWouldAccept(const GeoPos& fix) const;
     // Forgets the recent fixes (before a position set by hand).
     virtual void clearPositionFilter();
     std::size_t getPositionFilterSize() const { return filterBuffer.size(); }

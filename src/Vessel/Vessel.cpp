@@ -14,6 +14,7 @@
 #include "Utility/FileUtility.h"
 #include "Utility/TimeStamp.h"
 #include "Vector2D/LatLonText.h"
+#include "Vector2D/Mercator.h"
 #include "Vessel/ChartView.h"
 #include "Vessel/MovingObjectSymbol.h"
 #include "Vessel/VesselObserver.h"
@@ -27,8 +28,8 @@
 
 namespace {
 
-// A fix counts as current for as long as the GPS counts it as input.
-constexpr long NoInputAgeMs = static_cast<long>(GPS::NoneAge * 1000.0);
+constexpr long NoInputAgeMs = Vessel::FixLifetimeMs;
+static_assert(NoInputAgeMs == static_cast<long>(GPS::NoneAge * 1000.0));
 
 struct FileCloser {
     void operator()(std::FILE* f) const {
@@ -136,6 +137,10 @@ void Vessel::notifyPosition(const GeoPos& p) {
     // The ship may lie far from where it stood when no fix had come yet: that
     // place is no evidence against the first fix.
     if (fix && !positionOfThisRun) clearPositionFilter();
+    // After an outage longer than the filter can bridge its fixes lie behind
+    // where the ship sailed meanwhile: a fix where its course and speed took
+    // it starts the filter afresh.
+    if (fix && !filterWouldAccept(p) && isFixAfterOutage(p)) clearPositionFilter();
     if (!filterPosition(p)) {
         if (fix) fixes.refused();
         return;
@@ -144,11 +149,28 @@ void Vessel::notifyPosition(const GeoPos& p) {
     // that one left the ship: the run's position stays one of this run.
     positionOfThisRun = positionOfThisRun || fix;
     position.set(p);
-    if (fix)
-        fixes.accepted(p, zelvo::platform::clockMs());
-    else
+    if (fix) {
+        fixes.accepted(p, position.stamp);
+        const bool reckoned = gps != nullptr && gps->reckonsByHand();
+        if (!reckoned) lastFixClockMs = position.stamp;
+    } else
         fixes.forget();
     for (VesselObserver* o : observers) o->newPosition(position.value);
+}
+
+bool Vessel::isFixAfterOutage(const GeoPos& p) const {
+    if (!lastFixClockMs || (gps != nullptr && gps->reckonsByHand())) return false;
+    const long gap = zelvo::platform::clockMs() - *lastFixClockMs;
+    if (gap < NoInputAgeMs) return false;
+    // Where the last fix and the course and speed the ship had then put it now.
+    GeoPos reckoned = position.value;
+    if (courseOverGround.valid && speedOverGround > 0.0)
+        reckoned = position.value.greatCircleDestination(courseOverGround.value,
+                                                         speedOverGround * static_cast<double>(gap) / 3600000.0);
+    double course = 0.0;
+    double miles = 0.0;
+    reckoned.greatCircleCourseDistanceTo(p, course, miles);
+    return miles / kMetresToNauticalMiles < KernalSettings::getInstance()->getPositionFilterBufSz();
 }
 
 void Vessel::clearPositionFilter() {
@@ -215,12 +237,27 @@ double Vessel::getCourseOrHeading() const {
     return getHeadingOrCourse();
 }
 
-bool Vessel::hasCurrentPosition() const {
-    if (!fixes.holdsLatest()) return false;
-    // The GPS's latest position is the one held: the GPS knows its age, and
-    // whether it moves it on by itself.
-    if (gps != nullptr) return gps->hasCurrentPosition();
-    return zelvo::platform::clockMs() - fixes.latestClockMs() < NoInputAgeMs;
+OwnPosition Vessel::getOwnPosition() const {
+    const long now = zelvo::platform::clockMs();
+    std::optional<double> fixAge;
+    if (lastFixClockMs) fixAge = static_cast<double>(now - *lastFixClockMs) * 0.001;
+    auto notCurrent = [&] { return OwnPosition(PositionQuality::NotCurrent, position.value, position.value, fixAge); };
+    // A position the filter held back while the GPS gave another is not where
+    // the ship is, whatever the kind.
+    if (!fixes.holdsLatest()) return notCurrent();
+    if (gps != nullptr && gps->reckonsByHand()) {
+        // The reckoning moves on between the GPS's steps: at this moment the
+        // ship is that much farther along.
+        GeoPos reckoned = position.value;
+        if (gps->isDeadReckoning() && gps->getSpeed() > 0.0) {
+            const double hours = static_cast<double>(now - position.stamp) / 3600000.0;
+            if (hours > 0.0) reckoned = position.value.greatCircleDestination(gps->getCourse(), gps->getSpeed() * hours);
+        }
+        return OwnPosition(PositionQuality::DeadReckoning, position.value, reckoned, fixAge);
+    }
+    const bool fresh = gps != nullptr ? gps->hasCurrentPosition() : now - fixes.latestClockMs() < NoInputAgeMs;
+    if (!fresh) return notCurrent();
+    return OwnPosition(PositionQuality::Fix, position.value, position.value, fixAge);
 }
 
 int Vessel::getGpsPositionStatus() const { return gps != nullptr ? gps->getPositionStatus() : 0; }

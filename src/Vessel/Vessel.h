@@ -33,6 +33,48 @@ class RUVEK;
 class VesselObserver;
 class WeatherStation;
 
+// How good the own position is.
+enum class PositionQuality {
+    // A fix the vessel's filter accepted, the GPS's latest, younger than the
+    // GPS's "no input" age of 15 s (without a GPS, a position given within it).
+    Fix,
+    // The navigator's dead reckoning: a position entered by hand, moved on by
+    // the course and speed given, or at rest without them; current for as long
+    // as dead reckoning is chosen.
+    DeadReckoning,
+    // A fix gone stale, a fix the filter held back, or none in this run.
+    NotCurrent
+};
+
+// The own position as a reading: where the ship is only while that is known.
+class OwnPosition {
+public:
+    OwnPosition() = default;
+    OwnPosition(PositionQuality quality, const GeoPos& lastKnown, const GeoPos& current,
+                std::optional<double> lastFixAgeSeconds)
+        : quality(quality), lastKnownPosition(lastKnown), currentPosition(current),
+          fixAgeSeconds(lastFixAgeSeconds) {}
+
+    PositionQuality getQuality() const { return quality; }
+    bool isCurrent() const { return quality != PositionQuality::NotCurrent; }
+    // Where the ship is: a fix, or the navigator's reckoning moved on to now;
+    // none while the position is not current.
+    std::optional<GeoPos> current() const {
+        return isCurrent() ? std::optional<GeoPos>(currentPosition) : std::nullopt;
+    }
+    // Where the ship was last put, current or not: only for drawing the ship
+    // and keeping it in sight, never for a figure, a mark or a record.
+    GeoPos lastKnown() const { return lastKnownPosition; }
+    // Seconds since the last fix of this run; none before the first.
+    std::optional<double> lastFixAgeSeconds() const { return fixAgeSeconds; }
+
+private:
+    PositionQuality quality = PositionQuality::NotCurrent;
+    GeoPos lastKnownPosition;
+    GeoPos currentPosition;
+    std::optional<double> fixAgeSeconds;
+};
+
 // The gyro and the autopilot both report a heading through a newHeading of the
 // same form; these two give each its own name in the vessel.
 class VesselGyroObserver : public GyroObserver {
@@ -63,6 +105,9 @@ public:
     // Where a new vessel stands until its first fix: 56.7125 N, 8.2152 E.
     static constexpr double StartLatitude = 56.7125;
     static constexpr double StartLongitude = 8.2152;
+    // A fix stays current for as long as the GPS counts it as input (its "no
+    // input" age, GPS::NoneAge).
+    static constexpr long FixLifetimeMs = 15000;
 
     Vessel(GPS* gps, Gyro* gyro, EchoSounder* echoSounder, AutoPilot* autoPilot, WeatherStation* weatherStation,
            PISensor* piSensor, RUVEK* ruvek);
@@ -125,16 +170,9 @@ public:
     // A position set by hand comes next: the ship did not sail to it from the
     // last fix, so nothing between them is placed from the two.
     void clearPositionFilter() override;
-    // The position is one of this run: a fix, or a position the navigator
-    // entered (without a GPS, any position given); not where the vessel starts,
-    // nor the one the GPS kept from the last run. Nothing is measured from the
-    // own ship before it.
-    bool hasPositionOfThisRun() const { return positionOfThisRun; }
-    // The own position is current: it is the fix the position filter accepted
-    // last, the GPS has given none since that the filter refused (a jump it
-    // holds back), and it is younger than the GPS's "no input" age of 15 s, or
-    // moved on by the GPS's dead reckoning (see GPS::hasCurrentPosition).
-    bool hasCurrentPosition() const;
+    // The own position with how good it is: the one way to read it, so that
+    // nothing takes a stale position for where the ship is.
+    OwnPosition getOwnPosition() const;
     // Where the own ship stood at a moment (program clock, ms) between its last
     // two fixes, when its position was current from the one to the other: what
     // is placed from the own ship by bearing and range (radar targets) is
@@ -165,9 +203,17 @@ public:
     static std::filesystem::path ruvekFilePath();
 
 private:
+    // The position alone says nothing of its age: getOwnPosition reads it.
+    using MovingObject::getPosition;
+    using MovingObject::getStampedPosition;
+
     // A, B, C, D of the stern marker (rhumb lines from the position).
     void sternMarkerPoints(GeoPos& a, GeoPos& b, GeoPos& c, GeoPos& d) const;
     void leaveInstruments();
+    // A fix after the position went stale that lies within the position
+    // filter's acceptance of where the last fix, course and speed put the
+    // ship: the filter's older fixes are no evidence against it.
+    bool isFixAfterOutage(const GeoPos& fix) const;
     // The current course with the speed made good on it; not known without one.
     Motion currentCourse() const;
     // The gyro has given a heading within its own time limit.
@@ -197,6 +243,8 @@ private:
     bool ruvekFirst = true;
     // A fix (or a position given without a GPS) was taken in this run.
     bool positionOfThisRun = false;
+    // Program clock (ms) of the last fix of this run.
+    std::optional<long> lastFixClockMs;
     // The fixes accepted lately, which tell whether the position is current.
     FixTrail fixes;
 };

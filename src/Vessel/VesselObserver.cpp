@@ -11,7 +11,7 @@ void VesselObserver::setVessel(Vessel* newVessel) {
     vessel = newVessel;
     if (vessel != nullptr) {
         vessel->addObserver(this);
-        newPosition(vessel->getPosition());
+        newPosition(vessel->getOwnPosition().lastKnown());
     }
 }
 

@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -515,6 +516,12 @@ public:
     bool makeNewPositionLogEntry();
     // "d/m-yyyy<TAB>hh:mm:ss<TAB><latitude> <longitude>" and CR LF.
     static std::string formatPositionLogLine(const TimeStamp& time, const GeoPos& position);
+    // The line written while the own position is not current:
+    // "d/m-yyyy<TAB>hh:mm:ss<TAB>no current position" and CR LF.
+    static std::string formatNoPositionLogLine(const TimeStamp& time);
+    // The navigator's text for why nothing was put at the own ship: no current
+    // position, and the age of the last fix (or that none came in this run).
+    static std::string noCurrentPositionText(const std::optional<double>& lastFixAgeSeconds);
     bool getPositionLoggingStatus() const override;
     void setPositionLoggingStatus(bool on) override;
     void editPositionLoggingSettings() override;
@@ -887,6 +894,9 @@ public:
 private:
     // Stores the point in the map and draws it; a failure is shown.
     void storeOwnShipPoint(const std::string& mapName, FastPoint& point);
+    // Where the own ship is, for a mark put there; none while the position is
+    // not current, and the navigator is told so in a box.
+    std::optional<GeoPos> ownShipPositionForMark() const;
     bool routeSailingPossible() const;
     void restartRouteSailingFromVessel();
     void setTidalGridDensity(int density);

@@ -108,7 +108,7 @@ void ZelvoKernal::updateOwnShipIn3DView() {
     // The direction the chart draws the own ship in.
     oglDialog->setOwnShipHeading(vessel->getHeadingOrCourse());
     if (activeMCW) {
-        const QPoint p = activeMCW->geo2Client(vessel->getPosition());
+        const QPoint p = activeMCW->geo2Client(vessel->getOwnPosition().lastKnown());
         const int halfWidth = activeMCW->width() / 2;
         const int halfHeight = activeMCW->height() / 2;
         oglDialog->setOwnShipPosition(p.x() - halfWidth, halfHeight - p.y(), 0);

@@ -45,7 +45,7 @@ void ZelvoKernal::updateAutoPilotCalculations() {
     const int number = source - kSourceFirstDestination + 1;
     const DestinationMarker* marker = destinationMarkers[static_cast<std::size_t>(number - 1)];
     if (marker == nullptr || vessel == nullptr) return;
-    const GeoPos& here = vessel->getPosition();
+    const GeoPos& here = vessel->getOwnPosition().lastKnown();
     const GeoPos& start = marker->getStartPosition();
     const GeoPos& destination = marker->getDestination();
 

@@ -34,7 +34,10 @@ void ZelvoKernal::cmStartDestinationMarker(int number, bool atOwnShip) {
         marker->addObserver(panel);
         panel->setDestinationMarker(marker);
     }
-    if (atOwnShip && vessel) marker->setStartPosition(vessel->getPosition());
+    // A leg starts where the ship is; without a current position the marker
+    // keeps the start it has.
+    if (atOwnShip && vessel)
+        if (const std::optional<GeoPos> here = vessel->getOwnPosition().current()) marker->setStartPosition(*here);
 }
 
 std::array<bool, 4> ZelvoKernal::endActiveDestinations() {

@@ -21,7 +21,11 @@
 #include "Vector2D/Units.h"
 #include "Vessel/Vessel.h"
 #include "ZelvoDialog/SimpleInputDialog.h"
+#include "platform/MessageBox.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -32,6 +36,19 @@ constexpr char NewPointAttributesKey[] = "SOFTWARE\\Zelvo\\Zelvo-C III\\User Plo
 ColorRGBA eventMarkColour() {
     const COLORREF colour = UserPlotSettings::getEventMarkColor();
     return ColorRGBA(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF, 255);
+}
+
+// "42 s", "5 min 07 s", "2 h 05 min".
+std::string ageText(double seconds) {
+    const long whole = std::lround(std::max(0.0, seconds));
+    char text[48];
+    if (whole < 60)
+        std::snprintf(text, sizeof text, "%ld s", whole);
+    else if (whole < 3600)
+        std::snprintf(text, sizeof text, "%ld min %02ld s", whole / 60, whole % 60);
+    else
+        std::snprintf(text, sizeof text, "%ld h %02ld min", whole / 3600, (whole % 3600) / 60);
+    return text;
 }
 
 } // namespace
@@ -49,6 +66,28 @@ void ZelvoKernal::storeOwnShipPoint(const std::string& mapName, FastPoint& point
     if (activeMCW) activeMCW->paintImmediately(point);
 }
 
+std::string ZelvoKernal::noCurrentPositionText(const std::optional<double>& lastFixAgeSeconds) {
+    std::string text = LanguageManager::getStr("str_KERNAL_NO_CURRENT_POSITION");
+    if (!lastFixAgeSeconds) return text + "\n" + LanguageManager::getStr("str_KERNAL_NO_FIX_THIS_RUN");
+    std::string age = LanguageManager::getStr("str_KERNAL_LAST_FIX_AGE");
+    if (const std::size_t at = age.find("%s"); at != std::string::npos)
+        age.replace(at, 2, ageText(*lastFixAgeSeconds));
+    else
+        age += " " + ageText(*lastFixAgeSeconds);
+    return text + "\n" + age;
+}
+
+// A mark at a place the ship left minutes ago would stay in the navigator's
+// own data as if measured there.
+std::optional<GeoPos> ZelvoKernal::ownShipPositionForMark() const {
+    if (!vessel) return std::nullopt;
+    const OwnPosition own = vessel->getOwnPosition();
+    if (own.isCurrent()) return own.current();
+    zelvo::platform::messageBox(noCurrentPositionText(own.lastFixAgeSeconds()),
+                                LanguageManager::getStr("str_ERROR_MSG_TITLE"), MB_ICONERROR | MB_OK | MB_TASKMODAL);
+    return std::nullopt;
+}
+
 void ZelvoKernal::cmPutEventMark() {
     std::string mapName;
     FastPlotDB::getActiveMap(mapName);
@@ -56,9 +95,10 @@ void ZelvoKernal::cmPutEventMark() {
         showErrorBox(nullptr, "str_KERNAL_EVENTMARK_ERROR");
         return;
     }
-    if (!vessel) return;
+    const std::optional<GeoPos> here = ownShipPositionForMark();
+    if (!here) return;
     FastPoint mark;
-    mark.setPosition(vessel->getPosition());
+    mark.setPosition(*here);
     mark.attributes.symbolActive = true;
     mark.attributes.eventMark = true;
     mark.attributes.symbol = UserPlotSettings::getEventMarkSymbol();
@@ -79,6 +119,8 @@ void ZelvoKernal::cmPutManuelDepth() {
         return;
     }
     if (!vessel) return;
+    // Told before the depth is typed in: it could not be stored.
+    if (!ownShipPositionForMark()) return;
     const int unit = UserPlotSettings::getDepthDisplayUnit();
     const double initialDepth = echoSounder ? echoSounder->getDepth() : 0.0;
 
@@ -93,10 +135,14 @@ void ZelvoKernal::cmPutManuelDepth() {
         showErrorBox(nullptr, "str_KERNAL_MANUEL_DEPTH_ERROR_2");
         return;
     }
+    // The position may have gone while the box was open: the depth belongs to
+    // where the ship is as it is confirmed.
+    const std::optional<GeoPos> here = ownShipPositionForMark();
+    if (!here) return;
     UserPlotSettingsAttributes forNewPoints;
     forNewPoints.readFromRegistry(NewPointAttributesKey);
     FastPoint sounding;
-    sounding.setPosition(vessel->getPosition());
+    sounding.setPosition(*here);
     sounding.attributes.depthActive = true;
     sounding.attributes.depth = convertDistance(entered, unit, 0);
     sounding.attributes.depthColor = forNewPoints.depthColor;

@@ -12,19 +12,30 @@
 #include "platform/WinTypes.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 // Minutes in thousandths.
 constexpr int kPositionLogPrecision = 8;
 } // namespace
 
-std::string ZelvoKernal::formatPositionLogLine(const TimeStamp& time, const GeoPos& position) {
-    const std::string where =
-        formatLatLon(position.getLat(), position.getLon(), " ", kPositionLogPrecision, 'N', 'S', 'E', 'W');
+namespace {
+std::string logLineTime(const TimeStamp& time) {
     char line[64];
     std::snprintf(line, sizeof line, "%d/%d-%04d\t%02d:%02d:%02d\t", time.day, time.month, 1900 + time.year,
                   time.hour, time.minute, time.second);
-    return line + where + "\r\n";
+    return line;
+}
+} // namespace
+
+std::string ZelvoKernal::formatPositionLogLine(const TimeStamp& time, const GeoPos& position) {
+    const std::string where =
+        formatLatLon(position.getLat(), position.getLon(), " ", kPositionLogPrecision, 'N', 'S', 'E', 'W');
+    return logLineTime(time) + where + "\r\n";
+}
+
+std::string ZelvoKernal::formatNoPositionLogLine(const TimeStamp& time) {
+    return logLineTime(time) + "no current position\r\n";
 }
 
 bool ZelvoKernal::makeNewPositionLogEntry() {
@@ -36,7 +47,10 @@ bool ZelvoKernal::makeNewPositionLogEntry() {
         ZELVO_LOG("ZelvoKernal::makeNewPositionLogEntry", "error, could not open the file: " + path);
         return false;
     }
-    const std::string line = formatPositionLogLine(TimeStamp(), vessel->getPosition());
+    // The journal keeps its time line; a stale fix under the present time would
+    // put the ship where it was minutes ago.
+    const std::optional<GeoPos> here = vessel->getOwnPosition().current();
+    const std::string line = here ? formatPositionLogLine(TimeStamp(), *here) : formatNoPositionLogLine(TimeStamp());
     const bool written = std::fwrite(line.data(), 1, line.size(), file) == line.size();
     return std::fclose(file) == 0 && written;
 }

@@ -45,7 +45,7 @@ bool ZelvoKernal::routeSailingPossible() const {
 }
 
 void ZelvoKernal::restartRouteSailingFromVessel() {
-    if (vessel) RouteManager::getInstance()->restartRouteSailing(vessel->getPosition(), vessel->getHeadingOrCourse());
+    if (vessel) RouteManager::getInstance()->restartRouteSailing(vessel->getOwnPosition().lastKnown(), vessel->getHeadingOrCourse());
 }
 
 void ZelvoKernal::cmRestartRouteSailing() {
@@ -56,13 +56,13 @@ void ZelvoKernal::cmRestartRouteSailing() {
 
 void ZelvoKernal::cmSelectNextWP() {
     if (!routeSailingPossible()) return;
-    RouteManager::getInstance()->selectNextWaypoint(vessel->getPosition(), true);
+    RouteManager::getInstance()->selectNextWaypoint(vessel->getOwnPosition().lastKnown(), true);
     forceRepaintOfAllObjects();
 }
 
 void ZelvoKernal::cmSelectPrevWP() {
     if (!routeSailingPossible()) return;
-    RouteManager::getInstance()->selectPreviousWaypoint(vessel->getPosition(), true);
+    RouteManager::getInstance()->selectPreviousWaypoint(vessel->getOwnPosition().lastKnown(), true);
     forceRepaintOfAllObjects();
 }
 

@@ -59,7 +59,9 @@ SARExpandingSquare* ZelvoKernal::createNewSARExpandingSquare() const {
         spacing = shorterSide * library->getMetresPerPixel() * SpacingPerViewMetre;
     }
     if (vessel) {
-        if (library && library->getViewPolygon().contains(vessel->getPosition())) datum = vessel->getPosition();
+        // A datum is where the ship is, never where its fix went stale.
+        const std::optional<GeoPos> here = vessel->getOwnPosition().current();
+        if (library && here && library->getViewPolygon().contains(*here)) datum = *here;
         course = vessel->getCourseMadeGood();
     }
     return new SARExpandingSquare(datum, spacing, DefaultLoops, course);

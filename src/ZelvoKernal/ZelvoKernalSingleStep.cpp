@@ -140,19 +140,26 @@ bool ZelvoKernal::runHalfSecondBlock() {
         if (activeMCW) cursorDialog->updateCursorPos(activeMCW->client2Geo(activeMCW->mapFromGlobal(QCursor::pos())));
         cursorDialog->invalidate();
     }
-    for (DestinationDialog* panel : destinationDialogs) invalidate(panel);
+    for (DestinationDialog* panel : destinationDialogs) {
+        if (panel) panel->refreshFigures();
+        invalidate(panel);
+    }
     for (RubberRulerDialog* panel : rubberRulerDialogs) invalidate(panel);
     invalidate(scaleDialog);
     invalidate(echoSounderDialog);
 
+    const OwnPosition ownShip = vessel ? vessel->getOwnPosition() : OwnPosition();
     if (vessel) {
+        // Worked on from the last position held while it is not current: the
+        // autopilot's sentence goes on, flagged void by the fix's own status,
+        // and the navigator's panel shows no figure of it.
         RouteManager* routes = RouteManager::getInstance();
         const int nextWaypoint = routes->getNavigationState().nextWp;
-        routes->updateNavigation(vessel->getPosition(), vessel->getHeadingOrCourse(), vessel->getSpeedMadeGood());
+        routes->updateNavigation(ownShip.lastKnown(), vessel->getHeadingOrCourse(), vessel->getSpeedMadeGood());
         if (routes->getNavigationState().nextWp != nextWaypoint) forceRepaintOfAllObjects();
     }
     if (routeInfoDialog) {
-        routeInfoDialog->update(vessel ? vessel->getHeadingOrCourse() : 0.0);
+        routeInfoDialog->update(vessel ? vessel->getHeadingOrCourse() : 0.0, ownShip.isCurrent());
         routeInfoDialog->invalidate();
     }
 
@@ -195,7 +202,9 @@ void ZelvoKernal::flushOutgoingSentences() {
 
 void ZelvoKernal::updateCPACalculations() {
     if (!arpa || !vessel) return;
-    const GeoPos own = vessel->getPosition();
+    // None while the own position is not current: the AIS figures are then
+    // unknown, never worked from where the ship was.
+    const std::optional<GeoPos> own = vessel->getOwnPosition().current();
     // Without a current course (nor a heading) the own ship is taken as at rest:
     // a stale course would steer the approach wrong.
     const Motion motion = vessel->getMotion();

@@ -7,7 +7,7 @@
 #include "AISReceiver/ArpaTarget.h"
 #include "Exceptions/Logger.h"
 #include "GuiUtility/APIUtility.h"
-#include "KernalSettings/AlarmSound.h"
+#include "KernalSettings/KernalSettings.h"
 #include "LanguageManager/LanguageManager.h"
 #include "TargetWindows/TargetInfoDlg.h"
 #include "Utility/StringUtility.h"
@@ -37,11 +37,6 @@ std::vector<std::string> watchListEntries(const std::string& list) {
         start = comma + 1;
     }
     return entries;
-}
-
-AlarmSoundPlayer& systemAlarmSound() {
-    static const std::unique_ptr<AlarmSoundPlayer> player = createSystemAlarmSoundPlayer();
-    return *player;
 }
 
 } // namespace
@@ -166,7 +161,7 @@ void ZelvoKernal::updateAisMMSIAlarmState() {
     }
     if (raised && !arpaDialog) cmOpenArpaDialog();
     if (pending && aisAlarmSoundTimer.elapsedSeconds() >= AisAlarmSoundSeconds) {
-        (aisAlarmSound ? *aisAlarmSound : systemAlarmSound()).play();
+        (aisAlarmSound ? *aisAlarmSound : KernalSettings::getInstance()->alarmSound()).play();
         aisAlarmSoundTimer.restart();
     }
 }

@@ -97,7 +97,7 @@ void ZelvoKernal::cmUserMapSetup() {
             cmStartOwnShipTrack();
         } else if (vessel) {
             vesselTracker->followMap();
-            if (vesselTracker->getLineId() == -1) vesselTracker->newPosition(vessel->getPosition());
+            if (vesselTracker->getLineId() == -1) vesselTracker->newPosition(vessel->getOwnPosition().lastKnown());
         }
     }
     if (arpaMapName() != oldArpaMap)

@@ -43,7 +43,7 @@ int findTopLevelItem(const QWidget& menu, const std::string& text) {
 
 void ZelvoKernal::cmHome() {
     if (!activeMCW || !activeMCW->getPresLib() || !vessel) return;
-    activeMCW->getPresLib()->setMapCentre(vessel->getPosition());
+    activeMCW->getPresLib()->setMapCentre(vessel->getOwnPosition().lastKnown());
     forceRepaintOfAllObjects();
 }
 

@@ -4,17 +4,21 @@
 #include "AutoUpdate/UpdateLayout.h"
 #include "Exceptions/SEHException.h"
 #include "LanguageManager/QtTextsTranslator.h"
+#include "Exceptions/Logger.h"
 #include "app/CZelvoCApp.h"
+#include "app/DisplayPlatform.h"
 #include "app/FeedChannel.h"
 #include "app/GuardedApplication.h"
 #include "platform/NamedMutex.h"
 #include "platform/SettingsStore.h"
 #include "platform/WindowPlacement.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -38,6 +42,19 @@ int feed(int argc, char** argv) {
     return 2;
 }
 
+// Chooses where the windows run before Qt takes its own choice; what the
+// log is to say of it.
+std::string chooseWhereTheWindowsRun(int argc, char** argv) {
+    bool named = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) named = true;
+    const DisplayPlatformChoice choice =
+        chooseDisplayPlatform([](const char* name) { return std::getenv(name); }, named);
+    if (!choice.platform.empty()) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(choice.platform));
+    if (!choice.notice.empty()) std::fprintf(stderr, "ZelvoC: %s\n", choice.notice.c_str());
+    return choice.notice;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -47,6 +64,7 @@ int main(int argc, char** argv) {
     // until it can take it.
     zelvo::platform::NamedMutex instanceMutex(MainProgramMutexName);
     installCrashReporting();
+    const std::string platformNotice = chooseWhereTheWindowsRun(argc, argv);
     GuardedApplication qtApplication(argc, argv);
     // Qt's own texts, the message boxes' buttons among them, in the program's language.
     QtTextsTranslator qtTexts;
@@ -57,6 +75,7 @@ int main(int argc, char** argv) {
 
     CZelvoCApp application(instanceMutex.alreadyExisted());
     if (!application.initInstance()) return application.exitCode();
+    if (!platformNotice.empty()) ZELVO_LOG("main", platformNotice);
     const int result = application.exitInstance(qtApplication.exec());
     // Everything saved goes into the settings file itself, not its log.
     zelvo::platform::SettingsStore::instance().close();

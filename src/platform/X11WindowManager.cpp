@@ -1,5 +1,7 @@
 #include "platform/X11WindowManager.h"
 
+#include "platform/X11InSight.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QWidget>
@@ -203,6 +205,10 @@ void askToKeepAbove(WId window) {
     xcb_connection_t* connection = programConnection();
     const Atoms* atom = atoms();
     if (!connection || !atom) return;
+    if (!managerOffersKeepAbove()) {
+        askToRaise(window);
+        return;
+    }
     askForState(connection, *atom, static_cast<xcb_window_t>(window), true, (*atom)[Atoms::NetWmStateAbove]);
     xcb_flush(connection);
 }

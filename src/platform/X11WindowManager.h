@@ -41,7 +41,8 @@ std::string x11WindowManagerName();
 void keepAboveWithoutActivating(QWidget& window);
 // Asks the manager that now holds the shown window to keep it above the
 // others (a manager that takes the desktop over need not keep what the one
-// before kept).
+// before kept); a manager that does not offer that is asked to restack it
+// above the windows it lies among.
 void askToKeepAbove(WId window);
 // Asks the manager that holds the shown, maximised top-level window to take it
 // out of maximised, to put its client at the rectangle and to maximise it

@@ -109,7 +109,7 @@ protected:
         std::vector<ArpaTarget*> targets;
         watch->getTargets(targets);
         for (ArpaTarget* target : targets)
-            target->followOwnShip(vessel->getPosition(), own.known ? own.course : 0.0, own.known ? own.speed : 0.0);
+            target->followOwnShip(vessel->getOwnPosition().current(), own.known ? own.course : 0.0, own.known ? own.speed : 0.0);
     }
     bool alarmOf(int id) const {
         for (const AlarmEntry& alarm : kernalSettings->getAlarms())
@@ -202,7 +202,7 @@ TEST_F(ArpaOwnPositionTest, RadarTargetsAreAlarmedAtOnceAndPlacedOnlyFromACurren
         const std::size_t before = recorder.places.size();
         gps->setPosition(ownShipAt(second, JumpEast));
         EXPECT_EQ(recorder.places.size(), before) << second;
-        const bool taken = vessel->getPosition() == ownShipAt(second, JumpEast);
+        const bool taken = vessel->getOwnPosition().lastKnown() == ownShipAt(second, JumpEast);
         ASSERT_NO_FATAL_FAILURE(expectReportApplied(second));
         if (taken) break;
     }
@@ -297,4 +297,249 @@ TEST_F(ArpaOwnPositionTest, AisTargetsBeforeTheFirstFixLieWhereTheyReportAtNoKno
     watch->removeExpiredTargets();
     EXPECT_EQ(watch->findTarget(start.mmsi), nullptr) << "beyond the 12 nm from where the ship is";
     EXPECT_NE(watch->findTarget(near.mmsi), nullptr);
+}
+
+namespace {
+
+// Where a ship is at a second of the run that sails from `start` on `course`
+// at `knots`.
+GeoPos sailed(const GeoPos& start, double course, double knots, int second) {
+    return start.greatCircleDestination(course, knots * second / 3600.0);
+}
+
+zelvo::test::PositionReport reportOf(std::int32_t mmsi, const GeoPos& at, double knots, double course) {
+    zelvo::test::PositionReport report;
+    report.mmsi = mmsi;
+    report.lat = at.getLat();
+    report.lon = at.getLon();
+    report.speedTenths = static_cast<int>(std::lround(knots * 10.0));
+    report.courseTenths = static_cast<int>(std::lround(course * 10.0));
+    return report;
+}
+
+} // namespace
+
+// The own ship sails north at 30 kn; its GPS falls silent for 10 minutes and
+// comes back; then the navigator reckons by hand, without and with a course.
+// Ahead: an AIS ship coming south at 10 kn that the outage's end finds 0.5 nm
+// dead ahead of the real ship. Abeam: one 0.5 nm east sailing with the ship.
+// The maximum distance is 5 nm. Each second the AIS reports, the kernel's
+// step and the removal of distant targets; per phase what the targets show.
+TEST_F(ArpaOwnPositionTest, AisFiguresComeOnlyFromACurrentOwnPositionAndNoTargetIsDroppedFromAStaleOne) {
+    kernalSettings->setArpaTargetMaxDistInfinite(false);
+    kernalSettings->setArpaTargetMaxDist(5);
+    constexpr int OutageStart = 60, OutageEnd = 660;
+    constexpr std::int32_t Ahead = 219000011, Abeam = 219000012;
+    const GeoPos aheadAtEnd = ownShipAt(OutageEnd).greatCircleDestination(0.0, 0.5);
+    const auto aheadAt = [&](int second) { return sailed(aheadAtEnd, 180.0, 10.0, second - OutageEnd); };
+    const auto abeamAt = [&](int second) { return ownShipAt(second).greatCircleDestination(90.0, 0.5); };
+
+    enum Gps { Fixes, Silent, ByHandWithCourse, ByHandWithoutCourse };
+    enum Figures { Known, Unknown };
+    struct Phase {
+        const char* name;
+        Gps gps;
+        int from, to;
+        // What the own ship's figures of a listed target are: known (and then
+        // within 10 m of the range from the current own position, the fix or
+        // the reckoning) or unknown ("n/a": no range, no approach, no alarm).
+        Figures figures;
+    };
+    const Phase phases[] = {
+        {"fixes", Fixes, 0, OutageStart, Known},
+        {"the outage while the fix is current", Silent, OutageStart, OutageStart + 14, Known},
+        {"the outage once the fix is stale", Silent, OutageStart + 16, OutageEnd, Unknown},
+        {"the fixes back", Fixes, OutageEnd, OutageEnd + 30, Known},
+        {"dead reckoning by hand without a course", ByHandWithoutCourse, OutageEnd + 30, OutageEnd + 60, Known},
+        {"dead reckoning by hand with a course", ByHandWithCourse, OutageEnd + 60, OutageEnd + 90, Known},
+    };
+    int collisionAlarmSeconds = 0;
+    for (const Phase& phase : phases) {
+        if (phase.gps == ByHandWithCourse || phase.gps == ByHandWithoutCourse) {
+            // Entered as the manual position dialog does.
+            at(phase.from);
+            // The receiver's course ends with its fixes.
+            gps->handleSentence(nmeaFields("$GPVTG,,T,,M,0.0,N,,K,A"));
+            gps->setPosType(GPS::PosTypeDeadReckoning);
+            vessel->clearPositionFilter();
+            gps->setPosition(ownShipAt(phase.from));
+            if (phase.gps == ByHandWithCourse) gps->setSpeedAndCourse(30.0, 0.0);
+        }
+        for (int second = phase.from; second < phase.to; ++second) {
+            SCOPED_TRACE(std::string(phase.name) + ", second " + std::to_string(second));
+            at(second);
+            if (phase.gps == Fixes) {
+                gps->setPosition(ownShipAt(second));
+                gps->handleSentence(nmeaFields("$GPVTG,000.0,T,,M,30.0,N,,K,A"));
+            }
+            if (phase.gps == ByHandWithCourse || phase.gps == ByHandWithoutCourse) gps->deadReckoningStep();
+            watch->handleSentence(zelvo::test::positionReportFields(reportOf(Ahead, aheadAt(second), 10.0, 180.0)));
+            watch->handleSentence(zelvo::test::positionReportFields(reportOf(Abeam, abeamAt(second), 30.0, 0.0)));
+            followOwnShip();
+            watch->removeExpiredTargets();
+
+            const std::optional<GeoPos> own = vessel->getOwnPosition().current();
+            ASSERT_EQ(own.has_value(), phase.figures == Known);
+            for (const auto& [mmsi, truth] : {std::pair{Ahead, aheadAt(second)}, std::pair{Abeam, abeamAt(second)}}) {
+                SCOPED_TRACE(mmsi == Ahead ? "ahead" : "abeam");
+                ArpaTarget* target = watch->findTarget(mmsi);
+                const double trueRange = milesBetween(own.value_or(ownShipAt(second)), truth);
+                if (phase.figures == Known && trueRange > 5.0) {
+                    EXPECT_EQ(target, nullptr) << "beyond the maximum distance from where the ship is";
+                    continue;
+                }
+                ASSERT_NE(target, nullptr) << "not listed";
+                EXPECT_TRUE(target->hasPlace());
+                EXPECT_LT(milesBetween(target->getPosition(), truth), 1.0 / 1852.0) << "drawn off its report";
+                if (phase.figures == Unknown) {
+                    EXPECT_FALSE(target->hasBearingAndRange());
+                    EXPECT_FALSE(target->isTCPAValid());
+                    EXPECT_FALSE(target->collisionAlarm);
+                    EXPECT_FALSE(alarmOf(mmsi));
+                    continue;
+                }
+                ASSERT_TRUE(target->hasBearingAndRange());
+                EXPECT_NEAR(target->getRange(), trueRange, 10.0 / 1852.0);
+                if (mmsi == Ahead && target->isTCPAValid() && target->getTCPA() > 0.0) {
+                    EXPECT_TRUE(target->collisionAlarm) << "closing dead ahead";
+                    EXPECT_TRUE(alarmOf(mmsi));
+                    collisionAlarmSeconds += phase.gps == Fixes && second >= OutageEnd;
+                }
+            }
+        }
+    }
+    // The ship ahead is found at once when the fix comes back: about half a
+    // mile off and closing, with its alarm.
+    EXPECT_GT(collisionAlarmSeconds, 0);
+}
+
+// The navigator reckons by hand: a radar report is placed at once from where
+// the reckoning puts the ship at the report, with a course and at rest
+// without one, and its recorder is told; nothing waits for a fix that does not
+// come.
+TEST_F(ArpaOwnPositionTest, InDeadReckoningByHandARadarReportIsPlacedAtOnceFromTheReckonedPosition) {
+    for (const bool withCourse : {false, true}) {
+        SCOPED_TRACE(withCourse ? "with a course" : "without a course");
+        const long startMs = withCourse ? 400000 : 100000;
+        watch = std::make_unique<Arpa>(&kernel, ArpaRegistryKey);
+        watch->setVessel(vessel.get());
+        clock.set(startMs);
+        gps->setPosType(GPS::PosTypeDeadReckoning);
+        vessel->clearPositionFilter();
+        gps->setPosition(ownShipAt(0));
+        if (withCourse) gps->setSpeedAndCourse(30.0, 0.0);
+        PlaceRecorder recorder;
+        for (int tenths = 5; tenths < 600; tenths += 5) {
+            // Half-second reports between the reckoning's steps of a second.
+            clock.set(startMs + 100L * tenths);
+            if (tenths % 10 == 0) gps->deadReckoningStep();
+            const int second = tenths / 10;
+            feedWatch(ttmAt(second));
+            ArpaTarget* target = watch->findTarget(4);
+            ASSERT_NE(target, nullptr);
+            // The recorder hears of every place after the first, made with the target.
+            if (recorder.getTarget() == nullptr) recorder.setTarget(target);
+            ASSERT_TRUE(target->hasPlace()) << "not placed at once";
+            ASSERT_EQ(recorder.places.size(), static_cast<std::size_t>(tenths / 5 - 1)) << "not placed at once";
+            const GeoPos reckoned = withCourse ? GeoPos(55.5 + tenths / 72000.0, 11.25) : ownShipAt(0);
+            EXPECT_LT(milesBetween(target->getPosition(), reckoned.greatCircleDestination(250.0, rangeAt(second))),
+                      1.0 / 1852.0);
+            if (!recorder.places.empty()) {
+                EXPECT_EQ(recorder.places.back(), target->getPosition());
+            }
+            EXPECT_EQ(watch->getWaitingReportCount(), 0u);
+        }
+        watch.reset();
+    }
+}
+
+// A radar target sailing east at 20 kn, the own ship north at 30 kn; the GPS
+// falls silent for 10 minutes, in which the target makes 3.3 nm, far beyond
+// the position filter's mile. The first report after the fix comes back is
+// placed: the target's filter starts afresh from where its own motion took
+// it, and does not hold the target back at a reckoned place.
+TEST_F(ArpaOwnPositionTest, AfterAnOutageLongerThanTheFilterBridgesTheFirstReportIsPlaced) {
+    const GeoPos targetStart = ownShipAt(0).greatCircleDestination(270.0, 1.0);
+    const auto targetAt = [&](int second) { return sailed(targetStart, 90.0, 20.0, second); };
+    const auto report = [&](int second) {
+        double bearing = 0.0, range = 0.0;
+        ownShipAt(second).greatCircleCourseDistanceTo(targetAt(second), bearing, range);
+        char text[160];
+        std::snprintf(text, sizeof text, "$RATTM,07,%.6f,%.3f,T,20.0,090.0,T,,,N,,T,,", range, bearing);
+        feedWatch(text);
+    };
+    PlaceRecorder recorder;
+    for (int second = 0; second < 30; ++second) {
+        at(second);
+        gps->setPosition(ownShipAt(second));
+        gps->handleSentence(nmeaFields("$GPVTG,000.0,T,,M,30.0,N,,K,A"));
+        report(second);
+        if (recorder.getTarget() == nullptr) recorder.setTarget(watch->findTarget(7));
+    }
+    ASSERT_GT(recorder.places.size(), 20u);
+    for (int second = 30; second < 630; ++second) {
+        at(second);
+        report(second);
+    }
+    for (int second = 630; second < 633; ++second) {
+        at(second);
+        const std::size_t before = recorder.places.size();
+        gps->setPosition(ownShipAt(second));
+        report(second);
+        if (second == 630) continue;
+        SCOPED_TRACE("second " + std::to_string(second));
+        ASSERT_EQ(recorder.places.size(), before + 1) << "the report before held back";
+        EXPECT_LT(milesBetween(recorder.places.back(), targetAt(second - 1)), 1.0 / 1852.0);
+        EXPECT_EQ(watch->findTarget(7)->getPosition(), recorder.places.back());
+    }
+}
+
+// A day of 1,000 radar targets reported once a second: each hour half a minute of
+// fixes, of fixes that stop, of dead reckoning by hand without a course and
+// with one. The reports waiting for a fix never hold more than a fix's
+// lifetime of reports, whatever the position is.
+TEST_F(ArpaOwnPositionTest, TheReportsWaitingForAFixStayWithinAFixsLifetimeThroughADay) {
+    constexpr int Targets = 1000;
+    constexpr std::size_t Bound = Targets * (Vessel::FixLifetimeMs / 1000 + 1);
+    enum Gps { Fixes, FixesStop, ByHandWithoutCourse, ByHandWithCourse };
+    std::vector<ArpaTarget*> targets;
+    std::size_t longest = 0;
+    for (int hour = 0; hour < 24; ++hour) {
+        const Gps kind = static_cast<Gps>(hour % 4);
+        const int start = hour * 3600;
+        at(start);
+        if (kind == ByHandWithoutCourse || kind == ByHandWithCourse) {
+            gps->handleSentence(nmeaFields("$GPVTG,,T,,M,0.0,N,,K,A"));
+            gps->setPosType(GPS::PosTypeDeadReckoning);
+            vessel->clearPositionFilter();
+            gps->setPosition(ownShipAt(start));
+            if (kind == ByHandWithCourse) gps->setSpeedAndCourse(30.0, 0.0);
+        } else {
+            gps->setPosType(GPS::PosTypeGLL);
+            vessel->clearPositionFilter();
+        }
+        for (int second = start; second < start + 30; ++second) {
+            SCOPED_TRACE("hour " + std::to_string(hour) + ", second " + std::to_string(second - start));
+            at(second);
+            if (kind == Fixes || (kind == FixesStop && second < start + 5)) gps->setPosition(ownShipAt(second));
+            if (kind == ByHandWithoutCourse || kind == ByHandWithCourse) gps->deadReckoningStep();
+            if (targets.empty()) {
+                for (int id = 1; id <= Targets; ++id) {
+                    char text[96];
+                    std::snprintf(text, sizeof text, "$RATTM,%d,%.4f,%.1f,T,10.0,090.0,T,,,N,,T,,", id,
+                                  1.0 + id * 0.005, id * 0.36);
+                    feedWatch(text);
+                }
+                watch->getTargets(targets);
+                ASSERT_EQ(targets.size(), static_cast<std::size_t>(Targets));
+            } else {
+                for (ArpaTarget* target : targets) target->setBearingAndRange(target->getBearing(), target->getRange());
+            }
+            longest = std::max(longest, watch->getWaitingReportCount());
+            ASSERT_LE(watch->getWaitingReportCount(), Bound);
+        }
+    }
+    // The fixes that stop leave their last reports waiting: the bound is met,
+    // not avoided.
+    EXPECT_GE(longest, static_cast<std::size_t>(Targets));
 }

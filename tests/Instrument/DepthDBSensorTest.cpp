@@ -131,3 +131,43 @@ TEST_F(DepthDBSensorTest, TheDatabaseGetsTheDepthBelowTheSurfaceOfARecordedSound
     ASSERT_EQ(sink.stored.size(), 1u);
     EXPECT_NEAR(sink.stored[0].depth, 2.2 - 1.0 + 2.0, 1e-9);
 }
+
+// The GPS falls silent after a fix that found no depth to pair with: a depth
+// sounded once that fix is older than the GPS's "no input" age is not stored
+// there, where the ship was; one sounded while it is current is. Likewise a
+// depth that waited that long for a fix is not stored at the next one.
+TEST_F(DepthDBSensorTest, ADepthIsStoredOnlyWithAFixAndADepthThatAreStillCurrent) {
+    DepthDBSensor sensor(&sounder, &gps, &sink);
+    struct Case {
+        bool depthFirst;
+        long betweenMs;
+        bool stored;
+    };
+    for (const Case c : {Case{false, 14000, true}, Case{false, 15000, false}, Case{false, 600000, false},
+                         Case{true, 14000, true}, Case{true, 600000, false}}) {
+        SCOPED_TRACE(std::string(c.depthFirst ? "depth first, " : "fix first, ") + std::to_string(c.betweenMs));
+        // What the case before left unpaired goes stale; then fix and depth
+        // together: stored, and neither waits for the other.
+        clock.advance(20000);
+        step(50.0, 7.0);
+        const std::size_t before = sink.stored.size();
+        ASSERT_GT(before, 0u);
+        clock.advance(1000);
+        northing += 50.0;
+        const double lat = 55.0 + northing / (1851.852 * 60.0);
+        if (c.depthFirst)
+            sounder.setDepth(9.0);
+        else
+            gps.setPositionLatLon(lat, 10.0);
+        clock.advance(c.betweenMs);
+        if (c.depthFirst)
+            gps.setPositionLatLon(lat, 10.0);
+        else
+            sounder.setDepth(9.0);
+        ASSERT_EQ(sink.stored.size(), before + (c.stored ? 1 : 0));
+        if (c.stored) {
+            EXPECT_EQ(sink.stored.back().depth, 9.0);
+            EXPECT_NEAR(sink.stored.back().lat, lat, 1e-12);
+        }
+    }
+}

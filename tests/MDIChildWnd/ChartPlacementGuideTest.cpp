@@ -86,14 +86,14 @@ protected:
         ON_CALL(source, getVessel()).WillByDefault(Return(vessel.get()));
         RouteManager* routes = RouteManager::getInstance();
         routes->setActiveRoute(routeId);
-        ASSERT_TRUE(routes->updateNavigation(vessel->getPosition(), Course, speed));
+        ASSERT_TRUE(routes->updateNavigation(vessel->getOwnPosition().lastKnown(), Course, speed));
         ASSERT_EQ(routes->getNavigationState().nextWp, 1);
     }
     // The chart's pixel as a screen point.
     QPointF screen(const QPoint& p) const { return QPointF(window->mapToGlobal(p)); }
     // The screen point the ship reaches after the minutes at its speed.
     QPointF after(double minutes, double speed) const {
-        return screen(window->geo2Client(vessel->getPosition().greatCircleDestination(Course, minutes / 60.0 * speed)));
+        return screen(window->geo2Client(vessel->getOwnPosition().lastKnown().greatCircleDestination(Course, minutes / 60.0 * speed)));
     }
     // The legs still to sail, sampled: from the ship to the next waypoint and on.
     std::vector<QPointF> legsAhead() const {

@@ -15,6 +15,7 @@
 #include "Vector2D/SystemDatum.h"
 #include "Registry/SettingsPaths.h"
 #include "Vessel/Vessel.h"
+#include "platform/Clock.h"
 #include "platform/dialogs/DialogUnits.h"
 
 #include <QApplication>
@@ -40,8 +41,9 @@ const QColor kBackground(200, 220, 240);
 
 class PlacedVessel : public Vessel {
 public:
+    // A fix: the ship is there now.
     explicit PlacedVessel(const GeoPos& at) : Vessel(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) {
-        position.set(at);
+        notifyPosition(at);
     }
 };
 
@@ -145,7 +147,7 @@ TEST_F(ChartLayerPictures, OwnShipWithoutAPositionCarriesTheQuestionMarkCentredO
     placeVessel(window->client2Geo(centre()));
     ASSERT_EQ(vessel->getGpsPositionStatus(), 0);
     const QImage shown = frame();
-    const QPoint at = window->geo2Client(vessel->getPosition());
+    const QPoint at = window->geo2Client(vessel->getOwnPosition().lastKnown());
     // The dot of the mark (picture pixels 7..10 x 21..24, the picture's centre 9, 13).
     EXPECT_EQ(shown.pixelColor(at + QPoint(-1, 9)), QColor(255, 0, 0));
     EXPECT_EQ(shown.pixelColor(at + QPoint(0, 10)), QColor(255, 0, 0));
@@ -271,7 +273,7 @@ TEST_F(ChartLayerPictures, CrossRunsThroughTheCursorFromBorderToBorder) {
 
 TEST_F(ChartLayerPictures, RangeRingClosesOnItsFirstPointAndTheBearingLineReachesTheShip) {
     placeVessel(window->client2Geo(centre()));
-    const QPoint ship = window->geo2Client(vessel->getPosition());
+    const QPoint ship = window->geo2Client(vessel->getOwnPosition().lastKnown());
     cursor = ship + QPoint(150, 0);
     const QImage none = frame();
     KernalSettings::getInstance()->setMapCursorLineType(2);
@@ -281,7 +283,7 @@ TEST_F(ChartLayerPictures, RangeRingClosesOnItsFirstPointAndTheBearingLineReache
     };
     // The ring starts at the course from the cursor to the ship (west) and
     // comes back to it after 100 steps of 3.6 degrees.
-    const GeoPos o = vessel->getPosition();
+    const GeoPos o = vessel->getOwnPosition().lastKnown();
     double course = 0.0;
     double range = 0.0;
     window->client2Geo(cursor).rhumbCourseDistanceTo(o, course, range);
@@ -296,7 +298,7 @@ TEST_F(ChartLayerPictures, RangeRingClosesOnItsFirstPointAndTheBearingLineReache
 
 TEST_F(ChartLayerPictures, EblOnTheShipIsAPointAndHiddenUserLinesHideIt) {
     placeVessel(window->client2Geo(centre()));
-    const QPoint ship = window->geo2Client(vessel->getPosition());
+    const QPoint ship = window->geo2Client(vessel->getOwnPosition().lastKnown());
     cursor = ship;
     const QImage none = frame();
     KernalSettings::getInstance()->setMapCursorLineType(2);
@@ -607,10 +609,10 @@ TEST_P(LightSectorPictures, OnlySectorsTheShipStandsInAreDrawn) {
     library->setMapScaleAndCentre(35000.0, GeoPos(56.0, 8.0));
     placeVessel(GeoPos(56.0, 8.0));
     // The light lies 0.3 miles on 185 from the ship: the ship bears 5 from it.
-    const GeoPos light = vessel->getPosition().greatCircleDestination(185.0, 0.3);
+    const GeoPos light = vessel->getOwnPosition().lastKnown().greatCircleDestination(185.0, 0.3);
     double bearing = 0.0;
     double distance = 0.0;
-    light.greatCircleCourseDistanceTo(vessel->getPosition(), bearing, distance);
+    light.greatCircleCourseDistanceTo(vessel->getOwnPosition().lastKnown(), bearing, distance);
     ASSERT_NEAR(bearing, 5.0, 0.01);
     if (c.up != 0.0) {
         ASSERT_TRUE(library->setPresentationMode(1));
@@ -660,6 +662,40 @@ TEST_F(ChartLayerPictures, CtrlPutsTheObserverUnderThePointer) {
     EXPECT_EQ(frame().pixelColor(atBearing(p, 90.0, 50.0)), kBackground);
     ctrl = true;
     EXPECT_NE(frame().pixelColor(atBearing(p, 90.0, 50.0)), kBackground);
+}
+
+// A ship whose fix went stale: the chart measures nothing from where it was.
+// The cursor's bearing line and range ring and the light sectors it would see
+// are drawn while the fix is current and gone once it is 15 s old.
+TEST_F(ChartLayerPictures, FromAShipWithoutACurrentPositionNoCursorLineNorLightSectorIsDrawn) {
+    zelvo::platform::ScopedClockOverride clock(100000);
+    auto owned = std::make_unique<SectorLibrary>(&host);
+    SectorLibrary* library = owned.get();
+    window->setPresLib(std::move(owned));
+    library->setMapScaleAndCentre(35000.0, GeoPos(56.0, 8.0));
+    const GeoPos light(56.0, 8.0);
+    // The ship 0.3 nm on 5 from the light, inside its sector; the pointer east of the ship.
+    placeVessel(light.greatCircleDestination(5.0, 0.3));
+    const QPoint ship = window->geo2Client(vessel->getOwnPosition().lastKnown());
+    cursor = ship + QPoint(150, 0);
+    const auto draw = [&](bool shown) {
+        KernalSettings::getInstance()->setMapCursorLineType(shown ? 2 : 0);
+        library->sectors.clear();
+        if (shown) library->sectors = {LightSector{light, 350.0, 20.0, 0.6, 2}};
+        window->forceRepaintOfAllObjects();
+        return frame();
+    };
+    const QImage withFix = draw(true);
+    clock.advance(15000);
+    const QImage stale = draw(true);
+    const QImage none = draw(false);
+    const QPoint at[] = {ship + QPoint(75, 0), atBearing(window->geo2Client(light), 5.0, 80.0)};
+    for (const QPoint& p : at) {
+        SCOPED_TRACE(std::to_string(p.x()) + "," + std::to_string(p.y()));
+        const QRect near(p - QPoint(1, 1), QSize(3, 3));
+        EXPECT_GT(countDifferences(withFix, none, near), 0) << "not drawn with the fix";
+        EXPECT_EQ(countDifferences(stale, none, near), 0) << "drawn from a stale fix";
+    }
 }
 
 // --- safety -----------------------------------------------------------------------------------------

@@ -112,7 +112,7 @@ TEST_F(ARPADialogTest, ATargetWithoutTimeToTheClosestPointShowsNotAvailable) {
     EXPECT_EQ(list->getItemText(itemOf(*dialog, 7), ArpaTargetListCtrl::ColTcpa), "n/a");
     for (const int id : {7, 8}) {
         ArpaTarget* target = fixture.arpa->findTarget(id);
-        target->computeCPA(fixture.arpa->getOwnShipPosition(), 0.0, 10.0);
+        target->computeCPA(fixture.arpa->currentOwnShipPosition(), 0.0, 10.0);
         dialog->targetUpdated(target);
     }
     dialog->refreshTargets();
@@ -125,7 +125,7 @@ TEST_F(ARPADialogTest, ATargetWithoutTimeToTheClosestPointShowsNotAvailable) {
     // The ship ahead turns to the own course and speed: its time goes.
     ArpaTarget* ahead = fixture.arpa->findTarget(8);
     ahead->setCourseAndSpeed(0.0, 10.0);
-    ahead->computeCPA(fixture.arpa->getOwnShipPosition(), 0.0, 10.0);
+    ahead->computeCPA(fixture.arpa->currentOwnShipPosition(), 0.0, 10.0);
     dialog->targetUpdated(ahead);
     dialog->refreshTargets();
     EXPECT_EQ(list->getItemText(itemOf(*dialog, 8), ArpaTargetListCtrl::ColTcpa), "n/a");

@@ -82,19 +82,19 @@ TEST_F(TargetInfoDlgTest, ATargetWithoutTimeToTheClosestPointShowsNotAvailable) 
     auto dialog = open(7);
     EXPECT_EQ(dialog->list()->rowValue(R::RowTcpa), "n/a");
     // Computed: no time either, since it never comes closer; the CPA is its range.
-    target->computeCPA(fixture.arpa->getOwnShipPosition(), 0.0, 10.0);
+    target->computeCPA(fixture.arpa->currentOwnShipPosition(), 0.0, 10.0);
     dialog->targetUpdated(target);
     EXPECT_EQ(dialog->list()->rowValue(R::RowTcpa), "n/a");
     EXPECT_EQ(dialog->list()->rowValue(R::RowCpa), "    0.30 PORT");
     // Once it turns east towards the own ship's track the time is ahead: closing
     // at 10 kn across and opening at 10 kn along it, closest in 0.3 x 10 / 200 h.
     target->setCourseAndSpeed(90.0, 10.0);
-    target->computeCPA(fixture.arpa->getOwnShipPosition(), 0.0, 10.0);
+    target->computeCPA(fixture.arpa->currentOwnShipPosition(), 0.0, 10.0);
     dialog->targetUpdated(target);
     EXPECT_EQ(dialog->list()->rowValue(R::RowTcpa), "00:00:54");
     // Back on the own course: no time again.
     target->setCourseAndSpeed(0.0, 10.0);
-    target->computeCPA(fixture.arpa->getOwnShipPosition(), 0.0, 10.0);
+    target->computeCPA(fixture.arpa->currentOwnShipPosition(), 0.0, 10.0);
     dialog->targetUpdated(target);
     EXPECT_EQ(dialog->list()->rowValue(R::RowTcpa), "n/a");
 }

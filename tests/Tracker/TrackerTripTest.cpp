@@ -95,7 +95,7 @@ TEST_F(TrackerTripTest, SentencesBecomeARecordedTrackWithDepths) {
         EXPECT_EQ(vessel.getHeading().value, e.heading) << e.time;
     }
     // The glitch never reached the vessel.
-    EXPECT_NEAR(vessel.getPosition().getLat(), 56.5 + 0.125 / 60.0, 1e-9);
+    EXPECT_NEAR(vessel.getOwnPosition().lastKnown().getLat(), 56.5 + 0.125 / 60.0, 1e-9);
     const std::int32_t lineId = tracker->getLineId();
     ASSERT_NE(lineId, -1);
     tracker.reset();

@@ -272,14 +272,14 @@ TEST_F(VesselTrackerTest, OnlyAFixIsRecordedAndTheTrackBeginsWithTheFirst) {
         GPS gps(0);
         Vessel shipWithGps(&gps, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
         shipWithGps.attachToInstruments();
-        ASSERT_EQ(shipWithGps.getPosition(), gps.getPosition()) << "the vessel starts where the GPS does";
+        ASSERT_EQ(shipWithGps.getOwnPosition().lastKnown(), gps.getPosition()) << "the vessel starts where the GPS does";
         if (c.fixBefore) gps.setPosition(GeoPos(55.4, 11.25));
         VesselTracker tracker(OwnShipTrackerRegistryKey, map, &shipWithGps);
         if (c.staleAtChange) clock.advance(static_cast<long>(GPS::NoneAge * 1000) + 1000);
         const std::int32_t before = tracker.getLineId();
         if (c.mapChange) {
             ASSERT_TRUE(FastPlotDB::setActiveMap(other));
-            tracker.newPosition(shipWithGps.getPosition());
+            tracker.newPosition(shipWithGps.getOwnPosition().lastKnown());
         }
         const std::string recordedMap = c.mapChange ? other : map;
         EXPECT_FALSE(FastPlotDB::isRecordingOwnShipTrack(recordedMap)) << "nothing stored without a fix";

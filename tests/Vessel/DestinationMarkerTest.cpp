@@ -40,7 +40,7 @@ TEST_F(DestinationMarkerTest, BearingDistanceAndTimeToGoFollowTheVessel) {
     DestinationMarker marker(1, vessel.get());
     EXPECT_EQ(marker.getRegistryKey(), "SOFTWARE\\Zelvo\\Zelvo-C III\\Destination Marker 1");
     EXPECT_EQ(marker.getEditState(), DestinationMarker::Placing);
-    EXPECT_EQ(marker.getStartPosition(), vessel->getPosition()) << "starts at the vessel";
+    EXPECT_EQ(marker.getStartPosition(), vessel->getOwnPosition().lastKnown()) << "starts at the vessel";
 
     marker.setDestination(GeoPos(56.5, 8.0)); // 30 nm north
     EXPECT_NEAR(marker.getBearing(), 0.0, 1e-9);

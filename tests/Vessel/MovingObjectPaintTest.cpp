@@ -518,7 +518,7 @@ TEST_F(MovingObjectPaintTest, AisDimensionsRebuildTheTargetSymbol) {
 TEST_F(MovingObjectPaintTest, SternMarkerLiesTwoHundredMetresAstern) {
     Vessel vessel(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     vessel.setHeading(0.0);
-    FlatChartView near(vessel.getPosition(), 2.0);
+    FlatChartView near(vessel.getOwnPosition().lastKnown(), 2.0);
     {
         QPainter painter(&image);
         vessel.paintSternMarker(painter, near);

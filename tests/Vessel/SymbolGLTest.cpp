@@ -120,7 +120,7 @@ TEST_F(SymbolGLTest, PastHistoryDiscsFade) {
 TEST_F(SymbolGLTest, SternMarkerIsDrawnBelowTheSurface) {
     Vessel vessel(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     vessel.setHeading(0.0);
-    FlatChartView near(vessel.getPosition(), 4.0, 200, 200);
+    FlatChartView near(vessel.getOwnPosition().lastKnown(), 4.0, 200, 200);
     vessel.paintSternMarkerGL(near, 1.0);
     EXPECT_FALSE(painted(100, 125)) << "only while the flag is on";
 

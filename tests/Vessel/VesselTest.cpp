@@ -86,12 +86,12 @@ TEST(VesselTest, NewVesselStandsAtItsStartAndDoesNotAttachItself) {
     Instruments in;
     auto vessel = in.makeVessel();
     EXPECT_EQ(vessel->getKind(), MovingObject::KindOwnVessel);
-    EXPECT_DOUBLE_EQ(vessel->getPosition().getLat(), 56.7125);
-    EXPECT_DOUBLE_EQ(vessel->getPosition().getLon(), 8.2152);
+    EXPECT_DOUBLE_EQ(vessel->getOwnPosition().lastKnown().getLat(), 56.7125);
+    EXPECT_DOUBLE_EQ(vessel->getOwnPosition().lastKnown().getLon(), 8.2152);
     EXPECT_EQ(vessel->getSpeedMadeGood(), 0.0);
     EXPECT_EQ(vessel->getCourseMadeGood(), 0.0);
     in.gps.setPositionLatLon(55.5, 11.0);
-    EXPECT_DOUBLE_EQ(vessel->getPosition().getLat(), 56.7125) << "not attached before the kernel does it";
+    EXPECT_DOUBLE_EQ(vessel->getOwnPosition().lastKnown().getLat(), 56.7125) << "not attached before the kernel does it";
 }
 
 TEST(VesselTest, ObserversHearEveryReadingInOrder) {
@@ -131,7 +131,7 @@ TEST(VesselTest, ObserversHearEveryReadingInOrder) {
     // A fix far off is rejected: no position, no observer call.
     in.gps.setPositionLatLon(50.0, 8.21);
     EXPECT_TRUE(first.events.empty());
-    EXPECT_DOUBLE_EQ(vessel->getPosition().getLat(), 56.71);
+    EXPECT_DOUBLE_EQ(vessel->getOwnPosition().lastKnown().getLat(), 56.71);
     vessel->removeObserver(&first);
     vessel->removeObserver(&second);
 }
@@ -191,9 +191,9 @@ TEST(VesselTest, ReplacedInstrumentsAreLeftAndJoined) {
     auto newGps = std::make_unique<GPS>(1);
     newGps->setPositionLatLon(56.72, 8.23);
     vessel->setGPS(newGps.get());
-    EXPECT_DOUBLE_EQ(vessel->getPosition().getLat(), 56.72) << "joining reports the position at once";
+    EXPECT_DOUBLE_EQ(vessel->getOwnPosition().lastKnown().getLat(), 56.72) << "joining reports the position at once";
     in.gps.setPositionLatLon(56.7, 8.2);
-    EXPECT_DOUBLE_EQ(vessel->getPosition().getLat(), 56.72) << "the old GPS is no longer heard";
+    EXPECT_DOUBLE_EQ(vessel->getOwnPosition().lastKnown().getLat(), 56.72) << "the old GPS is no longer heard";
     EXPECT_EQ(vessel->getGPS(), newGps.get());
     vessel->setGPS(nullptr);
     newGps.reset();
@@ -222,17 +222,17 @@ TEST(VesselTest, SentencesOnThePortReachTheVesselFiltered) {
     RecordingVesselObserver observer;
     observer.setVessel(vessel.get());
     observer.events.clear();
-    EXPECT_FALSE(vessel->hasPositionOfThisRun()) << "the position the GPS starts with is no fix";
-    EXPECT_FALSE(vessel->hasCurrentPosition());
+    EXPECT_FALSE(vessel->getOwnPosition().lastFixAgeSeconds().has_value()) << "the position the GPS starts with is no fix";
+    EXPECT_FALSE(vessel->getOwnPosition().isCurrent());
 
     in.feed(clock, sentence("GPGGA,101500,5630.000,N,00815.000,E,1,08,1.0,5.0,M,40.0,M,,") +
                        sentence("GPVTG,045.0,T,,M,6.5,N,12.0,K") + sentence("HEHDT,047.5,T") +
                        sentence("SDDBT,65.6,f,20.0,M,10.9,F") + sentence("PRVK,1.5,2.5,3.5"));
     // The place the GPS started from says nothing against the first fix, however far.
-    EXPECT_DOUBLE_EQ(vessel->getPosition().getLat(), 56.5);
-    EXPECT_DOUBLE_EQ(vessel->getPosition().getLon(), 8.25);
-    EXPECT_TRUE(vessel->hasPositionOfThisRun());
-    EXPECT_TRUE(vessel->hasCurrentPosition());
+    EXPECT_DOUBLE_EQ(vessel->getOwnPosition().lastKnown().getLat(), 56.5);
+    EXPECT_DOUBLE_EQ(vessel->getOwnPosition().lastKnown().getLon(), 8.25);
+    EXPECT_TRUE(vessel->getOwnPosition().lastFixAgeSeconds().has_value());
+    EXPECT_TRUE(vessel->getOwnPosition().isCurrent());
     EXPECT_EQ(vessel->getSpeedMadeGood(), 6.5);
     EXPECT_EQ(vessel->getCourseMadeGood(), 45.0);
     EXPECT_EQ(vessel->getHeading().value, 47.5);
@@ -244,28 +244,28 @@ TEST(VesselTest, SentencesOnThePortReachTheVesselFiltered) {
     // A fix far from the fixes before it is rejected: the position held is no
     // longer where the GPS says the ship is.
     in.feed(clock, sentence("GPGGA,101501,5650.000,N,00815.000,E,1,08,1.0,5.0,M,40.0,M,,"));
-    EXPECT_DOUBLE_EQ(vessel->getPosition().getLat(), 56.5);
-    EXPECT_FALSE(vessel->hasCurrentPosition());
-    EXPECT_TRUE(vessel->hasPositionOfThisRun());
+    EXPECT_DOUBLE_EQ(vessel->getOwnPosition().lastKnown().getLat(), 56.5);
+    EXPECT_FALSE(vessel->getOwnPosition().isCurrent());
+    EXPECT_TRUE(vessel->getOwnPosition().lastFixAgeSeconds().has_value());
     // After a manual reset of the filter it is taken.
     vessel->clearPositionFilter();
     in.feed(clock, sentence("GPGGA,101502,5650.000,N,00815.000,E,1,08,1.0,5.0,M,40.0,M,,"));
-    EXPECT_NEAR(vessel->getPosition().getLat(), 56.0 + 50.0 / 60.0, 1e-9);
-    EXPECT_DOUBLE_EQ(vessel->getPosition().getLon(), 8.25);
-    EXPECT_EQ(observer.positions.back(), vessel->getPosition());
+    EXPECT_NEAR(vessel->getOwnPosition().lastKnown().getLat(), 56.0 + 50.0 / 60.0, 1e-9);
+    EXPECT_DOUBLE_EQ(vessel->getOwnPosition().lastKnown().getLon(), 8.25);
+    EXPECT_EQ(observer.positions.back(), vessel->getOwnPosition().lastKnown());
 
-    EXPECT_TRUE(vessel->hasCurrentPosition());
+    EXPECT_TRUE(vessel->getOwnPosition().isCurrent());
 
     // A fix no other has followed for 15 s is stale: the position stands, but is
     // not current.
     clock.advance(13000);
-    EXPECT_TRUE(vessel->hasCurrentPosition());
+    EXPECT_TRUE(vessel->getOwnPosition().isCurrent());
     clock.advance(2000);
-    EXPECT_FALSE(vessel->hasCurrentPosition());
-    EXPECT_TRUE(vessel->hasPositionOfThisRun());
-    EXPECT_NEAR(vessel->getPosition().getLat(), 56.0 + 50.0 / 60.0, 1e-9);
+    EXPECT_FALSE(vessel->getOwnPosition().isCurrent());
+    EXPECT_TRUE(vessel->getOwnPosition().lastFixAgeSeconds().has_value());
+    EXPECT_NEAR(vessel->getOwnPosition().lastKnown().getLat(), 56.0 + 50.0 / 60.0, 1e-9);
     in.feed(clock, sentence("GPGGA,101520,5650.010,N,00815.000,E,1,08,1.0,5.0,M,40.0,M,,"));
-    EXPECT_TRUE(vessel->hasCurrentPosition());
+    EXPECT_TRUE(vessel->getOwnPosition().isCurrent());
 }
 
 // The own ship sails north at 30 kn from 55.5 N 11.25 E, the GPS giving a fix a
@@ -312,8 +312,8 @@ TEST(VesselTest, TheOwnPositionIsCurrentOnlyFromAnAcceptedFixAndTellsWhereTheShi
                 vessel->clearPositionFilter();
                 in.gps.setPosition(truth(second));
             }
-            EXPECT_EQ(vessel->hasCurrentPosition(), phase.current[i] == '+');
-            EXPECT_EQ(vessel->hasPositionOfThisRun(), second >= 3);
+            EXPECT_EQ(vessel->getOwnPosition().isCurrent(), phase.current[i] == '+');
+            EXPECT_EQ(vessel->getOwnPosition().lastFixAgeSeconds().has_value(), second >= 3);
             const std::optional<GeoPos> halfway = vessel->currentPositionAt(clock.now() - 500);
             ASSERT_EQ(halfway.has_value(), phase.between[i] == '+');
             if (halfway) {
@@ -329,12 +329,12 @@ TEST(VesselTest, TheOwnPositionIsCurrentOnlyFromAnAcceptedFixAndTellsWhereTheShi
     for (; refused < 9; ++refused, ++second) {
         clock.set(100000 + 1000L * second);
         in.gps.setPosition(truth(second));
-        if (vessel->getPosition() == truth(second)) break;
-        EXPECT_FALSE(vessel->hasCurrentPosition()) << second;
+        if (vessel->getOwnPosition().lastKnown() == truth(second)) break;
+        EXPECT_FALSE(vessel->getOwnPosition().isCurrent()) << second;
     }
     ASSERT_GT(refused, 0);
     ASSERT_LT(refused, 9) << "the jump was never taken";
-    EXPECT_TRUE(vessel->hasCurrentPosition());
+    EXPECT_TRUE(vessel->getOwnPosition().isCurrent());
     EXPECT_FALSE(vessel->currentPositionAt(clock.now() - 500));
     clock.set(100000 + 1000L * ++second);
     in.gps.setPosition(truth(second));
@@ -525,4 +525,90 @@ TEST(VesselTest, DeadReckoningKeepsTheTypedCourseAndSpeedAsTheMotion) {
     in.gps.setPosType(GPS::PosTypeRMC);
     expectMotion(*vessel, false, 0, 0, "reading fixes again, the typed course 90 s old");
     expectDirection(*vessel, 45.0, 45.0, "reading fixes again");
+}
+
+// The own position is read with its quality. The ship sails north at 30 kn,
+// its GPS giving a fix and a course a second; the GPS falls silent for ten
+// minutes and comes back; then the navigator reckons by hand, without a
+// course and with one. Per moment: the quality, where the ship is taken to
+// be (none while not current), and the age of the last fix.
+TEST(VesselTest, TheOwnPositionIsReadWithItsQualityThroughAnOutageAndDeadReckoningByHand) {
+    ScopedClockOverride clock(100000);
+    Instruments in;
+    auto vessel = in.makeVessel();
+    vessel->attachToInstruments();
+    const auto truth = [](double second) { return GeoPos(55.5 + second / 7200.0, 11.25); };
+    const auto fixAt = [&](int second) {
+        clock.set(100000 + 1000L * second);
+        in.gps.setPosition(truth(second));
+        in.gps.handleSentence({"GPVTG", "000.0", "T", "", "M", "30.0", "N", "", "K", "A"});
+    };
+    using Q = PositionQuality;
+    struct Moment {
+        const char* name;
+        // Program clock from the start, ms.
+        long ms;
+        Q quality;
+        // Where the ship is taken to be while current, and the age of the last
+        // fix (negative: none in this run).
+        GeoPos where;
+        double fixAge;
+    };
+    const GeoPos byHand(55.9, 11.4);
+    // The fixes run for seconds 0-9; the outage to second 610; fixes 610-619;
+    // by hand at rest from 620, with a course (north, 30 kn) from 700.
+    const Moment moments[] = {
+        {"before the GPS", -1, Q::NotCurrent, {}, -1.0},
+        {"fixes", 9000, Q::Fix, truth(9), 0.0},
+        {"the outage, the fix still current", 23000, Q::Fix, truth(9), 14.0},
+        {"the outage, the fix stale", 24000, Q::NotCurrent, {}, 15.0},
+        {"ten minutes into the outage", 609000, Q::NotCurrent, {}, 600.0},
+        {"the first fix back", 610000, Q::Fix, truth(610), 0.0},
+        {"by hand at rest", 660500, Q::DeadReckoning, byHand, 41.5},
+        {"by hand with a course, between two steps", 760500, Q::DeadReckoning,
+         GeoPos(55.9 + 60.5 / 7200.0, 11.4), 141.5},
+    };
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(m.name);
+        if (m.ms >= 0) {
+            const int second = static_cast<int>(m.ms / 1000);
+            if (second < 10) {
+                for (int s = 0; s <= second; ++s) fixAt(s);
+            } else if (second == 610) {
+                fixAt(610);
+            } else if (second == 660) {
+                for (int s = 611; s < 620; ++s) fixAt(s);
+                clock.set(100000 + 620000);
+                in.gps.handleSentence({"GPVTG", "", "T", "", "M", "0.0", "N", "", "K", "A"});
+                in.gps.setPosType(GPS::PosTypeDeadReckoning);
+                vessel->clearPositionFilter();
+                in.gps.setPosition(byHand);
+                for (long ms = 621000; ms <= 660000; ms += 1000) {
+                    clock.set(100000 + ms);
+                    in.gps.deadReckoningStep();
+                }
+            } else if (second == 760) {
+                clock.set(100000 + 700000);
+                vessel->clearPositionFilter();
+                in.gps.setPosition(byHand);
+                in.gps.setSpeedAndCourse(30.0, 0.0);
+                for (long ms = 701000; ms <= 760000; ms += 1000) {
+                    clock.set(100000 + ms);
+                    in.gps.deadReckoningStep();
+                }
+            }
+            clock.set(100000 + m.ms);
+        }
+        const OwnPosition own = vessel->getOwnPosition();
+        EXPECT_EQ(own.getQuality(), m.quality);
+        EXPECT_EQ(own.isCurrent(), m.quality != Q::NotCurrent);
+        ASSERT_EQ(own.current().has_value(), m.quality != Q::NotCurrent);
+        if (own.current()) {
+            EXPECT_LT(milesBetween(*own.current(), m.where), 0.5 / 1852.0);
+        }
+        ASSERT_EQ(own.lastFixAgeSeconds().has_value(), m.fixAge >= 0.0);
+        if (own.lastFixAgeSeconds()) {
+            EXPECT_NEAR(*own.lastFixAgeSeconds(), m.fixAge, 1e-9);
+        }
+    }
 }

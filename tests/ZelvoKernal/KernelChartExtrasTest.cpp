@@ -153,7 +153,7 @@ TEST_F(KernelChartUpload, SettingsCommandStartsTheUploadAndAViewChangeEndsItsCon
     const GeoPos ownShip(55.0, 10.5);
     KernalSettings::getInstance()->setArpaTargetMaxDistInfinite(true);
     KernalSettings::getInstance()->setArpaTargetAutoTrack(false);
-    k.getVessel()->newPosition(ownShip);
+    giveFix(k, ownShip);
     k.getArpa()->newPosition(ownShip);
     k.getArpa()->handleSentence(target_test::classAReport(219000007, 55.01, 10.5, 0, 0));
     ArpaTarget* target = k.findArpaTarget(219000007);

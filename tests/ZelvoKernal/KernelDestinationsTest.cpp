@@ -23,7 +23,7 @@ std::string openFlag(int number) { return "Destination " + std::to_string(number
 TEST_F(KernelTest, DestinationStartsAtTheOwnShipWithItsPanelAndEndsWithIt) {
     ZelvoKernal& k = start();
     ASSERT_NE(k.getVessel(), nullptr);
-    k.getVessel()->newPosition(GeoPos(56.25, 9.5));
+    giveFix(k, GeoPos(56.25, 9.5));
     for (int n = 1; n <= 4; ++n) {
         ASSERT_FALSE(k.getDestinationActive(n));
         k.cmStartDestinationMarker(n, true);
@@ -31,8 +31,8 @@ TEST_F(KernelTest, DestinationStartsAtTheOwnShipWithItsPanelAndEndsWithIt) {
         ASSERT_TRUE(k.getDestinationActive(n)) << n;
         DestinationMarker* marker = k.getDestinationMarker(n);
         ASSERT_NE(marker, nullptr);
-        EXPECT_NEAR(marker->getStartPosition().getLat(), k.getVessel()->getPosition().getLat(), 1e-9) << n;
-        EXPECT_NEAR(marker->getStartPosition().getLon(), k.getVessel()->getPosition().getLon(), 1e-9) << n;
+        EXPECT_NEAR(marker->getStartPosition().getLat(), k.getVessel()->getOwnPosition().lastKnown().getLat(), 1e-9) << n;
+        EXPECT_NEAR(marker->getStartPosition().getLon(), k.getVessel()->getOwnPosition().lastKnown().getLon(), 1e-9) << n;
         auto* panel = dynamic_cast<DestinationDialog*>(k.getPanel(destinationPanel(n)));
         ASSERT_NE(panel, nullptr) << n;
         EXPECT_EQ(panel->getDestinationMarker(), marker);

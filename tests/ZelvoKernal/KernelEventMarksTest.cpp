@@ -46,7 +46,7 @@ std::string activeMapAtOwnShip(ZelvoKernal& k) {
     const std::string map = FastPlotDB::createNewMap("Watch", 0);
     FastPlotDB::setActiveMap(map);
     KernalSettings::getInstance()->setPositionFilterDistance(1);
-    k.getVessel()->newPosition(OwnShip);
+    giveFix(k, OwnShip);
     return map;
 }
 
@@ -80,13 +80,15 @@ TEST_F(KernelTest, EventMarkCarriesTheSoundingOnlyWhileItIsYoungerThanThirtySeco
     for (const Case c : {Case{20000, true}, Case{40000, false}}) {
         k.getEchoSounder()->setDepth(23.5);
         clock.advance(c.ageMs);
+        // Fixes keep coming while the sounding ages.
+        giveFix(k, OwnShip);
         const std::size_t before = storedPoints(map).size();
         k.cmPutEventMark();
         const std::vector<FastPoint> points = storedPoints(map);
         ASSERT_EQ(points.size(), before + 1) << c.ageMs;
         const FastPoint& mark = points.back();
-        EXPECT_NEAR(mark.getLat(), k.getVessel()->getPosition().getLat(), 1e-6);
-        EXPECT_NEAR(mark.getLon(), k.getVessel()->getPosition().getLon(), 1e-6);
+        EXPECT_NEAR(mark.getLat(), k.getVessel()->getOwnPosition().lastKnown().getLat(), 1e-6);
+        EXPECT_NEAR(mark.getLon(), k.getVessel()->getOwnPosition().lastKnown().getLon(), 1e-6);
         EXPECT_TRUE(mark.attributes.eventMark);
         EXPECT_TRUE(mark.attributes.symbolActive);
         EXPECT_EQ(mark.attributes.symbol, 70);
@@ -105,7 +107,7 @@ TEST_F(KernelTest, EventMarkCarriesTheSoundingOnlyWhileItIsYoungerThanThirtySeco
 
 TEST_F(KernelTest, QuickMarksWithoutAnActiveMapSayWhyAndStoreNothing) {
     ZelvoKernal& k = start();
-    k.getVessel()->newPosition(OwnShip);
+    giveFix(k, OwnShip);
     ScriptedDialogs script;
     k.cmPutEventMark();
     k.cmPutManuelDepth();
@@ -158,7 +160,7 @@ TEST_F(KernelTest, ManualDepthIsEnteredInTheDisplayUnitAndStoredInMetres) {
     EXPECT_FALSE(sounding.attributes.textActive);
     EXPECT_FALSE(sounding.attributes.eventMark);
     EXPECT_EQ(sounding.attributes.depthColor, ColorRGBA(1, 2, 3, 200));
-    EXPECT_NEAR(sounding.getLat(), k.getVessel()->getPosition().getLat(), 1e-6);
+    EXPECT_NEAR(sounding.getLat(), k.getVessel()->getOwnPosition().lastKnown().getLat(), 1e-6);
     EXPECT_EQ(boxes.count(), 0u);
 }
 
@@ -274,4 +276,77 @@ TEST_F(KernelTest, BackupFolderIsStoredOnlyWhenOneIsChosen) {
     ASSERT_EQ(files.requests().size(), 2u);
     EXPECT_EQ(files.requests()[0].title, LanguageManager::getStr("str_SELECT_FASTPLOT_BACKUP_FOLDER"));
     EXPECT_EQ(files.requests()[0].initialFile.string(), before);
+}
+
+// --- quick marks without a current position --------------------------------------------------
+
+// The fix goes stale, or none came in this run: an event mark or a manual depth
+// is not stored where the ship was, and a box tells the navigator why, with the
+// age of the last fix; with the fix back they are stored at it.
+TEST_F(KernelTest, QuickMarksWithoutACurrentPositionStoreNothingAndSayWhy) {
+    ScopedClockOverride clock(1000000);
+    ZelvoKernal& k = start();
+    fastplot_test::restartStore();
+    const std::string map = FastPlotDB::createNewMap("Watch", 0);
+    FastPlotDB::setActiveMap(map);
+    const std::string noPosition = LanguageManager::getStr("str_KERNAL_NO_CURRENT_POSITION");
+    struct Case {
+        const char* name;
+        // Milliseconds since the last fix; negative: none in this run.
+        long sinceFixMs;
+        // The age the box gives; empty when a fix is current and the mark stored.
+        std::string age;
+    };
+    const Case cases[] = {
+        {"no fix in this run", -1, LanguageManager::getStr("str_KERNAL_NO_FIX_THIS_RUN")},
+        {"the fix 14 s old", 14000, ""},
+        {"the fix 40 s old", 40000, "40 s"},
+        {"the fix 10 minutes old", 600000, "10 min 00 s"},
+        {"the fix 2 hours 5 minutes old", 7500000, "2 h 05 min"},
+    };
+    std::size_t stored = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.sinceFixMs >= 0) {
+            giveFix(k, OwnShip);
+            clock.advance(c.sinceFixMs);
+        }
+        for (const bool depth : {false, true}) {
+            SCOPED_TRACE(depth ? "manual depth" : "event mark");
+            boxes.clear();
+            ScriptedDialogs script;
+            if (c.age.empty()) answerDepth(script, "7");
+            depth ? k.cmPutManuelDepth() : k.cmPutEventMark();
+            if (c.age.empty()) {
+                ASSERT_EQ(storedPoints(map).size(), ++stored);
+                EXPECT_NEAR(storedPoints(map).back().getLat(), OwnShip.getLat(), 1e-6);
+                EXPECT_EQ(boxes.count(), 0u);
+                continue;
+            }
+            EXPECT_EQ(storedPoints(map).size(), stored);
+            EXPECT_TRUE(script.runs().empty()) << "a depth asked that could not be stored";
+            ASSERT_EQ(boxes.count(), 1u);
+            const std::string& text = boxes.boxes()[0].text;
+            EXPECT_EQ(text.rfind(noPosition + "\n", 0), 0u) << text;
+            EXPECT_NE(text.find(c.age), std::string::npos) << text;
+        }
+    }
+}
+
+// The fix goes stale while the navigator types the depth in: the depth is not
+// stored at the place the ship left.
+TEST_F(KernelTest, ManualDepthConfirmedAfterTheFixWentStaleIsNotStored) {
+    ScopedClockOverride clock(1000000);
+    ZelvoKernal& k = start();
+    const std::string map = activeMapAtOwnShip(k);
+    ScriptedDialogs script;
+    script.push(SimpleInputDialog::IDD, [&](Dialog& d) {
+        clock.advance(20000);
+        d.setItemText(SimpleInputDialog::IDC_VALUE, "9");
+        d.sendCommand(IDOK, Notify::Clicked);
+    });
+    k.cmPutManuelDepth();
+    EXPECT_TRUE(storedPoints(map).empty());
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_NE(boxes.boxes()[0].text.find("20 s"), std::string::npos) << boxes.boxes()[0].text;
 }

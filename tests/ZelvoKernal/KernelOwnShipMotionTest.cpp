@@ -231,7 +231,7 @@ TEST_F(KernelTest, DeadReckoningTakesTheTypedCourseAndSpeedAsTheOwnShipsMotion) 
     EXPECT_EQ(collisionAlarms(), std::vector<int>{219000001});
     // The own ship dead-reckoned 76 s at 10 kn along 045.
     double course = 0.0, distance = 0.0;
-    GeoPos(BerthLat, BerthLon).greatCircleCourseDistanceTo(k.getVessel()->getPosition(), course, distance);
+    GeoPos(BerthLat, BerthLon).greatCircleCourseDistanceTo(k.getVessel()->getOwnPosition().lastKnown(), course, distance);
     EXPECT_NEAR(course, 45.0, 0.1);
     EXPECT_NEAR(distance, 10.0 * 76.0 / 3600.0, 10.0 * 1.0 / 3600.0);
 }

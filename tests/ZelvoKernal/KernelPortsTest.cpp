@@ -214,8 +214,8 @@ TEST_F(KernelTest, SwitchingTheGpsKeepsItsPanelsOnTheNewOne) {
     EXPECT_TRUE(k.isPanelOpen(KernelPanel::Cursor));
     // The vessel follows the new GPS.
     k.setActiveGPSPosition(GeoPos(55.5, 12.25));
-    EXPECT_NEAR(k.getVessel()->getPosition().getLat(), 55.5, 1e-6);
-    EXPECT_NEAR(k.getVessel()->getPosition().getLon(), 12.25, 1e-6);
+    EXPECT_NEAR(k.getVessel()->getOwnPosition().lastKnown().getLat(), 55.5, 1e-6);
+    EXPECT_NEAR(k.getVessel()->getOwnPosition().lastKnown().getLon(), 12.25, 1e-6);
     ASSERT_TRUE(k.doCommandByString("cmd_GPS_PRIMARY"));
     EXPECT_EQ(activeGps(), PortsPrimaryGpsKey);
     EXPECT_EQ(boxes.count(), 0u);

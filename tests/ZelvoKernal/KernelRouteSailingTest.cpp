@@ -27,7 +27,7 @@ void (ZelvoKernal::*const SailingCommands[])() = {&ZelvoKernal::cmRestartRouteSa
 // The own ship at the position, taken as it comes.
 void shipAt(ZelvoKernal& k, const GeoPos& position) {
     KernalSettings::getInstance()->setPositionFilterDistance(1);
-    k.getVessel()->newPosition(position);
+    giveFix(k, position);
 }
 
 std::vector<GeoPos> waypoints(std::int32_t route) {

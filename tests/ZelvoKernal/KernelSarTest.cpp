@@ -58,7 +58,7 @@ const GeoPos FarAway(40.0, -30.0);
 TEST_F(KernelTest, NewPatternTakesASixthOfTheShorterViewSideAndTheShipsCourse) {
     ZelvoKernal& k = start();
     k.getVessel()->notifyCourseMadeGood(123.0);
-    const GeoPos ship = k.getVessel()->getPosition();
+    const GeoPos ship = k.getVessel()->getOwnPosition().lastKnown();
 
     // 800 x 600 pixels at 10 m a pixel, the ship out of view: the chart's centre.
     setView(k, 800, 600, 10.0, FarAway);
@@ -69,8 +69,12 @@ TEST_F(KernelTest, NewPatternTakesASixthOfTheShorterViewSideAndTheShipsCourse) {
     EXPECT_DOUBLE_EQ(made->getApproachCourse(), 123.0);
     EXPECT_EQ(made->getLoops(), 2u);
 
-    // The ship in view: the datum is the ship.
+    // The ship in view before any fix: where it is is not known, and the
+    // datum is the chart's centre; with a fix the datum is the ship.
     setView(k, 800, 600, 10.0, GeoPos(ship.getLat() + 0.001, ship.getLon() + 0.001));
+    made.reset(k.createNewSARExpandingSquare());
+    expectAt(made->getDatum(), library(k).getMapCentre(), "datum at a ship with no current position");
+    giveFix(k, ship);
     made.reset(k.createNewSARExpandingSquare());
     expectAt(made->getDatum(), ship, "datum at the ship");
     EXPECT_DOUBLE_EQ(made->getApproachCourse(), 123.0);

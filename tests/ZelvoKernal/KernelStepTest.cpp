@@ -272,7 +272,7 @@ TEST_F(KernelTest, RouteApbCarriesTheCrossTrackErrorOfARealLegPastWaypointsInOne
     k.simulateReceivedCommString(fix);
     clock.advance(1100);
     k.singleStep();
-    ASSERT_NEAR(k.getVessel()->getPosition().getLat(), 57.0 + 5.98 / 60.0, 1e-9);
+    ASSERT_NEAR(k.getVessel()->getOwnPosition().lastKnown().getLat(), 57.0 + 5.98 / 60.0, 1e-9);
 
     FastLine route;
     route.setLineType(LINE_TYPE_ROUTE);
@@ -445,6 +445,46 @@ TEST_F(KernelTest, PositionLogStartsWithAnEntryAndWritesOnceTheIntervalIsExceede
     clock.advance(16 * 60 * 1000);
     k.singleStep();
     EXPECT_EQ(lineCount(file), 2);
+}
+
+// The position log keeps its time line but never writes a stale position under
+// the present time: before the first fix and once the fix went stale its line
+// says there is no current position; a current fix is written as ever.
+TEST_F(KernelTest, PositionLogWritesNoStalePosition) {
+    ScopedClockOverride clock(1000);
+    std::string folder;
+    ASSERT_TRUE(getSystemPath(folder));
+    const std::filesystem::path file = std::filesystem::path(folder) / "kernel position log.txt";
+    std::filesystem::remove(file);
+    KernalSettings* settings = KernalSettings::getInstance();
+    settings->setPositionLoggingFile(file.string());
+    settings->setPositionLoggingInterval(1);
+    settings->setPositionLoggingActive(true);
+    ZelvoKernal& k = start();
+    const GeoPos ship(56.5, 10.25);
+    struct Minute {
+        const char* name;
+        bool fixJustBefore;
+    };
+    const Minute minutes[] = {{"a fix", true}, {"the fix gone stale", false}, {"the fix back", true}};
+    for (const Minute& m : minutes) {
+        clock.advance(61000);
+        if (m.fixJustBefore) giveFix(k, ship);
+        k.singleStep();
+    }
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
+    ASSERT_EQ(lines.size(), 4u);
+    const std::string written = ZelvoKernal::formatPositionLogLine(TimeStamp(), ship);
+    const std::string where = written.substr(written.rfind('\t'));
+    const std::string none = "\tno current position\r\n";
+    const std::string expected[] = {none, where, none, where};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE("line " + std::to_string(i));
+        EXPECT_EQ(lines[i].substr(lines[i].rfind('\t')), expected[i]);
+    }
+    settings->setPositionLoggingActive(false);
 }
 
 // --- the alarm window ------------------------------------------------------------------------------

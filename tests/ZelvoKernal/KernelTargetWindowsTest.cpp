@@ -141,7 +141,7 @@ TEST_F(KernelTargetWindowsTest, WatchedShipOpensTheListACollisionCourseTheAlarmW
     WindowCountingSound aisSound(aisPlays);
     k.setAisAlarmSound(aisSound);
     heartbeat();
-    ASSERT_NEAR(k.getVessel()->getPosition().getLat(), 55.0, 1e-6);
+    ASSERT_NEAR(k.getVessel()->getOwnPosition().lastKnown().getLat(), 55.0, 1e-6);
     ASSERT_EQ(k.getArpaDialog(), nullptr);
     ASSERT_EQ(k.getAlarmDialog(), nullptr) << "fix, course and heading keep the instrument alarms away";
 

@@ -50,7 +50,7 @@ void prepareInstrument(ZelvoKernal& k) {
     if (k.getVessel() && k.getVessel()->getGPS())
         k.getVessel()->getGPS()->setPosition(ArpaOwnShip);
     else if (k.getVessel())
-        k.getVessel()->newPosition(ArpaOwnShip);
+        giveFix(k, ArpaOwnShip);
     k.getArpa()->newPosition(ArpaOwnShip);
 }
 
@@ -129,7 +129,7 @@ TEST_F(KernelTest, WatchListAlarmsWaitForTheOwnShipsFirstPosition) {
     ScopedClockOverride clock(100000);
     ZelvoKernal& k = start();
     ASSERT_NE(k.getVessel(), nullptr);
-    ASSERT_FALSE(k.getVessel()->hasPositionOfThisRun());
+    ASSERT_FALSE(k.getVessel()->getOwnPosition().lastFixAgeSeconds().has_value());
     CountingSound sound;
     k.setAisAlarmSound(sound);
     StaticMovingObjectSettings& settings = *StaticMovingObjectSettings::getInstance();
@@ -137,7 +137,7 @@ TEST_F(KernelTest, WatchListAlarmsWaitForTheOwnShipsFirstPosition) {
     settings.setAisAlarmDist(2);
     settings.setAisAlarmMmsi("219000001");
     KernalSettings::getInstance()->setArpaTargetMaxDistInfinite(true);
-    const GeoPos start = k.getVessel()->getPosition();
+    const GeoPos start = k.getVessel()->getOwnPosition().lastKnown();
     const double mileNorth = start.getLat() + 1.0 / 60.0;
     k.getArpa()->handleSentence(target_test::classAReport(219000001, mileNorth, start.getLon(), 0, 0));
     clock.advance(2000);
@@ -390,7 +390,7 @@ TEST_F(KernelTest, AnAidToNavigationIsMeasuredFromWhereTheOwnShipIsNow) {
     };
     for (const GeoPos& own : ownPositions) {
         clock.advance(14000);
-        k.getVessel()->newPosition(own);
+        giveFix(k, own);
         k.singleStep();
         double north = 0.0, east = 0.0;
         offsetBetween(own, aidPosition, north, east);
@@ -420,6 +420,8 @@ TEST_F(KernelTest, AShipIsDeadReckonedFromItsLastReportBetweenReports) {
     ASSERT_NE(ship, nullptr);
     for (int step = 1; step <= 100; ++step) {
         clock.advance(600);
+        // The own ship lies at rest, its GPS reporting.
+        if (step % 2 == 0) giveFix(k, ArpaOwnShip);
         k.singleStep();
         const double hours = step * 0.6 / 3600.0;
         const double range = 2.0 - 12.0 * hours;
@@ -437,6 +439,7 @@ TEST_F(KernelTest, AShipIsDeadReckonedFromItsLastReportBetweenReports) {
     k.getArpa()->handleSentence(
         target_test::classAReport(219000001, ArpaOwnShip.getLat() + 1.9 / 60.0, ArpaOwnShip.getLon(), 12.0, 180.0));
     clock.advance(30000);
+    giveFix(k, ArpaOwnShip);
     k.singleStep();
     EXPECT_NEAR(ship->getRange(), 1.9 - 12.0 * 30.0 / 3600.0, 1e-6);
 }

@@ -4,6 +4,7 @@
 #include "FastPlot/FastPlotDB.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "GuiUtility/APIUtility.h"
+#include "Instrument/GPS.h"
 #include "KernalSettings/KernalSettings.h"
 #include "Panels/DisplayCellDialog.h"
 #include "Registry/Registry.h"
@@ -13,6 +14,7 @@
 #include "Vector2D/Datum.h"
 #include "Vector2D/SystemDatum.h"
 #include "Vessel/StaticMovingObjectSettings.h"
+#include "Vessel/Vessel.h"
 #include "platform/dialogs/DialogTesting.h"
 #include "support/FreshState.h"
 #include "support/TestEnv.h"
@@ -70,6 +72,13 @@ void KernelTest::stop() {
 void KernelTest::TearDown() {
     kernel.reset();
     processEvents();
+}
+
+void giveFix(ZelvoKernal& kernel, const GeoPos& at) {
+    if (GPS* gps = kernel.getActiveGPS())
+        gps->setPosition(at);
+    else if (Vessel* vessel = kernel.getVessel())
+        vessel->newPosition(at);
 }
 
 void processEvents() { zelvo::platform::processEventsUntilIdle(200); }

@@ -31,6 +31,9 @@ protected:
     std::unique_ptr<ZelvoKernal> kernel;
 };
 
+// A fix at the place as the kernel's GPS gives it (without a GPS, the
+// position given to the vessel): the own ship is there now.
+void giveFix(ZelvoKernal& kernel, const GeoPos& at);
 // Lets the event loop run (deferred deletions, paints).
 void processEvents();
 // The panel's window rectangle in screen pixels.

@@ -147,8 +147,8 @@ TEST_F(KernelTest, OwnShipTrackSetUpWhileRecordingBeginsASecondLineOnOkOnly) {
     const std::unique_ptr<FastLine> fresh = FastPlotDB::getFastLine(map, lines.back());
     ASSERT_NE(fresh, nullptr);
     ASSERT_GE(fresh->getNumberOfPoints(), 1);
-    EXPECT_NEAR(fresh->getPointPos(0).getLat(), k.getVessel()->getPosition().getLat(), 1e-6);
-    EXPECT_NEAR(fresh->getPointPos(0).getLon(), k.getVessel()->getPosition().getLon(), 1e-6);
+    EXPECT_NEAR(fresh->getPointPos(0).getLat(), k.getVessel()->getOwnPosition().lastKnown().getLat(), 1e-6);
+    EXPECT_NEAR(fresh->getPointPos(0).getLon(), k.getVessel()->getOwnPosition().lastKnown().getLon(), 1e-6);
     EXPECT_TRUE(k.hasOwnShipTracker());
 }
 
@@ -545,7 +545,7 @@ TEST_F(KernelTest, TheTrackTimerCountsOnlyWhileTheTrackIsRecorded) {
     if (!k.getPanel(KernelPanel::TrackTimer)) k.cmShowTrackTimerDialog();
     auto* timer = dynamic_cast<TrackTimerDialog*>(k.getPanel(KernelPanel::TrackTimer));
     ASSERT_NE(timer, nullptr);
-    const GeoPos at = k.getVessel()->getPosition();
+    const GeoPos at = k.getVessel()->getOwnPosition().lastKnown();
     double latitude = at.getLat();
     k.cmStartOwnShipTrack();
     ASSERT_TRUE(k.hasOwnShipTracker());

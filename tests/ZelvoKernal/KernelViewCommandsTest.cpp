@@ -145,12 +145,12 @@ TEST_F(KernelTest, HomeCentresOnTheVesselAndHeadUpIsRefusedByMercator) {
     ZelvoKernal& k = start();
     ASSERT_NE(k.getVessel(), nullptr);
     KernalSettings::getInstance()->setPositionFilterDistance(1);
-    k.getVessel()->newPosition(GeoPos(55.5, 10.25));
-    ASSERT_NEAR(k.getVessel()->getPosition().getLat(), 55.5, 1e-9);
+    giveFix(k, GeoPos(55.5, 10.25));
+    ASSERT_NEAR(k.getVessel()->getOwnPosition().lastKnown().getLat(), 55.5, 1e-9);
     clock.advance(1000);
     EXPECT_TRUE(k.doCommandByString("cmd_HOME"));
-    EXPECT_NEAR(viewLibrary(k).getMapCentre().getLat(), k.getVessel()->getPosition().getLat(), 1e-9);
-    EXPECT_NEAR(viewLibrary(k).getMapCentre().getLon(), k.getVessel()->getPosition().getLon(), 1e-9);
+    EXPECT_NEAR(viewLibrary(k).getMapCentre().getLat(), k.getVessel()->getOwnPosition().lastKnown().getLat(), 1e-9);
+    EXPECT_NEAR(viewLibrary(k).getMapCentre().getLon(), k.getVessel()->getOwnPosition().lastKnown().getLon(), 1e-9);
 
     // The command is offered only where head up exists; the library refuses it too.
     k.doCommandByString("cmd_HEAD_UP");

@@ -360,7 +360,9 @@ TEST(ChartScreenTest, AnEventMarkShowsItsSymbolNotAnEmptyBox) {
     constexpr double Latitude = 55.5 + 0.35 / 60.0, Longitude = 11.25 + 0.4 / 60.0;
     prepareChart(Latitude, Longitude, 20000.0);
     prepareActiveMap();
-    prepareFedGps(Latitude, Longitude);
+    // Started a little south, so that sailing to the mark's place gives the
+    // program the fix a mark is put at.
+    prepareFedGps(Latitude - 0.01, Longitude);
     ASSERT_TRUE(writeRegistryDword(UserPlotKey, "eventmark symbol", 0));
     ASSERT_TRUE(writeRegistryDword(UserPlotKey, "eventmark color", 0x0000FF));
     // The own ship leaves a dot of its past track where it was every 18 s: on a

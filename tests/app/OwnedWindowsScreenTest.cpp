@@ -59,6 +59,8 @@ using zelvo::test::Plotter;
 using zelvo::test::menuBarPlace;
 using zelvo::test::runMenuItem;
 using zelvo::test::settledWindows;
+using zelvo::test::Sight;
+using zelvo::test::sightOf;
 using zelvo::test::Screenshot;
 using zelvo::test::waitUntil;
 using zelvo::test::XDisplay;
@@ -1530,8 +1532,8 @@ TEST_P(OwnedWindowsManagerSequenceScreenTest, TheAlarmStaysAboveAnotherProgramUn
     endPlotter(*watch.plotter);
 }
 
-// Each case runs under the window managers that behave unlike the five above,
-// each in its own way.
+// Each case runs under a window manager that behaves unlike the others in
+// something a case tells (and under openbox, the control).
 class OwnedWindowsOtherManagersScreenTest : public testing::TestWithParam<Desktop> {
 protected:
     void SetUp() override {
@@ -1539,26 +1541,367 @@ protected:
     }
 };
 
-// The program comes up under the manager with every window that opens by
-// itself, and ends as asked; the manager still runs.
-TEST_P(OwnedWindowsOtherManagersScreenTest, TheProgramComesUpWithItsWindowsAndEnds) {
-    prepareShipWithoutFix();
+namespace {
+
+bool tiles(Desktop desktop) { return desktop == Desktop::I3 || desktop == Desktop::Sway; }
+
+// The window's id as herbstclient and i3's criteria write it.
+std::string hexId(const XWindow& window) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", std::stoul(window.id));
+    return text;
+}
+
+// "WIDTHxHEIGHT+X+Y".
+std::string geometry(int x, int y, int width, int height) {
+    return std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y);
+}
+
+// The window once it stands still elsewhere than it stood; none when it did
+// not move within the limit.
+std::optional<XWindow> movedFrom(const XDisplay& display, const XWindow& window) {
+    // The main window's title holds the time: it is the first main window.
+    const auto find = [&](const std::vector<XWindow>& windows) {
+        return isFrame(window) ? frameOf(windows) : named(windows, window.name);
+    };
+    if (!waitUntil(
+            [&] {
+                const std::optional<XWindow> now = find(display.windows());
+                return now && (now->x != window.x || now->y != window.y || now->width != window.width ||
+                               now->height != window.height);
+            },
+            StartLimit))
+        return std::nullopt;
+    const auto ready = [&](const std::vector<XWindow>& windows) { return find(windows).has_value(); };
+    const std::optional<std::vector<XWindow>> settled = zelvo::test::settledWindows(display, ready, StartLimit);
+    if (!settled) return std::nullopt;
+    return find(*settled);
+}
+
+// Moves the window by so much as the navigator does with what the manager
+// offers: its own command under a tiling manager, else a pager's request,
+// else (a manager that has none) the window's own move.
+bool moveBy(const XDisplay& display, const XWindow& window, int dx, int dy) {
+    if (tiles(display.desktop())) {
+        const std::string command = "[id=" + window.id + "] move " + (dx < 0 ? "left " : "right ") +
+                                    std::to_string(std::abs(dx)) + " px, move " + (dy < 0 ? "up " : "down ") +
+                                    std::to_string(std::abs(dy)) + " px";
+        return display.commandWindowManager({command}).has_value();
+    }
+    if (display.desktop() == Desktop::Herbstluftwm)
+        return display
+            .commandWindowManager({"set_attr", "clients." + hexId(window) + ".floating_geometry",
+                                   geometry(window.x + dx, window.y + dy, window.width, window.height)})
+            .has_value();
+    if (contains(display.supported(), "_NET_MOVERESIZE_WINDOW"))
+        return display.moveThroughTheManager(window, window.x + dx, window.y + dy);
+    return display.place(window, window.x + dx, window.y + dy, window.width, window.height);
+}
+
+// The main window out of maximised as the navigator takes it out under the
+// manager: floated under a tiling one, else given back its normal size; then
+// placed and sized.
+bool leaveMaximised(const XDisplay& display, const XWindow& main) {
+    constexpr int X = 150, Y = 100, Width = 1296, Height = 778;
+    const Desktop desktop = display.desktop();
+    if (tiles(desktop))
+        return display
+            .commandWindowManager({"[id=" + main.id + "] floating enable, resize set " + std::to_string(Width) + " " +
+                                   std::to_string(Height) + ", move position " + std::to_string(X) + " " +
+                                   std::to_string(Y)})
+            .has_value();
+    if (desktop == Desktop::Herbstluftwm)
+        return display.commandWindowManager({"set_attr", "clients." + hexId(main) + ".floating", "true"}) &&
+               display.commandWindowManager(
+                   {"set_attr", "clients." + hexId(main) + ".floating_geometry", geometry(X, Y, Width, Height)});
+    if (desktop == Desktop::Spectrwm) {
+        // spectrwm floats a window that is to be kept above.
+        if (!display.setKeptAbove(main, true)) return false;
+    } else if (contains(display.supported(), "_NET_WM_STATE_MAXIMIZED_HORZ")) {
+        if (!zelvo::test::maximiseMainWindow(display, false, StartLimit)) return false;
+    }
+    const std::optional<XWindow> now = frameOf(settledWindows(display, std::vector<std::string>{}));
+    if (!now) return false;
+    if (contains(display.supported(), "_NET_MOVERESIZE_WINDOW"))
+        return display.placeThroughTheManager(*now, X, Y, Width, Height);
+    return display.place(*now, X, Y, Width, Height);
+}
+
+// The places of the program's shown windows but the main window, by name
+// (not the manager's own, nor a message it shows).
+std::map<std::string, XWindow> ownedWindows(const std::vector<XWindow>& windows) {
+    static const std::vector<std::string> program = {"ARPA / AIS", "Draw",  "Cursor",       "Scale",      "Primary GPS",
+                                                     "Gyro",       "ALARM", "Echo sounder", "Track timer"};
+    std::map<std::string, XWindow> owned;
+    for (const XWindow& window : windows)
+        if (std::find(program.begin(), program.end(), window.name) != program.end()) owned.emplace(window.name, window);
+    return owned;
+}
+
+// The program's windows among the shown: its main window and its owned ones
+// (not the frames a tiling manager names, nor another program's).
+std::vector<XWindow> programWindows(const std::vector<XWindow>& windows) {
+    std::vector<XWindow> program;
+    if (const std::optional<XWindow> main = frameOf(windows)) program.push_back(*main);
+    for (const auto& [name, window] : ownedWindows(windows)) program.push_back(window);
+    return program;
+}
+
+// Where the own ship lies: at the middle of the chart, which fills the main
+// window below its menu bar (as high as it was seen: windows that did not
+// follow the main window may lie over it later).
+Box ownShipOf(const XWindow& frame, int menuBar) {
+    const int cx = (frame.x + frame.right()) / 2, cy = (frame.y + menuBar + frame.bottom()) / 2;
+    return Box{cx - OwnShipReach, cy - OwnShipReach, cx + OwnShipReach, cy + OwnShipReach};
+}
+
+// A point of the chart that no window lies over, away from the own ship.
+std::optional<std::pair<int, int>> freePointOfTheChart(const XDisplay& display, const std::vector<XWindow>& windows,
+                                                       int menuBarHeight, const Box& ship) {
+    const std::optional<XWindow> frame = frameOf(windows);
+    if (!frame) return std::nullopt;
+    const int chartTop = frame->y + menuBarHeight;
+    std::vector<XWindow> outers;
+    for (const XWindow& window : windows)
+        if (!isFrame(window)) outers.push_back(display.framed(window));
+    for (int y = frame->bottom() - 40; y > chartTop + 40; y -= 37)
+        for (int x = frame->x + 40; x < frame->right() - 40; x += 41) {
+            const XWindow point{"", "", x - 10, y - 10, 20, 20};
+            if (overlaps(point, ship)) continue;
+            if (std::none_of(outers.begin(), outers.end(), [&](const XWindow& w) { return overlaps(point, w); }))
+                return std::pair(x, y);
+        }
+    return std::nullopt;
+}
+
+} // namespace
+
+// The navigator's day under the manager: the plotter starts with its target
+// list, panels and toolbox, and a radar target on a collision course raises
+// the alarm; the navigator takes the main window out of maximised (floats it
+// under a tiling manager), moves it, moves a panel by hand and moves the main
+// window again, clicks the chart; a second target raises a new alarm. Judged
+// from the screen: the owned windows follow the main window by exactly its
+// move, the panel keeps the place the navigator gave it, nothing lies under
+// the chart or over the own ship, and the alarm window is in sight.
+TEST_P(OwnedWindowsOtherManagersScreenTest, TheNavigatorsMovesAndANewAlarmUnderTheManager) {
+    porttest::PtyPair line;
+    ASSERT_TRUE(line.ok());
+    ASSERT_NO_FATAL_FAILURE(prepareRadarAndGps(line));
+    ASSERT_TRUE(writeRegistryBool(ProductRegistryKey, "ARPA Dialog open", true));
+    Instruments instruments(line);
     XDisplay display(1920, 1080, GetParam());
-    const std::string manager = display.windowManagerName();
+    ASSERT_TRUE(display.keepWindowPictures());
     Plotter plotter(&display);
-    const std::vector<XWindow> windows = settledWindows(display, {"ALARM", "ARPA / AIS", "Draw", "Scale"});
-    keepScreenshot(display.screenshot(), "OwnedWindows-" + desktopName(GetParam()) + "-came-up");
+    const std::string name = desktopName(GetParam());
+    const std::vector<std::string> wanted = {"ARPA / AIS", "Draw", "Cursor", "Scale", "Primary GPS"};
+    std::vector<XWindow> windows = settledWindows(display, wanted);
     ASSERT_TRUE(frameOf(windows)) << describe(windows) << plotter.output();
-    for (const char* name : {"ALARM", "ARPA / AIS", "Draw", "Scale"})
-        EXPECT_TRUE(named(windows, name)) << name << " is not shown: " << describe(windows);
-    EXPECT_EQ(display.windowManagerName(), manager);
+    instruments.addTarget();
+    std::vector<std::string> withAlarm = wanted;
+    withAlarm.push_back("ALARM");
+    windows = settledWindows(display, withAlarm);
+    keepScreenshot(display.screenshot(), "OtherManagers-" + name + "-started");
+    for (const std::string& window : withAlarm) ASSERT_TRUE(named(windows, window)) << window << ": " << describe(windows);
+    const std::optional<Box> menuBar = menuBarOf(display, programWindows(windows));
+    ASSERT_TRUE(menuBar) << "no menu bar seen on " << describe(*frameOf(windows));
+    const int menuBarHeight = menuBar->bottom - menuBar->top;
+    // What each column of the table holds for this manager.
+    std::map<std::string, std::string> table;
+    const auto nothingOverTheShip = [&](const std::vector<XWindow>& now, const std::string& step) {
+        const std::optional<Box> ship = ownShipOf(*frameOf(now), menuBarHeight);
+        std::string over;
+        for (const auto& [owned, window] : ownedWindows(now))
+            if (overlaps(display.framed(window), *ship)) over += describe(display.framed(window)) + " ";
+        EXPECT_TRUE(over.empty()) << step << ": over the own ship at " << ship->left + OwnShipReach << ","
+                                  << ship->top + OwnShipReach << ": " << over;
+        return over.empty() ? std::string("yes") : "no (" + step + ")";
+    };
+    const auto nothingUnderTheChart = [&](const std::vector<XWindow>& now, const std::string& step) {
+        std::string under;
+        for (const auto& [owned, window] : ownedWindows(now)) {
+            const std::optional<Sight> sight = sightOf(display, window);
+            // A few edge pixels may be cut off by the window's own frame.
+            if (sight && sight->telling > 100 && sight->underTheMainWindow > 0.1)
+                under += describe(window) + " " + describe(*sight) + "; ";
+        }
+        EXPECT_TRUE(under.empty()) << step << ": under the chart: " << under;
+        return under.empty() ? std::string("yes") : "no (" + step + ")";
+    };
+    table["nothing over the ship"] = nothingOverTheShip(windows, "started");
+    table["nothing under the chart"] = nothingUnderTheChart(windows, "started");
+
+    // Out of maximised, then moved.
+    const XWindow maximised = *frameOf(windows);
+    ASSERT_TRUE(leaveMaximised(display, maximised));
+    const std::optional<XWindow> left = movedFrom(display, maximised);
+    ASSERT_TRUE(left) << "the main window did not leave maximised: " << describe(display.windows());
+    windows = settledWindows(display, withAlarm);
+    keepScreenshot(display.screenshot(), "OtherManagers-" + name + "-out-of-maximised");
+    const std::map<std::string, XWindow> before = ownedWindows(windows);
+    const XWindow main = *frameOf(windows);
+    ASSERT_TRUE(moveBy(display, main, 60, 40));
+    const std::optional<XWindow> moved = movedFrom(display, main);
+    ASSERT_TRUE(moved) << "the main window did not move from " << describe(main);
+    const int dx = moved->x - main.x, dy = moved->y - main.y;
+    const auto followed = [&](const std::map<std::string, XWindow>& from, int byX, int byY) {
+        std::string astray;
+        const std::map<std::string, XWindow> now = ownedWindows(display.windows());
+        for (const auto& [owned, was] : from) {
+            const auto found = now.find(owned);
+            if (found == now.end()) continue;
+            if (found->second.x - was.x != byX || found->second.y - was.y != byY)
+                astray += describe(was) + " -> " + describe(found->second) + "; ";
+        }
+        return astray;
+    };
+    std::string astray;
+    const bool follow = waitUntil(
+        [&] {
+            settledWindows(display, withAlarm);
+            return (astray = followed(before, dx, dy)).empty();
+        },
+        StartLimit);
+    EXPECT_TRUE(follow) << "the main window moved by " << dx << "," << dy << "; not so: " << astray;
+    table["follows"] = follow ? "yes" : "no";
+    keepScreenshot(display.screenshot(), "OtherManagers-" + name + "-main-moved");
+
+    // The Cursor panel moved by hand, then the main window once more.
+    windows = settledWindows(display, withAlarm);
+    const std::optional<XWindow> cursor = named(windows, "Cursor");
+    ASSERT_TRUE(cursor);
+    const int handX = cursor->x < moved->x + moved->width / 2 ? 300 : -300;
+    ASSERT_TRUE(moveBy(display, *cursor, handX, 150));
+    // A panel that never stands where the navigator moved it was not moved by
+    // the manager, or was taken back at once.
+    const std::optional<XWindow> byHand = movedFrom(display, *cursor);
+    EXPECT_TRUE(byHand) << describe(*cursor) << " does not stay where the navigator moved it by " << handX << ",150";
+    table["navigator's move kept"] = "no (not where he moved it)";
+    if (byHand) {
+        windows = settledWindows(display, withAlarm);
+        const std::map<std::string, XWindow> handPlaced = {{"Cursor", *named(windows, "Cursor")}};
+        const XWindow mainBefore = *frameOf(windows);
+        ASSERT_TRUE(moveBy(display, mainBefore, -40, -30));
+        const std::optional<XWindow> movedAgain = movedFrom(display, mainBefore);
+        ASSERT_TRUE(movedAgain);
+        // Where the navigator left it, or as far from the chart: not where the
+        // program had put it.
+        std::string followedToo;
+        const bool kept = waitUntil(
+            [&] {
+                settledWindows(display, withAlarm);
+                followedToo = followed(handPlaced, movedAgain->x - mainBefore.x, movedAgain->y - mainBefore.y);
+                return (astray = followed(handPlaced, 0, 0)).empty() || followedToo.empty();
+            },
+            StartLimit);
+        EXPECT_TRUE(kept) << "the panel the navigator moved went elsewhere than where he left it (or as far from "
+                          << "the main window, which moved by " << movedAgain->x - mainBefore.x << ","
+                          << movedAgain->y - mainBefore.y << "): " << astray;
+        table["navigator's move kept"] = kept ? "yes" : "no";
+    }
+
+    // A click on the chart.
+    windows = settledWindows(display, withAlarm);
+    ASSERT_TRUE(frameOf(windows));
+    const Box ship = ownShipOf(*frameOf(windows), menuBarHeight);
+    const std::optional<std::pair<int, int>> point =
+        freePointOfTheChart(display, programWindows(windows), menuBarHeight, ship);
+    ASSERT_TRUE(point) << "no free point of the chart: " << describe(windows);
+    if (display.isWayland()) {
+        // The compositor does not see clicks made on its X server: it is told.
+        ASSERT_TRUE(display.commandWindowManager({"[id=" + frameOf(windows)->id + "] focus"}));
+    }
+    ASSERT_TRUE(display.click(point->first, point->second));
+    windows = settledWindows(display, withAlarm);
+    keepScreenshot(display.screenshot(), "OtherManagers-" + name + "-chart-clicked");
+    if (table["nothing under the chart"] == "yes")
+        table["nothing under the chart"] = nothingUnderTheChart(windows, "after a click on the chart");
+    if (table["nothing over the ship"] == "yes")
+        table["nothing over the ship"] = nothingOverTheShip(windows, "after the moves");
+
+    // A new alarm.
+    const std::optional<XWindow> alarm = named(windows, "ALARM");
+    ASSERT_TRUE(alarm);
+    const std::optional<XDisplay::TopLevelPicture> alarmBefore = display.topLevelPicture(*alarm);
+    instruments.addTarget();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::optional<XWindow> now = display.findWindow("ALARM");
+            if (!now) return false;
+            const std::optional<XDisplay::TopLevelPicture> picture = display.topLevelPicture(*now);
+            return picture && (!alarmBefore || picture->picture.differingPixels(alarmBefore->picture) > 0);
+        },
+        StartLimit))
+        << "the alarm window does not show the new alarm";
+    windows = settledWindows(display, withAlarm);
+    keepScreenshot(display.screenshot(), "OtherManagers-" + name + "-new-alarm");
+    const std::optional<XWindow> alarmNow = named(windows, "ALARM");
+    ASSERT_TRUE(alarmNow);
+    const std::optional<Sight> sight = sightOf(display, *alarmNow);
+    ASSERT_TRUE(sight) << "no picture of the alarm window";
+    EXPECT_GE(sight->shown, 0.9) << "the alarm window after a new alarm: " << describe(*sight);
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%.1f %%", sight->shown * 100);
+    table["ALARM in sight after a new alarm"] = shown;
+
+    std::string row = "| " + name;
+    for (const char* column : {"follows", "navigator's move kept", "nothing under the chart", "nothing over the ship",
+                               "ALARM in sight after a new alarm"})
+        row += " | " + table[column];
+    std::printf("desktop table: %s |\n", row.c_str());
+    endPlotter(plotter);
+}
+
+// The manager turns down the move the program asks for the Cursor panel as the
+// main window moves, answering, as ICCCM has it, with the panel's place
+// unchanged; the navigator moves the panel himself right after. At the next
+// move of the main window the panel stays where he left it (or keeps its place
+// against the chart): his move is his, not the manager's late answer to the
+// program's ask.
+TEST(OwnedWindowsDecliningManagerScreenTest, APanelMovedRightAfterTheManagerDeclinedAMoveKeepsTheNavigatorsPlace) {
+    prepareShipWithoutFix();
+    XDisplay display(1920, 1080, Desktop::Declining);
+    Plotter plotter(&display);
+    const std::vector<std::string> wanted = {"ALARM", "ARPA / AIS", "Draw", "Cursor"};
+    std::vector<XWindow> windows = settledWindows(display, wanted);
+    ASSERT_TRUE(frameOf(windows) && named(windows, "Cursor")) << describe(windows) << plotter.output();
+    const XWindow main = *frameOf(windows);
+    ASSERT_TRUE(display.moveThroughTheManager(main, main.x + 60, main.y + 40));
+    ASSERT_TRUE(waitUntil([&] { return display.rootHas("_DECLINED_ASK"); }, StartLimit))
+        << "the program asked no move of the Cursor panel: " << describe(display.windows());
+    const std::optional<XWindow> cursor = display.findWindow("Cursor");
+    ASSERT_TRUE(cursor);
+    ASSERT_TRUE(display.moveThroughTheManager(*cursor, cursor->x + 300, cursor->y + 150));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::optional<XWindow> now = display.findWindow("Cursor");
+            return now && now->x == cursor->x + 300 && now->y == cursor->y + 150;
+        },
+        StartLimit))
+        << "the manager did not move " << describe(*cursor);
+    windows = settledWindows(display, wanted);
+    const std::optional<XWindow> left = named(windows, "Cursor");
+    const std::optional<XWindow> mainBefore = frameOf(windows);
+    ASSERT_TRUE(left && mainBefore) << describe(windows);
+    ASSERT_TRUE(display.moveThroughTheManager(*mainBefore, mainBefore->x - 40, mainBefore->y - 30));
+    const std::optional<XWindow> mainAfter = movedFrom(display, *mainBefore);
+    ASSERT_TRUE(mainAfter) << "the main window did not move from " << describe(*mainBefore);
+    const int dx = mainAfter->x - mainBefore->x, dy = mainAfter->y - mainBefore->y;
+    std::optional<XWindow> now;
+    // Once all stands still: where the navigator left it, or as far from the chart.
+    windows = settledWindows(display, wanted);
+    now = named(windows, "Cursor");
+    ASSERT_TRUE(now) << describe(windows);
+    keepScreenshot(display.screenshot(), "OwnedWindows-declining-manager");
+    EXPECT_TRUE((now->x == left->x && now->y == left->y) || (now->x == left->x + dx && now->y == left->y + dy))
+        << describe(*now) << ": the navigator left it at " << describe(*left) << ", the main window moved by " << dx
+        << "," << dy;
     endPlotter(plotter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, OwnedWindowsOtherManagersScreenTest,
-                         testing::Values(Desktop::I3, Desktop::Twm, Desktop::Fluxbox, Desktop::Jwm,
-                                         Desktop::Herbstluftwm, Desktop::Spectrwm, Desktop::Awesome, Desktop::IceWM,
-                                         Desktop::Sway),
+                         testing::Values(Desktop::Openbox, Desktop::I3, Desktop::Twm, Desktop::Fluxbox, Desktop::Jwm,
+                                         Desktop::Herbstluftwm, Desktop::Spectrwm, Desktop::Sway),
                          [](const testing::TestParamInfo<Desktop>& info) { return desktopName(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(

@@ -38,6 +38,11 @@
 
 extern char** environ;
 
+#ifndef DECLINING_WINDOW_MANAGER
+// A program that drives the plotter without the tests' own manager built beside it.
+#define DECLINING_WINDOW_MANAGER ""
+#endif
+
 namespace fs = std::filesystem;
 
 namespace zelvo::test {
@@ -459,6 +464,7 @@ const std::vector<WindowManagerStart>& windowManagerStarts() {
         {Desktop::Spectrwm, "Spectrwm", "spectrwm", {"spectrwm"}, false, 2, false},
         {Desktop::Awesome, "Awesome", "awesome", {"awesome"}, true, 2, false},
         {Desktop::IceWM, "IceWM", "IceWM", {"icewm"}, false, 3, false},
+        {Desktop::Declining, "Declining", "Declining", {DECLINING_WINDOW_MANAGER, "Cursor"}, false, 1, false},
         // Started by startCompositor: its command is for isInstalled.
         {Desktop::Sway, "Sway", "wlroots wm", {"sway"}, false, 1, false},
     };
@@ -472,6 +478,8 @@ const WindowManagerStart& windowManagerStart(Desktop desktop) {
 }
 
 bool onPath(const std::string& program) {
+    if (program.empty()) return false;
+    if (program.find('/') != std::string::npos) return ::access(program.c_str(), X_OK) == 0;
     const char* path = std::getenv("PATH");
     std::istringstream folders(path ? path : "");
     for (std::string folder; std::getline(folders, folder, ':');)
@@ -1015,6 +1023,10 @@ bool XDisplay::setMaximised(const XWindow& window, bool maximised) const {
                             {maximised ? 1u : 0u, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", 2u});
 }
 
+bool XDisplay::setKeptAbove(const XWindow& window, bool above) const {
+    return askWindowManager(window, "_NET_WM_STATE", {above ? 1u : 0u, "_NET_WM_STATE_ABOVE", 0u, 2u});
+}
+
 bool XDisplay::askToActivate(const XWindow& window) const {
     // From a pager or task bar, now.
     return askWindowManager(window, "_NET_ACTIVE_WINDOW", {2u, 0u});
@@ -1026,6 +1038,21 @@ bool XDisplay::moveThroughTheManager(const XWindow& window, int x, int y) const 
                             {(2u << 12) | (1u << 8) | (1u << 9) | 1u, static_cast<std::uint32_t>(x),
                              static_cast<std::uint32_t>(y)});
 }
+
+bool XDisplay::placeThroughTheManager(const XWindow& window, int x, int y, int width, int height) const {
+    // North-west gravity, all four given, from a pager.
+    return askWindowManager(window, "_NET_MOVERESIZE_WINDOW",
+                            {(2u << 12) | (0xFu << 8) | 1u, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+                             static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)});
+}
+
+bool XDisplay::rootHas(const std::string& property) const {
+    const XConnection x(m_name);
+    if (!x.ok()) return false;
+    return !propertyText(x.connection.get(), x.screen->root, internAtom(x.connection.get(), property)).empty();
+}
+
+std::vector<std::string> XDisplay::supported() const { return propertyValues(run({"xprop", "-root", "_NET_SUPPORTED"})); }
 
 bool XDisplay::askWindowManager(const XWindow& window, const std::string& request,
                                 const std::vector<std::variant<std::uint32_t, const char*>>& data) const {

@@ -66,7 +66,8 @@ void keepScreenshot(const Screenshot& picture, const std::string& name);
 // herbstluftwm keep no dialog above its main window, spectrwm grants no move a
 // program asks for, awesome and icewm; and sway, a Wayland compositor whose
 // X server (XWayland, in place of Xvfb) the program then runs on. Each from its
-// Debian package.
+// Debian package. Declining is the tests' own manager that turns down the
+// first move the "Cursor" panel asks for after a pager moved another window.
 enum class Desktop {
     Bare,
     WindowManager,
@@ -83,7 +84,8 @@ enum class Desktop {
     Spectrwm,
     Awesome,
     IceWM,
-    Sway
+    Sway,
+    Declining
 };
 
 // The desktop's name for a test's name ("Openbox", "Mutter", ...).
@@ -164,6 +166,9 @@ public:
     // normal size and place, as a double-click on its title bar does
     // (_NET_WM_STATE, both maximised states at once).
     bool setMaximised(const XWindow& window, bool maximised) const;
+    // Asks the window manager to keep the window above the others, or no
+    // longer (_NET_WM_STATE_ABOVE), as a window menu's "always on top" does.
+    bool setKeptAbove(const XWindow& window, bool above) const;
     // Asks the window manager to move and size the window, as the navigator
     // does with the pointer.
     bool place(const XWindow& window, int x, int y, int width, int height) const;
@@ -238,6 +243,13 @@ public:
     // Asks the window manager to move the window's client to the point, as a
     // pager or a keyboard move does (_NET_MOVERESIZE_WINDOW).
     bool moveThroughTheManager(const XWindow& window, int x, int y) const;
+    // The same with a size for the client as well.
+    bool placeThroughTheManager(const XWindow& window, int x, int y, int width, int height) const;
+    // Whether the root window has the property (a manager's own mark).
+    bool rootHas(const std::string& property) const;
+    // What the window manager says it supports (the root's _NET_SUPPORTED):
+    // atoms' names.
+    std::vector<std::string> supported() const;
 
 private:
     // Starts the compositor with its XWayland and waits until its window

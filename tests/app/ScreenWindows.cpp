@@ -1,6 +1,7 @@
 #include "ScreenWindows.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 namespace zelvo::test {
@@ -104,6 +105,64 @@ bool maximiseMainWindow(const XDisplay& display, bool maximised, std::chrono::mi
                    maximised;
         },
         limit);
+}
+
+std::optional<Sight> sightOf(const XDisplay& display, const XWindow& window) {
+    std::vector<XDisplay::TopLevelPicture> others;
+    std::optional<XDisplay::TopLevelPicture> own, main;
+    for (const XWindow& shown : display.windows()) {
+        std::optional<XDisplay::TopLevelPicture> top = display.topLevelPicture(shown);
+        if (!top) continue;
+        if (shown.id == window.id) {
+            own = std::move(top);
+            continue;
+        }
+        if (isFrame(shown)) main = top;
+        others.push_back(std::move(*top));
+    }
+    if (!own) return std::nullopt;
+    // A manager's frame is listed as a window of its own (a tiling manager's
+    // names itself after its client): the window's own top-level is no other.
+    others.erase(std::remove_if(others.begin(), others.end(),
+                                [&](const XDisplay::TopLevelPicture& other) { return other.place.id == own->place.id; }),
+                 others.end());
+    if (main && main->place.id == own->place.id) main.reset();
+    const Screenshot screen = display.screenshot();
+    const auto at = [](const XDisplay::TopLevelPicture& top, int x, int y) -> std::optional<std::uint32_t> {
+        const int column = x - top.place.x, row = y - top.place.y;
+        if (column < 0 || row < 0 || column >= top.picture.width || row >= top.picture.height) return std::nullopt;
+        return top.picture.pixel(column, row);
+    };
+    Sight sight;
+    std::size_t shown = 0, under = 0;
+    // Every other pixel each way tells as much and costs a quarter.
+    for (int y = std::max(window.y, 0); y < std::min(window.bottom(), screen.height); y += 2)
+        for (int x = std::max(window.x, 0); x < std::min(window.right(), screen.width); x += 2) {
+            const std::optional<std::uint32_t> mine = at(*own, x, y);
+            if (!mine) continue;
+            const bool tells = std::none_of(others.begin(), others.end(), [&](const XDisplay::TopLevelPicture& other) {
+                return at(other, x, y) == mine;
+            });
+            if (!tells) continue;
+            ++sight.telling;
+            const std::uint32_t seen = screen.pixel(x, y);
+            if (seen == *mine)
+                ++shown;
+            else if (main && at(*main, x, y) == seen)
+                ++under;
+        }
+    if (sight.telling > 0) {
+        sight.shown = double(shown) / double(sight.telling);
+        sight.underTheMainWindow = double(under) / double(sight.telling);
+    }
+    return sight;
+}
+
+std::string describe(const Sight& sight) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%.1f %% shown, %.1f %% under the main window", sight.shown * 100,
+                  sight.underTheMainWindow * 100);
+    return text;
 }
 
 } // namespace zelvo::test

@@ -52,4 +52,21 @@ enum class OtherWindows { Allowed, None };
 std::vector<XWindow> settledWindows(const XDisplay& display, const std::vector<std::string>& wanted,
                                     OtherWindows others = OtherWindows::Allowed);
 
+// How much of a window the navigator sees, judged from the screen's pixels
+// against the window's own picture: only the pixels where the window's own
+// picture differs from that of every other window lying there tell (two grey
+// dialogs over each other tell nothing); of those, the share the screen shows
+// as the window's own, and the share it shows as the main window's (the
+// window lies under the chart there).
+struct Sight {
+    double shown = 0;
+    double underTheMainWindow = 0;
+    std::size_t telling = 0;
+};
+// None when the window or its picture cannot be had (the display must keep
+// its windows' pictures: XDisplay::keepWindowPictures).
+std::optional<Sight> sightOf(const XDisplay& display, const XWindow& window);
+// "81.5 % shown, 12.0 % under the main window".
+std::string describe(const Sight& sight);
+
 } // namespace zelvo::test

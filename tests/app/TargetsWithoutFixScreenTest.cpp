@@ -30,6 +30,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -37,6 +38,7 @@
 #include <mutex>
 #include <numbers>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -140,16 +142,47 @@ struct RadarReport {
     int contact;
     int second;
     GeoPos place;
-    // The wall clock's second it was sent in.
-    std::time_t sent;
+    // The instruments' round it was sent in.
+    std::size_t round;
 };
 
-// The instruments on the line, sending once a second from the moment they are
-// switched on: the GPS's fix (RMC) while it is on, every contact's TTM from its
-// first second, each AIS ship's report every other second.
+// One round of the instruments: the wall clock's second it was sent in, and the
+// one its closing mark came back in (none: it never did).
+struct Round {
+    std::time_t sent = 0;
+    std::optional<std::time_t> taken;
+};
+
+// The line back from the plotter: a second port that sends out what the
+// instruments' port relays, as a repeater to another display would be.
+constexpr int RelayPortNo = 4;
+// The mark closing each round of sentences: a text sentence no instrument
+// reads, relayed back on the second port once the plotter has dispatched
+// everything sent before it on the line.
+constexpr char RoundMarkId[] = "TXT";
+std::string roundMark(std::size_t round) { return nmeaSentence("ZZTXT,01,01,01,ROUND " + std::to_string(round)); }
+
+// The instruments' serial line and the one the plotter relays on.
+struct SerialLines {
+    porttest::PtyPair instruments;
+    porttest::PtyPair relayed;
+    bool ok() const { return instruments.ok() && relayed.ok(); }
+};
+
+// The instruments on the line, in rounds: each round sends the sentences of one
+// second of the instruments' clock, the GPS's fix (RMC) while it is on, every
+// contact's TTM from its first second, each AIS ship's report every even
+// second, then the round's mark; the round is taken once the plotter has
+// relayed the mark back. A round follows a second of the wall clock after the
+// last (the plotter ages its fixes by its own clock), and only once the one
+// before the last is taken. The clock moves on only as far as the scenario
+// lets it run: until then each round repeats the second it stands at, as the
+// instruments report a ship that stays put, so a slow look at the screen lets
+// the ship sail no farther.
 class Instruments {
 public:
-    Instruments(porttest::PtyPair& line, std::vector<AisShip> ships) : m_line(line), m_ships(std::move(ships)) {}
+    Instruments(SerialLines& lines, std::vector<AisShip> ships)
+        : m_line(lines.instruments), m_relayed(lines.relayed), m_ships(std::move(ships)) {}
     ~Instruments() {
         m_stop = true;
         if (m_thread.joinable()) m_thread.join();
@@ -166,17 +199,27 @@ public:
         m_contacts.push_back(contact);
     }
     void gps(bool on) { m_gps = on; }
-    // From the next second on the GPS puts the ship this many degrees east, and
+    // From the next round on the GPS puts the ship this many degrees east, and
     // that is where it is.
     void jumpEast(double degrees) { m_east = degrees; }
-    // The last second sent.
+    // The second the clock stands at: the last one sent.
     int second() const { return m_second; }
-    bool waitForSecond(int second) const {
-        return waitUntil([&] { return m_second >= second; }, std::chrono::seconds(second - m_second + 30));
+    // Lets the clock run on to the second, and waits until the plotter has taken
+    // a round of it; false when it does not (the plotter stopped relaying).
+    bool runTo(int second) {
+        m_until = std::max(m_until.load(), second);
+        // A round takes a second and what the plotter takes to answer.
+        return waitUntil([&] { return m_taken >= second || m_stuck; },
+                         std::chrono::seconds(4 * std::max(0, second - m_taken) + 60)) &&
+               !m_stuck;
     }
     std::vector<RadarReport> reports() const {
         std::lock_guard lock(m_mutex);
         return m_reports;
+    }
+    std::vector<Round> rounds() const {
+        std::lock_guard lock(m_mutex);
+        return m_rounds;
     }
     // The place the radar gives a contact at the second, from the ship the GPS gives.
     GeoPos placeOf(const Contact& contact, double second) const { return placeOf(contact, second, m_east); }
@@ -189,45 +232,104 @@ private:
         const GeoPos p = ownShipAt(second);
         return GeoPos(p.getLat(), p.getLon() + east);
     }
+    // The time of day a sentence gives for the second: noon at the clock's start.
+    static std::string timeOfDay(int second) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%02d%02d%02d.00", (12 + second / 3600) % 24, second / 60 % 60, second % 60);
+        return text;
+    }
+
+    // A round sent and not yet taken.
+    struct Unanswered {
+        std::size_t round;
+        int second;
+        std::chrono::steady_clock::time_point sent;
+    };
+
+    // The round's mark as it comes back, whatever line end the relaying port's
+    // terminal gives it.
+    static std::string markOf(std::size_t round) {
+        const std::string mark = roundMark(round);
+        return mark.substr(0, mark.find('\r'));
+    }
+
+    // Takes the rounds whose marks have come back (in the order they were sent);
+    // the plotter is stuck when the oldest has waited beyond the limit.
+    void takeAnswered(std::string& relayed, std::deque<Unanswered>& unanswered) {
+        while (!unanswered.empty()) {
+            const Unanswered& oldest = unanswered.front();
+            const std::string mark = markOf(oldest.round);
+            const std::size_t at = relayed.find(mark);
+            if (at == std::string::npos) {
+                if (std::chrono::steady_clock::now() - oldest.sent > StartLimit) m_stuck = true;
+                return;
+            }
+            relayed.erase(0, at + mark.size());
+            {
+                std::lock_guard lock(m_mutex);
+                m_rounds[oldest.round].taken = std::time(nullptr);
+            }
+            m_taken = oldest.second;
+            unanswered.pop_front();
+        }
+    }
 
     void run() {
-        const auto start = std::chrono::steady_clock::now();
-        for (int second = 0; !m_stop; ++second) {
+        std::string relayed;
+        std::deque<Unanswered> unanswered;
+        auto last = std::chrono::steady_clock::now() - 1s;
+        for (std::size_t round = 0; !m_stop; ++round) {
+            // The instruments' pace, and at most one round ahead of the plotter:
+            // it may read a round together with the one before when it is slow,
+            // never a run of them.
+            while (!m_stop && !m_stuck && (std::chrono::steady_clock::now() < last + 1s || unanswered.size() > 1)) {
+                relayed += m_relayed.receive(10);
+                takeAnswered(relayed, unanswered);
+            }
+            if (m_stop || m_stuck) return;
+            last = std::chrono::steady_clock::now();
+            const int second = round > 0 && m_until > m_second ? m_second + 1 : m_second.load();
             const double east = m_east;
             std::string text;
             if (m_gps) {
                 const GeoPos ship = shipAt(second, east);
                 char motion[32];
                 std::snprintf(motion, sizeof motion, ",%.1f,0.0,141226,,", OwnSpeed);
-                text += nmeaSentence("GPRMC,120000.00,A," + sentenceAngle(ship.getLat(), 2, 'N', 'S') + "," +
-                                     sentenceAngle(ship.getLon(), 3, 'E', 'W') + motion);
+                text += nmeaSentence("GPRMC," + timeOfDay(second) + ",A," + sentenceAngle(ship.getLat(), 2, 'N', 'S') +
+                                     "," + sentenceAngle(ship.getLon(), 3, 'E', 'W') + motion);
             }
             {
                 std::lock_guard lock(m_mutex);
                 for (const Contact& contact : m_contacts) {
                     if (second < contact.firstSecond) continue;
                     text += contact.ttm(second);
-                    m_reports.push_back({contact.number, second, placeOf(contact, second, east), std::time(nullptr)});
+                    m_reports.push_back({contact.number, second, placeOf(contact, second, east), round});
                 }
+                m_rounds.push_back({std::time(nullptr), std::nullopt});
             }
             if (second % 2 == 0)
                 for (const AisShip& ship : m_ships) text += ship.report(second);
-            m_line.send(text);
+            m_line.send(text + roundMark(round));
             m_second = second;
-            // The instruments' pace, not a wait for a result.
-            std::this_thread::sleep_until(start + std::chrono::seconds(second + 1));
+            unanswered.push_back({round, second, last});
         }
     }
 
     porttest::PtyPair& m_line;
+    porttest::PtyPair& m_relayed;
     const std::vector<AisShip> m_ships;
     std::atomic<bool> m_gps{false};
     std::atomic<double> m_east{0.0};
     std::atomic<bool> m_stop{false};
-    std::atomic<int> m_second{-1};
+    // The plotter took no round within the limit.
+    std::atomic<bool> m_stuck{false};
+    std::atomic<int> m_second{0};
+    std::atomic<int> m_until{0};
+    std::atomic<int> m_taken{-1};
     mutable std::mutex m_mutex;
     std::vector<Contact> m_contacts;
     std::vector<RadarReport> m_reports;
+    std::vector<Round> m_rounds;
     std::thread m_thread;
 };
 
@@ -241,15 +343,23 @@ std::string prepareArpaMap() {
     return set ? map : std::string();
 }
 
-// The GPS, radar and AIS on the line, the GPS's position kept from the last
-// run at `gpsStart`; alarms raised at 0.5 nm within 15 minutes; the target list
+// The GPS, radar and AIS on the line, the round marks relayed to the second
+// line, the GPS's position kept from the last run at `gpsStart`; alarms raised at 0.5 nm within 15 minutes; the target list
 // open at the start; every target's track recorded, each report a point. The
 // chart round the own ship's waters, without grid lines or a return to the
 // own ship; the targets drawn opaque green, the own ship yellow, the targets'
 // tracks blue.
-void prepareWatch(const porttest::PtyPair& line, const GeoPos& gpsStart) {
+void prepareWatch(const SerialLines& lines, const GeoPos& gpsStart) {
     ASSERT_TRUE(writeRegistryInt(ProductRegistryKey, "SkipAnoyingQuestion", 1));
-    ASSERT_TRUE(zelvo::test::writeInstrumentsOnSerialLine(PortNo, line.slaveName, false));
+    ASSERT_TRUE(zelvo::test::writeInstrumentsOnSerialLine(PortNo, lines.instruments.slaveName, false));
+    ASSERT_TRUE(writeRegistryString(comPortRegistryKey(PortNo), "relay mask", RoundMarkId));
+    ComPortSettings relaying;
+    relaying.setPortNo(RelayPortNo);
+    relaying.setIsRelay(true);
+    ASSERT_TRUE(relaying.writeToRegistry(comPortRegistryKey(RelayPortNo)));
+    ASSERT_TRUE(writeRegistryString(comPortRegistryKey(RelayPortNo), "device path", lines.relayed.slaveName));
+    ASSERT_TRUE(writeRegistryString(ComPortsRegistryKey, "Open Comm Ports",
+                                    std::to_string(PortNo) + "," + std::to_string(RelayPortNo)));
     ASSERT_TRUE(writeRegistryDouble(PrimaryGpsKey, "lat", gpsStart.getLat()));
     ASSERT_TRUE(writeRegistryDouble(PrimaryGpsKey, "lon", gpsStart.getLon()));
     ASSERT_TRUE(writeRegistryBool(KernalSettingsKey, "Ignore Alarms", false));
@@ -287,14 +397,15 @@ struct StoredPoint {
     std::time_t stored;
 };
 
-// The points of the map's radar tracks, read by this process once the plotter
-// has ended.
-std::vector<StoredPoint> storedRadarPoints(const std::string& map) {
+// The map's radar tracks, each the points of one target, read by this process
+// once the plotter has ended.
+std::vector<std::vector<StoredPoint>> storedRadarTracks(const std::string& map) {
     FastPlotDB::initialize();
-    std::vector<StoredPoint> points;
+    std::vector<std::vector<StoredPoint>> tracks;
     for (const std::int32_t id : FastPlotDB::getFastLines(map)) {
         const std::unique_ptr<FastLine> line = FastPlotDB::getFastLine(map, id);
         if (!line || line->getLineType() != LINE_TYPE_ARPA_TRACK) continue;
+        std::vector<StoredPoint>& points = tracks.emplace_back();
         for (int i = 0; i < line->getNumberOfPoints(); ++i) {
             const TimeStamp& t = line->getPointData(i).time;
             std::tm local{};
@@ -309,7 +420,7 @@ std::vector<StoredPoint> storedRadarPoints(const std::string& map) {
         }
     }
     FastPlotDB::release();
-    return points;
+    return tracks;
 }
 
 // Where the track file of the target lies.
@@ -320,36 +431,78 @@ std::filesystem::path trackFileOf(const std::string& map, int target) {
     return file;
 }
 
-// Of the reports sent in the few seconds before the point was stored (a report
-// waits for the fix after it), the one that put its contact nearest to the
-// point, and how far from it (metres); none sent then: infinitely far.
-std::pair<double, RadarReport> nearestReport(const StoredPoint& point, const std::vector<RadarReport>& reports) {
-    std::pair<double, RadarReport> nearest{std::numeric_limits<double>::infinity(), {}};
-    for (const RadarReport& report : reports) {
-        if (report.sent < point.stored - 4 || report.sent > point.stored + 1) continue;
-        if (const double metres = metresBetween(point.place, report.place); metres < nearest.first)
-            nearest = {metres, report};
-    }
-    return nearest;
-}
+// The reports and the rounds they came in, to tell which reports a stored
+// point may come from.
+class SentReports {
+public:
+    SentReports(std::vector<RadarReport> reports, std::vector<Round> rounds)
+        : m_reports(std::move(reports)), m_rounds(std::move(rounds)) {}
 
-// Every stored radar point lies within 50 m of where a report of its time put
-// its contact; how many lie near the reports of each contact, and of each
-// second.
+    // Of the contact's reports that may have been placed when the point was
+    // stored, the one that put it nearest to the point, and how far from it
+    // (metres); none: infinitely far. A report waits for the next fix, so it is
+    // placed from the moment it was sent until the plotter has taken the next
+    // round (a second either side: the point keeps whole seconds).
+    std::pair<double, RadarReport> nearest(const StoredPoint& point, int contact) const {
+        std::pair<double, RadarReport> found{std::numeric_limits<double>::infinity(), {}};
+        for (const RadarReport& report : m_reports) {
+            if (report.contact != contact || point.stored + 1 < m_rounds[report.round].sent) continue;
+            const std::size_t next = report.round + 1;
+            if (next < m_rounds.size() && m_rounds[next].taken && point.stored > *m_rounds[next].taken + 1) continue;
+            if (const double metres = metresBetween(point.place, report.place); metres < found.first)
+                found = {metres, report};
+        }
+        return found;
+    }
+    // The contact whose reports lie within 50 m of the most points of the
+    // track; none when no point lies so near any.
+    std::optional<int> contactOf(const std::vector<StoredPoint>& track) const {
+        std::set<int> contacts;
+        for (const RadarReport& report : m_reports) contacts.insert(report.contact);
+        std::optional<int> best;
+        std::size_t most = 0;
+        for (const int contact : contacts) {
+            const auto near = static_cast<std::size_t>(std::count_if(track.begin(), track.end(), [&](const StoredPoint& p) {
+                return nearest(p, contact).first < 50.0;
+            }));
+            if (near > most) {
+                best = contact;
+                most = near;
+            }
+        }
+        return best;
+    }
+
+private:
+    std::vector<RadarReport> m_reports;
+    std::vector<Round> m_rounds;
+};
+
+// Every stored radar point lies within 50 m of where a report of its own
+// contact, one of its time, put the contact: a track is the contact's near
+// whose reports most of its points lie, and each of its points is measured
+// against that contact's reports alone. How many points each contact has, and
+// each second of the reports they came from.
 struct StoredPoints {
     std::map<int, int> byContact;
     std::map<int, int> bySecond;
 };
 
-StoredPoints expectEveryPointWhereAReportPutIt(const std::vector<StoredPoint>& points,
-                                                 const std::vector<RadarReport>& reports) {
+StoredPoints expectEveryPointWhereItsReportPutIt(const std::vector<std::vector<StoredPoint>>& tracks,
+                                                 const SentReports& reports) {
     StoredPoints found;
-    for (const StoredPoint& point : points) {
-        const auto [metres, report] = nearestReport(point, reports);
-        EXPECT_LT(metres, 50.0) << "a point " << metres << " m from the nearest place a report of its time gave, "
-                                << "that of " << report.contact << " at second " << report.second;
-        ++found.byContact[report.contact];
-        ++found.bySecond[report.second];
+    for (const std::vector<StoredPoint>& track : tracks) {
+        const std::optional<int> contact = reports.contactOf(track);
+        EXPECT_TRUE(contact) << "a track of " << track.size() << " points, none near a report of its time";
+        if (!contact) continue;
+        for (const StoredPoint& point : track) {
+            const auto [metres, report] = reports.nearest(point, *contact);
+            EXPECT_LT(metres, 50.0) << "a point of the track of " << *contact << " " << metres
+                                    << " m from the nearest place a report of its time gave it";
+            if (metres >= 50.0) continue;
+            ++found.byContact[*contact];
+            ++found.bySecond[report.second];
+        }
     }
     return found;
 }
@@ -373,16 +526,16 @@ struct Point {
     int x = 0, y = 0;
 };
 
-// The chart in the main window as the screen shows it: where its centre lies,
-// and the windows in front of it.
+// The chart in the main window as the screen shows it: the frame below its
+// menu bar, where its centre lies, and the windows in front of it.
 struct ChartOnScreen {
     Point centre;
+    int top = 0;
     XWindow frame;
     std::vector<XWindow> others;
 
     bool shows(int x, int y) const {
-        if (x < frame.x || x >= frame.right() || y < centre.y - (frame.bottom() - centre.y) || y >= frame.bottom())
-            return false;
+        if (x < frame.x || x >= frame.right() || y < top || y >= frame.bottom()) return false;
         return std::none_of(others.begin(), others.end(), [&](const XWindow& w) {
             return x >= w.x && x < w.right() && y >= w.y && y < w.bottom();
         });
@@ -401,30 +554,36 @@ struct ChartOnScreen {
     }
 };
 
-// The main window's chart: it begins where the menu bar ends (the chart is black).
+// The main window's chart: it fills the frame below the menu bar, as high as
+// the desktop's font makes the bar (the chart's own first rows are no guide: a
+// target's track or label may cross them). None before the bar shows.
 std::optional<ChartOnScreen> chartOnScreen(const XDisplay& display, const Screenshot& shot) {
+    const std::vector<XWindow> windows = display.windows();
     std::optional<ChartOnScreen> chart;
-    for (const XWindow& window : display.windows()) {
-        if (window.name.rfind("Zelvo+", 0) == 0 && !chart) {
-            chart = ChartOnScreen{{}, window, {}};
+    for (const XWindow& window : windows) {
+        if (!chart && zelvo::test::isFrame(window)) {
+            chart = ChartOnScreen{{}, 0, window, {}};
             continue;
         }
+        // The windows after the frame lie in front of it.
         if (chart) chart->others.push_back(display.framed(window));
     }
     if (!chart) return std::nullopt;
-    const int x = chart->frame.x + chart->frame.width * 3 / 5;
-    for (int y = std::max(chart->frame.y, 0); y < chart->frame.y + 80; ++y)
-        if (shot.pixel(x, y) == 0x000000) {
-            chart->centre = {chart->frame.x + chart->frame.width / 2, y + (chart->frame.bottom() - y) / 2};
-            return chart;
-        }
-    return std::nullopt;
+    const std::optional<int> bar = zelvo::test::menuBarHeight(shot, chart->frame, windows);
+    if (!bar) return std::nullopt;
+    chart->top = chart->frame.y + *bar;
+    chart->centre = {chart->frame.x + chart->frame.width / 2, chart->top + (chart->frame.bottom() - chart->top) / 2};
+    return chart;
 }
 
-// The targets' green, opaque and smoothed at its edges.
+// The targets' green, opaque and smoothed at its edges; under the half-red
+// disc a target in collision alarm is drawn with, the green turns olive: red
+// at half its strength, green at most as strong.
 bool isTargetGreen(std::uint32_t c) {
     const int r = static_cast<int>(c >> 16 & 0xFF), g = static_cast<int>(c >> 8 & 0xFF), b = static_cast<int>(c & 0xFF);
-    return g > 120 && r < g / 3 && b < g / 3;
+    const bool plain = g > 120 && r < g / 3 && b < g / 3;
+    const bool underAlarm = std::abs(r - 128) <= 8 && g > 100 && g <= r + 4 && b < 40;
+    return plain || underAlarm;
 }
 
 // Green the chart shows within the reach of the point (none where a window covers it).
@@ -516,20 +675,24 @@ std::string describe(const std::optional<ListedTargets>& seen) {
     return seen ? std::to_string(seen->rows) + " rows, " + std::to_string(seen->alarmed) + " alarmed" : "no list";
 }
 
-// The target list, once it shows, moved as the navigator moves it to the middle
-// of the chart's upper half, clear of the targets' waters, at the size the
-// program gave it.
+// The target list's top on the screen, above the targets' waters.
+constexpr int ListTop = 200;
+
+// The target list, once the program's start is over (until then it places its
+// windows itself), moved as the navigator moves it to the middle of the
+// chart's upper half, clear of the targets' waters, at the size the program
+// gave it; moved there again when the program puts it elsewhere meanwhile.
 bool listAboveTheTargets(const XDisplay& display) {
-    const std::optional<XWindow> list = zelvo::test::settledWindow(display, TargetList);
-    if (!list) return false;
-    const int x = (ScreenWidth - list->width) / 2, y = 200;
-    if (!display.place(*list, x, y, list->width, list->height)) return false;
-    return waitUntil(
-        [&] {
-            const std::optional<XWindow> now = zelvo::test::settledWindow(display, TargetList);
-            return now && std::abs(now->x - x) <= 2 && std::abs(now->y - y) <= 2;
-        },
-        StartLimit);
+    if (!zelvo::test::named(zelvo::test::settledWindows(display, {TargetList}), TargetList)) return false;
+    const auto limit = std::chrono::steady_clock::now() + StartLimit;
+    while (std::chrono::steady_clock::now() < limit) {
+        const std::optional<XWindow> list = zelvo::test::settledWindow(display, TargetList);
+        if (!list) return false;
+        const int x = (ScreenWidth - list->width) / 2, y = ListTop;
+        if (std::abs(list->x - x) <= 2 && std::abs(list->y - y) <= 2) return true;
+        if (!display.place(*list, x, y, list->width, list->height)) return false;
+    }
+    return false;
 }
 
 // The alarm window, which opens by itself wherever it finds room, moved as the
@@ -547,13 +710,24 @@ void moveAlarmAside(const XDisplay& display) {
         StartLimit);
 }
 
+// The target list and the alarm window kept off the targets' waters as the
+// navigator keeps them: the program may place its windows anew after the list
+// was moved (a window opening, the main window's frame settling late on a
+// loaded desktop), and the list then goes back above the targets.
+void keepWindowsOffTheTargets(const XDisplay& display) {
+    const std::optional<XWindow> list = display.findWindow(TargetList);
+    if (list && (std::abs(list->x - (ScreenWidth - list->width) / 2) > 2 || std::abs(list->y - ListTop) > 2))
+        listAboveTheTargets(display);
+    moveAlarmAside(display);
+}
+
 // Waits until a target is drawn where `now` says it is now; false when it never
 // is. The picture is kept under the name.
 bool waitUntilDrawn(const XDisplay& display, const std::function<GeoPos()>& now, const std::string& name) {
     Screenshot shot;
     const bool drawn = waitUntil(
         [&] {
-            moveAlarmAside(display);
+            keepWindowsOffTheTargets(display);
             shot = display.screenshot();
             const std::optional<ChartOnScreen> chart = chartOnScreen(display, shot);
             return chart && greenNear(shot, *chart, chart->pixelOf(now()), 25) > 40;
@@ -579,10 +753,10 @@ bool waitUntilDrawn(const XDisplay& display, const Instruments& instruments, con
 // once, drawn and stored only after the fix is back. Every stored point lies
 // within 50 m of where its report put the target.
 TEST(TargetsWithoutFixScreenTest, ARadarTargetWithoutACurrentFixIsListedAndAlarmedAtOnceAndDrawnAndStoredOnlyFromOne) {
-    porttest::PtyPair line;
-    ASSERT_TRUE(line.ok());
+    SerialLines lines;
+    ASSERT_TRUE(lines.ok());
     // The GPS kept its default start position from the last run, 135 km away.
-    ASSERT_NO_FATAL_FAILURE(prepareWatch(line, GeoPos(56.7, 8.22)));
+    ASSERT_NO_FATAL_FAILURE(prepareWatch(lines, GeoPos(56.7, 8.22)));
     const std::string map = prepareArpaMap();
     ASSERT_FALSE(map.empty());
     // Target 4 west-south-west from the start; target 5 east-south-east, first
@@ -592,16 +766,17 @@ TEST(TargetsWithoutFixScreenTest, ARadarTargetWithoutACurrentFixIsListedAndAlarm
     XDisplay display(ScreenWidth, ScreenHeight, Desktop::WindowManager);
     Plotter plotter(&display);
     ASSERT_TRUE(listAboveTheTargets(display)) << plotter.output();
-    Instruments instruments(line, {});
+    Instruments instruments(lines, {});
     instruments.addContact(four);
     instruments.switchOn();
+    ASSERT_TRUE(instruments.runTo(0)) << "the plotter relays nothing back\n" << plotter.output();
 
     // The radar alone: listed and alarmed, nothing drawn, nothing stored.
     const auto oneAlarmed = [](const ListedTargets& l) { return l.rows == 1 && l.alarmed == 1; };
     std::optional<ListedTargets> seen = waitForList(display, oneAlarmed, "NoFix-radar-alone");
     ASSERT_TRUE(seen && oneAlarmed(*seen)) << "before any fix: " << describe(seen) << "\n" << plotter.output();
     {
-        moveAlarmAside(display);
+        keepWindowsOffTheTargets(display);
         const Screenshot shot = display.screenshot();
         const std::optional<ChartOnScreen> chart = chartOnScreen(display, shot);
         ASSERT_TRUE(chart) << "no chart below the menu bar";
@@ -613,6 +788,7 @@ TEST(TargetsWithoutFixScreenTest, ARadarTargetWithoutACurrentFixIsListedAndAlarm
 
     // The fixes come: drawn and stored where the radar puts it.
     instruments.gps(true);
+    ASSERT_TRUE(instruments.runTo(instruments.second() + 2)) << plotter.output();
     EXPECT_TRUE(waitUntilDrawn(display, instruments, four, "NoFix-fix-target-4")) << plotter.output();
     EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(trackOfFour); }, StartLimit));
 
@@ -622,13 +798,13 @@ TEST(TargetsWithoutFixScreenTest, ARadarTargetWithoutACurrentFixIsListedAndAlarm
     const int silentFrom = instruments.second() + 1;
     const Contact five{5, 110.0, 1.2, 10.0, silentFrom + 20.0};
     instruments.addContact(five);
-    ASSERT_TRUE(instruments.waitForSecond(silentFrom + 20));
+    ASSERT_TRUE(instruments.runTo(silentFrom + 20)) << plotter.output();
     const auto twoAlarmed = [](const ListedTargets& l) { return l.rows == 2 && l.alarmed == 2; };
     seen = waitForList(display, twoAlarmed, "NoFix-outage-target-5");
     ASSERT_TRUE(seen && twoAlarmed(*seen)) << "in the outage: " << describe(seen) << "\n" << plotter.output();
     {
         // Not drawn where the radar puts it, nor where it would from the last fix.
-        moveAlarmAside(display);
+        keepWindowsOffTheTargets(display);
         const Screenshot shot = display.screenshot();
         const std::optional<ChartOnScreen> chart = chartOnScreen(display, shot);
         ASSERT_TRUE(chart);
@@ -643,11 +819,13 @@ TEST(TargetsWithoutFixScreenTest, ARadarTargetWithoutACurrentFixIsListedAndAlarm
 
     // The fix is back: target 5 drawn and stored where the radar puts it.
     instruments.gps(true);
+    ASSERT_TRUE(instruments.runTo(instruments.second() + 2)) << plotter.output();
     EXPECT_TRUE(waitUntilDrawn(display, instruments, five, "NoFix-fix-back-target-5")) << plotter.output();
     EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(trackOfFive); }, StartLimit));
     endPlotter(plotter);
 
-    const StoredPoints stored = expectEveryPointWhereAReportPutIt(storedRadarPoints(map), instruments.reports());
+    const StoredPoints stored = expectEveryPointWhereItsReportPutIt(
+        storedRadarTracks(map), SentReports(instruments.reports(), instruments.rounds()));
     EXPECT_GT(stored.byContact.count(4) ? stored.byContact.at(4) : 0, 0);
     EXPECT_GT(stored.byContact.count(5) ? stored.byContact.at(5) : 0, 0);
 }
@@ -659,30 +837,31 @@ TEST(TargetsWithoutFixScreenTest, ARadarTargetWithoutACurrentFixIsListedAndAlarm
 // of where its report put it, from the GPS's ship then; before the outage,
 // after it, and after the jump the target is recorded.
 TEST(TargetsWithoutFixScreenTest, AnOutageWhileSailingAndAJumpThatStaysStoreEveryRadarPointWhereItsReportPutIt) {
-    porttest::PtyPair line;
-    ASSERT_TRUE(line.ok());
-    ASSERT_NO_FATAL_FAILURE(prepareWatch(line, GeoPos(56.7, 8.22)));
+    SerialLines lines;
+    ASSERT_TRUE(lines.ok());
+    ASSERT_NO_FATAL_FAILURE(prepareWatch(lines, GeoPos(56.7, 8.22)));
     ASSERT_TRUE(writeRegistryInt(KernalSettingsKey, "position filter buf sz", 250));
     const std::string map = prepareArpaMap();
     ASSERT_FALSE(map.empty());
     Plotter plotter(nullptr);
     const auto answers = [&] { return !plotter.isRunning() || zelvo::test::timeFeedAnswer(StartLimit); };
     ASSERT_TRUE(waitUntil(answers, StartLimit) && plotter.isRunning()) << plotter.output();
-    Instruments instruments(line, {});
+    Instruments instruments(lines, {});
     instruments.addContact(Contact{7, 300.0, 1.8, 8.0, 0.0});
     instruments.gps(true);
     instruments.switchOn();
     constexpr int SilentFrom = 10, BackFrom = 50, JumpFrom = 70, EndAt = 100;
-    ASSERT_TRUE(instruments.waitForSecond(SilentFrom - 1));
+    ASSERT_TRUE(instruments.runTo(SilentFrom - 1)) << plotter.output();
     instruments.gps(false);
-    ASSERT_TRUE(instruments.waitForSecond(BackFrom - 1));
+    ASSERT_TRUE(instruments.runTo(BackFrom - 1)) << plotter.output();
     instruments.gps(true);
-    ASSERT_TRUE(instruments.waitForSecond(JumpFrom - 1));
+    ASSERT_TRUE(instruments.runTo(JumpFrom - 1)) << plotter.output();
     instruments.jumpEast(0.02);
-    ASSERT_TRUE(instruments.waitForSecond(EndAt));
+    ASSERT_TRUE(instruments.runTo(EndAt)) << plotter.output();
     endPlotter(plotter);
 
-    const StoredPoints stored = expectEveryPointWhereAReportPutIt(storedRadarPoints(map), instruments.reports());
+    const StoredPoints stored = expectEveryPointWhereItsReportPutIt(
+        storedRadarTracks(map), SentReports(instruments.reports(), instruments.rounds()));
     EXPECT_GT(pointsBetween(stored, 0, SilentFrom), 0) << "nothing stored before the outage";
     EXPECT_GT(pointsBetween(stored, BackFrom, JumpFrom), 0) << "nothing stored after the outage";
     EXPECT_GT(pointsBetween(stored, JumpFrom, EndAt), 0) << "nothing stored after the jump";
@@ -694,10 +873,10 @@ TEST(TargetsWithoutFixScreenTest, AnOutageWhileSailingAndAJumpThatStaysStoreEver
 // With targets kept within 12 nm: both are listed, the near one drawn where it
 // reports itself, and neither raises a collision alarm.
 TEST(TargetsWithoutFixScreenTest, AisShipsBeforeTheFirstFixRaiseNoFalseAlarmAndTheNearOneIsListedAndDrawn) {
-    porttest::PtyPair line;
-    ASSERT_TRUE(line.ok());
+    SerialLines lines;
+    ASSERT_TRUE(lines.ok());
     const GeoPos gpsStart = ownShipAt(0).greatCircleDestination(0.0, 20.0);
-    ASSERT_NO_FATAL_FAILURE(prepareWatch(line, gpsStart));
+    ASSERT_NO_FATAL_FAILURE(prepareWatch(lines, gpsStart));
     ASSERT_TRUE(writeRegistryBool(KernalSettingsKey, "ARPA Target Max Dist Infinite", false));
     ASSERT_TRUE(writeRegistryInt(KernalSettingsKey, "ARPA Target Max Dist", 12));
     const AisShip near{219000001, ownShipAt(0).greatCircleDestination(250.0, 1.5), 70.0, 12.0};
@@ -705,8 +884,9 @@ TEST(TargetsWithoutFixScreenTest, AisShipsBeforeTheFirstFixRaiseNoFalseAlarmAndT
     XDisplay display(ScreenWidth, ScreenHeight, Desktop::WindowManager);
     Plotter plotter(&display);
     ASSERT_TRUE(listAboveTheTargets(display)) << plotter.output();
-    Instruments instruments(line, {near, far});
+    Instruments instruments(lines, {near, far});
     instruments.switchOn();
+    ASSERT_TRUE(instruments.runTo(0)) << "the plotter relays nothing back\n" << plotter.output();
 
     const auto bothListed = [](const ListedTargets& l) { return l.rows == 2; };
     const std::optional<ListedTargets> seen = waitForList(display, bothListed, "NoFix-ais");

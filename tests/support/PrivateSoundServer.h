@@ -1,0 +1,91 @@
+#pragma once
+// A sound server of the test's own, as a navigator's desktop runs one: a
+// private PulseAudio daemon in the test's runtime folder ($XDG_RUNTIME_DIR,
+// where a program started by the test finds it the standard way), playing
+// into a null sink of the alarm sound's format, whose monitor the test
+// records as a listener would hear it. Nothing leaves the machine: the server
+// listens on its socket in that folder only.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zelvo::test {
+
+// The sink's (and the recording's) format: 16-bit mono, at this rate.
+inline constexpr int SoundRate = 22050;
+
+class PrivateSoundServer {
+public:
+    // withSink false: a server with no output device at all.
+    explicit PrivateSoundServer(bool withSink = true);
+    ~PrivateSoundServer();
+    PrivateSoundServer(const PrivateSoundServer&) = delete;
+    PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
+
+    // Starts the daemon and waits until it takes connections; false (the
+    // reason in log()) when it did not within the limit.
+    bool start(std::chrono::milliseconds limit = std::chrono::seconds(30));
+    // Ends it as a crash does (SIGKILL, its socket left behind) and waits
+    // until it has gone.
+    void kill();
+    // Ends it as a desktop does at log-out (SIGTERM).
+    void stop();
+    bool running() const { return m_pid > 0; }
+    // What the daemon wrote.
+    std::string log() const;
+
+private:
+    bool m_withSink;
+    int m_pid = -1;
+    std::filesystem::path m_output;
+};
+
+// The monitor of the server's sink recorded from the moment it is made until
+// it goes (or the server does), in chunks of 25 ms, each stamped on arrival.
+class SoundRecording {
+public:
+    SoundRecording();
+    ~SoundRecording();
+    SoundRecording(const SoundRecording&) = delete;
+    SoundRecording& operator=(const SoundRecording&) = delete;
+
+    // False when the recording could not start (the reason in error()).
+    bool ok() const;
+    std::string error() const;
+    // The samples recorded so far.
+    std::vector<std::int16_t> samples() const;
+    // When the chunk holding the sample arrived.
+    std::chrono::steady_clock::time_point stampOf(std::size_t sample) const;
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
+
+// One play of a sound found in a recording: where it begins, and how well
+// the recording matches the sound over the sound's whole length (1: the very
+// sound; a play cut short or in pieces matches far less).
+struct HeardSound {
+    std::size_t start = 0;
+    double match = 0.0;
+    double seconds() const { return static_cast<double>(start) / SoundRate; }
+};
+
+// The 16-bit mono samples of a WAVE file of that format (the alarm sound).
+std::vector<std::int16_t> waveSamples(const std::filesystem::path& file);
+// Every stretch of the recording where something sounds, matched against the
+// sound: each one that has come whole into the recording (a stretch still
+// coming in is left for a later look).
+std::vector<HeardSound> soundsHeard(const std::vector<std::int16_t>& recording,
+                                    const std::vector<std::int16_t>& sound);
+// The plays that match the sound whole (match of at least 0.9).
+std::size_t wholePlays(const std::vector<HeardSound>& heard);
+// The longest stretch without a whole play between the two samples, seconds.
+double longestSilence(const std::vector<HeardSound>& heard, std::size_t sound, std::size_t from, std::size_t to);
+std::string describe(const std::vector<HeardSound>& heard);
+
+} // namespace zelvo::test
