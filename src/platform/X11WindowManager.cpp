@@ -10,7 +10,6 @@
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <memory>
@@ -35,7 +34,7 @@ xcb_connection_t* programConnection() {
 struct Atoms {
     enum Name {
         WmState, FrameExtents, SupportingWmCheck, WmName, Utf8String, ManagerSelection, NetWmState,
-        NetWmStateAbove, MaximisedVertically, MaximisedHorizontally, UserTime, UserTimeWindow, Supported, Count
+        NetWmStateAbove, MaximisedVertically, MaximisedHorizontally, UserTime, UserTimeWindow, Count
     };
     std::array<xcb_atom_t, Count> atom{};
     xcb_window_t root = XCB_WINDOW_NONE;
@@ -59,7 +58,7 @@ const Atoms* atoms() {
             "WM_STATE",      "_NET_FRAME_EXTENTS", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_NAME",
             "UTF8_STRING",   selection,            "_NET_WM_STATE",            "_NET_WM_STATE_ABOVE",
             "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_USER_TIME",
-            "_NET_WM_USER_TIME_WINDOW", "_NET_SUPPORTED"};
+            "_NET_WM_USER_TIME_WINDOW"};
         std::array<xcb_intern_atom_cookie_t, Atoms::Count> cookies{};
         for (std::size_t i = 0; i < names.size(); ++i)
             cookies[i] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(names[i].size()), names[i].data());
@@ -131,44 +130,6 @@ bool watchForItsEnd(xcb_connection_t* connection, xcb_window_t window) {
                           xcb_change_window_attributes_checked(connection, window, XCB_CW_EVENT_MASK, &mask)),
         std::free);
     return !error;
-}
-
-template <typename Reply> using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
-
-// Whether a client redirects what is done to the root's children: that is a
-// window manager, whether or not it owns the manager selection or names itself.
-bool managerRedirects(xcb_connection_t* connection, xcb_window_t root) {
-    const Owned<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, root), nullptr), std::free);
-    return attributes && (attributes->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT);
-}
-
-// The root's child the window lies in: the outermost frame a manager put round it.
-xcb_window_t frameOnTheRoot(xcb_connection_t* connection, xcb_window_t window, xcb_window_t root) {
-    for (;;) {
-        const Owned<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr),
-                                                 std::free);
-        if (!tree) return XCB_WINDOW_NONE;
-        if (tree->parent == root || tree->parent == XCB_WINDOW_NONE) return window;
-        window = tree->parent;
-    }
-}
-
-// The frame round the client as the window tree has it: the frame window's
-// rectangle on the screen against the client's; none where it does not hold
-// the client (a manager may first make it a pixel small).
-std::optional<QMargins> frameInTheTree(xcb_connection_t* connection, xcb_window_t client, xcb_window_t frame,
-                                       xcb_window_t root) {
-    const Owned<xcb_get_geometry_reply_t> outer(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, frame), nullptr), std::free),
-        inner(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, client), nullptr), std::free);
-    const Owned<xcb_translate_coordinates_reply_t> at(
-        xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, client, root, 0, 0), nullptr), std::free);
-    if (!outer || !inner || !at) return std::nullopt;
-    const QRect frameRect(outer->x, outer->y, outer->width + 2 * outer->border_width, outer->height + 2 * outer->border_width);
-    const QRect clientRect(at->dst_x, at->dst_y, inner->width, inner->height);
-    if (!frameRect.contains(clientRect)) return std::nullopt;
-    return QMargins(clientRect.left() - frameRect.left(), clientRect.top() - frameRect.top(),
-                    frameRect.right() - clientRect.right(), frameRect.bottom() - clientRect.bottom());
 }
 
 // Writes the window's user time where the window keeps it: on the window its
@@ -267,8 +228,7 @@ WindowSystemWatch::WindowSystemWatch(WindowSystemEvents& listener) : m_listener(
     if (!connection || !atom) return;
     m_owner = selectionOwner(connection, *atom);
     if (!watchForItsEnd(connection, m_owner)) m_owner = XCB_WINDOW_NONE;
-    m_managerRuns = m_owner != XCB_WINDOW_NONE || managerRedirects(connection, atom->root);
-    readWhatTheManagerSupports();
+    m_managerRuns = m_owner != XCB_WINDOW_NONE;
     m_toldCheck = managerCheckWindow(connection, *atom);
     m_namedThisTurn = m_toldCheck != XCB_WINDOW_NONE;
     // Qt listens to the root's properties; this makes sure of it (the
@@ -325,27 +285,9 @@ void WindowSystemWatch::tellManagerName() {
     if (const std::string name = nameOf(connection, *atoms(), check); !name.empty()) m_listener.managerNamed(name);
 }
 
-void WindowSystemWatch::readWhatTheManagerSupports() {
-    const Atoms& atom = *atoms();
-    const std::vector<std::uint32_t> supported =
-        cardinals(programConnection(), atom.root, atom[Atoms::Supported], XCB_ATOM_ATOM);
-    m_extentsWritten = std::find(supported.begin(), supported.end(), atom[Atoms::FrameExtents]) != supported.end();
-}
-
-void WindowSystemWatch::readFrameFromTheTree(std::uint32_t client) {
-    const auto framed = m_framed.find(client);
-    if (m_extentsWritten || framed == m_framed.end()) return;
-    const std::optional<QMargins> frame =
-        frameInTheTree(programConnection(), client, framed->second.frame, atoms()->root);
-    if (!frame || frame == framed->second.told) return;
-    framed->second.told = frame;
-    m_listener.frameTold(client, frame);
-}
-
 void WindowSystemWatch::beginTurn(bool managerRuns) {
     m_managerRuns = managerRuns;
     m_namedThisTurn = false;
-    readWhatTheManagerSupports();
     m_listener.managerChanged(managerRuns);
     tellManagerName();
 }
@@ -389,14 +331,6 @@ bool WindowSystemWatch::nativeEventFilter(const QByteArray& eventType, void* mes
     case XCB_CONFIGURE_NOTIFY: {
         const auto* configure = static_cast<const xcb_configure_notify_event_t*>(message);
         if (configure->event != configure->window) break;
-        // A frame the manager put round one of the program's windows moved or took another size.
-        if (const auto framed = std::find_if(m_framed.begin(), m_framed.end(),
-                                             [&](const auto& window) { return window.second.frame == configure->window; });
-            framed != m_framed.end()) {
-            readFrameFromTheTree(framed->first);
-            break;
-        }
-        readFrameFromTheTree(configure->window);
         QRect client(configure->x, configure->y, configure->width, configure->height);
         // A manager's own report (sent) is on the screen; the window system's
         // is in the parent, which is the manager's frame of a framed window.
@@ -414,24 +348,7 @@ bool WindowSystemWatch::nativeEventFilter(const QByteArray& eventType, void* mes
     case XCB_REPARENT_NOTIFY: {
         const auto* reparent = static_cast<const xcb_reparent_notify_event_t*>(message);
         if (reparent->event != reparent->window) break;
-        const bool intoFrame = reparent->parent != atom.root;
-        // Only a manager takes a window into a frame, and one that ends or
-        // gives the desktop up leaves the windows on the root.
-        if (intoFrame && !m_managerRuns) beginTurn(true);
-        m_framed.erase(reparent->window);
-        if (intoFrame) {
-            const xcb_window_t frame = frameOnTheRoot(connection, reparent->window, atom.root);
-            const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-            if (frame != XCB_WINDOW_NONE && frame != reparent->window) {
-                xcb_change_window_attributes(connection, frame, XCB_CW_EVENT_MASK, &mask);
-                m_framed[reparent->window].frame = frame;
-            }
-        }
-        m_listener.reparented(reparent->window, intoFrame);
-        readFrameFromTheTree(reparent->window);
-        if (!intoFrame && m_managerRuns && m_owner == XCB_WINDOW_NONE && m_leaving == XCB_WINDOW_NONE &&
-            !managerRedirects(connection, atom.root))
-            beginTurn(false);
+        m_listener.reparented(reparent->window, reparent->parent != atom.root);
         break;
     }
     case XCB_PROPERTY_NOTIFY: {
@@ -439,15 +356,12 @@ bool WindowSystemWatch::nativeEventFilter(const QByteArray& eventType, void* mes
         const bool deleted = change->state == XCB_PROPERTY_DELETE;
         if (change->window == atom.root) {
             if (change->atom == atom[Atoms::SupportingWmCheck]) tellManagerName();
-            if (change->atom == atom[Atoms::Supported]) readWhatTheManagerSupports();
         } else if (change->atom == atom[Atoms::WmState]) {
             const std::vector<std::uint32_t> state =
                 deleted ? std::vector<std::uint32_t>() : cardinals(connection, change->window, atom[Atoms::WmState],
                                                                    atom[Atoms::WmState]);
             // Normal or iconic; withdrawn (0) is no manager's.
-            const bool managed = !state.empty() && (state[0] == 1 || state[0] == 3);
-            if (managed && !m_managerRuns) beginTurn(true);
-            m_listener.managerState(change->window, managed);
+            m_listener.managerState(change->window, !state.empty() && (state[0] == 1 || state[0] == 3));
         } else if (change->atom == atom[Atoms::FrameExtents]) {
             const std::vector<std::uint32_t> sides =
                 deleted ? std::vector<std::uint32_t>()

@@ -13,7 +13,6 @@
 #include <QWindow>
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -104,9 +103,6 @@ public:
 private:
     void tellManagerName();
     void beginTurn(bool managerRuns);
-    void readWhatTheManagerSupports();
-    // Where the manager writes no frame extents, the frame is the window tree's.
-    void readFrameFromTheTree(std::uint32_t client);
 
     WindowSystemEvents& m_listener;
     bool m_managerRuns = false;
@@ -116,14 +112,6 @@ private:
     std::uint32_t m_toldCheck = 0;
     bool m_namedThisTurn = false;
     std::uint8_t m_xfixesEvents = 0;  // where the XFixes extension's events begin; 0: none
-    bool m_extentsWritten = false;    // the manager writes _NET_FRAME_EXTENTS
-    // Each of the program's windows in a manager's frame: the frame on the
-    // root, and the frame the tree gave last.
-    struct InFrame {
-        std::uint32_t frame = 0;
-        std::optional<QMargins> told;
-    };
-    std::map<std::uint32_t, InFrame> m_framed;
 };
 
 } // namespace zelvo::platform

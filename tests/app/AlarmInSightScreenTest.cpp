@@ -12,6 +12,7 @@
 #include "ScreenWindows.h"
 #include "SerialLineInstruments.h"
 
+#include "CollisionRadar.h"
 #include "ComPort/PtyPair.h"
 #include "platform/X11Supported.h"
 #include "Registry/Registry.h"
@@ -134,36 +135,7 @@ const std::vector<FloatingDesktop>& floatingDesktops() {
     return desktops;
 }
 
-// The own ship heading north on the serial line, and radar targets coming
-// down the other way just off the bow, each one a new collision alarm.
-class Instruments {
-public:
-    explicit Instruments(porttest::PtyPair& line)
-        : m_thread([this, &line] {
-              while (!m_stop) {
-                  std::string picture = nmeaSentence("GPRMC,120000.00,A,5530.000,N,01115.000,E,10.0,0.0,141226,,") +
-                                        nmeaSentence("HEHDT,0.0,T");
-                  if (m_targets >= 1) picture += nmeaSentence("RATTM,01,2.00,350.0,T,10.0,180.0,T,,,N,FERRY,T,,120000.00,A");
-                  if (m_targets >= 2) picture += nmeaSentence("RATTM,02,2.50,008.0,T,10.0,180.0,T,,,N,TUG,T,,120000.00,A");
-                  if (::write(line.master, picture.data(), picture.size()) < 0) {
-                  }
-                  std::this_thread::sleep_for(500ms);  // the instruments' pace, not a wait for a result
-              }
-          }) {}
-    ~Instruments() {
-        m_stop = true;
-        m_thread.join();
-    }
-    Instruments(const Instruments&) = delete;
-    Instruments& operator=(const Instruments&) = delete;
-
-    void addTarget() { ++m_targets; }
-
-private:
-    std::atomic<int> m_targets{0};
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
+using Instruments = zelvo::test::CollisionRadar;
 
 void prepareRadarAndGps(const porttest::PtyPair& line) {
     ASSERT_TRUE(writeRegistryInt(ProductRegistryKey, "SkipAnoyingQuestion", 1));

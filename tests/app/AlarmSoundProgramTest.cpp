@@ -10,6 +10,7 @@
 #include "ScreenWindows.h"
 #include "SerialLineInstruments.h"
 
+#include "CollisionRadar.h"
 #include "ComPort/PtyPair.h"
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
@@ -58,39 +59,7 @@ constexpr auto EndLimit = 30s;
 constexpr auto SoundBackLimit = 20s;
 constexpr int RadarPortNo = 3;
 
-// The own ship heading north at 10 knots, its fix, heading and radar targets
-// once a second; each target comes down the other way just off the bow and
-// passes within the alarm's distance within its time.
-class Instruments {
-public:
-    explicit Instruments(porttest::PtyPair& line)
-        : m_thread([this, &line] {
-              while (!m_stop) {
-                  using zelvo::test::nmeaSentence;
-                  std::string picture = nmeaSentence("GPRMC,120000.00,A,5530.000,N,01115.000,E,10.0,0.0,141226,,") +
-                                        nmeaSentence("HEHDT,0.0,T");
-                  if (m_targets >= 1) picture += nmeaSentence("RATTM,01,2.00,350.0,T,10.0,180.0,T,,,N,FERRY,T,,120000.00,A");
-                  if (m_targets >= 2) picture += nmeaSentence("RATTM,02,2.50,008.0,T,10.0,180.0,T,,,N,TUG,T,,120000.00,A");
-                  if (m_targets >= 3) picture += nmeaSentence("RATTM,03,3.00,355.0,T,10.0,180.0,T,,,N,BARGE,T,,120000.00,A");
-                  if (::write(line.master, picture.data(), picture.size()) < 0) {
-                  }
-                  std::this_thread::sleep_for(1s);  // the instruments' pace, not a wait for a result
-              }
-          }) {}
-    ~Instruments() {
-        m_stop = true;
-        m_thread.join();
-    }
-    Instruments(const Instruments&) = delete;
-    Instruments& operator=(const Instruments&) = delete;
-
-    void addTarget() { ++m_targets; }
-
-private:
-    std::atomic<int> m_targets{0};
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
+using Instruments = zelvo::test::CollisionRadar;
 
 // The plotter reading the instruments on a desktop of its own, alarms not
 // ignored, its log on.
@@ -111,7 +80,7 @@ struct Watch {
         ASSERT_TRUE(writeRegistryBool(KernalSettingsKey, "Ignore Alarms", false));
         ASSERT_TRUE(writeRegistryBool(KernalSettingsKey, "log enabled", true));
         ASSERT_TRUE(writeRegistryBool(ProductRegistryKey, "ARPA Dialog open", false));
-        instruments = std::make_unique<Instruments>(line);
+        instruments = std::make_unique<Instruments>(line, std::chrono::seconds(1));
         display = std::make_unique<XDisplay>(1280, 1024, Desktop::WindowManager);
         plotter = std::make_unique<Plotter>(display.get());
         const std::vector<XWindow> windows = zelvo::test::settledWindows(*display, {"Draw"});
