@@ -128,6 +128,9 @@ TEST_F(VesselTrackerTest, EndingMovesTheTrackIntoTheMapAndLeavesTheVessel) {
 }
 
 TEST_F(VesselTrackerTest, WithoutAnActiveMapNothingIsStored) {
+    // At the fix's own time: a fix is current for seconds only, and the test
+    // program may have run longer than that.
+    ScopedClockOverride clock(100000);
     ASSERT_TRUE(FastPlotDB::setActiveMap(""));
     {
         VesselTracker tracker(OwnShipTrackerRegistryKey, map, vessel.get());
