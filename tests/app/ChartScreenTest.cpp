@@ -259,6 +259,24 @@ bool sailTo(Plotter& plotter, double latitude, double longitude, const std::stri
            plotter.isRunning();
 }
 
+// A receiver that sends the fix once a second while it lives: the own ship keeps
+// a current position and course however long the test waits, and no alarm of
+// a lost fix comes between the test and the windows it drives.
+class SteadyFix {
+public:
+    explicit SteadyFix(std::string fix)
+        : sender([fix = std::move(fix)](const std::stop_token& stop) {
+              while (!stop.stop_requested()) {
+                  feedPlotter(fix);
+                  // The receiver's pace, not a wait for a result.
+                  for (int i = 0; i < 10 && !stop.stop_requested(); ++i) std::this_thread::sleep_for(100ms);
+              }
+          }) {}
+
+private:
+    std::jthread sender;
+};
+
 // The pixels of one colour that touch the point's pixel, directly or through others.
 struct Blob {
     int left = 0, top = 0, right = -1, bottom = -1;
@@ -696,6 +714,8 @@ TEST(ChartScreenTest, FFiveStoresAnEventMarkAfterAMenuWasOpenedAndLeftWithEscape
     ASSERT_TRUE(sailTo(plotter, Latitude - 0.01, Longitude - 0.03)) << plotter.output();
     const auto magenta = [](std::uint32_t c) { return c == MarkMagenta; };
     ASSERT_EQ(pixelsShown(display.screenshot(), chart, magenta), 0u);
+    // However long the menu takes on a busy machine, F5 comes with a current fix.
+    std::optional<SteadyFix> receiver(std::in_place, ggaSentence(Latitude - 0.01, Longitude - 0.03));
 
     // The first menu of the menu bar, opened with a click and left with Escape.
     const std::vector<XWindow> before = display.windows();
@@ -719,12 +739,13 @@ TEST(ChartScreenTest, FFiveStoresAnEventMarkAfterAMenuWasOpenedAndLeftWithEscape
     };
     ASSERT_TRUE(waitUntil([&] { return !menuShown(); }, StartLimit)) << "the menu stayed open";
     ASSERT_TRUE(display.pressKeys({"F5"}));
+    receiver.reset();
     // The own ship sails on, so that its symbol leaves the mark free.
     ASSERT_TRUE(sailTo(plotter, Latitude - 0.01, Longitude - 0.02)) << plotter.output();
     Screenshot shot;
     waitUntil([&] { return pixelsShown(shot = display.screenshot(), chart, magenta) > 20; }, StartLimit);
     keepScreenshot(shot, "ChartScreenTest-eventmark-after-menu");
-    EXPECT_GT(pixelsShown(shot, chart, magenta), 20u) << "F5 was lost: no event mark";
+    EXPECT_GT(pixelsShown(shot, chart, magenta), 20u) << "F5 was lost: no event mark\n" << plotter.output();
     plotter.signal(SIGTERM);
     EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
 }
@@ -925,23 +946,6 @@ constexpr Point FirstRoute{105, 24}, ActivateButton{32, 14}, CloseButton{214, 14
 // The own ship's symbol lies within this many pixels of its position.
 constexpr int OwnShipReach = 40;
 
-// A receiver that sends the fix once a second while it lives: the own ship keeps
-// a current position and course however long the test waits, and no alarm of
-// a lost fix comes between the test and the windows it drives.
-class SteadyFix {
-public:
-    explicit SteadyFix(std::string fix)
-        : sender([fix = std::move(fix)](const std::stop_token& stop) {
-              while (!stop.stop_requested()) {
-                  feedPlotter(fix);
-                  // The receiver's pace, not a wait for a result.
-                  for (int i = 0; i < 10 && !stop.stop_requested(); ++i) std::this_thread::sleep_for(100ms);
-              }
-          }) {}
-
-private:
-    std::jthread sender;
-};
 
 // Points every 10 pixels from a to b, both included.
 std::vector<Point> pointsFrom(const Point& a, const Point& b) {
