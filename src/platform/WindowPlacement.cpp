@@ -296,7 +296,11 @@ public:
             client.topLeft() - QPoint(frame.left(), frame.top()) != state.outer().topLeft() &&
             client.topLeft() != state.outer().topLeft())
             state.forget();
-        if ((report == PlacedWindow::Report::Answer || report == PlacedWindow::Report::AnsweredElsewhere) &&
+        // Taken up away from its place: put there.
+        if (report == PlacedWindow::Report::TakenUpElsewhere && state.placed() != Placed::None)
+            state.putWhenAnswered = true;
+        if ((report == PlacedWindow::Report::Answer || report == PlacedWindow::Report::AnsweredElsewhere ||
+             report == PlacedWindow::Report::TakenUpElsewhere) &&
             state.putWhenAnswered)
             postActing();
     }
