@@ -38,6 +38,7 @@ namespace placementscreentest {
 using namespace zelvo::test::storekeys;
 using namespace std::chrono_literals;
 using zelvo::test::Desktop;
+using zelvo::test::degreesMinutes;
 using zelvo::test::describe;
 using zelvo::test::desktopName;
 using zelvo::test::frameOf;
@@ -117,13 +118,6 @@ std::vector<GeoPos> expandingSquare() {
 // A position as a sentence carries it: on a thousandth of a minute.
 double onSentence(double degrees) { return std::round(degrees * 60000.0) / 60000.0; }
 
-// A latitude or longitude as a sentence writes it: degrees and minutes.
-std::string degreesMinutes(double value, int width) {
-    const int degrees = static_cast<int>(value);
-    char text[32];
-    std::snprintf(text, sizeof text, "%0*d%06.3f", width, degrees, (value - degrees) * 60.0);
-    return text;
-}
 
 // The own ship at the position heading `course` at 10 knots.
 std::string ownShipSentences(const GeoPos& at, int course) {
