@@ -2,6 +2,7 @@
 // with openbox): its proportions, the symbols of the user maps, and the record
 // button of the drawing toolbox, judged from the X server's pixels.
 #include "MenuDriving.h"
+#include "FedFix.h"
 #include "PlotterProcess.h"
 #include "ProgramStoreKeys.h"
 
@@ -228,25 +229,10 @@ std::string rmcSentence(double latitude, double longitude, double course, double
                         ",E," + motion + ",141226,,");
 }
 
-double registryDouble(const char* key, const char* name) {
-    double value = NAN;
-    readRegistryDouble(key, name, value);
-    return value;
-}
-
 // Feeds the fix (a GGA one unless given) until the GPS has saved it: the own
 // ship is there.
 bool sailTo(Plotter& plotter, double latitude, double longitude, const std::string& sentence = {}) {
-    const std::string fix = sentence.empty() ? ggaSentence(latitude, longitude) : sentence;
-    return waitUntil(
-        [&] {
-            feedPlotter(fix);
-            return (std::abs(registryDouble(PrimaryGpsKey, "lat") - latitude) < 1e-6 &&
-                    std::abs(registryDouble(PrimaryGpsKey, "lon") - longitude) < 1e-6) ||
-                   !plotter.isRunning();
-        },
-        StartLimit) &&
-           plotter.isRunning();
+    return zelvo::test::sailTo(plotter, latitude, longitude, sentence, StartLimit);
 }
 
 // A receiver that sends the fix once a second while it lives: the own ship keeps
@@ -1411,9 +1397,7 @@ TEST(ChartScreenTest, AShipOnStationsLongTrackIsDrawnWhereTheFixesPutItAfterAZoo
     const auto at = [&](const GeoPos& p) {
         return waitUntil(
             [&] {
-                return (std::abs(registryDouble(PrimaryGpsKey, "lat") - p.getLat()) < 1e-6 &&
-                        std::abs(registryDouble(PrimaryGpsKey, "lon") - p.getLon()) < 1e-6) ||
-                       !plotter.isRunning();
+                return zelvo::test::gpsSaved(p.getLat(), p.getLon()) || !plotter.isRunning();
             },
             StartLimit) &&
                plotter.isRunning();

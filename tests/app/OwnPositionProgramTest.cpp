@@ -2,6 +2,7 @@
 // ship is stored only at a current position. The GPS reads fixes fed to the
 // simulated port; what counts is what the X server shows (a box) and what the
 // user map holds after the end.
+#include "FedFix.h"
 #include "PlotterProcess.h"
 #include "ScreenWindows.h"
 #include "ProgramStoreKeys.h"
@@ -70,25 +71,10 @@ void prepareFedGps() {
 }
 
 
-double registryDouble(const char* key, const char* name) {
-    double value = NAN;
-    readRegistryDouble(key, name, value);
-    return value;
-}
-
 // Feeds the fix until the GPS has saved it: the own ship is there, on a fix
 // just taken.
 bool sailTo(Plotter& plotter, double latitude, double longitude) {
-    const std::string fix = ggaSentence(latitude, longitude);
-    return waitUntil(
-               [&] {
-                   feedPlotter(fix);
-                   return (std::abs(registryDouble(PrimaryGpsKey, "lat") - latitude) < 1e-6 &&
-                           std::abs(registryDouble(PrimaryGpsKey, "lon") - longitude) < 1e-6) ||
-                          !plotter.isRunning();
-               },
-               StartLimit) &&
-           plotter.isRunning();
+    return zelvo::test::sailTo(plotter, latitude, longitude, {}, StartLimit);
 }
 
 // The points of the map, read by this process once the plotter has ended.
