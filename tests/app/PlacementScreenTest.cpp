@@ -508,13 +508,28 @@ TEST_P(TargetListAndRoutePanelScreenTest, TheWindowsFollowTheChartAsItIsDrawn) {
         },
         StartLimit))
         << "the main window " << describe(main) << " did not move";
+    // On a busy machine the windows go along late, after they first looked settled.
+    const auto before = outers(restored);
+    waitUntil(
+        [&] {
+            const std::vector<XWindow> now = display.windows();
+            const std::optional<XWindow> frame = frameOf(now);
+            if (!frame) return false;
+            const auto after = outers(now);
+            return std::all_of(before.begin(), before.end(), [&](const auto& was) {
+                const auto is = after.find(was.first);
+                return is != after.end() && is->second.x - was.second.x == frame->x - main.x &&
+                       is->second.y - was.second.y == frame->y - main.y;
+            });
+        },
+        StartLimit);
     ASSERT_NO_FATAL_FAILURE(windowsAt("moved", moved, false));
     // As far as the manager moved the main window (it may count the place
     // asked for as its frame's).
     const int right = frameOf(moved)->x - main.x, down = frameOf(moved)->y - main.y;
     EXPECT_TRUE(right > 0 && down > 0)
         << describe(*frameOf(moved)) << " from " << describe(main);
-    const auto before = outers(restored), after = outers(moved);
+    const auto after = outers(moved);
     for (const auto& [window, outer] : before) {
         SCOPED_TRACE(window);
         const auto now = after.find(window);
@@ -525,9 +540,18 @@ TEST_P(TargetListAndRoutePanelScreenTest, TheWindowsFollowTheChartAsItIsDrawn) {
     }
 
     ASSERT_NO_FATAL_FAILURE(maximise(true));
-    ASSERT_NO_FATAL_FAILURE(windowsAt("maximised-again", again, true));
-    const auto first = outers(started), last = outers(again);
+    const auto first = outers(started);
     constexpr int Few = 4;
+    const auto backWhereTheyStarted = [&](const std::map<std::string, XWindow>& now) {
+        return std::all_of(watchers.begin(), watchers.end(), [&](const std::string& watcher) {
+            const auto is = now.find(watcher);
+            const XWindow& was = first.at(watcher);
+            return is != now.end() && std::abs(is->second.x - was.x) <= Few && std::abs(is->second.y - was.y) <= Few;
+        });
+    };
+    waitUntil([&] { return backWhereTheyStarted(outers(display.windows())); }, StartLimit);
+    ASSERT_NO_FATAL_FAILURE(windowsAt("maximised-again", again, true));
+    const auto last = outers(again);
     for (const std::string& watcher : watchers) {
         SCOPED_TRACE(watcher);
         const XWindow& was = first.at(watcher);
