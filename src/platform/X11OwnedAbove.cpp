@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace zelvo::platform {
@@ -24,6 +25,16 @@ xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name) {
                               nullptr),
         std::free);
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// Whether the screen shows the window and its manager stacks it: a window Qt
+// takes as shown may not be mapped yet, or its manager may have hidden it
+// (minimised with its owner); one that bypasses the manager stacks itself.
+bool stackedShown(xcb_connection_t* connection, xcb_window_t window) {
+    const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr),
+        std::free);
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && !attributes->override_redirect;
 }
 
 // A shown window the program owns whose top-level the X server stacks under
@@ -53,6 +64,7 @@ public:
             return std::find(order.begin(), order.end(), top) - order.begin();
         };
         std::vector<Misplaced> under;
+        std::set<xcb_window_t> shown;
         for (QWindow* owned : QGuiApplication::topLevelWindows()) {
             const QWindow* owner = owned->transientParent();
             if (!owner || !owned->handle() || !owned->isVisible() || !owner->handle() || !owner->isVisible() ||
@@ -62,13 +74,23 @@ public:
             const Qt::WindowType type = owned->type();
             if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen) continue;
             const auto client = static_cast<xcb_window_t>(owned->winId());
+            shown.insert(client);
             const auto ownerClient = static_cast<xcb_window_t>(owner->winId());
             const std::ptrdiff_t ownedAt = at(x11TopLevelOf(connection, client));
             const std::ptrdiff_t ownerAt = at(x11TopLevelOf(connection, ownerClient));
             const auto count = static_cast<std::ptrdiff_t>(order.size());
-            if (ownedAt < count && ownerAt < count && ownedAt < ownerAt)
+            if (ownedAt >= count || ownerAt >= count || !stackedShown(connection, client) ||
+                !stackedShown(connection, ownerClient))
+                continue;
+            // Only a window the manager once stacked above its owner is one it
+            // buried: one it keeps below from the first (a splash window) is
+            // where the manager wants it.
+            if (ownedAt > ownerAt) m_seenAbove.insert(client);
+            else if (m_seenAbove.count(client))
                 under.push_back({client, ownerClient, ownedAt, owned->flags().testFlag(Qt::WindowStaysOnTopHint)});
         }
+        // A window mapped anew, or another one under the same id, starts afresh.
+        std::erase_if(m_seenAbove, [&shown](xcb_window_t window) { return !shown.count(window); });
         // Once for each stacking the manager made: a manager that turns the
         // restack down leaves the stacking as it was, and is not asked again
         // until it restacks something itself. Once all stand above their
@@ -114,6 +136,7 @@ public:
 
 private:
     std::vector<xcb_window_t> m_askedAt;
+    std::set<xcb_window_t> m_seenAbove;
 };
 
 } // namespace
