@@ -12,6 +12,7 @@
 #include "platform/NamedMutex.h"
 #include "platform/SettingsStore.h"
 #include "platform/WindowPlacement.h"
+#include "platform/X11OwnedAbove.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
     QtTextsTranslator qtTexts;
     qtApplication.installTranslator(&qtTexts);
     zelvo::platform::installOwnedWindowRules();
+    zelvo::platform::keepOwnedWindowsAboveTheirOwners();
     // Qt adopts the user's locale; the program's number texts need "C".
     std::setlocale(LC_NUMERIC, "C");
 

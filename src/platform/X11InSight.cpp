@@ -1,8 +1,8 @@
 #include "platform/X11InSight.h"
 
+#include "platform/X11Stacking.h"
 #include "platform/X11Supported.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -27,25 +27,9 @@ namespace zelvo::platform {
 
 namespace {
 
-xcb_connection_t* shownConnection() {
-    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    const auto* x11 = application ? application->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
+xcb_connection_t* shownConnection() { return x11ShownConnection(); }
 
-// The root of the screen the program shows on.
-xcb_window_t programRoot(xcb_connection_t* connection) {
-    static const xcb_window_t root = [connection] {
-        char* host = nullptr;
-        int display = 0, screenNumber = 0;
-        if (!xcb_parse_display(nullptr, &host, &display, &screenNumber)) screenNumber = 0;
-        std::free(host);
-        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-        for (int i = 0; i < screenNumber && screens.rem > 1; ++i) xcb_screen_next(&screens);
-        return screens.data ? screens.data->root : xcb_window_t(XCB_WINDOW_NONE);
-    }();
-    return root;
-}
+xcb_window_t programRoot(xcb_connection_t* connection) { return x11ProgramRoot(connection); }
 
 xcb_atom_t internedAtom(xcb_connection_t* connection, const char* name) {
     const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
@@ -105,17 +89,8 @@ void askToRaise(WId window) {
 
 namespace {
 
-// The child of the root that holds the window: its manager's frame, or the
-// window itself where it has none.
 xcb_window_t topLevelOf(xcb_connection_t* connection, xcb_window_t window) {
-    for (int depth = 0; depth < 16 && window != XCB_WINDOW_NONE; ++depth) {
-        const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
-            xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr), std::free);
-        if (!tree) return XCB_WINDOW_NONE;
-        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) return window;
-        window = tree->parent;
-    }
-    return XCB_WINDOW_NONE;
+    return x11TopLevelOf(connection, window);
 }
 
 // The program's shown top-level windows that should never lie over the
@@ -252,110 +227,30 @@ void mapAnewWithoutKeys(QWidget& window) {
 }
 
 // Follows the stacking of the window and of the program's other windows, as
-// the X server tells it of their top-levels (the manager's frames): a
-// restack of the window tells whether a raise asked was granted, and one of
-// another window of the program may have put it over the window. The events
-// of a frame are asked for here and go nowhere else: Qt has no window of that
-// name.
-class StackingWatch : public QObject, public QAbstractNativeEventFilter {
+// the X server tells it of their top-levels: a restack of the window tells
+// whether a raise asked was granted, and one of another window of the program
+// may have put it over the window.
+class StackingWatch : public QObject, public StackingListener {
 public:
     explicit StackingWatch(QWidget& window) : QObject(&window), m_window(&window) {
-        QCoreApplication::instance()->installNativeEventFilter(this);
+        followTheProgramsStacking(*this);
     }
-    ~StackingWatch() override {
-        if (QCoreApplication* application = QCoreApplication::instance())
-            application->removeNativeEventFilter(this);
-    }
+    ~StackingWatch() override { stopFollowingTheProgramsStacking(*this); }
 
-    // The window's raise was asked: the next restack of its top-level, or the
-    // safety net, tells whether it was granted.
+    // The window's raise was asked: the next restack, or the safety net,
+    // tells whether it was granted.
     void raiseAsked() {
-        watchTopLevels();
+        watchTheProgramsTopLevels();
         m_raiseAsked = true;
         QTimer::singleShot(RaiseAnswerLimit, this, [this] { answerToRaise(); });
     }
     // Keeps the window above the program's other windows from now on.
     void keepAboveOwnWindows() {
         m_keepAboveOwn = true;
-        watchTopLevels();
+        watchTheProgramsTopLevels();
     }
 
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
-        if (eventType != "xcb_generic_event_t" || !m_window) return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        xcb_window_t window = XCB_WINDOW_NONE;
-        bool restacked = false;
-        switch (event->response_type & ~0x80) {
-        case XCB_CONFIGURE_NOTIFY: {
-            const auto* configure = static_cast<const xcb_configure_notify_event_t*>(message);
-            if (configure->event != configure->window) break;
-            window = configure->window;
-            // A move alone leaves the stacking as it was.
-            const auto known = m_under.find(window);
-            restacked = known == m_under.end() || known->second != configure->above_sibling;
-            m_under[window] = configure->above_sibling;
-            break;
-        }
-        case XCB_MAP_NOTIFY: {
-            const auto* mapped = static_cast<const xcb_map_notify_event_t*>(message);
-            if (mapped->event == mapped->window) window = mapped->window;
-            restacked = true;
-            break;
-        }
-        case XCB_UNMAP_NOTIFY: window = static_cast<const xcb_unmap_notify_event_t*>(message)->event; break;
-        case XCB_REPARENT_NOTIFY: window = static_cast<const xcb_reparent_notify_event_t*>(message)->event; break;
-        case XCB_GRAVITY_NOTIFY: window = static_cast<const xcb_gravity_notify_event_t*>(message)->event; break;
-        case XCB_CIRCULATE_NOTIFY: window = static_cast<const xcb_circulate_notify_event_t*>(message)->event; break;
-        case XCB_DESTROY_NOTIFY: {
-            const auto* destroyed = static_cast<const xcb_destroy_notify_event_t*>(message);
-            window = destroyed->event;
-            m_under.erase(destroyed->window);
-            if (destroyed->window == destroyed->event && m_frames.erase(destroyed->window)) return true;
-            break;
-        }
-        default: return false;
-        }
-        const bool frame = m_frames.count(window) > 0;
-        if (!frame && std::find(m_clients.begin(), m_clients.end(), window) == m_clients.end()) return false;
-        if (restacked && m_window->isVisible() && !m_judging) {
-            // Judged once Qt has handled what came with it, outside the event's dispatch.
-            m_judging = true;
-            QTimer::singleShot(0, this, [this] { judge(); });
-        }
-        return frame;
-    }
-
-private:
-    // Asks the X server to tell of the current top-levels of the window and
-    // of the program's other windows (a manager that takes the desktop over
-    // makes frames of its own).
-    void watchTopLevels() {
-        xcb_connection_t* connection = shownConnection();
-        if (!connection || !m_window) return;
-        std::vector<xcb_window_t> clients;
-        for (QWindow* shown : QGuiApplication::topLevelWindows())
-            if (shown->handle() && shown->isVisible()) clients.push_back(static_cast<xcb_window_t>(shown->winId()));
-        m_clients.clear();
-        for (const xcb_window_t client : clients) {
-            const xcb_window_t top = topLevelOf(connection, client);
-            if (top == XCB_WINDOW_NONE) continue;
-            if (top == client) {
-                // Qt hears of its own windows already.
-                m_clients.push_back(client);
-                continue;
-            }
-            if (m_frames.count(top)) continue;
-            const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-            const std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(
-                xcb_request_check(connection,
-                                  xcb_change_window_attributes_checked(connection, top, XCB_CW_EVENT_MASK, &mask)),
-                std::free);
-            if (!error) m_frames.insert(top);
-        }
-    }
-
-    void judge() {
-        m_judging = false;
+    void stackingChanged() override {
         if (!m_window || !m_window->isVisible()) return;
         if (m_raiseAsked) {
             answerToRaise();
@@ -363,10 +258,10 @@ private:
         }
         // Where the manager keeps it above, nothing of the program's comes over it.
         if (!m_keepAboveOwn || keptAboveByManager(m_window->winId())) return;
-        watchTopLevels();
         if (shareInSight(*m_window, true) < 1.0) askToRaise(m_window->winId());
     }
 
+private:
     void answerToRaise() {
         if (!m_raiseAsked || !m_window) return;
         m_raiseAsked = false;
@@ -376,13 +271,8 @@ private:
     }
 
     QPointer<QWidget> m_window;
-    std::set<xcb_window_t> m_frames;
-    // The sibling each watched top-level was last told to lie on.
-    std::map<xcb_window_t, xcb_window_t> m_under;
-    std::vector<xcb_window_t> m_clients;
     bool m_raiseAsked = false;
     bool m_keepAboveOwn = false;
-    bool m_judging = false;
 };
 
 StackingWatch& stackingWatchOf(QWidget& window) {
