@@ -1870,15 +1870,16 @@ TEST(OwnedWindowsDecliningManagerScreenTest, DISABLED_APanelMovedRightAfterTheMa
     endPlotter(plotter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, OwnedWindowsOtherManagersScreenTest, testing::Values(Desktop::Openbox, Desktop::Twm),
+INSTANTIATE_TEST_SUITE_P(Desktops, OwnedWindowsOtherManagersScreenTest, testing::Values(Desktop::Openbox, Desktop::Twm, Desktop::Jwm),
                          [](const testing::TestParamInfo<Desktop>& info) { return desktopName(info.param); });
 // Under these managers the program does not yet keep its windows as it does
-// under the ones above: i3, jwm, herbstluftwm and spectrwm do not keep dialogs
-// above their main window, fluxbox sizes the main window anew as it moves it,
-// spectrwm grants no move, and sway's X server places nothing. Run with
+// under the ones above: i3, herbstluftwm and spectrwm keep no dialog above
+// their main window and refuse every restack a program asks for, fluxbox sizes
+// the main window anew as it moves it, spectrwm grants no move, and sway's X
+// server places nothing. Run with
 // --gtest_also_run_disabled_tests to see how far each gets.
 INSTANTIATE_TEST_SUITE_P(DISABLED_Desktops, OwnedWindowsOtherManagersScreenTest,
-                         testing::Values(Desktop::I3, Desktop::Fluxbox, Desktop::Jwm,
+                         testing::Values(Desktop::I3, Desktop::Fluxbox,
                                          Desktop::Herbstluftwm, Desktop::Spectrwm, Desktop::Sway),
                          [](const testing::TestParamInfo<Desktop>& info) { return desktopName(info.param); });
 
