@@ -283,12 +283,12 @@ public:
             postActing();
         }
     }
-    void configured(WId id, const QRect& client, std::uint32_t sequence) override {
+    void configured(WId id, const QRect& client, std::uint32_t sequence, bool sent) override {
         QWidget* window = windowOf(id);
         if (!window || !isOwnedWindow(window)) return;
         PlacedWindow& state = stateOf(window);
         const QMargins frame = frameOf(window);
-        const PlacedWindow::Report report = state.reported(client, frame, sequence, m_managerRuns);
+        const PlacedWindow::Report report = state.reported(client, frame, sequence, m_managerRuns, sent);
         // Somebody else moved the window: where they left it holds. (A manager
         // that takes the desktop over moves the windows as it takes them up;
         // one may take the program's place as the client's corner, kwin does.)
@@ -296,9 +296,8 @@ public:
             client.topLeft() - QPoint(frame.left(), frame.top()) != state.outer().topLeft() &&
             client.topLeft() != state.outer().topLeft())
             state.forget();
-        if ((report == PlacedWindow::Report::Answer || report == PlacedWindow::Report::AnsweredElsewhere) &&
-            state.putWhenAnswered)
-            postActing();
+        // Answered (the acting is posted once): the place the window waits for is asked.
+        if (!state.awaitsAnswer() && state.putWhenAnswered) postActing();
     }
     void managerChanged(bool runs) override {
         m_managerRuns = runs;
