@@ -118,9 +118,9 @@ PlacedWindow::Report PlacedWindow::reported(const QRect& client, const QMargins&
         return Report::Answer;
     }
     if (!m_answered) {
-        // Where it stood: turned down by the manager that holds it (ICCCM), else not handled
-        // yet; elsewhere: where the manager would have it (kept on the screen, say).
-        const bool declined = sent && managerRuns && m_managed == Managed::Framed;
+        // Where it stood: turned down (ICCCM) if sent by the manager that holds it on the root (of
+        // one in its frame it tells its own moves too), else not handled yet; elsewhere: its place.
+        const bool declined = sent && managerRuns && m_managed == Managed::Framed && !m_inFrame;
         if (before(sequence, m_askSequence) || (reported == m_stoodAtTheAsk && !declined)) return Report::Earlier;
         m_answered = true;
         return reported == m_stoodAtTheAsk ? Report::Declined : Report::AnsweredElsewhere;

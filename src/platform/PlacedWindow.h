@@ -23,8 +23,8 @@
 // The program's asks to move the window and the window system's reports of
 // where it stands: the program has one ask out at a time, and the first report
 // after the window system had it answers it (where the window stood when the
-// program asked only when the manager that holds it sent it: the ask turned
-// down); one from before, or while a manager takes the window up, is no move
+// program asked only when the manager that holds it on the root sent it: the
+// ask turned down); one from before, or while a manager takes the window up, is no move
 // of anybody's; any other, at another place than the one asked last, is
 // somebody else's move, and the window's place is then where they left it.
 #include <QMargins>

@@ -148,8 +148,8 @@ TEST(PlacedWindow, OnlyAReportAfterTheAnswerIsSomebodyElsesMove) {
 
 // A manager that turns the program's ask down tells the window where it
 // stands (ICCCM): that is its answer, and the navigator's move after it is his.
-// Where it stood told by the X server, or by a manager that takes the window
-// up, is no answer.
+// Where it stood told by the X server, by a manager that takes the window up,
+// or by one that holds it in its frame, is no answer.
 TEST(PlacedWindow, AManagersReportWhereTheWindowStoodAnswersTheAsk) {
     using Report = PlacedWindow::Report;
     const QRect stood(100, 100, 160, 90), asked(160, 140, 160, 90), navigators(400, 250, 160, 90);
@@ -172,4 +172,12 @@ TEST(PlacedWindow, AManagersReportWhereTheWindowStoodAnswersTheAsk) {
     window.asked(asked, asked.topLeft(), 30);
     EXPECT_EQ(window.reported(navigators, QMargins(), 31, true, true), Report::Earlier);
     EXPECT_TRUE(window.awaitsAnswer());
+    // Of a window it holds in its frame, a manager tells its own moves too
+    // (mutter, before it handles the ask): the answer is still to come.
+    window.setFrameless(false);
+    for (const Event& event : {reparented(true), extents(Decorated), stateWritten(true)}) event.happen(window);
+    ASSERT_EQ(window.managed(), Managed::Framed);
+    EXPECT_EQ(window.reported(navigators, Decorated, 32, true, true), Report::Earlier);
+    EXPECT_TRUE(window.awaitsAnswer());
+    EXPECT_EQ(window.reported(asked, Decorated, 33, true, true), Report::Answer);
 }
