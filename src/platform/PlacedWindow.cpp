@@ -80,7 +80,10 @@ void PlacedWindow::managerChanged(bool runs) {
 void PlacedWindow::takenUpFurther() {
     if (!m_inFrame && !m_stateWritten) return;
     if (m_stateWritten && (m_frameless || !m_inFrame || m_frame)) {
-        if (m_managed != Managed::Framed) m_newlyFramed = true;
+        if (m_managed != Managed::Framed) {
+            m_newlyFramed = true;
+            m_takenUpAt = m_stood;
+        }
         m_managed = Managed::Framed;
     } else {
         m_managed = Managed::BeingTakenUp;
@@ -104,6 +107,7 @@ void PlacedWindow::asked(const QRect& client, const QPoint& outer, std::uint32_t
     m_askedAt = std::chrono::steady_clock::now();
     m_answered = false;
     m_stoodAtTheAsk = m_stood;
+    m_takenUpAt.reset();
 }
 
 PlacedWindow::Report PlacedWindow::reported(const QRect& client, const QMargins& frame, std::uint32_t sequence,
@@ -128,6 +132,10 @@ PlacedWindow::Report PlacedWindow::reported(const QRect& client, const QMargins&
     // Only a manager moves a window of the program's, as it takes it up or as
     // the navigator asks it to.
     if (!managerRuns || m_managed != Managed::Framed) return Report::TakingUp;
+    // Having taken the window up, the manager put its frame's corner where
+    // the client's stood (i3 does).
+    if (m_takenUpAt && outer == *m_takenUpAt && !around.isNull()) return Report::TakenUpElsewhere;
+    m_takenUpAt.reset();
     return Report::SomebodyElses;
 }
 

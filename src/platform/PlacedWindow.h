@@ -81,6 +81,7 @@ public:
         AnsweredElsewhere,  // the answer, at another place than asked
         Declined,           // the answer: the manager left the window where it stood
         TakingUp,           // while a manager takes the window up (or none runs)
+        TakenUpElsewhere,   // taken up with its frame where the client stood
         SomebodyElses,      // the navigator's move, or a manager's own
     };
     // The window system reports the window's client rectangle, having
@@ -140,6 +141,9 @@ private:
     // Where the client stood as last told (reported, or moved while hidden),
     // and where it stood when the program asked last.
     std::optional<QPoint> m_stood, m_stoodAtTheAsk;
+    // Where the client stood when the manager had taken the window up, until
+    // the program asks or somebody moves it.
+    std::optional<QPoint> m_takenUpAt;
 
     Placed m_placed = Placed::None;
     QRect m_outer, m_chart;

@@ -296,8 +296,12 @@ public:
             client.topLeft() - QPoint(frame.left(), frame.top()) != state.outer().topLeft() &&
             client.topLeft() != state.outer().topLeft())
             state.forget();
-        // Answered (the acting is posted once): the place the window waits for is asked.
-        if (!state.awaitsAnswer() && state.putWhenAnswered) postActing();
+        // Taken up away from its place: put there.
+        if (report == PlacedWindow::Report::TakenUpElsewhere && state.placed() != Placed::None)
+            state.putWhenAnswered = true;
+        if (report != PlacedWindow::Report::Earlier && report != PlacedWindow::Report::TakingUp &&
+            report != PlacedWindow::Report::SomebodyElses && state.putWhenAnswered)
+            postActing();
     }
     void managerChanged(bool runs) override {
         m_managerRuns = runs;

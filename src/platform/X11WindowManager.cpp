@@ -112,26 +112,6 @@ std::string nameOf(xcb_connection_t* connection, const Atoms& atom, xcb_window_t
                        static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
 }
 
-xcb_window_t selectionOwner(xcb_connection_t* connection, const Atoms& atom) {
-    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> reply(
-        xcb_get_selection_owner_reply(connection,
-                                      xcb_get_selection_owner(connection, atom[Atoms::ManagerSelection]), nullptr),
-        std::free);
-    return reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
-}
-
-// Has the window system tell when the window is destroyed; false when it is
-// gone already.
-bool watchForItsEnd(xcb_connection_t* connection, xcb_window_t window) {
-    if (window == XCB_WINDOW_NONE) return false;
-    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    const std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(
-        xcb_request_check(connection,
-                          xcb_change_window_attributes_checked(connection, window, XCB_CW_EVENT_MASK, &mask)),
-        std::free);
-    return !error;
-}
-
 // Writes the window's user time where the window keeps it: on the window its
 // _NET_WM_USER_TIME_WINDOW names, else on the window itself.
 void setUserTime(xcb_connection_t* connection, const Atoms& atom, xcb_window_t window, std::uint32_t time) {
@@ -226,9 +206,9 @@ WindowSystemWatch::WindowSystemWatch(WindowSystemEvents& listener) : m_listener(
     xcb_connection_t* connection = programConnection();
     const Atoms* atom = atoms();
     if (!connection || !atom) return;
-    m_owner = selectionOwner(connection, *atom);
-    if (!watchForItsEnd(connection, m_owner)) m_owner = XCB_WINDOW_NONE;
-    m_managerRuns = m_owner != XCB_WINDOW_NONE;
+    m_owner = x11SelectionOwner(connection, (*atom)[Atoms::ManagerSelection]);
+    if (!x11WatchForItsEnd(connection, m_owner)) m_owner = XCB_WINDOW_NONE;
+    m_managerRuns = m_owner != XCB_WINDOW_NONE || x11RootRedirected(connection, atom->root);
     m_toldCheck = managerCheckWindow(connection, *atom);
     m_namedThisTurn = m_toldCheck != XCB_WINDOW_NONE;
     // Qt listens to the root's properties; this makes sure of it (the
@@ -287,9 +267,28 @@ void WindowSystemWatch::tellManagerName() {
 
 void WindowSystemWatch::beginTurn(bool managerRuns) {
     m_managerRuns = managerRuns;
+    m_frames.forgetAll();
     m_namedThisTurn = false;
     m_listener.managerChanged(managerRuns);
     tellManagerName();
+}
+
+void WindowSystemWatch::managerSeen(bool takesUp) {
+    xcb_connection_t* connection = programConnection();
+    const Atoms& atom = *atoms();
+    // A manager that owns the selection has its turns told by it.
+    if (m_owner != XCB_WINDOW_NONE || takesUp == m_managerRuns || x11SelectionOwner(connection, atom[Atoms::ManagerSelection]) != XCB_WINDOW_NONE)
+        return;
+    // A window withdrawn goes back to the root while its manager runs on.
+    if (x11RootRedirected(connection, atom.root) == takesUp) beginTurn(takesUp);
+}
+
+void WindowSystemWatch::readFrame(std::uint32_t window) {
+    xcb_connection_t* connection = programConnection();
+    const Atoms& atom = *atoms();
+    if (!m_managerRuns || m_leaving != XCB_WINDOW_NONE) return;
+    if (!x11ManagerTellsNoFrames(connection, atom.root, m_owner != XCB_WINDOW_NONE)) return;
+    if (const std::optional<QMargins> frame = m_frames.read(connection, window)) m_listener.frameTold(window, frame);
 }
 
 bool WindowSystemWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
@@ -306,7 +305,7 @@ bool WindowSystemWatch::nativeEventFilter(const QByteArray& eventType, void* mes
             // The manager ended, or gave the desktop up to nobody.
             m_owner = XCB_WINDOW_NONE;
             beginTurn(false);
-        } else if (!watchForItsEnd(connection, m_owner)) {
+        } else if (!x11WatchForItsEnd(connection, m_owner)) {
             m_owner = XCB_WINDOW_NONE;
             beginTurn(false);
         } else if (before != XCB_WINDOW_NONE) {
@@ -323,6 +322,7 @@ bool WindowSystemWatch::nativeEventFilter(const QByteArray& eventType, void* mes
     switch (event->response_type & ~0x80) {
     case XCB_DESTROY_NOTIFY: {
         const auto* destroyed = static_cast<const xcb_destroy_notify_event_t*>(message);
+        if (const xcb_window_t framed = m_frames.clientOf(destroyed->window)) m_frames.forget(framed);
         if (destroyed->window != m_leaving || m_leaving == XCB_WINDOW_NONE) break;
         m_leaving = XCB_WINDOW_NONE;
         beginTurn(true);
@@ -331,6 +331,10 @@ bool WindowSystemWatch::nativeEventFilter(const QByteArray& eventType, void* mes
     case XCB_CONFIGURE_NOTIFY: {
         const auto* configure = static_cast<const xcb_configure_notify_event_t*>(message);
         if (configure->event != configure->window) break;
+        if (const xcb_window_t framed = m_frames.clientOf(configure->window)) {
+            readFrame(framed);
+            break;
+        }
         QRect client(configure->x, configure->y, configure->width, configure->height);
         // A manager's own report (sent) is on the screen; the window system's
         // is in the parent, which is the manager's frame of a framed window.
@@ -347,8 +351,14 @@ bool WindowSystemWatch::nativeEventFilter(const QByteArray& eventType, void* mes
     }
     case XCB_REPARENT_NOTIFY: {
         const auto* reparent = static_cast<const xcb_reparent_notify_event_t*>(message);
-        if (reparent->event != reparent->window) break;
-        m_listener.reparented(reparent->window, reparent->parent != atom.root);
+        if (reparent->event != reparent->window || m_frames.clientOf(reparent->window)) break;
+        const bool intoFrame = reparent->parent != atom.root;
+        managerSeen(intoFrame);
+        m_listener.reparented(reparent->window, intoFrame);
+        if (intoFrame)
+            readFrame(reparent->window);
+        else
+            m_frames.forget(reparent->window);
         break;
     }
     case XCB_PROPERTY_NOTIFY: {
@@ -361,7 +371,12 @@ bool WindowSystemWatch::nativeEventFilter(const QByteArray& eventType, void* mes
                 deleted ? std::vector<std::uint32_t>() : cardinals(connection, change->window, atom[Atoms::WmState],
                                                                    atom[Atoms::WmState]);
             // Normal or iconic; withdrawn (0) is no manager's.
-            m_listener.managerState(change->window, !state.empty() && (state[0] == 1 || state[0] == 3));
+            const bool managed = !state.empty() && (state[0] == 1 || state[0] == 3);
+            if (managed) {
+                managerSeen(true);
+                readFrame(change->window);
+            }
+            m_listener.managerState(change->window, managed);
         } else if (change->atom == atom[Atoms::FrameExtents]) {
             const std::vector<std::uint32_t> sides =
                 deleted ? std::vector<std::uint32_t>()

@@ -7,6 +7,8 @@
 // treat the program's owned windows (what a window type gets as frame and
 // functions, what minimising a transient window does), and a window can be
 // given its type only when it is mapped.
+#include "platform/X11ManagerTree.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QMargins>
 #include <QRect>
@@ -103,6 +105,11 @@ public:
 private:
     void tellManagerName();
     void beginTurn(bool managerRuns);
+    // Where no manager owns the selection, one that takes up a window of the
+    // program's (or lets it go to the root) tells whether it runs.
+    void managerSeen(bool takesUp);
+    // The frame read from the window tree, where the manager tells none.
+    void readFrame(std::uint32_t window);
 
     WindowSystemEvents& m_listener;
     bool m_managerRuns = false;
@@ -112,6 +119,7 @@ private:
     std::uint32_t m_toldCheck = 0;
     bool m_namedThisTurn = false;
     std::uint8_t m_xfixesEvents = 0;  // where the XFixes extension's events begin; 0: none
+    X11FrameTree m_frames;
 };
 
 } // namespace zelvo::platform

@@ -26,9 +26,6 @@ protected:
     void SetUp() override {
         StoreTest::SetUp();
         vessel = std::make_unique<Vessel>(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-        // At the moment the cases' clocks start from: a position older than the
-        // GPS's no-input age is no current one, and is not recorded.
-        ScopedClockOverride clock(100000);
         vessel->notifyPosition(start);
     }
     // The track as stored so far.
@@ -36,6 +33,10 @@ protected:
         return FastPlotDB::getFastLine(map, tracker.getLineId());
     }
 
+    // Every case runs at the moment its clock starts from, however long the
+    // cases before took: a position older than the GPS's no-input age is no
+    // current one, and is not recorded.
+    ScopedClockOverride clock{100000};
     GeoPos start{56.0, 8.0};
     std::unique_ptr<Vessel> vessel;
 };

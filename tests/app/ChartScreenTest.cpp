@@ -2,6 +2,7 @@
 // with openbox): its proportions, the symbols of the user maps, and the record
 // button of the drawing toolbox, judged from the X server's pixels.
 #include "MenuDriving.h"
+#include "FedFix.h"
 #include "PlotterProcess.h"
 #include "ProgramStoreKeys.h"
 
@@ -58,6 +59,9 @@ using zelvo::test::settledWindow;
 using zelvo::test::settledWindows;
 using zelvo::test::feedPlotter;
 using zelvo::test::nmeaSentence;
+using zelvo::test::degreesMinutes;
+using zelvo::test::ggaSentence;
+using zelvo::test::programSecondsPass;
 using zelvo::test::keepScreenshot;
 using zelvo::test::waitUntil;
 
@@ -216,19 +220,6 @@ void prepareFedGps(double latitude, double longitude) {
     ASSERT_TRUE(writeRegistryDouble(PrimaryGpsKey, "lon", longitude));
 }
 
-// A latitude or longitude as a sentence writes it: degrees and minutes.
-std::string degreesMinutes(double value, int width) {
-    const int degrees = static_cast<int>(value);
-    char text[32];
-    std::snprintf(text, sizeof text, "%0*d%06.3f", width, degrees, (value - degrees) * 60.0);
-    return text;
-}
-
-// A GGA fix at degrees north and east, with its checksum.
-std::string ggaSentence(double latitude, double longitude) {
-    return nmeaSentence("GPGGA,120000.00," + degreesMinutes(latitude, 2) + ",N," + degreesMinutes(longitude, 3) +
-                        ",E,1,08,0.9,10.0,M,40.0,M,,");
-}
 
 // An RMC fix at degrees north and east with the course (degrees) and speed (knots) made good.
 std::string rmcSentence(double latitude, double longitude, double course, double speed) {
@@ -238,25 +229,10 @@ std::string rmcSentence(double latitude, double longitude, double course, double
                         ",E," + motion + ",141226,,");
 }
 
-double registryDouble(const char* key, const char* name) {
-    double value = NAN;
-    readRegistryDouble(key, name, value);
-    return value;
-}
-
 // Feeds the fix (a GGA one unless given) until the GPS has saved it: the own
 // ship is there.
 bool sailTo(Plotter& plotter, double latitude, double longitude, const std::string& sentence = {}) {
-    const std::string fix = sentence.empty() ? ggaSentence(latitude, longitude) : sentence;
-    return waitUntil(
-        [&] {
-            feedPlotter(fix);
-            return (std::abs(registryDouble(PrimaryGpsKey, "lat") - latitude) < 1e-6 &&
-                    std::abs(registryDouble(PrimaryGpsKey, "lon") - longitude) < 1e-6) ||
-                   !plotter.isRunning();
-        },
-        StartLimit) &&
-           plotter.isRunning();
+    return zelvo::test::sailTo(plotter, latitude, longitude, sentence, StartLimit);
 }
 
 // A receiver that sends the fix once a second while it lives: the own ship keeps
@@ -471,28 +447,6 @@ TEST(ChartScreenTest, TheRecordButtonFollowsFOne) {
 
 namespace {
 
-// The seconds of the day in the frame's title, which ends in the program's clock
-// (hh:mm:ss); none before the title shows it.
-std::optional<int> titleClock(const XDisplay& display) {
-    const std::optional<XWindow> frame = display.findWindow("Zelvo+", true);
-    if (!frame || frame->name.size() < 8) return std::nullopt;
-    const std::string clock = frame->name.substr(frame->name.size() - 8);
-    int hours = 0, minutes = 0, seconds = 0;
-    if (std::sscanf(clock.c_str(), "%2d:%2d:%2d", &hours, &minutes, &seconds) != 3) return std::nullopt;
-    return hours * 3600 + minutes * 60 + seconds;
-}
-
-// Waits until the program's clock has gone on by that many seconds.
-bool programSecondsPass(const XDisplay& display, int seconds) {
-    const std::optional<int> start = titleClock(display);
-    if (!start) return false;
-    return waitUntil(
-        [&] {
-            const std::optional<int> now = titleClock(display);
-            return now && (*now - *start + 86400) % 86400 >= seconds;
-        },
-        StartLimit);
-}
 
 } // namespace
 
@@ -541,7 +495,7 @@ TEST(ChartScreenTest, AReadOnlyMapFolderIsToldOnceAndTheTrackTimerDoesNotCount) 
     ASSERT_TRUE(waitUntil([&] { return !display.findWindow("Error"); }, StartLimit));
     // The ship sails on: every fix is a point the recorder tries to store.
     for (int i = 1; i <= 4; ++i) ASSERT_TRUE(sailTo(plotter, 55.5 + i * 0.001, 11.25)) << plotter.output();
-    ASSERT_TRUE(programSecondsPass(display, 3));
+    ASSERT_TRUE(programSecondsPass(display, 3, StartLimit));
 
     const Screenshot after = display.screenshot();
     keepScreenshot(after, "ChartScreenTest-readonly-after");
@@ -1195,7 +1149,7 @@ TEST(ChartScreenTest, TheOwnTrackSwitchedOnBeforeAnyFixBeginsAtTheFirstFix) {
     waitUntil([&] { return RecordButton::lit(button = record.picture()); }, StartLimit);
     keepScreenshot(display.screenshot(), "ChartScreenTest-recording-before-the-fix");
     ASSERT_TRUE(RecordButton::lit(button)) << "F1 did not switch the recording on";
-    ASSERT_TRUE(programSecondsPass(display, 2));
+    ASSERT_TRUE(programSecondsPass(display, 2, StartLimit));
     EXPECT_FALSE(std::filesystem::exists(trackFile)) << "a track before any fix";
 
     const std::vector<GeoPos> way = {GeoPos(Latitude, Longitude), GeoPos(Latitude + 0.001, Longitude),
@@ -1443,9 +1397,7 @@ TEST(ChartScreenTest, AShipOnStationsLongTrackIsDrawnWhereTheFixesPutItAfterAZoo
     const auto at = [&](const GeoPos& p) {
         return waitUntil(
             [&] {
-                return (std::abs(registryDouble(PrimaryGpsKey, "lat") - p.getLat()) < 1e-6 &&
-                        std::abs(registryDouble(PrimaryGpsKey, "lon") - p.getLon()) < 1e-6) ||
-                       !plotter.isRunning();
+                return zelvo::test::gpsSaved(p.getLat(), p.getLon()) || !plotter.isRunning();
             },
             StartLimit) &&
                plotter.isRunning();

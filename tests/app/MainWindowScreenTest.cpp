@@ -271,6 +271,16 @@ TEST_P(MainWindowScreenTest, AManagerKilledAndStartedAgainLeavesTheMainWindowAnd
     display.startWindowManager(GetParam());
     const std::optional<XWindow> main = maximisedByTheManager(display);
     ASSERT_TRUE(main) << "the manager did not take the main window up maximised: " << plotter.output();
+    constexpr int Few = 4;
+    const auto backInPlace = [&](const std::map<std::string, std::pair<int, int>>& places) {
+        return std::all_of(placesBefore.begin(), placesBefore.end(), [&](const auto& was) {
+            const auto is = places.find(was.first);
+            return is != places.end() && std::abs(is->second.first - was.second.first) <= Few &&
+                   std::abs(is->second.second - was.second.second) <= Few;
+        });
+    };
+    // On a busy machine the windows first look settled on their way back.
+    waitUntil([&] { return backInPlace(placesOfTheLaidOut(display, display.windows())); }, StartLimit);
     const std::vector<XWindow> after = laidOut();
     keepScreenshot(display.screenshot(), "MainWindow-" + desktopName(GetParam()) + "-killed-and-started-again");
     ASSERT_TRUE(frameOf(after) && isMaximised(display, *frameOf(after)))
@@ -281,7 +291,6 @@ TEST_P(MainWindowScreenTest, AManagerKilledAndStartedAgainLeavesTheMainWindowAnd
                                      << describe(area);
     EXPECT_LE(frame.bottom(), area.bottom + 2) << describe(frame) << " below the work area " << describe(area);
     const auto placesAfter = placesOfTheLaidOut(display, after);
-    constexpr int Few = 4;
     for (const auto& [name, place] : placesBefore) {
         SCOPED_TRACE(name);
         const auto found = placesAfter.find(name);

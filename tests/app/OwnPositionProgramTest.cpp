@@ -2,7 +2,9 @@
 // ship is stored only at a current position. The GPS reads fixes fed to the
 // simulated port; what counts is what the X server shows (a box) and what the
 // user map holds after the end.
+#include "FedFix.h"
 #include "PlotterProcess.h"
+#include "ScreenWindows.h"
 #include "ProgramStoreKeys.h"
 
 #include "ComPort/ComPortSettings.h"
@@ -29,7 +31,9 @@ using namespace std::chrono_literals;
 using zelvo::test::Desktop;
 using zelvo::test::feedPlotter;
 using zelvo::test::keepScreenshot;
+using zelvo::test::ggaSentence;
 using zelvo::test::nmeaSentence;
+using zelvo::test::programSecondsPass;
 using zelvo::test::Plotter;
 using zelvo::test::waitUntil;
 using zelvo::test::XDisplay;
@@ -66,60 +70,11 @@ void prepareFedGps() {
     ASSERT_TRUE(writeRegistryInt(ProductRegistryKey, "SkipAnoyingQuestion", 1));
 }
 
-// The seconds of the day in the frame's title, which ends in the program's clock
-// (hh:mm:ss); none before the title shows it.
-std::optional<int> titleClock(const XDisplay& display) {
-    const std::optional<XWindow> frame = display.findWindow("Zelvo+", true);
-    if (!frame || frame->name.size() < 8) return std::nullopt;
-    const std::string clock = frame->name.substr(frame->name.size() - 8);
-    int hours = 0, minutes = 0, seconds = 0;
-    if (std::sscanf(clock.c_str(), "%2d:%2d:%2d", &hours, &minutes, &seconds) != 3) return std::nullopt;
-    return hours * 3600 + minutes * 60 + seconds;
-}
-
-// Waits until the program's clock has gone on by that many seconds.
-bool programSecondsPass(const XDisplay& display, int seconds) {
-    const std::optional<int> start = titleClock(display);
-    if (!start) return false;
-    return waitUntil(
-        [&] {
-            const std::optional<int> now = titleClock(display);
-            return now && (*now - *start + 86400) % 86400 >= seconds;
-        },
-        StartLimit + std::chrono::seconds(seconds));
-}
-
-std::string degreesMinutes(double value, int width) {
-    const int degrees = static_cast<int>(value);
-    char text[32];
-    std::snprintf(text, sizeof text, "%0*d%06.3f", width, degrees, (value - degrees) * 60.0);
-    return text;
-}
-
-std::string ggaSentence(double latitude, double longitude) {
-    return nmeaSentence("GPGGA,120000.00," + degreesMinutes(latitude, 2) + ",N," + degreesMinutes(longitude, 3) +
-                        ",E,1,08,0.9,10.0,M,40.0,M,,");
-}
-
-double registryDouble(const char* key, const char* name) {
-    double value = NAN;
-    readRegistryDouble(key, name, value);
-    return value;
-}
 
 // Feeds the fix until the GPS has saved it: the own ship is there, on a fix
 // just taken.
 bool sailTo(Plotter& plotter, double latitude, double longitude) {
-    const std::string fix = ggaSentence(latitude, longitude);
-    return waitUntil(
-               [&] {
-                   feedPlotter(fix);
-                   return (std::abs(registryDouble(PrimaryGpsKey, "lat") - latitude) < 1e-6 &&
-                           std::abs(registryDouble(PrimaryGpsKey, "lon") - longitude) < 1e-6) ||
-                          !plotter.isRunning();
-               },
-               StartLimit) &&
-           plotter.isRunning();
+    return zelvo::test::sailTo(plotter, latitude, longitude, {}, StartLimit);
 }
 
 // The points of the map, read by this process once the plotter has ended.
@@ -151,7 +106,7 @@ TEST(OwnPositionProgramTest, MarksWithoutACurrentFixStoreNothingAndABoxSaysWhy) 
     ASSERT_TRUE(display.typeKeys(*frame, {"F5"}));
 
     // The outage: nothing more is fed.
-    ASSERT_TRUE(programSecondsPass(display, 17)) << plotter.output();
+    ASSERT_TRUE(programSecondsPass(display, 17, StartLimit + 17s)) << plotter.output();
     for (const char* key : {"F5", "F9"}) {
         SCOPED_TRACE(key);
         ASSERT_TRUE(display.typeKeys(*frame, {key}));

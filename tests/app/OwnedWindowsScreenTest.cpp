@@ -1868,15 +1868,15 @@ TEST(OwnedWindowsDecliningManagerScreenTest, APanelMovedRightAfterTheManagerDecl
     endPlotter(plotter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, OwnedWindowsOtherManagersScreenTest, testing::Values(Desktop::Openbox),
+INSTANTIATE_TEST_SUITE_P(Desktops, OwnedWindowsOtherManagersScreenTest, testing::Values(Desktop::Openbox, Desktop::Twm),
                          [](const testing::TestParamInfo<Desktop>& info) { return desktopName(info.param); });
 // Under these managers the program does not yet keep its windows as it does
-// under the one above: i3 writes no frame extents, twm and fluxbox own no
-// manager selection, jwm, herbstluftwm and spectrwm do not keep dialogs above
-// their main window, spectrwm grants no move, and sway's X server places
-// nothing. Run with --gtest_also_run_disabled_tests to see how far each gets.
+// under the ones above: i3, jwm, herbstluftwm and spectrwm do not keep dialogs
+// above their main window, fluxbox sizes the main window anew as it moves it,
+// spectrwm grants no move, and sway's X server places nothing. Run with
+// --gtest_also_run_disabled_tests to see how far each gets.
 INSTANTIATE_TEST_SUITE_P(DISABLED_Desktops, OwnedWindowsOtherManagersScreenTest,
-                         testing::Values(Desktop::I3, Desktop::Twm, Desktop::Fluxbox, Desktop::Jwm,
+                         testing::Values(Desktop::I3, Desktop::Fluxbox, Desktop::Jwm,
                                          Desktop::Herbstluftwm, Desktop::Spectrwm, Desktop::Sway),
                          [](const testing::TestParamInfo<Desktop>& info) { return desktopName(info.param); });
 

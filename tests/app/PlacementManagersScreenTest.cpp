@@ -132,8 +132,9 @@ TEST_P(PlacementManagersScreenTest, APanelTheNavigatorMovedStaysAndTheLaidOutOne
 
 INSTANTIATE_TEST_SUITE_P(Desktops, PlacementManagersScreenTest, testing::Values(Desktop::Openbox),
                          [](const testing::TestParamInfo<Desktop>& info) { return desktopName(info.param); });
-// Fluxbox owns no manager selection: the program takes it for no manager and
-// its laid-out windows stay behind when the main window moves.
+// Fluxbox puts a window it takes up where it likes, at times after it has
+// written the window's WM_STATE: the program takes that for the navigator's
+// move, and the toolbox stays behind when the main window moves.
 INSTANTIATE_TEST_SUITE_P(DISABLED_Desktops, PlacementManagersScreenTest, testing::Values(Desktop::Fluxbox),
                          [](const testing::TestParamInfo<Desktop>& info) { return desktopName(info.param); });
 

@@ -38,6 +38,7 @@ namespace placementscreentest {
 using namespace zelvo::test::storekeys;
 using namespace std::chrono_literals;
 using zelvo::test::Desktop;
+using zelvo::test::degreesMinutes;
 using zelvo::test::describe;
 using zelvo::test::desktopName;
 using zelvo::test::frameOf;
@@ -117,13 +118,6 @@ std::vector<GeoPos> expandingSquare() {
 // A position as a sentence carries it: on a thousandth of a minute.
 double onSentence(double degrees) { return std::round(degrees * 60000.0) / 60000.0; }
 
-// A latitude or longitude as a sentence writes it: degrees and minutes.
-std::string degreesMinutes(double value, int width) {
-    const int degrees = static_cast<int>(value);
-    char text[32];
-    std::snprintf(text, sizeof text, "%0*d%06.3f", width, degrees, (value - degrees) * 60.0);
-    return text;
-}
 
 // The own ship at the position heading `course` at 10 knots.
 std::string ownShipSentences(const GeoPos& at, int course) {
@@ -502,6 +496,22 @@ TEST_P(TargetListAndRoutePanelScreenTest, TheWindowsFollowTheChartAsItIsDrawn) {
     std::vector<XWindow> started, restored, moved, again;
     ASSERT_NO_FATAL_FAILURE(windowsAt("start", started, true));
     ASSERT_NO_FATAL_FAILURE(maximise(false));
+    // Every window goes with the chart into the smaller main window; on a busy
+    // machine they first look settled on their way.
+    waitUntil(
+        [&] {
+            const std::vector<XWindow> now = display.windows();
+            const std::optional<XWindow> frame = frameOf(now);
+            if (!frame) return false;
+            const XWindow mainOuter = display.framed(*frame);
+            const auto owned = outers(now);
+            return std::all_of(owned.begin(), owned.end(), [&](const auto& window) {
+                const XWindow& w = window.second;
+                return w.x >= mainOuter.x && w.y >= mainOuter.y && w.right() <= mainOuter.right() &&
+                       w.bottom() <= mainOuter.bottom();
+            });
+        },
+        StartLimit);
     ASSERT_NO_FATAL_FAILURE(windowsAt("unmaximised", restored, false));
 
     const XWindow main = *frameOf(restored);
@@ -514,13 +524,28 @@ TEST_P(TargetListAndRoutePanelScreenTest, TheWindowsFollowTheChartAsItIsDrawn) {
         },
         StartLimit))
         << "the main window " << describe(main) << " did not move";
+    // On a busy machine the windows go along late, after they first looked settled.
+    const auto before = outers(restored);
+    waitUntil(
+        [&] {
+            const std::vector<XWindow> now = display.windows();
+            const std::optional<XWindow> frame = frameOf(now);
+            if (!frame) return false;
+            const auto after = outers(now);
+            return std::all_of(before.begin(), before.end(), [&](const auto& was) {
+                const auto is = after.find(was.first);
+                return is != after.end() && is->second.x - was.second.x == frame->x - main.x &&
+                       is->second.y - was.second.y == frame->y - main.y;
+            });
+        },
+        StartLimit);
     ASSERT_NO_FATAL_FAILURE(windowsAt("moved", moved, false));
     // As far as the manager moved the main window (it may count the place
     // asked for as its frame's).
     const int right = frameOf(moved)->x - main.x, down = frameOf(moved)->y - main.y;
     EXPECT_TRUE(right > 0 && down > 0)
         << describe(*frameOf(moved)) << " from " << describe(main);
-    const auto before = outers(restored), after = outers(moved);
+    const auto after = outers(moved);
     for (const auto& [window, outer] : before) {
         SCOPED_TRACE(window);
         const auto now = after.find(window);
@@ -531,9 +556,18 @@ TEST_P(TargetListAndRoutePanelScreenTest, TheWindowsFollowTheChartAsItIsDrawn) {
     }
 
     ASSERT_NO_FATAL_FAILURE(maximise(true));
-    ASSERT_NO_FATAL_FAILURE(windowsAt("maximised-again", again, true));
-    const auto first = outers(started), last = outers(again);
+    const auto first = outers(started);
     constexpr int Few = 4;
+    const auto backWhereTheyStarted = [&](const std::map<std::string, XWindow>& now) {
+        return std::all_of(watchers.begin(), watchers.end(), [&](const std::string& watcher) {
+            const auto is = now.find(watcher);
+            const XWindow& was = first.at(watcher);
+            return is != now.end() && std::abs(is->second.x - was.x) <= Few && std::abs(is->second.y - was.y) <= Few;
+        });
+    };
+    waitUntil([&] { return backWhereTheyStarted(outers(display.windows())); }, StartLimit);
+    ASSERT_NO_FATAL_FAILURE(windowsAt("maximised-again", again, true));
+    const auto last = outers(again);
     for (const std::string& watcher : watchers) {
         SCOPED_TRACE(watcher);
         const XWindow& was = first.at(watcher);

@@ -351,6 +351,18 @@ std::string nmeaSentence(const std::string& body) {
     return "$" + body + tail;
 }
 
+std::string degreesMinutes(double value, int width) {
+    const int degrees = static_cast<int>(value);
+    char text[32];
+    std::snprintf(text, sizeof text, "%0*d%06.3f", width, degrees, (value - degrees) * 60.0);
+    return text;
+}
+
+std::string ggaSentence(double latitude, double longitude) {
+    return nmeaSentence("GPGGA,120000.00," + degreesMinutes(latitude, 2) + ",N," + degreesMinutes(longitude, 3) +
+                        ",E,1,08,0.9,10.0,M,40.0,M,,");
+}
+
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {

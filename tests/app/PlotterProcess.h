@@ -33,6 +33,11 @@ std::optional<XWindow> named(const std::vector<XWindow>& windows, const std::str
 
 // An NMEA sentence of the body: "$", the body, "*", its checksum and CR LF.
 std::string nmeaSentence(const std::string& body);
+// A latitude or longitude as a sentence writes it: degrees, `width` digits
+// wide, and minutes.
+std::string degreesMinutes(double value, int width);
+// A GGA fix at degrees north and east.
+std::string ggaSentence(double latitude, double longitude);
 
 // What the X server shows, read back from the root window: 0xRRGGBB per pixel.
 struct Screenshot {

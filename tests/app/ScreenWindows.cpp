@@ -165,4 +165,24 @@ std::string describe(const Sight& sight) {
     return text;
 }
 
+std::optional<int> titleClock(const XDisplay& display) {
+    const std::optional<XWindow> frame = display.findWindow("Zelvo+", true);
+    if (!frame || frame->name.size() < 8) return std::nullopt;
+    const std::string clock = frame->name.substr(frame->name.size() - 8);
+    int hours = 0, minutes = 0, seconds = 0;
+    if (std::sscanf(clock.c_str(), "%2d:%2d:%2d", &hours, &minutes, &seconds) != 3) return std::nullopt;
+    return hours * 3600 + minutes * 60 + seconds;
+}
+
+bool programSecondsPass(const XDisplay& display, int seconds, std::chrono::milliseconds limit) {
+    const std::optional<int> start = titleClock(display);
+    if (!start) return false;
+    return waitUntil(
+        [&] {
+            const std::optional<int> now = titleClock(display);
+            return now && (*now - *start + 86400) % 86400 >= seconds;
+        },
+        limit);
+}
+
 } // namespace zelvo::test

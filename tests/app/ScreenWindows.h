@@ -69,4 +69,10 @@ std::optional<Sight> sightOf(const XDisplay& display, const XWindow& window);
 // "81.5 % shown, 12.0 % under the main window".
 std::string describe(const Sight& sight);
 
+// The seconds of the day in the main window's title, which ends in the
+// program's clock (hh:mm:ss); none before the title shows it.
+std::optional<int> titleClock(const XDisplay& display);
+// Waits, at most the limit, until the program's clock has gone on by that many seconds.
+bool programSecondsPass(const XDisplay& display, int seconds, std::chrono::milliseconds limit);
+
 } // namespace zelvo::test

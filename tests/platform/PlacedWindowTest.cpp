@@ -181,3 +181,23 @@ TEST(PlacedWindow, AManagersReportWhereTheWindowStoodAnswersTheAsk) {
     EXPECT_TRUE(window.awaitsAnswer());
     EXPECT_EQ(window.reported(asked, Decorated, 33, true, true), Report::Answer);
 }
+
+// A manager that takes up a window mapped at the program's place may put its
+// frame's corner where the client's was to stand (i3 does): that is its taking
+// up, to be put right, not the navigator's move; a move after it is his.
+TEST(PlacedWindow, AFrameTakenUpWhereTheClientWasToStandIsNoMoveOfTheNavigators) {
+    using Report = PlacedWindow::Report;
+    PlacedWindow window;
+    window.movedWhileHidden(QPoint(100, 200));
+    window.reparented(true, true);
+    window.frameTold(Decorated);
+    window.managerState(true);
+    ASSERT_EQ(window.managed(), Managed::Framed);
+    const QRect takenUp(QPoint(100 + Decorated.left(), 200 + Decorated.top()), QSize(160, 90));
+    EXPECT_EQ(window.reported(takenUp, Decorated, 5, true, false), Report::TakenUpElsewhere);
+    // Told once more (the window system's report, then the manager's own).
+    EXPECT_EQ(window.reported(takenUp, Decorated, 6, true, true), Report::TakenUpElsewhere);
+    EXPECT_EQ(window.reported(QRect(QPoint(400, 300), QSize(160, 90)), Decorated, 7, true, true),
+              Report::SomebodyElses);
+    EXPECT_EQ(window.reported(takenUp, Decorated, 8, true, true), Report::SomebodyElses);
+}
