@@ -111,7 +111,7 @@ void PlacedWindow::asked(const QRect& client, const QPoint& outer, std::uint32_t
 }
 
 PlacedWindow::Report PlacedWindow::reported(const QRect& client, const QMargins& frame, std::uint32_t sequence,
-                                            bool managerRuns) {
+                                            bool managerRuns, bool sent) {
     // A manager may take the corner asked for the client as the frame's, or
     // the frame's as the client's (the window's gravity is Qt's to choose).
     const QMargins around = m_inFrame && m_frame ? *m_frame : frame;
@@ -122,11 +122,12 @@ PlacedWindow::Report PlacedWindow::reported(const QRect& client, const QMargins&
         return Report::Answer;
     }
     if (!m_answered) {
-        if (before(sequence, m_askSequence) || reported == m_stoodAtTheAsk) return Report::Earlier;
-        // The one ask the program has out answered elsewhere: where the
-        // manager would have the window (kept on the screen, say).
+        // Where it stood: turned down (ICCCM) if sent by the manager that holds it on the root (of
+        // one in its frame it tells its own moves too), else not handled yet; elsewhere: its place.
+        const bool declined = sent && managerRuns && m_managed == Managed::Framed && !m_inFrame;
+        if (before(sequence, m_askSequence) || (reported == m_stoodAtTheAsk && !declined)) return Report::Earlier;
         m_answered = true;
-        return Report::AnsweredElsewhere;
+        return reported == m_stoodAtTheAsk ? Report::Declined : Report::AnsweredElsewhere;
     }
     // Only a manager moves a window of the program's, as it takes it up or as
     // the navigator asks it to.

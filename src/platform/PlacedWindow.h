@@ -22,12 +22,11 @@
 //                      the work area
 // The program's asks to move the window and the window system's reports of
 // where it stands: the program has one ask out at a time, and the first report
-// after the window system had it answers it, unless it puts the window where it
-// stood when the program asked (the manager, which has the ask redirected to
-// it, had not handled it yet); one from before, or while a manager takes the
-// window up, is no move of anybody's; any other, at another place than the one
-// asked last, is somebody else's move, and the window's place is then where
-// they left it.
+// after the window system had it answers it (where the window stood when the
+// program asked only when the manager that holds it on the root sent it: the
+// ask turned down); one from before, or while a manager takes the window up, is no move
+// of anybody's; any other, at another place than the one asked last, is
+// somebody else's move, and the window's place is then where they left it.
 #include <QMargins>
 #include <QRect>
 
@@ -80,14 +79,15 @@ public:
         Answer,             // at the place asked last
         Earlier,            // sent before the window system or the manager had the ask
         AnsweredElsewhere,  // the answer, at another place than asked
+        Declined,           // the answer: the manager left the window where it stood
         TakingUp,           // while a manager takes the window up (or none runs)
         TakenUpElsewhere,   // taken up with its frame where the client stood
         SomebodyElses,      // the navigator's move, or a manager's own
     };
     // The window system reports the window's client rectangle, having
     // handled the program's requests up to the sequence number; the window
-    // has or expects the frame.
-    Report reported(const QRect& client, const QMargins& frame, std::uint32_t sequence, bool managerRuns);
+    // has or expects the frame; sent by the manager, or by the X server.
+    Report reported(const QRect& client, const QMargins& frame, std::uint32_t sequence, bool managerRuns, bool sent);
     bool awaitsAnswer() const { return !m_answered; }
     // Since when the program awaits the answer.
     std::chrono::steady_clock::time_point askedAt() const { return m_askedAt; }

@@ -283,12 +283,12 @@ public:
             postActing();
         }
     }
-    void configured(WId id, const QRect& client, std::uint32_t sequence) override {
+    void configured(WId id, const QRect& client, std::uint32_t sequence, bool sent) override {
         QWidget* window = windowOf(id);
         if (!window || !isOwnedWindow(window)) return;
         PlacedWindow& state = stateOf(window);
         const QMargins frame = frameOf(window);
-        const PlacedWindow::Report report = state.reported(client, frame, sequence, m_managerRuns);
+        const PlacedWindow::Report report = state.reported(client, frame, sequence, m_managerRuns, sent);
         // Somebody else moved the window: where they left it holds. (A manager
         // that takes the desktop over moves the windows as it takes them up;
         // one may take the program's place as the client's corner, kwin does.)
@@ -299,9 +299,8 @@ public:
         // Taken up away from its place: put there.
         if (report == PlacedWindow::Report::TakenUpElsewhere && state.placed() != Placed::None)
             state.putWhenAnswered = true;
-        if ((report == PlacedWindow::Report::Answer || report == PlacedWindow::Report::AnsweredElsewhere ||
-             report == PlacedWindow::Report::TakenUpElsewhere) &&
-            state.putWhenAnswered)
+        if (report != PlacedWindow::Report::Earlier && report != PlacedWindow::Report::TakingUp &&
+            report != PlacedWindow::Report::SomebodyElses && state.putWhenAnswered)
             postActing();
     }
     void managerChanged(bool runs) override {

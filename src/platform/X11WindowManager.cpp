@@ -346,7 +346,7 @@ bool WindowSystemWatch::nativeEventFilter(const QByteArray& eventType, void* mes
             if (!onScreen) break;
             client.moveTopLeft(QPoint(onScreen->dst_x, onScreen->dst_y));
         }
-        m_listener.configured(configure->window, client, event->full_sequence);
+        m_listener.configured(configure->window, client, event->full_sequence, (event->response_type & 0x80) != 0);
         break;
     }
     case XCB_REPARENT_NOTIFY: {

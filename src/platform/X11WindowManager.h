@@ -67,10 +67,10 @@ public:
     virtual void frameTold(WId window, std::optional<QMargins> frame) = 0;
     // The window system reported where the window's client stands on the
     // screen (ConfigureNotify), after it had handled the program's requests up
-    // to the sequence number. (Qt tells the widget of a report only where it
-    // differs from what the widget was last told: not of the answer to an
-    // ask, which Qt took as the widget's place when the program asked.)
-    virtual void configured(WId window, const QRect& client, std::uint32_t sequence) = 0;
+    // to the sequence number; sent: by the manager. (Qt tells the widget of a
+    // report only where it differs from what it was last told: not of the
+    // answer to an ask, which Qt took as the widget's place when it asked.)
+    virtual void configured(WId window, const QRect& client, std::uint32_t sequence, bool sent) = 0;
     // Another manager's turn began: it owns the screen's manager selection
     // (WM_S<screen>) and the one before has gone, or none holds it any more
     // (its owner ended or gave it up). What the window system tells from

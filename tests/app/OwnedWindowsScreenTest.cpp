@@ -1827,9 +1827,7 @@ TEST_P(OwnedWindowsOtherManagersScreenTest, TheNavigatorsMovesAndANewAlarmUnderT
 // move of the main window the panel stays where he left it (or keeps its place
 // against the chart): his move is his, not the manager's late answer to the
 // program's ask.
-// The program still takes a declined ask's answer for a report from before it,
-// and the navigator's move in the next seconds for the answer.
-TEST(OwnedWindowsDecliningManagerScreenTest, DISABLED_APanelMovedRightAfterTheManagerDeclinedAMoveKeepsTheNavigatorsPlace) {
+TEST(OwnedWindowsDecliningManagerScreenTest, APanelMovedRightAfterTheManagerDeclinedAMoveKeepsTheNavigatorsPlace) {
     prepareShipWithoutFix();
     XDisplay display(1920, 1080, Desktop::Declining);
     Plotter plotter(&display);

@@ -115,35 +115,71 @@ TEST(PlacedWindow, OnlyAReportAfterTheAnswerIsSomebodyElsesMove) {
     ASSERT_EQ(window.managed(), Managed::Framed);
 
     window.asked(earlier, earlier.topLeft(), 10);
-    EXPECT_EQ(window.reported(earlier, QMargins(), 12, true), Report::Answer);
+    EXPECT_EQ(window.reported(earlier, QMargins(), 12, true, true), Report::Answer);
     window.asked(later, later.topLeft(), 20);
     // A report the window system sent before it had the ask.
-    EXPECT_EQ(window.reported(earlier, QMargins(), 19, true), Report::Earlier);
+    EXPECT_EQ(window.reported(earlier, QMargins(), 19, true, true), Report::Earlier);
     EXPECT_TRUE(window.awaitsAnswer());
-    EXPECT_EQ(window.reported(later, QMargins(), 22, true), Report::Answer);
+    EXPECT_EQ(window.reported(later, QMargins(), 22, true, true), Report::Answer);
     EXPECT_FALSE(window.awaitsAnswer());
     // A manager that takes the client's corner as its frame's answers there.
     window.asked(earlier, earlier.topLeft() - QPoint(1, 20), 30);
-    EXPECT_EQ(window.reported(earlier.translated(1, 20), QMargins(1, 20, 1, 5), 31, true), Report::Answer);
+    EXPECT_EQ(window.reported(earlier.translated(1, 20), QMargins(1, 20, 1, 5), 31, true, true), Report::Answer);
     // One that keeps the window on the screen answers elsewhere.
     window.asked(later, later.topLeft(), 40);
-    EXPECT_EQ(window.reported(later.translated(-30, 0), QMargins(), 41, true), Report::AnsweredElsewhere);
+    EXPECT_EQ(window.reported(later.translated(-30, 0), QMargins(), 41, true, true), Report::AnsweredElsewhere);
     EXPECT_FALSE(window.awaitsAnswer());
     // The navigator drags it back where the program had it before.
-    EXPECT_EQ(window.reported(earlier, QMargins(), 23, true), Report::SomebodyElses);
-    // The window system had the ask, but the manager it went to reports the
-    // window where it stood (taking it up, say) before it answers.
+    EXPECT_EQ(window.reported(earlier, QMargins(), 23, true, true), Report::SomebodyElses);
+    // The window system had the ask, but reports a change of the window's
+    // own where it stood before the manager it went to answers.
     window.asked(later, later.topLeft(), 50);
-    EXPECT_EQ(window.reported(earlier, QMargins(), 52, true), Report::Earlier);
-    EXPECT_EQ(window.reported(earlier, QMargins(), 53, true), Report::Earlier);
+    EXPECT_EQ(window.reported(earlier, QMargins(), 52, true, false), Report::Earlier);
+    EXPECT_EQ(window.reported(earlier, QMargins(), 53, true, false), Report::Earlier);
     EXPECT_TRUE(window.awaitsAnswer());
-    EXPECT_EQ(window.reported(later, QMargins(), 54, true), Report::Answer);
+    EXPECT_EQ(window.reported(later, QMargins(), 54, true, true), Report::Answer);
 
     // While another manager takes the window up, it moves it as it pleases.
     window.managerChanged(true);
-    EXPECT_EQ(window.reported(elsewhere, QMargins(), 24, true), Report::TakingUp);
+    EXPECT_EQ(window.reported(elsewhere, QMargins(), 24, true, true), Report::TakingUp);
     // Nobody moves a window where no manager runs.
-    EXPECT_EQ(window.reported(elsewhere, QMargins(), 25, false), Report::TakingUp);
+    EXPECT_EQ(window.reported(elsewhere, QMargins(), 25, false, true), Report::TakingUp);
+}
+
+// A manager that turns the program's ask down tells the window where it
+// stands (ICCCM): that is its answer, and the navigator's move after it is his.
+// Where it stood told by the X server, by a manager that takes the window up,
+// or by one that holds it in its frame, is no answer.
+TEST(PlacedWindow, AManagersReportWhereTheWindowStoodAnswersTheAsk) {
+    using Report = PlacedWindow::Report;
+    const QRect stood(100, 100, 160, 90), asked(160, 140, 160, 90), navigators(400, 250, 160, 90);
+    PlacedWindow window;
+    window.setFrameless(true);
+    window.managerState(true);
+    ASSERT_EQ(window.managed(), Managed::Framed);
+    window.asked(stood, stood.topLeft(), 10);
+    ASSERT_EQ(window.reported(stood, QMargins(), 11, true, true), Report::Answer);
+
+    window.asked(asked, asked.topLeft(), 20);
+    EXPECT_EQ(window.reported(stood, QMargins(), 21, true, false), Report::Earlier);
+    EXPECT_TRUE(window.awaitsAnswer());
+    EXPECT_EQ(window.reported(stood, QMargins(), 22, true, true), Report::Declined);
+    EXPECT_FALSE(window.awaitsAnswer());
+    EXPECT_EQ(window.reported(navigators, QMargins(), 23, true, true), Report::SomebodyElses);
+
+    // While another manager takes the window up, what it sends is no answer.
+    window.managerChanged(true);
+    window.asked(asked, asked.topLeft(), 30);
+    EXPECT_EQ(window.reported(navigators, QMargins(), 31, true, true), Report::Earlier);
+    EXPECT_TRUE(window.awaitsAnswer());
+    // Of a window it holds in its frame, a manager tells its own moves too
+    // (mutter, before it handles the ask): the answer is still to come.
+    window.setFrameless(false);
+    for (const Event& event : {reparented(true), extents(Decorated), stateWritten(true)}) event.happen(window);
+    ASSERT_EQ(window.managed(), Managed::Framed);
+    EXPECT_EQ(window.reported(navigators, Decorated, 32, true, true), Report::Earlier);
+    EXPECT_TRUE(window.awaitsAnswer());
+    EXPECT_EQ(window.reported(asked, Decorated, 33, true, true), Report::Answer);
 }
 
 // A manager that takes up a window mapped at the program's place may put its
@@ -158,9 +194,10 @@ TEST(PlacedWindow, AFrameTakenUpWhereTheClientWasToStandIsNoMoveOfTheNavigators)
     window.managerState(true);
     ASSERT_EQ(window.managed(), Managed::Framed);
     const QRect takenUp(QPoint(100 + Decorated.left(), 200 + Decorated.top()), QSize(160, 90));
-    EXPECT_EQ(window.reported(takenUp, Decorated, 5, true), Report::TakenUpElsewhere);
+    EXPECT_EQ(window.reported(takenUp, Decorated, 5, true, false), Report::TakenUpElsewhere);
     // Told once more (the window system's report, then the manager's own).
-    EXPECT_EQ(window.reported(takenUp, Decorated, 6, true), Report::TakenUpElsewhere);
-    EXPECT_EQ(window.reported(QRect(QPoint(400, 300), QSize(160, 90)), Decorated, 7, true), Report::SomebodyElses);
-    EXPECT_EQ(window.reported(takenUp, Decorated, 8, true), Report::SomebodyElses);
+    EXPECT_EQ(window.reported(takenUp, Decorated, 6, true, true), Report::TakenUpElsewhere);
+    EXPECT_EQ(window.reported(QRect(QPoint(400, 300), QSize(160, 90)), Decorated, 7, true, true),
+              Report::SomebodyElses);
+    EXPECT_EQ(window.reported(takenUp, Decorated, 8, true, true), Report::SomebodyElses);
 }

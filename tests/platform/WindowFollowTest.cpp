@@ -76,7 +76,7 @@ protected:
     // The window system tells where the panel is, as a manager's answer does,
     // and the panel stands there.
     void report(const QPoint& place) {
-        rules.configured(panel.winId(), QRect(place, PanelSize), ++sequence);
+        rules.configured(panel.winId(), QRect(place, PanelSize), ++sequence, true);
         panel.windowHandle()->setGeometry(QRect(place, PanelSize));
         QCoreApplication::processEvents();
     }
@@ -156,7 +156,7 @@ TEST_F(Desktop, AWindowSentToItsPlaceWhileWithdrawnGoesOnWithTheChart) {
     takeUp(list, frame);
     zelvo::platform::keepAgainstChartEdges(&list);
     const auto answer = [&](const QPoint& client) {
-        rules.configured(list.winId(), QRect(client, size), ++sequence);
+        rules.configured(list.winId(), QRect(client, size), ++sequence, true);
         QCoreApplication::processEvents();
     };
     // Asked to go with the chart; the chart moves on before the answer.
@@ -215,7 +215,7 @@ TEST_F(Desktop, AManagerLeavingLeavesTheWindowsInTheChartWhereTheyStood) {
     QCoreApplication::processEvents();
     zelvo::platform::followTheChart();
     // The manager leaving answers the program's ask.
-    rules.configured(alarm.winId(), alarm.geometry(), ++sequence);
+    rules.configured(alarm.winId(), alarm.geometry(), ++sequence, true);
     rules.reparented(alarm.winId(), false);
     rules.reparented(main.winId(), false);
     rules.managerChanged(true);
