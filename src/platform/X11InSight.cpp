@@ -31,22 +31,13 @@ xcb_connection_t* shownConnection() { return x11ShownConnection(); }
 
 xcb_window_t programRoot(xcb_connection_t* connection) { return x11ProgramRoot(connection); }
 
-xcb_atom_t internedAtom(xcb_connection_t* connection, const char* name) {
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection,
-                              xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-                              nullptr),
-        std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 // The two atoms of keeping above, interned once for the connection.
 struct KeepAboveAtoms {
     xcb_atom_t state = XCB_ATOM_NONE, above = XCB_ATOM_NONE;
 };
 const KeepAboveAtoms& keepAboveAtoms(xcb_connection_t* connection) {
-    static const KeepAboveAtoms atoms{internedAtom(connection, "_NET_WM_STATE"),
-                                      internedAtom(connection, "_NET_WM_STATE_ABOVE")};
+    static const KeepAboveAtoms atoms{x11Atom(connection, "_NET_WM_STATE"),
+                                      x11Atom(connection, "_NET_WM_STATE_ABOVE")};
     return atoms;
 }
 

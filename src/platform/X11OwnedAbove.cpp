@@ -18,15 +18,6 @@ namespace zelvo::platform {
 
 namespace {
 
-xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name) {
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection,
-                              xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-                              nullptr),
-        std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 // Whether the screen shows the window and its manager stacks it: a window Qt
 // takes as shown may not be mapped yet, or its manager may have hidden it
 // (minimised with its owner); one that bypasses the manager stacks itself.
@@ -103,7 +94,7 @@ public:
         if (order == m_askedAt) return;
         m_askedAt = order;
         const xcb_window_t root = x11ProgramRoot(connection);
-        const xcb_atom_t restack = atomNamed(connection, "_NET_RESTACK_WINDOW");
+        const xcb_atom_t restack = x11Atom(connection, "_NET_RESTACK_WINDOW");
         const bool besideTheOwner = x11ManagerSupports(connection, root, restack);
         // Above the owner, each goes right over it: the topmost first keeps
         // their order. To the top of the stack, the lowest first does.

@@ -22,12 +22,17 @@ xcb_connection_t* x11ShownConnection() {
     return x11 ? x11->connection() : nullptr;
 }
 
+int x11ProgramScreen() {
+    char* host = nullptr;
+    int display = 0, screenNumber = 0;
+    if (!xcb_parse_display(nullptr, &host, &display, &screenNumber)) screenNumber = 0;
+    std::free(host);
+    return screenNumber;
+}
+
 xcb_window_t x11ProgramRoot(xcb_connection_t* connection) {
     static const xcb_window_t root = [connection] {
-        char* host = nullptr;
-        int display = 0, screenNumber = 0;
-        if (!xcb_parse_display(nullptr, &host, &display, &screenNumber)) screenNumber = 0;
-        std::free(host);
+        const int screenNumber = x11ProgramScreen();
         xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
         for (int i = 0; i < screenNumber && screens.rem > 1; ++i) xcb_screen_next(&screens);
         return screens.data ? screens.data->root : xcb_window_t(XCB_WINDOW_NONE);

@@ -11,7 +11,8 @@ namespace zelvo::platform {
 
 // The connection the program shows on; null off X.
 xcb_connection_t* x11ShownConnection();
-// The root of the screen the program shows on.
+// The number of the screen the program shows on, and its root.
+int x11ProgramScreen();
 xcb_window_t x11ProgramRoot(xcb_connection_t* connection);
 
 // The child of the root that holds the window: its manager's frame, or the

@@ -11,15 +11,6 @@ namespace {
 
 using Reply = std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)>;
 
-xcb_atom_t supportedAtomNamed(xcb_connection_t* connection, const char* name) {
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection,
-                              xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(std::strlen(name)), name),
-                              nullptr),
-        std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 std::vector<std::uint32_t> propertyValues(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name,
                                           xcb_atom_t type, std::uint32_t longest) {
     if (name == XCB_ATOM_NONE) return {};
@@ -33,15 +24,25 @@ std::vector<std::uint32_t> propertyValues(xcb_connection_t* connection, xcb_wind
 
 } // namespace
 
+xcb_atom_t x11Atom(xcb_connection_t* connection, const char* name, bool onlyIfExists) {
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(
+            connection,
+            xcb_intern_atom(connection, onlyIfExists ? 1 : 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+            nullptr),
+        std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
 std::vector<xcb_atom_t> x11SupportedHints(xcb_connection_t* connection, xcb_window_t root) {
     if (!connection) return {};
     // Looked up without creating them: a hint no client ever named is one no manager lists.
-    const xcb_atom_t check = supportedAtomNamed(connection, "_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t check = x11Atom(connection, "_NET_SUPPORTING_WM_CHECK", true);
     const std::vector<std::uint32_t> named = propertyValues(connection, root, check, XCB_ATOM_WINDOW, 1);
     if (named.empty() || named.front() == XCB_WINDOW_NONE) return {};
     const std::vector<std::uint32_t> itself = propertyValues(connection, named.front(), check, XCB_ATOM_WINDOW, 1);
     if (itself.empty() || itself.front() != named.front()) return {};
-    return propertyValues(connection, root, supportedAtomNamed(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 4096);
+    return propertyValues(connection, root, x11Atom(connection, "_NET_SUPPORTED", true), XCB_ATOM_ATOM, 4096);
 }
 
 bool x11ManagerSupports(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t hint) {

@@ -9,6 +9,9 @@
 
 namespace zelvo::platform {
 
+// The atom of that name; with onlyIfExists, none where no client has named it yet.
+xcb_atom_t x11Atom(xcb_connection_t* connection, const char* name, bool onlyIfExists = false);
+
 // The atoms the running manager lists on the screen's root; empty when none is listed.
 std::vector<xcb_atom_t> x11SupportedHints(xcb_connection_t* connection, xcb_window_t root);
 

@@ -1,6 +1,7 @@
 #include "platform/X11WindowManager.h"
 
 #include "platform/X11InSight.h"
+#include "platform/X11Stacking.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -23,11 +24,7 @@ namespace {
 
 using PropertyReply = std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)>;
 
-xcb_connection_t* programConnection() {
-    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    const auto* x11 = application ? application->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
+xcb_connection_t* programConnection() { return x11ShownConnection(); }
 
 // The atoms the program speaks of to the window manager, interned once for
 // the connection, all in one round trip.
@@ -46,14 +43,9 @@ const Atoms* atoms() {
         xcb_connection_t* connection = programConnection();
         if (!connection) return std::nullopt;
         // The screen the program shows on; its manager holds WM_S<screen>.
-        char* host = nullptr;
-        int display = 0, screenNumber = 0;
-        if (!xcb_parse_display(nullptr, &host, &display, &screenNumber)) screenNumber = 0;
-        std::free(host);
-        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-        for (int i = 0; i < screenNumber && screens.rem > 1; ++i) xcb_screen_next(&screens);
-        if (!screens.data) return std::nullopt;
-        const std::string selection = "WM_S" + std::to_string(screenNumber);
+        const xcb_window_t root = x11ProgramRoot(connection);
+        if (root == XCB_WINDOW_NONE) return std::nullopt;
+        const std::string selection = "WM_S" + std::to_string(x11ProgramScreen());
         const std::array<std::string_view, Atoms::Count> names = {
             "WM_STATE",      "_NET_FRAME_EXTENTS", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_NAME",
             "UTF8_STRING",   selection,            "_NET_WM_STATE",            "_NET_WM_STATE_ABOVE",
@@ -63,7 +55,7 @@ const Atoms* atoms() {
         for (std::size_t i = 0; i < names.size(); ++i)
             cookies[i] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(names[i].size()), names[i].data());
         Atoms result;
-        result.root = screens.data->root;
+        result.root = root;
         for (std::size_t i = 0; i < names.size(); ++i) {
             const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
                 xcb_intern_atom_reply(connection, cookies[i], nullptr), std::free);
