@@ -493,25 +493,34 @@ TEST_P(TargetListAndRoutePanelScreenTest, TheWindowsFollowTheChartAsItIsDrawn) {
         return byName;
     };
 
+    // Every window lies in the main window, maximised or not as asked: on a
+    // busy machine the windows first look settled on their way there.
+    const auto allInTheMainWindow = [&](bool maximised) {
+        waitUntil(
+            [&] {
+                const std::vector<XWindow> now = display.windows();
+                const std::optional<XWindow> frame = frameOf(now);
+                if (!frame) return false;
+                const std::vector<std::string> states = display.atoms(*frame, "_NET_WM_STATE");
+                if ((std::find(states.begin(), states.end(), "_NET_WM_STATE_MAXIMIZED_HORZ") != states.end()) !=
+                    maximised)
+                    return false;
+                const XWindow mainOuter = display.framed(*frame);
+                const auto owned = outers(now);
+                return std::all_of(owned.begin(), owned.end(), [&](const auto& window) {
+                    const XWindow& w = window.second;
+                    return w.x >= mainOuter.x && w.y >= mainOuter.y && w.right() <= mainOuter.right() &&
+                           w.bottom() <= mainOuter.bottom();
+                });
+            },
+            StartLimit);
+    };
+
     std::vector<XWindow> started, restored, moved, again;
+    allInTheMainWindow(true);
     ASSERT_NO_FATAL_FAILURE(windowsAt("start", started, true));
     ASSERT_NO_FATAL_FAILURE(maximise(false));
-    // Every window goes with the chart into the smaller main window; on a busy
-    // machine they first look settled on their way.
-    waitUntil(
-        [&] {
-            const std::vector<XWindow> now = display.windows();
-            const std::optional<XWindow> frame = frameOf(now);
-            if (!frame) return false;
-            const XWindow mainOuter = display.framed(*frame);
-            const auto owned = outers(now);
-            return std::all_of(owned.begin(), owned.end(), [&](const auto& window) {
-                const XWindow& w = window.second;
-                return w.x >= mainOuter.x && w.y >= mainOuter.y && w.right() <= mainOuter.right() &&
-                       w.bottom() <= mainOuter.bottom();
-            });
-        },
-        StartLimit);
+    allInTheMainWindow(false);
     ASSERT_NO_FATAL_FAILURE(windowsAt("unmaximised", restored, false));
 
     const XWindow main = *frameOf(restored);
