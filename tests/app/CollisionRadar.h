@@ -5,6 +5,13 @@
 // (12 minutes), so each one added is a new collision alarm.
 #include "ComPort/PtyPair.h"
 #include "PlotterProcess.h"
+#include "ProgramStoreKeys.h"
+#include "SerialLineInstruments.h"
+
+#include "Registry/Registry.h"
+#include "Registry/SettingsPaths.h"
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
@@ -45,5 +52,20 @@ private:
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
+
+// The plotter's next start shows the chart at 1 : 20000 round the own ship of
+// the collision radar, which it reads with a gyro on the line at the port; its
+// alarms sound, and the target list opens with it where asked.
+inline void prepareCollisionChart(int portNo, const porttest::PtyPair& line, bool targetListOpen) {
+    using namespace storekeys;
+    ASSERT_TRUE(writeRegistryInt(ProductRegistryKey, "SkipAnoyingQuestion", 1));
+    ASSERT_TRUE(writeRegistryInt(MapViewKey, "MapViewType", 1));
+    ASSERT_TRUE(writeRegistryDouble(MapViewKey, "map centre lat", 55.5));
+    ASSERT_TRUE(writeRegistryDouble(MapViewKey, "map centre lon", 11.25));
+    ASSERT_TRUE(writeRegistryDouble(MapViewKey, "map scale", 20000.0));
+    ASSERT_TRUE(writeInstrumentsOnSerialLine(portNo, line.slaveName, true));
+    ASSERT_TRUE(writeRegistryBool(KernalSettingsKey, "Ignore Alarms", false));
+    ASSERT_TRUE(writeRegistryBool(ProductRegistryKey, "ARPA Dialog open", targetListOpen));
+}
 
 } // namespace zelvo::test

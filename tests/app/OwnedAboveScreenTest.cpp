@@ -137,14 +137,7 @@ const std::vector<OwnerOverDesktop>& floatingDesktops() {
 using Instruments = zelvo::test::CollisionRadar;
 
 void prepareRadarAndGps(const porttest::PtyPair& line) {
-    ASSERT_TRUE(writeRegistryInt(ProductRegistryKey, "SkipAnoyingQuestion", 1));
-    ASSERT_TRUE(writeRegistryInt(MapViewKey, "MapViewType", 1));
-    ASSERT_TRUE(writeRegistryDouble(MapViewKey, "map centre lat", 55.5));
-    ASSERT_TRUE(writeRegistryDouble(MapViewKey, "map centre lon", 11.25));
-    ASSERT_TRUE(writeRegistryDouble(MapViewKey, "map scale", 20000.0));
-    ASSERT_TRUE(zelvo::test::writeInstrumentsOnSerialLine(PortNo, line.slaveName, true));
-    ASSERT_TRUE(writeRegistryBool(KernalSettingsKey, "Ignore Alarms", false));
-    ASSERT_TRUE(writeRegistryBool(ProductRegistryKey, "ARPA Dialog open", true));
+    zelvo::test::prepareCollisionChart(PortNo, line, true);
 }
 
 // The owned windows the screen shows as the main window's where they lie: under the chart.

@@ -129,14 +129,7 @@ void prepareShipWithoutFix() {
 // alarms raised.
 constexpr int RadarPortNo = 3;
 void prepareRadarAndGps(const porttest::PtyPair& line) {
-    ASSERT_TRUE(writeRegistryInt(ProductRegistryKey, "SkipAnoyingQuestion", 1));
-    ASSERT_TRUE(writeRegistryInt(MapViewKey, "MapViewType", 1));
-    ASSERT_TRUE(writeRegistryDouble(MapViewKey, "map centre lat", Latitude));
-    ASSERT_TRUE(writeRegistryDouble(MapViewKey, "map centre lon", Longitude));
-    ASSERT_TRUE(writeRegistryDouble(MapViewKey, "map scale", 20000.0));
-    ASSERT_TRUE(zelvo::test::writeInstrumentsOnSerialLine(RadarPortNo, line.slaveName, true));
-    ASSERT_TRUE(writeRegistryBool(KernalSettingsKey, "Ignore Alarms", false));
-    ASSERT_TRUE(writeRegistryBool(ProductRegistryKey, "ARPA Dialog open", false));
+    zelvo::test::prepareCollisionChart(RadarPortNo, line, false);
 }
 
 using Instruments = zelvo::test::CollisionRadar;
