@@ -692,6 +692,10 @@ TEST(ChartScreenTest, FFiveStoresAnEventMarkAfterAMenuWasOpenedAndLeftWithEscape
         return std::any_of(windows.begin(), windows.end(), [&](const XWindow& w) { return w.id == menu; });
     };
     ASSERT_TRUE(waitUntil([&] { return !menuShown(); }, StartLimit)) << "the menu stayed open";
+    // The keys go back to the chart once the manager has given its window the focus again.
+    ASSERT_TRUE(waitUntil([&] { return display.activeWindow() == screen.frame->id; }, StartLimit))
+        << "the keys did not go back to the chart: active " << display.activeWindow() << ", "
+        << describe(display.windows());
     ASSERT_TRUE(display.pressKeys({"F5"}));
     receiver.reset();
     // The own ship sails on, so that its symbol leaves the mark free.
