@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 
@@ -148,9 +149,19 @@ TEST_F(FastPlotDBCleaning, RepairDropsDamageAndFindsTheRecordsAfterIt) {
 TEST_F(FastPlotDBCleaning, RepairKeepsOnlyRecordsWrittenIntoTheFileAtItsEnds) {
     constexpr std::size_t kCount = 6;
     constexpr std::size_t kRecord = 129;
+    // Written at one moment whatever the clock says: which of the bytes past a
+    // record's damage still read as a sound record hangs on its time stamp.
+    std::tm moment{};
+    moment.tm_year = 126;
+    moment.tm_mon = 11;
+    moment.tm_mday = 17;
+    moment.tm_hour = 12;
+    moment.tm_min = 0;
+    moment.tm_sec = 30;
     for (std::size_t i = 0; i < kCount; ++i) {
         FastPoint p = makePoint(56.1 + 0.037 * static_cast<double>(i), 10.2 + 0.053 * static_cast<double>(i));
         p.attributes.symbolActive = true;
+        p.setTimeStamp(TimeStamp(moment));
         ASSERT_TRUE(FastPlotDB::addFastPoint(map, p));
     }
     const std::vector<std::uint8_t> sound = readFile(file("points.dat"));
