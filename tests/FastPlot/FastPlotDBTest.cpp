@@ -5,6 +5,7 @@
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
 #include "support/SmallDisk.h"
+#include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,8 @@ TEST(FastPlotDBStartup, ProcessEndsCleanlyAfterTheFirstStart) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            // A first start on a base folder of its own, not in the folder the tests run in.
+            setFastPlotPath((zelvo::test::freshDir("plot") / "Plot").string() + "/");
             FastPlotDB::getInstance();
             std::exit(0);
         },
