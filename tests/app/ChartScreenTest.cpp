@@ -697,6 +697,15 @@ TEST(ChartScreenTest, FFiveStoresAnEventMarkAfterAMenuWasOpenedAndLeftWithEscape
         << "the keys did not go back to the chart: active " << display.activeWindow() << ", "
         << describe(display.windows());
     ASSERT_TRUE(display.pressKeys({"F5"}));
+    // Stored where the ship is, before it sails on: the keys and the next fix
+    // reach the program by different roads, and a mark put after the fix lies
+    // under the ship's symbol.
+    std::string plotFolder;
+    ASSERT_TRUE(getFastPlotPath(plotFolder));
+    const std::filesystem::path points = std::filesystem::path(plotFolder) / "Watch" / "points.dat";
+    std::error_code error;
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::file_size(points, error) > 12 && !error; }, StartLimit))
+        << "F5 was lost: no event mark stored in " << points << "\n" << plotter.output();
     receiver.reset();
     // The own ship sails on, so that its symbol leaves the mark free.
     ASSERT_TRUE(sailTo(plotter, Latitude - 0.01, Longitude - 0.02)) << plotter.output();
