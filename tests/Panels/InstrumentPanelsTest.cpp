@@ -23,6 +23,7 @@
 #include "platform/dialogs/BitmapResources.h"
 #include "Utility/StringUtility.h"
 #include "Vector2D/UTM.h"
+#include "Vessel/Vessel.h"
 
 #include <QPainter>
 
@@ -203,7 +204,7 @@ TEST(CursorDialog, TheDepthItemReLaysThePanelOutFromFourToFiveRows) {
     settings->setMapCursorShowTime(false);
     settings->setMapCursorShowETA(false);
     settings->setMapCursorShowDepth(false);
-    CursorDialog panel(&host, nullptr, nullptr);
+    CursorDialog panel(&host, nullptr);
     openPanel(panel, 100, 200);
     EXPECT_EQ(panel.getPositionCell()->geometry(), QRect(0, 0, 100, 100));
     EXPECT_FALSE(panel.getDepthCell()->isVisibleTo(panel.window()));
@@ -228,13 +229,15 @@ TEST(CursorDialog, DirectionDistanceAndTimeToTheCursor) {
     settings->setMapCursorDistanceUnit(4);
     settings->setMapCursorDistanceDecimals(1);
     settings->setMapCursorShowTime(true);
-    CursorDialog panel(&host, nullptr, nullptr);
+    CursorDialog panel(&host, nullptr);
     openPanel(panel);
-    panel.newPosition(GeoPos(56.0, 10.0));
+    Vessel ownShip(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ownShip.notifyPosition(GeoPos(56.0, 10.0));
+    panel.setVessel(&ownShip);
     panel.updateCursorPos(GeoPos(56.0 + 0.5 / 60.0, 10.0));
     EXPECT_EQ(panel.getDirectionDistanceCell()->getValue(), "Dir: 000°0\nDist: 0.5 nm");
     EXPECT_EQ(panel.getTimeCell()->getValue(), "-");
-    panel.newSpeedAndCourse(2.0, 0.0);
+    ownShip.notifySpeedMadeGood(2.0);
     EXPECT_NEAR(panel.getDistance(), 0.5, 0.002);
     EXPECT_EQ(panel.getTimeCell()->getValue(), formatHoursMinutesSeconds(panel.getDistance() / 2.0));
     EXPECT_EQ(panel.getTimeCell()->getValue().substr(0, 4), "00:1");
@@ -250,10 +253,12 @@ TEST(CursorDialog, NoDirectionDistanceOrTimeBeforeThereIsACursor) {
     Host host;
     KernalSettings* settings = KernalSettings::getInstance();
     settings->setMapCursorShowTime(true);
-    CursorDialog panel(&host, nullptr, nullptr);
+    CursorDialog panel(&host, nullptr);
     openPanel(panel);
-    panel.newPosition(GeoPos(56.7, 8.2));
-    panel.newSpeedAndCourse(6.0, 90.0);
+    Vessel ownShip(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    panel.setVessel(&ownShip);
+    ownShip.notifyPosition(GeoPos(56.7, 8.2));
+    ownShip.notifySpeedMadeGood(6.0);
     panel.systemDatumChanged();
     EXPECT_EQ(panel.getPositionCell()->getValue(), "-?-");
     EXPECT_EQ(panel.getDirectionDistanceCell()->getValue(), "-?-");

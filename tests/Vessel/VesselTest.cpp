@@ -197,21 +197,7 @@ TEST(VesselTest, ReplacedInstrumentsAreLeftAndJoined) {
     EXPECT_EQ(vessel->getGPS(), newGps.get());
     vessel->setGPS(nullptr);
     newGps.reset();
-    EXPECT_EQ(vessel->getGpsPositionStatus(), 0);
-}
-
-TEST(VesselTest, GpsPositionStatusComesFromTheGps) {
-    ScopedClockOverride clock(100000);
-    Instruments in;
-    auto vessel = in.makeVessel();
-    in.gps.setPositionLatLon(56.7, 8.2);
-    EXPECT_EQ(vessel->getGpsPositionStatus(), 2);
-    clock.advance(8000);
-    EXPECT_EQ(vessel->getGpsPositionStatus(), 1);
-    clock.advance(8000);
-    EXPECT_EQ(vessel->getGpsPositionStatus(), 0);
-    Vessel alone(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-    EXPECT_EQ(alone.getGpsPositionStatus(), 0);
+    EXPECT_FALSE(vessel->getOwnPosition().isCurrent()) << "the position a GPS hands over is no fix";
 }
 
 TEST(VesselTest, SentencesOnThePortReachTheVesselFiltered) {

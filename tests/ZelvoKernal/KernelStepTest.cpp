@@ -13,6 +13,7 @@
 #include "FastPlot/FastLine.h"
 #include "FastPlot/FastPlotDB.h"
 #include "FastPlot/FreshStore.h"
+#include "Instrument/GPS.h"
 #include "KernalSettings/KernalSettings.h"
 #include "MDIChildWnd/MCW.h"
 #include "PortDialogs/CommPortAssignDlg.h"
@@ -35,6 +36,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -153,7 +155,7 @@ TEST_F(KernelTest, PortThatDoesNotOpenIsReportedOncePerStart) {
 namespace {
 
 // A Mercator library whose anti-grounding check, the block's first piece of
-// work, fails while told to.
+// work while the own position is current, fails while told to.
 class FailingMercator : public Mercator {
 public:
     FailingMercator(PresLibHost* host, bool& failing, int& calls)
@@ -189,6 +191,8 @@ TEST_F(KernelTest, HalfSecondBlockThatFailsStillRestartsItsStopwatch) {
     KernelWithFailingChart& k = *owned;
     kernel = std::move(owned);
     k.initialize();
+    ASSERT_NE(k.getActiveGPS(), nullptr);
+    k.getActiveGPS()->setPositionLatLon(57.0, 11.0);
     k.failing = true;
 
     clock.advance(600);
@@ -224,7 +228,10 @@ std::string lastApb(const ComPort& port) {
 
 } // namespace
 
-TEST_F(KernelTest, RouteApbSaysVoidWhileTheGpsPositionIsNotCurrent) {
+// The autopilot steers only by a fix the vessel took: the sentence says void
+// while the position is held back, stale or only reckoned, and valid again
+// at the first fix taken. Before any fix of the run there is no leg to steer.
+TEST_F(KernelTest, RouteApbSaysVoidUnlessTheOwnPositionIsACurrentFix) {
     ScopedClockOverride clock(1000);
     writeRegistryInt(ProductRegistryKey + std::string("AutoPilot"), "com port no", 0);
     writeRegistryInt(ProductRegistryKey + std::string("Primary GPS"), "com port no", 0);
@@ -243,15 +250,49 @@ TEST_F(KernelTest, RouteApbSaysVoidWhileTheGpsPositionIsNotCurrent) {
     RouteManager::getInstance()->setActiveRoute(route.getId());
     RouteManager::getInstance()->setAutoPilotSource(1);
 
-    // No fix for longer than the GPS waits for one.
-    clock.advance(20000);
-    k.singleStep();
-    EXPECT_EQ(lastApb(*port).rfind("$GPAPB,V,V,", 0), 0u) << lastApb(*port);
+    // A second each: the GGA of the second (or none), then the kernel's step.
+    const auto gga = [](int second, const char* latitude) {
+        char text[128];
+        std::snprintf(text, sizeof text, "$GPGGA,1200%02d,%s,N,01100.000,E,1,08,1.0,10.0,M,0.0,M,,", second, latitude);
+        return stepSentence(text);
+    };
+    const struct {
+        const char* what;
+        const char* latitude;  // none: silent
+        int seconds;
+        const char* status;    // the last APB's first fields; "" none
+    } phases[] = {
+        {"no fix yet", nullptr, 3, ""},
+        {"fixes", "5650.000", 3, "$GPAPB,A,A,"},
+        {"a fix held back, 3 nm off", "5653.000", 2, "$GPAPB,V,V,"},
+        {"fixes back", "5650.010", 3, "$GPAPB,A,A,"},
+        {"no fix for longer than a fix stays current", nullptr, 17, "$GPAPB,V,V,"},
+        {"the fix back", "5650.020", 3, "$GPAPB,A,A,"},
+    };
+    int second = 0;
+    for (const auto& phase : phases) {
+        for (int i = 0; i < phase.seconds; ++i, ++second) {
+            SCOPED_TRACE(std::string(phase.what) + ", second " + std::to_string(i));
+            if (phase.latitude) k.simulateReceivedCommString(gga(second % 60, phase.latitude));
+            clock.advance(1000);
+            k.singleStep();
+        }
+        SCOPED_TRACE(phase.what);
+        if (*phase.status == '\0')
+            EXPECT_EQ(lastApb(*port), "");
+        else
+            EXPECT_EQ(lastApb(*port).rfind(phase.status, 0), 0u) << lastApb(*port);
+    }
 
-    k.simulateReceivedCommString(stepSentence("$GPGGA,120000,5705.000,N,01100.000,E,1,08,1.0,10.0,M,0.0,M,,"));
-    clock.advance(1100);
-    k.singleStep();
-    EXPECT_EQ(lastApb(*port).rfind("$GPAPB,A,A,", 0), 0u) << lastApb(*port);
+    // The navigator reckons by hand: a place only reckoned steers nothing.
+    k.getActiveGPS()->setPosType(GPS::PosTypeDeadReckoning);
+    k.setActiveGPSPosition(GeoPos(56.84, 11.0));
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(1000);
+        k.singleStep();
+    }
+    ASSERT_TRUE(k.getVessel()->getOwnPosition().isCurrent());
+    EXPECT_EQ(lastApb(*port).rfind("$GPAPB,V,V,", 0), 0u) << lastApb(*port);
 }
 
 // Two waypoints in one place make a leg of no length: it is passed over, and the
