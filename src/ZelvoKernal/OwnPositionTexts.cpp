@@ -73,4 +73,28 @@ std::string reasonSentence(const OwnPosition& own) {
     return LanguageManager::getStr("str_KERNAL_NO_FIX_THIS_RUN");
 }
 
+std::string logState(const OwnPosition& own) {
+    switch (own.getQuality()) {
+    case PositionQuality::Fix: return "own position current: fix";
+    case PositionQuality::DeadReckoning: return "own position current: dead reckoning";
+    case PositionQuality::NotCurrent: break;
+    }
+    switch (own.reason()) {
+    case NotCurrentReason::HeldBack: return "no current own position: fix held back";
+    case NotCurrentReason::Replayed: return "no current own position: fix older than the last one taken";
+    case NotCurrentReason::NoFixLately: return "no current own position: no fix lately";
+    case NotCurrentReason::NoFixThisRun:
+    case NotCurrentReason::None: break;
+    }
+    return "no current own position: no fix this run";
+}
+
+std::string logText(const OwnPosition& own) {
+    std::string text = logState(own);
+    if (own.reason() == NotCurrentReason::HeldBack) text += ", it jumped " + milesText(own.jumpMiles()) + " nm";
+    if (own.reason() == NotCurrentReason::NoFixLately && own.lastFixAgeSeconds())
+        text += ", the last is " + ageText(*own.lastFixAgeSeconds()) + " old";
+    return text;
+}
+
 } // namespace ownposition

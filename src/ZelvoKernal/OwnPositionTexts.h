@@ -15,5 +15,10 @@ std::string ageText(double seconds);
 std::string alarmText(const std::string& gpsName, const OwnPosition& own);
 // One sentence for the box: why there is no current position.
 std::string reasonSentence(const OwnPosition& own);
+// The log's line for the own position: "own position current: fix" (or "...:
+// dead reckoning"), or "no current own position: " and the reason.
+std::string logText(const OwnPosition& own);
+// What that line tells, without its figures: a new line only when it changes.
+std::string logState(const OwnPosition& own);
 
 } // namespace ownposition

@@ -138,6 +138,9 @@ public:
     // The position alarm of the active GPS: present, with the reason, while
     // the own position is not current; none while it is.
     void updatePositionAlarm(const OwnPosition& ownShip);
+    // The log says when the own position becomes current or stops being so,
+    // and why.
+    void logOwnPositionChange(const OwnPosition& ownShip);
     void updateSafetyNavigation();
     void updatePastHistory();
     void checkIfAnyDisplayCellsWantsToClose();
@@ -939,6 +942,8 @@ private:
     // from there to the next one, seen or not. None after a position set by
     // hand, which the ship did not sail to.
     std::optional<GeoPos> lastNavigatedPosition;
+    // What the log said last of the own position (its kind and reason).
+    std::string loggedOwnPosition;
     VesselTracker* vesselTracker = nullptr;
     ZelvoTimer ownShipTrackTimer{PerformanceCounter::millisecondClock()};
     // The own-ship track line the track timer counts from the start of (-1 none).

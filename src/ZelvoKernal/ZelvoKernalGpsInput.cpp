@@ -3,6 +3,7 @@
 // GPS's position alarm, which says why the own position is not current.
 #include "ZelvoKernal/ZelvoKernal.h"
 
+#include "Exceptions/Logger.h"
 #include "Instrument/GPS.h"
 #include "KernalSettings/KernalSettings.h"
 #include "MDIChildWnd/MCW.h"
@@ -58,7 +59,15 @@ void ZelvoKernal::cmGpsManualPos() {
     setActiveGPSPosition(SystemDatum::toWGS84(dialog.getPosition()));
 }
 
+void ZelvoKernal::logOwnPositionChange(const OwnPosition& ownShip) {
+    const std::string state = ownposition::logState(ownShip);
+    if (state == loggedOwnPosition) return;
+    loggedOwnPosition = state;
+    ZELVO_LOG("ZelvoKernal::updatePositionAlarm", ownposition::logText(ownShip));
+}
+
 void ZelvoKernal::updatePositionAlarm(const OwnPosition& ownShip) {
+    logOwnPositionChange(ownShip);
     KernalSettings* settings = KernalSettings::getInstance();
     // Only the active GPS speaks for the position: an alarm the other one
     // raised before it was replaced goes.

@@ -2,6 +2,7 @@
 #include "ComPort/NmeaChecksum.h"
 #include "Exceptions/ZelvoCException.h"
 #include "Instrument/AutoPilot.h"
+#include "Instrument/DepthDBSensor.h"
 #include "Instrument/EchoSounder.h"
 #include "Instrument/GPS.h"
 #include "Instrument/Gyro.h"
@@ -19,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -596,5 +599,161 @@ TEST(VesselTest, TheOwnPositionIsReadWithItsQualityThroughAnOutageAndDeadReckoni
         if (own.lastFixAgeSeconds()) {
             EXPECT_NEAR(*own.lastFixAgeSeconds(), m.fixAge, 1e-9);
         }
+    }
+}
+
+namespace {
+
+// The depth database as the depth sensor sees it: what it stored, and when.
+class SoundingRecorder : public DepthLogSink {
+public:
+    struct Sounding {
+        GeoPos place;
+        long clockMs;
+    };
+    class AllDepths : public SampleFilter {
+    public:
+        bool accept(const double&) override { return true; }
+    };
+    std::unique_ptr<SampleFilter> createSampleFilter() override { return std::make_unique<AllDepths>(); }
+    bool addDepth(double lat, double lon, double) override {
+        stored.push_back({GeoPos(lat, lon), zelvo::platform::clockMs()});
+        return true;
+    }
+    std::vector<Sounding> stored;
+};
+
+// A GLL fix at the place, stamped by the receiver with the time of day (seconds).
+std::string gll(const GeoPos& at, double utcSeconds) {
+    const auto angle = [](double degrees, int width) {
+        char text[32];
+        const double whole = std::floor(degrees);
+        std::snprintf(text, sizeof text, "%0*d%07.4f", width, static_cast<int>(whole), (degrees - whole) * 60.0);
+        return std::string(text);
+    };
+    const long whole = std::lround(std::floor(utcSeconds));
+    char time[32];
+    std::snprintf(time, sizeof time, "%02ld%02ld%02ld.%02ld", whole / 3600 % 24, whole / 60 % 60, whole % 60,
+                  std::lround((utcSeconds - std::floor(utcSeconds)) * 100.0) % 100);
+    return sentence("GPGLL," + angle(at.getLat(), 2) + ",N," + angle(at.getLon(), 3) + ",E," + time + ",A,A");
+}
+
+} // namespace
+
+// A second at a time the ship sails north at 30 kn; its GPS sends GLL fixes
+// stamped with the receiver's time (noon at the start), the echo sounder a
+// depth after each. Per phase, from a second on: what the vessel says of its
+// position (quality, reason, the jump and the age that go with it), and that
+// the depth sensor stores soundings only at a fix it took, where the ship is.
+TEST(VesselTest, EachReasonTheOwnPositionIsNotCurrentIsToldAndNoSoundingIsStoredOffTheShip) {
+    ScopedClockOverride clock(100000);
+    Instruments in;
+    in.gps.setPosType(GPS::PosTypeGLL);
+    auto vessel = in.makeVessel();
+    vessel->attachToInstruments();
+    SoundingRecorder soundings;
+    DepthDBSensor sensor(&in.echoSounder, vessel.get(), &soundings);
+    const auto truth = [](int second) { return GeoPos(55.5 + second / 7200.0, 11.25); };
+    constexpr double Noon = 12 * 3600.0;
+
+    enum Gps { Fixes, OffEast, Replayed, Silent, ByHand };
+    using Q = PositionQuality;
+    using R = NotCurrentReason;
+    struct Phase {
+        const char* name;
+        Gps gps;
+        int seconds;
+        // From this second of the phase on (before: as the phase before left it).
+        int from;
+        Q quality;
+        R reason;
+    };
+    const Phase phases[] = {
+        {"no fix yet", Silent, 3, 0, Q::NotCurrent, R::NoFixThisRun},
+        {"fixes", Fixes, 20, 0, Q::Fix, R::None},
+        {"fixes 1.5 nm east, held back", OffEast, 3, 0, Q::NotCurrent, R::HeldBack},
+        {"fixes back", Fixes, 5, 0, Q::Fix, R::None},
+        {"a receiver replaying fixes 10 minutes old", Replayed, 12, 0, Q::NotCurrent, R::Replayed},
+        {"fixes back after the replay", Fixes, 5, 0, Q::Fix, R::None},
+        {"fixes held back, then none", OffEast, 2, 0, Q::NotCurrent, R::HeldBack},
+        {"none after the hold", Silent, 20, 14, Q::NotCurrent, R::NoFixLately},
+        {"fixes back after the outage", Fixes, 5, 0, Q::Fix, R::None},
+        {"dead reckoning by hand", ByHand, 30, 0, Q::DeadReckoning, R::None},
+    };
+    int second = 0;
+    int lastFix = -1;
+    Q leftQuality = Q::NotCurrent;
+    R leftReason = R::NoFixThisRun;
+    for (const Phase& phase : phases) {
+        if (phase.gps == ByHand) {
+            // As the manual position dialog enters it, with a course typed in.
+            in.gps.setPosType(GPS::PosTypeDeadReckoning);
+            vessel->clearPositionFilter();
+            in.gps.setPosition(truth(second));
+            in.gps.setSpeedAndCourse(30.0, 0.0);
+        }
+        for (int i = 0; i < phase.seconds; ++i, ++second) {
+            SCOPED_TRACE(std::string(phase.name) + ", second " + std::to_string(i));
+            std::string text;
+            switch (phase.gps) {
+            case Fixes: text = gll(truth(second), Noon + second); break;
+            case OffEast: text = gll(truth(second).greatCircleDestination(90.0, 1.5), Noon + second); break;
+            case Replayed: text = gll(truth(second - 600), Noon + second - 600); break;
+            case Silent:
+            case ByHand: break;
+            }
+            if (phase.gps == Fixes) lastFix = second;
+            const std::size_t storedBefore = soundings.stored.size();
+            in.feed(clock, text + sentence("SDDBT,65.6,f,20.0,M,10.9,F"));
+            if (phase.gps == ByHand) in.gps.deadReckoningStep();
+
+            const OwnPosition own = vessel->getOwnPosition();
+            const bool settled = i >= phase.from;
+            EXPECT_EQ(own.getQuality(), settled ? phase.quality : leftQuality);
+            EXPECT_EQ(own.reason(), settled ? phase.reason : leftReason);
+            if (own.reason() == R::HeldBack) {
+                EXPECT_NEAR(own.jumpMiles(), 1.5, 0.05);
+            }
+            if (own.reason() == R::NoFixLately) {
+                ASSERT_TRUE(own.lastFixAgeSeconds());
+                EXPECT_NEAR(*own.lastFixAgeSeconds(), second - lastFix, 1e-9);
+            }
+            // A sounding goes only with a fix the vessel took this second.
+            EXPECT_EQ(soundings.stored.size() - storedBefore, phase.gps == Fixes ? 1u : 0u);
+        }
+        leftQuality = phase.quality;
+        leftReason = phase.reason;
+    }
+    // Every sounding lies within a metre of where the ship was as it was sounded.
+    ASSERT_FALSE(soundings.stored.empty());
+    for (const SoundingRecorder::Sounding& s : soundings.stored) {
+        const int at = static_cast<int>((s.clockMs - 100000) / 1000) - 1;
+        EXPECT_LT(milesBetween(s.place, truth(at)), 1.0 / 1852.0) << "a sounding " << milesBetween(s.place, truth(at)) * 1852.0
+                                                                 << " m from the ship, second " << at;
+    }
+}
+
+// The receiver's time goes round at midnight: a fix stamped just after it
+// follows one stamped just before, and one stamped before the last fix taken
+// is refused, across midnight too.
+TEST(VesselTest, AFixStampedEarlierThanTheLastOneTakenIsRefusedAcrossMidnightToo) {
+    ScopedClockOverride clock(100000);
+    Instruments in;
+    in.gps.setPosType(GPS::PosTypeGLL);
+    auto vessel = in.makeVessel();
+    vessel->attachToInstruments();
+    const GeoPos at(55.5, 11.25);
+    const struct {
+        double utc;
+        bool taken;
+    } fixes[] = {
+        {86398.0, true}, {86399.5, true}, {0.5, true}, {1.5, true}, {86399.0, false}, {0.0, false},
+        {1.5, true},     {3600.0, true},  {2.0, false}, {3601.0, true},
+    };
+    for (const auto& f : fixes) {
+        SCOPED_TRACE(f.utc);
+        in.feed(clock, gll(at, f.utc));
+        EXPECT_EQ(vessel->getOwnPosition().isCurrent(), f.taken);
+        EXPECT_EQ(vessel->getOwnPosition().reason(), f.taken ? NotCurrentReason::None : NotCurrentReason::Replayed);
     }
 }

@@ -24,13 +24,20 @@ bool gpsSaved(double latitude, double longitude) {
            std::abs(registryDouble(PrimaryGpsKey, "lon") - longitude) < 1e-6;
 }
 
+bool ownPositionCurrent(const Plotter& plotter) {
+    const std::string log = plotter.output();
+    const std::size_t current = log.rfind("own position current");
+    const std::size_t notCurrent = log.rfind("no current own position");
+    return current != std::string::npos && (notCurrent == std::string::npos || current > notCurrent);
+}
+
 bool sailTo(Plotter& plotter, double latitude, double longitude, const std::string& sentence,
             std::chrono::milliseconds limit) {
     const std::string fix = sentence.empty() ? ggaSentence(latitude, longitude) : sentence;
     return waitUntil(
                [&] {
                    feedPlotter(fix);
-                   return gpsSaved(latitude, longitude) || !plotter.isRunning();
+                   return (gpsSaved(latitude, longitude) && ownPositionCurrent(plotter)) || !plotter.isRunning();
                },
                limit) &&
            plotter.isRunning();
