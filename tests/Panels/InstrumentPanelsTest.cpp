@@ -103,6 +103,44 @@ TEST(GPSDialog, AGpsFedAnRmcSentenceShowsTheFixAndAGreenBall) {
     EXPECT_TRUE(containsColour(late, QRect(0, top + 2 * third, 16, 16), kRed));
 }
 
+// The receiver's fix is fresh, but what the vessel made of it decides the
+// position's ball: green only for a fix it took, yellow for the navigator's
+// reckoning, red for a fix held back or refused as replayed, which the
+// position's caption names.
+TEST(GPSDialog, AFixTheVesselDidNotTakeShowsAsSuchNotAsGood) {
+    ScopedClockOverride clock(500000);
+    Host host;
+    GPS gps(0);
+    GPSDialog panel(&host, &gps, nullptr);
+    openPanel(panel, 132, 90);
+    gps.attachObserver(&panel);
+    gps.handleSentence({"GPGLL", "4807.038", "N", "01131.000", "E", "123519", "A", "A"});
+    const GeoPos at(48.1173, 11.5167);
+    const struct {
+        const char* name;
+        OwnPosition own;
+        QRgb ball;
+        std::string caption;
+    } cases[] = {
+        {"a fix taken", OwnPosition(PositionQuality::Fix, at, at, 0.0), kGreen, ""},
+        {"held back", OwnPosition::notCurrent(NotCurrentReason::HeldBack, at, 1.0, 1.5), kRed, "held back"},
+        {"replayed", OwnPosition::notCurrent(NotCurrentReason::Replayed, at, 1.0), kRed, "refused: older"},
+        {"dead reckoning", OwnPosition(PositionQuality::DeadReckoning, at, at, 40.0), kYellow, ""},
+        {"no fix lately", OwnPosition::notCurrent(NotCurrentReason::NoFixLately, at, 20.0), kRed, ""},
+    };
+    const int top = 90 / 6 - 8;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel.showOwnPosition(c.own);
+        const QImage image = picture(panel.window());
+        EXPECT_TRUE(containsColour(image, QRect(0, top, 16, 16), c.ball));
+        const DisplayCell* position = panel.getPositionCell();
+        EXPECT_EQ(position->isCaptionShown() ? position->getCaption() : std::string(), c.caption);
+        // The receiver's own figures stay.
+        EXPECT_EQ(position->getValue(), "48°07'038 N\n011°31'000 E");
+    }
+}
+
 // RMC sentences with a speed and an empty course after one with 045: the panel
 // shows no course and a yellow ball, not the last course on a green one.
 TEST(GPSDialog, ASpeedWithoutACourseShowsNoCourseOnAYellowBall) {

@@ -36,6 +36,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -490,8 +491,9 @@ TEST_F(KernelTest, PositionLogStartsWithAnEntryAndWritesOnceTheIntervalIsExceede
 
 // The position log keeps its time line but never writes a stale position under
 // the present time: before the first fix and once the fix went stale its line
-// says there is no current position; a current fix is written as ever.
-TEST_F(KernelTest, PositionLogWritesNoStalePosition) {
+// says there is no current position; a current fix is written as ever, and a
+// position only reckoned from one entered by hand says so.
+TEST_F(KernelTest, PositionLogWritesNoStalePositionAndMarksAReckonedOne) {
     ScopedClockOverride clock(1000);
     std::string folder;
     ASSERT_TRUE(getSystemPath(folder));
@@ -503,27 +505,36 @@ TEST_F(KernelTest, PositionLogWritesNoStalePosition) {
     settings->setPositionLoggingActive(true);
     ZelvoKernal& k = start();
     const GeoPos ship(56.5, 10.25);
+    enum Position { Fix, None, ByHand };
     struct Minute {
         const char* name;
-        bool fixJustBefore;
+        Position position;
     };
-    const Minute minutes[] = {{"a fix", true}, {"the fix gone stale", false}, {"the fix back", true}};
+    const Minute minutes[] = {
+        {"a fix", Fix}, {"the fix gone stale", None}, {"the fix back", Fix}, {"a position entered by hand", ByHand}};
     for (const Minute& m : minutes) {
         clock.advance(61000);
-        if (m.fixJustBefore) giveFix(k, ship);
+        if (m.position == Fix) giveFix(k, ship);
+        if (m.position == ByHand) {
+            k.getActiveGPS()->setPosType(GPS::PosTypeDeadReckoning);
+            k.setActiveGPSPosition(ship);
+            clock.advance(30000);
+        }
         k.singleStep();
     }
     std::ifstream in(file);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 5u);
     const std::string written = ZelvoKernal::formatPositionLogLine(TimeStamp(), ship);
-    const std::string where = written.substr(written.rfind('\t'));
+    const std::string where = written.substr(written.find('\t', written.find('\t') + 1));
     const std::string none = "\tno current position\r\n";
-    const std::string expected[] = {none, where, none, where};
+    const std::string reckoned = where.substr(0, where.size() - 2) + "\tdead reckoning\r\n";
+    const std::string expected[] = {none, where, none, where, reckoned};
     for (std::size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE("line " + std::to_string(i));
-        EXPECT_EQ(lines[i].substr(lines[i].rfind('\t')), expected[i]);
+        EXPECT_TRUE(lines[i].ends_with(expected[i])) << lines[i];
+        EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), '\t'), i == 4 ? 3 : 2) << lines[i];
     }
     settings->setPositionLoggingActive(false);
 }
