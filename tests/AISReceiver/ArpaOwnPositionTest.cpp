@@ -307,16 +307,6 @@ GeoPos sailed(const GeoPos& start, double course, double knots, int second) {
     return start.greatCircleDestination(course, knots * second / 3600.0);
 }
 
-zelvo::test::PositionReport reportOf(std::int32_t mmsi, const GeoPos& at, double knots, double course) {
-    zelvo::test::PositionReport report;
-    report.mmsi = mmsi;
-    report.lat = at.getLat();
-    report.lon = at.getLon();
-    report.speedTenths = static_cast<int>(std::lround(knots * 10.0));
-    report.courseTenths = static_cast<int>(std::lround(course * 10.0));
-    return report;
-}
-
 } // namespace
 
 // The own ship sails north at 30 kn; its GPS falls silent for 10 minutes and
@@ -382,8 +372,8 @@ TEST_F(ArpaOwnPositionTest, AisFiguresComeOnlyFromACurrentOwnPositionAndNoTarget
             if (phase.gps == HeldBack) gps->setFix(ownShipAt(second).greatCircleDestination(90.0, 1.5), Noon + second);
             if (phase.gps == Replayed) gps->setFix(ownShipAt(second - 600), Noon + second - 600);
             if (phase.gps == ByHandWithCourse || phase.gps == ByHandWithoutCourse) gps->deadReckoningStep();
-            watch->handleSentence(zelvo::test::positionReportFields(reportOf(Ahead, aheadAt(second), 10.0, 180.0)));
-            watch->handleSentence(zelvo::test::positionReportFields(reportOf(Abeam, abeamAt(second), 30.0, 0.0)));
+            watch->handleSentence(zelvo::test::positionReportFields(zelvo::test::positionReportOf(Ahead, aheadAt(second), 10.0, 180.0)));
+            watch->handleSentence(zelvo::test::positionReportFields(zelvo::test::positionReportOf(Abeam, abeamAt(second), 30.0, 0.0)));
             followOwnShip();
             watch->removeExpiredTargets();
 

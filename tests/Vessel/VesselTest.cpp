@@ -16,6 +16,7 @@
 #include "Vector2D/LatLonText.h"
 #include "Vessel/Vessel.h"
 #include "VesselTestSupport.h"
+#include "../Instrument/InstrumentTestSupport.h"
 #include "platform/Clock.h"
 
 #include <gtest/gtest.h>
@@ -623,21 +624,6 @@ public:
     std::vector<Sounding> stored;
 };
 
-// A GLL fix at the place, stamped by the receiver with the time of day (seconds).
-std::string gll(const GeoPos& at, double utcSeconds) {
-    const auto angle = [](double degrees, int width) {
-        char text[32];
-        const double whole = std::floor(degrees);
-        std::snprintf(text, sizeof text, "%0*d%07.4f", width, static_cast<int>(whole), (degrees - whole) * 60.0);
-        return std::string(text);
-    };
-    const long whole = std::lround(std::floor(utcSeconds));
-    char time[32];
-    std::snprintf(time, sizeof time, "%02ld%02ld%02ld.%02ld", whole / 3600 % 24, whole / 60 % 60, whole % 60,
-                  std::lround((utcSeconds - std::floor(utcSeconds)) * 100.0) % 100);
-    return sentence("GPGLL," + angle(at.getLat(), 2) + ",N," + angle(at.getLon(), 3) + ",E," + time + ",A,A");
-}
-
 } // namespace
 
 // A second at a time the ship sails north at 30 kn; its GPS sends GLL fixes
@@ -696,9 +682,9 @@ TEST(VesselTest, EachReasonTheOwnPositionIsNotCurrentIsToldAndNoSoundingIsStored
             SCOPED_TRACE(std::string(phase.name) + ", second " + std::to_string(i));
             std::string text;
             switch (phase.gps) {
-            case Fixes: text = gll(truth(second), Noon + second); break;
-            case OffEast: text = gll(truth(second).greatCircleDestination(90.0, 1.5), Noon + second); break;
-            case Replayed: text = gll(truth(second - 600), Noon + second - 600); break;
+            case Fixes: text = instrumenttest::gllSentence(truth(second), Noon + second); break;
+            case OffEast: text = instrumenttest::gllSentence(truth(second).greatCircleDestination(90.0, 1.5), Noon + second); break;
+            case Replayed: text = instrumenttest::gllSentence(truth(second - 600), Noon + second - 600); break;
             case Silent:
             case ByHand: break;
             }
@@ -752,7 +738,7 @@ TEST(VesselTest, AFixStampedEarlierThanTheLastOneTakenIsRefusedAcrossMidnightToo
     };
     for (const auto& f : fixes) {
         SCOPED_TRACE(f.utc);
-        in.feed(clock, gll(at, f.utc));
+        in.feed(clock, instrumenttest::gllSentence(at, f.utc));
         EXPECT_EQ(vessel->getOwnPosition().isCurrent(), f.taken);
         EXPECT_EQ(vessel->getOwnPosition().reason(), f.taken ? NotCurrentReason::None : NotCurrentReason::Replayed);
     }

@@ -7,6 +7,7 @@
 #include "KernelTestSupport.h"
 
 #include "../AISReceiver/AISTestSupport.h"
+#include "../Instrument/InstrumentTestSupport.h"
 #include "../RouteManager/RouteTestSupport.h"
 #include "ComPort/ComPort.h"
 #include "ComPort/NmeaChecksum.h"
@@ -55,30 +56,11 @@ double milesBetween(const GeoPos& a, const GeoPos& b) {
 
 std::string sentence(const std::string& text) { return text + nmeaSentenceEnding(text); }
 
-std::string gll(const GeoPos& at, double utc) {
-    const auto angle = [](double degrees, int width) {
-        char text[32];
-        const double whole = std::floor(degrees);
-        std::snprintf(text, sizeof text, "%0*d%07.4f", width, static_cast<int>(whole), (degrees - whole) * 60.0);
-        return std::string(text);
-    };
-    const long s = std::lround(utc);
-    char time[16];
-    std::snprintf(time, sizeof time, "%02ld%02ld%02ld", s / 3600 % 24, s / 60 % 60, s % 60);
-    return sentence("$GPGLL," + angle(at.getLat(), 2) + ",N," + angle(at.getLon(), 3) + ",E," + time + ",A,A");
-}
-
 // An AIS ship 3 nm ahead at the start, coming south at 10 kn: on a collision
 // course with the own ship; it reports every other second.
 std::string aisReport(int second) {
     const GeoPos at = milesNorth(3.0).greatCircleDestination(180.0, 10.0 * second / 3600.0);
-    zelvo::test::PositionReport report;
-    report.mmsi = 219000001;
-    report.lat = at.getLat();
-    report.lon = at.getLon();
-    report.speedTenths = 100;
-    report.courseTenths = 1800;
-    return sentence("!" + joinStrings(zelvo::test::positionReportFields(report), ','));
+    return zelvo::test::positionReportSentence(zelvo::test::positionReportOf(219000001, at, 10.0, 180.0));
 }
 
 std::string productKey(const std::string& name) { return ProductRegistryKey + name; }
@@ -206,9 +188,9 @@ TEST_F(KernelOwnPositionTest, EveryUserAsksTheVesselThroughHoldReplayOutageAndDe
         for (const int from = second; second < phase.to; ++second) {
             SCOPED_TRACE(std::string(phase.name) + ", second " + std::to_string(second - from));
             std::string text;
-            if (phase.gps == Fixes) text += gll(shipAt(second), utcAt(second));
-            if (phase.gps == HeldBack) text += gll(shipAt(second).greatCircleDestination(90.0, 1.5), utcAt(second));
-            if (phase.gps == Replayed) text += gll(shipAt(second - 600), utcAt(second - 600));
+            if (phase.gps == Fixes) text += instrumenttest::gllSentence(shipAt(second), utcAt(second));
+            if (phase.gps == HeldBack) text += instrumenttest::gllSentence(shipAt(second).greatCircleDestination(90.0, 1.5), utcAt(second));
+            if (phase.gps == Replayed) text += instrumenttest::gllSentence(shipAt(second - 600), utcAt(second - 600));
             if (phase.gps != Silent && phase.gps != ByHand) text += sentence("$GPVTG,000.0,T,,M,30.0,N,,K,A");
             if (second % 2 == 0) text += aisReport(second);
             text += sentence("$SDDBT,65.6,f,20.0,M,10.9,F");
@@ -271,7 +253,7 @@ TEST_F(KernelOwnPositionTest, EveryUserAsksTheVesselThroughHoldReplayOutageAndDe
             // The way the ship sailed unseen took it through the circles of
             // the waypoints 1, 2 and 3 nm north: at the first fix the autopilot
             // is steered on to the one 4 nm north, dead ahead, not back.
-            k.simulateReceivedCommString(gll(shipAt(second), utcAt(second)));
+            k.simulateReceivedCommString(instrumenttest::gllSentence(shipAt(second), utcAt(second)));
             clock.advance(1000);
             k.singleStep();
             ++second;

@@ -214,14 +214,7 @@ private:
     }
     static std::string aisReport(int second) {
         const GeoPos at = milesNorth(3.0).greatCircleDestination(180.0, 10.0 * second / 3600.0);
-        zelvo::test::PositionReport report;
-        report.mmsi = 219000001;
-        report.lat = at.getLat();
-        report.lon = at.getLon();
-        report.speedTenths = 100;
-        report.courseTenths = 1800;
-        const std::string text = "!" + joinStrings(zelvo::test::positionReportFields(report), ',');
-        return text + nmeaSentenceEnding(text);
+        return zelvo::test::positionReportSentence(zelvo::test::positionReportOf(219000001, at, 10.0, 180.0));
     }
 
     void run() {

@@ -124,14 +124,7 @@ struct AisShip {
 
     GeoPos at(double second) const { return start.greatCircleDestination(course, speed * second / 3600.0); }
     std::string report(double second) const {
-        zelvo::test::PositionReport r;
-        r.mmsi = mmsi;
-        r.lat = at(second).getLat();
-        r.lon = at(second).getLon();
-        r.speedTenths = static_cast<int>(std::lround(speed * 10.0));
-        r.courseTenths = static_cast<int>(std::lround(course * 10.0));
-        const std::string text = "!" + joinStrings(zelvo::test::positionReportFields(r), ',');
-        return text + nmeaSentenceEnding(text);
+        return zelvo::test::positionReportSentence(zelvo::test::positionReportOf(mmsi, at(second), speed, course));
     }
 };
 
