@@ -26,6 +26,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <new>
 #include <regex>
@@ -363,6 +364,47 @@ TEST_F(RuvekFileTest, OneLineASecondEachEndingWithOneLineBreak) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
 }
 
+// A modem reading is kept whatever the position, beside where the ship is:
+// a fix as ever, a reckoned place said to be one, and no place at all while
+// the position is not current.
+TEST_F(RuvekFileTest, AReadingGoesBesideWhereTheShipIsOrSaysThereIsNoPlace) {
+    ScopedClockOverride clock(20000);
+    Instruments in;
+    in.gps.setPosType(GPS::PosTypeGLL);
+    auto vessel = in.makeVessel();
+    vessel->attachToInstruments();
+    const std::string where = formatLatLon(56.701, 8.221, " ", 8);
+    const struct {
+        const char* name;
+        std::function<void()> position;
+        std::string written;
+    } cases[] = {
+        {"no fix this run", [] {}, "no current position"},
+        {"a fix", [&] { in.gps.setPositionLatLon(56.701, 8.221); }, where},
+        {"the fix 15 s old", [&] { clock.advance(Vessel::FixLifetimeMs); }, "no current position"},
+        {"a fix held back 2 nm off", [&] {
+             in.gps.setPositionLatLon(56.701, 8.221);
+             clock.advance(1000);
+             in.gps.setPositionLatLon(56.701 + 2.0 / 60.0, 8.221);
+         }, "no current position"},
+        {"a position entered by hand", [&] {
+             in.gps.setPosType(GPS::PosTypeDeadReckoning);
+             vessel->clearPositionFilter();
+             in.gps.setPositionLatLon(56.701, 8.221);
+             clock.advance(30000);
+         }, where + " dead reckoning"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(Vessel::ruvekFilePath());
+        c.position();
+        clock.advance(1000);
+        vessel->setRuVekValues(1.0, 2.0, 3.0);
+        const std::string text = readFile(Vessel::ruvekFilePath());
+        EXPECT_NE(text.find(" ; " + c.written + " ; 1.000000 ; 2.000000 ; 3.000000\n"), std::string::npos) << text;
+    }
+}
+
 TEST_F(RuvekFileTest, AFolderThatCannotBeWrittenIsNoErrorButAFailedWriteIs) {
     Instruments in;
     auto vessel = in.makeVessel();
@@ -520,8 +562,8 @@ TEST(VesselTest, DeadReckoningKeepsTheTypedCourseAndSpeedAsTheMotion) {
 // The own position is read with its quality. The ship sails north at 30 kn,
 // its GPS giving a fix and a course a second; the GPS falls silent for ten
 // minutes and comes back; then the navigator reckons by hand, without a
-// course and with one. Per moment: the quality, where the ship is taken to
-// be (none while not current), and the age of the last fix.
+// course and with one, for a day. Per moment: the quality, where the ship is
+// taken to be (none while not current), and the age of the last fix.
 TEST(VesselTest, TheOwnPositionIsReadWithItsQualityThroughAnOutageAndDeadReckoningByHand) {
     ScopedClockOverride clock(100000);
     Instruments in;
@@ -557,6 +599,9 @@ TEST(VesselTest, TheOwnPositionIsReadWithItsQualityThroughAnOutageAndDeadReckoni
         {"by hand at rest", 660500, Q::DeadReckoning, byHand, 41.5},
         {"by hand with a course, between two steps", 760500, Q::DeadReckoning,
          GeoPos(55.9 + 60.5 / 7200.0, 11.4), 141.5},
+        // The navigator's reckoning stands for as long as it is chosen.
+        {"by hand with a course, a day on", 760500 + 86400000, Q::DeadReckoning,
+         GeoPos(55.9 + (60.5 + 86400.0) / 7200.0, 11.4), 141.5 + 86400.0},
     };
     for (const Moment& m : moments) {
         SCOPED_TRACE(m.name);

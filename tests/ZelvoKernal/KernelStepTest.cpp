@@ -217,6 +217,31 @@ TEST_F(KernelTest, HalfSecondBlockThatFailsStillRestartsItsStopwatch) {
     EXPECT_EQ(k.calls, 3);
 }
 
+// Dangers are looked for round where the ship is: while no position is
+// current the chart engine is not asked, and its last finding stands.
+TEST_F(KernelTest, TheAntiGroundingCheckLooksOnlyRoundACurrentPosition) {
+    ScopedClockOverride clock(1000);
+    auto owned = std::make_unique<KernelWithFailingChart>(frame);
+    KernelWithFailingChart& k = *owned;
+    kernel = std::move(owned);
+    k.initialize();
+    const struct {
+        const char* what;
+        bool fix;
+        int calls;
+    } rounds[] = {{"no fix this run", false, 0}, {"a fix", true, 1}, {"the fix current", false, 2}};
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.what);
+        if (round.fix) k.getActiveGPS()->setPositionLatLon(57.0, 11.0);
+        clock.advance(600);
+        k.singleStep();
+        EXPECT_EQ(k.calls, round.calls);
+    }
+    clock.advance(Vessel::FixLifetimeMs);
+    k.singleStep();
+    EXPECT_EQ(k.calls, 2) << "the fix gone stale";
+}
+
 // --- the autopilot output ----------------------------------------------------------------------
 
 namespace {
