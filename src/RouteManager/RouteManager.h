@@ -120,6 +120,9 @@ public:
     // Chooses the next waypoint afresh from the position and direction.
     bool findNextWaypoint(const GeoPos& position, double direction, std::int32_t& index);
     bool restartRouteSailing(const GeoPos& position, double direction);
+    // Without a position to restart from: the next update chooses the next
+    // waypoint afresh from where the ship is then. The direction stays.
+    void restartRouteSailingAtNextUpdate() { clearSailing(); }
     // Sails the active route forwards from its first waypoint, wherever the vessel
     // is: a search pattern starts at its datum and sails every leg. Until that
     // waypoint is reached there is no leg and no cross-track error.
