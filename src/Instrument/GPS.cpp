@@ -13,14 +13,16 @@ using zelvo::platform::clockMs;
 
 namespace {
 
-// Field index of the latitude and the number of fields each sentence needs.
+// Field index of the latitude, the number of fields each sentence needs and
+// the field of the fix's UTC time.
 struct PositionLayout {
     std::size_t latitude;
     std::size_t needs;
+    std::size_t time;
 };
-constexpr PositionLayout GLL {1, 5};
-constexpr PositionLayout GGA {2, 6};
-constexpr PositionLayout RMC {3, 8};
+constexpr PositionLayout GLL {1, 5, 5};
+constexpr PositionLayout GGA {2, 6, 1};
+constexpr PositionLayout RMC {3, 8, 1};
 
 bool firstCharIs(const std::vector<std::string>& fields, std::size_t index, char c) {
     const std::string_view field = nmeaField(fields, index);
@@ -104,13 +106,15 @@ void GPS::setDatum(const Datum& newDatum) {
     writeRegistryString(regID, "datum", datum.getDescription());
 }
 
-void GPS::setPosition(const GeoPos& positionInGpsDatum) {
+void GPS::setPosition(const GeoPos& positionInGpsDatum) { setFix(positionInGpsDatum, std::nullopt); }
+
+void GPS::setFix(const GeoPos& positionInGpsDatum, const std::optional<double>& utcSecondsOfDay) {
     position = datumIsWGS84 ? positionInGpsDatum : toWGS84.transform(positionInGpsDatum);
     const long now = clockMs();
     positionTick = now;
     positionSet = true;
     deadReckoningTick = now;
-    observers.forEach([this](GPSObserver& o) { o.newPosition(position); });
+    observers.forEach([this, &utcSecondsOfDay](GPSObserver& o) { o.newFix(position, utcSecondsOfDay); });
     if (saveTimer.elapsedSeconds() > SaveIntervalSeconds) {
         savePosition();
         saveTimer.restart();
@@ -150,19 +154,24 @@ bool GPS::deadReckoningStep() {
     return true;
 }
 
-bool GPS::hasCurrentPosition() const {
-    if (!positionSet) return false;
-    return posType == PosTypeDeadReckoning || rateInputAge(positionTick, NoneAge, OldAge) != InputStatusNone;
-}
-
 int GPS::getPositionStatus() {
     positionStatus = rateInputAge(positionTick, NoneAge, OldAge);
-    KernalSettings* settings = KernalSettings::getInstance();
-    if (positionStatus == InputStatusNone)
-        settings->addAlarm(AlarmEntry(AlarmKindGpsPositionInput, gpsNo, keyName() + ": no position input"));
-    else
-        settings->removeAlarm(AlarmKindGpsPositionInput, gpsNo);
     return positionStatus;
+}
+
+std::optional<double> GPS::readUtcTimeOfDay(const std::string& field) {
+    // hh, mm, ss as two digits each, then an optional fraction; a sentence
+    // without a checksum keeps its carriage return in its last field.
+    const std::string text = !field.empty() && field.back() == '\r' ? field.substr(0, field.size() - 1) : field;
+    if (text.size() < 6) return std::nullopt;
+    for (std::size_t i = 0; i < 6; ++i)
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    const auto two = [&](std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
+    const int hours = two(0), minutes = two(2), seconds = two(4);
+    if (hours > 23 || minutes > 59 || seconds > 60) return std::nullopt;
+    double fraction = 0.0;
+    if (text.size() > 6 && (text[6] != '.' || !stringToDouble("0" + text.substr(6), fraction))) return std::nullopt;
+    return hours * 3600.0 + minutes * 60.0 + seconds + fraction;
 }
 
 int GPS::getCourseSpeedStatus() {
@@ -199,17 +208,18 @@ void GPS::handleSentence(const std::vector<std::string>& fields) {
     if (fields.empty()) return;
     const std::string& address = fields[0];
     if (posType == PosTypeGLL && endsWith(address, "GLL")) {
-        parsePosition(fields, GLL.latitude, GLL.needs);
+        parsePosition(fields, GLL.latitude, GLL.needs, GLL.time);
     } else if (posType == PosTypeGGA && endsWith(address, "GGA")) {
-        parsePosition(fields, GGA.latitude, GGA.needs);
+        parsePosition(fields, GGA.latitude, GGA.needs, GGA.time);
     } else if (posType == PosTypeRMC && endsWith(address, "RMC")) {
-        parsePosition(fields, RMC.latitude, RMC.needs);
+        parsePosition(fields, RMC.latitude, RMC.needs, RMC.time);
     } else if (endsWith(address, "VTG")) {
         parseVTG(fields);
     }
 }
 
-void GPS::parsePosition(const std::vector<std::string>& fields, std::size_t latIndex, std::size_t fieldsNeeded) {
+void GPS::parsePosition(const std::vector<std::string>& fields, std::size_t latIndex, std::size_t fieldsNeeded,
+                        std::size_t timeIndex) {
     if (fields.size() < fieldsNeeded) return;
     if (fixMarkedInvalid(fields, posType)) return;
 
@@ -223,7 +233,7 @@ void GPS::parsePosition(const std::vector<std::string>& fields, std::size_t latI
     if (containsEither(fields[latIndex + 1], 'S', 's')) lat = -lat;
     if (containsEither(fields[latIndex + 3], 'W', 'w')) lon = -lon;
 
-    setPositionLatLon(lat, lon);
+    setFix(GeoPos(lat, lon), readUtcTimeOfDay(std::string(nmeaField(fields, timeIndex))));
 
     if (latIndex == RMC.latitude) {
         double rmcSpeed = 0.0;

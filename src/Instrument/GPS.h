@@ -11,6 +11,9 @@
 // are taken only as far as they are there: empty fields or a VTG of mode N bring
 // nothing, and a speed without a true course is a speed only.
 //
+// A fix carries the UTC time its sentence gives (GLL, GGA and RMC all do) to
+// the observers: the own vessel refuses a fix older than the last it took.
+//
 // A course is current only while a sentence carries it: when the kind of
 // sentence that brought the course (RMC or VTG) comes with a speed and no course,
 // the receiver has no course any more. A sentence of the other kind without a
@@ -24,6 +27,9 @@
 #include "Utility/ZelvoTimer.h"
 #include "Vector2D/Datum.h"
 #include "Vector2D/GeoPos.h"
+
+#include <optional>
+#include <string>
 
 class GPS : public Instrument {
 public:
@@ -42,6 +48,8 @@ public:
 
     static std::string createGpsRegId(const int& gpsNo);
     std::string getGpsRegId() const { return regID; }
+    // The key name after the last backslash ("Primary GPS"), for alarm texts.
+    std::string keyName() const;
     int getGpsNo() const { return gpsNo; }
 
     int getPosType() const { return posType; }
@@ -68,6 +76,8 @@ public:
     // A fix (or a position set by hand) in the GPS's datum: converted, stamped,
     // told to the observers, and written to the registry at most every 10 s.
     void setPosition(const GeoPos& positionInGpsDatum);
+    // The same for a fix the receiver stamped (seconds after midnight UTC).
+    void setFix(const GeoPos& positionInGpsDatum, const std::optional<double>& utcSecondsOfDay);
     void setPositionLatLon(const double& lat, const double& lon);
     // Knots and degrees true, entered by hand; stamped and told to the observers.
     void setSpeedAndCourse(const double& speed, const double& course);
@@ -79,20 +89,18 @@ public:
     // The kernel's name for deadReckoningStep.
     bool advanceManualPosition() { return deadReckoningStep(); }
 
-    // Rate the age of the last fix / course and speed, and raise or clear the
-    // GPS's missing-input alarms (one for the position, one for course and
-    // speed, each under its own key). Course and speed are ok while both are;
+    // Rate the age of the receiver's last fix / course and speed. Whether the
+    // ship's position is current is the vessel's to say, which also takes the
+    // position alarm; the course and speed one raises or clears the GPS's
+    // missing-input alarm for them. Course and speed are ok while both are;
     // none (the alarm) while neither comes; old otherwise, also while a speed
     // comes without a course.
     int getPositionStatus();
     int getCourseSpeedStatus();
 
-    // Whether the position is one of this run that still stands: a fix (or a
-    // position set by hand) within the last 15 s, or with "pos type" 4 any
-    // position set in this run, which the GPS moves on itself. The position
-    // kept from the last run, or one no fix has renewed for 15 s, is none.
-    // Unlike getPositionStatus it raises no alarm.
-    bool hasCurrentPosition() const;
+    // The time of day (seconds after midnight UTC) in a position sentence's
+    // time field "hhmmss.ss"; none for an empty or malformed field.
+    static std::optional<double> readUtcTimeOfDay(const std::string& field);
 
     // Called at once with the position, then with speed and course.
     void attachObserver(GPSObserver* observer);
@@ -106,10 +114,9 @@ private:
     void takeSpeedAndCourse(double speed, double course, CourseSource source);
     // A speed that came without a course in a sentence of the kind `from`.
     void takeSpeed(double speed, CourseSource from);
-    // The key name after the last backslash, for alarm texts.
-    std::string keyName() const;
     // Ignores a sentence of fewer fields than its type needs.
-    void parsePosition(const std::vector<std::string>& fields, std::size_t latIndex, std::size_t fieldsNeeded);
+    void parsePosition(const std::vector<std::string>& fields, std::size_t latIndex, std::size_t fieldsNeeded,
+                       std::size_t timeIndex);
     void parseVTG(const std::vector<std::string>& fields);
     void savePosition();
 

@@ -82,13 +82,17 @@ void VesselsLayer::paintVessel(QImage& target, MCW& window, Vessel* vessel) {
     QPainter painter(&target);
     vessel->paint(painter, *library);
     vessel->paintSternMarker(painter, *library);
-    if (vessel->getGpsPositionStatus() != 0) return;
+    // Lost whenever the ship's position is not current, whatever the reason: a
+    // fix held back or replayed as much as none at all. The navigator's
+    // reckoning is current and is drawn as the ship.
+    const OwnPosition own = vessel->getOwnPosition();
+    if (own.isCurrent()) return;
     if (lostPosition.isNull()) {
         registerChartBitmaps();
         lostPosition = zelvo::platform::loadBitmapResource(LostPositionBitmap).convertToFormat(QImage::Format_ARGB32);
     }
     if (lostPosition.isNull()) return;
-    const QPoint at = library->geo2Client(vessel->getOwnPosition().lastKnown());
+    const QPoint at = library->geo2Client(own.lastKnown());
     drawImageWithTransparentColor(painter, lostPosition, at.x() - lostPosition.width() / 2,
                                   at.y() - lostPosition.height() / 2, lostPosition.width(), lostPosition.height(),
                                   RGB(255, 255, 255));

@@ -2,7 +2,6 @@
 
 #include "FastPlot/UserPlotSettings.h"
 #include "GuiUtility/APIUtility.h"
-#include "Instrument/GPS.h"
 #include "KernalSettings/KernalSettings.h"
 #include "Panels/DisplayCell.h"
 #include "Panels/DisplayCellDialogHost.h"
@@ -13,6 +12,7 @@
 #include "Utility/NumericHelpers.h"
 #include "Utility/StringUtility.h"
 #include "Utility/TimeStamp.h"
+#include "Vessel/Vessel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,11 +31,11 @@ const DialogResource& CursorDialog::dialogTemplate() {
     return resource;
 }
 
-CursorDialog::CursorDialog(DisplayCellDialogHost* host, GPS* observed, QWidget* parent)
-    : DisplayCellDialog(host, dialogTemplate(), parent), gps(observed) {}
+CursorDialog::CursorDialog(DisplayCellDialogHost* host, QWidget* parent)
+    : DisplayCellDialog(host, dialogTemplate(), parent) {}
 
 CursorDialog::~CursorDialog() {
-    if (gps) gps->detachObserver(this);
+    setVessel(nullptr);
     destroyWindow();
 }
 
@@ -117,10 +117,12 @@ void CursorDialog::layoutCells() {
 void CursorDialog::onSize(SizeType, int, int) { layoutCells(); }
 
 void CursorDialog::recomputeBearingDistance() {
+    ownShipPosition = vessel ? vessel->getOwnPosition().current() : std::nullopt;
+    if (!ownShipPosition) return;
     if (KernalSettings::getInstance()->getMapCursorOwnshipToCursor())
-        ownShipPosition.rhumbCourseDistanceTo(cursorPosition, bearing, distance);
+        ownShipPosition->rhumbCourseDistanceTo(cursorPosition, bearing, distance);
     else
-        cursorPosition.rhumbCourseDistanceTo(ownShipPosition, bearing, distance);
+        cursorPosition.rhumbCourseDistanceTo(*ownShipPosition, bearing, distance);
 }
 
 void CursorDialog::updateCursorPos(const GeoPos& position) {
@@ -142,8 +144,7 @@ void CursorDialog::setDepthAtCursor(double depth) {
 // A fix repaints the panel at once, as it repaints the GPS panel: waiting for the
 // kernel's half-second step would show the new own-ship position beside the
 // direction, distance and time to the old one.
-void CursorDialog::newPosition(const GeoPos& position) {
-    ownShipPosition = position;
+void CursorDialog::newPosition(const GeoPos&) {
     if (!cursorKnown) return;
     recomputeBearingDistance();
     updateDirectionDistance();
@@ -151,25 +152,22 @@ void CursorDialog::newPosition(const GeoPos& position) {
     invalidate();
 }
 
-void CursorDialog::newSpeedAndCourse(const double& newSpeed, const double&) {
+void CursorDialog::newSpeedMadeGood(const double& newSpeed) {
     speed = newSpeed;
     if (!cursorKnown) return;
     updateTimeToCursor();
     invalidate();
 }
 
-void CursorDialog::newSpeed(const double& newSpeed, const bool&) { newSpeedAndCourse(newSpeed, 0.0); }
-
 void CursorDialog::systemDatumChanged() {
     if (cursorKnown) updateCursorPos(cursorPosition);
 }
 
-bool CursorDialog::ownShipPositionCurrent() const { return gps == nullptr || gps->hasCurrentPosition(); }
-
 void CursorDialog::updateDirectionDistance() {
     if (!directionDistanceCell) return;
-    // From a fix gone stale the figures would be those of a place the ship left.
-    if (!ownShipPositionCurrent()) {
+    // From a fix gone stale or held back the figures would be those of a place
+    // the ship is not at.
+    if (!ownShipPosition) {
         directionDistanceCell->setValue(panels::languageText("str_CURSORDLG_DIR") + " -\n" +
                                         panels::languageText("str_CURSORDLG_DIST") + " -");
         return;
@@ -179,7 +177,7 @@ void CursorDialog::updateDirectionDistance() {
 
 void CursorDialog::updateTimeToCursor() {
     if (!timeCell) return;
-    if (isNearlyZero(speed) || !ownShipPositionCurrent()) {
+    if (isNearlyZero(speed) || !ownShipPosition) {
         timeCell->setValue("-");
         return;
     }
@@ -232,8 +230,7 @@ bool CursorDialog::onContextMenuCommand(int id) {
 }
 
 void CursorDialog::onClose() {
-    if (gps) gps->detachObserver(this);
-    gps = nullptr;
+    setVessel(nullptr);
     DisplayCellDialog::onClose();
 }
 

@@ -4,20 +4,25 @@
 // the ETA there at the present speed, and optionally the depth at the pointer.
 // Its menu chooses the sense of the direction, the distance decimals and unit,
 // time or ETA, the depth and its unit: every choice a command for the host.
-#include "Instrument/GPSObserver.h"
+//
+// The own ship's place and whether it is current come from the vessel, which
+// it observes: from a fix the vessel held back, or a position gone stale,
+// there is no direction, distance or time.
 #include "Panels/DisplayCellDialog.h"
 #include "Vector2D/GeoPos.h"
 #include "Vector2D/SystemDatum.h"
+#include "Vessel/VesselObserver.h"
 
-class GPS;
+#include <optional>
 
-class CursorDialog : public DisplayCellDialog, public GPSObserver, public SystemDatumObserver {
+class CursorDialog : public DisplayCellDialog, public VesselObserver, public SystemDatumObserver {
 public:
     enum { IDD = 196, IDC_POSITION = 1070, IDC_DIRECTION_DISTANCE = 1072, IDC_DEPTH = 1073, IDC_TIME = 1074 };
 
     static const zelvo::platform::DialogResource& dialogTemplate();
 
-    CursorDialog(DisplayCellDialogHost* host, GPS* gps, QWidget* parent);
+    // The own ship comes with setVessel.
+    CursorDialog(DisplayCellDialogHost* host, QWidget* parent);
     ~CursorDialog() override;
 
     std::string getRegistryKey() const override;
@@ -26,9 +31,12 @@ public:
     void fillContextMenu(QMenu& menu) override;
     bool onContextMenuCommand(int id) override;
 
+    // VesselObserver: a position the vessel took repaints the figures at once.
     void newPosition(const GeoPos& position) override;
-    void newSpeedAndCourse(const double& speed, const double& course) override;
-    void newSpeed(const double& speed, const bool& courseKnown) override;
+    void newSpeedMadeGood(const double& speed) override;
+    void newCourseMadeGood(const double&) override {}
+    void newHeading(const double&) override {}
+    void newDepth(const double&) override {}
     void systemDatumChanged() override;
 
     // The pointer's position (WGS 84) and the depth there (metres), from the kernel.
@@ -52,11 +60,9 @@ protected:
     void onDestroy() override;
 
 private:
+    // Reads where the ship is now and measures to the cursor from there.
     void recomputeBearingDistance();
-    // The GPS's position is current (a fix within its age, or dead reckoning).
-    bool ownShipPositionCurrent() const;
 
-    GPS* gps;
     DisplayCell* positionCell = nullptr;
     DisplayCell* directionDistanceCell = nullptr;
     DisplayCell* timeCell = nullptr;
@@ -64,7 +70,8 @@ private:
     GeoPos cursorPosition;
     // Until the pointer has been over the chart there is no cursor to measure to.
     bool cursorKnown = false;
-    GeoPos ownShipPosition;
+    // Where the vessel says the ship is; none while that is not current.
+    std::optional<GeoPos> ownShipPosition;
     double bearing = 0.0;
     double distance = 0.0;
     double depthAtCursor = 0.0;

@@ -2,6 +2,7 @@
 
 #include "GuiUtility/APIUtility.h"
 #include "Instrument/GPS.h"
+#include "Instrument/InputStatus.h"
 #include "Panels/DisplayCell.h"
 #include "Panels/PanelMenus.h"
 #include "Panels/PanelSizing.h"
@@ -87,7 +88,7 @@ void GPSDialog::onPaint(QPainter& painter) {
     const int height = window()->height();
     const int third = height / 3;
     const int top = height / 6 - 8;
-    const int positionStatus = gps ? gps->getPositionStatus() : 0;
+    const int positionStatus = positionBallStatus();
     const int courseSpeedStatus = gps ? gps->getCourseSpeedStatus() : 0;
     const int type = gps ? gps->getPosType() : 0;
     const int source = type >= 1 && type <= 3 ? panels::SatelliteBitmap : panels::DeadReckoningBitmap;
@@ -95,6 +96,31 @@ void GPSDialog::onPaint(QPainter& painter) {
                              {{panels::statusBallBitmap(positionStatus), top},
                               {source, top + third},
                               {panels::statusBallBitmap(courseSpeedStatus), top + 2 * third}});
+}
+
+int GPSDialog::positionBallStatus() {
+    const int receiver = gps ? gps->getPositionStatus() : InputStatusNone;
+    if (!ownQuality) return receiver;
+    switch (*ownQuality) {
+    case PositionQuality::Fix: return receiver;
+    case PositionQuality::DeadReckoning: return InputStatusOld;
+    case PositionQuality::NotCurrent: return InputStatusNone;
+    }
+    return receiver;
+}
+
+void GPSDialog::showOwnPosition(const OwnPosition& own) {
+    const NotCurrentReason reason = own.reason();
+    if (ownQuality == own.getQuality() && ownReason == reason) return;
+    ownQuality = own.getQuality();
+    ownReason = reason;
+    if (positionCell) {
+        std::string caption;
+        if (reason == NotCurrentReason::HeldBack) caption = panels::languageText("str_GPSDLG_HELD_BACK");
+        if (reason == NotCurrentReason::Replayed) caption = panels::languageText("str_GPSDLG_REPLAYED");
+        positionCell->setCaption(caption, !caption.empty());
+    }
+    invalidate();
 }
 
 void GPSDialog::newPosition(const GeoPos& newPos) {

@@ -5,10 +5,18 @@
 // from the position sentences or from dead reckoning. Its menu selects the
 // position sentence or dead reckoning and reaches the manual position, the
 // manual course and speed and the GPS's datum.
+//
+// The figures are the receiver's own; whether its position is the ship's is
+// the vessel's to say. A fix the vessel held back or refused is shown as such
+// (a red ball and a caption over the position), the navigator's reckoning with
+// a yellow one: only a fix the vessel took shows green.
 #include "Instrument/GPSObserver.h"
 #include "Panels/DisplayCellDialog.h"
 #include "Vector2D/GeoPos.h"
 #include "Vector2D/SystemDatum.h"
+#include "Vessel/Vessel.h"
+
+#include <optional>
 
 class GPS;
 
@@ -36,6 +44,8 @@ public:
     // shows that there is no course.
     void newSpeed(const double& speed, const bool& courseKnown) override;
     void systemDatumChanged() override;
+    // What the vessel says of the ship's position, from the kernel's step.
+    void showOwnPosition(const OwnPosition& own);
 
     void layoutCells();
     DisplayCell* getPositionCell() const { return positionCell; }
@@ -50,9 +60,15 @@ protected:
 
 private:
     void showSpeedAndCourse(double speed, const std::string& courseText);
+    // The input status the position's ball shows.
+    int positionBallStatus();
 
     GPS* gps;
     DisplayCell* positionCell = nullptr;
     DisplayCell* courseSpeedCell = nullptr;
     GeoPos position;
+    // The quality and reason the vessel gave last; none until the kernel's
+    // first step, when the ball shows the receiver's own age.
+    std::optional<PositionQuality> ownQuality;
+    NotCurrentReason ownReason = NotCurrentReason::None;
 };

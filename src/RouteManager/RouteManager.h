@@ -112,10 +112,17 @@ public:
 
     // One navigation step for a vessel at the position, with its direction
     // (degrees) and speed (knots). True when the state was computed.
-    bool updateNavigation(const GeoPos& position, double direction, double speed);
+    // sailedFrom: the position of the step before, when the ship sailed from
+    // there to here (unseen, after an outage, say): every waypoint whose arrival
+    // circle that way passes through, in order, is reached on it.
+    bool updateNavigation(const GeoPos& position, double direction, double speed,
+                          const std::optional<GeoPos>& sailedFrom = std::nullopt);
     // Chooses the next waypoint afresh from the position and direction.
     bool findNextWaypoint(const GeoPos& position, double direction, std::int32_t& index);
     bool restartRouteSailing(const GeoPos& position, double direction);
+    // Without a position to restart from: the next update chooses the next
+    // waypoint afresh from where the ship is then. The direction stays.
+    void restartRouteSailingAtNextUpdate() { clearSailing(); }
     // Sails the active route forwards from its first waypoint, wherever the vessel
     // is: a search pattern starts at its datum and sails every leg. Until that
     // waypoint is reached there is no leg and no cross-track error.
@@ -160,6 +167,10 @@ private:
     RouteManager();
 
     bool stepWaypoint(const GeoPos& position, bool startLegHere, bool forward);
+    // Advances over the waypoints reached on the way from `from` to `to` that
+    // the ship has left again (one it is within at `to` is reached by the
+    // arrival step as ever). False when the route ended on the way.
+    bool reachWaypointsOnTheWay(const FastLine& line, const GeoPos& from, const GeoPos& to);
     // Clears sailing as RouteNavigationState::reset does, keeping the direction.
     void clearSailing();
     // Ends sailing at the last waypoint of the route.

@@ -2,6 +2,8 @@
 // the next waypoint, and the half-second navigation step.
 #include "RouteManager/RouteManager.h"
 
+#include "RouteManager/ArrivalOnTheWay.h"
+
 #include "FastPlot/FastLine.h"
 #include "Registry/Registry.h"
 #include "platform/SettingsStore.h"
@@ -255,7 +257,35 @@ void RouteManager::endRouteSailing() {
 
 // ---- the navigation step -----------------------------------------------------------------
 
-bool RouteManager::updateNavigation(const GeoPos& position, double direction, double speed) {
+bool RouteManager::reachWaypointsOnTheWay(const FastLine& line, const GeoPos& from, const GeoPos& to) {
+    const int n = line.getNumberOfPoints();
+    const int last = state.sailBackwards ? 0 : n - 1;
+    const int step = state.sailBackwards ? -1 : 1;
+    // Each next waypoint is reached after the one before it on the way.
+    double along = 0.0;
+    while (inRange(state.nextWp, n)) {
+        const GeoPos waypoint = line.getPointPos(state.nextWp);
+        double course = 0.0;
+        double distance = 0.0;
+        to.rhumbCourseDistanceTo(waypoint, course, distance);
+        if (distance <= wpAlarmDist) break;
+        const std::optional<double> reached = firstArrivalOnTheWay(from, to, waypoint, wpAlarmDist, along);
+        if (!reached) break;
+        along = *reached;
+        state.useGhostPos = false;
+        if (state.nextWp == last) {
+            endRouteSailing();
+            saveNavigationState();
+            return false;
+        }
+        state.nextWp += step;
+        updateNeighbourWaypoints(&line);
+    }
+    return true;
+}
+
+bool RouteManager::updateNavigation(const GeoPos& position, double direction, double speed,
+                                    const std::optional<GeoPos>& sailedFrom) {
     if (state.activeRoute == -1 || state.routeEnded) return false;
     if (state.nextWp == -1) {
         std::int32_t index = -1;
@@ -268,6 +298,7 @@ bool RouteManager::updateNavigation(const GeoPos& position, double direction, do
         state.reset();
         return false;
     }
+    if (sailedFrom && !reachWaypointsOnTheWay(*line, *sailedFrom, position)) return false;
 
     state.nextWpPos = line->getPointPos(state.nextWp);
     position.rhumbCourseDistanceTo(state.nextWpPos, state.bearingToNextWp, state.distanceToNextWp);

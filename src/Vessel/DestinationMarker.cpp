@@ -85,7 +85,7 @@ DestinationMarker::DestinationMarker(int n, Vessel* v)
         readRegistryDouble(registryKey, "destination start lon", lon))
         startPosition = GeoPos(lat, lon);
     else if (vessel != nullptr)
-        startPosition = vessel->getOwnPosition().lastKnown();
+        startAtOwnShip();
     readRegistryBool(registryKey, "destination follow", followVessel);
     recompute();
 }
@@ -96,14 +96,17 @@ DestinationMarker::~DestinationMarker() {
     for (DestinationMarkerObserver* o : observers) o->setDestinationMarker(nullptr);
     writeRegistryDouble(registryKey, "destination lat", destination.getLat());
     writeRegistryDouble(registryKey, "destination lon", destination.getLon());
-    writeRegistryDouble(registryKey, "destination start lat", startPosition.getLat());
-    writeRegistryDouble(registryKey, "destination start lon", startPosition.getLon());
+    if (startKnown) {
+        writeRegistryDouble(registryKey, "destination start lat", startPosition.getLat());
+        writeRegistryDouble(registryKey, "destination start lon", startPosition.getLon());
+    }
     writeRegistryBool(registryKey, "destination follow", followVessel);
     observers.clear();
 }
 
 void DestinationMarker::newPosition(const GeoPos& p) {
     vesselPosition = p;
+    if (!startKnown) startAtOwnShip();
     recompute();
     notifyObservers();
 }
@@ -130,8 +133,15 @@ void DestinationMarker::setDestination(const GeoPos& p) {
 
 void DestinationMarker::setStartPosition(const GeoPos& p) {
     startPosition = p;
+    startKnown = true;
     recompute();
     notifyObservers();
+}
+
+void DestinationMarker::startAtOwnShip() {
+    const std::optional<GeoPos> here = vessel != nullptr ? vessel->getOwnPosition().current() : std::nullopt;
+    startKnown = here.has_value();
+    if (here) startPosition = *here;
 }
 
 void DestinationMarker::recompute() {
@@ -163,7 +173,7 @@ void DestinationMarker::removeObserver(DestinationMarkerObserver* observer) { st
 bool DestinationMarker::hitTest(const GeoPos& pointer, const ChartView& view) {
     constexpr long long limit = static_cast<long long>(HitRadius) * HitRadius;
     destinationHit = pixelDistanceSq(destination, pointer, view) <= limit;
-    startHit = !followVessel && pixelDistanceSq(startPosition, pointer, view) <= limit;
+    startHit = !followVessel && startKnown && pixelDistanceSq(startPosition, pointer, view) <= limit;
     return destinationHit || startHit;
 }
 
@@ -217,7 +227,7 @@ void DestinationMarker::paint(QPainter& painter, const ChartView& view) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
 
     StaticMovingObjectSettings* settings = StaticMovingObjectSettings::getInstance();
-    if (settings->getShowDestinationLine(number) && number >= 1 && number <= 4) {
+    if (settings->getShowDestinationLine(number) && number >= 1 && number <= 4 && (followVessel || startKnown)) {
         const UserLineAttributes& a =
             settings->getOwnShipSettings().destinationlineAttributes[static_cast<std::size_t>(number - 1)];
         // The line's own colour and alpha, width and dash style.

@@ -40,6 +40,11 @@ public:
 
     void setDestination(const GeoPos& position);
     void setStartPosition(const GeoPos& position);
+    // The leg starts where the ship is: at once while its position is
+    // current, else at the first current position to come. Until then the
+    // marker has no start, draws no line from one and gives no leg to steer.
+    void startAtOwnShip();
+    bool hasStartPosition() const { return startKnown; }
     // The next paint uses it; nobody is told.
     void setFollowVessel(bool follow) { followVessel = follow; }
     bool getFollowVessel() const { return followVessel; }
@@ -90,6 +95,9 @@ private:
     GeoPos destination;
     bool followVessel = false;
     GeoPos startPosition;
+    // The start is a place: given, kept from the last marker of the number, or
+    // where the ship was; not one the ship was only last seen at.
+    bool startKnown = true;
     GeoPos vesselPosition;
     double speedOverGround = 0.0;
     double bearing = 0.0;

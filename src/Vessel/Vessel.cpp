@@ -23,6 +23,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -30,6 +31,17 @@ namespace {
 
 constexpr long NoInputAgeMs = Vessel::FixLifetimeMs;
 static_assert(NoInputAgeMs == static_cast<long>(GPS::NoneAge * 1000.0));
+
+// Whether a fix stamped at `time` (seconds after midnight UTC) is older than
+// one stamped at `last`. Twelve hours either way tell the direction, so a fix
+// just after midnight follows one just before it.
+bool isEarlierTimeOfDay(double time, double last) {
+    constexpr double Day = 86400.0;
+    double difference = std::fmod(time - last, Day);
+    if (difference <= -Day / 2) difference += Day;
+    if (difference > Day / 2) difference -= Day;
+    return difference < 0.0;
+}
 
 struct FileCloser {
     void operator()(std::FILE* f) const {
@@ -101,6 +113,10 @@ void Vessel::setRUVEK(RUVEK* r) { replaceInstrument(ruvek, r, static_cast<RUVEKO
 
 void Vessel::newPosition(const GeoPos& p) { notifyPosition(p); }
 
+void Vessel::newFix(const GeoPos& p, const std::optional<double>& utcSecondsOfDay) {
+    takePosition(p, true, utcSecondsOfDay);
+}
+
 void Vessel::newSpeedAndCourse(const double& speed, const double& course) {
     notifySpeedMadeGood(speed);
     notifyCourseMadeGood(course);
@@ -133,7 +149,16 @@ void Vessel::newMeasurement(int number, const double& value) { setMeasurement(nu
 void Vessel::setHeading(const double& h) { notifyHeading(h); }
 
 void Vessel::notifyPosition(const GeoPos& p) {
-    const bool fix = gps == nullptr || gps->hasCurrentPosition();
+    takePosition(p, gps == nullptr || gps->reckonsByHand(), std::nullopt);
+}
+
+void Vessel::takePosition(const GeoPos& p, bool fix, const std::optional<double>& utcSecondsOfDay) {
+    // The receiver's own time says which fix is the present: the computer's
+    // clock, often wrong on board, is never asked.
+    if (fix && utcSecondsOfDay && lastFixTimeOfDay && isEarlierTimeOfDay(*utcSecondsOfDay, *lastFixTimeOfDay)) {
+        refuseFix(p, NotCurrentReason::Replayed);
+        return;
+    }
     // The ship may lie far from where it stood when no fix had come yet: that
     // place is no evidence against the first fix.
     if (fix && !positionOfThisRun) clearPositionFilter();
@@ -142,7 +167,7 @@ void Vessel::notifyPosition(const GeoPos& p) {
     // it starts the filter afresh.
     if (fix && !filterWouldAccept(p) && isFixAfterOutage(p)) clearPositionFilter();
     if (!filterPosition(p)) {
-        if (fix) fixes.refused();
+        if (fix) refuseFix(p, NotCurrentReason::HeldBack);
         return;
     }
     // The position a GPS hands over when it takes the place of another is where
@@ -151,11 +176,23 @@ void Vessel::notifyPosition(const GeoPos& p) {
     position.set(p);
     if (fix) {
         fixes.accepted(p, position.stamp);
+        refusal.reset();
         const bool reckoned = gps != nullptr && gps->reckonsByHand();
-        if (!reckoned) lastFixClockMs = position.stamp;
+        if (!reckoned) {
+            lastFixClockMs = position.stamp;
+            if (utcSecondsOfDay) lastFixTimeOfDay = utcSecondsOfDay;
+        }
     } else
         fixes.forget();
     for (VesselObserver* o : observers) o->newPosition(position.value);
+}
+
+void Vessel::refuseFix(const GeoPos& p, NotCurrentReason reason) {
+    fixes.refused();
+    double course = 0.0;
+    double miles = 0.0;
+    position.value.greatCircleCourseDistanceTo(p, course, miles);
+    refusal = Refusal{reason, miles, zelvo::platform::clockMs()};
 }
 
 bool Vessel::isFixAfterOutage(const GeoPos& p) const {
@@ -237,14 +274,22 @@ double Vessel::getCourseOrHeading() const {
     return getHeadingOrCourse();
 }
 
+OwnPosition Vessel::notCurrent(long now, const std::optional<double>& fixAge) const {
+    // While the GPS keeps giving fixes that are not taken, the last refusal
+    // says why; once they stop, it is the age of the last fix taken.
+    if (refusal && !fixes.holdsLatest() && now - refusal->clockMs < NoInputAgeMs)
+        return OwnPosition::notCurrent(refusal->reason, position.value, fixAge, refusal->jumpMiles);
+    return OwnPosition::notCurrent(lastFixClockMs ? NotCurrentReason::NoFixLately : NotCurrentReason::NoFixThisRun,
+                                   position.value, fixAge);
+}
+
 OwnPosition Vessel::getOwnPosition() const {
     const long now = zelvo::platform::clockMs();
     std::optional<double> fixAge;
     if (lastFixClockMs) fixAge = static_cast<double>(now - *lastFixClockMs) * 0.001;
-    auto notCurrent = [&] { return OwnPosition(PositionQuality::NotCurrent, position.value, position.value, fixAge); };
     // A position the filter held back while the GPS gave another is not where
     // the ship is, whatever the kind.
-    if (!fixes.holdsLatest()) return notCurrent();
+    if (!fixes.holdsLatest()) return notCurrent(now, fixAge);
     if (gps != nullptr && gps->reckonsByHand()) {
         // The reckoning moves on between the GPS's steps: at this moment the
         // ship is that much farther along.
@@ -255,12 +300,11 @@ OwnPosition Vessel::getOwnPosition() const {
         }
         return OwnPosition(PositionQuality::DeadReckoning, position.value, reckoned, fixAge);
     }
-    const bool fresh = gps != nullptr ? gps->hasCurrentPosition() : now - fixes.latestClockMs() < NoInputAgeMs;
-    if (!fresh) return notCurrent();
+    if (now - fixes.latestClockMs() >= NoInputAgeMs) return notCurrent(now, fixAge);
     return OwnPosition(PositionQuality::Fix, position.value, position.value, fixAge);
 }
 
-int Vessel::getGpsPositionStatus() const { return gps != nullptr ? gps->getPositionStatus() : 0; }
+std::optional<GeoPos> Vessel::currentOwnFix() const { return getOwnPosition().currentFix(); }
 
 void Vessel::addObserver(VesselObserver* observer) { observers.push_back(observer); }
 
@@ -305,7 +349,14 @@ void Vessel::setRuVekValues(const double& a, const double& b, const double& c) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(ruvekFilePath().c_str(), "a"));
     if (!file) return;
     const std::string when = formatTimeStamp(TimeStamp());
-    const std::string where = formatLatLon(position.value.getLat(), position.value.getLon(), " ", 8);
+    // A reading is kept whatever the position, but never beside a place the
+    // ship left: a reckoned place says so.
+    const OwnPosition own = getOwnPosition();
+    std::string where = "no current position";
+    if (const std::optional<GeoPos> here = own.current()) {
+        where = formatLatLon(here->getLat(), here->getLon(), " ", 8);
+        if (own.getQuality() == PositionQuality::DeadReckoning) where += " dead reckoning";
+    }
     // One line, one line break.
     const int written = std::fprintf(file.get(), "%s ; %s ; %f ; %f ; %f\n", when.c_str(), where.c_str(), a, b, c);
     const int closed = std::fclose(file.release());

@@ -13,6 +13,7 @@
 #include "Instrument/EchoSounderObserver.h"
 #include "Instrument/GPSObserver.h"
 #include "Instrument/GyroObserver.h"
+#include "Instrument/OwnShipFix.h"
 #include "Instrument/PISensorObserver.h"
 #include "Instrument/RUVEKObserver.h"
 #include "Instrument/WeatherStationObserver.h"
@@ -42,8 +43,24 @@ enum class PositionQuality {
     // the course and speed given, or at rest without them; current for as long
     // as dead reckoning is chosen.
     DeadReckoning,
-    // A fix gone stale, a fix the filter held back, or none in this run.
+    // A fix gone stale, a fix the filter held back, a fix older than the last
+    // one taken, or none in this run.
     NotCurrent
+};
+
+// Why the own position is not current.
+enum class NotCurrentReason {
+    None,
+    // No fix has come in this run.
+    NoFixThisRun,
+    // The last fix is older than a fix stays current.
+    NoFixLately,
+    // The GPS's latest fix lies too far from where the ship was: the position
+    // filter holds it back.
+    HeldBack,
+    // The GPS's latest fix is stamped earlier than the last fix taken: a
+    // receiver replaying the past.
+    Replayed
 };
 
 // The own position as a reading: where the ship is only while that is known.
@@ -54,13 +71,32 @@ public:
                 std::optional<double> lastFixAgeSeconds)
         : quality(quality), lastKnownPosition(lastKnown), currentPosition(current),
           fixAgeSeconds(lastFixAgeSeconds) {}
+    // Not current, for the reason; jumpMiles: how far the fix held back lies
+    // from where the ship was.
+    static OwnPosition notCurrent(NotCurrentReason reason, const GeoPos& lastKnown,
+                                  std::optional<double> lastFixAgeSeconds, double jumpMiles = 0.0) {
+        OwnPosition own(PositionQuality::NotCurrent, lastKnown, lastKnown, lastFixAgeSeconds);
+        own.why = reason;
+        own.jump = jumpMiles;
+        return own;
+    }
 
     PositionQuality getQuality() const { return quality; }
     bool isCurrent() const { return quality != PositionQuality::NotCurrent; }
+    // Only for a position that is not current; None otherwise.
+    NotCurrentReason reason() const { return isCurrent() ? NotCurrentReason::None : why; }
+    // Nautical miles from where the ship was to the fix held back; 0 for any
+    // other reason.
+    double jumpMiles() const { return reason() == NotCurrentReason::HeldBack ? jump : 0.0; }
     // Where the ship is: a fix, or the navigator's reckoning moved on to now;
     // none while the position is not current.
     std::optional<GeoPos> current() const {
         return isCurrent() ? std::optional<GeoPos>(currentPosition) : std::nullopt;
+    }
+    // A fix that is current: what is measured (a sounding) is placed only there,
+    // never at a reckoned place.
+    std::optional<GeoPos> currentFix() const {
+        return quality == PositionQuality::Fix ? std::optional<GeoPos>(currentPosition) : std::nullopt;
     }
     // Where the ship was last put, current or not: only for drawing the ship
     // and keeping it in sight, never for a figure, a mark or a record.
@@ -73,6 +109,8 @@ private:
     GeoPos lastKnownPosition;
     GeoPos currentPosition;
     std::optional<double> fixAgeSeconds;
+    NotCurrentReason why = NotCurrentReason::NoFixThisRun;
+    double jump = 0.0;
 };
 
 // The gyro and the autopilot both report a heading through a newHeading of the
@@ -100,6 +138,7 @@ class Vessel : public GPSObserver,
                public WeatherStationObserver,
                public PISensorObserver,
                public RUVEKObserver,
+               public OwnShipFixSource,
                public MovingObject {
 public:
     // Where a new vessel stands until its first fix: 56.7125 N, 8.2152 E.
@@ -128,8 +167,12 @@ public:
     void setRUVEK(RUVEK* ruvek);
     GPS* getGPS() const { return gps; }
 
-    // GPSObserver
+    // GPSObserver: the position the GPS holds as the vessel attaches, or where
+    // the navigator's reckoning moved on to.
     void newPosition(const GeoPos& position) override;
+    // A fix (or a position set by hand). One stamped earlier than the last fix
+    // taken is refused: a receiver replaying the past.
+    void newFix(const GeoPos& position, const std::optional<double>& utcSecondsOfDay) override;
     void newSpeedAndCourse(const double& speed, const double& course) override;
     // The course made good stays as it was while the GPS still knows it, and is
     // no longer current when the GPS has none.
@@ -163,9 +206,11 @@ public:
     // gyro gives one now, with the speed over ground; else not known.
     Motion getMotion() const override;
 
-    // Filters the fix; an accepted one is stored and told to every observer.
-    // The position the GPS hands over when the vessel attaches (kept from the
-    // last run, or its default) is no fix: it does not hold back the first fix.
+    // Filters the position; an accepted one is stored and told to every
+    // observer. Without a GPS a position given stands for a fix; with one, only
+    // the navigator's reckoning does: the position the GPS hands over when the
+    // vessel attaches (kept from the last run, or its default) is no fix and
+    // does not hold back the first fix.
     void notifyPosition(const GeoPos& position);
     // A position set by hand comes next: the ship did not sail to it from the
     // last fix, so nothing between them is placed from the two.
@@ -179,6 +224,8 @@ public:
     // placed from there once the fix after the measurement has come. None for
     // a moment the fixes do not enclose so.
     std::optional<GeoPos> currentPositionAt(long clockMs) const { return fixes.positionAt(clockMs); }
+    // OwnShipFixSource: the position while it is a current fix.
+    std::optional<GeoPos> currentOwnFix() const override;
     void notifySpeedMadeGood(const double& speed);
     void notifyCourseMadeGood(const double& course);
     void notifyHeading(const double& heading);
@@ -186,8 +233,6 @@ public:
 
     const double& getSpeedMadeGood() const { return speedOverGround; }
     const double& getCourseMadeGood() const { return courseOverGround.value; }
-    // 0 no position, 1 old, 2 good; 0 without a GPS.
-    int getGpsPositionStatus() const;
 
     // Appends without a test for duplicates.
     void addObserver(VesselObserver* observer);
@@ -206,6 +251,15 @@ private:
     // The position alone says nothing of its age: getOwnPosition reads it.
     using MovingObject::getPosition;
     using MovingObject::getStampedPosition;
+
+    // The position from a GPS (or given): a fix, or a position that is none
+    // (the one the GPS kept from its last run); utc: the fix's own time.
+    void takePosition(const GeoPos& position, bool fix, const std::optional<double>& utcSecondsOfDay);
+    // The GPS's latest fix is not taken, for the reason.
+    void refuseFix(const GeoPos& fix, NotCurrentReason reason);
+    // Not current: the reason the last refusal gave while refused fixes keep
+    // coming, else the age of the last fix.
+    OwnPosition notCurrent(long now, const std::optional<double>& fixAge) const;
 
     // A, B, C, D of the stern marker (rhumb lines from the position).
     void sternMarkerPoints(GeoPos& a, GeoPos& b, GeoPos& c, GeoPos& d) const;
@@ -247,4 +301,14 @@ private:
     std::optional<long> lastFixClockMs;
     // The fixes accepted lately, which tell whether the position is current.
     FixTrail fixes;
+    // The receiver's time (seconds after midnight UTC) of the last fix taken
+    // that carried one.
+    std::optional<double> lastFixTimeOfDay;
+    // Why the GPS's latest fix was not taken, and when.
+    struct Refusal {
+        NotCurrentReason reason = NotCurrentReason::HeldBack;
+        double jumpMiles = 0.0;
+        long clockMs = 0;
+    };
+    std::optional<Refusal> refusal;
 };

@@ -48,6 +48,7 @@ class ArpaTargetTracker;
 class AutoPilotDialog;
 class CM93e2TideWaveDlg;
 class ComPort;
+class OwnPosition;
 class CursorDialog;
 class Datum;
 class DebugCommPort;
@@ -132,7 +133,14 @@ public:
     // Copies every queued received sentence to the relaying ports but the one it
     // came from, then empties the queue.
     void flushOutgoingSentences();
-    void updateCPACalculations();
+    // From the round's one reading of the own position.
+    void updateCPACalculations(const OwnPosition& ownShip);
+    // The position alarm of the active GPS: present, with the reason, while
+    // the own position is not current; none while it is.
+    void updatePositionAlarm(const OwnPosition& ownShip);
+    // The log says when the own position becomes current or stops being so,
+    // and why.
+    void logOwnPositionChange(const OwnPosition& ownShip);
     void updateSafetyNavigation();
     void updatePastHistory();
     void checkIfAnyDisplayCellsWantsToClose();
@@ -516,19 +524,23 @@ public:
     bool makeNewPositionLogEntry();
     // "d/m-yyyy<TAB>hh:mm:ss<TAB><latitude> <longitude>" and CR LF.
     static std::string formatPositionLogLine(const TimeStamp& time, const GeoPos& position);
+    // The line of a position only reckoned: the position line with
+    // "<TAB>dead reckoning" before its CR LF.
+    static std::string formatReckonedPositionLogLine(const TimeStamp& time, const GeoPos& position);
     // The line written while the own position is not current:
     // "d/m-yyyy<TAB>hh:mm:ss<TAB>no current position" and CR LF.
     static std::string formatNoPositionLogLine(const TimeStamp& time);
     // The navigator's text for why nothing was put at the own ship: no current
-    // position, and the age of the last fix (or that none came in this run).
-    static std::string noCurrentPositionText(const std::optional<double>& lastFixAgeSeconds);
+    // position, and why: the fix held back or replayed, the age of the last
+    // fix, or that none came in this run.
+    static std::string noCurrentPositionText(const OwnPosition& own);
     bool getPositionLoggingStatus() const override;
     void setPositionLoggingStatus(bool on) override;
     void editPositionLoggingSettings() override;
 
     // ===== Autopilot steering output (ZelvoKernalAutopilot.cpp) and 3D mesh refresh ==
-    // An APB for the chosen route or destination; it says "V" while the GPS
-    // position is not current.
+    // An APB for the chosen route or destination; it says "V" unless the own
+    // position is a current fix.
     void updateAutoPilotCalculations();
     bool checkTriangleMeshForUpdates();
 
@@ -926,6 +938,12 @@ private:
     Arpa* arpa = nullptr;
     ARPADialog* arpaDialog = nullptr;
     Vessel* vessel = nullptr;
+    // The current position the route was last navigated from: the ship sailed
+    // from there to the next one, seen or not. None after a position set by
+    // hand, which the ship did not sail to.
+    std::optional<GeoPos> lastNavigatedPosition;
+    // What the log said last of the own position (its kind and reason).
+    std::string loggedOwnPosition;
     VesselTracker* vesselTracker = nullptr;
     ZelvoTimer ownShipTrackTimer{PerformanceCounter::millisecondClock()};
     // The own-ship track line the track timer counts from the start of (-1 none).

@@ -6,7 +6,6 @@
 
 #include "Instrument/AutoPilot.h"
 #include "Instrument/DepthDBSensor.h"
-#include "Instrument/GPS.h"
 #include "KernalSettings/KernalSettings.h"
 #include "MDIChildWnd/MCW.h"
 #include "RouteManager/RouteManager.h"
@@ -27,8 +26,11 @@ void ZelvoKernal::updateAutoPilotCalculations() {
     RouteManager* routes = RouteManager::getInstance();
     const int source = routes->getAutoPilotSource();
     if (source < kSourceActiveRoute || source > kSourceLastDestination) return;
-    // Steering on a fix that no longer comes is flagged, so the autopilot does not follow it.
-    const bool positionCurrent = gps != nullptr && gps->getPositionStatus() == InputStatusOk;
+    // Only a fix the vessel took steers: a fix gone stale, one held back or
+    // replayed, or a place only reckoned is flagged, so the autopilot does
+    // not follow it.
+    const OwnPosition own = vessel != nullptr ? vessel->getOwnPosition() : OwnPosition();
+    const bool positionCurrent = own.getQuality() == PositionQuality::Fix;
     const double arrivalRadius = routes->getWpAlarmDist();
 
     if (source == kSourceActiveRoute) {
@@ -44,8 +46,11 @@ void ZelvoKernal::updateAutoPilotCalculations() {
 
     const int number = source - kSourceFirstDestination + 1;
     const DestinationMarker* marker = destinationMarkers[static_cast<std::size_t>(number - 1)];
-    if (marker == nullptr || vessel == nullptr) return;
-    const GeoPos& here = vessel->getOwnPosition().lastKnown();
+    // A leg starts where the ship was when it was started; until then there is none to steer.
+    if (marker == nullptr || vessel == nullptr || !marker->hasStartPosition()) return;
+    // Where the ship is; while that is not known, the figures the marker last
+    // worked, flagged void.
+    const GeoPos here = own.current().value_or(marker->getVesselPosition());
     const GeoPos& start = marker->getStartPosition();
     const GeoPos& destination = marker->getDestination();
 

@@ -34,10 +34,9 @@ void ZelvoKernal::cmStartDestinationMarker(int number, bool atOwnShip) {
         marker->addObserver(panel);
         panel->setDestinationMarker(marker);
     }
-    // A leg starts where the ship is; without a current position the marker
-    // keeps the start it has.
-    if (atOwnShip && vessel)
-        if (const std::optional<GeoPos> here = vessel->getOwnPosition().current()) marker->setStartPosition(*here);
+    // A leg starts where the ship is: without a current position, at the
+    // first one to come, never where the ship was last seen.
+    if (atOwnShip && vessel) marker->startAtOwnShip();
 }
 
 std::array<bool, 4> ZelvoKernal::endActiveDestinations() {

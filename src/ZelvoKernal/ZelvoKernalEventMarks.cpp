@@ -20,6 +20,7 @@
 #include "Utility/StringUtility.h"
 #include "Vector2D/Units.h"
 #include "Vessel/Vessel.h"
+#include "ZelvoKernal/OwnPositionTexts.h"
 #include "ZelvoDialog/SimpleInputDialog.h"
 #include "platform/MessageBox.h"
 
@@ -38,19 +39,6 @@ ColorRGBA eventMarkColour() {
     return ColorRGBA(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF, 255);
 }
 
-// "42 s", "5 min 07 s", "2 h 05 min".
-std::string ageText(double seconds) {
-    const long whole = std::lround(std::max(0.0, seconds));
-    char text[48];
-    if (whole < 60)
-        std::snprintf(text, sizeof text, "%ld s", whole);
-    else if (whole < 3600)
-        std::snprintf(text, sizeof text, "%ld min %02ld s", whole / 60, whole % 60);
-    else
-        std::snprintf(text, sizeof text, "%ld h %02ld min", whole / 3600, (whole % 3600) / 60);
-    return text;
-}
-
 } // namespace
 
 // --- the quick marks ---------------------------------------------------------------------
@@ -66,15 +54,8 @@ void ZelvoKernal::storeOwnShipPoint(const std::string& mapName, FastPoint& point
     if (activeMCW) activeMCW->paintImmediately(point);
 }
 
-std::string ZelvoKernal::noCurrentPositionText(const std::optional<double>& lastFixAgeSeconds) {
-    std::string text = LanguageManager::getStr("str_KERNAL_NO_CURRENT_POSITION");
-    if (!lastFixAgeSeconds) return text + "\n" + LanguageManager::getStr("str_KERNAL_NO_FIX_THIS_RUN");
-    std::string age = LanguageManager::getStr("str_KERNAL_LAST_FIX_AGE");
-    if (const std::size_t at = age.find("%s"); at != std::string::npos)
-        age.replace(at, 2, ageText(*lastFixAgeSeconds));
-    else
-        age += " " + ageText(*lastFixAgeSeconds);
-    return text + "\n" + age;
+std::string ZelvoKernal::noCurrentPositionText(const OwnPosition& own) {
+    return LanguageManager::getStr("str_KERNAL_NO_CURRENT_POSITION") + "\n" + ownposition::reasonSentence(own);
 }
 
 // A mark at a place the ship left minutes ago would stay in the navigator's
@@ -83,7 +64,7 @@ std::optional<GeoPos> ZelvoKernal::ownShipPositionForMark() const {
     if (!vessel) return std::nullopt;
     const OwnPosition own = vessel->getOwnPosition();
     if (own.isCurrent()) return own.current();
-    zelvo::platform::messageBox(noCurrentPositionText(own.lastFixAgeSeconds()),
+    zelvo::platform::messageBox(noCurrentPositionText(own),
                                 LanguageManager::getStr("str_ERROR_MSG_TITLE"), MB_ICONERROR | MB_OK | MB_TASKMODAL);
     return std::nullopt;
 }

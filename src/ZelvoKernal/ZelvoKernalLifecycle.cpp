@@ -125,6 +125,7 @@ ZelvoKernal::~ZelvoKernal() {
         if (main && main->centralWidget() == chart) main->takeCentralWidget();
         delete chart;
     }
+    deleteAndClear(depthDBSensor);
     deleteAndClear(vessel);
 
     // Every panel and window, before the instruments they observe.
@@ -189,6 +190,8 @@ void ZelvoKernal::initialize() {
     if (weatherStation) weatherStation->attachObserver(vessel);
     if (piSensor) piSensor->attachObserver(vessel);
     if (ruvek) ruvek->attachObserver(vessel);
+    // The soundings are placed where the vessel says the ship is.
+    createDepthDBSensor();
 
     if (openFlag("Cursor Dialog open")) cmOpenCursorDialog();
     for (int n = 1; n <= 4; ++n)

@@ -95,8 +95,9 @@ void ZelvoKernal::cmOpenGpsDialog() {
 
 void ZelvoKernal::cmOpenCursorDialog() {
     if (closePanelIfOpen(cursorDialog, "Cursor Dialog open")) return;
-    cursorDialog = showPanel(std::make_unique<CursorDialog>(this, gps, mainWindow()), "Cursor Dialog open");
-    if (gps) gps->attachObserver(cursorDialog);
+    cursorDialog = showPanel(std::make_unique<CursorDialog>(this, mainWindow()), "Cursor Dialog open");
+    // It measures from where the vessel says the ship is.
+    cursorDialog->setVessel(vessel);
 }
 
 void ZelvoKernal::cmOpenGyroDialog() {

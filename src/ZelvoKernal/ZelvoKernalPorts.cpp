@@ -264,10 +264,12 @@ void ZelvoKernal::createArpa() {
 }
 
 bool ZelvoKernal::createDepthDBSensor() {
-    if (!echoSounder || !gps) return false;
     delete depthDBSensor;
-    // Soundings go into the depth database.
-    depthDBSensor = new DepthDBSensor(echoSounder, gps, registerDepthDBLogSink());
+    depthDBSensor = nullptr;
+    // The vessel says where the ship is, not the GPS: a sounding goes only
+    // with a fix it took. Soundings go into the depth database.
+    if (!echoSounder || !vessel) return false;
+    depthDBSensor = new DepthDBSensor(echoSounder, vessel, registerDepthDBLogSink());
     return true;
 }
 

@@ -34,6 +34,11 @@ std::string ZelvoKernal::formatPositionLogLine(const TimeStamp& time, const GeoP
     return logLineTime(time) + where + "\r\n";
 }
 
+std::string ZelvoKernal::formatReckonedPositionLogLine(const TimeStamp& time, const GeoPos& position) {
+    const std::string line = formatPositionLogLine(time, position);
+    return line.substr(0, line.size() - 2) + "\tdead reckoning\r\n";
+}
+
 std::string ZelvoKernal::formatNoPositionLogLine(const TimeStamp& time) {
     return logLineTime(time) + "no current position\r\n";
 }
@@ -49,8 +54,13 @@ bool ZelvoKernal::makeNewPositionLogEntry() {
     }
     // The journal keeps its time line; a stale fix under the present time would
     // put the ship where it was minutes ago.
-    const std::optional<GeoPos> here = vessel->getOwnPosition().current();
-    const std::string line = here ? formatPositionLogLine(TimeStamp(), *here) : formatNoPositionLogLine(TimeStamp());
+    // A reckoned place is no fix: its line says so.
+    const OwnPosition own = vessel->getOwnPosition();
+    const TimeStamp now;
+    std::string line = formatNoPositionLogLine(now);
+    if (const std::optional<GeoPos> here = own.current())
+        line = own.getQuality() == PositionQuality::DeadReckoning ? formatReckonedPositionLogLine(now, *here)
+                                                                  : formatPositionLogLine(now, *here);
     const bool written = std::fwrite(line.data(), 1, line.size(), file) == line.size();
     return std::fclose(file) == 0 && written;
 }

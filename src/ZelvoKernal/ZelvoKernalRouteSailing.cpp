@@ -44,8 +44,15 @@ bool ZelvoKernal::routeSailingPossible() const {
     return vessel && RouteManager::getInstance()->getActiveRoute() != -1;
 }
 
+// The next waypoint is chosen from where the ship is; while that is not known,
+// from where it is at the first current position.
 void ZelvoKernal::restartRouteSailingFromVessel() {
-    if (vessel) RouteManager::getInstance()->restartRouteSailing(vessel->getOwnPosition().lastKnown(), vessel->getHeadingOrCourse());
+    if (!vessel) return;
+    RouteManager* routes = RouteManager::getInstance();
+    if (const std::optional<GeoPos> here = vessel->getOwnPosition().current())
+        routes->restartRouteSailing(*here, vessel->getHeadingOrCourse());
+    else
+        routes->restartRouteSailingAtNextUpdate();
 }
 
 void ZelvoKernal::cmRestartRouteSailing() {
@@ -54,15 +61,19 @@ void ZelvoKernal::cmRestartRouteSailing() {
     forceRepaintOfAllObjects();
 }
 
+// A step starts the leg where the ship is; while that is not known the leg
+// runs from the waypoint before, never from where the ship was last seen.
 void ZelvoKernal::cmSelectNextWP() {
     if (!routeSailingPossible()) return;
-    RouteManager::getInstance()->selectNextWaypoint(vessel->getOwnPosition().lastKnown(), true);
+    const std::optional<GeoPos> here = vessel->getOwnPosition().current();
+    RouteManager::getInstance()->selectNextWaypoint(here.value_or(GeoPos()), here.has_value());
     forceRepaintOfAllObjects();
 }
 
 void ZelvoKernal::cmSelectPrevWP() {
     if (!routeSailingPossible()) return;
-    RouteManager::getInstance()->selectPreviousWaypoint(vessel->getOwnPosition().lastKnown(), true);
+    const std::optional<GeoPos> here = vessel->getOwnPosition().current();
+    RouteManager::getInstance()->selectPreviousWaypoint(here.value_or(GeoPos()), here.has_value());
     forceRepaintOfAllObjects();
 }
 

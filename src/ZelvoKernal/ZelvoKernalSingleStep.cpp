@@ -103,18 +103,20 @@ bool ZelvoKernal::runHalfSecondBlock() {
     } restart{halfSecondTimer};
 
     bool work = false;
+    // One reading of the own position for the whole round: a collision entry
+    // that leaves for want of a position and the position alarm that says why
+    // come in the same round, so the alarm window never closes between them.
+    const OwnPosition ownShip = vessel ? vessel->getOwnPosition() : OwnPosition();
     updateSafetyNavigation();
     updatePastHistory();
     updateAisMMSIAlarmState();
-    updateCPACalculations();
+    updateCPACalculations(ownShip);
     halfSecondTimer.restart();
     restart.restarted = true;
     checkIfAnyDisplayCellsWantsToClose();
 
-    if (gps) {
-        gps->getPositionStatus();
-        gps->getCourseSpeedStatus();
-    }
+    updatePositionAlarm(ownShip);
+    if (gps) gps->getCourseSpeedStatus();
     if (gyro) gyro->getInputStatus();
 
     KernalSettings* settings = KernalSettings::getInstance();
@@ -131,6 +133,7 @@ bool ZelvoKernal::runHalfSecondBlock() {
 
     if (activeMCW) activeMCW->update();
     invalidate(zelvoMenuDialog);
+    if (gpsDialog) gpsDialog->showOwnPosition(ownShip);
     invalidate(gpsDialog);
     invalidate(gyroDialog);
     if (arpaDialog) arpaDialog->refreshTargets();
@@ -148,14 +151,18 @@ bool ZelvoKernal::runHalfSecondBlock() {
     invalidate(scaleDialog);
     invalidate(echoSounderDialog);
 
-    const OwnPosition ownShip = vessel ? vessel->getOwnPosition() : OwnPosition();
     if (vessel) {
-        // Worked on from the last position held while it is not current: the
-        // autopilot's sentence goes on, flagged void by the fix's own status,
-        // and the navigator's panel shows no figure of it.
+        // Worked only from where the ship is. While that is not known the
+        // state keeps its last figures, the navigator's panel shows none and
+        // the autopilot's sentence says void; the first current position after
+        // reaches every waypoint the way from the last one passed by.
         RouteManager* routes = RouteManager::getInstance();
         const int nextWaypoint = routes->getNavigationState().nextWp;
-        routes->updateNavigation(ownShip.lastKnown(), vessel->getHeadingOrCourse(), vessel->getSpeedMadeGood());
+        if (const std::optional<GeoPos> here = ownShip.current()) {
+            routes->updateNavigation(*here, vessel->getHeadingOrCourse(), vessel->getSpeedMadeGood(),
+                                     lastNavigatedPosition);
+            lastNavigatedPosition = here;
+        }
         if (routes->getNavigationState().nextWp != nextWaypoint) forceRepaintOfAllObjects();
     }
     if (routeInfoDialog) {
@@ -200,11 +207,11 @@ void ZelvoKernal::flushOutgoingSentences() {
     relay->clear();
 }
 
-void ZelvoKernal::updateCPACalculations() {
+void ZelvoKernal::updateCPACalculations(const OwnPosition& ownShip) {
     if (!arpa || !vessel) return;
     // None while the own position is not current: the AIS figures are then
     // unknown, never worked from where the ship was.
-    const std::optional<GeoPos> own = vessel->getOwnPosition().current();
+    const std::optional<GeoPos> own = ownShip.current();
     // Without a current course (nor a heading) the own ship is taken as at rest:
     // a stale course would steer the approach wrong.
     const Motion motion = vessel->getMotion();
@@ -225,6 +232,9 @@ void ZelvoKernal::updateCPACalculations() {
 
 void ZelvoKernal::updateSafetyNavigation() {
     if (!activeMCW || !activeMCW->getPresLib()) return;
+    // Dangers are looked for only round where the ship is; while that is not
+    // known the last finding and its alarm stand.
+    if (!vessel || !vessel->getOwnPosition().isCurrent()) return;
     SafetyNavInfo info;
     activeMCW->getPresLib()->checkAntiGrounding(info);
     activeMCW->setSafetyNavInfo(info);

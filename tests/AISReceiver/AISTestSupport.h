@@ -2,8 +2,10 @@
 // Helpers of the AIS tests: sentences split into fields as the port framing
 // delivers them, and the log lines a test produced.
 #include "AISReceiver/AISSixBit.h"
+#include "ComPort/NmeaChecksum.h"
 #include "Exceptions/LogFileTestSupport.h"
 #include "Exceptions/Logger.h"
+#include "Vector2D/GeoPos.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +68,25 @@ inline std::vector<std::string> positionReportFields(const PositionReport& r) {
     bits.put(r.heading, 9);
     bits.put(0, 168 - (r.messageType == 18 ? 133 : 137));
     return {"AIVDM", "1", "1", "", "A", bits.armoured(), "0"};
+}
+
+// A class A report of a ship at the place on its course (degrees) at its speed (knots).
+inline PositionReport positionReportOf(std::int32_t mmsi, const GeoPos& at, double knots, double course) {
+    PositionReport report;
+    report.mmsi = mmsi;
+    report.lat = at.getLat();
+    report.lon = at.getLon();
+    report.speedTenths = static_cast<int>(std::lround(knots * 10.0));
+    report.courseTenths = static_cast<int>(std::lround(course * 10.0));
+    return report;
+}
+
+// The report as a receiver sends it: "!AIVDM,...*hh" and CR LF.
+inline std::string positionReportSentence(const PositionReport& report) {
+    std::string text = "!";
+    const std::vector<std::string> fields = positionReportFields(report);
+    for (std::size_t i = 0; i < fields.size(); ++i) text += (i ? "," : "") + fields[i];
+    return text + nmeaSentenceEnding(text);
 }
 
 // Logging on into a fresh log file for the test's lifetime.

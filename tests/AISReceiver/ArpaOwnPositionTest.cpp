@@ -307,20 +307,11 @@ GeoPos sailed(const GeoPos& start, double course, double knots, int second) {
     return start.greatCircleDestination(course, knots * second / 3600.0);
 }
 
-zelvo::test::PositionReport reportOf(std::int32_t mmsi, const GeoPos& at, double knots, double course) {
-    zelvo::test::PositionReport report;
-    report.mmsi = mmsi;
-    report.lat = at.getLat();
-    report.lon = at.getLon();
-    report.speedTenths = static_cast<int>(std::lround(knots * 10.0));
-    report.courseTenths = static_cast<int>(std::lround(course * 10.0));
-    return report;
-}
-
 } // namespace
 
 // The own ship sails north at 30 kn; its GPS falls silent for 10 minutes and
-// comes back; then the navigator reckons by hand, without and with a course.
+// comes back, gives fixes the filter holds back, then fixes a receiver replays
+// 10 minutes late; then the navigator reckons by hand, without and with a course.
 // Ahead: an AIS ship coming south at 10 kn that the outage's end finds 0.5 nm
 // dead ahead of the real ship. Abeam: one 0.5 nm east sailing with the ship.
 // The maximum distance is 5 nm. Each second the AIS reports, the kernel's
@@ -334,7 +325,7 @@ TEST_F(ArpaOwnPositionTest, AisFiguresComeOnlyFromACurrentOwnPositionAndNoTarget
     const auto aheadAt = [&](int second) { return sailed(aheadAtEnd, 180.0, 10.0, second - OutageEnd); };
     const auto abeamAt = [&](int second) { return ownShipAt(second).greatCircleDestination(90.0, 0.5); };
 
-    enum Gps { Fixes, Silent, ByHandWithCourse, ByHandWithoutCourse };
+    enum Gps { Fixes, Silent, HeldBack, Replayed, ByHandWithCourse, ByHandWithoutCourse };
     enum Figures { Known, Unknown };
     struct Phase {
         const char* name;
@@ -350,9 +341,15 @@ TEST_F(ArpaOwnPositionTest, AisFiguresComeOnlyFromACurrentOwnPositionAndNoTarget
         {"the outage while the fix is current", Silent, OutageStart, OutageStart + 14, Known},
         {"the outage once the fix is stale", Silent, OutageStart + 16, OutageEnd, Unknown},
         {"the fixes back", Fixes, OutageEnd, OutageEnd + 30, Known},
-        {"dead reckoning by hand without a course", ByHandWithoutCourse, OutageEnd + 30, OutageEnd + 60, Known},
-        {"dead reckoning by hand with a course", ByHandWithCourse, OutageEnd + 60, OutageEnd + 90, Known},
+        {"fixes 1.5 nm east that the filter holds back", HeldBack, OutageEnd + 30, OutageEnd + 33, Unknown},
+        {"the fixes back after the hold", Fixes, OutageEnd + 33, OutageEnd + 40, Known},
+        {"a receiver replaying fixes 10 minutes old", Replayed, OutageEnd + 40, OutageEnd + 52, Unknown},
+        {"the fixes back after the replay", Fixes, OutageEnd + 52, OutageEnd + 60, Known},
+        {"dead reckoning by hand without a course", ByHandWithoutCourse, OutageEnd + 60, OutageEnd + 90, Known},
+        {"dead reckoning by hand with a course", ByHandWithCourse, OutageEnd + 90, OutageEnd + 120, Known},
     };
+    // The receiver stamps each fix with its time of day: noon at the start.
+    constexpr double Noon = 12 * 3600.0;
     int collisionAlarmSeconds = 0;
     for (const Phase& phase : phases) {
         if (phase.gps == ByHandWithCourse || phase.gps == ByHandWithoutCourse) {
@@ -369,12 +366,14 @@ TEST_F(ArpaOwnPositionTest, AisFiguresComeOnlyFromACurrentOwnPositionAndNoTarget
             SCOPED_TRACE(std::string(phase.name) + ", second " + std::to_string(second));
             at(second);
             if (phase.gps == Fixes) {
-                gps->setPosition(ownShipAt(second));
+                gps->setFix(ownShipAt(second), Noon + second);
                 gps->handleSentence(nmeaFields("$GPVTG,000.0,T,,M,30.0,N,,K,A"));
             }
+            if (phase.gps == HeldBack) gps->setFix(ownShipAt(second).greatCircleDestination(90.0, 1.5), Noon + second);
+            if (phase.gps == Replayed) gps->setFix(ownShipAt(second - 600), Noon + second - 600);
             if (phase.gps == ByHandWithCourse || phase.gps == ByHandWithoutCourse) gps->deadReckoningStep();
-            watch->handleSentence(zelvo::test::positionReportFields(reportOf(Ahead, aheadAt(second), 10.0, 180.0)));
-            watch->handleSentence(zelvo::test::positionReportFields(reportOf(Abeam, abeamAt(second), 30.0, 0.0)));
+            watch->handleSentence(zelvo::test::positionReportFields(zelvo::test::positionReportOf(Ahead, aheadAt(second), 10.0, 180.0)));
+            watch->handleSentence(zelvo::test::positionReportFields(zelvo::test::positionReportOf(Abeam, abeamAt(second), 30.0, 0.0)));
             followOwnShip();
             watch->removeExpiredTargets();
 

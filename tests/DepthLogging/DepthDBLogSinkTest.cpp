@@ -3,7 +3,7 @@
 #include "DepthDBFixture.h"
 #include "Instrument/DepthDBSensor.h"
 #include "Instrument/EchoSounder.h"
-#include "Instrument/GPS.h"
+#include "Instrument/OwnShipFix.h"
 #include "platform/Clock.h"
 
 using namespace depthtest;
@@ -11,11 +11,18 @@ using zelvo::platform::ScopedClockOverride;
 
 namespace {
 
-// An echo sounder and a GPS feeding a sensor that logs through the registered
-// database sink; one second and `metres` further north per step.
+// Where the own vessel says the ship is.
+class OwnShip : public OwnShipFixSource {
+public:
+    std::optional<GeoPos> currentOwnFix() const override { return fix; }
+    std::optional<GeoPos> fix;
+};
+
+// An echo sounder and the own ship's fixes feeding a sensor that logs through
+// the registered database sink; one second and `metres` further north per step.
 class DepthLoggingTest : public DepthDBFixture {
 protected:
-    DepthLoggingTest() : clock(100000), gps(0) {}
+    DepthLoggingTest() : clock(100000) {}
     void SetUp() override {
         DepthDBFixture::SetUp();
         registerDepthDBLogSink();
@@ -27,12 +34,12 @@ protected:
     void step(double northMetres, double depth) {
         clock.advance(1000);
         northing += northMetres;
-        gps.setPositionLatLon(55.0 + northing / (1851.852 * 60.0), 10.0);
+        ownShip.fix = GeoPos(55.0 + northing / (1851.852 * 60.0), 10.0);
         sounder.setDepth(depth);
     }
 
     ScopedClockOverride clock;
-    GPS gps;
+    OwnShip ownShip;
     EchoSounder sounder;
     double northing = 0.0;
 };
@@ -41,7 +48,7 @@ protected:
 
 TEST_F(DepthLoggingTest, AcceptedSoundingsReachTheDepthFileAsUserSoundings) {
     ASSERT_EQ(DepthLogSink::getRegistered(), registerDepthDBLogSink());
-    DepthDBSensor sensor(&sounder, &gps);
+    DepthDBSensor sensor(&sounder, &ownShip);
     step(20.0, 12.5);
     step(20.0, 13.0);
     const auto records = readDepthFile(dat());
@@ -58,11 +65,10 @@ TEST_F(DepthLoggingTest, TheDatabaseFilterDecides) {
     DepthDB::setDepthLimitFilterActive(true);
     DepthDB::setDepthLimitFilterMin(10);
     DepthDB::setDepthLimitFilterMax(500);
-    DepthDBSensor sensor(&sounder, &gps);
-    // Each fix retries the last depth: 5 m and 600 m are refused, 50 m is stored once.
+    DepthDBSensor sensor(&sounder, &ownShip);
+    // 5 m and 600 m are refused, 50 m is stored once.
     step(20.0, 5.0);
     step(20.0, 600.0);
-    step(20.0, 50.0);
     step(20.0, 50.0);
     const auto records = readDepthFile(dat());
     ASSERT_EQ(records.size(), 1u);

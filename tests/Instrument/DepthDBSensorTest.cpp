@@ -1,7 +1,7 @@
 #include "ComPort/ComPort.h"
 #include "Instrument/DepthDBSensor.h"
 #include "Instrument/EchoSounder.h"
-#include "Instrument/GPS.h"
+#include "Instrument/OwnShipFix.h"
 #include "platform/Clock.h"
 
 #include <gtest/gtest.h>
@@ -40,20 +40,27 @@ public:
     int filterCalls = 0;
 };
 
+// Where the own vessel says the ship is: a current fix or none.
+class OwnShip : public OwnShipFixSource {
+public:
+    std::optional<GeoPos> currentOwnFix() const override { return fix; }
+    std::optional<GeoPos> fix;
+};
+
 class DepthDBSensorTest : public ::testing::Test {
 protected:
-    DepthDBSensorTest() : clock(100000), gps(0) {}
+    DepthDBSensorTest() : clock(100000) {}
 
     // One second on, a fix `metres` further north and a depth.
     void step(double northMetres, double depth, long ms = 1000) {
         clock.advance(ms);
         northing += northMetres;
-        gps.setPositionLatLon(55.0 + northing / (1851.852 * 60.0), 10.0);
+        ownShip.fix = GeoPos(55.0 + northing / (1851.852 * 60.0), 10.0);
         sounder.setDepth(depth);
     }
 
     ScopedClockOverride clock;
-    GPS gps;
+    OwnShip ownShip;
     EchoSounder sounder;
     RecordingSink sink;
     double northing = 0.0;
@@ -63,14 +70,14 @@ protected:
 
 TEST_F(DepthDBSensorTest, ValuesReportedAtAttachAreNeverStored) {
     sounder.setDepth(7.0);
-    DepthDBSensor sensor(&sounder, &gps, &sink);
+    DepthDBSensor sensor(&sounder, &ownShip, &sink);
     clock.advance(5000);
     EXPECT_TRUE(sink.stored.empty());
     EXPECT_FALSE(sensor.hasStored());
 }
 
 TEST_F(DepthDBSensorTest, AtAnchorTheFirstSoundingIsStoredThenNoneUntilTenMetresAway) {
-    DepthDBSensor sensor(&sounder, &gps, &sink);
+    DepthDBSensor sensor(&sounder, &ownShip, &sink);
     step(0.0, 8.0);
     ASSERT_EQ(sink.stored.size(), 1u);
     EXPECT_NEAR(sink.stored[0].lat, 55.0, 1e-12);
@@ -83,13 +90,13 @@ TEST_F(DepthDBSensorTest, AtAnchorTheFirstSoundingIsStoredThenNoneUntilTenMetres
 }
 
 TEST_F(DepthDBSensorTest, FastInputStoresAtMostOneSoundingASecond) {
-    DepthDBSensor sensor(&sounder, &gps, &sink);
+    DepthDBSensor sensor(&sounder, &ownShip, &sink);
     for (int i = 0; i < 12; ++i) step(20.0, 10.0 + i, 250); // 3 s of fast input, moving fast
     EXPECT_EQ(sink.stored.size(), 3u);
 }
 
 TEST_F(DepthDBSensorTest, RefusedDepthIsRetriedWithTheNextInputAfterASecond) {
-    DepthDBSensor sensor(&sounder, &gps, &sink);
+    DepthDBSensor sensor(&sounder, &ownShip, &sink);
     sink.refused = {99.0};
     step(0.0, 99.0);
     EXPECT_TRUE(sink.stored.empty());
@@ -105,13 +112,13 @@ TEST_F(DepthDBSensorTest, RefusedDepthIsRetriedWithTheNextInputAfterASecond) {
 
 TEST_F(DepthDBSensorTest, SensorWithoutDatabaseOrInstrumentsIsHarmless) {
     {
-        DepthDBSensor sensor(&sounder, &gps, nullptr);
+        DepthDBSensor sensor(&sounder, &ownShip, nullptr);
         step(20.0, 5.0);
         EXPECT_TRUE(sensor.hasStored());
     }
     DepthDBSensor lonely(nullptr, nullptr, &sink);
     lonely.newDepth(5.0);
-    EXPECT_TRUE(sink.stored.empty()); // no fix
+    EXPECT_TRUE(sink.stored.empty()); // no own ship
     // The sensor detached itself: the instruments reach no dead observer.
     step(20.0, 5.0);
 }
@@ -121,53 +128,33 @@ TEST_F(DepthDBSensorTest, SensorWithoutDatabaseOrInstrumentsIsHarmless) {
 // water, through the port, the sounder and the sensor.
 TEST_F(DepthDBSensorTest, TheDatabaseGetsTheDepthBelowTheSurfaceOfARecordedSounder) {
     sounder.setDepthType(EchoSounder::DepthTypeDPT);
-    DepthDBSensor sensor(&sounder, &gps, &sink);
+    DepthDBSensor sensor(&sounder, &ownShip, &sink);
     ComPort port(0);
     sounder.setComPort(&port);
     clock.advance(1000);
-    gps.setPositionLatLon(55.0, 10.0);
+    ownShip.fix = GeoPos(55.0, 10.0);
     port.notifyInstruments("$INDPT,2.2,0.0*47\r");
     sounder.setComPort(nullptr);
     ASSERT_EQ(sink.stored.size(), 1u);
     EXPECT_NEAR(sink.stored[0].depth, 2.2 - 1.0 + 2.0, 1e-9);
 }
 
-// The GPS falls silent after a fix that found no depth to pair with: a depth
-// sounded once that fix is older than the GPS's "no input" age is not stored
-// there, where the ship was; one sounded while it is current is. Likewise a
-// depth that waited that long for a fix is not stored at the next one.
-TEST_F(DepthDBSensorTest, ADepthIsStoredOnlyWithAFixAndADepthThatAreStillCurrent) {
-    DepthDBSensor sensor(&sounder, &gps, &sink);
-    struct Case {
-        bool depthFirst;
-        long betweenMs;
-        bool stored;
-    };
-    for (const Case c : {Case{false, 14000, true}, Case{false, 15000, false}, Case{false, 600000, false},
-                         Case{true, 14000, true}, Case{true, 600000, false}}) {
-        SCOPED_TRACE(std::string(c.depthFirst ? "depth first, " : "fix first, ") + std::to_string(c.betweenMs));
-        // What the case before left unpaired goes stale; then fix and depth
-        // together: stored, and neither waits for the other.
-        clock.advance(20000);
-        step(50.0, 7.0);
-        const std::size_t before = sink.stored.size();
-        ASSERT_GT(before, 0u);
+// A depth is stored only while the own vessel says the ship's position is a
+// current fix, and there: a depth sounded while the position is reckoned,
+// held back or stale belongs to no place.
+TEST_F(DepthDBSensorTest, ADepthIsStoredOnlyAtACurrentFixOfTheOwnShip) {
+    DepthDBSensor sensor(&sounder, &ownShip, &sink);
+    for (const bool currentFix : {true, false, false, true}) {
+        SCOPED_TRACE(currentFix ? "a current fix" : "no current fix");
         clock.advance(1000);
         northing += 50.0;
-        const double lat = 55.0 + northing / (1851.852 * 60.0);
-        if (c.depthFirst)
-            sounder.setDepth(9.0);
-        else
-            gps.setPositionLatLon(lat, 10.0);
-        clock.advance(c.betweenMs);
-        if (c.depthFirst)
-            gps.setPositionLatLon(lat, 10.0);
-        else
-            sounder.setDepth(9.0);
-        ASSERT_EQ(sink.stored.size(), before + (c.stored ? 1 : 0));
-        if (c.stored) {
-            EXPECT_EQ(sink.stored.back().depth, 9.0);
-            EXPECT_NEAR(sink.stored.back().lat, lat, 1e-12);
+        const GeoPos fix(55.0 + northing / (1851.852 * 60.0), 10.0);
+        ownShip.fix = currentFix ? std::optional<GeoPos>(fix) : std::nullopt;
+        const std::size_t before = sink.stored.size();
+        sounder.setDepth(9.0);
+        ASSERT_EQ(sink.stored.size(), before + (currentFix ? 1 : 0));
+        if (currentFix) {
+            EXPECT_NEAR(sink.stored.back().lat, fix.getLat(), 1e-12);
         }
     }
 }

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 
 using namespace instrumenttest;
@@ -406,19 +407,20 @@ TEST(GPSTest, DeadReckoningMovesAlongTheCourse) {
     EXPECT_FALSE(gps.deadReckoningStep());
 }
 
-TEST(GPSTest, StatusByAgeWithSeparateAlarmsForPositionAndCourseSpeed) {
+// The position's status is the receiver's age only: whether the ship's
+// position is current, and the position alarm, are the vessel's.
+TEST(GPSTest, StatusByAgeWithTheCourseSpeedAlarmOnly) {
     ScopedClockOverride clock(100000);
     KernalSettings::getInstance()->setIgnoreAlarms(false);
     GPS gps(0);
     EXPECT_EQ(gps.getPositionStatus(), InputStatusNone);
     EXPECT_EQ(gps.getCourseSpeedStatus(), InputStatusNone);
-    EXPECT_TRUE(hasAlarm(AlarmKindGpsPositionInput, 0, "Primary GPS: no position input"));
+    EXPECT_FALSE(hasAlarm(AlarmKindGpsPositionInput, 0, "Primary GPS: no position input"));
     EXPECT_TRUE(hasAlarm(AlarmKindGpsCourseSpeedInput, 0, "Primary GPS: no course / speed input"));
 
     gps.handleSentence(fieldsOf("$GPGLL,5530.0,N,01030.0,E"));
     EXPECT_EQ(gps.getPositionStatus(), InputStatusOk);
     EXPECT_EQ(gps.getCourseSpeedStatus(), InputStatusNone);
-    EXPECT_FALSE(hasAlarm(AlarmKindGpsPositionInput, 0, "Primary GPS: no position input"));
     EXPECT_TRUE(hasAlarm(AlarmKindGpsCourseSpeedInput, 0, "Primary GPS: no course / speed input"));
 
     gps.handleSentence(fieldsOf("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K"));
@@ -434,15 +436,56 @@ TEST(GPSTest, StatusByAgeWithSeparateAlarmsForPositionAndCourseSpeed) {
         EXPECT_EQ(gps.getPositionStatus(), a.status);
         EXPECT_EQ(gps.getCourseSpeedStatus(), a.status);
     }
-    EXPECT_EQ(KernalSettings::getInstance()->getAlarms().size(), 2u);
+    EXPECT_EQ(KernalSettings::getInstance()->getAlarms().size(), 1u);
 }
 
 TEST(GPSTest, SecondaryGpsAlarmsCarryItsKeyNameAndIndex) {
     ScopedClockOverride clock(100000);
     KernalSettings::getInstance()->setIgnoreAlarms(false);
     GPS gps(1);
-    gps.getPositionStatus();
-    EXPECT_TRUE(hasAlarm(AlarmKindGpsPositionInput, 1, "Secondary GPS: no position input"));
+    gps.getCourseSpeedStatus();
+    EXPECT_TRUE(hasAlarm(AlarmKindGpsCourseSpeedInput, 1, "Secondary GPS: no course / speed input"));
+    EXPECT_EQ(gps.keyName(), "Secondary GPS");
+}
+
+// Each position sentence hands its fix on with the receiver's own time of it,
+// where the sentence has one; a position set by hand has none.
+TEST(GPSTest, AFixCarriesTheTimeItsSentenceGives) {
+    struct Observer : GPSObserver {
+        void newPosition(const GeoPos&) override {}
+        void newFix(const GeoPos&, const std::optional<double>& utc) override { times.push_back(utc); }
+        void newSpeedAndCourse(const double&, const double&) override {}
+        void newSpeed(const double&, const bool&) override {}
+        std::vector<std::optional<double>> times;
+    };
+    const struct {
+        int posType;
+        const char* sentence;
+        std::optional<double> time;
+    } cases[] = {
+        {GPS::PosTypeGLL, "$GPGLL,5530.0,N,01030.0,E,123519.25,A,A", 12 * 3600 + 35 * 60 + 19.25},
+        {GPS::PosTypeGLL, "$GPGLL,5530.0,N,01030.0,E", std::nullopt},
+        {GPS::PosTypeGLL, "$GPGLL,5530.0,N,01030.0,E,\r", std::nullopt},
+        {GPS::PosTypeGLL, "$GPGLL,5530.0,N,01030.0,E,000001\r", 1.0},
+        {GPS::PosTypeGGA, "$GPGGA,235959,5530.0,N,01030.0,E,1,08,0.9,5.0,M,,,,", 86399.0},
+        {GPS::PosTypeRMC, "$GPRMC,081836.5,A,5530.0,N,01030.0,E,5.0,90.0,130998,,,A", 8 * 3600 + 18 * 60 + 36.5},
+        {GPS::PosTypeRMC, "$GPRMC,8:18:36,A,5530.0,N,01030.0,E,5.0,90.0,130998,,,A", std::nullopt},
+        {GPS::PosTypeRMC, "$GPRMC,246000,A,5530.0,N,01030.0,E,5.0,90.0,130998,,,A", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sentence);
+        GPS gps(0);
+        gps.setPosType(c.posType);
+        Observer observer;
+        gps.attachObserver(&observer);
+        gps.handleSentence(fieldsOf(c.sentence));
+        ASSERT_EQ(observer.times.size(), 1u);
+        EXPECT_EQ(observer.times[0], c.time);
+        gps.setPositionLatLon(55.0, 10.0);
+        ASSERT_EQ(observer.times.size(), 2u);
+        EXPECT_EQ(observer.times[1], std::nullopt) << "by hand";
+        gps.detachObserver(&observer);
+    }
 }
 
 TEST(GPSTest, PositionReachesTheRegistryAtMostEveryTenSecondsAndAtTheEnd) {

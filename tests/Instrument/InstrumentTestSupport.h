@@ -12,6 +12,8 @@
 #include "Utility/StringUtility.h"
 #include "Vector2D/GeoPos.h"
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,27 @@ inline std::vector<std::string> fieldsOf(const std::string& text) {
         if (const auto star = last.find('*'); star != std::string::npos) last.erase(star);
     }
     return fields;
+}
+
+// A GLL fix at the place, stamped by the receiver with its time of day
+// (seconds after midnight UTC), as a sentence with its checksum and CR LF.
+inline std::string gllSentence(const GeoPos& at, double utcSeconds) {
+    const auto angle = [](double degrees, int width, char positive, char negative) {
+        const double value = std::fabs(degrees);
+        const double whole = std::floor(value);
+        char text[32];
+        std::snprintf(text, sizeof text, "%0*d%07.4f,%c", width, static_cast<int>(whole), (value - whole) * 60.0,
+                      degrees < 0.0 ? negative : positive);
+        return std::string(text);
+    };
+    const long hundredths = std::lround(utcSeconds * 100.0);
+    const long seconds = hundredths / 100;
+    char time[32];
+    std::snprintf(time, sizeof time, "%02ld%02ld%02ld.%02ld", seconds / 3600 % 24, seconds / 60 % 60, seconds % 60,
+                  hundredths % 100);
+    const std::string text =
+        "$GPGLL," + angle(at.getLat(), 2, 'N', 'S') + "," + angle(at.getLon(), 3, 'E', 'W') + "," + time + ",A,A";
+    return text + nmeaSentenceEnding(text);
 }
 
 struct GPSRecorder : GPSObserver {

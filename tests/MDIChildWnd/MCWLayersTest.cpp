@@ -144,8 +144,17 @@ protected:
 // --- own ship ------------------------------------------------------------------------------
 
 TEST_F(ChartLayerPictures, OwnShipWithoutAPositionCarriesTheQuestionMarkCentredOnIt) {
+    zelvo::platform::ScopedClockOverride clock(100000);
     placeVessel(window->client2Geo(centre()));
-    ASSERT_EQ(vessel->getGpsPositionStatus(), 0);
+    {
+        // Drawn as the ship while its fix is current.
+        ASSERT_TRUE(vessel->getOwnPosition().isCurrent());
+        const QImage current = frame();
+        const QPoint at = window->geo2Client(vessel->getOwnPosition().lastKnown());
+        EXPECT_NE(current.pixelColor(at + QPoint(0, 10)), QColor(255, 0, 0));
+    }
+    clock.set(100000 + Vessel::FixLifetimeMs);
+    ASSERT_FALSE(vessel->getOwnPosition().isCurrent());
     const QImage shown = frame();
     const QPoint at = window->geo2Client(vessel->getOwnPosition().lastKnown());
     // The dot of the mark (picture pixels 7..10 x 21..24, the picture's centre 9, 13).

@@ -23,6 +23,7 @@
 #include "platform/dialogs/BitmapResources.h"
 #include "Utility/StringUtility.h"
 #include "Vector2D/UTM.h"
+#include "Vessel/Vessel.h"
 
 #include <QPainter>
 
@@ -100,6 +101,44 @@ TEST(GPSDialog, AGpsFedAnRmcSentenceShowsTheFixAndAGreenBall) {
     const QImage late = picture(panel.window());
     EXPECT_TRUE(containsColour(late, QRect(0, top, 16, 16), kRed));
     EXPECT_TRUE(containsColour(late, QRect(0, top + 2 * third, 16, 16), kRed));
+}
+
+// The receiver's fix is fresh, but what the vessel made of it decides the
+// position's ball: green only for a fix it took, yellow for the navigator's
+// reckoning, red for a fix held back or refused as replayed, which the
+// position's caption names.
+TEST(GPSDialog, AFixTheVesselDidNotTakeShowsAsSuchNotAsGood) {
+    ScopedClockOverride clock(500000);
+    Host host;
+    GPS gps(0);
+    GPSDialog panel(&host, &gps, nullptr);
+    openPanel(panel, 132, 90);
+    gps.attachObserver(&panel);
+    gps.handleSentence({"GPGLL", "4807.038", "N", "01131.000", "E", "123519", "A", "A"});
+    const GeoPos at(48.1173, 11.5167);
+    const struct {
+        const char* name;
+        OwnPosition own;
+        QRgb ball;
+        std::string caption;
+    } cases[] = {
+        {"a fix taken", OwnPosition(PositionQuality::Fix, at, at, 0.0), kGreen, ""},
+        {"held back", OwnPosition::notCurrent(NotCurrentReason::HeldBack, at, 1.0, 1.5), kRed, "held back"},
+        {"replayed", OwnPosition::notCurrent(NotCurrentReason::Replayed, at, 1.0), kRed, "refused: older"},
+        {"dead reckoning", OwnPosition(PositionQuality::DeadReckoning, at, at, 40.0), kYellow, ""},
+        {"no fix lately", OwnPosition::notCurrent(NotCurrentReason::NoFixLately, at, 20.0), kRed, ""},
+    };
+    const int top = 90 / 6 - 8;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel.showOwnPosition(c.own);
+        const QImage image = picture(panel.window());
+        EXPECT_TRUE(containsColour(image, QRect(0, top, 16, 16), c.ball));
+        const DisplayCell* position = panel.getPositionCell();
+        EXPECT_EQ(position->isCaptionShown() ? position->getCaption() : std::string(), c.caption);
+        // The receiver's own figures stay.
+        EXPECT_EQ(position->getValue(), "48°07'038 N\n011°31'000 E");
+    }
 }
 
 // RMC sentences with a speed and an empty course after one with 045: the panel
@@ -203,7 +242,7 @@ TEST(CursorDialog, TheDepthItemReLaysThePanelOutFromFourToFiveRows) {
     settings->setMapCursorShowTime(false);
     settings->setMapCursorShowETA(false);
     settings->setMapCursorShowDepth(false);
-    CursorDialog panel(&host, nullptr, nullptr);
+    CursorDialog panel(&host, nullptr);
     openPanel(panel, 100, 200);
     EXPECT_EQ(panel.getPositionCell()->geometry(), QRect(0, 0, 100, 100));
     EXPECT_FALSE(panel.getDepthCell()->isVisibleTo(panel.window()));
@@ -228,13 +267,15 @@ TEST(CursorDialog, DirectionDistanceAndTimeToTheCursor) {
     settings->setMapCursorDistanceUnit(4);
     settings->setMapCursorDistanceDecimals(1);
     settings->setMapCursorShowTime(true);
-    CursorDialog panel(&host, nullptr, nullptr);
+    CursorDialog panel(&host, nullptr);
     openPanel(panel);
-    panel.newPosition(GeoPos(56.0, 10.0));
+    Vessel ownShip(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ownShip.notifyPosition(GeoPos(56.0, 10.0));
+    panel.setVessel(&ownShip);
     panel.updateCursorPos(GeoPos(56.0 + 0.5 / 60.0, 10.0));
     EXPECT_EQ(panel.getDirectionDistanceCell()->getValue(), "Dir: 000°0\nDist: 0.5 nm");
     EXPECT_EQ(panel.getTimeCell()->getValue(), "-");
-    panel.newSpeedAndCourse(2.0, 0.0);
+    ownShip.notifySpeedMadeGood(2.0);
     EXPECT_NEAR(panel.getDistance(), 0.5, 0.002);
     EXPECT_EQ(panel.getTimeCell()->getValue(), formatHoursMinutesSeconds(panel.getDistance() / 2.0));
     EXPECT_EQ(panel.getTimeCell()->getValue().substr(0, 4), "00:1");
@@ -250,10 +291,12 @@ TEST(CursorDialog, NoDirectionDistanceOrTimeBeforeThereIsACursor) {
     Host host;
     KernalSettings* settings = KernalSettings::getInstance();
     settings->setMapCursorShowTime(true);
-    CursorDialog panel(&host, nullptr, nullptr);
+    CursorDialog panel(&host, nullptr);
     openPanel(panel);
-    panel.newPosition(GeoPos(56.7, 8.2));
-    panel.newSpeedAndCourse(6.0, 90.0);
+    Vessel ownShip(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    panel.setVessel(&ownShip);
+    ownShip.notifyPosition(GeoPos(56.7, 8.2));
+    ownShip.notifySpeedMadeGood(6.0);
     panel.systemDatumChanged();
     EXPECT_EQ(panel.getPositionCell()->getValue(), "-?-");
     EXPECT_EQ(panel.getDirectionDistanceCell()->getValue(), "-?-");

@@ -8,6 +8,7 @@
 #include "KernalSettings/KernalSettings.h"
 #include "LanguageManager/LanguageManager.h"
 #include "Panels/CursorDialog.h"
+#include "Vessel/Vessel.h"
 #include "Panels/DisplayCell.h"
 #include "Panels/EchoSounderDialog.h"
 #include "Panels/GPSDialog.h"
@@ -74,11 +75,15 @@ const PanelCase Panels[] = {
      [](Host& host) {
          KernalSettings::getInstance()->setMapCursorShowTime(true);
          KernalSettings::getInstance()->setMapCursorShowDepth(true);
-         auto panel = std::make_unique<CursorDialog>(&host, nullptr, nullptr);
+         auto panel = std::make_unique<CursorDialog>(&host, nullptr);
          openAtDefaultSize(*panel);
-         panel->newPosition(GeoPos(0.0, 0.0));
+         // The texts stay when the own ship is gone.
+         Vessel ownShip(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+         ownShip.notifyPosition(GeoPos(0.0, 0.0));
+         ownShip.notifySpeedMadeGood(9.0);
+         panel->setVessel(&ownShip);
          panel->updateCursorPos(FarNorthWest);
-         panel->newSpeedAndCourse(9.0, 0.0);
+         panel->newSpeedMadeGood(9.0);
          panel->setDepthAtCursor(8888.8);
          return std::unique_ptr<DisplayCellDialog>(std::move(panel));
      }},

@@ -18,6 +18,7 @@
 #include "Panels/TrackTimerDialog.h"
 #include "Panels/ZelvoMenuDialog.h"
 #include "Vessel/DestinationMarker.h"
+#include "Vessel/Vessel.h"
 #include "platform/dialogs/DialogTesting.h"
 #include "platform/dialogs/PopupMenu.h"
 
@@ -63,7 +64,7 @@ const ReadingCase readingCases[] = {
      [](DisplayCellDialog& p) { as<GPSDialog>(p).newSpeedAndCourse(12.0, 45.0); }},
     {"GPS position", [](Host& h) { return std::make_unique<GPSDialog>(&h, nullptr, nullptr); },
      [](DisplayCellDialog& p) { as<GPSDialog>(p).newPosition(GeoPos(55.5, 11.25)); }},
-    {"cursor", [](Host& h) { return std::make_unique<CursorDialog>(&h, nullptr, nullptr); },
+    {"cursor", [](Host& h) { return std::make_unique<CursorDialog>(&h, nullptr); },
      [](DisplayCellDialog& p) { as<CursorDialog>(p).updateCursorPos(GeoPos(55.5, 11.25)); }},
     {"gyro", [](Host& h) { return std::make_unique<GyroDialog>(&h, nullptr, nullptr); },
      [](DisplayCellDialog& p) { as<GyroDialog>(p).newHeading(45.0); }},
@@ -111,32 +112,34 @@ TEST(PanelRepaint, ANewReadingRepaintsEveryCellOfItsPanel) {
     }
 }
 
-// The own ship moves under a pointer that stays where it is: the GPS's fix and
-// speed repaint the direction, distance and time to the cursor at once, as they
-// repaint the GPS panel, not half a second later with the kernel's step.
+// The own ship moves under a pointer that stays where it is: the vessel's fix
+// and speed repaint the direction, distance and time to the cursor at once, as
+// the GPS panel repaints, not half a second later with the kernel's step.
 TEST(PanelRepaint, TheCursorPanelRepaintsWhenTheOwnShipMovesUnderAStillPointer) {
     const struct {
         const char* what;
-        std::function<void(CursorDialog&)> change;
+        std::function<void(Vessel&)> change;
         bool shipMoves;
     } cases[] = {
-        {"a new fix", [](CursorDialog& p) { p.newPosition(GeoPos(55.4, 11.0)); }, true},
-        {"a new speed", [](CursorDialog& p) { p.newSpeedAndCourse(12.0, 90.0); }, false},
+        {"a new fix", [](Vessel& v) { v.notifyPosition(GeoPos(55.455, 11.105)); }, true},
+        {"a new speed", [](Vessel& v) { v.notifySpeedMadeGood(12.0); }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Host host;
-        CursorDialog panel(&host, nullptr, nullptr);
+        CursorDialog panel(&host, nullptr);
         openPanel(panel, 200, 120);
-        panel.newPosition(GeoPos(55.45, 11.1));
-        panel.newSpeedAndCourse(6.0, 90.0);
+        Vessel ownShip(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        panel.setVessel(&ownShip);
+        ownShip.notifyPosition(GeoPos(55.45, 11.1));
+        ownShip.notifySpeedMadeGood(6.0);
         panel.updateCursorPos(GeoPos(55.5, 11.25));
         zelvo::platform::processEventsUntilIdle(200);
         const std::string directionDistance = panel.getDirectionDistanceCell()->getValue();
         const std::string time = panel.getTimeCell()->getValue();
 
         const auto counters = countPaints(visibleCells(panel));
-        c.change(panel);
+        c.change(ownShip);
         EXPECT_TRUE(waitForPaints(counters));
         // What the cells painted: the time to the cursor, and where the own ship
         // moved, its direction and distance too.

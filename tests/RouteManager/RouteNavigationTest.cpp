@@ -2,6 +2,7 @@
 // cross-track error, the arrival times and the state kept across a restart.
 #include "FastPlot/FastLine.h"
 #include "FastPlot/FastPlotDB.h"
+#include "RouteManager/ArrivalOnTheWay.h"
 #include "RouteManager/RouteManager.h"
 #include "RouteTestSupport.h"
 
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 using namespace route_test;
@@ -617,4 +619,105 @@ TEST_F(RouteNavigation, ReversingTheActiveRouteKeepsHeadingForTheSameWaypoint) {
     const std::int32_t other = addRoute({{57.0, 9.0}, {57.1, 9.0}, {57.2, 9.0}});
     ASSERT_TRUE(manager->reverseRoute(other));
     EXPECT_EQ(manager->getNavigationState().nextWp, 2);
+}
+
+namespace {
+
+// Nautical miles north and east of 56 N 8 E.
+GeoPos offOrigin(double north, double east) {
+    return GeoPos(56.0 + north / 60.0, 8.0 + east / (60.0 * std::cos(56.0 * std::numbers::pi / 180.0)));
+}
+
+std::vector<std::pair<double, double>> waypointsAt(const std::vector<std::pair<double, double>>& northEast) {
+    std::vector<std::pair<double, double>> latLon;
+    for (const auto& [north, east] : northEast) {
+        const GeoPos p = offOrigin(north, east);
+        latLon.emplace_back(p.getLat(), p.getLon());
+    }
+    return latLon;
+}
+
+} // namespace
+
+// The ship is navigated at one position and next seen at another, as after an
+// outage (arrival circles of 0.5 nm). The way between the two reaches every
+// waypoint whose circle it passes through, each after the one before it; a
+// circle it ends in is reached by the arrival step, whose bearing and distance
+// still name that waypoint; without the way only where the ship is counts.
+TEST_F(RouteNavigation, TheWayBetweenTwoPositionsReachesEveryArrivalCircleItPassesInOrder) {
+    // Waypoints every 2 nm north along the meridian.
+    const std::vector<std::pair<double, double>> north = {{0, 0}, {2, 0}, {4, 0}, {6, 0}, {8, 0}, {10, 0}};
+    const struct {
+        const char* name;
+        std::vector<std::pair<double, double>> route;
+        std::pair<double, double> from, to;  // nm north, east of the origin
+        bool way;
+        int nextWp;
+        // The arrival step reached a waypoint at the end: bearing and distance
+        // name the one before the next.
+        bool arrivedAtTheEnd;
+        bool ended;
+    } cases[] = {
+        {"through three circles and beyond", north, {-1, 0}, {6.8, 0}, true, 4, false, false},
+        {"missing the fourth circle", north, {-1, 0}, {6.8, 0.7}, true, 3, false, false},
+        {"ending within the fourth circle", north, {-1, 0}, {6.2, 0}, true, 4, true, false},
+        {"through the last circle", {{0, 0}, {2, 0}, {4, 0}}, {-1, 0}, {4.8, 0}, true, -1, false, true},
+        {"through a later circle before the next one", {{0, 0}, {4, 0}, {2, 0}, {8, 0}}, {-1, 0}, {5, 0}, true, 2,
+         false, false},
+        {"without the way", north, {-1, 0}, {6.8, 0}, false, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager->setActiveRoute(addRoute(waypointsAt(c.route)));
+        const GeoPos from = offOrigin(c.from.first, c.from.second);
+        const GeoPos to = offOrigin(c.to.first, c.to.second);
+        ASSERT_TRUE(manager->updateNavigation(from, 0.0, 10.0));
+        ASSERT_EQ(manager->getNavigationState().nextWp, 0);
+
+        const bool computed = manager->updateNavigation(to, 0.0, 10.0, c.way ? std::optional<GeoPos>(from) : std::nullopt);
+        const RouteNavigationState s = manager->getNavigationState();
+        EXPECT_EQ(s.routeEnded, c.ended);
+        EXPECT_EQ(computed, !c.ended);
+        if (c.ended) continue;
+        EXPECT_EQ(s.nextWp, c.nextWp);
+        const int named = c.arrivedAtTheEnd ? c.nextWp - 1 : c.nextWp;
+        const GeoPos waypoint = offOrigin(c.route[static_cast<std::size_t>(named)].first,
+                                          c.route[static_cast<std::size_t>(named)].second);
+        EXPECT_NEAR(s.distanceToNextWp, distance(to, waypoint), 1e-9);
+        EXPECT_NEAR(s.bearingToNextWp, bearing(to, waypoint), 1e-9);
+    }
+}
+
+// Where on the way from one position to the next a waypoint's circle is
+// first reached, passed through and left; none where the way misses it, ends
+// in it or is not made.
+TEST(ArrivalOnTheWay, AWayReachesACircleItPassesThroughAndLeaves) {
+    const struct {
+        const char* name;
+        std::pair<double, double> from, to, waypoint;  // nm north, east of 56 N 8 E
+        double after;
+        std::optional<double> reached;
+    } cases[] = {
+        {"straight through", {0, 0}, {10, 0}, {5, 0}, 0.0, 0.45},
+        {"beside, within the radius", {0, 0}, {10, 0}, {5, 0.4}, 0.0, 0.47},
+        {"beside, beyond the radius", {0, 0}, {10, 0}, {5, 0.6}, 0.0, std::nullopt},
+        {"ending in the circle", {0, 0}, {5.2, 0}, {5, 0}, 0.0, std::nullopt},
+        {"starting in the circle", {4.9, 0}, {10, 0}, {5, 0}, 0.0, 0.0},
+        {"passed before the point asked from", {0, 0}, {10, 0}, {2, 0}, 0.5, std::nullopt},
+        {"entered before, left after the point asked from", {0, 0}, {10, 0}, {5, 0}, 0.5, 0.5},
+        {"no way made", {5, 0}, {5, 0}, {5, 0}, 0.0, std::nullopt},
+        {"east across the circle", {0, -3}, {0, 3}, {0, 0}, 0.0, 2.5 / 6.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<double> reached = firstArrivalOnTheWay(
+            offOrigin(c.from.first, c.from.second), offOrigin(c.to.first, c.to.second),
+            offOrigin(c.waypoint.first, c.waypoint.second), 0.5, c.after);
+        ASSERT_EQ(reached.has_value(), c.reached.has_value());
+        if (reached) {
+            EXPECT_NEAR(*reached, *c.reached, 0.005);
+        }
+    }
+    // Across the date line the short way.
+    EXPECT_TRUE(firstArrivalOnTheWay(GeoPos(10.0, 179.95), GeoPos(10.0, -179.95), GeoPos(10.0, 180.0), 0.5, 0.0));
 }

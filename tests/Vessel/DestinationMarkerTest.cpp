@@ -4,6 +4,7 @@
 #include "Vessel/StaticMovingObjectSettings.h"
 #include "Vessel/Vessel.h"
 #include "VesselTestSupport.h"
+#include "platform/Clock.h"
 #include "support/TestEnv.h"
 
 #include <QImage>
@@ -248,3 +249,44 @@ TEST_F(DestinationMarkerTest, FlagPicturesAreFrozen) {
 }
 
 } // namespace
+
+// A marker started without a current own position has no start: not where the
+// ship was last seen, nor where a GPS kept it from the last run. It draws no
+// line from one; the first current position becomes its start. One started
+// while the position is current starts there at once.
+TEST_F(DestinationMarkerTest, AMarkerStartedWithoutACurrentPositionStartsAtTheFirstOne) {
+    zelvo::platform::ScopedClockOverride clock(100000);
+    auto vessel = makeVessel(GeoPos(56.0, 8.0));
+    clock.advance(Vessel::FixLifetimeMs);
+    ASSERT_FALSE(vessel->getOwnPosition().isCurrent());
+    StaticMovingObjectSettings::getInstance()->setShowDestinationLine(3, true);
+
+    DestinationMarker marker(3, vessel.get());
+    EXPECT_FALSE(marker.hasStartPosition());
+    marker.setDestination(GeoPos(56.0, 8.05));
+    marker.stopEditing();
+    const FlatChartView view(GeoPos(56.0, 8.025), 10.0, 400, 400);
+    const auto linePixels = [&] {
+        QImage image(400, 400, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        marker.paint(painter, view);
+        painter.end();
+        // Along the line's half nearer the start, away from the flag.
+        int n = 0;
+        for (int x = 0; x < 150; ++x) n += image.pixel(x, 200) != qRgb(255, 255, 255);
+        return n;
+    };
+    EXPECT_EQ(linePixels(), 0) << "a line from a start the ship was not at";
+
+    const GeoPos fix(56.0, 8.001);
+    vessel->notifyPosition(fix);
+    ASSERT_TRUE(marker.hasStartPosition());
+    EXPECT_EQ(marker.getStartPosition(), fix);
+    EXPECT_GT(linePixels(), 0);
+
+    // Started again while the position is current: there at once.
+    marker.setStartPosition(GeoPos(55.0, 7.0));
+    marker.startAtOwnShip();
+    EXPECT_EQ(marker.getStartPosition(), fix);
+}

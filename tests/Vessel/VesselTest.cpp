@@ -2,6 +2,7 @@
 #include "ComPort/NmeaChecksum.h"
 #include "Exceptions/ZelvoCException.h"
 #include "Instrument/AutoPilot.h"
+#include "Instrument/DepthDBSensor.h"
 #include "Instrument/EchoSounder.h"
 #include "Instrument/GPS.h"
 #include "Instrument/Gyro.h"
@@ -15,13 +16,17 @@
 #include "Vector2D/LatLonText.h"
 #include "Vessel/Vessel.h"
 #include "VesselTestSupport.h"
+#include "../Instrument/InstrumentTestSupport.h"
 #include "platform/Clock.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <new>
 #include <regex>
@@ -197,21 +202,7 @@ TEST(VesselTest, ReplacedInstrumentsAreLeftAndJoined) {
     EXPECT_EQ(vessel->getGPS(), newGps.get());
     vessel->setGPS(nullptr);
     newGps.reset();
-    EXPECT_EQ(vessel->getGpsPositionStatus(), 0);
-}
-
-TEST(VesselTest, GpsPositionStatusComesFromTheGps) {
-    ScopedClockOverride clock(100000);
-    Instruments in;
-    auto vessel = in.makeVessel();
-    in.gps.setPositionLatLon(56.7, 8.2);
-    EXPECT_EQ(vessel->getGpsPositionStatus(), 2);
-    clock.advance(8000);
-    EXPECT_EQ(vessel->getGpsPositionStatus(), 1);
-    clock.advance(8000);
-    EXPECT_EQ(vessel->getGpsPositionStatus(), 0);
-    Vessel alone(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-    EXPECT_EQ(alone.getGpsPositionStatus(), 0);
+    EXPECT_FALSE(vessel->getOwnPosition().isCurrent()) << "the position a GPS hands over is no fix";
 }
 
 TEST(VesselTest, SentencesOnThePortReachTheVesselFiltered) {
@@ -373,6 +364,47 @@ TEST_F(RuvekFileTest, OneLineASecondEachEndingWithOneLineBreak) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
 }
 
+// A modem reading is kept whatever the position, beside where the ship is:
+// a fix as ever, a reckoned place said to be one, and no place at all while
+// the position is not current.
+TEST_F(RuvekFileTest, AReadingGoesBesideWhereTheShipIsOrSaysThereIsNoPlace) {
+    ScopedClockOverride clock(20000);
+    Instruments in;
+    in.gps.setPosType(GPS::PosTypeGLL);
+    auto vessel = in.makeVessel();
+    vessel->attachToInstruments();
+    const std::string where = formatLatLon(56.701, 8.221, " ", 8);
+    const struct {
+        const char* name;
+        std::function<void()> position;
+        std::string written;
+    } cases[] = {
+        {"no fix this run", [] {}, "no current position"},
+        {"a fix", [&] { in.gps.setPositionLatLon(56.701, 8.221); }, where},
+        {"the fix 15 s old", [&] { clock.advance(Vessel::FixLifetimeMs); }, "no current position"},
+        {"a fix held back 2 nm off", [&] {
+             in.gps.setPositionLatLon(56.701, 8.221);
+             clock.advance(1000);
+             in.gps.setPositionLatLon(56.701 + 2.0 / 60.0, 8.221);
+         }, "no current position"},
+        {"a position entered by hand", [&] {
+             in.gps.setPosType(GPS::PosTypeDeadReckoning);
+             vessel->clearPositionFilter();
+             in.gps.setPositionLatLon(56.701, 8.221);
+             clock.advance(30000);
+         }, where + " dead reckoning"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(Vessel::ruvekFilePath());
+        c.position();
+        clock.advance(1000);
+        vessel->setRuVekValues(1.0, 2.0, 3.0);
+        const std::string text = readFile(Vessel::ruvekFilePath());
+        EXPECT_NE(text.find(" ; " + c.written + " ; 1.000000 ; 2.000000 ; 3.000000\n"), std::string::npos) << text;
+    }
+}
+
 TEST_F(RuvekFileTest, AFolderThatCannotBeWrittenIsNoErrorButAFailedWriteIs) {
     Instruments in;
     auto vessel = in.makeVessel();
@@ -530,8 +562,8 @@ TEST(VesselTest, DeadReckoningKeepsTheTypedCourseAndSpeedAsTheMotion) {
 // The own position is read with its quality. The ship sails north at 30 kn,
 // its GPS giving a fix and a course a second; the GPS falls silent for ten
 // minutes and comes back; then the navigator reckons by hand, without a
-// course and with one. Per moment: the quality, where the ship is taken to
-// be (none while not current), and the age of the last fix.
+// course and with one, for a day. Per moment: the quality, where the ship is
+// taken to be (none while not current), and the age of the last fix.
 TEST(VesselTest, TheOwnPositionIsReadWithItsQualityThroughAnOutageAndDeadReckoningByHand) {
     ScopedClockOverride clock(100000);
     Instruments in;
@@ -567,6 +599,9 @@ TEST(VesselTest, TheOwnPositionIsReadWithItsQualityThroughAnOutageAndDeadReckoni
         {"by hand at rest", 660500, Q::DeadReckoning, byHand, 41.5},
         {"by hand with a course, between two steps", 760500, Q::DeadReckoning,
          GeoPos(55.9 + 60.5 / 7200.0, 11.4), 141.5},
+        // The navigator's reckoning stands for as long as it is chosen.
+        {"by hand with a course, a day on", 760500 + 86400000, Q::DeadReckoning,
+         GeoPos(55.9 + (60.5 + 86400.0) / 7200.0, 11.4), 141.5 + 86400.0},
     };
     for (const Moment& m : moments) {
         SCOPED_TRACE(m.name);
@@ -610,5 +645,146 @@ TEST(VesselTest, TheOwnPositionIsReadWithItsQualityThroughAnOutageAndDeadReckoni
         if (own.lastFixAgeSeconds()) {
             EXPECT_NEAR(*own.lastFixAgeSeconds(), m.fixAge, 1e-9);
         }
+    }
+}
+
+namespace {
+
+// The depth database as the depth sensor sees it: what it stored, and when.
+class SoundingRecorder : public DepthLogSink {
+public:
+    struct Sounding {
+        GeoPos place;
+        long clockMs;
+    };
+    class AllDepths : public SampleFilter {
+    public:
+        bool accept(const double&) override { return true; }
+    };
+    std::unique_ptr<SampleFilter> createSampleFilter() override { return std::make_unique<AllDepths>(); }
+    bool addDepth(double lat, double lon, double) override {
+        stored.push_back({GeoPos(lat, lon), zelvo::platform::clockMs()});
+        return true;
+    }
+    std::vector<Sounding> stored;
+};
+
+} // namespace
+
+// A second at a time the ship sails north at 30 kn; its GPS sends GLL fixes
+// stamped with the receiver's time (noon at the start), the echo sounder a
+// depth after each. Per phase, from a second on: what the vessel says of its
+// position (quality, reason, the jump and the age that go with it), and that
+// the depth sensor stores soundings only at a fix it took, where the ship is.
+TEST(VesselTest, EachReasonTheOwnPositionIsNotCurrentIsToldAndNoSoundingIsStoredOffTheShip) {
+    ScopedClockOverride clock(100000);
+    Instruments in;
+    in.gps.setPosType(GPS::PosTypeGLL);
+    auto vessel = in.makeVessel();
+    vessel->attachToInstruments();
+    SoundingRecorder soundings;
+    DepthDBSensor sensor(&in.echoSounder, vessel.get(), &soundings);
+    const auto truth = [](int second) { return GeoPos(55.5 + second / 7200.0, 11.25); };
+    constexpr double Noon = 12 * 3600.0;
+
+    enum Gps { Fixes, OffEast, Replayed, Silent, ByHand };
+    using Q = PositionQuality;
+    using R = NotCurrentReason;
+    struct Phase {
+        const char* name;
+        Gps gps;
+        int seconds;
+        // From this second of the phase on (before: as the phase before left it).
+        int from;
+        Q quality;
+        R reason;
+    };
+    const Phase phases[] = {
+        {"no fix yet", Silent, 3, 0, Q::NotCurrent, R::NoFixThisRun},
+        {"fixes", Fixes, 20, 0, Q::Fix, R::None},
+        {"fixes 1.5 nm east, held back", OffEast, 3, 0, Q::NotCurrent, R::HeldBack},
+        {"fixes back", Fixes, 5, 0, Q::Fix, R::None},
+        {"a receiver replaying fixes 10 minutes old", Replayed, 12, 0, Q::NotCurrent, R::Replayed},
+        {"fixes back after the replay", Fixes, 5, 0, Q::Fix, R::None},
+        {"fixes held back, then none", OffEast, 2, 0, Q::NotCurrent, R::HeldBack},
+        {"none after the hold", Silent, 20, 14, Q::NotCurrent, R::NoFixLately},
+        {"fixes back after the outage", Fixes, 5, 0, Q::Fix, R::None},
+        {"dead reckoning by hand", ByHand, 30, 0, Q::DeadReckoning, R::None},
+    };
+    int second = 0;
+    int lastFix = -1;
+    Q leftQuality = Q::NotCurrent;
+    R leftReason = R::NoFixThisRun;
+    for (const Phase& phase : phases) {
+        if (phase.gps == ByHand) {
+            // As the manual position dialog enters it, with a course typed in.
+            in.gps.setPosType(GPS::PosTypeDeadReckoning);
+            vessel->clearPositionFilter();
+            in.gps.setPosition(truth(second));
+            in.gps.setSpeedAndCourse(30.0, 0.0);
+        }
+        for (int i = 0; i < phase.seconds; ++i, ++second) {
+            SCOPED_TRACE(std::string(phase.name) + ", second " + std::to_string(i));
+            std::string text;
+            switch (phase.gps) {
+            case Fixes: text = instrumenttest::gllSentence(truth(second), Noon + second); break;
+            case OffEast: text = instrumenttest::gllSentence(truth(second).greatCircleDestination(90.0, 1.5), Noon + second); break;
+            case Replayed: text = instrumenttest::gllSentence(truth(second - 600), Noon + second - 600); break;
+            case Silent:
+            case ByHand: break;
+            }
+            if (phase.gps == Fixes) lastFix = second;
+            const std::size_t storedBefore = soundings.stored.size();
+            in.feed(clock, text + sentence("SDDBT,65.6,f,20.0,M,10.9,F"));
+            if (phase.gps == ByHand) in.gps.deadReckoningStep();
+
+            const OwnPosition own = vessel->getOwnPosition();
+            const bool settled = i >= phase.from;
+            EXPECT_EQ(own.getQuality(), settled ? phase.quality : leftQuality);
+            EXPECT_EQ(own.reason(), settled ? phase.reason : leftReason);
+            if (own.reason() == R::HeldBack) {
+                EXPECT_NEAR(own.jumpMiles(), 1.5, 0.05);
+            }
+            if (own.reason() == R::NoFixLately) {
+                ASSERT_TRUE(own.lastFixAgeSeconds());
+                EXPECT_NEAR(*own.lastFixAgeSeconds(), second - lastFix, 1e-9);
+            }
+            // A sounding goes only with a fix the vessel took this second.
+            EXPECT_EQ(soundings.stored.size() - storedBefore, phase.gps == Fixes ? 1u : 0u);
+        }
+        leftQuality = phase.quality;
+        leftReason = phase.reason;
+    }
+    // Every sounding lies within a metre of where the ship was as it was sounded.
+    ASSERT_FALSE(soundings.stored.empty());
+    for (const SoundingRecorder::Sounding& s : soundings.stored) {
+        const int at = static_cast<int>((s.clockMs - 100000) / 1000) - 1;
+        EXPECT_LT(milesBetween(s.place, truth(at)), 1.0 / 1852.0) << "a sounding " << milesBetween(s.place, truth(at)) * 1852.0
+                                                                 << " m from the ship, second " << at;
+    }
+}
+
+// The receiver's time goes round at midnight: a fix stamped just after it
+// follows one stamped just before, and one stamped before the last fix taken
+// is refused, across midnight too.
+TEST(VesselTest, AFixStampedEarlierThanTheLastOneTakenIsRefusedAcrossMidnightToo) {
+    ScopedClockOverride clock(100000);
+    Instruments in;
+    in.gps.setPosType(GPS::PosTypeGLL);
+    auto vessel = in.makeVessel();
+    vessel->attachToInstruments();
+    const GeoPos at(55.5, 11.25);
+    const struct {
+        double utc;
+        bool taken;
+    } fixes[] = {
+        {86398.0, true}, {86399.5, true}, {0.5, true}, {1.5, true}, {86399.0, false}, {0.0, false},
+        {1.5, true},     {3600.0, true},  {2.0, false}, {3601.0, true},
+    };
+    for (const auto& f : fixes) {
+        SCOPED_TRACE(f.utc);
+        in.feed(clock, instrumenttest::gllSentence(at, f.utc));
+        EXPECT_EQ(vessel->getOwnPosition().isCurrent(), f.taken);
+        EXPECT_EQ(vessel->getOwnPosition().reason(), f.taken ? NotCurrentReason::None : NotCurrentReason::Replayed);
     }
 }

@@ -9,6 +9,7 @@
 #include "FastPlot/UserPlotSettings.h"
 #include "FastPlot/UserPlotSettingsAttributes.h"
 #include "Instrument/EchoSounder.h"
+#include "Instrument/GPS.h"
 #include "KernalSettings/KernalSettings.h"
 #include "LanguageManager/LanguageManager.h"
 #include "Registry/SettingsPaths.h"
@@ -21,6 +22,7 @@
 #include "platform/dialogs/FileDialogs.h"
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -280,9 +282,11 @@ TEST_F(KernelTest, BackupFolderIsStoredOnlyWhenOneIsChosen) {
 
 // --- quick marks without a current position --------------------------------------------------
 
-// The fix goes stale, or none came in this run: an event mark or a manual depth
-// is not stored where the ship was, and a box tells the navigator why, with the
-// age of the last fix; with the fix back they are stored at it.
+// The fix goes stale, none came in this run, the GPS's fix is held back by the
+// filter or stamped earlier than the last one taken: an event mark or a manual
+// depth is not stored where the ship was, and a box tells the navigator the
+// true reason; with the fix back, or the navigator's reckoning, they are
+// stored where the ship is.
 TEST_F(KernelTest, QuickMarksWithoutACurrentPositionStoreNothingAndSayWhy) {
     ScopedClockOverride clock(1000000);
     ZelvoKernal& k = start();
@@ -290,34 +294,62 @@ TEST_F(KernelTest, QuickMarksWithoutACurrentPositionStoreNothingAndSayWhy) {
     const std::string map = FastPlotDB::createNewMap("Watch", 0);
     FastPlotDB::setActiveMap(map);
     const std::string noPosition = LanguageManager::getStr("str_KERNAL_NO_CURRENT_POSITION");
+    GPS* gps = k.getActiveGPS();
+    ASSERT_NE(gps, nullptr);
+    const auto fixAged = [&](long ms) {
+        return [&, ms] {
+            giveFix(k, OwnShip);
+            clock.advance(ms);
+        };
+    };
     struct Case {
         const char* name;
-        // Milliseconds since the last fix; negative: none in this run.
-        long sinceFixMs;
-        // The age the box gives; empty when a fix is current and the mark stored.
-        std::string age;
+        std::function<void()> setUp;
+        // What the box says; empty when the position is current and the mark stored.
+        std::string says;
     };
     const Case cases[] = {
-        {"no fix in this run", -1, LanguageManager::getStr("str_KERNAL_NO_FIX_THIS_RUN")},
-        {"the fix 14 s old", 14000, ""},
-        {"the fix 40 s old", 40000, "40 s"},
-        {"the fix 10 minutes old", 600000, "10 min 00 s"},
-        {"the fix 2 hours 5 minutes old", 7500000, "2 h 05 min"},
+        {"no fix in this run", [] {}, LanguageManager::getStr("str_KERNAL_NO_FIX_THIS_RUN")},
+        {"the fix 14 s old", fixAged(14000), ""},
+        {"the fix 40 s old", fixAged(40000), "40 s"},
+        {"the fix 10 minutes old", fixAged(600000), "10 min 00 s"},
+        {"the fix 2 hours 5 minutes old", fixAged(7500000), "2 h 05 min"},
+        {"the fixes held back, 1.5 nm off",
+         [&] {
+             giveFix(k, OwnShip);
+             for (int second = 0; second < 2; ++second) {
+                 clock.advance(1000);
+                 gps->setPosition(OwnShip.greatCircleDestination(90.0, 1.5));
+             }
+         },
+         "1.5 nm"},
+        {"a fix stamped 10 minutes before the last",
+         [&] {
+             gps->setFix(OwnShip, 43200.0);
+             clock.advance(1000);
+             gps->setFix(OwnShip.greatCircleDestination(180.0, 5.0), 43200.0 - 600.0);
+         },
+         LanguageManager::getStr("str_KERNAL_FIX_REPLAYED")},
+        {"the fix back", [&] { gps->setFix(OwnShip, 43201.0); }, ""},
+        {"30 s after a position entered by hand",
+         [&] {
+             gps->setPosType(GPS::PosTypeDeadReckoning);
+             k.setActiveGPSPosition(OwnShip);
+             clock.advance(30000);
+         },
+         ""},
     };
     std::size_t stored = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.sinceFixMs >= 0) {
-            giveFix(k, OwnShip);
-            clock.advance(c.sinceFixMs);
-        }
+        c.setUp();
         for (const bool depth : {false, true}) {
             SCOPED_TRACE(depth ? "manual depth" : "event mark");
             boxes.clear();
             ScriptedDialogs script;
-            if (c.age.empty()) answerDepth(script, "7");
+            if (c.says.empty()) answerDepth(script, "7");
             depth ? k.cmPutManuelDepth() : k.cmPutEventMark();
-            if (c.age.empty()) {
+            if (c.says.empty()) {
                 ASSERT_EQ(storedPoints(map).size(), ++stored);
                 EXPECT_NEAR(storedPoints(map).back().getLat(), OwnShip.getLat(), 1e-6);
                 EXPECT_EQ(boxes.count(), 0u);
@@ -328,7 +360,11 @@ TEST_F(KernelTest, QuickMarksWithoutACurrentPositionStoreNothingAndSayWhy) {
             ASSERT_EQ(boxes.count(), 1u);
             const std::string& text = boxes.boxes()[0].text;
             EXPECT_EQ(text.rfind(noPosition + "\n", 0), 0u) << text;
-            EXPECT_NE(text.find(c.age), std::string::npos) << text;
+            EXPECT_NE(text.find(c.says), std::string::npos) << text;
+            // A fix refused is not called a fix gone stale.
+            if (std::string(c.name).find("held back") != std::string::npos) {
+                EXPECT_EQ(text.find("old"), std::string::npos) << text;
+            }
         }
     }
 }

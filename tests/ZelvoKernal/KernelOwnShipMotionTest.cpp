@@ -74,12 +74,7 @@ std::string rmc(const std::string& position, const std::string& speed, const std
 std::string hdt(double heading) { return sentence("$HEHDT," + std::to_string(heading) + ",T"); }
 
 // A class A report as the receiver's VDM sentence.
-std::string vdm(const zelvo::test::PositionReport& report) {
-    std::string text = "!";
-    const std::vector<std::string> fields = zelvo::test::positionReportFields(report);
-    for (std::size_t i = 0; i < fields.size(); ++i) text += (i ? "," : "") + fields[i];
-    return sentence(text);
-}
+std::string vdm(const zelvo::test::PositionReport& report) { return zelvo::test::positionReportSentence(report); }
 
 // Nautical miles north and east of the berth.
 GeoPos offBerth(double north, double east) {

@@ -11,6 +11,7 @@
 #include "RouteDialogs/RouteSetupDlg.h"
 #include "RouteManager/RouteManager.h"
 #include "Vessel/Vessel.h"
+#include "platform/Clock.h"
 #include "platform/dialogs/DialogTesting.h"
 
 #include <QDialog>
@@ -90,6 +91,36 @@ TEST_F(KernelTest, SailingCommandsSteerTheActiveRouteFromTheVessel) {
     ASSERT_EQ(reversed.size(), 4u);
     EXPECT_NEAR(reversed.front().getLat(), 56.3, 1e-9);
     EXPECT_NEAR(reversed.back().getLat(), 56.0, 1e-9);
+}
+
+// Without a current own position the commands never take the place the ship
+// was last seen at: a restart chooses the next waypoint at the first current
+// position, from there; a step leaves the leg to run from the waypoint before.
+TEST_F(KernelTest, SailingCommandsWithoutACurrentPositionWaitForOneOrStartNoLegAtTheShip) {
+    ScopedClockOverride clock(100000);
+    route_test::startFresh();
+    ZelvoKernal& k = start();
+    // Last seen south of the route; then the fix goes stale.
+    shipAt(k, GeoPos(55.95, 8.0));
+    clock.advance(Vessel::FixLifetimeMs);
+    ASSERT_FALSE(k.getVessel()->getOwnPosition().isCurrent());
+    RouteManager* routes = RouteManager::getInstance();
+    routes->setActiveRoute(route_test::addRoute({{56.0, 8.0}, {56.1, 8.0}, {56.2, 8.0}, {56.3, 8.0}}));
+
+    ASSERT_TRUE(k.doCommandByString("cmd_RESTART_ROUTESAILING"));
+    EXPECT_EQ(routes->getNavigationState().nextWp, -1) << "chosen from where the ship was last seen";
+    ASSERT_TRUE(k.doCommandByString("cmd_SELECT_NEXT_WP"));
+    EXPECT_FALSE(routes->getNavigationState().useGhostPos) << "a leg from where the ship was last seen";
+    ASSERT_TRUE(k.doCommandByString("cmd_SELECT_PREV_WP"));
+    EXPECT_FALSE(routes->getNavigationState().useGhostPos);
+
+    // The restart again, and the first fix: the ship is between the second and
+    // the third waypoint, heading north.
+    ASSERT_TRUE(k.doCommandByString("cmd_RESTART_ROUTESAILING"));
+    giveFix(k, GeoPos(56.14, 8.0));
+    clock.advance(600);
+    k.singleStep();
+    EXPECT_EQ(routes->getNavigationState().nextWp, 1) << "the waypoint nearest the ship";
 }
 
 // --- the route information panel and its graph --------------------------------------------------

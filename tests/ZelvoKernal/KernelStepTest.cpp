@@ -13,6 +13,7 @@
 #include "FastPlot/FastLine.h"
 #include "FastPlot/FastPlotDB.h"
 #include "FastPlot/FreshStore.h"
+#include "Instrument/GPS.h"
 #include "KernalSettings/KernalSettings.h"
 #include "MDIChildWnd/MCW.h"
 #include "PortDialogs/CommPortAssignDlg.h"
@@ -35,6 +36,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -153,7 +156,7 @@ TEST_F(KernelTest, PortThatDoesNotOpenIsReportedOncePerStart) {
 namespace {
 
 // A Mercator library whose anti-grounding check, the block's first piece of
-// work, fails while told to.
+// work while the own position is current, fails while told to.
 class FailingMercator : public Mercator {
 public:
     FailingMercator(PresLibHost* host, bool& failing, int& calls)
@@ -189,6 +192,8 @@ TEST_F(KernelTest, HalfSecondBlockThatFailsStillRestartsItsStopwatch) {
     KernelWithFailingChart& k = *owned;
     kernel = std::move(owned);
     k.initialize();
+    ASSERT_NE(k.getActiveGPS(), nullptr);
+    k.getActiveGPS()->setPositionLatLon(57.0, 11.0);
     k.failing = true;
 
     clock.advance(600);
@@ -212,6 +217,31 @@ TEST_F(KernelTest, HalfSecondBlockThatFailsStillRestartsItsStopwatch) {
     EXPECT_EQ(k.calls, 3);
 }
 
+// Dangers are looked for round where the ship is: while no position is
+// current the chart engine is not asked, and its last finding stands.
+TEST_F(KernelTest, TheAntiGroundingCheckLooksOnlyRoundACurrentPosition) {
+    ScopedClockOverride clock(1000);
+    auto owned = std::make_unique<KernelWithFailingChart>(frame);
+    KernelWithFailingChart& k = *owned;
+    kernel = std::move(owned);
+    k.initialize();
+    const struct {
+        const char* what;
+        bool fix;
+        int calls;
+    } rounds[] = {{"no fix this run", false, 0}, {"a fix", true, 1}, {"the fix current", false, 2}};
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.what);
+        if (round.fix) k.getActiveGPS()->setPositionLatLon(57.0, 11.0);
+        clock.advance(600);
+        k.singleStep();
+        EXPECT_EQ(k.calls, round.calls);
+    }
+    clock.advance(Vessel::FixLifetimeMs);
+    k.singleStep();
+    EXPECT_EQ(k.calls, 2) << "the fix gone stale";
+}
+
 // --- the autopilot output ----------------------------------------------------------------------
 
 namespace {
@@ -224,7 +254,10 @@ std::string lastApb(const ComPort& port) {
 
 } // namespace
 
-TEST_F(KernelTest, RouteApbSaysVoidWhileTheGpsPositionIsNotCurrent) {
+// The autopilot steers only by a fix the vessel took: the sentence says void
+// while the position is held back, stale or only reckoned, and valid again
+// at the first fix taken. Before any fix of the run there is no leg to steer.
+TEST_F(KernelTest, RouteApbSaysVoidUnlessTheOwnPositionIsACurrentFix) {
     ScopedClockOverride clock(1000);
     writeRegistryInt(ProductRegistryKey + std::string("AutoPilot"), "com port no", 0);
     writeRegistryInt(ProductRegistryKey + std::string("Primary GPS"), "com port no", 0);
@@ -243,15 +276,49 @@ TEST_F(KernelTest, RouteApbSaysVoidWhileTheGpsPositionIsNotCurrent) {
     RouteManager::getInstance()->setActiveRoute(route.getId());
     RouteManager::getInstance()->setAutoPilotSource(1);
 
-    // No fix for longer than the GPS waits for one.
-    clock.advance(20000);
-    k.singleStep();
-    EXPECT_EQ(lastApb(*port).rfind("$GPAPB,V,V,", 0), 0u) << lastApb(*port);
+    // A second each: the GGA of the second (or none), then the kernel's step.
+    const auto gga = [](int second, const char* latitude) {
+        char text[128];
+        std::snprintf(text, sizeof text, "$GPGGA,1200%02d,%s,N,01100.000,E,1,08,1.0,10.0,M,0.0,M,,", second, latitude);
+        return stepSentence(text);
+    };
+    const struct {
+        const char* what;
+        const char* latitude;  // none: silent
+        int seconds;
+        const char* status;    // the last APB's first fields; "" none
+    } phases[] = {
+        {"no fix yet", nullptr, 3, ""},
+        {"fixes", "5650.000", 3, "$GPAPB,A,A,"},
+        {"a fix held back, 3 nm off", "5653.000", 2, "$GPAPB,V,V,"},
+        {"fixes back", "5650.010", 3, "$GPAPB,A,A,"},
+        {"no fix for longer than a fix stays current", nullptr, 17, "$GPAPB,V,V,"},
+        {"the fix back", "5650.020", 3, "$GPAPB,A,A,"},
+    };
+    int second = 0;
+    for (const auto& phase : phases) {
+        for (int i = 0; i < phase.seconds; ++i, ++second) {
+            SCOPED_TRACE(std::string(phase.what) + ", second " + std::to_string(i));
+            if (phase.latitude) k.simulateReceivedCommString(gga(second % 60, phase.latitude));
+            clock.advance(1000);
+            k.singleStep();
+        }
+        SCOPED_TRACE(phase.what);
+        if (*phase.status == '\0')
+            EXPECT_EQ(lastApb(*port), "");
+        else
+            EXPECT_EQ(lastApb(*port).rfind(phase.status, 0), 0u) << lastApb(*port);
+    }
 
-    k.simulateReceivedCommString(stepSentence("$GPGGA,120000,5705.000,N,01100.000,E,1,08,1.0,10.0,M,0.0,M,,"));
-    clock.advance(1100);
-    k.singleStep();
-    EXPECT_EQ(lastApb(*port).rfind("$GPAPB,A,A,", 0), 0u) << lastApb(*port);
+    // The navigator reckons by hand: a place only reckoned steers nothing.
+    k.getActiveGPS()->setPosType(GPS::PosTypeDeadReckoning);
+    k.setActiveGPSPosition(GeoPos(56.84, 11.0));
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(1000);
+        k.singleStep();
+    }
+    ASSERT_TRUE(k.getVessel()->getOwnPosition().isCurrent());
+    EXPECT_EQ(lastApb(*port).rfind("$GPAPB,V,V,", 0), 0u) << lastApb(*port);
 }
 
 // Two waypoints in one place make a leg of no length: it is passed over, and the
@@ -449,8 +516,9 @@ TEST_F(KernelTest, PositionLogStartsWithAnEntryAndWritesOnceTheIntervalIsExceede
 
 // The position log keeps its time line but never writes a stale position under
 // the present time: before the first fix and once the fix went stale its line
-// says there is no current position; a current fix is written as ever.
-TEST_F(KernelTest, PositionLogWritesNoStalePosition) {
+// says there is no current position; a current fix is written as ever, and a
+// position only reckoned from one entered by hand says so.
+TEST_F(KernelTest, PositionLogWritesNoStalePositionAndMarksAReckonedOne) {
     ScopedClockOverride clock(1000);
     std::string folder;
     ASSERT_TRUE(getSystemPath(folder));
@@ -462,27 +530,36 @@ TEST_F(KernelTest, PositionLogWritesNoStalePosition) {
     settings->setPositionLoggingActive(true);
     ZelvoKernal& k = start();
     const GeoPos ship(56.5, 10.25);
+    enum Position { Fix, None, ByHand };
     struct Minute {
         const char* name;
-        bool fixJustBefore;
+        Position position;
     };
-    const Minute minutes[] = {{"a fix", true}, {"the fix gone stale", false}, {"the fix back", true}};
+    const Minute minutes[] = {
+        {"a fix", Fix}, {"the fix gone stale", None}, {"the fix back", Fix}, {"a position entered by hand", ByHand}};
     for (const Minute& m : minutes) {
         clock.advance(61000);
-        if (m.fixJustBefore) giveFix(k, ship);
+        if (m.position == Fix) giveFix(k, ship);
+        if (m.position == ByHand) {
+            k.getActiveGPS()->setPosType(GPS::PosTypeDeadReckoning);
+            k.setActiveGPSPosition(ship);
+            clock.advance(30000);
+        }
         k.singleStep();
     }
     std::ifstream in(file);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 5u);
     const std::string written = ZelvoKernal::formatPositionLogLine(TimeStamp(), ship);
-    const std::string where = written.substr(written.rfind('\t'));
+    const std::string where = written.substr(written.find('\t', written.find('\t') + 1));
     const std::string none = "\tno current position\r\n";
-    const std::string expected[] = {none, where, none, where};
+    const std::string reckoned = where.substr(0, where.size() - 2) + "\tdead reckoning\r\n";
+    const std::string expected[] = {none, where, none, where, reckoned};
     for (std::size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE("line " + std::to_string(i));
-        EXPECT_EQ(lines[i].substr(lines[i].rfind('\t')), expected[i]);
+        EXPECT_TRUE(lines[i].ends_with(expected[i])) << lines[i];
+        EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), '\t'), i == 4 ? 3 : 2) << lines[i];
     }
     settings->setPositionLoggingActive(false);
 }

@@ -218,6 +218,8 @@ void prepareFedGps(double latitude, double longitude) {
     ASSERT_TRUE(writeRegistryInt(PrimaryGpsKey, "pos type", 2));
     ASSERT_TRUE(writeRegistryDouble(PrimaryGpsKey, "lat", latitude));
     ASSERT_TRUE(writeRegistryDouble(PrimaryGpsKey, "lon", longitude));
+    // Its log says when a fix is taken.
+    ASSERT_TRUE(zelvo::test::keepProgramLog());
 }
 
 

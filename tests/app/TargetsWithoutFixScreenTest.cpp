@@ -29,7 +29,6 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -125,14 +124,7 @@ struct AisShip {
 
     GeoPos at(double second) const { return start.greatCircleDestination(course, speed * second / 3600.0); }
     std::string report(double second) const {
-        zelvo::test::PositionReport r;
-        r.mmsi = mmsi;
-        r.lat = at(second).getLat();
-        r.lon = at(second).getLon();
-        r.speedTenths = static_cast<int>(std::lround(speed * 10.0));
-        r.courseTenths = static_cast<int>(std::lround(course * 10.0));
-        const std::string text = "!" + joinStrings(zelvo::test::positionReportFields(r), ',');
-        return text + nmeaSentenceEnding(text);
+        return zelvo::test::positionReportSentence(zelvo::test::positionReportOf(mmsi, at(second), speed, course));
     }
 };
 
@@ -144,13 +136,6 @@ struct RadarReport {
     GeoPos place;
     // The instruments' round it was sent in.
     std::size_t round;
-};
-
-// One round of the instruments: the wall clock's second it was sent in, and the
-// one its closing mark came back in (none: it never did).
-struct Round {
-    std::time_t sent = 0;
-    std::optional<std::time_t> taken;
 };
 
 // The line back from the plotter: a second port that sends out what the
@@ -217,10 +202,6 @@ public:
         std::lock_guard lock(m_mutex);
         return m_reports;
     }
-    std::vector<Round> rounds() const {
-        std::lock_guard lock(m_mutex);
-        return m_rounds;
-    }
     // The place the radar gives a contact at the second, from the ship the GPS gives.
     GeoPos placeOf(const Contact& contact, double second) const { return placeOf(contact, second, m_east); }
 
@@ -265,10 +246,6 @@ private:
                 return;
             }
             relayed.erase(0, at + mark.size());
-            {
-                std::lock_guard lock(m_mutex);
-                m_rounds[oldest.round].taken = std::time(nullptr);
-            }
             m_taken = oldest.second;
             unanswered.pop_front();
         }
@@ -305,7 +282,6 @@ private:
                     text += contact.ttm(second);
                     m_reports.push_back({contact.number, second, placeOf(contact, second, east), round});
                 }
-                m_rounds.push_back({std::time(nullptr), std::nullopt});
             }
             if (second % 2 == 0)
                 for (const AisShip& ship : m_ships) text += ship.report(second);
@@ -329,7 +305,6 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Contact> m_contacts;
     std::vector<RadarReport> m_reports;
-    std::vector<Round> m_rounds;
     std::thread m_thread;
 };
 
@@ -391,33 +366,16 @@ void prepareWatch(const SerialLines& lines, const GeoPos& gpsStart) {
     track.save(ArpaTrackerRegistryKey);
 }
 
-// A point of a radar track with the wall clock's second it was stored in.
-struct StoredPoint {
-    GeoPos place;
-    std::time_t stored;
-};
-
-// The map's radar tracks, each the points of one target, read by this process
-// once the plotter has ended.
-std::vector<std::vector<StoredPoint>> storedRadarTracks(const std::string& map) {
+// The map's radar tracks, each the places of one target's points in the
+// order they were stored, read by this process once the plotter has ended.
+std::vector<std::vector<GeoPos>> storedRadarTracks(const std::string& map) {
     FastPlotDB::initialize();
-    std::vector<std::vector<StoredPoint>> tracks;
+    std::vector<std::vector<GeoPos>> tracks;
     for (const std::int32_t id : FastPlotDB::getFastLines(map)) {
         const std::unique_ptr<FastLine> line = FastPlotDB::getFastLine(map, id);
         if (!line || line->getLineType() != LINE_TYPE_ARPA_TRACK) continue;
-        std::vector<StoredPoint>& points = tracks.emplace_back();
-        for (int i = 0; i < line->getNumberOfPoints(); ++i) {
-            const TimeStamp& t = line->getPointData(i).time;
-            std::tm local{};
-            local.tm_year = t.year;
-            local.tm_mon = t.month - 1;
-            local.tm_mday = t.day;
-            local.tm_hour = t.hour;
-            local.tm_min = t.minute;
-            local.tm_sec = t.second;
-            local.tm_isdst = -1;
-            points.push_back({line->getPointPos(i), std::mktime(&local)});
-        }
+        std::vector<GeoPos>& points = tracks.emplace_back();
+        for (int i = 0; i < line->getNumberOfPoints(); ++i) points.push_back(line->getPointPos(i));
     }
     FastPlotDB::release();
     return tracks;
@@ -431,38 +389,33 @@ std::filesystem::path trackFileOf(const std::string& map, int target) {
     return file;
 }
 
-// The reports and the rounds they came in, to tell which reports a stored
-// point may come from.
+// The reports and the rounds they came in, to tell which report a stored point
+// may come from: the plotter places a contact's reports in the order the
+// rounds brought them, so each point of a track comes from a report of a round
+// no earlier than the one its point before came from.
 class SentReports {
 public:
-    SentReports(std::vector<RadarReport> reports, std::vector<Round> rounds)
-        : m_reports(std::move(reports)), m_rounds(std::move(rounds)) {}
+    explicit SentReports(std::vector<RadarReport> reports) : m_reports(std::move(reports)) {}
 
-    // Of the contact's reports that may have been placed when the point was
-    // stored, the one that put it nearest to the point, and how far from it
-    // (metres); none: infinitely far. A report waits for the next fix, so it is
-    // placed from the moment it was sent until the plotter has taken the next
-    // round (a second either side: the point keeps whole seconds).
-    std::pair<double, RadarReport> nearest(const StoredPoint& point, int contact) const {
+    // Of the contact's reports from the round on, the one that put it nearest
+    // to the point, and how far from it (metres); none: infinitely far.
+    std::pair<double, RadarReport> nearest(const GeoPos& point, int contact, std::size_t fromRound = 0) const {
         std::pair<double, RadarReport> found{std::numeric_limits<double>::infinity(), {}};
         for (const RadarReport& report : m_reports) {
-            if (report.contact != contact || point.stored + 1 < m_rounds[report.round].sent) continue;
-            const std::size_t next = report.round + 1;
-            if (next < m_rounds.size() && m_rounds[next].taken && point.stored > *m_rounds[next].taken + 1) continue;
-            if (const double metres = metresBetween(point.place, report.place); metres < found.first)
-                found = {metres, report};
+            if (report.contact != contact || report.round < fromRound) continue;
+            if (const double metres = metresBetween(point, report.place); metres < found.first) found = {metres, report};
         }
         return found;
     }
     // The contact whose reports lie within 50 m of the most points of the
     // track; none when no point lies so near any.
-    std::optional<int> contactOf(const std::vector<StoredPoint>& track) const {
+    std::optional<int> contactOf(const std::vector<GeoPos>& track) const {
         std::set<int> contacts;
         for (const RadarReport& report : m_reports) contacts.insert(report.contact);
         std::optional<int> best;
         std::size_t most = 0;
         for (const int contact : contacts) {
-            const auto near = static_cast<std::size_t>(std::count_if(track.begin(), track.end(), [&](const StoredPoint& p) {
+            const auto near = static_cast<std::size_t>(std::count_if(track.begin(), track.end(), [&](const GeoPos& p) {
                 return nearest(p, contact).first < 50.0;
             }));
             if (near > most) {
@@ -475,31 +428,33 @@ public:
 
 private:
     std::vector<RadarReport> m_reports;
-    std::vector<Round> m_rounds;
 };
 
 // Every stored radar point lies within 50 m of where a report of its own
-// contact, one of its time, put the contact: a track is the contact's near
-// whose reports most of its points lie, and each of its points is measured
-// against that contact's reports alone. How many points each contact has, and
-// each second of the reports they came from.
+// contact put the contact, a report no older than the one the point before
+// came from: a track is the contact's near whose reports most of its points
+// lie, and each of its points is measured against that contact's reports
+// alone. How many points each contact has, and each second of the reports
+// they came from.
 struct StoredPoints {
     std::map<int, int> byContact;
     std::map<int, int> bySecond;
 };
 
-StoredPoints expectEveryPointWhereItsReportPutIt(const std::vector<std::vector<StoredPoint>>& tracks,
+StoredPoints expectEveryPointWhereItsReportPutIt(const std::vector<std::vector<GeoPos>>& tracks,
                                                  const SentReports& reports) {
     StoredPoints found;
-    for (const std::vector<StoredPoint>& track : tracks) {
+    for (const std::vector<GeoPos>& track : tracks) {
         const std::optional<int> contact = reports.contactOf(track);
-        EXPECT_TRUE(contact) << "a track of " << track.size() << " points, none near a report of its time";
+        EXPECT_TRUE(contact) << "a track of " << track.size() << " points, none near a report";
         if (!contact) continue;
-        for (const StoredPoint& point : track) {
-            const auto [metres, report] = reports.nearest(point, *contact);
+        std::size_t fromRound = 0;
+        for (const GeoPos& point : track) {
+            const auto [metres, report] = reports.nearest(point, *contact, fromRound);
             EXPECT_LT(metres, 50.0) << "a point of the track of " << *contact << " " << metres
-                                    << " m from the nearest place a report of its time gave it";
+                                    << " m from the nearest place a report of its round or a later one gave it";
             if (metres >= 50.0) continue;
+            fromRound = report.round;
             ++found.byContact[*contact];
             ++found.bySecond[report.second];
         }
@@ -825,7 +780,7 @@ TEST(TargetsWithoutFixScreenTest, ARadarTargetWithoutACurrentFixIsListedAndAlarm
     endPlotter(plotter);
 
     const StoredPoints stored = expectEveryPointWhereItsReportPutIt(
-        storedRadarTracks(map), SentReports(instruments.reports(), instruments.rounds()));
+        storedRadarTracks(map), SentReports(instruments.reports()));
     EXPECT_GT(stored.byContact.count(4) ? stored.byContact.at(4) : 0, 0);
     EXPECT_GT(stored.byContact.count(5) ? stored.byContact.at(5) : 0, 0);
 }
@@ -861,7 +816,7 @@ TEST(TargetsWithoutFixScreenTest, AnOutageWhileSailingAndAJumpThatStaysStoreEver
     endPlotter(plotter);
 
     const StoredPoints stored = expectEveryPointWhereItsReportPutIt(
-        storedRadarTracks(map), SentReports(instruments.reports(), instruments.rounds()));
+        storedRadarTracks(map), SentReports(instruments.reports()));
     EXPECT_GT(pointsBetween(stored, 0, SilentFrom), 0) << "nothing stored before the outage";
     EXPECT_GT(pointsBetween(stored, BackFrom, JumpFrom), 0) << "nothing stored after the outage";
     EXPECT_GT(pointsBetween(stored, JumpFrom, EndAt), 0) << "nothing stored after the jump";
