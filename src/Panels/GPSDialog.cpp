@@ -114,18 +114,22 @@ void GPSDialog::showOwnPosition(const OwnPosition& own) {
     if (ownQuality == own.getQuality() && ownReason == reason) return;
     ownQuality = own.getQuality();
     ownReason = reason;
-    if (positionCell) {
-        std::string caption;
-        if (reason == NotCurrentReason::HeldBack) caption = panels::languageText("str_GPSDLG_HELD_BACK");
-        if (reason == NotCurrentReason::Replayed) caption = panels::languageText("str_GPSDLG_REPLAYED");
-        positionCell->setCaption(caption, !caption.empty());
-    }
-    invalidate();
+    showPosition();
 }
 
 void GPSDialog::newPosition(const GeoPos& newPos) {
     position = newPos;
-    if (positionCell) positionCell->setValue(panels::positionText(position));
+    showPosition();
+}
+
+void GPSDialog::showPosition() {
+    // A fix the vessel did not take says so in place of its figures: a caption
+    // beside them would squeeze both into a panel sized for the figures alone,
+    // and the refused place must not read as where the ship is.
+    std::string text = panels::positionText(position);
+    if (ownReason == NotCurrentReason::HeldBack) text = panels::languageText("str_GPSDLG_HELD_BACK");
+    if (ownReason == NotCurrentReason::Replayed) text = panels::languageText("str_GPSDLG_REPLAYED");
+    if (positionCell) positionCell->setValue(text);
     invalidate();
 }
 

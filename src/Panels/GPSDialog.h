@@ -8,7 +8,7 @@
 //
 // The figures are the receiver's own; whether its position is the ship's is
 // the vessel's to say. A fix the vessel held back or refused is shown as such
-// (a red ball and a caption over the position), the navigator's reckoning with
+// (a red ball and, in place of its figures, what became of it), the navigator's reckoning with
 // a yellow one: only a fix the vessel took shows green.
 #include "Instrument/GPSObserver.h"
 #include "Panels/DisplayCellDialog.h"
@@ -62,6 +62,8 @@ private:
     void showSpeedAndCourse(double speed, const std::string& courseText);
     // The input status the position's ball shows.
     int positionBallStatus();
+    // The receiver's position, or what the vessel made of it when it took it not.
+    void showPosition();
 
     GPS* gps;
     DisplayCell* positionCell = nullptr;

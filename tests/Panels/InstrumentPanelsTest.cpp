@@ -106,7 +106,7 @@ TEST(GPSDialog, AGpsFedAnRmcSentenceShowsTheFixAndAGreenBall) {
 // The receiver's fix is fresh, but what the vessel made of it decides the
 // position's ball: green only for a fix it took, yellow for the navigator's
 // reckoning, red for a fix held back or refused as replayed, which the
-// position's caption names.
+// panel names in place of its figures.
 TEST(GPSDialog, AFixTheVesselDidNotTakeShowsAsSuchNotAsGood) {
     ScopedClockOverride clock(500000);
     Host host;
@@ -116,17 +116,19 @@ TEST(GPSDialog, AFixTheVesselDidNotTakeShowsAsSuchNotAsGood) {
     gps.attachObserver(&panel);
     gps.handleSentence({"GPGLL", "4807.038", "N", "01131.000", "E", "123519", "A", "A"});
     const GeoPos at(48.1173, 11.5167);
+    const std::string figures = "48°07'038 N\n011°31'000 E";
     const struct {
         const char* name;
         OwnPosition own;
         QRgb ball;
-        std::string caption;
+        std::string shown;
     } cases[] = {
-        {"a fix taken", OwnPosition(PositionQuality::Fix, at, at, 0.0), kGreen, ""},
+        {"a fix taken", OwnPosition(PositionQuality::Fix, at, at, 0.0), kGreen, figures},
         {"held back", OwnPosition::notCurrent(NotCurrentReason::HeldBack, at, 1.0, 1.5), kRed, "held back"},
         {"replayed", OwnPosition::notCurrent(NotCurrentReason::Replayed, at, 1.0), kRed, "refused: older"},
-        {"dead reckoning", OwnPosition(PositionQuality::DeadReckoning, at, at, 40.0), kYellow, ""},
-        {"no fix lately", OwnPosition::notCurrent(NotCurrentReason::NoFixLately, at, 20.0), kRed, ""},
+        {"dead reckoning", OwnPosition(PositionQuality::DeadReckoning, at, at, 40.0), kYellow, figures},
+        {"no fix lately", OwnPosition::notCurrent(NotCurrentReason::NoFixLately, at, 20.0), kRed, figures},
+        {"taken again", OwnPosition(PositionQuality::Fix, at, at, 0.0), kGreen, figures},
     };
     const int top = 90 / 6 - 8;
     for (const auto& c : cases) {
@@ -135,9 +137,10 @@ TEST(GPSDialog, AFixTheVesselDidNotTakeShowsAsSuchNotAsGood) {
         const QImage image = picture(panel.window());
         EXPECT_TRUE(containsColour(image, QRect(0, top, 16, 16), c.ball));
         const DisplayCell* position = panel.getPositionCell();
-        EXPECT_EQ(position->isCaptionShown() ? position->getCaption() : std::string(), c.caption);
-        // The receiver's own figures stay.
-        EXPECT_EQ(position->getValue(), "48°07'038 N\n011°31'000 E");
+        // The receiver's own figures, unless the vessel did not take them;
+        // nothing squeezed beside them.
+        EXPECT_EQ(position->getValue(), c.shown);
+        EXPECT_FALSE(position->isCut());
     }
 }
 
