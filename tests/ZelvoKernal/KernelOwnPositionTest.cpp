@@ -225,9 +225,15 @@ TEST_F(KernelOwnPositionTest, EveryUserAsksTheVesselThroughHoldReplayOutageAndDe
             // The cursor panel measures only from where the ship is.
             const std::string figures = cursor->getDirectionDistanceCell()->getValue();
             EXPECT_EQ(figures.find(" -") != std::string::npos, !current) << figures;
-            // The GPS panel shows a fix held back or replayed as such.
-            const DisplayCell* position = gpsPanel->getPositionCell();
-            EXPECT_EQ(position->isCaptionShown() ? position->getCaption() : std::string(), settled ? phase.panelSays : "");
+            // The GPS panel shows a fix held back or replayed as such, in
+            // place of its figures.
+            const std::string shown = gpsPanel->getPositionCell()->getValue();
+            const std::string says = settled ? phase.panelSays : "";
+            if (says.empty()) {
+                EXPECT_NE(shown.find_first_of("0123456789"), std::string::npos) << shown;
+            } else {
+                EXPECT_EQ(shown, says);
+            }
             // The autopilot steers by a fix only.
             const std::string apb = lastApb(k);
             ASSERT_FALSE(apb.empty());
