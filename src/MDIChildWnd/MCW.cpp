@@ -155,8 +155,9 @@ bool MCW::singleStep() {
     }
     if (presLib && presLib->isAutohomeRequested()) {
         logWhenUploadLogging("MCW::singleStep", "forcing autohome");
-        doAutohome();
-        return true;
+        // The request stands until the next check; a pass that could not
+        // move the chart again has nothing to go round for.
+        return doAutohome();
     }
     if (chartUpload != nullptr) chartUpload->checkMapUpload(*this);
     if (textureStale3D && depthViews != nullptr && depthViews->hasOGLDialog() &&

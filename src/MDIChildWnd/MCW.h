@@ -187,8 +187,10 @@ public:
     void zoomOut(const GeoPos* position, double factor);
     // The zoom-box picture grown to the whole window in 0.25 s.
     void animateZoomIn(const QPoint& topLeft, const QPoint& bottomRight);
-    // Places the own ship on its line of sight towards the aft edge of the home area.
-    void doAutohome();
+    // Places the own ship on its line of sight towards the aft edge of the
+    // home area; false when the chart did not move (the library keeps a
+    // centre for 0.1 s before it takes the next).
+    bool doAutohome();
 
     // --- input -----------------------------------------------------------------------
     // Logical buttons 0 left, 1 middle, 2 right; points in client pixels.

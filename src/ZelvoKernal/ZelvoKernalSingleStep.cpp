@@ -56,13 +56,19 @@ bool ZelvoKernal::singleStep() {
     }
     bool work = false;
     try {
+        // Round again only while the last pass moved something, and for 0.1 s
+        // at the most: a pass that moved nothing ends the loop, so the GUI
+        // thread never waits out the budget with nothing to do.
         const ZelvoTimer polling(*pollingCounter);
-        do {
-            if (activeMCW && activeMCW->singleStep()) work = true;
+        for (;;) {
+            bool moved = false;
+            if (activeMCW && activeMCW->singleStep()) moved = true;
             for (std::size_t i = 0; i < openComPorts.size(); ++i)
-                if (openComPorts[i]->singleStep()) work = true;
+                if (openComPorts[i]->singleStep()) moved = true;
             flushOutgoingSentences();
-        } while (polling.elapsedSeconds() < PollingSeconds && work);
+            work = work || moved;
+            if (!moved || polling.elapsedSeconds() >= PollingSeconds) break;
+        }
 
         // The timer shows a track only while it is being recorded: from when its
         // line reached the map (a map folder that cannot be written puts that
