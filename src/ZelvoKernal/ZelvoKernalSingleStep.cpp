@@ -78,7 +78,7 @@ bool ZelvoKernal::singleStep() {
             timedTrackLineId = vesselTracker->getLineId();
             ownShipTrackTimer.restart();
         }
-        if (trackTimerDialog && halfSecondTimer.elapsedSeconds() > TrackTimerSeconds) {
+        if (trackTimerDialog && trackTimerCadence.due()) {
             if (ownShipTrackRecorded)
                 trackTimerDialog->setElapsedSeconds(ownShipTrackTimer.elapsedSeconds());
             else if (KernalSettings::getInstance()->getTrackTimerResetElapsedTimeOnStop())
