@@ -33,14 +33,12 @@
 #include "Vessel/StaticMovingObjectSettings.h"
 #include "Vessel/Vessel.h"
 
-#include <QCursor>
 #include <QDialog>
 
 namespace {
 
 constexpr double BackupIntervalSeconds = 43200.0;
 constexpr double PollingSeconds = 0.1;
-constexpr double TrackTimerSeconds = 0.25;
 constexpr double HalfSecond = 0.5;
 
 void invalidate(DisplayCellDialog* panel) {
@@ -135,15 +133,20 @@ bool ZelvoKernal::runHalfSecondBlock() {
 
     if (gps && gps->advanceManualPosition()) work = true;
 
-    if (activeMCW) activeMCW->update();
+    // Each window repaints what changed in it, nothing else: the chart its
+    // moved symbols, a panel its changed cells, the lists their changed rows.
+    // The alarm window's controls repaint themselves as refreshAlarms above
+    // changes them.
+    if (activeMCW) activeMCW->invalidateChanged();
     invalidate(zelvoMenuDialog);
     invalidate(gpsDialog);
     invalidate(gyroDialog);
     if (arpaDialog) arpaDialog->refreshTargets();
-    if (alarmDialog && alarmDialog->window()) alarmDialog->window()->update();
 
     if (cursorDialog) {
-        if (activeMCW) cursorDialog->updateCursorPos(activeMCW->client2Geo(activeMCW->mapFromGlobal(QCursor::pos())));
+        // Where the pointer was last seen: asking the X server where it is
+        // would hold the GUI thread for a round trip twice a second.
+        if (activeMCW) cursorDialog->updateCursorPos(activeMCW->client2Geo(activeMCW->pointerSeenClientPoint()));
         cursorDialog->invalidate();
     }
     for (DestinationDialog* panel : destinationDialogs) {
