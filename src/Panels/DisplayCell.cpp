@@ -1,6 +1,7 @@
 #include "Panels/DisplayCell.h"
 
 #include "GuiUtility/APIUtility.h"
+#include "GuiUtility/PaintProbe.h"
 #include "Panels/DisplayCellDialog.h"
 #include "Panels/PanelGeometry.h"
 #include "Utility/StringUtility.h"
@@ -96,11 +97,31 @@ void DisplayCell::paint(QPainter& painter) {
     }
 }
 
+void DisplayCell::paintCell(QPainter& painter) {
+    if (panel) panel->prepareCellValues();
+    paint(painter);
+}
+
+std::uint64_t DisplayCell::look() {
+    PaintProbe probe(*this);
+    {
+        QPainter painter(&probe);
+        paintCell(painter);
+    }
+    return probe.fingerprint();
+}
+
+bool DisplayCell::repaintIfChanged() {
+    if (shownLook && look() == *shownLook) return false;
+    update();
+    return true;
+}
+
 void DisplayCell::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
     runGuarded([&] {
-        if (panel) panel->prepareCellValues();
-        paint(painter);
+        shownLook = look();
+        QPainter painter(this);
+        paintCell(painter);
     });
 }
 
