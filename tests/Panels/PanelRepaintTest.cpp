@@ -116,14 +116,22 @@ const ReadingCase readingCases[] = {
      }},
 };
 
+// The case's panel, open on the screen with its first paints done.
+struct OpenPanel {
+    explicit OpenPanel(const ReadingCase& c) : panel(c.make(host)) {
+        openPanel(*panel, 200, 120);
+        zelvo::platform::processEventsUntilIdle(200);
+    }
+    Host host;
+    std::unique_ptr<DisplayCellDialog> panel;
+};
+
 TEST(PanelRepaint, ANewReadingRepaintsTheCellsItChangesAndNoOther) {
     for (const ReadingCase& c : readingCases) {
         SCOPED_TRACE(c.what);
-        Host host;
-        std::unique_ptr<DisplayCellDialog> panel = c.make(host);
-        openPanel(*panel, 200, 120);
+        OpenPanel open(c);
+        DisplayCellDialog* panel = open.panel.get();
         ASSERT_FALSE(visibleCells(*panel).empty());
-        zelvo::platform::processEventsUntilIdle(200);
         const std::vector<std::string> before = values(*panel);
 
         // Paints come from the event loop, after the change has set the values.
@@ -143,9 +151,8 @@ TEST(PanelRepaint, AHeartbeatThatChangesNothingRepaintsNothing) {
     // neither the panel nor a cell is painted again.
     for (const ReadingCase& c : readingCases) {
         SCOPED_TRACE(c.what);
-        Host host;
-        std::unique_ptr<DisplayCellDialog> panel = c.make(host);
-        openPanel(*panel, 200, 120);
+        OpenPanel open(c);
+        DisplayCellDialog* panel = open.panel.get();
         c.change(*panel);
         zelvo::platform::processEventsUntilIdle(200);
         std::vector<QWidget*> shown = visibleCells(*panel);
