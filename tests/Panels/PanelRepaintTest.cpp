@@ -243,22 +243,29 @@ TEST(PanelRepaint, EveryMenuButtonWithANewLabelRepaintsAfterASubmenuOpensAndClos
     buttons.push_back(panel.getMoreButton());
     buttons.push_back(panel.getBackButton());
 
-    const auto relabelled = [&](const std::vector<std::string>& before) {
-        std::vector<QWidget*> changed;
-        for (std::size_t i = 0; i < buttons.size(); ++i)
-            if (static_cast<DisplayCell*>(buttons[i])->getValue() != before[i]) changed.push_back(buttons[i]);
-        return changed;
-    };
     const auto labels = [&] {
         std::vector<std::string> texts;
         for (QWidget* button : buttons) texts.push_back(static_cast<DisplayCell*>(button)->getValue());
         return texts;
     };
+    // Once the event loop has run: every button that shows a new label has
+    // painted it.
+    const auto relabelledPainted = [&](const std::vector<std::string>& before,
+                                       const std::vector<std::unique_ptr<PaintCounter>>& counters) {
+        zelvo::platform::processEventsUntilIdle(200);
+        const std::vector<std::string> after = labels();
+        int relabelled = 0;
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            if (after[i] == before[i]) continue;
+            ++relabelled;
+            EXPECT_GT(counters[i]->count(), 0) << "the button now showing \"" << after[i] << "\"";
+        }
+        return relabelled;
+    };
     std::vector<std::string> before = labels();
+    auto counters = countPaints(buttons);
     panel.cellClicked(panel.getItemButton(1));
-    std::vector<QWidget*> changed = relabelled(before);
-    ASSERT_GE(changed.size(), 4u);
-    EXPECT_TRUE(waitForPaints(countPaints(changed)));
+    EXPECT_GE(relabelledPainted(before, counters), 4);
     // The labels the buttons painted: the submenu's, and nothing of the top menu.
     EXPECT_EQ(panel.getItemButton(0)->getValue(), "Sub 0");
     EXPECT_EQ(panel.getItemButton(1)->getValue(), "Sub 1");
@@ -267,10 +274,9 @@ TEST(PanelRepaint, EveryMenuButtonWithANewLabelRepaintsAfterASubmenuOpensAndClos
     EXPECT_EQ(panel.getBackButton()->getValue(), "tilbage");
 
     before = labels();
+    counters = countPaints(buttons);
     panel.cellClicked(panel.getBackButton());
-    changed = relabelled(before);
-    ASSERT_GE(changed.size(), 4u);
-    EXPECT_TRUE(waitForPaints(countPaints(changed)));
+    EXPECT_GE(relabelledPainted(before, counters), 4);
     EXPECT_EQ(panel.getItemButton(1)->getValue(), "Item 1");
     EXPECT_EQ(panel.getItemButton(4)->getValue(), "Item 4");
     EXPECT_EQ(panel.getBackButton()->getValue(), "Afslut");
