@@ -43,6 +43,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -250,6 +251,15 @@ std::optional<ProbeFigures> readProbe(const std::string& path) {
     return f;
 }
 
+// Asks the probe in the plotter for its figures and reads them once it wrote them.
+std::optional<ProbeFigures> askProbe(pid_t plotter, const std::string& path) {
+    std::remove(path.c_str());
+    ::kill(plotter, SIGUSR2);
+    std::optional<ProbeFigures> figures;
+    zelvo::test::waitUntil([&] { return (figures = readProbe(path)).has_value(); }, 5s);
+    return figures;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -293,14 +303,13 @@ int main(int argc, char** argv) {
     const std::string processStat = "/proc/" + pid + "/stat", guiStat = "/proc/" + pid + "/task/" + pid + "/stat";
     const double ticks = static_cast<double>(::sysconf(_SC_CLK_TCK));
     const std::optional<long long> process0 = cpuTicks(processStat), gui0 = cpuTicks(guiStat);
-    const std::optional<ProbeFigures> probe0 = readProbe(probeOut);
+    const std::optional<ProbeFigures> probe0 = askProbe(plotter.pid(), probeOut);
     const auto start = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - start < std::chrono::seconds(o.seconds) && plotter.isRunning())
         std::this_thread::sleep_for(250ms);  // the measured span itself
     const double span = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::optional<long long> process1 = cpuTicks(processStat), gui1 = cpuTicks(guiStat);
-    std::this_thread::sleep_for(1500ms);  // the probe writes its figures once a second
-    const std::optional<ProbeFigures> probe1 = readProbe(probeOut);
+    const std::optional<ProbeFigures> probe1 = askProbe(plotter.pid(), probeOut);
     if (!process0 || !process1 || !gui0 || !gui1 || !plotter.isRunning()) {
         std::cerr << "the plotter ended while measured:\n" << plotter.output();
         return 1;

@@ -8,7 +8,8 @@
 // - the requests that hold it until the X server answers that the plotter
 //   once sent several times a second: GetInputFocus and QueryPointer.
 //
-// Every second (at the next wait) it writes $LOOP_PROBE_OUT anew:
+// Asked by SIGUSR2 (at its next wait, so that nothing of it runs while
+// unasked) it writes $LOOP_PROBE_OUT anew:
 //   counters <monotonic s> <stretches> <stretches over 20 ms> <GetInputFocus> <QueryPointer> <longest ms>
 //   long <monotonic s at its end> <processor ms> <wall ms>     (each stretch over 10 ms)
 #include <dlfcn.h>
@@ -34,7 +35,8 @@ double seconds(clockid_t clock) {
 
 bool onGuiThread() { return syscall(SYS_gettid) == getpid(); }
 
-double lastWakeCpu = -1.0, lastWakeWall = 0.0, lastWrite = 0.0, longest = 0.0;
+double lastWakeCpu = -1.0, lastWakeWall = 0.0, longest = 0.0;
+volatile sig_atomic_t figuresAsked = 0;
 long stretches = 0, over20 = 0, inputFocus = 0, queryPointer = 0;
 int longCount = 0;
 double longEnd[MaxLong], longCpu[MaxLong], longWall[MaxLong];
@@ -67,10 +69,20 @@ void waitStarts() {
             ++longCount;
         }
     }
-    if (wall - lastWrite >= 1.0) {
-        lastWrite = wall;
+    if (figuresAsked) {
+        figuresAsked = 0;
         writeFigures(wall);
     }
+}
+
+void askForFigures(int) { figuresAsked = 1; }
+
+__attribute__((constructor)) void answerWhenAsked() {
+    struct sigaction action = {};
+    action.sa_handler = askForFigures;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGUSR2, &action, nullptr);
 }
 
 void waitEnds() {

@@ -317,7 +317,7 @@ public:
         }
         const QRectF line(p.x(), p.y() - item.ascent(), item.width(), item.ascent() + item.descent());
         note(Hasher(29).add(p).add(item.text()).add(static_cast<std::uint64_t>(item.renderFlags()))
-                 .add(Hasher(10).add(item.font().key()).value())
+                 .add(probe.fontHash(item.font()))
                  .add(item.width()),
              glyphReach(line), false, false);
     }
@@ -392,11 +392,19 @@ void PaintProbe::noteText(const QPainter& painter, const QRectF& box, const QStr
     const QRect device = transform.mapRect(glyphReach(box)).toAlignedRect() & QRect(0, 0, metrics.width, metrics.height);
     if (device.isEmpty()) return;
     Hasher h(30);
-    h.add(box).add(text).add(Hasher(10).add(font.key()).value()).add(penHash(painter.pen()))
+    h.add(box).add(text).add(fontHash(font)).add(penHash(painter.pen()))
         .add(transformHash(transform)).add(painter.opacity()).add(static_cast<int>(painter.compositionMode()))
         .add(static_cast<int>(painter.renderHints().toInt()));
     if (painter.hasClipping()) h.add(regionHash(painter.clipRegion()));
     noted.push_back(PaintMark{device, h.value()});
+}
+
+std::uint64_t PaintProbe::fontHash(const QFont& font) {
+    if (!lastFont || !(*lastFont == font)) {
+        lastFont = font;
+        lastFontHash = Hasher(10).add(font.key()).value();
+    }
+    return lastFontHash;
 }
 
 int PaintProbe::metric(PaintDeviceMetric metric) const {

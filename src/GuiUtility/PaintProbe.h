@@ -13,14 +13,15 @@
 //
 // The probe takes its size and resolution from the device the painting is
 // meant for, so text is laid out exactly as it will be drawn there.
+#include <QFont>
 #include <QPaintDevice>
 #include <QRect>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
-class QFont;
 class QPainter;
 class QRectF;
 class QString;
@@ -61,8 +62,14 @@ private:
         int width, height, widthMM, heightMM, depth, dpiX, dpiY, physicalDpiX, physicalDpiY;
         qreal pixelRatio;
     };
+    // The hash of a font's description. The last font's is kept: text comes
+    // in runs of one font, and describing a font takes longer than comparing.
+    std::uint64_t fontHash(const QFont& font);
+
     Metrics metrics;
     std::vector<PaintMark> noted;
+    std::optional<QFont> lastFont;
+    std::uint64_t lastFontHash = 0;
     std::unique_ptr<QPaintEngine> engine;
 };
 

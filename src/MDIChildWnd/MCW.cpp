@@ -324,12 +324,11 @@ QRegion MCW::composeChanges(bool noteLayers) {
     if (settings->getBlinkStopwatch().elapsedSeconds() > 0.5) settings->toggleBlinkPhase();
     pointerAtComposition = pointerSeenClientPoint();
 
-    const bool noted = noteLayers;
     std::vector<PaintMark> marks;
-    if (noted) marks = probeLayers();
+    if (noteLayers) marks = probeLayers();
     if (presLib) presLib->checkAutohome();
 
-    bool whole = composeWhole || !shownMarksKnown || chartBitmap.size() != clientBitmap.size() ||
+    bool whole = composeWhole || !noteLayers || !shownMarksKnown || chartBitmap.size() != clientBitmap.size() ||
                  chartBitmap.format() != clientBitmap.format();
     std::vector<QRect> parts;
     if (!whole) {
@@ -350,7 +349,7 @@ QRegion MCW::composeChanges(bool noteLayers) {
         if (!composed.isEmpty()) composePart(composed);
     }
     shownMarks = std::move(marks);
-    shownMarksKnown = noted;
+    shownMarksKnown = noteLayers;
     composeWhole = false;
     composePending = QRegion();
     return composed;

@@ -15,6 +15,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <functional>
+#include <typeinfo>
 #include <vector>
 
 using zelvo::platform::runGuarded;
@@ -103,6 +105,23 @@ void DisplayCell::paintCell(QPainter& painter) {
 }
 
 std::uint64_t DisplayCell::look() {
+    // A plain cell draws its texts in its fonts and colours at its size
+    // (paint): those tell its look without laying the texts out, twice a
+    // second for every cell of every panel. Cells that draw more are probed.
+    if (typeid(*this) == typeid(DisplayCell)) {
+        if (panel) panel->prepareCellValues();
+        std::uint64_t h = 0;
+        const auto add = [&h](std::uint64_t v) { h = (h ^ v) * 0x100000001b3ULL + (h >> 29); };
+        add(std::hash<std::string>{}(caption));
+        add(std::hash<std::string>{}(value));
+        add(captionShown ? 1 : 2);
+        add(textColor);
+        add(bkColor);
+        add(qHash(valueFont.key()));
+        add(qHash(captionFont.key()));
+        add(static_cast<std::uint64_t>(width()) << 32 | static_cast<std::uint32_t>(height()));
+        return h;
+    }
     PaintProbe probe(*this);
     {
         QPainter painter(&probe);
