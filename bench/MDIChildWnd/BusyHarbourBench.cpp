@@ -13,7 +13,11 @@
 //   same run; "ratio" is the layer's time over the floor's;
 //   the first paint of the layer, when nothing of the targets is kept yet;
 //   a whole frame of the window with the 1,000 targets (the chart copied, every
-//   layer painted, the picture shown).
+//   layer painted, the picture shown);
+//   what the window shows twice a second while targets move (200 or 1,000 of
+//   them on the chart, 2 in 100 moved a few pixels and turned since the last
+//   time): the parts that changed composed again and shown, against the whole
+//   window composed and shown as every half second before.
 //
 // Everything lives in a temporary folder (settings store, program folder) that
 // is removed at exit.
@@ -27,6 +31,7 @@
 #include "Vessel/FixedOutline.h"
 #include "Vessel/StaticMovingObjectSettings.h"
 #include "Vessel/Vessel.h"
+#include "platform/Clock.h"
 #include "platform/ScreenMetrics.h"
 #include "support/BenchEnv.h"
 
@@ -39,6 +44,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -62,6 +68,11 @@ public:
         courseOverGround.set(std::fmod(courseOverGround.value + 0.1, 360.0));
         heading.set(courseOverGround.value);
     }
+    // A new report: somewhere else, its course turned.
+    void moveTo(const GeoPos& p) {
+        position.set(p);
+        turn();
+    }
 
     Target(std::int32_t mmsi, bool classA, const std::vector<GeoPos>& trail, double course)
         : ArpaTarget(mmsi, nullptr) {
@@ -77,6 +88,8 @@ public:
             position.set(p);
             addPastHistoryPoint();
         }
+        // Placed as a report places it: an unplaced target is not drawn.
+        placeAt(trail.back(), zelvo::platform::clockMs());
         setStatus(StatusTracking);
     }
 };
@@ -239,11 +252,11 @@ struct Harbour {
 };
 
 Harbour& harbour(int onScreen) {
-    static Harbour* all = nullptr;
-    static Harbour* few = nullptr;
-    Harbour*& made = onScreen == kTargets ? all : few;
-    if (made == nullptr) made = new Harbour(onScreen);
-    return *made;
+    // One harbour per count of targets on the chart, kept for the whole run.
+    static std::map<int, Harbour*> made;
+    Harbour*& one = made[onScreen];
+    if (one == nullptr) one = new Harbour(onScreen);
+    return *one;
 }
 
 double secondsOf(const std::function<void()>& work) {
@@ -310,9 +323,53 @@ BENCHMARK(BM_TargetsLayerFirstPaint)->Unit(benchmark::kMillisecond);
 // A whole frame of the window with the 1,000 targets on it, as the screen gets it.
 void BM_FrameWithBusyHarbour(benchmark::State& state) {
     Harbour& h = harbour(kTargets);
-    for (auto _ : state) h.window->render(&h.screen);
+    for (auto _ : state) {
+        h.window->invalidate();
+        h.window->render(&h.screen);
+    }
     state.counters["targets"] = kTargets;
 }
 BENCHMARK(BM_FrameWithBusyHarbour)->Unit(benchmark::kMillisecond);
+
+// Half a second of the harbour: 2 targets in 100 on the chart report anew, a
+// few pixels from where they were, turned a little; then the window shows it,
+// in the parts that changed (argument 1) or whole (0), and the shown part is
+// copied to the picture the screen gets. Arguments: targets on the chart, and
+// whether only what changed is repainted.
+void BM_HalfSecondOfTheHarbour(benchmark::State& state) {
+    const int onScreen = static_cast<int>(state.range(0));
+    const bool partial = state.range(1) != 0;
+    Harbour& h = harbour(onScreen);
+    h.window->invalidate();
+    h.window->composeChanges();
+    const int step = 50;
+    int first = 0;
+    int flip = 1;
+    double shown = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = first; i < onScreen; i += step) {
+            Target& t = *h.source.targets[static_cast<std::size_t>(i)];
+            const QPoint at = h.library().geo2Client(t.getPosition());
+            t.moveTo(h.window->client2Geo(at + QPoint(3 * flip, 2 * flip)));
+        }
+        first = (first + 1) % step;
+        if (first == 0) flip = -flip;
+        if (!partial) h.window->invalidate();
+        state.ResumeTiming();
+        const QRegion part = h.window->composeChanges(partial);
+        QPainter painter(&h.screen);
+        for (const QRect& r : part) painter.drawImage(r.topLeft(), h.window->getClientBitmap(), r);
+        painter.end();
+        for (const QRect& r : part) shown += static_cast<double>(r.width()) * r.height();
+    }
+    state.counters["targets"] = onScreen;
+    state.counters["shown_share"] =
+        shown / (static_cast<double>(state.iterations()) * static_cast<double>(kWidth) * kHeight);
+}
+BENCHMARK(BM_HalfSecondOfTheHarbour)
+    ->ArgsProduct({{200, kTargets}, {0, 1}})
+    ->ArgNames({"on_chart", "partial"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

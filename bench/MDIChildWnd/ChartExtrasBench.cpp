@@ -97,8 +97,8 @@ QImage syntheticChart() {
 // The synthetic chart as the first layer of every frame.
 class ChartPictureLayer : public ChartLayer {
 public:
-    void paint(QImage& target, MCW&) override {
-        QPainter painter(&target);
+    void paint(const ChartCanvas& target, MCW&) override {
+        CanvasPainter painter(target);
         painter.drawImage(0, 0, picture);
     }
 

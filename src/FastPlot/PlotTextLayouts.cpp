@@ -1,6 +1,7 @@
 #include "FastPlot/PlotTextLayouts.h"
 
 #include "FastPlot/GlyphSprites.h"
+#include "GuiUtility/PaintProbe.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -107,11 +108,13 @@ PlotTextLayouts::Text PlotTextLayouts::find(const QFont& font, const QString& te
         found.glyphs = &layout.glyphs;
         found.recalls = layout.recalls.data();
     }
-    else found.ascent = layouts.metrics.ascent();
+    found.ascent = layouts.metrics.ascent();
+    found.height = layouts.metrics.height();
     return found;
 }
 
 void PlotTextLayouts::Text::drawTopLeft(QPainter& painter, const QPointF& topLeft) const {
+    if (noteLaidOutText(painter, QRectF(topLeft, QSizeF(advance, height)), *text, *font)) return;
     if (glyphs) {
         for (qsizetype i = 0; i < glyphs->size(); ++i) GlyphSprites::draw(painter, topLeft, (*glyphs)[i], recalls + i);
         return;
@@ -123,6 +126,15 @@ void PlotTextLayouts::Text::drawTopLeft(QPainter& painter, const QPointF& topLef
 
 void PlotTextLayouts::Text::drawTopLeft(QPainter& painter, const QPointF& topLeft, const QColor& colour,
                                         unsigned hints) const {
+    // A probe only notes the text, in the painter's state as it would be drawn.
+    if (paintsOnProbe(painter)) {
+        painter.save();
+        painter.setRenderHints(QPainter::RenderHints::fromInt(hints), true);
+        painter.setPen(colour);
+        drawTopLeft(painter, topLeft);
+        painter.restore();
+        return;
+    }
     // Kept glyphs are blended without touching the painter where they can be;
     // the painter then draws the runs left, as it would have drawn them all.
     qsizetype blended = 0;

@@ -43,6 +43,7 @@ public:
         GlyphRecall* recalls = nullptr;
         double advance = 0.0;
         double ascent = 0.0;
+        double height = 0.0;
     };
     static Text find(const QFont& font, const QString& text);
 

@@ -3,8 +3,10 @@
 // slots are painted into the chart bitmap each time the chart is rebuilt; the
 // others into the client bitmap at every paint, later slots over earlier ones.
 // A slot without a layer paints nothing. Each layer opens its own painter on
-// the target and places positions only through the presentation library.
-#include <QImage>
+// the canvas (CanvasPainter) and places positions only through the
+// presentation library.
+#include <QPainter>
+#include <QRegion>
 
 #include <array>
 #include <memory>
@@ -41,10 +43,32 @@ enum class ChartLayerSlot : int {
     Count
 };
 
+// Where the layers paint: an image of the window, or a probe that notes what
+// they would paint there; and the part of it being painted (none given: all).
+// An image is a canvas of all of it.
+class ChartCanvas {
+public:
+    ChartCanvas(QPaintDevice& device, QRegion part = QRegion()) : target(&device), shown(std::move(part)) {}
+    QPaintDevice& device() const { return *target; }
+    QRect rect() const { return QRect(0, 0, target->width(), target->height()); }
+    // Empty: the whole canvas.
+    const QRegion& part() const { return shown; }
+
+private:
+    QPaintDevice* target;
+    QRegion shown;
+};
+
+// A painter on the canvas that paints nothing outside its part.
+class CanvasPainter : public QPainter {
+public:
+    explicit CanvasPainter(const ChartCanvas& canvas);
+};
+
 class ChartLayer {
 public:
     virtual ~ChartLayer() = default;
-    virtual void paint(QImage& target, MCW& window) = 0;
+    virtual void paint(const ChartCanvas& target, MCW& window) = 0;
 };
 
 class ChartLayerTable {
@@ -53,7 +77,7 @@ public:
     void set(ChartLayerSlot slot, std::unique_ptr<ChartLayer> layer);
     ChartLayer* get(ChartLayerSlot slot) const;
     // Paints the slots first..last (both included) in order.
-    void paint(ChartLayerSlot first, ChartLayerSlot last, QImage& target, MCW& window) const;
+    void paint(ChartLayerSlot first, ChartLayerSlot last, const ChartCanvas& target, MCW& window) const;
 
 private:
     std::array<std::unique_ptr<ChartLayer>, static_cast<std::size_t>(ChartLayerSlot::Count)> layers;

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPoint>
 
+class ChartCanvas;
 class GeoPos;
 class MapObjectInfoNode;
 class MCW;
@@ -56,7 +57,7 @@ public:
     // false when there is none.
     virtual bool depthAt(MCW& window, const QPoint& clientPoint, double& depth) = 0;
     // The triangle mesh overlay over the chart, before the layers.
-    virtual void paintMeshOverlay(QImage& clientBitmap, MCW& window) = 0;
+    virtual void paintMeshOverlay(const ChartCanvas& canvas, MCW& window) = 0;
     // The window is going.
     virtual void forgetMCW() = 0;
 };

@@ -3,6 +3,7 @@
 #include "Exceptions/Logger.h"
 #include "FastPlot/FastPlotDB.h"
 #include "GuiUtility/APIUtility.h"
+#include "GuiUtility/PaintDamage.h"
 #include "KernalSettings/KernalSettings.h"
 #include "MDIChildWnd/ChartCursors.h"
 #include "MDIChildWnd/ChartTools.h"
@@ -14,7 +15,8 @@
 #include "platform/dialogs/Dialog.h"
 
 #include <QCloseEvent>
-#include <QCursor>
+#include <QCoreApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -37,11 +39,25 @@ void appendTo(std::vector<T*>& list, T* item) {
     if (item != nullptr) list.push_back(item);
 }
 
+// The event that shows what changed, posted by invalidateChanged.
+const QEvent::Type ShowChangesEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+// Changed boxes this close together are composed as one: a few larger parts
+// cost less than many small ones.
+constexpr int kPartGap = 8;
+// Beyond this many parts, or half the window, the whole window is composed.
+constexpr std::size_t kMostParts = 48;
+
+long long areaOf(const std::vector<QRect>& parts) {
+    long long area = 0;
+    for (const QRect& part : parts) area += static_cast<long long>(part.width()) * part.height();
+    return area;
+}
+
 } // namespace
 
 MCW::MCW(std::string key, QWidget* parent)
     : QWidget(parent), registryKey(std::move(key)), textureStopwatch3D(PerformanceCounter::millisecondClock()) {
-    // Every paint covers the whole window from the client image.
+    // Every paint covers its part of the window from the client image.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
@@ -147,6 +163,29 @@ void MCW::markDirtyAndInvalidate() {
     invalidate();
 }
 
+void MCW::invalidate() {
+    composeWhole = true;
+    update();
+}
+
+void MCW::invalidateChanged() {
+    if (changesPosted) return;
+    changesPosted = true;
+    QCoreApplication::postEvent(this, new QEvent(ShowChangesEvent));
+}
+
+bool MCW::showPostedChanges(QEvent* event) {
+    if (event->type() != ShowChangesEvent) return false;
+    changesPosted = false;
+    zelvo::platform::runGuarded([this] {
+        const QRegion composed = composeChanges();
+        if (composed.isEmpty()) return;
+        update(composed);
+        composedForPaint = true;
+    });
+    return true;
+}
+
 bool MCW::singleStep() {
     logWhenUploadLogging("MCW::singleStep", "mcw singlestep");
     if (chartBitmap.isNull()) {
@@ -155,8 +194,9 @@ bool MCW::singleStep() {
     }
     if (presLib && presLib->isAutohomeRequested()) {
         logWhenUploadLogging("MCW::singleStep", "forcing autohome");
-        doAutohome();
-        return true;
+        // The request stands until the next check; a pass that could not
+        // move the chart again has nothing to go round for.
+        return doAutohome();
     }
     if (chartUpload != nullptr) chartUpload->checkMapUpload(*this);
     if (textureStale3D && depthViews != nullptr && depthViews->hasOGLDialog() &&
@@ -188,6 +228,7 @@ void MCW::resizeBitmaps(int width, int height) {
 void MCW::repaintChartBitmap() {
     const zelvo::platform::WaitCursor wait;
     chartDirty = false;
+    composeWhole = true;
     if (depthViews != nullptr) depthViews->dropRenders();
     {
         QPainter painter;
@@ -220,12 +261,15 @@ void MCW::repaintChartBitmap() {
     }
     paintDepthDB();
     if (depthViews != nullptr) depthViews->update3DBuffers(*this);
-    layers.paint(ChartLayerSlot::CM93e2TidalWavePoints, ChartLayerSlot::CM93e2TidalWavePoints, chartBitmap, *this);
+    ChartCanvas chart(chartBitmap);
+    layers.paint(ChartLayerSlot::CM93e2TidalWavePoints, ChartLayerSlot::CM93e2TidalWavePoints, chart, *this);
     if (depthViews != nullptr) depthViews->updateOGLDialog(*this);
 }
 
 void MCW::paintDepthDB() {
-    layers.paint(ChartLayerSlot::DepthDatabase, ChartLayerSlot::DepthDatabase, chartBitmap, *this);
+    ChartCanvas canvas(chartBitmap);
+    layers.paint(ChartLayerSlot::DepthDatabase, ChartLayerSlot::DepthDatabase, canvas, *this);
+    chartImageChanged();
 }
 
 void MCW::copyChartBitmapToClientBitmap() {
@@ -240,33 +284,105 @@ void MCW::copyChartBitmapToClientBitmap() {
     painter.drawImage(clientBitmap.rect(), chartBitmap);
 }
 
-void MCW::paintDynamic() {
-    if (clientBitmap.isNull()) return;
-    KernalSettings* settings = KernalSettings::getInstance();
-    if (settings->getBlinkStopwatch().elapsedSeconds() > 0.5) settings->toggleBlinkPhase();
-    layers.paint(ChartLayerSlot::LightSectors, ChartLayerSlot::Vessels, clientBitmap, *this);
-    if (presLib) presLib->checkAutohome();
-    layers.paint(ChartLayerSlot::RouteInfo, ChartLayerSlot::SafetyNavInfo, clientBitmap, *this);
+void MCW::paintDynamic(const ChartCanvas& canvas) {
+    if (depthViews != nullptr) depthViews->paintMeshOverlay(canvas, *this);
+    layers.paint(ChartLayerSlot::LightSectors, ChartLayerSlot::SafetyNavInfo, canvas, *this);
 }
 
-void MCW::paintEvent(QPaintEvent*) {
+std::vector<PaintMark> MCW::probeLayers() {
+    PaintProbe probe(clientBitmap);
+    ChartCanvas canvas(probe);
+    paintDynamic(canvas);
+    return probe.takeMarks();
+}
+
+void MCW::composeAll() {
+    copyChartBitmapToClientBitmap();
+    if (clientBitmap.isNull()) return;
+    ChartCanvas canvas(clientBitmap);
+    paintDynamic(canvas);
+}
+
+void MCW::composePart(const QRegion& part) {
+    const int bytesPerPixel = clientBitmap.depth() / 8;
+    for (const QRect& r : part) {
+        const auto bytes = static_cast<std::size_t>(r.width()) * bytesPerPixel;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::copy_n(chartBitmap.constScanLine(y) + r.left() * bytesPerPixel, bytes,
+                        clientBitmap.scanLine(y) + r.left() * bytesPerPixel);
+    }
+    ChartCanvas canvas(clientBitmap, part);
+    paintDynamic(canvas);
+}
+
+QRegion MCW::composeChanges(bool noteLayers) {
+    if (clientBitmap.isNull()) return {};
+    if (chartDirty) repaintChartBitmap();
+    // Blinking symbols change at most every half second, the same for every
+    // part of the window.
+    KernalSettings* settings = KernalSettings::getInstance();
+    if (settings->getBlinkStopwatch().elapsedSeconds() > 0.5) settings->toggleBlinkPhase();
+    pointerAtComposition = pointerSeenClientPoint();
+
+    std::vector<PaintMark> marks;
+    if (noteLayers) marks = probeLayers();
+    if (presLib) presLib->checkAutohome();
+
+    bool whole = composeWhole || !noteLayers || !shownMarksKnown || chartBitmap.size() != clientBitmap.size() ||
+                 chartBitmap.format() != clientBitmap.format();
+    std::vector<QRect> parts;
+    if (!whole) {
+        parts = changedBoxes(shownMarks, marks);
+        for (const QRect& r : composePending) parts.push_back(r);
+        parts = mergeBoxes(std::move(parts), kPartGap);
+        const QRect window = clientBitmap.rect();
+        for (QRect& part : parts) part &= window;
+        whole = parts.size() > kMostParts || 2 * areaOf(parts) > static_cast<long long>(window.width()) * window.height();
+    }
+    QRegion composed;
+    if (whole) {
+        composeAll();
+        composed = QRegion(clientBitmap.rect());
+    } else {
+        for (const QRect& part : parts)
+            if (!part.isEmpty()) composed += part;
+        if (!composed.isEmpty()) composePart(composed);
+    }
+    shownMarks = std::move(marks);
+    shownMarksKnown = noteLayers;
+    composeWhole = false;
+    composePending = QRegion();
+    return composed;
+}
+
+void MCW::paintEvent(QPaintEvent* event) {
     if (animationFrame) {
         QPainter screen(this);
         screen.drawImage(0, 0, clientBitmap);
         screen.drawImage(animationFrame->target, animationFrame->picture);
         return;
     }
-    zelvo::platform::runGuarded([this] {
-        copyChartBitmapToClientBitmap();
-        if (depthViews != nullptr && !clientBitmap.isNull()) depthViews->paintMeshOverlay(clientBitmap, *this);
-        paintDynamic();
-    });
+    // A paint that follows no showing of changes (an expose, a repaint asked
+    // by someone else) shows what changed meanwhile too. The whole window
+    // after an input is composed without noting the layers: the input changes
+    // them again soon (a pan, a drag of a line point).
+    const bool compose = composeWhole || !composedForPaint;
+    composedForPaint = false;
+    if (compose) {
+        zelvo::platform::runGuarded([this, event] {
+            const QRegion beyond = composeChanges(!composeWhole) - event->region();
+            if (beyond.isEmpty()) return;
+            update(beyond);
+            composedForPaint = true;
+        });
+    }
     QPainter screen(this);
     if (clientBitmap.isNull()) {
         screen.fillRect(rect(), Qt::white);
         return;
     }
-    screen.drawImage(0, 0, clientBitmap);
+    // Only the part being painted goes to the screen.
+    for (const QRect& r : event->region()) screen.drawImage(r.topLeft(), clientBitmap, r);
 }
 
 void MCW::resizeEvent(QResizeEvent* event) {
@@ -306,7 +422,9 @@ void MCW::newHeading(const double& heading) {
     }
 }
 
-QPoint MCW::cursorPositionAtPaint() const { return cursorSource ? cursorSource() : mapFromGlobal(QCursor::pos()); }
+QPoint MCW::cursorPositionAtPaint() const { return cursorSource ? cursorSource() : pointerAtComposition; }
+
+QPoint MCW::pointerSeenClientPoint() const { return mapFromGlobal(pointerWatch.globalPosition()); }
 
 void MCW::addSelectionMarks(const std::vector<GeoPos>& marks) {
     selectionMarks.insert(selectionMarks.end(), marks.begin(), marks.end());

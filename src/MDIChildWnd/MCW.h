@@ -7,6 +7,13 @@
 // copy. It turns mouse and key input into tool actions, navigation, popup menus
 // and kernel calls, and re-centres on the own ship when asked (autohome).
 //
+// The client image always holds what the window shows. Twice a second the
+// kernel asks the window to show what changed: the layers are run once on a
+// probe that notes what they draw, and only the boxes where that differs from
+// what the client image holds are composed again and copied to the screen; a
+// pan, a zoom, a chart that was drawn anew or any input the window handles
+// composes the whole window. A paint copies only the part being painted.
+//
 // The kernel builds it in this order: the window on its key, setKernal,
 // setPresLib, setPalette, show, readSettingsFromRegistry; it destroys it after
 // writeSettingsToRegistry. On destruction the chart image is saved as
@@ -18,17 +25,20 @@
 #include "MDIChildWnd/ChartLayers.h"
 #include "MDIChildWnd/ChartPlacementGuide.h"
 #include "MDIChildWnd/ClickDragTracker.h"
+#include "MDIChildWnd/PointerWatch.h"
 #include "MDIChildWnd/MouseButtonMapping.h"
 #include "MDIChildWnd/ScaleMenuEntry.h"
 #include "PresLib/PresLib.h"
 #include "PresLib/PresLibHost.h"
 #include "PresLib/PresLibRecords.h"
+#include "GuiUtility/PaintProbe.h"
 #include "Utility/ZelvoTimer.h"
 #include "Vessel/VesselObserver.h"
 #include "platform/ImageMemory.h"
 
 #include <QImage>
 #include <QPointer>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
@@ -97,10 +107,21 @@ public:
     // --- services -----------------------------------------------------------------
     // Marks the chart dirty; the next paint rebuilds it.
     void forceRepaintOfAllObjects() override;
+    // The whole window is composed anew at its next paint.
+    void invalidate();
+    // Shows what changed since the window last composed its layers: soon after
+    // the caller returns, the parts that differ are composed and repainted,
+    // nothing else.
+    void invalidateChanged();
+    // Composes what changed now (the whole window when asked for or when the
+    // chart was drawn anew) and returns the part composed; nothing is painted
+    // on the screen. Without noting the layers the whole window is composed,
+    // and the next composition is whole again.
+    QRegion composeChanges(bool noteLayers = true);
     QPoint clientToScreen(const QPoint& clientPoint) const override;
     bool isChartDirty() const { return chartDirty; }
     // The kernel's step: autohome, chart upload, 3D texture, then one user map
-    // into the chart image. True while there is work left.
+    // into the chart image. True when it moved something and has work left.
     bool singleStep();
     QPoint geo2Client(double latitude, double longitude) const;
     QPoint geo2Client(const GeoPos& position) const;
@@ -152,9 +173,13 @@ public:
     QPoint pointerClientPoint() const;
     // The timer that asks for a hover notification (250 ms after the pointer rests).
     const QTimer& getHoverTimer() const { return hoverTimer; }
-    // Where the pointer is as the layers paint, in client pixels: the system
-    // cursor, unless a source was set (a window without a screen cursor).
+    // Where the pointer is as the layers paint, in client pixels: where it was
+    // last seen over the program's windows when the window began composing,
+    // unless a source was set (a window without a screen cursor).
     QPoint cursorPositionAtPaint() const;
+    // Where the pointer was last seen over the program's windows, in client
+    // pixels (from the pointer's events: the X server is not asked).
+    QPoint pointerSeenClientPoint() const;
     void setCursorPositionSource(std::function<QPoint()> source) { cursorSource = std::move(source); }
 
     // --- selection marks -----------------------------------------------------------
@@ -187,8 +212,10 @@ public:
     void zoomOut(const GeoPos* position, double factor);
     // The zoom-box picture grown to the whole window in 0.25 s.
     void animateZoomIn(const QPoint& topLeft, const QPoint& bottomRight);
-    // Places the own ship on its line of sight towards the aft edge of the home area.
-    void doAutohome();
+    // Places the own ship on its line of sight towards the aft edge of the
+    // home area; false when the chart did not move (the library keeps a
+    // centre for 0.1 s before it takes the next).
+    bool doAutohome();
 
     // --- input -----------------------------------------------------------------------
     // Logical buttons 0 left, 1 middle, 2 right; points in client pixels.
@@ -267,10 +294,20 @@ private:
     void dispatchButton(const char* handler, int button, const QPoint& point,
                         const std::array<void (MCW::*)(const QPoint&), 3>& handlers);
     int logicalButtonOf(Qt::MouseButton button) const;
-    void invalidate() { update(); }
     void resizeBitmaps(int width, int height);
     void copyChartBitmapToClientBitmap();
-    void paintDynamic();
+    // The mesh overlay and the layers, over the chart image, onto the canvas.
+    void paintDynamic(const ChartCanvas& canvas);
+    // The posted showing of what changed; false for any other event.
+    bool showPostedChanges(QEvent* event);
+    // What the mesh overlay and the layers would draw now.
+    std::vector<PaintMark> probeLayers();
+    // The part of the client image composed anew from the chart image.
+    void composePart(const QRegion& part);
+    void composeAll();
+    // The chart image changed under the layers: the part is composed at the
+    // next showing of what changed.
+    void chartImageChanged() { composePending = QRegion(rect()); }
     void markDirtyAndInvalidate();
     void setPointer(const QPoint& clientPoint);
     void updateCursorShape(const QPoint& clientPoint);
@@ -317,6 +354,19 @@ private:
     zelvo::platform::ImageMemory chartMemory;
     zelvo::platform::ImageMemory clientMemory;
     bool chartDirty = true;
+    // What the client image shows: the marks of the layers it holds (not known
+    // after a composition that took no note of them), the whole window to be
+    // composed at the next paint, the parts of the chart image changed since.
+    std::vector<PaintMark> shownMarks;
+    bool shownMarksKnown = false;
+    bool composeWhole = true;
+    QRegion composePending;
+    // A showing of what changed is posted; the last composition was made for
+    // the paint that comes.
+    bool changesPosted = false;
+    bool composedForPaint = false;
+    PointerWatch pointerWatch;
+    QPoint pointerAtComposition;
     bool textureStale3D = false;
     ZelvoTimer textureStopwatch3D;
     std::vector<std::string> paintQueue;

@@ -42,13 +42,13 @@ ColorGradient DepthDBLayer::depthCircleGradient() {
     return gradient;
 }
 
-void DepthDBLayer::paint(QImage& target, MCW& window) {
+void DepthDBLayer::paint(const ChartCanvas& target, MCW& window) {
     ZELVO_TRACE("MCW::paintDepthDB");
     PresLib* library = window.getPresLib();
     if (window.getLeftTracker().getState() == ClickDragTracker::Dragging || !DepthDB::getActive() ||
         library == nullptr)
         return;
-    QPainter painter(&target);
+    CanvasPainter painter(target);
     const GeoPosRect view = library->getViewBoundingRect();
     if (DepthDB::getShowCoverage()) DepthDB::getInstance()->paintCoverage(view, painter, *library);
     if (DepthDB::getShowDepthCircles() || DepthDB::getShowDepthMarks() || DepthDB::getShowDepthValues()) {
@@ -64,13 +64,13 @@ void DepthDBLayer::paint(QImage& target, MCW& window) {
     if (DepthDB::getEditDepthDB()) paintEditCrosses(painter, library->getDepthDBEditInfos());
 }
 
-void ActiveDepthDBEntryLayer::paint(QImage& target, MCW& window) {
+void ActiveDepthDBEntryLayer::paint(const ChartCanvas& target, MCW& window) {
     const DepthDBEditInfo* entry = window.getActiveDepthDBEntry();
     if (entry == nullptr) return;
     ZELVO_TRACE("MCW::paintActiveDepthDBEntry");
     const int x = entry->clientPoint.x();
     const int y = entry->clientPoint.y();
-    QPainter painter(&target);
+    CanvasPainter painter(target);
     painter.setPen(QPen(QColor(255, 0, 0), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRect(x - 5, y - 5, 10, 10));

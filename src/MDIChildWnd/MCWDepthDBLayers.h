@@ -14,7 +14,7 @@ class ColorGradient;
 // while the database is inactive, or without a presentation library.
 class DepthDBLayer : public ChartLayer {
 public:
-    void paint(QImage& target, MCW& window) override;
+    void paint(const ChartCanvas& target, MCW& window) override;
 
     // The colours of the depth circles: red at 0 m, green at 100 m, blue at 400 m.
     static ColorGradient depthCircleGradient();
@@ -24,7 +24,7 @@ public:
 // pointer is over the window, its depth in a text box beside it.
 class ActiveDepthDBEntryLayer : public ChartLayer {
 public:
-    void paint(QImage& target, MCW& window) override;
+    void paint(const ChartCanvas& target, MCW& window) override;
 };
 
 // Sets both layers into their slots of the window.

@@ -124,8 +124,10 @@ void MCWDepthLayers::updateOGLTexture(MCW& chartWindow) {
         // The tracks being recorded are user-map lines too, though they are
         // drawn over the chart by their recorders, not into the chart's image.
         QImage picture = chartWindow.getChartBitmap().copy();
-        if (!picture.isNull())
-            chartWindow.getLayers().paint(ChartLayerSlot::ActiveTracks, ChartLayerSlot::ActiveTracks, picture, chartWindow);
+        if (!picture.isNull()) {
+            ChartCanvas canvas(picture);
+            chartWindow.getLayers().paint(ChartLayerSlot::ActiveTracks, ChartLayerSlot::ActiveTracks, canvas, chartWindow);
+        }
         view->setMapTexture(&picture, client);
     }
     view->invalidateView();
@@ -163,10 +165,10 @@ void MCWDepthLayers::ensureTriangleMeshBitmapIsCreated(MCW& chartWindow) {
     triangleMeshBitmap.fill(Qt::transparent);
 }
 
-void MCWDepthLayers::paintMeshOverlay(QImage& clientBitmap, MCW&) {
-    if (triangleMeshBitmap.isNull() || clientBitmap.isNull()) return;
-    QPainter painter(&clientBitmap);
-    painter.drawImage(clientBitmap.rect(), triangleMeshBitmap);
+void MCWDepthLayers::paintMeshOverlay(const ChartCanvas& canvas, MCW&) {
+    if (triangleMeshBitmap.isNull() || canvas.rect().isEmpty()) return;
+    CanvasPainter painter(canvas);
+    painter.drawImage(canvas.rect(), triangleMeshBitmap);
 }
 
 void MCWDepthLayers::paintTriangleMesh(MCW& chartWindow) {

@@ -43,7 +43,7 @@ public:
     // there is none); false where there is no surface.
     bool depthAt(MCW& window, const QPoint& clientPoint, double& height) override;
     // The mesh picture over the client picture.
-    void paintMeshOverlay(QImage& clientBitmap, MCW& window) override;
+    void paintMeshOverlay(const ChartCanvas& canvas, MCW& window) override;
     void forgetMCW() override;
 
     // --- the 3D view -----------------------------------------------------------------

@@ -154,6 +154,7 @@ void MCW::keyReleaseEvent(QKeyEvent* event) {
 }
 
 bool MCW::event(QEvent* event) {
+    if (showPostedChanges(event)) return true;
     if (event->type() == QEvent::ParentChange) watchWindowKeys();
     return QWidget::event(event);
 }
@@ -345,7 +346,7 @@ void MCW::leftMouseButtonUp(const QPoint& point) {
             depthViews->update3DBuffers(*this);
             depthViews->updateOGLDialog(*this);
         }
-        update();
+        invalidate();
         return;
     }
     ChartInputHost* input = kernel.input;

@@ -16,7 +16,9 @@
 #include <QPoint>
 
 #include <functional>
+#include <unordered_map>
 
+class ArpaTarget;
 class LightSector;
 class QPainter;
 class Vessel;
@@ -36,8 +38,8 @@ inline constexpr int LostPositionBitmap = 298;
 // has no position.
 class VesselsLayer : public ChartLayer {
 public:
-    void paint(QImage& target, MCW& window) override;
-    void paintVessel(QImage& target, MCW& window, Vessel* vessel);
+    void paint(const ChartCanvas& target, MCW& window) override;
+    void paintVessel(const ChartCanvas& target, MCW& window, Vessel* vessel);
 
 private:
     // Made on first use, kept with the window.
@@ -46,36 +48,42 @@ private:
 
 class ArpaTargetsLayer : public ChartLayer {
 public:
-    // Every target, then the label of the one nearest the resting pointer.
-    void paint(QImage& target, MCW& window) override;
+    // Every target, then the label of the one nearest the resting pointer. A
+    // part of the window is composed from the targets that reach it.
+    void paint(const ChartCanvas& target, MCW& window) override;
+
+private:
+    // Where each target drew on the last probe of the window: the part
+    // composed right after it draws only the targets that reach it.
+    std::unordered_map<const ArpaTarget*, QRect> reach;
 };
 
 class ArpaCursorLayer : public ChartLayer {
 public:
-    void paint(QImage& target, MCW& window) override;
+    void paint(const ChartCanvas& target, MCW& window) override;
 };
 
 // The map cursor lines by "Map Cursor Line Type": 1 the cross, 2 EBL/VRM, else none.
 class CursorLinesLayer : public ChartLayer {
 public:
-    void paint(QImage& target, MCW& window) override;
-    void paintCursor(QImage& target, MCW& window);
-    void paintEblVrm(QImage& target, MCW& window);
+    void paint(const ChartCanvas& target, MCW& window) override;
+    void paintCursor(const ChartCanvas& target, MCW& window);
+    void paintEblVrm(const ChartCanvas& target, MCW& window);
 };
 
 class ZoomBoxLayer : public ChartLayer {
 public:
-    void paint(QImage& target, MCW& window) override;
+    void paint(const ChartCanvas& target, MCW& window) override;
 };
 
 class SelectionMarksLayer : public ChartLayer {
 public:
-    void paint(QImage& target, MCW& window) override;
+    void paint(const ChartCanvas& target, MCW& window) override;
 };
 
 class HoverInformationLayer : public ChartLayer {
 public:
-    void paint(QImage& target, MCW& window) override;
+    void paint(const ChartCanvas& target, MCW& window) override;
 };
 
 // --- grid and overlays ------------------------------------------------------------------
@@ -84,29 +92,29 @@ public:
 // top and left borders.
 class GridLayer : public ChartLayer {
 public:
-    void paint(QImage& target, MCW& window) override;
+    void paint(const ChartCanvas& target, MCW& window) override;
 };
 
 class DestinationMarkersLayer : public ChartLayer {
 public:
-    void paint(QImage& target, MCW& window) override;
+    void paint(const ChartCanvas& target, MCW& window) override;
 };
 
 class RubberRulersLayer : public ChartLayer {
 public:
-    void paint(QImage& target, MCW& window) override;
+    void paint(const ChartCanvas& target, MCW& window) override;
 };
 
 class AreaSelectorsLayer : public ChartLayer {
 public:
-    void paint(QImage& target, MCW& window) override;
+    void paint(const ChartCanvas& target, MCW& window) override;
 };
 
 // The route sailed, with the decorations the route settings ask for. It lies
 // in the route map, which no map list holds, so no user-map painting draws it.
 class ActiveRouteLayer : public ChartLayer {
 public:
-    void paint(QImage& target, MCW& window) override;
+    void paint(const ChartCanvas& target, MCW& window) override;
 
 private:
     // The route as last drawn: own-ship fixes repaint the chart each second,
@@ -117,29 +125,29 @@ private:
 // The line from the own ship to the next waypoint of the route sailed.
 class RouteInfoLayer : public ChartLayer {
 public:
-    void paint(QImage& target, MCW& window) override;
+    void paint(const ChartCanvas& target, MCW& window) override;
 };
 
 class ActiveTracksLayer : public ChartLayer {
 public:
-    void paint(QImage& target, MCW& window) override;
+    void paint(const ChartCanvas& target, MCW& window) override;
 };
 
 // The user-plot editors at work.
 class ActiveFastObjectsLayer : public ChartLayer {
 public:
-    void paint(QImage& target, MCW& window) override;
+    void paint(const ChartCanvas& target, MCW& window) override;
 };
 
 class ActiveSARPatternLayer : public ChartLayer {
 public:
-    void paint(QImage& target, MCW& window) override;
+    void paint(const ChartCanvas& target, MCW& window) override;
 };
 
 // The names of the user maps still to be painted, from the bottom left upwards.
 class TaskProgressLayer : public ChartLayer {
 public:
-    void paint(QImage& target, MCW& window) override;
+    void paint(const ChartCanvas& target, MCW& window) override;
 };
 
 // --- safety and light sectors -------------------------------------------------------------
@@ -150,7 +158,7 @@ class LightSectorsLayer : public ChartLayer {
 public:
     // Whether Ctrl is held; the keyboard's state unless given.
     explicit LightSectorsLayer(std::function<bool()> ctrlHeld = {});
-    void paint(QImage& target, MCW& window) override;
+    void paint(const ChartCanvas& target, MCW& window) override;
 
 private:
     std::function<bool()> ctrlHeld;
@@ -160,7 +168,7 @@ private:
 // anti-grounding check.
 class SafetyNavInfoLayer : public ChartLayer {
 public:
-    void paint(QImage& target, MCW& window) override;
+    void paint(const ChartCanvas& target, MCW& window) override;
 };
 
 // The corner mark of the area selectors and rulers: the 10 x 10 square round

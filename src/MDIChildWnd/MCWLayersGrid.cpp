@@ -46,7 +46,7 @@ void drawTextAt(QPainter& painter, const QFontMetrics& metrics, const QPoint& to
 
 // --- grid ---------------------------------------------------------------------------------
 
-void GridLayer::paint(QImage& target, MCW& window) {
+void GridLayer::paint(const ChartCanvas& target, MCW& window) {
     ZELVO_TRACE("MCW::paintGrid");
     const ChartLayerSource* source = sourceOf(window);
     const PresLib* library = window.getPresLib();
@@ -65,7 +65,7 @@ void GridLayer::paint(QImage& target, MCW& window) {
     for (int i = 0; i < 4; ++i) shown[i] = SystemDatum::fromWGS84(library->client2Geo(corners[i]));
     const GeoQuad quad(shown[0], shown[1], shown[2], shown[3], 4);
 
-    QPainter painter(&target);
+    CanvasPainter painter(target);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     const QPen linePen = source->getGridLineAttributes().createPen();
@@ -110,7 +110,7 @@ void GridLayer::paint(QImage& target, MCW& window) {
 
 // --- the overlays of other parts --------------------------------------------------------------
 
-void DestinationMarkersLayer::paint(QImage& target, MCW& window) {
+void DestinationMarkersLayer::paint(const ChartCanvas& target, MCW& window) {
     ZELVO_TRACE("MCW::paintDestinationMarkers");
     ChartWindowHost* host = window.getKernal().window;
     const PresLib* library = window.getPresLib();
@@ -118,29 +118,29 @@ void DestinationMarkersLayer::paint(QImage& target, MCW& window) {
     for (int number = 1; number <= 4; ++number) {
         DestinationMarker* marker = host->getDestinationMarker(number);
         if (marker == nullptr) continue;
-        QPainter painter(&target);
+        CanvasPainter painter(target);
         marker->paint(painter, *library);
     }
 }
 
-void RubberRulersLayer::paint(QImage& target, MCW& window) {
+void RubberRulersLayer::paint(const ChartCanvas& target, MCW& window) {
     ZELVO_TRACE("MCW::paintRubberRulers");
     if (window.getRubberRulers().empty()) return;
-    QPainter painter(&target);
+    CanvasPainter painter(target);
     // A ruler may leave the list while it paints (its observers are told).
     const std::vector<RubberRulerBase*> rulers = window.getRubberRulers();
     for (RubberRulerBase* ruler : rulers) ruler->paint(painter);
 }
 
-void AreaSelectorsLayer::paint(QImage& target, MCW& window) {
+void AreaSelectorsLayer::paint(const ChartCanvas& target, MCW& window) {
     ZELVO_TRACE("MCW::paintAreaSelectors");
     if (window.getAreaSelectors().empty()) return;
-    QPainter painter(&target);
+    CanvasPainter painter(target);
     const std::vector<AreaSelector*> selectors = window.getAreaSelectors();
     for (AreaSelector* selector : selectors) selector->paint(painter);
 }
 
-void ActiveRouteLayer::paint(QImage& target, MCW& window) {
+void ActiveRouteLayer::paint(const ChartCanvas& target, MCW& window) {
     ZELVO_TRACE("MCW::paintActiveRoute");
     const PresLib* library = window.getPresLib();
     if (library == nullptr) return;
@@ -148,11 +148,11 @@ void ActiveRouteLayer::paint(QImage& target, MCW& window) {
     // A route deleted while sailed is no longer found, and draws nothing.
     const std::unique_ptr<FastLine> route = routes->getRouteLine(routes->getNavigationState().activeRoute);
     if (!route) return;
-    QPainter painter(&target);
+    CanvasPainter painter(target);
     route->paint(painter, *library, false, false, &pictures);
 }
 
-void RouteInfoLayer::paint(QImage& target, MCW& window) {
+void RouteInfoLayer::paint(const ChartCanvas& target, MCW& window) {
     ZELVO_TRACE("MCW::paintRouteInfo");
     ChartLayerSource* source = sourceOf(window);
     const PresLib* library = window.getPresLib();
@@ -173,40 +173,40 @@ void RouteInfoLayer::paint(QImage& target, MCW& window) {
     line.setLineAttributes(routes->getNextWpLineAttributes());
     line.appendPoint(*here);
     line.appendPoint(here->rhumbDestination(state.bearingToNextWp, state.distanceToNextWp));
-    QPainter painter(&target);
+    CanvasPainter painter(target);
     line.paint(painter, *library, false, false);
 }
 
-void ActiveTracksLayer::paint(QImage& target, MCW& window) {
+void ActiveTracksLayer::paint(const ChartCanvas& target, MCW& window) {
     ZELVO_TRACE("MCW::paintActiveTracks");
     ChartLayerSource* source = sourceOf(window);
     if (source == nullptr || window.getPresLib() == nullptr) return;
-    QPainter painter(&target);
+    CanvasPainter painter(target);
     source->paintActiveTracks(painter, *window.getPresLib());
 }
 
-void ActiveFastObjectsLayer::paint(QImage& target, MCW& window) {
+void ActiveFastObjectsLayer::paint(const ChartCanvas& target, MCW& window) {
     ZELVO_TRACE("MCW::paintActiveFastObjects");
     const PresLib* library = window.getPresLib();
     if (library == nullptr || window.getFastPlotEditors().empty()) return;
     const GeoPos cursor = library->client2Geo(window.cursorPositionAtPaint());
-    QPainter painter(&target);
+    CanvasPainter painter(target);
     const std::vector<FastPlotEditor*> editors = window.getFastPlotEditors();
     for (FastPlotEditor* editor : editors) editor->paint(painter, *library, cursor);
 }
 
-void ActiveSARPatternLayer::paint(QImage& target, MCW& window) {
+void ActiveSARPatternLayer::paint(const ChartCanvas& target, MCW& window) {
     ZELVO_TRACE("MCW::paintActiveSARPattern");
     ChartLayerSource* source = sourceOf(window);
     if (source == nullptr || window.getPresLib() == nullptr) return;
     SARPattern* pattern = source->getActiveSARPattern();
     if (pattern == nullptr) return;
-    QPainter painter(&target);
+    CanvasPainter painter(target);
     painter.setRenderHint(QPainter::Antialiasing, true);
     pattern->paintLegs(painter, *window.getPresLib());
 }
 
-void TaskProgressLayer::paint(QImage& target, MCW& window) {
+void TaskProgressLayer::paint(const ChartCanvas& target, MCW& window) {
     ZELVO_TRACE("MCW::paintTaskProgress");
     const ChartLayerSource* source = sourceOf(window);
     if (source == nullptr || !source->getShowUserMapProgress() || window.getPaintQueue().empty()) return;
@@ -215,7 +215,7 @@ void TaskProgressLayer::paint(QImage& target, MCW& window) {
     QFont font(QStringLiteral("Liberation Serif"));
     font.setPixelSize(16);
     const QFontMetrics metrics(font);
-    QPainter painter(&target);
+    CanvasPainter painter(target);
     painter.setFont(font);
     painter.setPen(QColor(255, 0, 0, 200));
     const int bottom = client.y() + client.height();

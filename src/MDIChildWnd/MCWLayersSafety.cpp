@@ -41,7 +41,9 @@ QColor lightColour(int code, int alpha) {
     }
 }
 
-bool keyboardCtrlHeld() { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); }
+// As the last key or pointer event told it: asking the X server would hold the
+// GUI thread for a round trip at every paint.
+bool keyboardCtrlHeld() { return QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier); }
 
 } // namespace
 
@@ -50,7 +52,7 @@ bool keyboardCtrlHeld() { return QGuiApplication::queryKeyboardModifiers().testF
 LightSectorsLayer::LightSectorsLayer(std::function<bool()> held)
     : ctrlHeld(held ? std::move(held) : std::function<bool()>(keyboardCtrlHeld)) {}
 
-void LightSectorsLayer::paint(QImage& target, MCW& window) {
+void LightSectorsLayer::paint(const ChartCanvas& target, MCW& window) {
     ZELVO_TRACE("MCW::paintLightSectors");
     const KernalSettings* settings = KernalSettings::getInstance();
     const PresLib* library = window.getPresLib();
@@ -73,7 +75,7 @@ void LightSectorsLayer::paint(QImage& target, MCW& window) {
 
     const double radius = settings->getPixelRadiusLightSectors();
     const double up = library->getUpDir();
-    QPainter painter(&target);
+    CanvasPainter painter(target);
     for (const LightSector& sector : window.getLightSectors()) {
         if (!sector.isVisibleFrom(observer, true)) continue;
         const double from = sector.startBearing - up;
@@ -94,7 +96,7 @@ void LightSectorsLayer::paint(QImage& target, MCW& window) {
 
 // --- safety -----------------------------------------------------------------------------------
 
-void SafetyNavInfoLayer::paint(QImage& target, MCW& window) {
+void SafetyNavInfoLayer::paint(const ChartCanvas& target, MCW& window) {
     ZELVO_TRACE("MCW::paintSafetyNavInfo");
     const KernalSettings* settings = KernalSettings::getInstance();
     const PresLib* library = window.getPresLib();
@@ -110,7 +112,7 @@ void SafetyNavInfoLayer::paint(QImage& target, MCW& window) {
     const double radius = APIUtility::pointDistance(POINT{origin.x(), origin.y()}, POINT{rim.x(), rim.y()});
     const double a0 = up + 90.0;
 
-    QPainter painter(&target);
+    CanvasPainter painter(target);
     painter.setRenderHint(QPainter::Antialiasing, true);
     if (settings->getSafetyDepthShowGuardZone()) {
         const double angle = settings->getSafetyDepthSectorAngle();

@@ -6,6 +6,7 @@
 #include "FastPlot/FastLine.h"
 #include "FastPlot/UserPlotSettings.h"
 #include "GuiUtility/APIUtility.h"
+#include "GuiUtility/PaintProbe.h"
 #include "KernalSettings/KernalSettings.h"
 #include "MDIChildWnd/MCW.h"
 #include "MDIChildWnd/MCWLayers.h"
@@ -69,17 +70,17 @@ void paintCornerMark(QPainter& painter, const QPoint& p) {
 
 // --- own ship -------------------------------------------------------------------------
 
-void VesselsLayer::paint(QImage& target, MCW& window) {
+void VesselsLayer::paint(const ChartCanvas& target, MCW& window) {
     ZELVO_TRACE("MCW::paintVessels");
     // The window checks autohome right after this layer.
     if (ChartLayerSource* source = vesselSourceOf(window)) paintVessel(target, window, source->getVessel());
 }
 
-void VesselsLayer::paintVessel(QImage& target, MCW& window, Vessel* vessel) {
+void VesselsLayer::paintVessel(const ChartCanvas& target, MCW& window, Vessel* vessel) {
     ZELVO_TRACE("MCW::paintVessel");
     const PresLib* library = libraryOf(window);
     if (vessel == nullptr || library == nullptr) return;
-    QPainter painter(&target);
+    CanvasPainter painter(target);
     vessel->paint(painter, *library);
     vessel->paintSternMarker(painter, *library);
     // Lost whenever the ship's position is not current, whatever the reason: a
@@ -100,15 +101,33 @@ void VesselsLayer::paintVessel(QImage& target, MCW& window, Vessel* vessel) {
 
 // --- targets and the ARPA cursor ------------------------------------------------------
 
-void ArpaTargetsLayer::paint(QImage& target, MCW& window) {
+void ArpaTargetsLayer::paint(const ChartCanvas& target, MCW& window) {
     ZELVO_TRACE("MCW::paintArpaTargets");
     ChartLayerSource* source = vesselSourceOf(window);
     const PresLib* library = libraryOf(window);
     if (source == nullptr || library == nullptr) return;
     std::vector<ArpaTarget*> targets;
     if (!source->getArpaTargets(targets)) return;
-    QPainter painter(&target);
-    for (ArpaTarget* t : targets) t->paint(painter, *library);
+    CanvasPainter painter(target);
+    if (auto* probe = dynamic_cast<PaintProbe*>(&target.device())) {
+        // Where each target draws, as the probe notes it: the composition that
+        // follows draws only those that reach the parts it composes.
+        reach.clear();
+        for (ArpaTarget* t : targets) {
+            const std::size_t first = probe->marks().size();
+            t->paint(painter, *library);
+            QRect box;
+            for (std::size_t i = first; i < probe->marks().size(); ++i) box |= probe->marks()[i].box;
+            reach[t] = box;
+        }
+    } else if (!target.part().isEmpty()) {
+        for (ArpaTarget* t : targets) {
+            const auto found = reach.find(t);
+            if (found == reach.end() || target.part().intersects(found->second)) t->paint(painter, *library);
+        }
+    } else {
+        for (ArpaTarget* t : targets) t->paint(painter, *library);
+    }
     if (!window.getHoverFlag()) return;
     const QPoint hover = window.getHoverPoint();
     const ArpaTarget* nearest = nullptr;
@@ -130,19 +149,19 @@ void ArpaTargetsLayer::paint(QImage& target, MCW& window) {
                         nearest->getDescription());
 }
 
-void ArpaCursorLayer::paint(QImage& target, MCW& window) {
+void ArpaCursorLayer::paint(const ChartCanvas& target, MCW& window) {
     ZELVO_TRACE("MCW::paintArpaCursor");
     ChartLayerSource* source = vesselSourceOf(window);
     if (source == nullptr || libraryOf(window) == nullptr) return;
     const ArpaCursor* cursor = source->getArpaCursor();
     if (cursor == nullptr) return;
-    QPainter painter(&target);
+    CanvasPainter painter(target);
     cursor->paint(painter, libraryOf(window));
 }
 
 // --- cursor lines -------------------------------------------------------------------------
 
-void CursorLinesLayer::paint(QImage& target, MCW& window) {
+void CursorLinesLayer::paint(const ChartCanvas& target, MCW& window) {
     switch (KernalSettings::getInstance()->getMapCursorLineType()) {
     case 1: paintCursor(target, window); break;
     case 2: paintEblVrm(target, window); break;
@@ -150,19 +169,19 @@ void CursorLinesLayer::paint(QImage& target, MCW& window) {
     }
 }
 
-void CursorLinesLayer::paintCursor(QImage& target, MCW& window) {
+void CursorLinesLayer::paintCursor(const ChartCanvas& target, MCW& window) {
     ZELVO_TRACE("MCW::paintCursor");
     const PresLib* library = libraryOf(window);
     if (library == nullptr) return;
     const QPoint p = window.cursorPositionAtPaint();
     const RECT client = library->getClientRECT();
-    QPainter painter(&target);
+    CanvasPainter painter(target);
     painter.setPen(KernalSettings::getInstance()->getMapCursorPen());
     painter.drawLine(client.left, p.y(), client.right, p.y());
     painter.drawLine(p.x(), client.top, p.x(), client.bottom);
 }
 
-void CursorLinesLayer::paintEblVrm(QImage& target, MCW& window) {
+void CursorLinesLayer::paintEblVrm(const ChartCanvas& target, MCW& window) {
     ZELVO_TRACE("MCW::paintEblVrm");
     ChartLayerSource* source = vesselSourceOf(window);
     const PresLib* library = libraryOf(window);
@@ -192,7 +211,7 @@ void CursorLinesLayer::paintEblVrm(QImage& target, MCW& window) {
     // user lines are shown.
     bearingLine.setLineAttributes(settings->getMapCursorLineSettings());
     bearingLine.setId(0);
-    QPainter painter(&target);
+    CanvasPainter painter(target);
     bearingLine.paint(painter, *library, false, false);
 
     FastLine rangeRing;
@@ -208,13 +227,13 @@ void CursorLinesLayer::paintEblVrm(QImage& target, MCW& window) {
 
 // --- zoom box, selection marks, hover picture -------------------------------------------------
 
-void ZoomBoxLayer::paint(QImage& target, MCW& window) {
+void ZoomBoxLayer::paint(const ChartCanvas& target, MCW& window) {
     ZELVO_TRACE("MCW::paintZoomBox");
     const PresLib* library = libraryOf(window);
     if (!window.isZoomBoxActive() || library == nullptr) return;
     const QPoint p = library->geo2Client(window.getZoomBoxStartCorner());
     const QPoint q = library->geo2Client(window.getZoomBoxCurrentCorner());
-    QPainter painter(&target);
+    CanvasPainter painter(target);
     painter.setPen(QPen(QColor(255, 0, 0, 0x3F), 3, Qt::SolidLine, Qt::FlatCap));
     // Four lines, each on its own.
     const QPoint corners[] = {p, QPoint(q.x(), p.y()), q, QPoint(p.x(), q.y()), p};
@@ -226,23 +245,23 @@ void ZoomBoxLayer::paint(QImage& target, MCW& window) {
     }
 }
 
-void SelectionMarksLayer::paint(QImage& target, MCW& window) {
+void SelectionMarksLayer::paint(const ChartCanvas& target, MCW& window) {
     ZELVO_TRACE("MCW::paintSelectionMarks");
     const PresLib* library = libraryOf(window);
     if (library == nullptr || window.getSelectionMarks().empty()) return;
     // The right and bottom edges lie outside.
     const QRect client = library->getClientRect();
-    QPainter painter(&target);
+    CanvasPainter painter(target);
     for (const GeoPos& mark : window.getSelectionMarks()) {
         const QPoint p = library->geo2Client(mark);
         if (client.contains(p)) UserPlotSettings::paintSelectionFrameAt(painter, p, false);
     }
 }
 
-void HoverInformationLayer::paint(QImage& target, MCW& window) {
+void HoverInformationLayer::paint(const ChartCanvas& target, MCW& window) {
     ZELVO_TRACE("MCW::paintHoverInformation");
     if (!window.getHoverFlag()) return;
-    QPainter painter(&target);
+    CanvasPainter painter(target);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     const QImage& picture = window.getHoverImage().getPicture();

@@ -79,10 +79,10 @@ void MCW::animateZoomIn(const QPoint& a, const QPoint& b) {
     animationFrame.reset();
 }
 
-void MCW::doAutohome() {
-    if (kernel.window == nullptr || !presLib) return;
+bool MCW::doAutohome() {
+    if (kernel.window == nullptr || !presLib) return false;
     const MovingObject* vessel = kernel.window->getOwnVessel();
-    if (vessel == nullptr) return;
+    if (vessel == nullptr) return false;
     const RECT client = presLib->getClientRECT();
     const POINT centre{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
     const RECT home = presLib->getHomeRect();
@@ -110,6 +110,8 @@ void MCW::doAutohome() {
     double course = 0.0;
     double distance = 0.0;
     client2Geo(QPoint(centre.x, centre.y)).greatCircleCourseDistanceTo(client2Geo(target), course, distance);
-    presLib->setMapCentre(vessel->getPosition().greatCircleDestination(course, -distance));
+    // The library takes one centre in 0.1 s: one it drops moved nothing.
+    if (!presLib->setMapCentre(vessel->getPosition().greatCircleDestination(course, -distance))) return false;
     markDirtyAndInvalidate();
+    return true;
 }

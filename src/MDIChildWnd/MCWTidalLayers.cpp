@@ -66,13 +66,13 @@ void drawArrow(QPainter& painter, const QColor& colour, const QPointF& from, con
 
 } // namespace
 
-void TidePortLayer::paint(QImage& target, MCW& window) {
+void TidePortLayer::paint(const ChartCanvas& target, MCW& window) {
     ZELVO_TRACE("MCW::paintCM93e2TidalWavePoints");
     const PresLib* library = window.getPresLib();
     const ChartInputHost* input = window.getKernal().input;
     if (library == nullptr || ports == nullptr || input == nullptr || !input->getShowCM93e2TidalWaveInfo()) return;
     const QRect client = library->getClientRect();
-    QPainter painter(&target);
+    CanvasPainter painter(target);
     const QPen red(QColor(255, 0, 0), 3, Qt::SolidLine, Qt::FlatCap);
     const QPen black(QColor(0, 0, 0), 3, Qt::SolidLine, Qt::FlatCap);
     const QBrush white(QColor(255, 255, 255, 0xA3));
@@ -90,13 +90,13 @@ void TidePortLayer::paint(QImage& target, MCW& window) {
     }
 }
 
-void TidalCoverageLayer::paint(QImage& target, MCW& window) {
+void TidalCoverageLayer::paint(const ChartCanvas& target, MCW& window) {
     PresLib* library = window.getPresLib();
     if (library == nullptr || !switches.getShowPOLHydroTidalCoverage()) return;
     ZELVO_TRACE("MCW::paintTidalCoverage");
     const auto areas = library->getTidalStreamManager().getCoverageRects();
     if (areas.empty()) return;
-    QPainter painter(&target);
+    CanvasPainter painter(target);
     smoothOnPixelCentres(painter);
     UserPlotSettings::getInstance();
     painter.setFont(UserPlotSettings::getSmallTextGdiFont());
@@ -169,13 +169,13 @@ TidalInformationLayer::TextStyle TidalInformationLayer::textStyle(const QPainter
                      std::abs(static_cast<int>(metrics.lineSpacing()))};
 }
 
-void TidalInformationLayer::paint(QImage& target, MCW& window) {
+void TidalInformationLayer::paint(const ChartCanvas& target, MCW& window) {
     PresLib* library = window.getPresLib();
     if (library == nullptr || !switches.getShowPOLHydroTidalVector()) return;
     ZELVO_TRACE("MCW::paintTidalInformation");
     const int length = arrowLength(library->getTidalArrowLength());
     const std::vector<TidalStreamGridPoint>& grid = library->getTidalStreamGrid();
-    QPainter painter(&target);
+    CanvasPainter painter(target);
     smoothOnPixelCentres(painter);
     std::optional<TextStyle> texts;
     if (switches.getShowPOLHydroTidalVectorText()) texts = textStyle(painter);

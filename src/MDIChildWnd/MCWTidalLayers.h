@@ -37,7 +37,7 @@ public:
 class TidePortLayer : public ChartLayer {
 public:
     explicit TidePortLayer(const TidePortSource* ports) : ports(ports) {}
-    void paint(QImage& target, MCW& window) override;
+    void paint(const ChartCanvas& target, MCW& window) override;
 
 private:
     const TidePortSource* ports;
@@ -48,7 +48,7 @@ private:
 class TidalCoverageLayer : public ChartLayer {
 public:
     explicit TidalCoverageLayer(const TidalLayerSwitches& switches) : switches(switches) {}
-    void paint(QImage& target, MCW& window) override;
+    void paint(const ChartCanvas& target, MCW& window) override;
 
 private:
     const TidalLayerSwitches& switches;
@@ -59,7 +59,7 @@ private:
 class TidalInformationLayer : public ChartLayer {
 public:
     explicit TidalInformationLayer(const TidalLayerSwitches& switches) : switches(switches) {}
-    void paint(QImage& target, MCW& window) override;
+    void paint(const ChartCanvas& target, MCW& window) override;
 
     // Pixels of an arrow of the arrow length code: 0 short 50, 1 normal 75, 2 long 100.
     static int arrowLength(int lengthCode);

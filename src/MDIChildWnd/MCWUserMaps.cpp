@@ -40,6 +40,7 @@ bool MCW::paintNextFastMap() {
         paintQueue.erase(paintQueue.begin());
         textureStale3D = true;
     }
+    chartImageChanged();
     return !paintQueue.empty();
 }
 
@@ -48,6 +49,7 @@ void MCW::paintImmediately(const FastBitmap& bitmap) {
     if (!presLib) return;
     ChartPainter surface(chartBitmap);
     bitmap.paint(surface.get(), *presLib, false);
+    chartImageChanged();
 }
 
 void MCW::paintImmediately(const FastPoint& point) {
@@ -55,6 +57,7 @@ void MCW::paintImmediately(const FastPoint& point) {
     if (!presLib) return;
     ChartPainter surface(chartBitmap);
     point.paint(surface.get(), *presLib, false);
+    chartImageChanged();
 }
 
 void MCW::paintImmediately(const FastLine& line) {
@@ -62,4 +65,5 @@ void MCW::paintImmediately(const FastLine& line) {
     if (!presLib) return;
     ChartPainter surface(chartBitmap);
     line.paint(surface.get(), *presLib, false, false);
+    chartImageChanged();
 }

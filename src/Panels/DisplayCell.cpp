@@ -1,6 +1,7 @@
 #include "Panels/DisplayCell.h"
 
 #include "GuiUtility/APIUtility.h"
+#include "GuiUtility/PaintProbe.h"
 #include "Panels/DisplayCellDialog.h"
 #include "Panels/PanelGeometry.h"
 #include "Utility/StringUtility.h"
@@ -14,6 +15,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <functional>
+#include <typeinfo>
 #include <vector>
 
 using zelvo::platform::runGuarded;
@@ -96,11 +99,48 @@ void DisplayCell::paint(QPainter& painter) {
     }
 }
 
-void DisplayCell::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    runGuarded([&] {
+void DisplayCell::paintCell(QPainter& painter) {
+    if (panel) panel->prepareCellValues();
+    paint(painter);
+}
+
+std::uint64_t DisplayCell::look() {
+    // A plain cell draws its texts in its fonts and colours at its size
+    // (paint): those tell its look without laying the texts out, twice a
+    // second for every cell of every panel. Cells that draw more are probed.
+    if (typeid(*this) == typeid(DisplayCell)) {
         if (panel) panel->prepareCellValues();
-        paint(painter);
+        std::uint64_t h = 0;
+        const auto add = [&h](std::uint64_t v) { h = (h ^ v) * 0x100000001b3ULL + (h >> 29); };
+        add(std::hash<std::string>{}(caption));
+        add(std::hash<std::string>{}(value));
+        add(captionShown ? 1 : 2);
+        add(textColor);
+        add(bkColor);
+        add(qHash(valueFont.key()));
+        add(qHash(captionFont.key()));
+        add(static_cast<std::uint64_t>(width()) << 32 | static_cast<std::uint32_t>(height()));
+        return h;
+    }
+    PaintProbe probe(*this);
+    {
+        QPainter painter(&probe);
+        paintCell(painter);
+    }
+    return probe.fingerprint();
+}
+
+bool DisplayCell::repaintIfChanged() {
+    if (shownLook && look() == *shownLook) return false;
+    update();
+    return true;
+}
+
+void DisplayCell::paintEvent(QPaintEvent*) {
+    runGuarded([&] {
+        shownLook = look();
+        QPainter painter(this);
+        paintCell(painter);
     });
 }
 

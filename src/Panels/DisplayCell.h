@@ -10,6 +10,8 @@
 #include <QFont>
 #include <QWidget>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,12 @@ public:
     // Draws the cell: the background, then every line centred in its band and cut
     // with an ellipsis when it does not fit.
     virtual void paint(QPainter& painter);
+    // What the cell shows on the screen: the panel's values brought up to date,
+    // then the cell drawn.
+    virtual void paintCell(QPainter& painter);
+    // Repaints the cell when it would show anything else than it shows now;
+    // true when it does.
+    bool repaintIfChanged();
     // Whether a line does not fit its band at the cell's size: it shows cut.
     bool isCut() const;
 
@@ -70,6 +78,9 @@ protected:
     // The panel's client point of a cell point.
     QPoint toPanelPoint(const QPoint& point) const;
 
+    // What the cell would show now, as one hash (PaintProbe).
+    std::uint64_t look();
+
     COLORREF textColor = RGB(0x1F, 0x1F, 0x1F);
     COLORREF bkColor = 0xB5CFD6;
     DisplayCellDialog* panel;
@@ -86,6 +97,8 @@ private:
     };
     std::vector<LaidLine> layLines() const;
 
+    // The look of the cell's last paint on the screen.
+    std::optional<std::uint64_t> shownLook;
     bool captionShown = false;
     std::string caption;
     std::string value = "-?-";

@@ -2,6 +2,7 @@
 
 #include "Exceptions/Logger.h"
 #include "GuiUtility/APIUtility.h"
+#include "GuiUtility/PaintProbe.h"
 #include "Panels/DialogTransparencyDialog.h"
 #include "Panels/DisplayCell.h"
 #include "Panels/DisplayCellDialogHost.h"
@@ -20,6 +21,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTimer>
 #include <QWindow>
 
@@ -329,10 +331,39 @@ QImage DisplayCellDialog::panelImage() const {
     return image;
 }
 
+std::uint64_t DisplayCellDialog::faceLook() {
+    QWidget* panelWindow = window();
+    PaintProbe probe(*panelWindow);
+    {
+        QPainter painter(&probe);
+        // The window's own background comes from its palette.
+        painter.fillRect(panelWindow->rect(), panelWindow->palette().window());
+        paintFace(painter);
+    }
+    return probe.fingerprint();
+}
+
+void DisplayCellDialog::onPaint(QPainter& painter) {
+    shownFace = faceLook();
+    paintFace(painter);
+}
+
 void DisplayCellDialog::invalidate() {
+    QWidget* panelWindow = window();
+    if (!panelWindow) return;
+    // Twice a second and at every reading: only what would show differently
+    // is painted and sent to the screen.
+    bool changed = !shownFace || faceLook() != *shownFace;
+    if (changed) panelWindow->update();
+    // The cells paint opaquely, so the window's own repaint leaves them out:
+    // each is repainted by itself.
+    for (DisplayCell* cell : cells)
+        if (cell->repaintIfChanged()) changed = true;
+    if (changed && layered && backgroundOnly) scheduleMaskRefresh();
+}
+
+void DisplayCellDialog::repaintWhole() {
     if (QWidget* panelWindow = window()) panelWindow->update();
-    // The cells paint opaquely, so the window's own repaint leaves them out: each
-    // is repainted by name, or it keeps showing its old value.
     for (DisplayCell* cell : cells) cell->update();
     if (layered && backgroundOnly) scheduleMaskRefresh();
 }
@@ -352,14 +383,14 @@ void DisplayCellDialog::selectFont() {
     if (!zelvo::platform::chooseFontAndColor(window(), chosen, colour)) return;
     setCellFont(chosen);
     setTextColor(colour);
-    invalidate();
+    repaintWhole();
 }
 
 void DisplayCellDialog::selectBkColor() {
     COLORREF colour = bkColor;
     if (!zelvo::platform::chooseColor(window(), colour)) return;
     setBkColor(colour);
-    invalidate();
+    repaintWhole();
 }
 
 void DisplayCellDialog::selectTransparency() {
@@ -370,7 +401,7 @@ void DisplayCellDialog::selectTransparency() {
     transparencyPercent = static_cast<std::uint8_t>(panels::clampTransparencyPercent(dialog.percent));
     backgroundOnly = !dialog.wholeWindow;
     applyTransparency();
-    invalidate();
+    repaintWhole();
 }
 
 void DisplayCellDialog::resetToDefaults() {
@@ -390,7 +421,7 @@ void DisplayCellDialog::resetToDefaults() {
     backgroundOnly = false;
     setShowCaptionBar(false);
     applyTransparency();
-    invalidate();
+    repaintWhole();
 }
 
 // --- menu ----------------------------------------------------------------------------

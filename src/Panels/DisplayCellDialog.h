@@ -138,8 +138,11 @@ public:
     // executeCommandById (a dismissed menu runs nothing).
     void OnRButtonDownPassingToHost(unsigned flags, int x, int y);
 
-    // Repaints the panel and its cells (the panel does not clip its children).
+    // Repaints what would show anything else than it shows now: the panel's
+    // own face, each cell by itself; nothing when nothing changed.
     void invalidate();
+    // Repaints the panel and every cell, changed or not (its look changed).
+    void repaintWhole();
     // Sets the texts a panel works out when it is painted (the track timer, the
     // scale, the echo sounder, the on-screen menu); every cell calls it right
     // before it draws, so the texts are current whichever part is repainted.
@@ -150,6 +153,11 @@ public:
     bool getWantsToClose() const { return wantsToClose; }
 
 protected:
+    // The panel's own face under its cells (a status strip, its background);
+    // what it paints is noted, so that invalidate repaints it only when it
+    // would paint something else.
+    virtual void paintFace(QPainter&) {}
+    void onPaint(QPainter& painter) final;
     bool onCreate() override;
     bool onInitDialog() override;
     // Enter and Escape never end a panel.
@@ -204,6 +212,10 @@ private:
         QPoint startGlobal;
         RECT startRect;
     };
+    // What the face would show now, as one hash; and what its last paint showed.
+    std::uint64_t faceLook();
+    std::optional<std::uint64_t> shownFace;
+
     std::optional<PointerDrag> drag;
     PanelWindowFilter* filter = nullptr;
     bool layered = false;

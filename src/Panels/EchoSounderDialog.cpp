@@ -68,7 +68,7 @@ bool EchoSounderDialog::onInitDialog() {
 
 void EchoSounderDialog::onSize(SizeType, int, int) { panels::layoutStripRows(window(), {depthCell}); }
 
-void EchoSounderDialog::onPaint(QPainter& painter) {
+void EchoSounderDialog::paintFace(QPainter& painter) {
     const int height = window()->height();
     const int status = echoSounder ? echoSounder->getInputStatus() : 0;
     panels::paintStatusStrip(painter, height, getBkColor(),

@@ -84,7 +84,7 @@ void GPSDialog::layoutCells() {
 
 void GPSDialog::onSize(SizeType, int, int) { layoutCells(); }
 
-void GPSDialog::onPaint(QPainter& painter) {
+void GPSDialog::paintFace(QPainter& painter) {
     const int height = window()->height();
     const int third = height / 3;
     const int top = height / 6 - 8;

@@ -57,7 +57,7 @@ bool GyroDialog::onInitDialog() {
 
 void GyroDialog::onSize(SizeType, int, int) { panels::layoutStripRows(window(), {headingCell}); }
 
-void GyroDialog::onPaint(QPainter& painter) {
+void GyroDialog::paintFace(QPainter& painter) {
     const int height = window()->height();
     const int status = gyro ? gyro->getInputStatus() : 0;
     panels::paintStatusStrip(painter, height, getBkColor(),

@@ -28,7 +28,7 @@ public:
 protected:
     bool onInitDialog() override;
     void onSize(zelvo::platform::SizeType type, int width, int height) override;
-    void onPaint(QPainter& painter) override;
+    void paintFace(QPainter& painter) override;
     void onClose() override;
     void onDestroy() override;
 

@@ -57,7 +57,7 @@ void InstrumentStatusPanel::stripRowsSize(const std::vector<std::pair<const char
 
 void InstrumentStatusPanel::onSize(SizeType, int, int) { layoutCells(); }
 
-void InstrumentStatusPanel::onPaint(QPainter& painter) {
+void InstrumentStatusPanel::paintFace(QPainter& painter) {
     const int height = window()->height();
     panels::paintStatusStrip(painter, height, getBkColor(),
                              {{panels::statusBallBitmap(inputStatus()), ballRow(height)}});

@@ -30,7 +30,7 @@ protected:
     InstrumentStatusPanel(DisplayCellDialogHost* host, const zelvo::platform::DialogResource& dialogTemplate,
                           QWidget* parent);
     void onSize(zelvo::platform::SizeType type, int width, int height) override;
-    void onPaint(QPainter& painter) override;
+    void paintFace(QPainter& painter) override;
     void onDestroy() override;
 
     // The instrument's input status, 0 without one.

@@ -88,12 +88,9 @@ void MenuDisplayCell::paintButton(QPainter& painter) {
     }
 }
 
-void MenuDisplayCell::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    runGuarded([&] {
-        if (panel) panel->prepareCellValues();
-        paintButton(painter);
-    });
+void MenuDisplayCell::paintCell(QPainter& painter) {
+    if (panel) panel->prepareCellValues();
+    paintButton(painter);
 }
 
 void MenuDisplayCell::mouseMoveEvent(QMouseEvent* event) {

@@ -39,13 +39,14 @@ public:
 
     // Draws the button (the cell's caption is never drawn).
     void paintButton(QPainter& painter);
+    // The button as it shows: the panel's labels brought up to date first.
+    void paintCell(QPainter& painter) override;
 
     // The label colour of a disabled command: a third of the way from the
     // background to the text colour, per channel, truncated toward zero.
     static COLORREF fadedTextColor(COLORREF text, COLORREF background);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     // A release is a click of the button under the pointer, whichever button of
     // the panel had the press.

@@ -167,7 +167,7 @@ void WeatherStationDlg::layoutCells() {
 
 void WeatherStationDlg::onSize(SizeType, int, int) { layoutCells(); }
 
-void WeatherStationDlg::onPaint(QPainter& painter) {
+void WeatherStationDlg::paintFace(QPainter& painter) {
     const int height = window()->height();
     const bool showAll = KernalSettings::getInstance()->getWeatherStationShowTempAtmHum();
     const int h = showAll ? height / 2 : height;

@@ -257,6 +257,6 @@ void ZelvoMenuDialog::updateLabels() {
         itemButtons[static_cast<std::size_t>(k)]->setValue(current->getItemText(firstItemIndex + k));
 }
 
-void ZelvoMenuDialog::onPaint(QPainter& painter) {
+void ZelvoMenuDialog::paintFace(QPainter& painter) {
     painter.fillRect(window()->rect(), colorFromColorRef(getBkColor()));
 }

@@ -67,7 +67,7 @@ public:
 protected:
     bool onInitDialog() override;
     void onSize(zelvo::platform::SizeType type, int width, int height) override;
-    void onPaint(QPainter& painter) override;
+    void paintFace(QPainter& painter) override;
     void onDestroy() override;
 
 private:

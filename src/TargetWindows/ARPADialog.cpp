@@ -146,7 +146,9 @@ void ARPADialog::selectTargets(const std::vector<int>& numbers) {
 
 void ARPADialog::refreshTargets() {
     ArpaTargetListCtrl* targets = list();
-    if (!targets) return;
+    // Nothing shown changed: the list is left alone, neither sorted nor
+    // repainted.
+    if (!targets || !targets->hasChangedRows()) return;
     const int horizontal = targets->horizontalScrollBar()->value();
     const int vertical = targets->verticalScrollBar()->value();
     const std::vector<int> selected = getSelectedTargetNumbers();

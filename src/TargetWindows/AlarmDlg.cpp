@@ -100,9 +100,29 @@ void AlarmDlg::fillList() {
     showAlarmSoundNotice(item(IDC_SOUND_NOTICE));
 }
 
+bool AlarmDlg::showsAlarms(const CListCtrlEx& alarms) {
+    const std::vector<AlarmEntry> entries = KernalSettings::getInstance()->getAlarms();
+    const int count = static_cast<int>(entries.size());
+    if (alarms.getItemCount() != count) return false;
+    // fillList puts each entry on top: the last one is the first row.
+    for (int row = 0; row < count; ++row) {
+        const AlarmEntry& entry = entries[static_cast<std::size_t>(count - 1 - row)];
+        if (alarms.getItemText(row, 0) != (entry.acknowledged ? "ACK" : "ALARM") ||
+            alarms.getItemText(row, 1) != entry.text || alarms.getItemData(row) != entry.kind)
+            return false;
+    }
+    return true;
+}
+
 void AlarmDlg::refreshAlarms() {
     CListCtrlEx* alarms = list();
     if (!alarms) return;
+    // Twice a second while an alarm stands: the list is rebuilt and its columns
+    // sized only when an alarm came, went or was acknowledged.
+    if (showsAlarms(*alarms)) {
+        showAlarmSoundNotice(item(IDC_SOUND_NOTICE));
+        return;
+    }
     std::set<CListCtrlEx::ItemData> kinds;
     for (const int item : alarms->selectedRows()) kinds.insert(alarms->getItemData(item));
     fillList();

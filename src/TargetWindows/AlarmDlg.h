@@ -24,7 +24,8 @@ public:
     // typing in the chart or in another program (an alarm is acknowledged
     // only by a deliberate act).
     void showUnasked();
-    // Refills the list; every alarm of a kind that was selected ends up selected.
+    // Refills the list when the alarms changed; every alarm of a kind that was
+    // selected ends up selected.
     void refreshAlarms();
     void fillList();
     CListCtrlEx* list() const;
@@ -41,5 +42,8 @@ protected:
     void onSize(zelvo::platform::SizeType type, int width, int height) override;
 
 private:
+    // Whether the list shows the kernel's alarms as fillList would show them.
+    static bool showsAlarms(const CListCtrlEx& alarms);
+
     TargetWindowsKernel* m_kernel;
 };

@@ -73,7 +73,8 @@ bool ArpaTargetListRow::differs(const ArpaTargetListRow& o) const {
     return distanceText != o.distanceText || bearingText != o.bearingText || speedText != o.speedText ||
            courseText != o.courseText || cpaText != o.cpaText || tcpaText != o.tcpaText ||
            trackStyleText != o.trackStyleText || trackingText != o.trackingText || nameText != o.nameText ||
-           sequenceText != o.sequenceText || id != o.id;
+           sequenceText != o.sequenceText || id != o.id || watchAlarm != o.watchAlarm ||
+           collisionAlarm != o.collisionAlarm;
 }
 
 ArpaTargetListCtrl::ArpaTargetListCtrl(QWidget* parent, unsigned style) : CListCtrlEx(parent, style) {
@@ -105,6 +106,8 @@ ArpaTargetListRow ArpaTargetListCtrl::buildRow(ArpaTarget& target) const {
     char sequence[16];
     std::snprintf(sequence, sizeof sequence, "% 10d", static_cast<int>(target.sequenceNumber));
     row.sequenceText = sequence;
+    row.watchAlarm = target.aisWatchState != 0;
+    row.collisionAlarm = target.collisionAlarm;
     row.changed = true;
     return row;
 }
@@ -145,12 +148,33 @@ int ArpaTargetListCtrl::findItemById(int id) const {
     return -1;
 }
 
+bool ArpaTargetListCtrl::hasChangedRows() const {
+    if (m_unsorted) return true;
+    for (const ArpaTargetListRow& row : m_rows)
+        if (row.changed) return true;
+    return false;
+}
+
+bool ArpaTargetListCtrl::inSortOrder() const {
+    const int column = sortColumn();
+    if (column < 0 || column >= getColumnCount()) return false;
+    for (int r = 1; r < getItemCount(); ++r) {
+        const std::string before = getItemText(r - 1, column), after = getItemText(r, column);
+        if (sortAscending() ? after < before : before < after) return false;
+    }
+    return true;
+}
+
 void ArpaTargetListCtrl::applyChangedRows() {
-    sortItems();
+    // Sorting rewrites and repaints the whole list: not when it is in order
+    // and shows its header's arrows already.
+    if (headerImage(0) < 0 || !inSortOrder()) sortItems();
+    m_unsorted = false;
     for (ArpaTargetListRow& row : m_rows) {
         if (!row.changed) continue;
         showRow(row);
         row.changed = false;
+        m_unsorted = true;
     }
 }
 
@@ -165,6 +189,9 @@ void ArpaTargetListCtrl::showRow(const ArpaTargetListRow& row) {
                                              &row.nameText,     &row.bearingText,  &row.distanceText, &row.courseText,
                                              &row.speedText,    &row.cpaText,      &row.tcpaText};
     for (int c = 0; c < ColumnCount; ++c) setItemText(item, c, *texts[c]);
+    // The red cells and the drawn ones change with no text of theirs.
+    if (QTreeWidgetItem* shown = this->row(item))
+        for (int c = 0; c < ColumnCount; ++c) update(indexFromItem(shown, c));
 }
 
 ArpaTarget* ArpaTargetListCtrl::targetOfItem(int item) const {

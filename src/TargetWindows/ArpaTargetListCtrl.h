@@ -29,8 +29,12 @@ struct ArpaTargetListRow {
     std::string cpaText;
     std::string tcpaText;
     std::string sequenceText;
+    // The red cells: the number and name on the AIS watch list, the CPA and
+    // TCPA in a collision alarm.
+    bool watchAlarm = false;
+    bool collisionAlarm = false;
 
-    // Whether any shown text but the number, or the id, differs.
+    // Whether anything the row shows but the number, or the id, differs.
     bool differs(const ArpaTargetListRow& other) const;
 };
 
@@ -55,8 +59,13 @@ public:
     void updateTarget(ArpaTarget* target);
     // Removes the target's row and its item at once.
     void removeTarget(ArpaTarget* target);
+    // Whether the list would show anything else at the next refresh: a row
+    // changed, or rows written at the last one are still to be sorted.
+    bool hasChangedRows() const;
     // Sorts the items, then writes the changed rows into the list.
     void applyChangedRows();
+    // Whether the items lie in the order the sort column gives.
+    bool inSortOrder() const;
     void showRow(const ArpaTargetListRow& row);
     const std::vector<ArpaTargetListRow>& rows() const { return m_rows; }
 
@@ -101,6 +110,8 @@ private:
     bool m_doubleClickPress = false;
     int m_doubleClickColumn = -1;
     std::vector<ArpaTargetListRow> m_rows;
+    // Rows were written after the last sort: the next refresh sorts them in.
+    bool m_unsorted = false;
     // column, width, height, pixel ratio, state
     using PictureKey = std::tuple<int, int, int, qreal, bool>;
     mutable std::map<PictureKey, QPixmap> m_cellPictures;

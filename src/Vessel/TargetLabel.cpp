@@ -1,6 +1,7 @@
 #include "Vessel/TargetLabel.h"
 
 #include "FastPlot/PlotTextLayouts.h"
+#include "GuiUtility/PaintProbe.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -76,6 +77,12 @@ void TargetLabel::draw(QPainter& painter, const QRectF& box, const QColor& colou
     painter.save();
     painter.setRenderHints(QPainter::RenderHints::fromInt(static_cast<int>(hints)), true);
     painter.setPen(colour);
+    // The lines centred in the box, from its top.
+    const QRectF laidOut(box.x() + (box.width() - size.width()) / 2.0, box.y(), size.width(), size.height());
+    if (noteLaidOutText(painter, laidOut | box, text, font)) {
+        painter.restore();
+        return;
+    }
     if (kept) {
         for (const Line& line : lines) {
             // drawText starts each line at its point cut to the 64ths of a

@@ -21,6 +21,7 @@
 #include "SetupDialogs/TidesDialogManager.h"
 #include "TargetWindows/TargetWindowsKernel.h"
 #include "Tracker/TrackLayer.h"
+#include "Utility/StepCadence.h"
 #include "Utility/ZelvoTimer.h"
 #include "Vector2D/UserLineAttributes.h"
 #include "Vector2D/UserLineBrushAttributes.h"
@@ -946,6 +947,8 @@ private:
     std::string loggedOwnPosition;
     VesselTracker* vesselTracker = nullptr;
     ZelvoTimer ownShipTrackTimer{PerformanceCounter::millisecondClock()};
+    // The track-timer panel's refresh, four times a second.
+    StepCadence trackTimerCadence{0.25};
     // The own-ship track line the track timer counts from the start of (-1 none).
     std::int32_t timedTrackLineId = -1;
     std::vector<ArpaTargetTracker*> arpaTargetTrackers;

@@ -33,14 +33,12 @@
 #include "Vessel/StaticMovingObjectSettings.h"
 #include "Vessel/Vessel.h"
 
-#include <QCursor>
 #include <QDialog>
 
 namespace {
 
 constexpr double BackupIntervalSeconds = 43200.0;
 constexpr double PollingSeconds = 0.1;
-constexpr double TrackTimerSeconds = 0.25;
 constexpr double HalfSecond = 0.5;
 
 void invalidate(DisplayCellDialog* panel) {
@@ -56,13 +54,19 @@ bool ZelvoKernal::singleStep() {
     }
     bool work = false;
     try {
+        // Round again only while the last pass moved something, and for 0.1 s
+        // at the most: a pass that moved nothing ends the loop, so the GUI
+        // thread never waits out the budget with nothing to do.
         const ZelvoTimer polling(*pollingCounter);
-        do {
-            if (activeMCW && activeMCW->singleStep()) work = true;
+        for (;;) {
+            bool moved = false;
+            if (activeMCW && activeMCW->singleStep()) moved = true;
             for (std::size_t i = 0; i < openComPorts.size(); ++i)
-                if (openComPorts[i]->singleStep()) work = true;
+                if (openComPorts[i]->singleStep()) moved = true;
             flushOutgoingSentences();
-        } while (polling.elapsedSeconds() < PollingSeconds && work);
+            work = work || moved;
+            if (!moved || polling.elapsedSeconds() >= PollingSeconds) break;
+        }
 
         // The timer shows a track only while it is being recorded: from when its
         // line reached the map (a map folder that cannot be written puts that
@@ -72,7 +76,7 @@ bool ZelvoKernal::singleStep() {
             timedTrackLineId = vesselTracker->getLineId();
             ownShipTrackTimer.restart();
         }
-        if (trackTimerDialog && halfSecondTimer.elapsedSeconds() > TrackTimerSeconds) {
+        if (trackTimerDialog && trackTimerCadence.due()) {
             if (ownShipTrackRecorded)
                 trackTimerDialog->setElapsedSeconds(ownShipTrackTimer.elapsedSeconds());
             else if (KernalSettings::getInstance()->getTrackTimerResetElapsedTimeOnStop())
@@ -131,16 +135,21 @@ bool ZelvoKernal::runHalfSecondBlock() {
 
     if (gps && gps->advanceManualPosition()) work = true;
 
-    if (activeMCW) activeMCW->update();
+    // Each window repaints what changed in it, nothing else: the chart its
+    // moved symbols, a panel its changed cells, the lists their changed rows.
+    // The alarm window's controls repaint themselves as refreshAlarms above
+    // changes them.
+    if (activeMCW) activeMCW->invalidateChanged();
     invalidate(zelvoMenuDialog);
     if (gpsDialog) gpsDialog->showOwnPosition(ownShip);
     invalidate(gpsDialog);
     invalidate(gyroDialog);
     if (arpaDialog) arpaDialog->refreshTargets();
-    if (alarmDialog && alarmDialog->window()) alarmDialog->window()->update();
 
     if (cursorDialog) {
-        if (activeMCW) cursorDialog->updateCursorPos(activeMCW->client2Geo(activeMCW->mapFromGlobal(QCursor::pos())));
+        // Where the pointer was last seen: asking the X server where it is
+        // would hold the GUI thread for a round trip twice a second.
+        if (activeMCW) cursorDialog->updateCursorPos(activeMCW->client2Geo(activeMCW->pointerSeenClientPoint()));
         cursorDialog->invalidate();
     }
     for (DestinationDialog* panel : destinationDialogs) {

@@ -23,14 +23,15 @@ public:
     bool rotates;
 };
 
-// Fills a square in a colour and counts its paints.
+// Fills a square in a colour and counts its paints into the window's images
+// (not the runs that only note what it would paint).
 class SquareLayer : public ChartLayer {
 public:
     SquareLayer(QRect square, QColor colour) : square(square), colour(colour) {}
-    void paint(QImage& target, MCW&) override {
-        QPainter painter(&target);
+    void paint(const ChartCanvas& target, MCW&) override {
+        CanvasPainter painter(target);
         painter.fillRect(square, colour);
-        ++paints;
+        if (target.device().devType() == QInternal::Image) ++paints;
     }
     QRect square;
     QColor colour;

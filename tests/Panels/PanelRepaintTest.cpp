@@ -1,7 +1,7 @@
-// What reaches the screen: a new reading makes every cell of its panel paint
-// again from the event loop, and a page change of the on-screen menu repaints
-// every button with its new label. Counted from the paint events the widgets
-// really get, not from pictures painted on request.
+// What reaches the screen: a new reading makes the cells it changes paint
+// again from the event loop, and only those; a page change of the on-screen
+// menu repaints every button whose label it changes. Counted from the paint
+// events the widgets really get, not from pictures painted on request.
 #include "PanelTestSupport.h"
 
 #include "Panels/DestinationDialog.h"
@@ -45,6 +45,28 @@ std::vector<std::string> values(const DisplayCellDialog& panel) {
     std::vector<std::string> texts;
     for (DisplayCell* cell : panel.getCells()) texts.push_back(cell->getValue());
     return texts;
+}
+
+// The visible cells whose value differs from the one before, and the others.
+struct CellSplit {
+    std::vector<QWidget*> changed;
+    std::vector<QWidget*> kept;
+};
+
+CellSplit splitCells(const DisplayCellDialog& panel, const std::vector<std::string>& before) {
+    CellSplit split;
+    const std::vector<DisplayCell*>& cells = panel.getCells();
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (!cells[i]->isVisible()) continue;
+        (cells[i]->getValue() != before[i] ? split.changed : split.kept).push_back(cells[i]);
+    }
+    return split;
+}
+
+bool nonePainted(const std::vector<std::unique_ptr<PaintCounter>>& counters) {
+    for (const auto& counter : counters)
+        if (counter->count() != 0) return false;
+    return true;
 }
 
 struct ReadingCase {
@@ -95,20 +117,53 @@ const ReadingCase readingCases[] = {
      }},
 };
 
-TEST(PanelRepaint, ANewReadingRepaintsEveryCellOfItsPanel) {
+// The case's panel, open on the screen with its first paints done.
+struct OpenPanel {
+    explicit OpenPanel(const ReadingCase& c) : panel(c.make(host)) {
+        openPanel(*panel, 200, 120);
+        zelvo::platform::processEventsUntilIdle(200);
+    }
+    Host host;
+    std::unique_ptr<DisplayCellDialog> panel;
+};
+
+TEST(PanelRepaint, ANewReadingRepaintsTheCellsItChangesAndNoOther) {
     for (const ReadingCase& c : readingCases) {
         SCOPED_TRACE(c.what);
-        Host host;
-        std::unique_ptr<DisplayCellDialog> panel = c.make(host);
-        openPanel(*panel, 200, 120);
+        OpenPanel open(c);
+        DisplayCellDialog* panel = open.panel.get();
         ASSERT_FALSE(visibleCells(*panel).empty());
         const std::vector<std::string> before = values(*panel);
 
-        const auto counters = countPaints(visibleCells(*panel));
+        // Paints come from the event loop, after the change has set the values.
         c.change(*panel);
-        EXPECT_TRUE(waitForPaints(counters));
-        // What the cells painted is the new reading.
-        EXPECT_NE(values(*panel), before);
+        const CellSplit cells = splitCells(*panel, before);
+        ASSERT_FALSE(cells.changed.empty()) << "the reading shows";
+        const auto changed = countPaints(cells.changed);
+        const auto kept = countPaints(cells.kept);
+        EXPECT_TRUE(waitForPaints(changed));
+        zelvo::platform::processEventsUntilIdle(200);
+        EXPECT_TRUE(nonePainted(kept)) << "a cell showing what it showed before is painted again";
+    }
+}
+
+TEST(PanelRepaint, AHeartbeatThatChangesNothingRepaintsNothing) {
+    // The kernel invalidates every panel twice a second: with nothing new,
+    // neither the panel nor a cell is painted again.
+    for (const ReadingCase& c : readingCases) {
+        SCOPED_TRACE(c.what);
+        OpenPanel open(c);
+        DisplayCellDialog* panel = open.panel.get();
+        c.change(*panel);
+        zelvo::platform::processEventsUntilIdle(200);
+        std::vector<QWidget*> shown = visibleCells(*panel);
+        shown.push_back(panel->window());
+        const auto counters = countPaints(shown);
+        for (int beat = 0; beat < 3; ++beat) {
+            panel->invalidate();
+            zelvo::platform::processEventsUntilIdle(50);
+        }
+        EXPECT_TRUE(nonePainted(counters));
     }
 }
 
@@ -138,9 +193,9 @@ TEST(PanelRepaint, TheCursorPanelRepaintsWhenTheOwnShipMovesUnderAStillPointer) 
         const std::string directionDistance = panel.getDirectionDistanceCell()->getValue();
         const std::string time = panel.getTimeCell()->getValue();
 
-        const auto counters = countPaints(visibleCells(panel));
+        const std::vector<std::string> before = values(panel);
         c.change(ownShip);
-        EXPECT_TRUE(waitForPaints(counters));
+        EXPECT_TRUE(waitForPaints(countPaints(splitCells(panel, before).changed)));
         // What the cells painted: the time to the cursor, and where the own ship
         // moved, its direction and distance too.
         EXPECT_NE(panel.getTimeCell()->getValue(), time);
@@ -156,10 +211,10 @@ TEST(PanelRepaint, TheDestinationPanelRepaintsWhenItsMarkerMoves) {
     marker.addObserver(&panel);
     zelvo::platform::processEventsUntilIdle(200);
     const std::vector<std::string> before = values(panel);
-    const auto counters = countPaints(visibleCells(panel));
     panel.newDestination(GeoPos(55.5, 11.25));
-    EXPECT_TRUE(waitForPaints(counters));
-    EXPECT_NE(values(panel), before);
+    const CellSplit cells = splitCells(panel, before);
+    ASSERT_FALSE(cells.changed.empty());
+    EXPECT_TRUE(waitForPaints(countPaints(cells.changed)));
 }
 
 // A top menu of five commands with a submenu of three at index 1.
@@ -178,7 +233,7 @@ std::unique_ptr<QMenu> menuWithSubmenu() {
     return menu;
 }
 
-TEST(PanelRepaint, EveryMenuButtonRepaintsWithItsNewLabelAfterASubmenuOpensAndCloses) {
+TEST(PanelRepaint, EveryMenuButtonWithANewLabelRepaintsAfterASubmenuOpensAndCloses) {
     Host host;
     ZelvoMenuDialog panel(&host, nullptr);
     openPanel(panel, 264, 480);
@@ -191,9 +246,29 @@ TEST(PanelRepaint, EveryMenuButtonRepaintsWithItsNewLabelAfterASubmenuOpensAndCl
     buttons.push_back(panel.getMoreButton());
     buttons.push_back(panel.getBackButton());
 
+    const auto labels = [&] {
+        std::vector<std::string> texts;
+        for (QWidget* button : buttons) texts.push_back(static_cast<DisplayCell*>(button)->getValue());
+        return texts;
+    };
+    // Once the event loop has run: every button that shows a new label has
+    // painted it.
+    const auto relabelledPainted = [&](const std::vector<std::string>& before,
+                                       const std::vector<std::unique_ptr<PaintCounter>>& counters) {
+        zelvo::platform::processEventsUntilIdle(200);
+        const std::vector<std::string> after = labels();
+        int relabelled = 0;
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            if (after[i] == before[i]) continue;
+            ++relabelled;
+            EXPECT_GT(counters[i]->count(), 0) << "the button now showing \"" << after[i] << "\"";
+        }
+        return relabelled;
+    };
+    std::vector<std::string> before = labels();
     auto counters = countPaints(buttons);
     panel.cellClicked(panel.getItemButton(1));
-    EXPECT_TRUE(waitForPaints(counters));
+    EXPECT_GE(relabelledPainted(before, counters), 4);
     // The labels the buttons painted: the submenu's, and nothing of the top menu.
     EXPECT_EQ(panel.getItemButton(0)->getValue(), "Sub 0");
     EXPECT_EQ(panel.getItemButton(1)->getValue(), "Sub 1");
@@ -201,9 +276,10 @@ TEST(PanelRepaint, EveryMenuButtonRepaintsWithItsNewLabelAfterASubmenuOpensAndCl
     EXPECT_EQ(panel.getItemButton(3)->getValue(), "");
     EXPECT_EQ(panel.getBackButton()->getValue(), "tilbage");
 
+    before = labels();
     counters = countPaints(buttons);
     panel.cellClicked(panel.getBackButton());
-    EXPECT_TRUE(waitForPaints(counters));
+    EXPECT_GE(relabelledPainted(before, counters), 4);
     EXPECT_EQ(panel.getItemButton(1)->getValue(), "Item 1");
     EXPECT_EQ(panel.getItemButton(4)->getValue(), "Item 4");
     EXPECT_EQ(panel.getBackButton()->getValue(), "Afslut");

@@ -522,3 +522,38 @@ TEST_F(ARPADialogTest, DeletedWithItsWindowOpenTheListKeepsItsPlaceSizeAndColumn
     EXPECT_EQ(again->window()->frameGeometry(), placed);
     EXPECT_EQ(again->list()->columnWidth(ArpaTargetListCtrl::ColName), 123) << widths;
 }
+
+// The half-second refresh with nothing new neither sorts nor repaints the
+// list; a target's collision alarm repaints its row red, though no text of
+// the row changes.
+TEST_F(ARPADialogTest, ARefreshWithNothingNewLeavesTheListUnpainted) {
+    fixture.feed(classAReport(211000001, 55.05, 10.60, 5.0, 10.0));
+    fixture.feed(classAReport(311000002, 55.06, 10.61, 5.0, 10.0));
+    writeRegistryInt(ARPADialog::PlacementKey, "sort column", ArpaTargetListCtrl::ColNumber);
+    auto dialog = open();
+    ArpaTargetListCtrl* list = dialog->list();
+    for (int i = 0; i < 2; ++i) dialog->refreshTargets();
+    processEventsUntilIdle();
+
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++count;
+            return false;
+        }
+    } paints;
+    list->viewport()->installEventFilter(&paints);
+    for (ArpaTarget* target : {fixture.arpa->findTarget(211000001), fixture.arpa->findTarget(311000002)})
+        dialog->targetUpdated(target);
+    dialog->refreshTargets();
+    processEventsUntilIdle();
+    EXPECT_EQ(paints.count, 0);
+
+    ArpaTarget* alarmed = fixture.arpa->findTarget(311000002);
+    alarmed->collisionAlarm = true;
+    dialog->targetUpdated(alarmed);
+    dialog->refreshTargets();
+    processEventsUntilIdle();
+    EXPECT_GT(paints.count, 0);
+    list->viewport()->removeEventFilter(&paints);
+}

@@ -14,6 +14,7 @@
 #include "platform/dialogs/DialogTesting.h"
 
 #include <QDialog>
+#include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,34 @@ TEST(AlarmDlgTest, HighestKindsOnTopAndASelectedKindStaysSelected) {
     processEventsUntilIdle();
     for (const AlarmEntry& entry : settings->getAlarms()) EXPECT_TRUE(entry.acknowledged) << entry.text;
     EXPECT_FALSE(settings->updateAlarmSound());
+}
+
+// While the same alarms stand, the half-second refresh leaves the list alone:
+// its rows are not made anew and a column the navigator widened keeps its
+// width. A new alarm fills the list again.
+TEST(AlarmDlgTest, AStandingAlarmLeavesTheListAsItIs) {
+    KernalSettings* settings = KernalSettings::getInstance();
+    settings->setIgnoreAlarms(false);
+    settings->addAlarm({3, 7, "collision 7"});
+    NiceMock<MockKernel> kernel;
+    AlarmDlg dialog(&kernel);
+    ASSERT_TRUE(dialog.create());
+    CListCtrlEx& list = *dialog.list();
+    ASSERT_EQ(list.getItemCount(), 1);
+    QTreeWidgetItem* shown = list.topLevelItem(0);
+    const int widened = list.getColumnWidth(1) + 120;
+    list.setColumnWidthPx(1, widened);
+
+    for (int beat = 0; beat < 3; ++beat) dialog.refreshAlarms();
+    EXPECT_EQ(list.topLevelItem(0), shown) << "the row was made anew";
+    EXPECT_EQ(list.getColumnWidth(1), widened) << "the columns were sized again";
+
+    settings->addAlarm({3, 9, "collision 9"});
+    dialog.refreshAlarms();
+    EXPECT_EQ(column(list, 1), (std::vector<std::string>{"collision 9", "collision 7"}));
+    settings->acknowledgeAlarm(3, 9);
+    dialog.refreshAlarms();
+    EXPECT_EQ(column(list, 0), (std::vector<std::string>{"ACK", "ALARM"}));
 }
 
 TEST(AlarmDlgTest, TheCloseBoxAcknowledgesNothingAndAReopenedWindowShowsAck) {

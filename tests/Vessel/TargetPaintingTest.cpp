@@ -8,6 +8,8 @@
 #include "Vessel/ShapeSprite.h"
 #include "Vessel/StaticMovingObjectSettings.h"
 #include "Vessel/TargetLabel.h"
+#include "GuiUtility/PaintDamage.h"
+#include "GuiUtility/PaintProbe.h"
 #include "VesselTestSupport.h"
 
 #include <QFontMetricsF>
@@ -340,6 +342,54 @@ TEST(TargetLabelLayoutTest, FontsInPointsAreDrawnAnew) {
         label.draw(painter, box, Qt::darkBlue, QPainter::TextAntialiasing);
     }
     EXPECT_TRUE(actual == expected);
+}
+
+// A label that moves or changes its text: what a window notes of its drawing
+// on a probe marks every pixel its drawing changes, and a label that stays
+// marks none.
+TEST(TargetLabelLayoutTest, TheProbesMarksCoverEveryPixelALabelChanges) {
+    const QFont font = labelFont(16);
+    struct Case {
+        const char* name;
+        const char* before;
+        const char* after;
+        QPointF from, to;
+        QColor colour;
+    };
+    const Case cases[] = {
+        {"moved a pixel and a half", "219000123\nSKIB 0123", "219000123\nSKIB 0123", {40.0, 20.0}, {41.5, 21.0}, Qt::red},
+        {"a new name", "7\nALPHA", "7\nALPHABET", {60.0, 15.0}, {60.0, 15.0}, Qt::red},
+        {"a new colour", "12\nTUG", "12\nTUG", {30.0, 30.0}, {30.0, 30.0}, Qt::blue},
+        {"stays", "12\nTUG", "12\nTUG", {30.0, 30.0}, {30.0, 30.0}, Qt::red},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TargetLabel before, after;
+        before.setText(font, QString::fromUtf8(c.before));
+        after.setText(font, QString::fromUtf8(c.after));
+        const auto draw = [&](QPaintDevice& device, const TargetLabel& label, const QPointF& at, const QColor& colour) {
+            QPainter painter(&device);
+            label.draw(painter, QRectF(at, label.getSize()), colour, QPainter::TextAntialiasing | QPainter::Antialiasing);
+        };
+        QImage a = labelPicture(), b = labelPicture();
+        draw(a, before, c.from, Qt::red);
+        draw(b, after, c.to, c.colour);
+        PaintProbe first(a), second(b);
+        draw(first, before, c.from, Qt::red);
+        draw(second, after, c.to, c.colour);
+        const std::vector<QRect> boxes = changedBoxes(first.takeMarks(), second.takeMarks());
+        int changed = 0, missed = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                if (a.pixel(x, y) == b.pixel(x, y)) continue;
+                ++changed;
+                bool covered = false;
+                for (const QRect& box : boxes) covered = covered || box.contains(x, y);
+                missed += covered ? 0 : 1;
+            }
+        EXPECT_EQ(missed, 0) << "of " << changed << " changed pixels";
+        EXPECT_EQ(boxes.empty(), changed == 0);
+    }
 }
 
 TEST(ShapeSpriteTest, ACheckedPictureBlendsToThePaintersPixelsWhereverItIsMoved) {

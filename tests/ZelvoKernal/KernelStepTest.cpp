@@ -129,6 +129,52 @@ TEST_F(KernelTest, RelayQueueReachesEveryRelayingPortInQueueOrderExceptEachSente
     EXPECT_TRUE(relay->getSentences().empty());
 }
 
+// --- the polling loop -----------------------------------------------------------------------
+
+namespace {
+
+// A polling stopwatch's counter that moves on a millisecond each time it is
+// read: how much of its 0.1 s the loop spent is how often it looked.
+class SteppingCounter : public PerformanceCounter {
+public:
+    bool queryFrequency(std::int64_t& ticksPerSecond) const override {
+        ticksPerSecond = 1000;
+        return true;
+    }
+    std::int64_t queryCounter() const override { return reads++; }
+    mutable std::int64_t reads = 0;
+};
+
+} // namespace
+
+TEST_F(KernelTest, PollingLoopEndsWithTheFirstPassThatMovesNothing) {
+    // With data the first pass reads it and the next one finds none (a port
+    // reads once a second); without data the first pass moves nothing. Either
+    // way the loop is done after the pass that moved nothing, not when its
+    // 0.1 s are over.
+    struct Case {
+        const char* name;
+        bool data;
+        bool work;
+    };
+    for (const Case& c : {Case{"a sentence waits", true, true}, Case{"nothing arrived", false, false}}) {
+        SCOPED_TRACE(c.name);
+        ScopedClockOverride clock(1000);
+        storePort(0, false);
+        setOpenPorts("0");
+        ZelvoKernal& k = start();
+        ASSERT_NE(openPort(k, 0), nullptr);
+        SteppingCounter counter;
+        k.setPollingCounter(counter);
+        if (c.data) k.simulateReceivedCommString(stepSentence("$GPGGA,120000,5700.000,N,01100.000,E,1,08,1.0,10.0,M,0.0,M,,"));
+        clock.advance(1100);
+        const std::int64_t before = counter.reads;
+        EXPECT_EQ(k.singleStep(), c.work);
+        EXPECT_LE(counter.reads - before, 3) << "the loop looked at its stopwatch " << counter.reads - before << " times";
+        stop();
+    }
+}
+
 // --- ports that do not open ----------------------------------------------------------------
 
 TEST_F(KernelTest, PortThatDoesNotOpenIsReportedOncePerStart) {

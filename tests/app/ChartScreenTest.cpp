@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -1494,6 +1496,153 @@ TEST(ChartScreenTest, AShipOnStationsLongTrackIsDrawnWhereTheFixesPutItAfterAZoo
     keepScreenshot(shot, "ChartScreenTest-station-track-panned");
     EXPECT_FALSE(pan.x == 0.0 && pan.y == 0.0) << "the drag did not move the chart";
     EXPECT_TRUE(seen.exact()) << "after the pan by (" << pan.x << ", " << pan.y << "): " << report(seen);
+    plotter.signal(SIGTERM);
+    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+}
+
+namespace {
+
+// A mark the test draws itself onto the frame's window, as any X client may:
+// it shows until the program paints that part of its window again.
+struct ForeignMark {
+    static constexpr std::uint32_t Colour = 0x12AB34;
+    Area area;
+
+    bool draw(const XDisplay& display, const XWindow& frame) const {
+        int screenNumber = 0;
+        const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
+            xcb_connect(display.name().c_str(), &screenNumber), xcb_disconnect);
+        if (xcb_connection_has_error(connection.get())) return false;
+        xcb_connection_t* c = connection.get();
+        const auto window = static_cast<xcb_window_t>(std::stoul(frame.id));
+        const xcb_gcontext_t gc = xcb_generate_id(c);
+        const std::uint32_t foreground = Colour;
+        xcb_create_gc(c, gc, window, XCB_GC_FOREGROUND, &foreground);
+        const xcb_rectangle_t box{static_cast<std::int16_t>(area.left - frame.x),
+                                  static_cast<std::int16_t>(area.top - frame.y),
+                                  static_cast<std::uint16_t>(area.right - area.left),
+                                  static_cast<std::uint16_t>(area.bottom - area.top)};
+        xcb_poly_fill_rectangle(c, window, gc, 1, &box);
+        xcb_free_gc(c, gc);
+        // A round trip: the server has drawn it when the answer comes.
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        return true;
+    }
+    // How many of its pixels the screen still shows.
+    int shown(const Screenshot& shot) const {
+        int n = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x) n += shot.pixel(x, y) == Colour;
+        return n;
+    }
+    int size() const { return (area.right - area.left) * (area.bottom - area.top); }
+};
+
+// Pixels of the chart (what the panels leave of it, outside the area) that
+// differ between the two pictures.
+int chartDifference(const Screenshot& a, const Screenshot& b, const ChartView& view, const Area& left) {
+    int n = 0;
+    for (int y = view.chart.top; y < view.chart.bottom; ++y)
+        for (int x = view.chart.left; x < view.chart.right; ++x)
+            n += view.shows(x, y) && !left.contains(x, y) && a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+} // namespace
+
+// The own ship and a radar target move: the chart paints again where they
+// were and where they are, and nothing else: a mark another program drew onto
+// the chart's window far from them stays. What the screen then shows of the
+// chart is what a repaint of the whole chart shows.
+TEST(ChartScreenTest, OnlyWhatMovedIsPaintedAgainAndItShowsWhatAWholeRepaintShows) {
+    constexpr double Latitude = 55.5, Longitude = 11.25;
+    prepareRouteChart(Latitude, Longitude);
+    prepareFedGps(Latitude, Longitude);
+    // Steady, not blinking: both pictures show them alike.
+    ASSERT_TRUE(writeRegistryBool(KernalSettingsKey, "own ship blink status", false));
+    ASSERT_TRUE(writeRegistryBool(KernalSettingsKey, "arpa targets blink status", false));
+    ASSERT_TRUE(writeRegistryInt(ArpaKey, "com port no", ComPortSettings::SimulatedPortNo));
+    ChartOnScreen screen;
+    ASSERT_TRUE(screen.ready()) << screen.plotter.output();
+    XDisplay& display = screen.display;
+    Plotter& plotter = screen.plotter;
+    const ChartView& chart = *screen.view;
+    const Point centre = chartCentre(chart);
+    // The target 1 nm east of the own ship, standing still as the ship does.
+    const std::string target = nmeaSentence("RATTM,01,1.00,090.0,T,0.0,0.0,T,,,N,TUG,T,,120000.00,A");
+    const auto fixAt = [&](int dy) {
+        const GeoPos p = positionAt(Latitude, Longitude, 0, dy);
+        return ggaSentence(p.getLat(), p.getLon()) + target;
+    };
+    const auto changedNear = [&](const Screenshot& a, const Screenshot& b, const Point& p, int reach) {
+        for (int y = p.y - reach; y <= p.y + reach; ++y)
+            for (int x = p.x - reach; x <= p.x + reach; ++x)
+                if (chart.shows(x, y) && a.pixel(x, y) != b.pixel(x, y)) return true;
+        return false;
+    };
+
+    // The ship at the centre, the target drawn east of it.
+    Screenshot before;
+    std::optional<Point> targetAt;
+    const bool bothShown = waitUntil(
+        [&] {
+            feedPlotter(fixAt(0));
+            before = display.screenshot();
+            const std::uint32_t background = backgroundOf(before, chart);
+            targetAt.reset();
+            for (int x = centre.x + 100; x < chart.chart.right && !targetAt; ++x)
+                for (int y = centre.y - 20; y <= centre.y + 20 && !targetAt; ++y)
+                    if (chart.shows(x, y) && before.pixel(x, y) != background) targetAt = Point{x, y};
+            return (targetAt && before.pixel(centre.x, centre.y) != background) || !plotter.isRunning();
+        },
+        StartLimit);
+    keepScreenshot(before, "ChartScreenTest-repaint-before");
+    ASSERT_TRUE(bothShown && targetAt && plotter.isRunning()) << plotter.output();
+
+    // The mark, in the chart's lower left, far from ship, target and the
+    // cursor lines at the chart's corner.
+    ForeignMark mark;
+    for (int x = centre.x - 300; x > chart.chart.left + 40 && mark.size() == 0; x -= 40) {
+        const Area candidate{x, centre.y + 120, x + 24, centre.y + 136};
+        if (chart.shows(candidate.left, candidate.top) && chart.shows(candidate.right - 1, candidate.bottom - 1))
+            mark.area = candidate;
+    }
+    ASSERT_GT(mark.size(), 0) << "no free part of the chart for the mark";
+    ASSERT_TRUE(mark.draw(display, *screen.frame));
+    ASSERT_EQ(mark.shown(display.screenshot()), mark.size()) << "the X server did not draw the mark";
+
+    // 40 pixels north: ship and target move on the screen.
+    Screenshot after;
+    const bool moved = waitUntil(
+        [&] {
+            feedPlotter(fixAt(-40));
+            after = display.screenshot();
+            return (changedNear(before, after, centre, 6) && changedNear(before, after, *targetAt, 6)) ||
+                   !plotter.isRunning();
+        },
+        StartLimit);
+    keepScreenshot(after, "ChartScreenTest-repaint-moved");
+    ASSERT_TRUE(moved && plotter.isRunning()) << "ship and target did not move on the screen\n" << plotter.output();
+    EXPECT_EQ(mark.shown(after), mark.size()) << "the chart was painted again where nothing moved";
+
+    // The pointer moves by a pixel and back: the chart is composed whole. The
+    // mark goes, and the cursor lines are where they were.
+    const int cursorRow = chart.chart.bottom - 2;
+    ASSERT_TRUE(display.movePointer(chart.chart.left + 2, cursorRow - 1));
+    ASSERT_TRUE(waitUntil([&] { return !rowInked(display.screenshot(), chart, cursorRow); }, StartLimit));
+    ASSERT_TRUE(display.movePointer(chart.chart.left + 1, cursorRow));
+    Screenshot whole;
+    const bool repainted = waitUntil(
+        [&] {
+            feedPlotter(fixAt(-40));
+            whole = display.screenshot();
+            return (mark.shown(whole) == 0 && rowInked(whole, chart, cursorRow)) || !plotter.isRunning();
+        },
+        StartLimit);
+    keepScreenshot(whole, "ChartScreenTest-repaint-whole");
+    ASSERT_TRUE(repainted && plotter.isRunning()) << plotter.output();
+    EXPECT_EQ(chartDifference(after, whole, chart, mark.area), 0)
+        << "what was painted again of the chart differs from the whole chart painted anew";
     plotter.signal(SIGTERM);
     EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
 }

@@ -121,37 +121,8 @@ void sail(Target& t, const HarbourOptions& options, Clock::time_point now) {
     }
 }
 
-void putPosition(ais::PayloadBitsWriter& bits, const Target& t, int second) {
-    bits.put(std::lround(std::min(t.speed, 102.2) * 10.0), 10);
-    bits.put(1, 1);
-    bits.put(std::lround(t.longitude * 600000.0), 28);
-    bits.put(std::lround(t.latitude * 600000.0), 27);
-    bits.put(std::lround(t.course * 10.0) % 3600, 12);
-    bits.put(std::lround(t.course) % 360, 9);
-    bits.put(second % 60, 6);
-}
-
 std::vector<std::string> positionReport(const Target& t, int second) {
-    ais::PayloadBitsWriter bits;
-    if (t.classA) {
-        bits.put(1, 6);
-        bits.put(0, 2);
-        bits.put(t.mmsi, 30);
-        bits.put(t.speed < 0.5 ? 1 : 0, 4);
-        bits.put(0, 8);
-        putPosition(bits, t, second);
-        bits.put(0, 2 + 3 + 1 + 19);
-    } else {
-        bits.put(18, 6);
-        bits.put(0, 2);
-        bits.put(t.mmsi, 30);
-        bits.put(0, 8);
-        putPosition(bits, t, second);
-        bits.put(0, 2);
-        bits.put(1, 1);
-        bits.put(0, 1 + 1 + 1 + 1 + 1 + 1 + 20);
-    }
-    return vdmSentences(bits, 0);
+    return aisPositionReport(t.mmsi, t.classA, t.latitude, t.longitude, t.speed, t.course, second);
 }
 
 void putDimensions(ais::PayloadBitsWriter& bits, const Target& t) {
@@ -230,6 +201,39 @@ struct Event {
 };
 
 } // namespace
+
+std::vector<std::string> aisPositionReport(int mmsi, bool classA, double latitude, double longitude, double knots,
+                                           double course, int second) {
+    const auto putPosition = [&](ais::PayloadBitsWriter& bits) {
+        bits.put(std::lround(std::min(knots, 102.2) * 10.0), 10);
+        bits.put(1, 1);
+        bits.put(std::lround(longitude * 600000.0), 28);
+        bits.put(std::lround(latitude * 600000.0), 27);
+        bits.put(std::lround(course * 10.0) % 3600, 12);
+        bits.put(std::lround(course) % 360, 9);
+        bits.put(second % 60, 6);
+    };
+    ais::PayloadBitsWriter bits;
+    if (classA) {
+        bits.put(1, 6);
+        bits.put(0, 2);
+        bits.put(mmsi, 30);
+        bits.put(knots < 0.5 ? 1 : 0, 4);
+        bits.put(0, 8);
+        putPosition(bits);
+        bits.put(0, 2 + 3 + 1 + 19);
+    } else {
+        bits.put(18, 6);
+        bits.put(0, 2);
+        bits.put(mmsi, 30);
+        bits.put(0, 8);
+        putPosition(bits);
+        bits.put(0, 2);
+        bits.put(1, 1);
+        bits.put(0, 1 + 1 + 1 + 1 + 1 + 1 + 20);
+    }
+    return vdmSentences(bits, 0);
+}
 
 HarbourTraffic::HarbourTraffic(const HarbourOptions& options) : m_options(options) {
     int port = 0;

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace zelvo::test {
 
@@ -32,6 +33,11 @@ struct HarbourOptions {
     // program records the tracks of new targets by default once there is one).
     bool recordTracks = false;
 };
+
+// The VDM sentences of one AIS position report: class A (message 1) or class B
+// (message 18), stamped with the second of the minute.
+std::vector<std::string> aisPositionReport(int mmsi, bool classA, double latitude, double longitude, double knots,
+                                           double course, int second);
 
 class HarbourTraffic {
 public:
