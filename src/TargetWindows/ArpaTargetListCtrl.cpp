@@ -149,7 +149,9 @@ int ArpaTargetListCtrl::findItemById(int id) const {
 }
 
 bool ArpaTargetListCtrl::hasChangedRows() const {
-    if (m_unsorted) return true;
+    // The header's arrows not shown yet count as a change: the columns are
+    // sized to headings that leave room for them.
+    if (m_unsorted || headerImage(0) < 0) return true;
     for (const ArpaTargetListRow& row : m_rows)
         if (row.changed) return true;
     return false;
