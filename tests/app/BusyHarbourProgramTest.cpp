@@ -64,6 +64,5 @@ TEST(BusyHarbourProgramTest, AThousandAisTargetsShowOnTheChartAndThePlotterKeeps
     EXPECT_EQ(answered, 15);
     EXPECT_GT(traffic.sentencesSent(), 1000u);
 
-    plotter.signal(SIGTERM);
-    EXPECT_EQ(plotter.waitForExit(HarbourEndLimit), 0) << plotter.output();
+    EXPECT_EQ(plotter.end(HarbourEndLimit), 0) << plotter.output();
 }

@@ -345,8 +345,7 @@ TEST(ChartScreenTest, TheGridKeepsTheChartsProportionsOnASixteenByNineScreen) {
     const double expected = 1.0 / std::cos(Latitude * std::numbers::pi / 180.0);
     EXPECT_NEAR(*parallels / *meridians, expected, 0.03 * expected)
         << "meridians " << *meridians << " px apart, parallels " << *parallels;
-    plotter.signal(SIGTERM);
-    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+    EXPECT_EQ(plotter.end(EndLimit), 0) << plotter.output();
 }
 
 // An event mark (F5) is the symbol of its code drawn with the shipped symbol font
@@ -412,8 +411,7 @@ TEST(ChartScreenTest, AnEventMarkShowsItsSymbolNotAnEmptyBox) {
     EXPECT_TRUE(isDisc(*mark, shot)) << mark->pixels << " red pixels in " << mark->width() << " x "
                                      << mark->height() << ", middle "
                                      << shot.pixel((mark->left + mark->right) / 2, (mark->top + mark->bottom) / 2);
-    plotter.signal(SIGTERM);
-    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+    EXPECT_EQ(plotter.end(EndLimit), 0) << plotter.output();
 }
 
 // F1 starts and ends the own ship's track: the toolbox's record button shows it
@@ -445,8 +443,7 @@ TEST(ChartScreenTest, TheRecordButtonFollowsFOne) {
         keepScreenshot(button, on ? "ChartScreenTest-record-on" : "ChartScreenTest-record-off-again");
         EXPECT_EQ(lit(button), on);
     }
-    plotter.signal(SIGTERM);
-    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+    EXPECT_EQ(plotter.end(EndLimit), 0) << plotter.output();
 }
 
 namespace {
@@ -506,8 +503,7 @@ TEST(ChartScreenTest, AReadOnlyMapFolderIsToldOnceAndTheTrackTimerDoesNotCount) 
     EXPECT_FALSE(display.findWindow("Error")) << "told again";
     EXPECT_EQ(after.crop(*timer).differingPixels(timerBefore), 0u) << "the track timer counts";
     EXPECT_FALSE(std::filesystem::exists(folder / "vessel.trk"));
-    plotter.signal(SIGTERM);
-    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+    EXPECT_EQ(plotter.end(EndLimit), 0) << plotter.output();
 }
 
 namespace {
@@ -654,8 +650,7 @@ TEST(ChartScreenTest, FOneWorksRightAfterTheTargetListCloses) {
     waitUntil([&] { return RecordButton::lit(button = record.picture()); }, StartLimit);
     keepScreenshot(display.screenshot(), "ChartScreenTest-record-after-target-list");
     EXPECT_TRUE(RecordButton::lit(button)) << "F1 was lost";
-    plotter.signal(SIGTERM);
-    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+    EXPECT_EQ(plotter.end(EndLimit), 0) << plotter.output();
 }
 
 // A menu opened and left with Escape keeps the menu bar in keyboard navigation:
@@ -717,8 +712,7 @@ TEST(ChartScreenTest, FFiveStoresAnEventMarkAfterAMenuWasOpenedAndLeftWithEscape
     waitUntil([&] { return pixelsShown(shot = display.screenshot(), chart, magenta) > 20; }, StartLimit);
     keepScreenshot(shot, "ChartScreenTest-eventmark-after-menu");
     EXPECT_GT(pixelsShown(shot, chart, magenta), 20u) << "F5 was lost: no event mark\n" << plotter.output();
-    plotter.signal(SIGTERM);
-    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+    EXPECT_EQ(plotter.end(EndLimit), 0) << plotter.output();
 }
 
 // The route sailed is drawn whole, with no user map shown: the legs beyond the
@@ -786,8 +780,7 @@ TEST(ChartScreenTest, TheRouteSailedShowsItsLegsBeyondTheNextWaypoint) {
     for (const int k : {2, 3}) EXPECT_GT(circled(shot, k), 15) << "no arrival circle at waypoint " << k + 1;
     EXPECT_EQ(circled(shot, 0), 0) << "the waypoint behind has no arrival circle";
     EXPECT_GT(pixelsShown(shot, chart, starboardGreen), 100u) << "no cross-track limits";
-    plotter.signal(SIGTERM);
-    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+    EXPECT_EQ(plotter.end(EndLimit), 0) << plotter.output();
 }
 
 namespace {
@@ -902,8 +895,7 @@ TEST(ChartScreenTest, TheOwnShipKeepsPointingWhereItWentWhenTheGpsDropsTheCourse
         EXPECT_FALSE(vectorDrawn(shot, *ship)) << "a course that is gone steers a vector";
     }
     keepScreenshot(shot, "ChartScreenTest-own-ship-course-dropped-later");
-    plotter.signal(SIGTERM);
-    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+    EXPECT_EQ(plotter.end(EndLimit), 0) << plotter.output();
 }
 
 
@@ -1023,8 +1015,7 @@ TEST(ChartScreenTest, TheRoutePanelOpenedOnActivateLeavesTheShipTheWayAheadAndTh
     ASSERT_GE(drawn.size(), 3u) << "the start's panels hide the route";
     for (const Point& p : drawn) EXPECT_GT(pixelsNear(shot, chart, p, 4, routeBlue), 0) << "the leg at " << p.x << "," << p.y;
     receiver.reset();
-    plotter.signal(SIGTERM);
-    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+    EXPECT_EQ(plotter.end(EndLimit), 0) << plotter.output();
 }
 
 namespace {
@@ -1140,8 +1131,7 @@ TEST(ChartScreenTest, TheOwnShipsTrackFollowsItsWayAndTheChartsZoom) {
     keepScreenshot(shot, "ChartScreenTest-own-track-sailed-on");
     EXPECT_GT(pixelsNear(shot, chart, newLeg, 3, magenta), 0) << "the leg sailed after the zoom is not drawn";
     EXPECT_TRUE(legsDrawn(shot, 4, 1.5));
-    plotter.signal(SIGTERM);
-    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+    EXPECT_EQ(plotter.end(EndLimit), 0) << plotter.output();
 }
 
 // F1 typed before the GPS has given any fix switches the recording on, but the
@@ -1173,8 +1163,7 @@ TEST(ChartScreenTest, TheOwnTrackSwitchedOnBeforeAnyFixBeginsAtTheFirstFix) {
                                      GeoPos(Latitude + 0.002, Longitude)};
     for (const GeoPos& p : way) ASSERT_TRUE(sailTo(plotter, p.getLat(), p.getLon())) << plotter.output();
     ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(trackFile); }, StartLimit));
-    plotter.signal(SIGTERM);
-    ASSERT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+    ASSERT_EQ(plotter.end(EndLimit), 0) << plotter.output();
 
     // Read back as the next start finds it: each point one of the fixes, the
     // first the first fix.
@@ -1496,8 +1485,7 @@ TEST(ChartScreenTest, AShipOnStationsLongTrackIsDrawnWhereTheFixesPutItAfterAZoo
     keepScreenshot(shot, "ChartScreenTest-station-track-panned");
     EXPECT_FALSE(pan.x == 0.0 && pan.y == 0.0) << "the drag did not move the chart";
     EXPECT_TRUE(seen.exact()) << "after the pan by (" << pan.x << ", " << pan.y << "): " << report(seen);
-    plotter.signal(SIGTERM);
-    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+    EXPECT_EQ(plotter.end(EndLimit), 0) << plotter.output();
 }
 
 namespace {
@@ -1643,8 +1631,7 @@ TEST(ChartScreenTest, OnlyWhatMovedIsPaintedAgainAndItShowsWhatAWholeRepaintShow
     ASSERT_TRUE(repainted && plotter.isRunning()) << plotter.output();
     EXPECT_EQ(chartDifference(after, whole, chart, mark.area), 0)
         << "what was painted again of the chart differs from the whole chart painted anew";
-    plotter.signal(SIGTERM);
-    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+    EXPECT_EQ(plotter.end(EndLimit), 0) << plotter.output();
 }
 
 } // namespace chartscreentest

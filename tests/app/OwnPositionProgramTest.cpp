@@ -136,8 +136,7 @@ TEST(OwnPositionProgramTest, MarksWithoutACurrentFixStoreNothingAndABoxSaysWhy) 
         ASSERT_TRUE(display.typeKeys(*box, {"Return"}));
         ASSERT_TRUE(waitUntil([&] { return !display.findWindow("Error"); }, StartLimit));
     }
-    plotter.signal(SIGTERM);
-    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+    EXPECT_EQ(plotter.end(EndLimit), 0) << plotter.output();
 
     const std::vector<FastPoint> points = storedPoints(map);
     ASSERT_EQ(points.size(), 1u) << "a mark stored without a current position";
@@ -342,8 +341,7 @@ TEST(OwnPositionProgramTest, TheAlarmWindowStaysOpenThroughAFixHeldBackAndNoSoun
     ASSERT_TRUE(alarmShownUntil([&] { return zelvo::test::ownPositionCurrent(); })) << plotter.output();
     EXPECT_EQ(missed, 0) << "the alarm window closed while an alarm could not be worked";
     EXPECT_TRUE(logged("fix held back, it jumped 2.0 nm")) << plotter.output();
-    plotter.signal(SIGTERM);
-    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+    EXPECT_EQ(plotter.end(EndLimit), 0) << plotter.output();
 
     std::vector<GeoPos> truth;
     for (int second = 0; second <= instruments.second(); ++second) truth.push_back(shipAt(second));
@@ -416,8 +414,7 @@ TEST(OwnPositionProgramTest, AfterAnOutageThroughThreeArrivalCirclesTheAutopilot
     EXPECT_GT(apbsBefore, 0u);
     EXPECT_TRUE(std::any_of(apbs.begin(), apbs.begin() + static_cast<long>(apbsBefore),
                             [](const std::string& apb) { return apb.rfind("$GPAPB,V,V,", 0) == 0; }));
-    plotter.signal(SIGTERM);
-    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+    EXPECT_EQ(plotter.end(EndLimit), 0) << plotter.output();
     std::vector<GeoPos> truth;
     for (int second = 0; second <= instruments.second(); ++second) truth.push_back(shipAt(second));
     expectEverySoundingAtTheShip(storedSoundings(), truth);

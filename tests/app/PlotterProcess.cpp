@@ -1494,7 +1494,12 @@ int feedPlotter(const std::string& text, std::string* said) {
     return exitCodeOf(status);
 }
 
-std::optional<double> timeFeedAnswer(std::chrono::milliseconds limit) {
+namespace {
+
+// Hands the running plotter a text through its feed socket, as "ZelvoC --feed"
+// does, and returns its answer: "A", or "R" and the reason; none when nobody
+// listens or no answer comes within the limit.
+std::optional<std::string> feedAnswer(const std::string& text, std::chrono::milliseconds limit) {
     const char* run = std::getenv("XDG_RUNTIME_DIR");
     const std::string folder = run ? run : "/tmp", name = std::string(MainProgramMutexName) + ".feed";
     sockaddr_un address{};
@@ -1510,18 +1515,52 @@ std::optional<double> timeFeedAnswer(std::chrono::milliseconds limit) {
     if (!s.isOpen() || path.size() >= sizeof address.sun_path) return std::nullopt;
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const auto start = std::chrono::steady_clock::now();
-    std::optional<double> seconds;
     // The text and its end, a zero byte.
-    if (::connect(s.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::send(s.get(), "", 1, MSG_NOSIGNAL) == 1) {
+    const std::string sent = text + '\0';
+    if (::connect(s.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::send(s.get(), sent.data(), sent.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(sent.size()))
+        return std::nullopt;
+    std::string answer;
+    const auto until = std::chrono::steady_clock::now() + limit;
+    // The plotter answers and closes: the answer is whole at the end of the stream.
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         pollfd wait{s.get(), POLLIN, 0};
-        char answer = 0;
-        if (::poll(&wait, 1, static_cast<int>(limit.count())) > 0 && ::recv(s.get(), &answer, 1, 0) == 1 &&
-            answer == 'A')
-            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (left.count() <= 0 || ::poll(&wait, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
+        char buffer[256];
+        const ssize_t got = ::recv(s.get(), buffer, sizeof buffer, 0);
+        if (got < 0) return std::nullopt;
+        if (got == 0) break;
+        answer.append(buffer, static_cast<std::size_t>(got));
     }
-    return seconds;
+    if (answer.empty()) return std::nullopt;
+    return answer;
+}
+
+} // namespace
+
+std::optional<double> timeFeedAnswer(std::chrono::milliseconds limit) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::optional<std::string> answer = feedAnswer("", limit);
+    if (!answer || answer->front() != 'A') return std::nullopt;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::optional<int> Plotter::end(std::chrono::milliseconds limit) {
+    // Until its start-up is over a termination signal ends the plotter at once,
+    // as any program's: the desktop's request waits for the plotter to take a
+    // text, which it does from the end of its start-up on. A line with nothing
+    // in it moves nothing where a port takes it.
+    const std::string stillStarting = "Rthe plotter is still starting";
+    waitUntil(
+        [&] {
+            if (!isRunning()) return true;
+            const std::optional<std::string> answer = feedAnswer("\r\n", limit);
+            return answer && *answer != stillStarting;
+        },
+        limit);
+    signal(SIGTERM);
+    return waitForExit(limit);
 }
 
 } // namespace zelvo::test

@@ -342,6 +342,9 @@ public:
     // The exit code (a signal's end counts as 128 + the signal), or none when it
     // still runs after the limit.
     std::optional<int> waitForExit(std::chrono::milliseconds limit);
+    // Ends it as the desktop does at logout, with a termination signal, once
+    // its start-up is over; the exit code as waitForExit gives it.
+    std::optional<int> end(std::chrono::milliseconds limit);
     std::string output() const;
 
 private:

@@ -150,8 +150,7 @@ void expectTheOwnShipToFollowTheFix(const std::function<void()>& send) {
         },
         StartLimit);
     EXPECT_TRUE(arrived && gpsSavedAtFix()) << plotter.output();
-    plotter.signal(SIGTERM);
-    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+    EXPECT_EQ(plotter.end(EndLimit), 0) << plotter.output();
     EXPECT_TRUE(gpsSavedAtFix());
 }
 
@@ -255,8 +254,7 @@ TEST(PlotterProgramTest, AFirstStartShowsTheSelfClosingDisclaimerThenTheFrameWit
     const std::vector<XWindow> withMenu = settledPanels(display, withPanel(FirstRunPanels, "Menu"));
     EXPECT_EQ(withMenu.size(), 2 + FirstRunPanels.size()) << testing::PrintToString(names(withMenu));
 
-    plotter.signal(SIGTERM);
-    ASSERT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+    ASSERT_EQ(plotter.end(EndLimit), 0) << plotter.output();
     EXPECT_EQ(registryInt(MapViewKey, "MapViewType"), 1);
     for (const char* flag : {"GPS Dialog open", "Cursor Dialog open", "Gyro Dialog open", "EchoSounder Dialog open",
                              "Scale Dialog open", "SOFTWARE\\Zelvo\\Zelvo-C III\\Zelvo Menu"})
@@ -280,8 +278,7 @@ TEST(PlotterProgramTest, WhatATerminationSignalSavesTheNextStartRestores) {
         panels = panelRects(windows);
         // The navigator zooms in before the program is told to end.
         ASSERT_TRUE(display.typeKeys(*frameOf(windows), {"KP_Add"}));
-        first.signal(SIGTERM);
-        ASSERT_EQ(first.waitForExit(EndLimit), 0) << first.output();
+        ASSERT_EQ(first.end(EndLimit), 0) << first.output();
         scale = registryDouble(MapViewKey, "map scale");
         EXPECT_LT(scale, 200000.0);
         EXPECT_GT(scale, 0.0);
@@ -357,8 +354,7 @@ TEST(PlotterProgramTest, ATcpInstrumentDownAtStartHoldsNothingUpAndIsConnectedWh
         << plotter.output();
     // Still no box.
     EXPECT_EQ(panelNames(display.windows()), panelNames(windows));
-    plotter.signal(SIGTERM);
-    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+    EXPECT_EQ(plotter.end(EndLimit), 0) << plotter.output();
 }
 
 TEST(PlotterProgramTest, AFixFedFromAnotherProcessMovesTheOwnShip) {
@@ -390,8 +386,7 @@ TEST(PlotterProgramTest, FeedingAPlotterWithoutASimulatedPortIsRefusedWithTheRea
     EXPECT_NE(said.find("refused"), std::string::npos) << said;
     EXPECT_NE(said.find("no simulated port"), std::string::npos) << said;
     EXPECT_TRUE(plotter.isRunning());
-    plotter.signal(SIGTERM);
-    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
+    EXPECT_EQ(plotter.end(EndLimit), 0) << plotter.output();
 }
 
 TEST(PlotterProgramTest, FeedingWithoutARunningPlotterOrTooMuchTextFails) {
@@ -435,7 +430,6 @@ TEST(PlotterProgramTest, ASecondInstanceSaysSoAndEndsWithOneLeavingTheFirstRunni
 
         EXPECT_TRUE(first.isRunning());
         EXPECT_EQ(feedPlotter(""), 0);
-        first.signal(SIGTERM);
-        EXPECT_EQ(first.waitForExit(EndLimit), 0) << first.output();
+        EXPECT_EQ(first.end(EndLimit), 0) << first.output();
     }
 }

@@ -169,10 +169,7 @@ void prepareInstrumentsOnTheFeed() {
     ASSERT_TRUE(writeRegistryInt(EchoSounderKey, "depth type", 0));
 }
 
-void endPlotter(Plotter& plotter) {
-    plotter.signal(SIGTERM);
-    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
-}
+void endPlotter(Plotter& plotter) { EXPECT_EQ(plotter.end(EndLimit), 0) << plotter.output(); }
 
 // --- the menus and dialogs, driven as the navigator drives them --------------------------
 

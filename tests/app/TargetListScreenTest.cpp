@@ -194,10 +194,7 @@ bool exitFromTheFileMenu(const XDisplay& display) {
     return question && display.typeKeys(*question, {"alt+y"});
 }
 
-void endPlotter(Plotter& plotter) {
-    plotter.signal(SIGTERM);
-    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
-}
+void endPlotter(Plotter& plotter) { EXPECT_EQ(plotter.end(EndLimit), 0) << plotter.output(); }
 
 class TargetListLanguage : public testing::TestWithParam<std::string> {};
 

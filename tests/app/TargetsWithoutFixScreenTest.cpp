@@ -470,10 +470,7 @@ int pointsBetween(const StoredPoints& points, int from, int to) {
     return n;
 }
 
-void endPlotter(Plotter& plotter) {
-    plotter.signal(SIGTERM);
-    EXPECT_EQ(plotter.waitForExit(EndLimit), 0) << plotter.output();
-}
+void endPlotter(Plotter& plotter) { EXPECT_EQ(plotter.end(EndLimit), 0) << plotter.output(); }
 
 // --- what the screen shows --------------------------------------------------------------
 
