@@ -324,8 +324,7 @@ void PulseSoundPlayer::played(std::uint32_t stream) {
         return;
     }
     // Refused for want of the sample or of an output: the cache tells which.
-    if (pa_context_errno(m_context) == PA_ERR_NOENTITY && !m_play.lossChecked) {
-        m_play.lossChecked = true;
+    if (pa_context_errno(m_context) == PA_ERR_NOENTITY) {
         forget(pa_context_get_sample_info_by_name(
             m_context, SampleName,
             [](pa_context*, const pa_sample_info* sample, int eol, void* self) {
@@ -343,14 +342,22 @@ void PulseSoundPlayer::sampleLookedUp(const pa_sample_info* sample, int eol) {
     if (eol > 0) return;
     if (eol == 0 && sample) {
         // Ours is there: it is the output that is missing.
-        if (!m_play.asked || !m_play.sent || m_play.stream != PA_INVALID_INDEX) return;
+        if (!m_play.asked || !m_play.sent) return;
         setPlayTrouble({Cause::NoDevice, "the sound server has no output device to play the alarm sound on"});
         m_play = Play{};
         m_answerLimit.cancel();
         return;
     }
-    // The server lost the sample: it goes there again, and a play waiting
+    if (!m_play.asked || !m_play.sent) return;
+    if (m_play.reuploaded) {
+        setPlayTrouble({Cause::Refused, "the sound server loses the alarm sound as soon as it has it"});
+        m_play = Play{};
+        m_answerLimit.cancel();
+        return;
+    }
+    // The server lost the sample: it goes there again, and the play waiting
     // for it is sent once it is there.
+    m_play.reuploaded = true;
     m_play.sent = false;
     m_sampleReady = false;
     startUpload();

@@ -59,8 +59,8 @@ private:
     struct Play {
         bool asked = false;
         bool sent = false;
-        // A refusal for want of the sample was checked against the cache.
-        bool lossChecked = false;
+        // The sample the server lost went there again for this play.
+        bool reuploaded = false;
         std::uint32_t stream = UINT32_MAX;  // the server's index of the play's stream
         bool onOutput = false;
         PlayedStream facts;

@@ -336,7 +336,7 @@ TEST_P(AlarmSoundPlayerTest, AServerThatDoesNotPlayIsToldAndHeardAgainOnceItDoes
         std::function<void(PrivateSoundServer&)> stop, goOn;
     };
     std::vector<Case> cases = {{"the server hangs", [](PrivateSoundServer& s) { s.hang(); },
-                                [](PrivateSoundServer& s) { s.resume(); }}};
+                                [](PrivateSoundServer& s) { ASSERT_TRUE(s.resume()) << s.log(); }}};
     if (GetParam() == SoundServerKind::PipeWire)
         cases.push_back({"the session manager is killed", [](PrivateSoundServer& s) { s.killSessionManager(); },
                          [](PrivateSoundServer& s) { ASSERT_TRUE(s.startSessionManager()) << s.log(); }});

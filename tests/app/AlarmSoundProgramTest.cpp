@@ -16,6 +16,7 @@
 
 #include "CollisionRadar.h"
 #include "ComPort/PtyPair.h"
+#include "KernalSettings/PulseSoundPlayer.h"
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
 #include "support/PrivateSoundServer.h"
@@ -291,10 +292,10 @@ TEST_P(AlarmSoundProgramTest, TheAlarmIsHeardOrTheNavigatorIsToldWhateverTheDesk
 
     // The sound lost by the server: heard at the next repeat the server plays.
     const std::size_t lost = recording->samples().size();
-    ASSERT_TRUE(client.removeSample("ZelvoC.alarm")) << client.error();
+    ASSERT_TRUE(client.removeSample(PulseSoundPlayer::SampleName)) << client.error();
     const auto ours = [&] {
         const auto playing = client.playing();
-        return std::find(playing.begin(), playing.end(), "ZelvoC.alarm") != playing.end();
+        return std::find(playing.begin(), playing.end(), PulseSoundPlayer::SampleName) != playing.end();
     };
     EXPECT_TRUE(client.waitFor(ours, SoundBackLimit)) << "no repeat after the sound was lost";
     EXPECT_TRUE(client.waitFor([&] { return !ours(); }, SoundBackLimit));
@@ -302,7 +303,7 @@ TEST_P(AlarmSoundProgramTest, TheAlarmIsHeardOrTheNavigatorIsToldWhateverTheDesk
                           SoundBackLimit))
         << "the next repeat after the sound was lost is not heard: " << describe(heard);
     const auto samples = client.samples();
-    EXPECT_EQ(std::count(samples.begin(), samples.end(), "ZelvoC.alarm"), 1);
+    EXPECT_EQ(std::count(samples.begin(), samples.end(), PulseSoundPlayer::SampleName), 1);
 
     if (GetParam() == SoundServerKind::PipeWire) {
         // Without its session manager, PipeWire plays nothing anywhere.

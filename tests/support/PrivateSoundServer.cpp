@@ -1,5 +1,6 @@
 #include "support/PrivateSoundServer.h"
 
+#include "KernalSettings/PulseSoundPlayer.h"
 #include "support/PrivatePipeWire.h"
 #include "support/TestEnv.h"
 
@@ -36,10 +37,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::atomic<int> g_serverCount{0};
-
-// The environment setting that names the device under test to the programs
-// (the player's own name for it).
-constexpr char DeviceUnderTestVariable[] = "ZELVO_SOUND_DEVICE_UNDER_TEST";
 
 // The folder the session's server keeps its socket in, as the programs under
 // test look for it; made when missing.
@@ -139,7 +136,7 @@ PrivateSoundServer::PrivateSoundServer(SoundServerKind kind, bool withSink)
                              std::to_string(++g_serverCount))) {
     // The programs of the test find this server, whatever the machine's session names.
     ::unsetenv("PULSE_SERVER");
-    ::setenv(DeviceUnderTestVariable, TestSinkName, 1);
+    ::setenv(PulseSoundPlayer::DeviceUnderTestVariable, TestSinkName, 1);
     fs::create_directories(m_folder);
 }
 
@@ -260,9 +257,18 @@ void PrivateSoundServer::hang() {
         if (process->pid > 0) ::kill(process->pid, SIGSTOP);
 }
 
-void PrivateSoundServer::resume() {
+bool PrivateSoundServer::resume(std::chrono::milliseconds limit) {
     for (auto& process : m_processes)
         if (process->pid > 0) ::kill(process->pid, SIGCONT);
+    // Going on, PipeWire's pulse server may end a connection it took while
+    // stopped: there once a new one is answered with the test sink.
+    const auto deadline = Clock::now() + limit;
+    while (Clock::now() < deadline) {
+        SoundServerClient client;
+        if (client.ok() && (!m_withSink || client.defaultSink() == TestSinkName)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
 }
 
 void PrivateSoundServer::killSessionManager() {

@@ -52,9 +52,10 @@ public:
     bool removeTestSink();
     bool addTestSink();
 
-    // Every process of the server stops, as one that hangs, and goes on.
+    // Every process of the server stops, as one that hangs, and goes on
+    // (and is there once it answers again).
     void hang();
-    void resume();
+    bool resume(std::chrono::milliseconds limit = std::chrono::seconds(30));
     // PipeWire's session manager ends as in a crash, or starts again (and is
     // there once it has made that sink the default output again).
     void killSessionManager();
