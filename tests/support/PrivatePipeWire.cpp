@@ -38,6 +38,10 @@ void writePipeWireConfiguration(const fs::path& folder, const fs::path& sockets,
               "    core.name = pipewire-0\n"
               "    default.clock.rate = " + rate + "\n"
               "    default.clock.allowed-rates = [ " + rate + " ]\n"
+              // Cycles long enough that a server starved on a busy machine
+              // still delivers the sound whole: the tests hear, not time it.
+              "    default.clock.quantum = 8192\n"
+              "    default.clock.min-quantum = 8192\n"
               "}\n" +
                   SpaLibraries +
                   modules({"protocol-native", "metadata", "spa-node-factory", "client-node", "client-device", "access",
