@@ -19,8 +19,9 @@ packages=(
   libxcb-composite0-dev
   python3 python3-pyftpdlib zip
   # The alarm sound through the session's sound server; the tests run a private
-  # one with a null sink and record its monitor.
-  libpulse-dev pulseaudio pulseaudio-utils
+  # one with a null sink and record its monitor: PulseAudio, and PipeWire with
+  # its pulse server and session manager (pw-metadata from pipewire-bin).
+  libpulse-dev pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber pipewire-bin
   locales
 )
 

@@ -105,6 +105,27 @@ void Logger::log(std::string_view /*timeStamp*/, std::string_view sourcePath, st
     }
 }
 
+void Logger::logSafetyEvent(std::string_view sourcePath, std::string_view function, int line,
+                            std::string_view message) {
+    LogState& s = state();
+    limitLogFileSize();
+    std::lock_guard guard(s.lock);
+    if (s.path.empty()) return;
+    const std::string text = formatLine(logStopwatch().elapsedSeconds(), sourcePath, function, line, message);
+    LogFile file(std::fopen(toNativePath(s.path).c_str(), "a+"));
+    if (file) {
+        std::fprintf(file.get(), "%s", text.c_str());
+        std::fflush(file.get());
+    } else {
+        const int reason = errno;
+        std::fprintf(stderr, "Could not open the log file \"%s\": %s\n", s.path.c_str(), std::strerror(reason));
+    }
+    if (s.console || !file) {
+        std::fputs(text.c_str(), stderr);
+        std::fflush(stderr);
+    }
+}
+
 void Logger::enableLogging(bool on) {
     LogState& s = state();
     std::lock_guard guard(s.lock);

@@ -11,6 +11,7 @@
 //   ZELVO_TRACE("RouteManager::setActiveRoute");          // entry of a function
 //   ZELVO_LOG("FastPlotDB::open", "error, could not open file: " + path);
 //   ZELVO_LOG_AT("Logger::enableLogging", 93, "logging enabled");  // fixed line number
+//   ZELVO_LOG_SAFETY_EVENT("KernalSettings::alarmSoundTrouble", reason);  // even while off
 //
 // A TRACE line is written only while both the TRACE switch and the logging
 // switch are on.
@@ -34,6 +35,12 @@ public:
     // the file name is written.
     static void log(std::string_view timeStamp, std::string_view sourcePath, std::string_view function, int line,
                     std::string_view message);
+    // Appends one line whether logging is on or off: an event the navigator's
+    // safety hangs on (an alarm he cannot hear) is found in the log afterwards.
+    // A file that cannot be opened shows no box: the reason goes to standard
+    // error, and logging stays as it was.
+    static void logSafetyEvent(std::string_view sourcePath, std::string_view function, int line,
+                               std::string_view message);
 
     static void enableLogging(bool on);
     static void enableExtraFTPUploadLogging(bool on);
@@ -84,6 +91,12 @@ std::string formatCodeLocation(std::string_view timeStamp, std::string_view sour
     } while (0)
 
 #define ZELVO_LOG(function, message) ZELVO_LOG_AT(function, __LINE__, message)
+
+#define ZELVO_LOG_SAFETY_EVENT(function, message)                                              \
+    do {                                                                                       \
+        Logger::getInstance();                                                                 \
+        Logger::logSafetyEvent(__FILE__, (function), __LINE__, (message));                     \
+    } while (0)
 
 #define ZELVO_TRACE(function)                                                                  \
     do {                                                                                       \

@@ -634,7 +634,7 @@ bool KernalSettings::updateAlarmSound() {
 
 void KernalSettings::setAlarmSoundPlayer(std::unique_ptr<AlarmSoundPlayer> player) {
     alarmSoundPlayer = std::move(player);
-    loggedAlarmSoundTrouble.clear();
+    loggedAlarmSoundTrouble = {};
 }
 
 AlarmSoundPlayer& KernalSettings::alarmSound() {
@@ -642,13 +642,13 @@ AlarmSoundPlayer& KernalSettings::alarmSound() {
     return *alarmSoundPlayer;
 }
 
-std::string KernalSettings::alarmSoundTrouble() {
+AlarmSoundTrouble KernalSettings::alarmSoundTrouble() {
     if (!alarmSoundPlayer) return {};
-    std::string trouble = alarmSoundPlayer->trouble();
+    AlarmSoundTrouble trouble = alarmSoundPlayer->trouble();
     if (trouble != loggedAlarmSoundTrouble) {
-        ZELVO_LOG("KernalSettings::alarmSoundTrouble",
-                  trouble.empty() ? std::string("the alarm sound can be heard again")
-                                  : "the alarm sound cannot be heard: " + trouble);
+        ZELVO_LOG_SAFETY_EVENT("KernalSettings::alarmSoundTrouble",
+                               trouble.heard() ? std::string("the alarm sound can be heard again")
+                                               : "the alarm sound cannot be heard: " + trouble.reason);
         loggedAlarmSoundTrouble = trouble;
     }
     return trouble;

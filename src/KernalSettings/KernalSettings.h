@@ -273,10 +273,10 @@ public:
     void setAlarmSoundPlayer(std::unique_ptr<AlarmSoundPlayer> player);
     // The one player of every sound the program plays, made at its first use.
     AlarmSoundPlayer& alarmSound();
-    // Why the alarm cannot be heard now; empty while it can, or before any
-    // sound was played. A change is logged when it is first seen here or in
-    // updateAlarmSound.
-    std::string alarmSoundTrouble();
+    // Why the alarm cannot be heard now; none while it can, or before any
+    // sound was played. A change is logged, whether or not logging is on, when
+    // it is first seen here or in updateAlarmSound.
+    AlarmSoundTrouble alarmSoundTrouble();
 
     static constexpr long AlarmSoundRepeatMs = 2000;
 
@@ -382,5 +382,5 @@ private:
     long alarmSoundStartMs = 0;
     std::unique_ptr<AlarmSoundPlayer> alarmSoundPlayer;
     // The player's trouble as last logged.
-    std::string loggedAlarmSoundTrouble;
+    AlarmSoundTrouble loggedAlarmSoundTrouble;
 };

@@ -27,7 +27,7 @@ const DialogResource& AlarmDlg::dialogTemplate() {
             {IDC_LIST, ControlKind::ListView, 6, 6, 240, 132, "",
              ControlStyle::Border | ControlStyle::TabStop | ControlStyle::ExtendedSel},
             {IDOK, ControlKind::DefPushButton, 162, 144, 54, 14, "Acknowledge"},
-            {IDC_SOUND_NOTICE, ControlKind::Static, 6, 147, 150, 10, ""},
+            {IDC_SOUND_NOTICE, ControlKind::Static, 6, 142, 150, 20, ""},
         };
         return r;
     }();

@@ -220,6 +220,33 @@ TEST_F(LoggerTest, UnopenableLogFileShowsOneBoxAndSwitchesLoggingOff) {
     EXPECT_EQ(box.type, MB_ICONERROR | MB_OK | MB_TASKMODAL);
 }
 
+// An event the navigator's safety hangs on is in the log whether logging is
+// on or off; a log file that cannot be opened shows no box for it (an alarm
+// may stand), switches nothing, and the line goes to standard error instead.
+TEST_F(LoggerTest, SafetyEventsAreWrittenWhileLoggingIsOffAndWithoutABoxWhenTheFileCannotBeOpened) {
+    ZELVO_LOG_SAFETY_EVENT("LoggerTest::safety", "while off");
+    Logger::enableLogging(true);
+    ZELVO_LOG_SAFETY_EVENT("LoggerTest::safety", "while on");
+    Logger::enableLogging(false);
+    const auto lines = readLogLines();
+    ASSERT_EQ(lines.size(), 3u) << readLogFile();
+    EXPECT_EQ(lines[0].function, "LoggerTest::safety");
+    EXPECT_EQ(lines[0].message, "while off");
+    EXPECT_EQ(lines[1].message, "while on");
+    EXPECT_EQ(lines[2].message, "logging disabled");
+
+    removeLogFile();
+    std::filesystem::create_directory(logFilePath());
+    zelvo::platform::ScriptedMessageBoxes boxes;
+    ::testing::internal::CaptureStderr();
+    ZELVO_LOG_SAFETY_EVENT("LoggerTest::safety", "no file");
+    const std::string console = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(boxes.count(), 0u);
+    EXPECT_FALSE(Logger::isLoggingEnabled());
+    EXPECT_THAT(console, HasSubstr("Function: LoggerTest::safety"));
+    EXPECT_THAT(console, HasSubstr("Message: no file\n"));
+}
+
 TEST_F(LoggerTest, HeaderBlock) {
     writeRegistryString(WindowsVersionRegistryKey, "RegisteredOwner", "Skipper Test");
     Logger::writeHeader();

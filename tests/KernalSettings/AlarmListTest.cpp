@@ -1,3 +1,4 @@
+#include "Exceptions/LogFileTestSupport.h"
 #include "KernalSettings/KernalSettings.h"
 #include "KernalSettings/RaisedAlarms.h"
 #include "platform/Clock.h"
@@ -5,6 +6,7 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 using zelvo::platform::ScopedClockOverride;
@@ -106,6 +108,38 @@ TEST(AlarmSoundTest, SystemPlayerIsSilentWithoutAnApplicationOrDevice) {
     player->play(); // plays when there is an output device, silent otherwise
     player->play();
     SUCCEED();
+}
+
+// Why the alarm cannot be heard reaches the log with logging off (it is off
+// by default): once when it comes, once when it changes, once when the sound
+// is heard again, however often it is looked at.
+TEST_F(AlarmListTest, TheAlarmSoundsTroubleIsLoggedOncePerChangeWithLoggingOff) {
+    class TroublePlayer : public AlarmSoundPlayer {
+    public:
+        explicit TroublePlayer(std::shared_ptr<AlarmSoundTrouble> now) : now(std::move(now)) {}
+        void play() override {}
+        AlarmSoundTrouble trouble() const override { return *now; }
+        std::shared_ptr<AlarmSoundTrouble> now;
+    };
+    auto now = std::make_shared<AlarmSoundTrouble>();
+    settings->setAlarmSoundPlayer(std::make_unique<TroublePlayer>(now));
+    Logger::getInstance();
+    Logger::enableLogging(false);
+    zelvo::test::removeLogFile();
+    using Cause = AlarmSoundTrouble::Cause;
+    const std::vector<AlarmSoundTrouble> seen = {
+        {}, {Cause::NoServer, "no sound server: Connection refused"}, {Cause::NoServer, "no sound server: Connection refused"},
+        {Cause::NoAnswer, "no answer"}, {Cause::NoAnswer, "no answer"}, {}, {}};
+    for (const AlarmSoundTrouble& trouble : seen) {
+        *now = trouble;
+        settings->alarmSoundTrouble();
+        settings->updateAlarmSound();
+    }
+    std::vector<std::string> messages;
+    for (const auto& line : zelvo::test::readLogLines()) messages.push_back(line.message);
+    EXPECT_EQ(messages, (std::vector<std::string>{"the alarm sound cannot be heard: no sound server: Connection refused",
+                                                  "the alarm sound cannot be heard: no answer",
+                                                  "the alarm sound can be heard again"}));
 }
 
 // Whether an alarm was raised between two looks at the list, over a run of

@@ -4,6 +4,7 @@
 #include "TargetWindows/CpaTcpaAlarmLimitDlg.h"
 
 #include "KernalSettings/KernalSettings.h"
+#include "LanguageManager/LanguageManager.h"
 #include "Registry/Registry.h"
 #include "TargetWindowsTestSupport.h"
 #include "Vessel/StaticMovingObjectSettings.h"
@@ -14,7 +15,11 @@
 #include "platform/dialogs/DialogTesting.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QTreeWidgetItem>
+
+#include <memory>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +117,57 @@ TEST(AlarmDlgTest, TheCloseBoxAcknowledgesNothingAndAReopenedWindowShowsAck) {
     AlarmDlg reopened(&kernel);
     ASSERT_TRUE(reopened.create());
     EXPECT_EQ(column(*reopened.list(), 0), std::vector<std::string>{"ACK"});
+}
+
+// The alarm window's red line says why the alarm cannot be heard, in the
+// navigator's language, whole within the window; nothing while it is heard.
+TEST(AlarmDlgTest, TheSoundNoticeSaysWhyTheAlarmCannotBeHeardWholeInEveryLanguage) {
+    class TroublePlayer : public AlarmSoundPlayer {
+    public:
+        void play() override {}
+        AlarmSoundTrouble trouble() const override { return now; }
+        AlarmSoundTrouble now;
+    };
+    using Cause = AlarmSoundTrouble::Cause;
+    const Cause causes[] = {Cause::NoServer, Cause::NoAnswer,    Cause::Refused,   Cause::NoDevice,
+                            Cause::OutputMuted, Cause::SoundMuted, Cause::BadFile};
+    // The texts of the program folder's table: read once a process, and a case
+    // before may have pointed the program folder elsewhere when it was.
+    LanguageManager::getInstance();
+    LanguageManager::loadStringTable();
+    KernalSettings* settings = KernalSettings::getInstance();
+    auto owned = std::make_unique<TroublePlayer>();
+    TroublePlayer& player = *owned;
+    settings->setAlarmSoundPlayer(std::move(owned));
+    settings->setIgnoreAlarms(false);
+    settings->addAlarm({3, 7, "collision 7"});
+    for (const std::string& code : LanguageManager::languageCodes()) {
+        SCOPED_TRACE(code);
+        const LanguageManager::LanguageOverride language(code);
+        NiceMock<MockKernel> kernel;
+        auto* dialog = new AlarmDlg(&kernel);
+        ASSERT_TRUE(dialog->create());
+        dialog->window()->show();
+        auto* line = dynamic_cast<QLabel*>(dialog->item(AlarmDlg::IDC_SOUND_NOTICE));
+        ASSERT_TRUE(line);
+        std::set<std::string> said;
+        for (const Cause cause : causes) {
+            player.now = {cause, "details for the log"};
+            dialog->refreshAlarms();
+            const std::string text = dialog->itemText(AlarmDlg::IDC_SOUND_NOTICE);
+            EXPECT_EQ(text.rfind(LanguageManager::getStr("str_ALARM_SOUND_UNHEARD") + " ", 0), 0u) << text;
+            EXPECT_EQ(text.find("details"), std::string::npos) << text;
+            said.insert(text);
+            EXPECT_LE(line->heightForWidth(line->width()), line->height()) << "cut off: " << text;
+        }
+        EXPECT_EQ(said.size(), std::size(causes)) << "two causes read alike";
+        player.now = {};
+        dialog->refreshAlarms();
+        EXPECT_EQ(dialog->itemText(AlarmDlg::IDC_SOUND_NOTICE), "");
+        EXPECT_CALL(kernel, alarmDialogCloses());
+        dialog->window()->close();
+        processEventsUntilIdle();
+    }
 }
 
 TEST(AISAlertsDlgTest, AddAndRemoveStoreTheListAtOnce) {

@@ -1,10 +1,14 @@
 // The collision alarm as the navigator hears it: the real plotter on a
-// desktop of its own, a sound server of the test's own whose output is
-// recorded, and a radar whose targets come down on the own ship. Every repeat
-// of the sound is heard whole for as long as the alarm stands, and again for
-// the alarms after an acknowledge; a server that comes after the plotter, or
-// again after a crash, is used within seconds; while there is none the alarm
-// window says the alarm cannot be heard, and the log says why.
+// desktop of its own, a sound server of the test's own (PulseAudio, and
+// PipeWire with its session manager) whose output is recorded, and a radar
+// whose targets come down on the own ship. Every repeat of the sound is heard
+// whole for as long as the alarm stands, and again for the alarms after an
+// acknowledge; a server that comes after the plotter, or again after a crash,
+// is used within seconds; the desktop's event sounds muted leave it heard; a
+// sound the server lost is heard again at the next repeat; while the sound
+// reaches no device (no server, the only device unplugged, PipeWire without
+// its session manager) the alarm window says the alarm cannot be heard, and
+// the log says why, with the log switched off.
 #include "PlotterProcess.h"
 #include "ProgramStoreKeys.h"
 #include "ScreenWindows.h"
@@ -12,6 +16,7 @@
 
 #include "CollisionRadar.h"
 #include "ComPort/PtyPair.h"
+#include "KernalSettings/PulseSoundPlayer.h"
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
 #include "support/PrivateSoundServer.h"
@@ -19,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -45,9 +51,12 @@ using zelvo::test::keepScreenshot;
 using zelvo::test::Plotter;
 using zelvo::test::PrivateSoundServer;
 using zelvo::test::SoundRecording;
+using zelvo::test::SoundServerClient;
+using zelvo::test::SoundServerKind;
 using zelvo::test::soundsHeard;
 using zelvo::test::waitUntil;
 using zelvo::test::wholePlays;
+using zelvo::test::wholePlaysFrom;
 using zelvo::test::XDisplay;
 using zelvo::test::XWindow;
 
@@ -62,8 +71,9 @@ constexpr int RadarPortNo = 3;
 using Instruments = zelvo::test::CollisionRadar;
 
 // The plotter reading the instruments on a desktop of its own, alarms not
-// ignored, its log on.
+// ignored, its log on or off.
 struct Watch {
+    bool logging = true;
     porttest::PtyPair line;
     std::unique_ptr<Instruments> instruments;
     std::unique_ptr<XDisplay> display;
@@ -78,7 +88,7 @@ struct Watch {
         ASSERT_TRUE(writeRegistryDouble(MapViewKey, "map scale", 20000.0));
         ASSERT_TRUE(zelvo::test::writeInstrumentsOnSerialLine(RadarPortNo, line.slaveName, true));
         ASSERT_TRUE(writeRegistryBool(KernalSettingsKey, "Ignore Alarms", false));
-        ASSERT_TRUE(writeRegistryBool(KernalSettingsKey, "log enabled", true));
+        ASSERT_TRUE(writeRegistryBool(KernalSettingsKey, "log enabled", logging));
         ASSERT_TRUE(writeRegistryBool(ProductRegistryKey, "ARPA Dialog open", false));
         instruments = std::make_unique<Instruments>(line, std::chrono::seconds(1));
         display = std::make_unique<XDisplay>(1280, 1024, Desktop::WindowManager);
@@ -139,13 +149,20 @@ double processorSeconds(int pid) {
     return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
+// Each case under each server the desktops run.
+class AlarmSoundProgramTest : public ::testing::TestWithParam<SoundServerKind> {};
+
+std::string serverName(const ::testing::TestParamInfo<SoundServerKind>& info) {
+    return zelvo::test::nameOf(info.param);
+}
+
 } // namespace
 
 // A collision alarm that stands unacknowledged: every repeat is heard whole,
 // a dozen times over; acknowledged, and two more targets each raise an alarm
 // that is heard whole again.
-TEST(AlarmSoundProgramTest, EveryRepeatIsHeardWholeWhileTheAlarmStandsAndForTheAlarmsAfterAnAcknowledge) {
-    PrivateSoundServer server;
+TEST_P(AlarmSoundProgramTest, EveryRepeatIsHeardWholeWhileTheAlarmStandsAndForTheAlarmsAfterAnAcknowledge) {
+    PrivateSoundServer server(GetParam());
     ASSERT_TRUE(server.start()) << server.log();
     SoundRecording recording;
     ASSERT_TRUE(recording.ok()) << recording.error();
@@ -168,9 +185,9 @@ TEST(AlarmSoundProgramTest, EveryRepeatIsHeardWholeWhileTheAlarmStandsAndForTheA
     const double cpuSeconds = processorSeconds(watch.plotter->pid()) - cpuFrom;
     const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - shown).count();
     EXPECT_EQ(wholePlays(heard), heard.size()) << "a repeat was not heard whole: " << describe(heard);
-    std::printf("%zu repeats heard (%zu whole), the first %.2f s after the alarm window showed; longest silence "
+    std::printf("%s: %zu repeats heard (%zu whole), the first %.2f s after the alarm window showed; longest silence "
                 "%.2f s; the plotter used %.1f %% of a core\n",
-                heard.size() - before, wholePlays(heard),
+                zelvo::test::nameOf(GetParam()).c_str(), heard.size() - before, wholePlays(heard),
                 heard.size() > before
                     ? std::chrono::duration<double>(recording.stampOf(heard[before].start) - shown).count()
                     : -1.0,
@@ -196,15 +213,15 @@ TEST(AlarmSoundProgramTest, EveryRepeatIsHeardWholeWhileTheAlarmStandsAndForTheA
 // cannot be heard and the log says why. A server that comes is heard from
 // within seconds and the notice goes; after a crash of the server the notice
 // comes back, and goes again with the next server.
-TEST(AlarmSoundProgramTest, WithoutASoundServerTheNavigatorIsToldAndAServerThatComesIsHeard) {
-    PrivateSoundServer server;
+TEST_P(AlarmSoundProgramTest, WithoutASoundServerTheNavigatorIsToldAndAServerThatComesIsHeard) {
+    PrivateSoundServer server(GetParam());
     const auto sound = zelvo::test::waveSamples(zelvo::test::programDir() / "AlarmSound.wav");
     Watch watch;
     ASSERT_NO_FATAL_FAILURE(watch.start());
     ASSERT_TRUE(watch.raiseAlarm()) << describe(watch.display->windows()) << watch.plotter->output();
     EXPECT_TRUE(waitUntil([&] { return noticePixels(*watch.display) > 0; }, StartLimit))
         << "the alarm window does not say the alarm cannot be heard";
-    keepScreenshot(watch.display->screenshot(), "AlarmSound-no-server");
+    keepScreenshot(watch.display->screenshot(), "AlarmSound-no-server-" + zelvo::test::nameOf(GetParam()));
     EXPECT_TRUE(waitUntil([&] { return programLog().find("cannot be heard: no sound server") != std::string::npos; },
                           StartLimit))
         << programLog();
@@ -220,7 +237,7 @@ TEST(AlarmSoundProgramTest, WithoutASoundServerTheNavigatorIsToldAndAServerThatC
             << describe(heard) << programLog();
         EXPECT_TRUE(waitUntil([&] { return noticePixels(*watch.display) == 0; }, SoundBackLimit))
             << "the notice stays with the sound back";
-        keepScreenshot(watch.display->screenshot(), "AlarmSound-heard");
+        keepScreenshot(watch.display->screenshot(), "AlarmSound-heard-" + zelvo::test::nameOf(GetParam()));
         EXPECT_NE(programLog().find("can be heard again"), std::string::npos) << programLog();
 
         server.kill();
@@ -230,5 +247,91 @@ TEST(AlarmSoundProgramTest, WithoutASoundServerTheNavigatorIsToldAndAServerThatC
     EXPECT_TRUE(watch.display->findWindow("ALARM")) << "the alarm went by itself";
     watch.end();
 }
+
+// One alarm stands while the desktop and its sound server do what they do:
+// the event sounds muted in the sound settings, the sound lost by the server,
+// under PipeWire the session manager killed and started again, and the only
+// output device unplugged and plugged in again. The navigator hears every
+// repeat the server plays, or the alarm window tells him he cannot hear it
+// and the log says why, although the log is switched off.
+TEST_P(AlarmSoundProgramTest, TheAlarmIsHeardOrTheNavigatorIsToldWhateverTheDesktopsSoundDoes) {
+    PrivateSoundServer server(GetParam());
+    ASSERT_TRUE(server.start()) << server.log();
+    SoundServerClient client;
+    ASSERT_TRUE(client.ok()) << client.error();
+    const auto sound = zelvo::test::waveSamples(zelvo::test::programDir() / "AlarmSound.wav");
+    auto recording = std::make_unique<SoundRecording>();
+    ASSERT_TRUE(recording->ok()) << recording->error();
+    Watch watch;
+    watch.logging = false;
+    ASSERT_NO_FATAL_FAILURE(watch.start());
+    ASSERT_TRUE(watch.raiseAlarm()) << describe(watch.display->windows()) << watch.plotter->output();
+    const std::string name = zelvo::test::nameOf(GetParam());
+    std::vector<HeardSound> heard;
+    // Heard whole from this point of the recording on, and nothing told.
+    const auto heardAgain = [&](std::size_t from, const char* what) {
+        EXPECT_TRUE(waitUntil([&] { return wholePlaysFrom(heard = soundsHeard(recording->samples(), sound), from) >= 2; },
+                              SoundBackLimit))
+            << what << ": " << describe(heard) << programLog();
+        EXPECT_TRUE(waitUntil([&] { return noticePixels(*watch.display) == 0; }, SoundBackLimit))
+            << what << ": the notice stands with the sound heard; default output " << client.defaultSink();
+    };
+    // Told in the window and in the log.
+    const auto told = [&](const std::string& why, const char* what) {
+        EXPECT_TRUE(waitUntil([&] { return noticePixels(*watch.display) > 0; }, SoundBackLimit))
+            << what << ": the alarm window does not say the alarm cannot be heard";
+        EXPECT_TRUE(waitUntil([&] { return programLog().find("cannot be heard: " + why) != std::string::npos; },
+                              SoundBackLimit))
+            << what << ": " << programLog();
+    };
+    heardAgain(0, "the alarm");
+
+    // The desktops' "System Sounds": the navigator's muted beeps, not his alarm.
+    ASSERT_TRUE(client.writeStreamEntry("sink-input-by-media-role:event", true, 1.0)) << client.error();
+    heardAgain(recording->samples().size(), "the event sounds muted");
+
+    // The sound lost by the server: heard at the next repeat the server plays.
+    const std::size_t lost = recording->samples().size();
+    ASSERT_TRUE(client.removeSample(PulseSoundPlayer::SampleName)) << client.error();
+    const auto ours = [&] {
+        const auto playing = client.playing();
+        return std::find(playing.begin(), playing.end(), PulseSoundPlayer::SampleName) != playing.end();
+    };
+    EXPECT_TRUE(client.waitFor(ours, SoundBackLimit)) << "no repeat after the sound was lost";
+    EXPECT_TRUE(client.waitFor([&] { return !ours(); }, SoundBackLimit));
+    EXPECT_TRUE(waitUntil([&] { return wholePlaysFrom(heard = soundsHeard(recording->samples(), sound), lost) >= 1; },
+                          SoundBackLimit))
+        << "the next repeat after the sound was lost is not heard: " << describe(heard);
+    const auto samples = client.samples();
+    EXPECT_EQ(std::count(samples.begin(), samples.end(), PulseSoundPlayer::SampleName), 1);
+
+    if (GetParam() == SoundServerKind::PipeWire) {
+        // Without its session manager, PipeWire plays nothing anywhere.
+        server.killSessionManager();
+        recording.reset();
+        told("", "the session manager killed");
+        keepScreenshot(watch.display->screenshot(), "AlarmSound-no-session-manager");
+        ASSERT_TRUE(server.startSessionManager()) << server.log();
+        recording = std::make_unique<SoundRecording>();
+        ASSERT_TRUE(recording->ok()) << recording->error();
+        heardAgain(0, "the session manager back");
+    }
+    // The only device unplugged: the server's dummy output is no device.
+    recording.reset();
+    ASSERT_TRUE(server.removeTestSink()) << server.log();
+    told("the sound goes to the dummy output", "the device unplugged");
+    keepScreenshot(watch.display->screenshot(), "AlarmSound-no-device-" + name);
+    ASSERT_TRUE(server.addTestSink()) << server.log();
+    recording = std::make_unique<SoundRecording>();
+    ASSERT_TRUE(recording->ok()) << recording->error();
+    heardAgain(0, "the device plugged in again");
+    EXPECT_NE(programLog().find("can be heard again"), std::string::npos) << programLog();
+
+    EXPECT_TRUE(watch.display->findWindow("ALARM")) << "the alarm went by itself";
+    watch.end();
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, AlarmSoundProgramTest,
+                         ::testing::Values(SoundServerKind::PulseAudio, SoundServerKind::PipeWire), serverName);
 
 } // namespace alarmsoundtest

@@ -1,47 +1,81 @@
 #pragma once
 // A sound server of the test's own, as a navigator's desktop runs one: a
-// private PulseAudio daemon in the test's runtime folder ($XDG_RUNTIME_DIR,
-// where a program started by the test finds it the standard way), playing
-// into a null sink of the alarm sound's format, whose monitor the test
-// records as a listener would hear it. Nothing leaves the machine: the server
-// listens on its socket in that folder only.
+// private PulseAudio daemon, or a private PipeWire (the daemon, its pulse
+// server and the wireplumber session manager, with configuration and state of
+// their own; the session manager makes the test sink, as it makes a desktop's
+// devices), in the test's runtime folder ($XDG_RUNTIME_DIR, where a program
+// started by the test finds it the standard way). It plays into a null sink of
+// the alarm sound's format, whose monitor the test records as a listener would
+// hear it; with the always-sink module, as desktops load it, a dummy output
+// takes the sink's place when it goes. Nothing leaves the machine: the servers
+// listen on their sockets in that folder only.
+#include "support/SoundServerClient.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace zelvo::test {
 
-// The sink's (and the recording's) format: 16-bit mono, at this rate.
-inline constexpr int SoundRate = 22050;
+enum class SoundServerKind { PulseAudio, PipeWire };
+std::string nameOf(SoundServerKind kind);
 
 class PrivateSoundServer {
 public:
-    // withSink false: a server with no output device at all.
-    explicit PrivateSoundServer(bool withSink = true);
+    // withSink false: a server with no output device at all, not even a dummy.
+    // Names the test sink as the device under test to the programs the test
+    // starts.
+    explicit PrivateSoundServer(SoundServerKind kind = SoundServerKind::PulseAudio, bool withSink = true);
     ~PrivateSoundServer();
     PrivateSoundServer(const PrivateSoundServer&) = delete;
     PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
 
-    // Starts the daemon and waits until it takes connections; false (the
-    // reason in log()) when it did not within the limit.
+    // Starts the server and waits until it takes connections and plays to
+    // the test sink; false (the reason in log()) when it did not within the
+    // limit.
     bool start(std::chrono::milliseconds limit = std::chrono::seconds(30));
-    // Ends it as a crash does (SIGKILL, its socket left behind) and waits
+    // Ends it as a crash does (SIGKILL, its sockets left behind) and waits
     // until it has gone.
     void kill();
     // Ends it as a desktop does at log-out (SIGTERM).
     void stop();
-    bool running() const { return m_pid > 0; }
-    // What the daemon wrote.
+    bool running() const;
+    SoundServerKind kind() const { return m_kind; }
+
+    // The test sink unplugged (the always-sink module then puts its dummy
+    // output in its place), and plugged in again as the default output.
+    bool removeTestSink();
+    bool addTestSink();
+
+    // Every process of the server stops, as one that hangs, and goes on
+    // (and is there once it answers again).
+    void hang();
+    bool resume(std::chrono::milliseconds limit = std::chrono::seconds(30));
+    // PipeWire's session manager ends as in a crash, or starts again (and is
+    // there once it has made that sink the default output again).
+    void killSessionManager();
+    bool startSessionManager(const std::string& defaultSink = TestSinkName,
+                             std::chrono::milliseconds limit = std::chrono::seconds(30));
+
+    // What the server's processes wrote.
     std::string log() const;
 
 private:
+    struct Process;
+    bool startPulseAudio(std::chrono::steady_clock::time_point deadline);
+    bool startPipeWire(std::chrono::steady_clock::time_point deadline);
+    bool plugTestSink(bool in);
+    void end(int signal);
+
+    SoundServerKind m_kind;
     bool m_withSink;
-    int m_pid = -1;
-    std::filesystem::path m_output;
+    std::filesystem::path m_folder;
+    std::vector<std::unique_ptr<Process>> m_processes;
 };
 
 // The monitor of the server's sink recorded from the moment it is made until
@@ -84,6 +118,8 @@ std::vector<HeardSound> soundsHeard(const std::vector<std::int16_t>& recording,
                                     const std::vector<std::int16_t>& sound);
 // The plays that match the sound whole (match of at least 0.9).
 std::size_t wholePlays(const std::vector<HeardSound>& heard);
+// The whole plays that begin at or after the sample.
+std::size_t wholePlaysFrom(const std::vector<HeardSound>& heard, std::size_t sample);
 // The longest stretch without a whole play between the two samples, seconds.
 double longestSilence(const std::vector<HeardSound>& heard, std::size_t sound, std::size_t from, std::size_t to);
 std::string describe(const std::vector<HeardSound>& heard);
