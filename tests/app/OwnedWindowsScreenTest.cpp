@@ -26,15 +26,11 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 // Named: the program tests are built as one unit.
@@ -1229,36 +1225,6 @@ namespace {
 // A window kept in its place stands within this many pixels of it.
 constexpr int Few = 4;
 
-// The processor time the process has had so far (user and system), in seconds;
-// none when it is gone.
-std::optional<double> processorSeconds(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return std::nullopt;
-    // The fields after the command's name, which ends with the last ')': the
-    // state is the third field, user and system time the 14th and 15th.
-    const auto nameEnd = line.rfind(')');
-    if (nameEnd == std::string::npos) return std::nullopt;
-    std::istringstream fields(line.substr(nameEnd + 1));
-    std::vector<std::string> field;
-    for (std::string one; fields >> one;) field.push_back(one);
-    if (field.size() < 13) return std::nullopt;
-    return static_cast<double>(std::stoll(field[11]) + std::stoll(field[12])) /
-           static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
-// The share of one processor the process takes while it is left alone for
-// the span: near none for a plotter that draws nothing new.
-std::optional<double> processorShare(int pid, std::chrono::milliseconds span) {
-    const std::optional<double> before = processorSeconds(pid);
-    const auto start = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(span);  // a measuring span, not a wait for a result
-    const std::optional<double> after = processorSeconds(pid);
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    if (!before || !after) return std::nullopt;
-    return (*after - *before) / spent.count();
-}
-
 // The share of the box's pixels that are not black. The chart without chart
 // data is black water with a red grid; the menu bar, the panels and the grid
 // are drawn over it.
@@ -1316,8 +1282,8 @@ protected:
 
 // After each manager has taken over, the program's owned windows are on the
 // screen, framed as that manager's rule asks (toolbars under openbox), inside
-// the work area and where they stood before; the chart is drawn, and the
-// program is idle: no window mapped anew over and over.
+// the work area and where they stood before, and the chart is drawn. (What the
+// program spends through the changes: bench/platform/ManagerChangeLoad.)
 TEST_P(OwnedWindowsManagerSequenceScreenTest, EachManagerInTurnKeepsTheChartAndTheOwnedWindows) {
     prepareShipWithoutFix();
     XDisplay display(1920, 1080, Desktop::Openbox);
@@ -1372,10 +1338,6 @@ TEST_P(OwnedWindowsManagerSequenceScreenTest, EachManagerInTurnKeepsTheChartAndT
         keepScreenshot(shot, "OwnedWindows-sequence-" + std::string(GetParam().name) + "-" + std::to_string(++step) +
                                  "-" + desktopName(manager));
         EXPECT_TRUE(followed) << missing << "among " << describe(display.windows());
-
-        const std::optional<double> share = processorShare(plotter.pid(), 2s);
-        ASSERT_TRUE(share) << plotter.output();
-        EXPECT_LT(*share, 0.10) << "the plotter keeps busy with nothing to do";
 
         const std::optional<XWindow> frame = frameOf(windows);
         ASSERT_TRUE(frame);
