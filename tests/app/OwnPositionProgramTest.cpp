@@ -50,7 +50,6 @@ using zelvo::test::feedPlotter;
 using zelvo::test::keepScreenshot;
 using zelvo::test::ggaSentence;
 using zelvo::test::nmeaSentence;
-using zelvo::test::programSecondsPass;
 using zelvo::test::Plotter;
 using zelvo::test::waitUntil;
 using zelvo::test::XDisplay;
@@ -109,7 +108,7 @@ std::vector<FastPoint> storedPoints(const std::string& map) {
 } // namespace
 
 // A fix, and F5 puts an event mark at it. Then the GPS falls silent: once the
-// program's clock has gone on past the fix's age of 15 s, F5 and F9 (an event
+// plotter says its position is no longer current (past the fix's age of 15 s), F5 and F9 (an event
 // mark and a manual depth) each bring a box that says there is no current
 // position, and no depth is asked for. After the end the map holds the one mark put at the
 // fix, and nothing at the place the ship left.
@@ -124,8 +123,13 @@ TEST(OwnPositionProgramTest, MarksWithoutACurrentFixStoreNothingAndABoxSaysWhy) 
     ASSERT_TRUE(sailTo(plotter, Latitude, Longitude)) << plotter.output();
     ASSERT_TRUE(display.typeKeys(*frame, {"F5"}));
 
-    // The outage: nothing more is fed.
-    ASSERT_TRUE(programSecondsPass(display, 17, StartLimit + 17s)) << plotter.output();
+    // The outage: nothing more is fed, until the plotter says its position is
+    // no longer current (a sentence fed last may be taken a moment after the
+    // plotter said it was).
+    ASSERT_TRUE(waitUntil([&] { return !zelvo::test::ownPositionCurrent() || !plotter.isRunning(); },
+                          StartLimit + 17s))
+        << plotter.output();
+    ASSERT_TRUE(plotter.isRunning()) << plotter.output();
     for (const char* key : {"F5", "F9"}) {
         SCOPED_TRACE(key);
         ASSERT_TRUE(display.typeKeys(*frame, {key}));
