@@ -117,7 +117,16 @@ struct PrivateSoundServer::Process {
     }
     bool alive() {
         if (pid <= 0) return false;
-        if (::waitpid(pid, nullptr, WNOHANG) == pid) pid = -1;
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            // Said in its output, which a failing test shows.
+            std::ofstream(output, std::ios::app)
+                << name << " ended by itself: "
+                << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                        : "exit code " + std::to_string(WEXITSTATUS(status)))
+                << "\n";
+        }
         return pid > 0;
     }
     void end(int signal) {
@@ -268,6 +277,7 @@ bool PrivateSoundServer::resume(std::chrono::milliseconds limit) {
         if (client.ok() && (!m_withSink || client.defaultSink() == TestSinkName)) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    for (auto& process : m_processes) process->alive();
     return false;
 }
 
