@@ -85,6 +85,9 @@ ArpaTargetListCtrl::ArpaTargetListCtrl(QWidget* parent, unsigned style) : CListC
 
 void ArpaTargetListCtrl::insertColumns() {
     for (int c = 0; c < ColumnCount; ++c) insertColumn(c, languageText(kHeaderKeys[c]));
+    // The arrows from the start: the columns are sized to headings that leave
+    // room for them.
+    refreshHeaderArrows();
 }
 
 ArpaTargetListRow ArpaTargetListCtrl::buildRow(ArpaTarget& target) const {
@@ -149,9 +152,7 @@ int ArpaTargetListCtrl::findItemById(int id) const {
 }
 
 bool ArpaTargetListCtrl::hasChangedRows() const {
-    // The header's arrows not shown yet count as a change: the columns are
-    // sized to headings that leave room for them.
-    if (m_unsorted || headerImage(0) < 0) return true;
+    if (m_unsorted) return true;
     for (const ArpaTargetListRow& row : m_rows)
         if (row.changed) return true;
     return false;
@@ -168,9 +169,8 @@ bool ArpaTargetListCtrl::inSortOrder() const {
 }
 
 void ArpaTargetListCtrl::applyChangedRows() {
-    // Sorting rewrites and repaints the whole list: not when it is in order
-    // and shows its header's arrows already.
-    if (headerImage(0) < 0 || !inSortOrder()) sortItems();
+    // Sorting rewrites and repaints the whole list: not when it is in order.
+    if (!inSortOrder()) sortItems();
     m_unsorted = false;
     for (ArpaTargetListRow& row : m_rows) {
         if (!row.changed) continue;

@@ -195,6 +195,7 @@ void CListCtrlEx::readSettingsFromRegistry(const std::string& keyPath) {
     APIUtility::restoreListColumnWidths(this, keyPath);
     readRegistryInt(keyPath, "sort column", m_sortColumn);
     readRegistryBool(keyPath, "sort ascending", m_sortAscending);
+    refreshHeaderArrows();
 }
 
 void CListCtrlEx::writeSettingsToRegistry(const std::string& keyPath) const {

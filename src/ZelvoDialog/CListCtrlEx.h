@@ -34,9 +34,10 @@ public:
 
 protected:
     void onHeaderItemClick(int column, int button) override;
+    // The header shows the order the list keeps: called whenever that changes.
+    void refreshHeaderArrows();
 
 private:
-    void refreshHeaderArrows();
 
     int m_sortColumn = 0;
     bool m_sortAscending = true;
