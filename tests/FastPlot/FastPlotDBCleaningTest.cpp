@@ -149,8 +149,9 @@ TEST_F(FastPlotDBCleaning, RepairDropsDamageAndFindsTheRecordsAfterIt) {
 TEST_F(FastPlotDBCleaning, RepairKeepsOnlyRecordsWrittenIntoTheFileAtItsEnds) {
     constexpr std::size_t kCount = 6;
     constexpr std::size_t kRecord = 129;
-    // Written at one moment whatever the clock says: which of the bytes past a
-    // record's damage still read as a sound record hangs on its time stamp.
+    // Written at one moment whatever the clock says, with keys of its own
+    // rather than drawn ones: which of the bytes past a record's damage still
+    // read as a sound record hangs on its time stamp and on its key.
     std::tm moment{};
     moment.tm_year = 126;
     moment.tm_mon = 11;
@@ -162,6 +163,8 @@ TEST_F(FastPlotDBCleaning, RepairKeepsOnlyRecordsWrittenIntoTheFileAtItsEnds) {
         FastPoint p = makePoint(56.1 + 0.037 * static_cast<double>(i), 10.2 + 0.053 * static_cast<double>(i));
         p.attributes.symbolActive = true;
         p.setTimeStamp(TimeStamp(moment));
+        p.attributes.keyBytes = {static_cast<std::uint8_t>(0x35 + 17 * i), static_cast<std::uint8_t>(0xA6 - 29 * i),
+                                 static_cast<std::uint8_t>(0x5B + 41 * i)};
         ASSERT_TRUE(FastPlotDB::addFastPoint(map, p));
     }
     const std::vector<std::uint8_t> sound = readFile(file("points.dat"));
