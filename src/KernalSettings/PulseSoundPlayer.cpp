@@ -140,6 +140,11 @@ void PulseSoundPlayer::play() {
     if (!m_context || pa_context_get_state(m_context) == PA_CONTEXT_FAILED ||
         pa_context_get_state(m_context) == PA_CONTEXT_TERMINATED)
         return;
+    if (m_newConnectionFirst) {
+        m_newConnectionFirst = false;
+        connect();
+        if (!m_context) return;
+    }
     m_play = Play{};
     m_play.asked = true;
     m_answerLimit.arm(pa_threaded_mainloop_get_api(m_loop), AnswerLimit);
@@ -344,6 +349,10 @@ void PulseSoundPlayer::sampleLookedUp(const pa_sample_info* sample, int eol) {
         // Ours is there: it is the output that is missing.
         if (!m_play.asked || !m_play.sent) return;
         setPlayTrouble({Cause::NoDevice, "the sound server has no output device to play the alarm sound on"});
+        // PipeWire's pulse server may go on refusing a connection every play
+        // once its outputs have changed, though a device is there again for
+        // any new connection.
+        m_newConnectionFirst = true;
         m_play = Play{};
         m_answerLimit.cancel();
         return;
@@ -455,17 +464,17 @@ void PulseSoundPlayer::judge() {
     const AlarmSoundTrouble verdict = judgePlay(m_play.facts, m_output, m_deviceUnderTest);
     m_play.judged = true;
     // Told at once when it is not heard; that it is heard is told once the
-    // play has ended without being silenced on its way.
-    if (!verdict.heard()) {
-        m_play.heardSoFar = false;
-        setPlayTrouble(verdict);
-    }
+    // play has ended as its last look found it. The last look, not the
+    // first, holds: PipeWire's pulse server tells a new stream's volume as
+    // 0 % until it has the stream's own volume, and then tells of the change.
+    m_play.heardAtLastLook = verdict.heard();
+    if (!verdict.heard()) setPlayTrouble(verdict);
 }
 
 void PulseSoundPlayer::playEnded() {
     if (!m_play.onOutput)
         setPlayTrouble({Cause::Refused, "the sound server ended the alarm sound without playing it"});
-    else if (m_play.judged && m_play.heardSoFar)
+    else if (m_play.judged && m_play.heardAtLastLook)
         setPlayTrouble({});
     m_play.stream = PA_INVALID_INDEX;
     m_play.asked = false;

@@ -65,7 +65,7 @@ private:
         bool onOutput = false;
         PlayedStream facts;
         bool judged = false;
-        bool heardSoFar = true;
+        bool heardAtLastLook = true;
     };
 
     // Everything below runs with the main loop's lock held.
@@ -107,6 +107,9 @@ private:
     std::size_t m_uploaded = 0;
     bool m_sampleReady = false;
     Play m_play;
+    // The server refused the last play for want of an output: the next one
+    // goes over a new connection (see sampleLookedUp).
+    bool m_newConnectionFirst = false;
     // The output the play went to, and the index of its monitor.
     std::optional<SoundOutput> m_output;
     std::uint32_t m_outputMonitor = UINT32_MAX;

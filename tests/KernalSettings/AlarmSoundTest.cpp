@@ -492,7 +492,12 @@ TEST_P(AlarmSoundPlayerTest, TheDummyOutputOfAServerWithoutADeviceIsTold) {
     ASSERT_TRUE(server.removeTestSink()) << server.log();
     ASSERT_TRUE(client.waitFor([&] { return client.defaultSink() == "auto_null"; }, Limit)) << client.defaultSink();
     EXPECT_TRUE(playUntil(player, [&] { return player.trouble().cause == Cause::NoDevice; })) << player.trouble();
-    EXPECT_NE(player.trouble().reason.find("auto_null"), std::string::npos) << player.trouble();
+    // PipeWire may still refuse a play for want of any output while its dummy
+    // takes the sink's place (told as no device too); the play after that
+    // names the dummy.
+    EXPECT_TRUE(playUntil(player, [&] {
+        return player.trouble().cause == Cause::NoDevice && player.trouble().reason.find("auto_null") != std::string::npos;
+    })) << player.trouble();
 
     ASSERT_TRUE(server.addTestSink()) << server.log();
     SoundRecording recording;

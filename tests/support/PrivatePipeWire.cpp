@@ -38,20 +38,24 @@ void writePipeWireConfiguration(const fs::path& folder, const fs::path& sockets,
               "    core.name = pipewire-0\n"
               "    default.clock.rate = " + rate + "\n"
               "    default.clock.allowed-rates = [ " + rate + " ]\n"
-              // Cycles long enough that a server starved on a busy machine
-              // still delivers the sound whole: the tests hear, not time it.
-              "    default.clock.quantum = 8192\n"
-              "    default.clock.min-quantum = 8192\n"
+              // The longest cycles the graph runs unless told otherwise (93 ms
+              // here): a play of the sample cache loses more of its end in
+              // longer ones.
+              "    default.clock.quantum = 2048\n"
+              "    default.clock.min-quantum = 2048\n"
               "}\n" +
                   SpaLibraries +
-                  modules({"protocol-native", "metadata", "spa-node-factory", "client-node", "client-device", "access",
+                  // Each of the three carries the sound at real-time priority
+                  // where the machine grants it, as a desktop runs them: a
+                  // busy machine does not starve a play into pieces then.
+                  modules({"rt", "protocol-native", "metadata", "spa-node-factory", "client-node", "client-device", "access",
                            "adapter", "link-factory", "session-manager"}) +
                   "context.objects = [\n"
                   "    { factory = spa-node-factory args = { factory.name = support.node.driver\n"
                   "      node.name = Dummy-Driver node.group = pipewire.dummy priority.driver = 20000 } }\n"
                   "]\n");
     writeFile(folder / "pipewire-pulse.conf",
-              SpaLibraries + modules({"protocol-native", "client-node", "adapter", "metadata", "protocol-pulse"}) +
+              SpaLibraries + modules({"rt", "protocol-native", "client-node", "adapter", "metadata", "protocol-pulse"}) +
                   (withSink ? "pulse.cmd = [ { cmd = \"load-module\" args = \"module-always-sink\" flags = [ ] } ]\n" : "") +
                   "pulse.properties = { server.address = [ \"unix:" + (sockets / "native").string() + "\" ] }\n");
     writeFile(folder / "config/wireplumber/wireplumber.conf",
@@ -60,7 +64,7 @@ void writePipeWireConfiguration(const fs::path& folder, const fs::path& sockets,
               "    wireplumber.script-engine = lua-scripting\n"
               "}\n" +
                   SpaLibraries +
-                  modules({"protocol-native", "client-node", "client-device", "adapter", "metadata", "session-manager"}) +
+                  modules({"rt", "protocol-native", "client-node", "client-device", "adapter", "metadata", "session-manager"}) +
                   "wireplumber.components = [\n"
                   "    { name = libwireplumber-module-lua-scripting, type = module }\n"
                   "    { name = main.lua, type = config/lua }\n"

@@ -94,8 +94,15 @@ struct PrivateSoundServer::Process {
     std::string name;
     pid_t pid = -1;
     fs::path output;
+    // How it was last started, to start it again as the desktop's service
+    // manager does when it ended by itself.
+    std::vector<std::string> arguments, environment;
+    bool endedByItself = false;
 
-    bool start(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+    bool start(const std::vector<std::string>& startArguments, const std::vector<std::string>& startEnvironment) {
+        arguments = startArguments;
+        environment = startEnvironment;
+        endedByItself = false;
         std::vector<std::string> args = arguments, env = environment;
         std::vector<char*> argv, envp;
         for (std::string& a : args) argv.push_back(a.data());
@@ -120,6 +127,7 @@ struct PrivateSoundServer::Process {
         int status = 0;
         if (::waitpid(pid, &status, WNOHANG) == pid) {
             pid = -1;
+            endedByItself = true;
             // Said in its output, which a failing test shows.
             std::ofstream(output, std::ios::app)
                 << name << " ended by itself: "
@@ -270,14 +278,20 @@ bool PrivateSoundServer::resume(std::chrono::milliseconds limit) {
     for (auto& process : m_processes)
         if (process->pid > 0) ::kill(process->pid, SIGCONT);
     // Going on, PipeWire's pulse server may end a connection it took while
-    // stopped: there once a new one is answered with the test sink.
+    // stopped, or end altogether (it has crashed so): the desktop's service
+    // manager starts a process that failed again, and the server is there
+    // once a new connection is answered with the test sink.
     const auto deadline = Clock::now() + limit;
     while (Clock::now() < deadline) {
+        for (auto& process : m_processes)
+            if (!process->alive() && process->endedByItself) {
+                std::ofstream(process->output, std::ios::app) << process->name << " started again\n";
+                process->start(process->arguments, process->environment);
+            }
         SoundServerClient client;
         if (client.ok() && (!m_withSink || client.defaultSink() == TestSinkName)) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    for (auto& process : m_processes) process->alive();
     return false;
 }
 

@@ -53,7 +53,8 @@ public:
     bool addTestSink();
 
     // Every process of the server stops, as one that hangs, and goes on
-    // (and is there once it answers again).
+    // (and is there once it answers again; a process that ended meanwhile is
+    // started again, as the desktop's service manager does).
     void hang();
     bool resume(std::chrono::milliseconds limit = std::chrono::seconds(30));
     // PipeWire's session manager ends as in a crash, or starts again (and is
