@@ -6,7 +6,7 @@ namespace zelvo::platform {
 
 namespace {
 
-// Of two sequence numbers of the window system, which may wrap round.
+// Of two sequence numbers of the X server, which may wrap round.
 bool before(std::uint32_t sequence, std::uint32_t other) { return static_cast<std::int32_t>(sequence - other) < 0; }
 
 // How many sizes of the chart a window placed in it remembers its place at.
@@ -28,157 +28,175 @@ QRect againstChartEdges(const QRect& old, const QSize& size, const QRect& oldCha
                  size.width(), size.height());
 }
 
-// --- the manager's part ---------------------------------------------------------------
+QMargins frameAround(const QRect& frameOuter, const QRect& client) {
+    return QMargins(std::max(0, client.left() - frameOuter.left()), std::max(0, client.top() - frameOuter.top()),
+                    std::max(0, (frameOuter.x() + frameOuter.width()) - (client.x() + client.width())),
+                    std::max(0, (frameOuter.y() + frameOuter.height()) - (client.y() + client.height())));
+}
 
-void PlacedWindow::reparented(bool intoFrame, bool shown) {
-    m_inFrame = intoFrame;
-    if (intoFrame) {
-        takenUpFurther();
+// --- the X server's facts ---------------------------------------------------------------
+
+void PlacedWindow::reparented(XId into, XId frame, const QRect& onScreenNow) {
+    onScreen = onScreenNow;
+    if (into == parent && frame == (topLevel == client ? 0 : topLevel)) return;
+    parent = into;
+    if (frame != 0 && frame != client) {
+        // A new frame: the manager takes the window up anew.
+        if (frame != topLevel) frameOuter = QRect();
+        topLevel = frame;
+        takeUp = TakeUp::TakingUp;
+        told = false;
         return;
     }
-    // Back on the root: whatever the manager wrote is no longer its word.
-    m_stateWritten = false;
-    m_frame.reset();
-    m_managed = shown ? Managed::LetGo : Managed::No;
+    // Back on the root: what the manager wrote is no longer its word.
+    topLevel = client;
+    frameOuter = onScreenNow;
+    frameBorder = 0;
+    letGo();
+    ask.reset();
 }
 
-void PlacedWindow::managerState(bool managed) {
-    m_stateWritten = managed;
-    if (managed)
-        takenUpFurther();
-    else if (!m_inFrame)
-        m_managed = Managed::No;
+void PlacedWindow::letGo() {
+    takeUp = TakeUp::None;
+    stateWritten = told = false;
+    extents.reset();
 }
 
-void PlacedWindow::frameTold(std::optional<QMargins> frame) {
-    const bool changed = frame != m_frame;
-    m_frame = frame;
-    if (m_managed == Managed::Framed && m_inFrame && changed && frame) m_newlyFramed = true;
-    takenUpFurther();
-}
-
-void PlacedWindow::setFrameless(bool frameless) {
-    if (frameless == m_frameless) return;
-    m_frameless = frameless;
-    takenUpFurther();
-}
-
-void PlacedWindow::managerChanged(bool runs) {
-    // What the manager before wrote is not the new one's word; the windows
-    // it held in frames it lets go of in turn.
-    m_stateWritten = false;
-    m_frame.reset();
-    if (m_managed == Managed::No) return;
-    m_managed = Managed::LetGo;
-    // None runs: the window has no frame now.
-    if (!runs) {
-        m_inFrame = false;
-        m_newlyFramed = true;
+bool PlacedWindow::stateTold(bool managed, bool managerRuns) {
+    stateWritten = managed && managerRuns;
+    if (stateWritten && takeUp == TakeUp::None) {
+        // A manager that leaves the window on the root begins with its state.
+        takeUp = TakeUp::TakingUp;
+        told = false;
+    } else if (!managed && topLevel == client) {
+        takeUp = TakeUp::None;
     }
+    return stateWritten;
 }
 
-void PlacedWindow::takenUpFurther() {
-    if (!m_inFrame && !m_stateWritten) return;
-    if (m_stateWritten && (m_frameless || !m_inFrame || m_frame)) {
-        if (m_managed != Managed::Framed) {
-            m_newlyFramed = true;
-            m_takenUpAt = m_stood;
-        }
-        m_managed = Managed::Framed;
-    } else {
-        m_managed = Managed::BeingTakenUp;
+bool PlacedWindow::extentsTold(std::optional<QMargins> told) {
+    const bool changed = told != extents;
+    extents = told;
+    return changed;
+}
+
+Report PlacedWindow::clientTold(const QRect& rect, std::uint32_t sequence, bool canTell) {
+    if (takeUp != TakeUp::TakenUp) {
+        onScreen = rect;
+        if (topLevel == client) frameOuter = rect;
+        told = told || takeUp == TakeUp::TakingUp;
+        return takeUp == TakeUp::TakingUp ? Report::ManagersPlacing : Report::Nothing;
     }
+    return report(rect, sequence, canTell);
 }
 
-std::optional<QMargins> PlacedWindow::frame(bool managerRuns) const {
-    if (!managerRuns) return QMargins();
-    if (m_managed != Managed::Framed) return std::nullopt;
-    return m_inFrame && !m_frameless ? m_frame : QMargins();
+Report PlacedWindow::frameTold(const QRect& rect, int border, std::uint32_t sequence, bool canTell) {
+    // Where the client stands inside the frame's border.
+    const QPoint inFrame = onScreen.topLeft() - frameOuter.topLeft() - QPoint(frameBorder, frameBorder);
+    const bool known = !frameOuter.isNull();
+    frameOuter = rect;
+    frameBorder = border;
+    if (takeUp != TakeUp::TakenUp || !known) return Report::Nothing;
+    // The client goes with its frame.
+    return report(QRect(rect.topLeft() + QPoint(border, border) + inFrame, onScreen.size()), sequence, canTell);
 }
 
-bool PlacedWindow::newlyFramed() { return std::exchange(m_newlyFramed, false); }
-
-// --- asks and reports -----------------------------------------------------------------------
-
-void PlacedWindow::asked(const QRect& client, const QPoint& outer, std::uint32_t sequence) {
-    m_askedClient = client;
-    m_askedOuter = outer;
-    m_askSequence = sequence;
-    m_askedAt = std::chrono::steady_clock::now();
-    m_answered = false;
-    m_stoodAtTheAsk = m_stood;
-    m_takenUpAt.reset();
+Report PlacedWindow::report(const QRect& rect, std::uint32_t sequence, bool canTell) {
+    const bool moved = rect.topLeft() != onScreen.topLeft();
+    onScreen = rect;
+    if (topLevel == client) frameOuter = rect;
+    if (!moved) return Report::Nothing;
+    // Nobody drags a window that does not show: a manager that lets it go
+    // or hides it moves it as it does so.
+    if (!canTell || !mapped) return Report::CannotTell;
+    if (!ask) return Report::SomebodyElses;
+    if (before(sequence, ask->sequence)) return Report::CannotTell;
+    ask.reset();
+    return Report::Answer;
 }
 
-PlacedWindow::Report PlacedWindow::reported(const QRect& client, const QMargins& frame, std::uint32_t sequence,
-                                            bool managerRuns, bool sent) {
-    // A manager may take the corner asked for the client as the frame's, or
-    // the frame's as the client's (the window's gravity is Qt's to choose).
-    const QMargins around = m_inFrame && m_frame ? *m_frame : frame;
-    const QPoint reported = client.topLeft(), outer = reported - QPoint(around.left(), around.top());
-    m_stood = reported;
-    if (reported == m_askedClient.topLeft() || reported == m_askedOuter || outer == m_askedClient.topLeft()) {
-        m_answered = true;
-        return Report::Answer;
-    }
-    if (!m_answered) {
-        // Where it stood: turned down (ICCCM) if sent by the manager that holds it on the root (of
-        // one in its frame it tells its own moves too), else not handled yet; elsewhere: its place.
-        const bool declined = sent && managerRuns && m_managed == Managed::Framed && !m_inFrame;
-        if (before(sequence, m_askSequence) || (reported == m_stoodAtTheAsk && !declined)) return Report::Earlier;
-        m_answered = true;
-        return reported == m_stoodAtTheAsk ? Report::Declined : Report::AnsweredElsewhere;
-    }
-    // Only a manager moves a window of the program's, as it takes it up or as
-    // the navigator asks it to.
-    if (!managerRuns || m_managed != Managed::Framed) return Report::TakingUp;
-    // Having taken the window up, the manager put its frame's corner where
-    // the client's stood (i3 does).
-    if (m_takenUpAt && outer == *m_takenUpAt && !around.isNull()) return Report::TakenUpElsewhere;
-    m_takenUpAt.reset();
-    return Report::SomebodyElses;
+void PlacedWindow::asked(const QRect& asked, std::uint32_t sequence) {
+    ask = Ask{asked, sequence, std::chrono::steady_clock::now()};
 }
 
-// --- the place ----------------------------------------------------------------------------
-
-void PlacedWindow::place(Placed how, const QRect& outer, const QRect& chart) {
-    m_placed = how;
-    m_outer = outer;
-    m_chart = chart;
-    m_laidOut = outer;
-    m_laidOutChart = chart;
-    m_placeAtSize.clear();
-    if (how == Placed::InChart) m_placeAtSize.emplace_back(chart.size(), outer.translated(-chart.topLeft()));
+bool PlacedWindow::takeUpEnds(bool extentsListed, bool shows) {
+    if (takeUp != TakeUp::TakingUp || !stateWritten || !(told || topLevel == client) || !mapped || !shows ||
+        !margins(extentsListed))
+        return false;
+    takeUp = TakeUp::TakenUp;
+    // Taken up where the program asked: the manager answered as it took it up.
+    if (ask && ask->client.topLeft() == onScreen.topLeft()) ask.reset();
+    return true;
 }
 
-PlacedWindow::Target PlacedWindow::target(const QRect& chart, const QSize& outerSize) const {
-    switch (m_placed) {
-    case Placed::AgainstChartEdges: return {againstChartEdges(m_laidOut, outerSize, m_laidOutChart, chart), false};
+bool PlacedWindow::raiseAnswered(std::uint32_t sequence) {
+    if (!raiseAsked || before(sequence, *raiseAsked)) return false;
+    raiseAsked.reset();
+    return true;
+}
+
+std::optional<QMargins> PlacedWindow::margins(bool extentsListed) const {
+    if (frameless || topLevel == client) return QMargins();
+    if (extentsListed) return extents;
+    if (frameOuter.isNull()) return std::nullopt;
+    return frameAround(frameOuter, onScreen);
+}
+
+// --- the program's place ----------------------------------------------------------------------
+
+void PlacedWindow::place(Placed how, const QRect& outerPlace, const QRect& chartThen) {
+    placed = how;
+    outer = laidOut = outerPlace;
+    chart = laidOutChart = chartThen;
+    placeAtSize.clear();
+    if (how == Placed::InChart) placeAtSize.emplace_back(chartThen.size(), outerPlace.translated(-chartThen.topLeft()));
+}
+
+PlacedWindow::Target PlacedWindow::target(const QRect& chartNow, const QSize& outerSize) const {
+    switch (placed) {
+    case Placed::AgainstChartEdges: return {againstChartEdges(laidOut, outerSize, laidOutChart, chartNow), false};
     case Placed::InChart: {
-        const auto at = std::find_if(m_placeAtSize.begin(), m_placeAtSize.end(),
-                                     [&](const auto& place) { return place.first == chart.size(); });
-        if (at != m_placeAtSize.end()) {
-            const QRect place = at->second.translated(chart.topLeft());
-            return {againstChartEdges(place, outerSize, chart, chart), false};
-        }
-        return {againstChartEdges(m_outer, outerSize, m_chart, chart), true};
+        const auto at = std::find_if(placeAtSize.begin(), placeAtSize.end(),
+                                     [&](const auto& kept) { return kept.first == chartNow.size(); });
+        if (at != placeAtSize.end())
+            return {againstChartEdges(at->second.translated(chartNow.topLeft()), outerSize, chartNow, chartNow), false};
+        return {againstChartEdges(outer, outerSize, chart, chartNow), true};
     }
     case Placed::Elsewhere:
         // Where it was put, its nearer edges where they were against the chart then.
-        if (!m_chart.isEmpty()) return {againstChartEdges(m_outer, outerSize, m_chart, m_chart), false};
+        if (!chart.isEmpty()) return {againstChartEdges(outer, outerSize, chart, chart), false};
         break;
     case Placed::None: break;
     }
-    return {QRect(m_outer.topLeft(), outerSize), false};
+    return {QRect(outer.topLeft(), outerSize), false};
 }
 
-void PlacedWindow::moveTo(const QRect& outer, const QRect& chart) {
-    m_outer = outer;
-    m_chart = chart;
-    if (m_placed != Placed::InChart) return;
-    std::erase_if(m_placeAtSize, [&](const auto& place) { return place.first == chart.size(); });
-    m_placeAtSize.emplace_back(chart.size(), outer.translated(-chart.topLeft()));
-    if (m_placeAtSize.size() > SizesKept) m_placeAtSize.erase(m_placeAtSize.begin());
+void PlacedWindow::answeredAt(const QRect& outerThere) {
+    if (placed == Placed::AgainstChartEdges) {
+        laidOut = outerThere;
+        laidOutChart = chart;
+    }
+    moveTo(outerThere, chart);
+}
+
+void PlacedWindow::takeTheProgramsPart(const PlacedWindow& before) {
+    placed = before.placed;
+    outer = before.outer;
+    chart = before.chart;
+    laidOut = before.laidOut;
+    laidOutChart = before.laidOutChart;
+    placeAtSize = before.placeAtSize;
+    waitsForTheChart = before.waitsForTheChart;
+    aboveTheProgramsWindows = before.aboveTheProgramsWindows;
+}
+
+void PlacedWindow::moveTo(const QRect& outerPlace, const QRect& chartNow) {
+    outer = outerPlace;
+    chart = chartNow;
+    if (placed != Placed::InChart) return;
+    std::erase_if(placeAtSize, [&](const auto& kept) { return kept.first == chartNow.size(); });
+    placeAtSize.emplace_back(chartNow.size(), outerPlace.translated(-chartNow.topLeft()));
+    if (placeAtSize.size() > SizesKept) placeAtSize.erase(placeAtSize.begin());
 }
 
 } // namespace zelvo::platform

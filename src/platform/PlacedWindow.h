@@ -1,32 +1,30 @@
 #pragma once
-// What the program knows of one of its top-level windows on the desktop: how
-// far the window manager has got with it, as the window system's events tell
-// it, and the place the program gave it, which goes with the chart until
-// somebody else moves the window.
+// What the program knows of one of its top-level windows on the desktop, as
+// a window manager keeps one record per client: the facts the X server told
+// of it (its frame, whether a manager has taken it up, where it stands, its
+// place in the stacking) and the program's own part (its ask in flight, the
+// place it chose, the chart it chose it in).
 //
-// The manager's part:
-//   No            no manager holds the window (it is not mapped, or none runs)
-//   BeingTakenUp  a manager has begun to take it up (put it into a frame of
-//                 its own), and not yet said it manages it (WM_STATE) or
-//                 told the frame
-//   Framed        managed by a manager, in a frame whose extents it told, or
-//                 without a frame (a frameless window; one that mutter and
-//                 metacity leave on the root, as metacity does a toolbar)
-//   LetGo         the manager that held it let it go while it showed (it gave
-//                 the desktop up or ended): the next one will take it up
-// The program's part:
-//   None               no place of the program's (the navigator's, or stored)
-//   InChart            placed in the chart, clear of what the navigator watches
-//   AgainstChartEdges  laid out at distances from the chart's nearer edges
-//   Elsewhere          put somewhere by the program (centred, say), kept inside
-//                      the work area
-// The program's asks to move the window and the window system's reports of
-// where it stands: the program has one ask out at a time, and the first report
-// after the window system had it answers it (where the window stood when the
-// program asked only when the manager that holds it on the root sent it: the
-// ask turned down); one from before, or while a manager takes the window up, is no move
-// of anybody's; any other, at another place than the one asked last, is
-// somebody else's move, and the window's place is then where they left it.
+// Taking up. A manager takes a window up from its first act on it (putting it
+// into a frame, or writing its WM_STATE) until it has written WM_STATE, mapped
+// the window and, where it put it into a frame, told it where it stands (a
+// ConfigureNotify of the client, which every manager sends as it frames a
+// window): where it puts the window meanwhile is its own placing, however far
+// from where the program mapped it (i3 puts a frame's corner where the
+// client's was).
+//
+// Reports. Once taken up, a ConfigureNotify of the client, or of its frame,
+// that puts the window elsewhere than it stood is a report of a move. With an
+// ask of the program's in flight (the program's configure request, by its
+// sequence number), the first move the X server told after it had the ask is
+// the manager's answer, wherever it puts the window (a manager keeps a window
+// off its panel, sway centres it): the window goes on from there. An earlier
+// one cannot be told from the answer to an ask made before, and neither can a
+// move of a window that does not show (the manager hides it or lets it go): it
+// is nobody's. With no ask in flight, a move is somebody else's: the
+// navigator's drag, a pager's move, a key binding's. A manager that turns the
+// ask down leaves the window where it stood: the ask stays in flight, and a
+// move that comes next is taken as the manager's.
 #include <QMargins>
 #include <QRect>
 
@@ -38,121 +36,101 @@
 
 namespace zelvo::platform {
 
-enum class Managed { No, BeingTakenUp, Framed, LetGo };
+using XId = std::uint32_t;
+
+enum class TakeUp { None, TakingUp, TakenUp };
 enum class Placed { None, InChart, AgainstChartEdges, Elsewhere };
+// What a report told of the window.
+enum class Report { Nothing, ManagersPlacing, Answer, CannotTell, SomebodyElses };
 
 // The rectangle of that size that keeps, to the new chart, the distances the
 // old one had to the nearer of the old chart's edges on each axis.
 QRect againstChartEdges(const QRect& old, const QSize& size, const QRect& oldChart, const QRect& chart);
+// How far the frame's outer rectangle reaches beyond the client's on each
+// side; nothing on a side where it does not.
+QMargins frameAround(const QRect& frameOuter, const QRect& client);
 
-class PlacedWindow {
-public:
-    // --- the manager's part, moved by the window system's events
-    Managed managed() const { return m_managed; }
-    // Whether the window asks for no frame: a manager may take it up without
-    // one or in one of its own, and tell no extents for it (kwin, metacity).
-    void setFrameless(bool frameless);
-    // The manager put the window into its frame, or back on the root.
-    void reparented(bool intoFrame, bool shown);
-    // The manager wrote the window's WM_STATE: it manages the window or no
-    // longer does (the withdrawal the program asked for is over).
-    void managerState(bool managed);
-    void frameTold(std::optional<QMargins> frame);
-    // Another manager took the desktop (it takes the window up anew), or
-    // none holds it any more.
-    void managerChanged(bool runs);
-    // The frame round the window: none while a manager that runs has not told
-    // it; no frame at all where none runs.
-    std::optional<QMargins> frame(bool managerRuns) const;
-    // Since when the manager has taken the window up and told its frame; true
-    // once after that (the place is then put right with the frame).
-    bool newlyFramed();
-
-    // --- the program's asks and the window system's reports
-    // The program asked for the window's client rectangle; the window system
-    // has handled the ask once it reports with the sequence number or a later one.
-    void asked(const QRect& client, const QPoint& outer, std::uint32_t sequence);
-    // The program moved the window while it was not on the screen: it is
-    // mapped there (no answer is due).
-    void movedWhileHidden(const QPoint& client) { m_stood = client; }
-    enum class Report {
-        Answer,             // at the place asked last
-        Earlier,            // sent before the window system or the manager had the ask
-        AnsweredElsewhere,  // the answer, at another place than asked
-        Declined,           // the answer: the manager left the window where it stood
-        TakingUp,           // while a manager takes the window up (or none runs)
-        TakenUpElsewhere,   // taken up with its frame where the client stood
-        SomebodyElses,      // the navigator's move, or a manager's own
+struct PlacedWindow {
+    // --- the X server's facts
+    XId client = 0;
+    // The root's child that holds the client: the manager's frame, or the client itself.
+    XId topLevel = 0;
+    QRect onScreen;    // the client's rectangle on the screen
+    QRect frameOuter;  // the top-level's, with its border
+    int frameBorder = 0;
+    XId parent = 0;    // the window the client stands in (the frame or a window in it; 0: the root)
+    std::optional<QMargins> extents;  // _NET_FRAME_EXTENTS as the manager told it
+    bool stateWritten = false;        // WM_STATE normal or iconic
+    bool told = false;                // told where it stands since the manager began taking it up
+    bool keptAbove = false;           // _NET_WM_STATE lists ABOVE
+    bool mapped = false;              // the client itself
+    bool frameless = false;           // the program asks for no frame
+    TakeUp takeUp = TakeUp::None;
+    struct Ask {
+        QRect client;
+        std::uint32_t sequence = 0;
+        std::chrono::steady_clock::time_point at;
     };
-    // The window system reports the window's client rectangle, having
-    // handled the program's requests up to the sequence number; the window
-    // has or expects the frame; sent by the manager, or by the X server.
-    Report reported(const QRect& client, const QMargins& frame, std::uint32_t sequence, bool managerRuns, bool sent);
-    bool awaitsAnswer() const { return !m_answered; }
-    // Since when the program awaits the answer.
-    std::chrono::steady_clock::time_point askedAt() const { return m_askedAt; }
-    // The answer is overdue: the manager put the window where it stands.
-    void answerOverdue() { m_answered = true; }
+    std::optional<Ask> ask;  // the program's ask in flight
+    // The stacking the program last asked a restack in (OwnedAbove: once per stacking the manager made).
+    std::uint64_t restackAskedIn = 0;
+    bool stackedAboveOwner = false;   // the manager has stacked it above its owner since it was shown
+    std::optional<std::uint32_t> raiseAsked;  // a raise asked (the ALARM at a new alarm), by its sequence
+    bool aboveTheProgramsWindows = false;     // asked above the program's other windows whenever one comes over it
+    enum class Remap { No, ToBeMappedAnew, Withdrawn } remap = Remap::No;
 
     // --- the program's place
-    Placed placed() const { return m_placed; }
-    // The outer rectangle the program gives the window now, and the chart then.
-    const QRect& outer() const { return m_outer; }
-    const QRect& chart() const { return m_chart; }
-    // The program put the window's outer rectangle there (with the frame the
-    // window has or expects), the chart being where it is.
-    void place(Placed how, const QRect& outer, const QRect& chart);
-    void forget() { m_placed = Placed::None; }
-    // The program's placement sent the window's client corner there: a move
-    // of the window there is its own, though Qt tells it later (a move of a
-    // hidden window reaches it when it shows again).
-    void sentTo(const QPoint& client) { m_sent = client; }
-    bool sentThere(const QPoint& client) const { return m_sent == client; }
-    // The window opened while there was no chart to place it in: it is
-    // placed in the chart once there is one, wherever it stands meanwhile.
+    Placed placed = Placed::None;
+    QRect outer, chart;  // the outer rectangle it gives the window now, and the chart then
+    std::optional<QPoint> sentTo;  // the client corner the placement sent last
     bool waitsForTheChart = false;
-    // The window is to be put at its place once the program's ask is answered.
     bool putWhenAnswered = false;
-    // Where the window goes when the chart is there, the outer size being
-    // this: against the chart's edges from where it was laid out; in the
-    // chart at the place it had at a chart of that size, else where it was
-    // against the chart's nearer edges (candidate: the place is still to be
-    // judged); elsewhere where it was put.
+
+    // --- facts in; each tells whether the window's take-up ends or a report was made
+    // The manager put the client into a window of a frame (the root's child
+    // holding it) or back on the root (parent and top-level 0).
+    void reparented(XId into, XId frame, const QRect& onScreenNow);
+    bool stateTold(bool managed, bool managerRuns);
+    bool extentsTold(std::optional<QMargins> told);
+    // The client's rectangle on the screen, told by the X server or the manager;
+    // or its frame's, the client going with it.
+    Report clientTold(const QRect& rect, std::uint32_t sequence, bool canTell);
+    Report frameTold(const QRect& rect, int border, std::uint32_t sequence, bool canTell);
+    void letGo();  // another manager's turn, or none
+    void asked(const QRect& client, std::uint32_t sequence);
+    // The take-up ends once the frame is known too, where the manager lists
+    // extents, and the window shows (its top-level mapped).
+    bool takeUpEnds(bool extentsListed, bool shows);
+    // Whether the manager has turned to the raise asked: it told the window where it stands since.
+    bool raiseAnswered(std::uint32_t sequence);
+
+    // The frame round the client: none while not known.
+    std::optional<QMargins> margins(bool extentsListed) const;
+
+    // --- the program's place
+    void place(Placed how, const QRect& outerPlace, const QRect& chartThen);
+    // Where the window goes at the chart, its outer size being this:
+    // against the chart's edges from where it was laid out; in the chart at
+    // the place it had at a chart of that size, else where it was against the
+    // chart's nearer edges (candidate: still to be judged); elsewhere where it
+    // was put.
     struct Target {
         QRect outer;
         bool candidate = false;
     };
-    Target target(const QRect& chart, const QSize& outerSize) const;
-    // The window goes to the outer rectangle in the chart; its place there.
-    void moveTo(const QRect& outer, const QRect& chart);
+    Target target(const QRect& chartNow, const QSize& outerSize) const;
+    void moveTo(const QRect& outerPlace, const QRect& chartNow);
+    // The manager answered the ask with the window there: it goes on with the chart from there.
+    void answeredAt(const QRect& outerThere);
+    // The window is another of the X server's now (Qt made its native window
+    // anew): what the program gave the one before goes over to it.
+    void takeTheProgramsPart(const PlacedWindow& before);
 
 private:
-    void takenUpFurther();
-
-    Managed m_managed = Managed::No;
-    bool m_frameless = false, m_inFrame = false, m_stateWritten = false, m_newlyFramed = false;
-    std::optional<QMargins> m_frame;
-
-    QRect m_askedClient;
-    QPoint m_askedOuter;
-    std::uint32_t m_askSequence = 0;
-    std::chrono::steady_clock::time_point m_askedAt;
-    bool m_answered = true;
-    // Where the client stood as last told (reported, or moved while hidden),
-    // and where it stood when the program asked last.
-    std::optional<QPoint> m_stood, m_stoodAtTheAsk;
-    // Where the client stood when the manager had taken the window up, until
-    // the program asks or somebody moves it.
-    std::optional<QPoint> m_takenUpAt;
-
-    Placed m_placed = Placed::None;
-    QRect m_outer, m_chart;
-    std::optional<QPoint> m_sent;
-    // Laid out against the chart's edges: where, and the chart then.
-    QRect m_laidOut, m_laidOutChart;
-    // In the chart: the place (from the chart's top left) it had at each size
-    // of the chart it has been in lately.
-    std::vector<std::pair<QSize, QRect>> m_placeAtSize;
+    Report report(const QRect& rect, std::uint32_t sequence, bool canTell);
+    QRect laidOut, laidOutChart;
+    // In the chart: the place (from the chart's top left) it had at each size of the chart lately.
+    std::vector<std::pair<QSize, QRect>> placeAtSize;
 };
 
 } // namespace zelvo::platform

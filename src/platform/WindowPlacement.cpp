@@ -1,11 +1,12 @@
 #include "platform/WindowPlacement.h"
 
 #include "platform/OwnerWindow.h"
-#include "platform/PlacedWindow.h"
+#include "platform/X11WindowManager.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
+#include <QPlatformSurfaceEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -171,18 +172,20 @@ bool keptAbove(const QWidget* window) {
 
 // --- the rules -------------------------------------------------------------------------
 
-// The program's windows on the desktop: the state of each (PlacedWindow), moved
-// by what the program does with them and by the window system's events, and
-// what follows from it: a window goes to its place once its frame is known and
-// with the chart, is kept above through each manager that takes it up, and
-// takes the type the manager that runs gives owned windows.
-class WindowKeeper : public QObject, public WindowSystemEvents {
+// The program's windows on the desktop, each by its record (PlacedWindow), and
+// what follows from the records: a window goes to its place once its frame is
+// known and with the chart, is kept above through each manager that takes it
+// up, and takes the type the manager that runs gives owned windows.
+class WindowKeeper : public QObject, public DesktopListener {
 public:
-    explicit WindowKeeper(QObject* application) : QObject(application) {
+    explicit WindowKeeper(QObject* application) : QObject(application), m_desktop(*DesktopWatch::instance()) {
         setObjectName(Name);
         m_overdue.setSingleShot(true);
         m_overdue.setInterval(SafetyNet);
         connect(&m_overdue, &QTimer::timeout, this, [this] { answersOverdue(); });
+    }
+    ~WindowKeeper() override {
+        if (m_watching) m_desktop.stopListening(*this);
     }
 
     // The application's keeper, made on first use.
@@ -194,16 +197,15 @@ public:
         return new WindowKeeper(application);
     }
 
-    // From now on the keeper follows the windows' events and the window system's.
+    // From now on the keeper follows the windows' events and the desktop's record.
     void watch() {
-        if (m_watch) return;
-        m_watch = std::make_unique<WindowSystemWatch>(*this);
-        m_managerRuns = m_watch->managerRuns();
-        m_normalPlaceOwed = !m_managerRuns;
-        m_managerName = x11WindowManagerName();
+        if (m_watching) return;
+        m_watching = true;
+        m_desktop.listen(*this);
+        m_normalPlaceOwed = !desktop().managerRuns();
         QCoreApplication::instance()->installEventFilter(this);
     }
-    bool watching() const { return m_watch != nullptr; }
+    bool watching() const { return m_watching; }
 
     // --- the program places a window
 
@@ -212,17 +214,17 @@ public:
         const std::optional<QRect> area = g_guide ? g_guide->chartArea() : std::nullopt;
         state.waitsForTheChart = !area || area->isEmpty();
         if (state.waitsForTheChart) return false;
-        const QRect outer = clearPlace(window, window->size().grownBy(frameOf(window)), *area);
+        const QRect outer = clearPlace(window, window->size().grownBy(frameOf(window)), *area, {});
         state.place(Placed::InChart, outer, *area);
-        putAtItsPlace(window);
+        putAtItsPlace(window, {});
         return true;
     }
 
     void place(QWidget* window, Placed how, const std::optional<QPoint>& outerTopLeft) {
-        QRect outer = outerOf(window);
+        QRect outer = window->geometry().marginsAdded(frameOf(window));
         if (outerTopLeft) outer.moveTopLeft(*outerTopLeft);
         stateOf(window).place(how, outer, chartRectangle().value_or(QRect()));
-        putAtItsPlace(window);
+        putAtItsPlace(window, {});
     }
 
     // The chart has taken its size (what it shows is laid out for it): the
@@ -241,109 +243,83 @@ public:
     }
 
     void placeWindowsWaitingForTheChart() {
-        for (auto& [window, state] : m_windows)
-            if (state.waitsForTheChart && window->isVisible()) placeInChart(window);
+        for (QWidget* window : shownWindows())
+            if (stateOf(window).waitsForTheChart) placeInChart(window);
     }
 
     // The chart moved or took a new size: the windows placed against it go with it.
     void followTheChart() {
         std::vector<QWidget*> following;
         for (const Placed by : {Placed::AgainstChartEdges, Placed::InChart})
-            for (auto& [window, state] : m_windows)
-                if (state.placed() == by && window->isVisible()) following.push_back(window);
+            for (QWidget* window : shownWindows())
+                if (stateOf(window).placed == by) following.push_back(window);
         // Each is judged against the others where they go with the chart, not
         // where they stood at its size before.
         const QRect chart = chartRectangle().value_or(QRect());
+        std::map<QWidget*, QRect> goingTo;
         for (QWidget* window : following)
-            m_goingTo[window] = stateOf(window).target(chart, window->size().grownBy(frameOf(window))).outer;
+            goingTo[window] = stateOf(window).target(chart, window->size().grownBy(frameOf(window))).outer;
         for (QWidget* window : following) {
-            putAtItsPlace(window);
-            m_goingTo[window] = stateOf(window).outer();
+            putAtItsPlace(window, goingTo);
+            goingTo[window] = stateOf(window).outer;
         }
-        m_goingTo.clear();
     }
 
-    // --- what the window system tells
+    // --- what the desktop's record tells
 
-    void reparented(WId id, bool intoFrame) override {
-        if (QWidget* window = windowOf(id)) {
-            stateOf(window).reparented(intoFrame, window->isVisible());
-            postActing();
+    void desktopChanged(const DesktopRecord::Change& change) override {
+        using Change = DesktopRecord::Change;
+        switch (change.what) {
+        case Change::Turn: anotherManager(desktop().managerRuns()); break;
+        case Change::Leaving:
+            // The chart the manager leaving leaves behind is no chart to place
+            // the windows in anew: they keep their places against its edges.
+            m_managerChanging = m_managerLeaving = true;
+            break;
+        case Change::Named: managerNamed(); break;
+        case Change::Created:
+            // Qt made a window's native window anew: its record goes over to it.
+            for (const auto& [widget, id] : std::map<QWidget*, XId>(m_ids))
+                if (widget->windowHandle() && widget->windowHandle()->handle() && id != change.window &&
+                    static_cast<XId>(widget->windowHandle()->winId()) == change.window)
+                    stateOf(widget);
+            break;
+        case Change::SomebodyElses:
+            // Where somebody else moved the window, it stays.
+            if (PlacedWindow* state = desktop().window(change.window); state && !m_managerChanging)
+                state->placed = Placed::None;
+            break;
+        case Change::TakenUp:
+        case Change::FrameChanged:
+        case Change::Answered:
+        case Change::LetGo: {
+            // Acted on once Qt has taken in what came with it.
+            QMetaObject::invokeMethod(this, [this, change] { act(change); }, Qt::QueuedConnection);
+            break;
         }
-    }
-    void managerState(WId id, bool managed) override {
-        if (QWidget* window = windowOf(id)) {
-            stateOf(window).managerState(managed);
-            postActing();
+        default: break;
         }
-    }
-    void frameTold(WId id, std::optional<QMargins> frame) override {
-        if (QWidget* window = windowOf(id)) {
-            stateOf(window).frameTold(frame);
-            postActing();
-        }
-    }
-    void configured(WId id, const QRect& client, std::uint32_t sequence, bool sent) override {
-        QWidget* window = windowOf(id);
-        if (!window || !isOwnedWindow(window)) return;
-        PlacedWindow& state = stateOf(window);
-        const QMargins frame = frameOf(window);
-        const PlacedWindow::Report report = state.reported(client, frame, sequence, m_managerRuns, sent);
-        // Somebody else moved the window: where they left it holds. (A manager
-        // that takes the desktop over moves the windows as it takes them up;
-        // one may take the program's place as the client's corner, kwin does.)
-        if (report == PlacedWindow::Report::SomebodyElses && !m_managerChanging &&
-            client.topLeft() - QPoint(frame.left(), frame.top()) != state.outer().topLeft() &&
-            client.topLeft() != state.outer().topLeft())
-            state.forget();
-        // Taken up away from its place: put there.
-        if (report == PlacedWindow::Report::TakenUpElsewhere && state.placed() != Placed::None)
-            state.putWhenAnswered = true;
-        if (report != PlacedWindow::Report::Earlier && report != PlacedWindow::Report::TakingUp &&
-            report != PlacedWindow::Report::SomebodyElses && state.putWhenAnswered)
-            postActing();
-    }
-    void managerChanged(bool runs) override {
-        m_managerRuns = runs;
-        m_managerLeaving = false;
-        anotherManager(runs);
-    }
-    // The chart the manager leaving leaves behind is no chart to place the
-    // windows in anew: they keep their places against its edges.
-    void managerLeaving() override {
-        m_managerLeaving = true;
-        m_managerChanging = true;
-    }
-    // A window manager reads a window's type when it maps the window: each
-    // owned window whose type its rule changes is mapped anew, once the
-    // manager has taken up every window of the program's on the screen (a
-    // window withdrawn while the manager still takes up the windows it found
-    // can make it let go of it and take it up again without end: metacity
-    // does), and once the manager has let it go (a window mapped again before
-    // its withdrawal is over can be lost); not a modal one, which hiding would
-    // answer.
-    void managerNamed(const std::string& name) override {
-        m_managerName = name;
-        const bool toolbars = windowManagerIconifiesTheOwner(name);
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible() && top->windowModality() == Qt::NonModal && isOwnedWindow(top) &&
-                isToolbar(top) != toolbars)
-                m_toMapAnew.insert(top);
-        if (!m_toMapAnew.empty()) awaitTheWindowSystem(m_remapSince);
-        postActing();
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
-        if (!watched->isWidgetType() || (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize))
+        if (type == QEvent::PlatformSurface && watched->isWindowType() &&
+            static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated) {
+            // Qt made a window's native window anew: its record goes over to it.
+            for (const auto& [widget, id] : std::map<QWidget*, XId>(m_ids))
+                if (widget->windowHandle() == watched) stateOf(widget);
             return false;
+        }
+        if (!watched->isWidgetType() || (type != QEvent::Show && type != QEvent::Move)) return false;
         auto* widget = static_cast<QWidget*>(watched);
         if (type == QEvent::Show) {
             // Show reaches the widget before its window is mapped.
-            if (!isOwnedWindow(widget)) return false;
+            if (!isOwnedWindow(widget) && widget != applicationMainWindow()) return false;
+            stateOf(widget);
+            if (widget == applicationMainWindow()) return false;
             // Read at each window: the manager may have come up after the
             // program, or been replaced.
-            setToolbar(widget, windowManagerIconifiesTheOwner(m_managerName));
+            setToolbar(widget, windowManagerIconifiesTheOwner(desktop().managerName()));
             if (!widget->testAttribute(Qt::WA_Moved)) placeInChart(widget);
             return false;
         }
@@ -354,7 +330,16 @@ public:
             if (type == QEvent::Move && chartKeepsItsSize()) followTheChart();
             return false;
         }
-        if (widget->isWindow() && isOwnedWindow(widget) && !event->spontaneous()) asked(widget, type == QEvent::Move);
+        // Another part of the program put the window somewhere else (its
+        // layout, a stored place): that place holds. (The placement's own
+        // move of a hidden window is told when it shows.)
+        if (type == QEvent::Move && widget->isWindow() && isOwnedWindow(widget) && !event->spontaneous() &&
+            widget != m_placing) {
+            PlacedWindow& state = stateOf(widget);
+            if (state.placed != Placed::None && state.sentTo != widget->geometry().topLeft() &&
+                widget->geometry().marginsAdded(frameOf(widget)).topLeft() != state.outer.topLeft())
+                state.placed = Placed::None;
+        }
         return false;
     }
 
@@ -365,21 +350,40 @@ private:
     // withdrawal) before the program goes on without it.
     static constexpr int SafetyNet = 5000;
 
+    DesktopRecord& desktop() { return m_desktop.record(); }
+    bool managerRuns() { return m_watching && desktop().managerRuns(); }
+
     PlacedWindow& stateOf(QWidget* window) {
-        const auto known = m_windows.find(window);
-        if (known != m_windows.end()) {
-            // A window's flags may change after it was made.
-            known->second.setFrameless(isFrameless(window));
-            return known->second;
+        const XId id = x11WindowOf(*window);
+        const auto known = m_ids.find(window);
+        if (known == m_ids.end()) {
+            connect(window, &QObject::destroyed, this, [this, window] {
+                desktop().forget(m_ids[window]);
+                m_ids.erase(window);
+            });
+        } else if (known->second != id) {
+            // Qt made the window's native window anew (its flags changed).
+            const PlacedWindow before = *desktop().window(known->second);
+            desktop().forget(known->second);
+            m_desktop.follow(id, isFrameless(window)).takeTheProgramsPart(before);
         }
-        connect(window, &QObject::destroyed, this, [this, window] {
-            m_windows.erase(window);
-            m_toMapAnew.erase(window);
-            m_beingWithdrawn.erase(window);
-        });
-        PlacedWindow& state = m_windows[window];
-        state.setFrameless(isFrameless(window));
-        return state;
+        m_ids[window] = id;
+        return m_desktop.follow(id, isFrameless(window));
+    }
+
+    // The program's shown windows with a record: the main window and the owned ones.
+    std::vector<QWidget*> shownWindows() {
+        std::vector<QWidget*> shown;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && m_ids.count(top) && (isOwnedWindow(top) || top == applicationMainWindow()))
+                shown.push_back(top);
+        return shown;
+    }
+
+    QWidget* windowOf(XId id) {
+        for (const auto& [widget, known] : m_ids)
+            if (known == id) return widget;
+        return nullptr;
     }
 
     // Another manager takes the desktop, or none holds it: until it has taken
@@ -389,22 +393,41 @@ private:
     // normal size for a moment), rather than being placed anew.
     void anotherManager(bool runs) {
         m_managerChanging = true;
+        m_managerLeaving = false;
         m_normalPlaceOwed = m_normalPlaceOwed || !runs;
-        for (auto& [window, state] : m_windows) state.managerChanged(runs);
-        postActing();
+        QMetaObject::invokeMethod(this, [this] { act({DesktopRecord::Change::Turn, 0}); }, Qt::QueuedConnection);
     }
 
-    static QWidget* windowOf(WId id) {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->internalWinId() == id) return top;
-        return nullptr;
+    // A window manager reads a window's type when it maps the window: each
+    // owned window whose type its rule changes is mapped anew, once the
+    // manager has taken up every window of the program's on the screen (a
+    // window withdrawn while the manager still takes up the windows it found
+    // can make it let go of it and take it up again without end: metacity
+    // does), and once the manager has let it go (a window mapped again before
+    // its withdrawal is over can be lost); not a modal one, which hiding would
+    // answer.
+    void managerNamed() {
+        const bool toolbars = windowManagerIconifiesTheOwner(desktop().managerName());
+        bool any = false;
+        for (QWidget* top : shownWindows())
+            if (top->windowModality() == Qt::NonModal && isOwnedWindow(top) && isToolbar(top) != toolbars) {
+                stateOf(top).remap = PlacedWindow::Remap::ToBeMappedAnew;
+                any = true;
+            }
+        if (any) awaitTheWindowSystem(m_remapSince);
+        QMetaObject::invokeMethod(this, [this] { act({DesktopRecord::Change::Named, 0}); }, Qt::QueuedConnection);
     }
 
     // The frame round the window: the one its manager told, else the one a
     // manager will put round it: that of another of the program's windows,
     // these being decorated alike.
     std::optional<QMargins> knownFrame(QWidget* window) {
-        if (m_watch) return stateOf(window).frame(m_managerRuns);
+        if (m_watching) {
+            if (!desktop().managerRuns() || isFrameless(window)) return QMargins();
+            const PlacedWindow& state = stateOf(window);
+            if (state.takeUp != TakeUp::TakenUp) return std::nullopt;
+            return state.margins(desktop().extentsListed());
+        }
         if (isFrameless(window)) return QMargins();
         // Not watching the window system (no X): the frame Qt works out.
         const QWindow* handle = window->windowHandle();
@@ -412,45 +435,42 @@ private:
     }
     QMargins frameOf(QWidget* window) {
         if (const std::optional<QMargins> frame = knownFrame(window)) return *frame;
-        if (isFrameless(window)) return QMargins();
         const QWidget* main = applicationMainWindow();
-        for (auto& [other, state] : m_windows)
-            if (other != window && other != main && !isFrameless(other) && other->isVisible())
+        for (QWidget* other : shownWindows())
+            if (other != window && other != main && !isFrameless(other))
                 if (const std::optional<QMargins> frame = knownFrame(other); frame && !frame->isNull()) return *frame;
         const QWindow* mainHandle = main ? main->windowHandle() : nullptr;
         return mainHandle ? reportedFrame(*mainHandle).value_or(QMargins()) : QMargins();
     }
-    QRect outerOf(QWidget* window) { return window->geometry().marginsAdded(frameOf(window)); }
 
-    // The program's other windows on the screen, where they stand.
-    std::vector<QRect> othersBeside(const QWidget* window) {
+    // The program's other windows on the screen, where they stand, or where
+    // the program puts them though the window system may not have them there yet.
+    std::vector<QRect> othersBeside(QWidget* window, const std::map<QWidget*, QRect>& goingTo) {
         std::vector<QRect> others;
         const QWidget* main = applicationMainWindow();
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top != window && top != main && top->isVisible() && isOwnedWindow(top)) {
-                // Where the program puts it, though the window system may not have it there yet.
-                const auto going = m_goingTo.find(top);
-                const auto state = m_windows.find(top);
-                const bool placed = state != m_windows.end() && state->second.placed() != Placed::None;
-                const QRect outer = outerOf(top);
-                others.push_back(going != m_goingTo.end() ? going->second
-                                 : placed                 ? QRect(state->second.outer().topLeft(), outer.size())
-                                                          : outer);
+                const QRect outer = top->geometry().marginsAdded(frameOf(top));
+                const auto going = goingTo.find(top);
+                const PlacedWindow& state = stateOf(top);
+                others.push_back(going != goingTo.end()          ? going->second
+                                 : state.placed != Placed::None ? QRect(state.outer.topLeft(), outer.size())
+                                                                : outer);
             }
         return others;
     }
 
-    QRect clearPlace(QWidget* window, const QSize& outer, const QRect& area) {
-        return g_guide->placeSearch().clearPlace(outer, area, g_guide->keepClear(), othersBeside(window));
+    QRect clearPlace(QWidget* window, const QSize& outer, const QRect& area, const std::map<QWidget*, QRect>& goingTo) {
+        return g_guide->placeSearch().clearPlace(outer, area, g_guide->keepClear(), othersBeside(window, goingTo));
     }
 
     // The place in the chart the window goes to: the one it had, while that
     // still suits it; else the clear place, where that is better.
-    QRect judgedInChart(QWidget* window, const QRect& place) {
+    QRect judgedInChart(QWidget* window, const QRect& place, const std::map<QWidget*, QRect>& goingTo) {
         const std::optional<QRect> area = g_guide ? g_guide->chartArea() : std::nullopt;
         if (!area || area->isEmpty()) return place;
         const KeepClear keep = g_guide->keepClear();
-        const std::vector<QRect> others = othersBeside(window);
+        const std::vector<QRect> others = othersBeside(window, goingTo);
         const bool inside = area->contains(place);
         const double covered = watchedAreaCovered(place, keep, others);
         if (inside && covered == 0.0) return place;
@@ -460,90 +480,73 @@ private:
 
     // Puts the window at its place against the chart as it is now, once its
     // frame is known (or before the window is mapped, with the frame expected).
-    void putAtItsPlace(QWidget* window) {
+    void putAtItsPlace(QWidget* window, const std::map<QWidget*, QRect>& goingTo) {
         PlacedWindow& state = stateOf(window);
         const std::optional<QMargins> known = knownFrame(window);
-        // A window on the screen waits for its manager's frame, and for the
-        // chart to stand where a manager that takes the desktop over puts it;
-        // one withdrawn to be mapped anew is mapped where it stood.
-        if ((state.managed() != Managed::No && (!known || !chartSettled())) || m_beingWithdrawn.count(window)) return;
+        // A window on the screen waits for its manager to take it up, and for
+        // the chart to stand where a manager that takes the desktop over puts
+        // it; one withdrawn to be mapped anew is mapped where it stood.
+        if ((window->isVisible() && (!known || !chartSettled())) || state.remap == PlacedWindow::Remap::Withdrawn)
+            return;
         const QMargins frame = known.value_or(frameOf(window));
-        const QRect chart = chartRectangle().value_or(state.chart());
+        const QRect chart = chartRectangle().value_or(state.chart);
         const QSize size = window->size().grownBy(frame);
         const PlacedWindow::Target target = state.target(chart, size);
         QRect outer = target.outer;
-        if (state.placed() == Placed::InChart && !m_managerChanging &&
-            (target.candidate || chart.size() != state.chart().size() || size != state.outer().size()))
-            outer = judgedInChart(window, outer);
+        if (state.placed == Placed::InChart && !m_managerChanging &&
+            (target.candidate || chart.size() != state.chart.size() || size != state.outer.size()))
+            outer = judgedInChart(window, outer, goingTo);
         if (known) outer = insideArea(outer, workAreaAround(outer));
         state.moveTo(outer, chart);
-        // One ask at a time: a manager answers them in turn, and the answer to
+        // One ask at a time: a manager answers them in turn, and an answer to
         // an older one come after a newer ask would tell nothing.
-        state.putWhenAnswered = state.awaitsAnswer();
+        state.putWhenAnswered = state.ask.has_value();
         if (!state.putWhenAnswered) sendThePlace(window, frame);
     }
 
-    // Asks the window system for the window's place.
+    // Asks for the window's place: of the manager that holds it on the
+    // screen, else of Qt, which maps it there.
     void sendThePlace(QWidget* window, const QMargins& frame) {
         PlacedWindow& state = stateOf(window);
-        const QPoint client = state.outer().topLeft() + QPoint(frame.left(), frame.top());
-        state.sentTo(client);
-        if (window->geometry().topLeft() == client) return;
+        const QRect client(state.outer.topLeft() + QPoint(frame.left(), frame.top()), window->size());
+        state.sentTo = client.topLeft();
+        if (window->isVisible() && managerRuns()) {
+            if (state.onScreen.topLeft() != client.topLeft()) m_desktop.askPlace(state.client, client);
+            if (!state.ask || m_desktop.onX()) return;
+        }
+        if (window->geometry().topLeft() == client.topLeft()) return;
         m_placing = window;
-        window->setGeometry(QRect(client, window->size()));
+        window->setGeometry(client);
         m_placing = nullptr;
     }
 
-    // The program asked the window system to move or size the window.
-    void asked(QWidget* window, bool moved) {
-        PlacedWindow& state = stateOf(window);
-        const QRect client = window->geometry();
-        const QMargins frame = frameOf(window);
-        // A hidden window asks the window system nothing: its place goes along
-        // when it is mapped (its Move then is Qt's news of it, no request).
-        const QWindow* handle = window->windowHandle();
-        if (m_watch && handle && handle->isVisible()) {
-            state.asked(client, client.topLeft() - QPoint(frame.left(), frame.top()), m_watch->requestsMadeSoFar());
-            if (!m_overdue.isActive()) m_overdue.start();
-        } else {
-            state.movedWhileHidden(client.topLeft());
-        }
-        // Another part of the program put the window somewhere else (its
-        // layout, a stored place): that place holds. (The placement's own
-        // move of a hidden window is told when it shows, before its manager
-        // has told the frame it now has.)
-        if (moved && window != m_placing && state.placed() != Placed::None && !state.sentThere(client.topLeft()) &&
-            outerOf(window).topLeft() != state.outer().topLeft())
-            state.forget();
-    }
-
-    void postActing() {
-        if (m_actingPosted) return;
-        m_actingPosted = true;
-        QMetaObject::invokeMethod(this, [this] { act(); }, Qt::QueuedConnection);
-    }
-
-    // Does what the window system's news calls for.
-    void act() {
-        m_actingPosted = false;
-        if (QWidget* main = applicationMainWindow(); main && stateOf(main).newlyFramed()) {
-            giveTheNormalPlace(main);
-            followTheChart();
-        }
-        for (auto& [window, state] : m_windows) {
-            if (state.putWhenAnswered && !state.awaitsAnswer()) {
-                state.putWhenAnswered = false;
-                if (state.placed() != Placed::None) sendThePlace(window, frameOf(window));
+    // Does what the record's news calls for.
+    void act(const DesktopRecord::Change& change) {
+        QWidget* main = applicationMainWindow();
+        QWidget* window = change.window ? windowOf(change.window) : nullptr;
+        PlacedWindow* state = change.window ? desktop().window(change.window) : nullptr;
+        if (window && state && change.what != DesktopRecord::Change::LetGo) {
+            if (window == main) {
+                if (change.what == DesktopRecord::Change::TakenUp) giveTheNormalPlace(main);
+                if (change.what != DesktopRecord::Change::Answered) followTheChart();
+            } else if (change.what == DesktopRecord::Change::Answered && state->placed != Placed::None) {
+                // Wherever the manager put it, it goes on from there; a newer
+                // place waited for the answer.
+                const QMargins frame = frameOf(window);
+                if (std::exchange(state->putWhenAnswered, false))
+                    sendThePlace(window, frame);
+                else
+                    state->answeredAt(QRect(state->onScreen.topLeft() - QPoint(frame.left(), frame.top()),
+                                            window->size().grownBy(frame)));
+            } else if (window->isVisible()) {
+                // Another manager need not keep above what the one before kept.
+                if (change.what == DesktopRecord::Change::TakenUp && keptAbove(window)) askToKeepAbove(state->client);
+                if (state->placed != Placed::None) putAtItsPlace(window, {});
             }
-            if (!state.newlyFramed() || !window->isVisible()) continue;
-            // Another manager need not keep above what the one before kept.
-            if (keptAbove(window) && state.managed() == Managed::Framed) askToKeepAbove(window->winId());
-            if (state.placed() != Placed::None) putAtItsPlace(window);
+            if (state->ask && !m_overdue.isActive()) m_overdue.start();
         }
         mapAnew(false);
-        if (m_managerChanging && !m_managerLeaving && m_toMapAnew.empty() && m_beingWithdrawn.empty() &&
-            everyShownWindowFramed())
-            m_managerChanging = false;
+        if (m_managerChanging && !m_managerLeaving && everyShownWindowTakenUp()) m_managerChanging = false;
     }
 
     // A manager that takes up the main window maximised where none ran finds
@@ -551,11 +554,9 @@ private:
     // the main window's normal place is told it.
     void giveTheNormalPlace(QWidget* main) {
         const QScreen* screen = main->screen();
-        if (!m_normalPlaceOwed || !m_managerRuns || !screen || !main->isVisible() || !main->isMaximized() ||
-            stateOf(main).managed() != Managed::Framed)
-            return;
+        if (!m_normalPlaceOwed || !managerRuns() || !screen || !main->isVisible() || !main->isMaximized()) return;
         m_normalPlaceOwed = false;
-        askToRestoreTo(main->winId(), mainWindowNormalPlace(screen->availableGeometry()));
+        askToRestoreTo(x11WindowOf(*main), mainWindowNormalPlace(screen->availableGeometry()));
     }
 
     // Starts the safety net for what the program now awaits since then.
@@ -568,76 +569,88 @@ private:
     // runs is taking the main window up or has let it go.
     bool chartSettled() {
         QWidget* main = applicationMainWindow();
-        return !main || !m_managerRuns || stateOf(main).managed() == Managed::Framed;
+        return !main || !managerRuns() || stateOf(main).takeUp == TakeUp::TakenUp;
     }
 
-    bool everyShownWindowFramed() {
-        const QWidget* main = applicationMainWindow();
-        const QWidgetList tops = QApplication::topLevelWidgets();
-        return std::all_of(tops.begin(), tops.end(), [&](QWidget* top) {
-            return !top->isVisible() || (top != main && !isOwnedWindow(top)) ||
-                   stateOf(top).managed() == Managed::Framed;
+    bool everyShownWindowTakenUp() {
+        const std::vector<QWidget*> shown = shownWindows();
+        return std::all_of(shown.begin(), shown.end(), [&](QWidget* top) {
+            const PlacedWindow& state = stateOf(top);
+            return state.takeUp == TakeUp::TakenUp && state.remap == PlacedWindow::Remap::No;
         });
     }
 
     // Withdraws the windows whose type is to change once the manager has
     // taken up every one, and maps each again once its withdrawal is over.
     void mapAnew(bool overdue) {
-        for (auto withdrawn = m_beingWithdrawn.begin(); withdrawn != m_beingWithdrawn.end();) {
-            QWidget* window = *withdrawn;
-            if (!overdue && stateOf(window).managed() != Managed::No) {
-                ++withdrawn;
-                continue;
+        bool toWithdraw = false, withdrawn = false;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            PlacedWindow* state = m_ids.count(top) ? &stateOf(top) : nullptr;
+            if (!state) continue;
+            if (state->remap == PlacedWindow::Remap::Withdrawn && (overdue || state->takeUp == TakeUp::None)) {
+                state->remap = PlacedWindow::Remap::No;
+                // Mapped anew as it stood: the keys stay where the navigator types.
+                const bool activating = !top->testAttribute(Qt::WA_ShowWithoutActivating);
+                top->setAttribute(Qt::WA_ShowWithoutActivating);
+                top->show();
+                top->setAttribute(Qt::WA_ShowWithoutActivating, !activating);
             }
-            withdrawn = m_beingWithdrawn.erase(withdrawn);
-            // Mapped anew as it stood: the keys stay where the navigator types.
-            const bool activating = !window->testAttribute(Qt::WA_ShowWithoutActivating);
-            window->setAttribute(Qt::WA_ShowWithoutActivating);
-            window->show();
-            window->setAttribute(Qt::WA_ShowWithoutActivating, !activating);
+            toWithdraw = toWithdraw || state->remap == PlacedWindow::Remap::ToBeMappedAnew;
         }
-        if (!m_toMapAnew.empty() && (overdue || everyShownWindowFramed())) {
-            for (QWidget* window : std::exchange(m_toMapAnew, {}))
-                if (window->isVisible()) {
-                    m_beingWithdrawn.insert(window);
-                    window->hide();
-                }
-            if (!m_beingWithdrawn.empty()) awaitTheWindowSystem(m_remapSince);
+        if (!toWithdraw || !(overdue || everyShownWindowTakenUpButTheRemapped())) return;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            PlacedWindow* state = m_ids.count(top) ? &stateOf(top) : nullptr;
+            if (!state || state->remap != PlacedWindow::Remap::ToBeMappedAnew) continue;
+            state->remap = top->isVisible() ? PlacedWindow::Remap::Withdrawn : PlacedWindow::Remap::No;
+            if (!top->isVisible()) continue;
+            withdrawn = true;
+            top->hide();
         }
+        if (withdrawn) awaitTheWindowSystem(m_remapSince);
+    }
+    bool everyShownWindowTakenUpButTheRemapped() {
+        const std::vector<QWidget*> shown = shownWindows();
+        return std::all_of(shown.begin(), shown.end(),
+                           [&](QWidget* top) { return stateOf(top).takeUp == TakeUp::TakenUp; });
     }
 
     // The window system has kept the program waiting too long: it goes on
     // without the answers.
     void answersOverdue() {
-        const auto overdue = [this](std::chrono::steady_clock::time_point since) {
-            const bool late = std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(SafetyNet);
+        const auto now = std::chrono::steady_clock::now();
+        const auto overdue = [&](std::chrono::steady_clock::time_point since) {
+            const bool late = now - since >= std::chrono::milliseconds(SafetyNet);
             if (!late) m_overdue.start();
             return late;
         };
-        for (auto& [window, state] : m_windows) {
-            if (!state.awaitsAnswer() || !overdue(state.askedAt())) continue;
+        for (QWidget* window : shownWindows()) {
+            PlacedWindow& state = stateOf(window);
+            if (!state.ask || !overdue(state.ask->at)) continue;
             // Where the manager left it: asked once more to its place.
-            state.answerOverdue();
-            if (state.placed() != Placed::None && window->isVisible()) putAtItsPlace(window);
+            state.ask.reset();
+            if (state.placed != Placed::None) putAtItsPlace(window, {});
         }
-        if ((!m_toMapAnew.empty() || !m_beingWithdrawn.empty()) && overdue(m_remapSince)) mapAnew(true);
+        const auto remapping = [&] {
+            const std::vector<QWidget*> shown = shownWindows();
+            return std::any_of(shown.begin(), shown.end(), [&](QWidget* top) {
+                return stateOf(top).remap != PlacedWindow::Remap::No;
+            });
+        };
+        if (remapping() && overdue(m_remapSince)) mapAnew(true);
     }
 
+    DesktopWatch& m_desktop;
+    // The native window of each of the program's windows with a record.
+    std::map<QWidget*, XId> m_ids;
+    bool m_watching = false;
     // The size the chart has taken last, and the main window's then: until
     // the chart has taken a new one, where the own ship lies follows from it.
     std::pair<QSize, QSize> m_chartSize;
-    std::map<QWidget*, PlacedWindow> m_windows;
-    // While the windows follow the chart: where each goes.
-    std::map<QWidget*, QRect> m_goingTo;
-    std::set<QWidget*> m_toMapAnew, m_beingWithdrawn;
-    std::unique_ptr<WindowSystemWatch> m_watch;
-    bool m_managerRuns = false, m_managerChanging = false, m_managerLeaving = false;
+    bool m_managerChanging = false, m_managerLeaving = false;
     // No manager has given the main window its normal place since none ran.
     bool m_normalPlaceOwed = false;
-    std::string m_managerName;
     // The window the placement itself moves.
     QWidget* m_placing = nullptr;
-    bool m_actingPosted = false;
     // The one timer: a safety net; since when the mapping anew awaits the manager.
     QTimer m_overdue;
     std::chrono::steady_clock::time_point m_remapSince;
@@ -693,11 +706,6 @@ void followTheChart() {
 
 void installOwnedWindowRules() {
     if (WindowKeeper* keeper = WindowKeeper::instance()) keeper->watch();
-}
-
-WindowSystemEvents* ownedWindowRules() {
-    WindowKeeper* keeper = WindowKeeper::instance();
-    return keeper && keeper->watching() ? keeper : nullptr;
 }
 
 } // namespace zelvo::platform

@@ -4,7 +4,6 @@
 // chart's edges with the chart, every window the program placed inside the
 // work area once its frame is known.
 #include "platform/ClearPlace.h"
-#include "platform/X11WindowManager.h"
 
 #include <QMargins>
 
@@ -92,11 +91,8 @@ QRect mainWindowNormalPlace(const QRect& workArea);
 // moves it. A maximised main window is mapped anew with its normal place for a
 // manager that comes where none ran (after the program, after a crash): a
 // manager takes what it finds as the place to give back out of maximised, and
-// finds the whole work area. The windows follow what the window system tells
-// (WindowSystemWatch).
+// finds the whole work area. The windows follow what the X server tells, as
+// the desktop's record has it (DesktopWatch).
 void installOwnedWindowRules();
-// Where the rules take what the window system tells of the program's windows
-// (their watch of X tells it there too); null while they are not installed.
-WindowSystemEvents* ownedWindowRules();
 
 } // namespace zelvo::platform

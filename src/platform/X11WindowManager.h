@@ -1,31 +1,118 @@
 #pragma once
-// The X desktop the program shows on: which window manager runs, what it does
-// with the program's top-level windows as the window system tells it (takes a
-// window up into a frame, tells the frame, answers the program's asks, lets
-// the window go, gives the desktop to another manager), and the few requests
-// the program makes of the manager itself. Window managers differ in how they
-// treat the program's owned windows (what a window type gets as frame and
-// functions, what minimising a transient window does), and a window can be
-// given its type only when it is mapped.
-#include "platform/X11ManagerTree.h"
+// The program on its X desktop: one reader, on a connection of its own, reads
+// what the X server tells of the root's children (the root's
+// SubstructureNotify: created, configured, restacked, mapped, reparented,
+// destroyed), of the program's own top-level windows (their ConfigureNotify
+// and the properties a manager writes: WM_STATE, _NET_FRAME_EXTENTS,
+// _NET_WM_STATE) and of the manager itself (who holds the manager selection,
+// and when the root's _NET_SUPPORTED or check window change), and moves the
+// desktop's record with it; and the few requests the program makes of the
+// manager, on that connection, each one that the record follows by its
+// sequence number. (Qt's own connection drops a ConfigureNotify that another
+// one follows in its queue: the root's children's all but the last.)
+#include "platform/X11Desktop.h"
 
-#include <QAbstractNativeEventFilter>
-#include <QMargins>
-#include <QRect>
+#include <QObject>
 #include <QWindow>
 
-#include <cstdint>
-#include <optional>
+#include <memory>
+#include <ostream>
 #include <string>
 
 class QWidget;
 
 namespace zelvo::platform {
 
+class DesktopListener {
+public:
+    virtual ~DesktopListener() = default;
+    virtual void desktopChanged(const DesktopRecord::Change& change) = 0;
+};
+
+class DesktopWatch : public QObject {
+public:
+    // The application's, made on first use on a connection of its own to the
+    // X server the program shows on, reading its events as they come; null
+    // without a GUI application. Off X it holds the record only, moved by the
+    // facts it is handed. Where $ZELVO_X11_FACTS names a file, each fact it
+    // takes is written there, with what the record made of it.
+    static DesktopWatch* instance();
+    // One reading the screen through that connection, handed its events by
+    // whoever made it (handle); the facts written to the log.
+    DesktopWatch(QObject* parent, const X11Screen& x, std::ostream* log = nullptr);
+    ~DesktopWatch() override;
+
+    DesktopRecord& record() { return m_record; }
+    // The record of a window of the program's from now on: the X server tells
+    // of it from before it is mapped.
+    PlacedWindow& follow(XId client, bool frameless);
+    bool onX() const { return m_x.connection != nullptr; }
+    xcb_connection_t* connection() const { return m_x.connection; }
+    void listen(DesktopListener& listener) { m_listeners.push_back(&listener); }
+    void stopListening(DesktopListener& listener) { std::erase(m_listeners, &listener); }
+    // Moves the record by what the X server told, and tells the listeners.
+    void take(const DesktopFact& fact);
+
+    // The program's requests. Asks the manager to put the shown client there
+    // (off X, the ask is recorded for whoever plays the manager).
+    void askPlace(XId client, const QRect& rect);
+    // Asks to restack the shown client above the sibling (none: above all it
+    // lies among), as the manager lets a client ask; the request's sequence.
+    std::uint32_t askRestack(XId client, XId sibling);
+    // Asks the manager to add the states to the window's _NET_WM_STATE, or to take them away.
+    void askState(XId client, bool add, X11Atom state, X11Atom other = X11Atom::Count);
+    void askToRestoreTo(XId client, const QRect& rect);
+    // The window's user time, on the window its _NET_WM_USER_TIME_WINDOW names.
+    void setUserTime(XId client, std::uint32_t time);
+    // The urgency hint of the window's WM_HINTS (ICCCM 4.1.2.4).
+    void setUrgent(XId client);
+
+    // Reads what one event of the connection tells.
+    void handle(const xcb_generic_event_t* event);
+    // Reads, once the program is idle, the events its round trips on the
+    // connection brought (the connection's socket tells nothing of them).
+    void readLater();
+
+private:
+    // Reads every event come so far, and those its own round trips brought.
+    void read();
+    void readNow(XId client);
+    void beginTurn(bool runs);
+    // Where no manager owns the selection, one that takes a window of the
+    // program's up (or lets it go to the root) tells whether it runs.
+    void managerSeen(bool takesUp);
+    void readSupported();
+    void tellName();
+    // Where the client stands on the screen, from its place in its parent.
+    QRect onScreen(const PlacedWindow& window, XId parent, const QRect& inParent);
+    // The root's child that holds the window.
+    XId topLevelOf(XId window);
+
+    DesktopRecord m_record;
+    X11Screen m_x;
+    std::unique_ptr<std::ostream> m_ownLog;
+    std::shared_ptr<xcb_connection_t> m_ownConnection;
+    bool m_readPosted = false;
+    std::ostream* m_log = nullptr;
+    std::vector<DesktopListener*> m_listeners;
+    // The selection's owner, the one before while it leaves, and the check
+    // window named last this turn.
+    XId m_owner = 0, m_leaving = 0, m_check = 0;
+    bool m_namedThisTurn = false;
+    std::uint8_t m_xfixesEvents = 0;  // where the XFixes extension's events begin; 0: none
+    std::uint32_t m_requestsOffX = 0;
+};
+
+// The X server's window of the top-level widget: its native window's, which
+// Qt may make anew (the widget's own id is not told of that); made when there
+// is none yet. Its widget among the shown top-level ones; null: none.
+XId x11WindowOf(QWidget& window);
+QWidget* x11ShownWidget(XId window);
+
 // The name the running window manager gives itself: the _NET_WM_NAME of the
 // window named by the root's _NET_SUPPORTING_WM_CHECK ("Openbox", "Mutter",
-// "KWin", ...). Empty when the program does not show on X, when no window
-// manager runs, or when the check window is a stale one (it does not name itself).
+// "KWin", ...). Empty off X, when no window manager runs, or when it names
+// itself nowhere.
 std::string x11WindowManagerName();
 
 // Puts the top-level window, shown or about to be, above the other windows
@@ -50,76 +137,5 @@ void askToKeepAbove(WId window);
 // again, which it does in turn: out of maximised, it gives that place back.
 // (A manager that takes a maximised window up gives back what it finds.)
 void askToRestoreTo(WId window, const QRect& client);
-
-// What the window system tells of the program's top-level windows and of the
-// desktop's window manager, in the order it tells it, before Qt takes it in.
-class WindowSystemEvents {
-public:
-    virtual ~WindowSystemEvents() = default;
-    // A manager put the window into a frame of its own, or back on the root
-    // (it gave the desktop up or ended, or the window was withdrawn).
-    virtual void reparented(WId window, bool intoFrame) = 0;
-    // A manager wrote the window's WM_STATE: it manages the window (normal or
-    // iconic), or no longer does (withdrawn, or the property deleted).
-    virtual void managerState(WId window, bool managed) = 0;
-    // The manager told the frame it drew round the window (_NET_FRAME_EXTENTS,
-    // the part of the frame that shows); none: it took the extents away.
-    virtual void frameTold(WId window, std::optional<QMargins> frame) = 0;
-    // The window system reported where the window's client stands on the
-    // screen (ConfigureNotify), after it had handled the program's requests up
-    // to the sequence number; sent: by the manager. (Qt tells the widget of a
-    // report only where it differs from what it was last told: not of the
-    // answer to an ask, which Qt took as the widget's place when it asked.)
-    virtual void configured(WId window, const QRect& client, std::uint32_t sequence, bool sent) = 0;
-    // Another manager's turn began: it owns the screen's manager selection
-    // (WM_S<screen>) and the one before has gone, or none holds it any more
-    // (its owner ended or gave it up). What the window system tells from
-    // then on is the new manager's doing.
-    virtual void managerChanged(bool runs) = 0;
-    // The manager that holds the desktop gives it up to another, which has
-    // taken the selection: until the new one's turn begins, what the one
-    // leaving does to the windows (it may restore the main window to its
-    // normal size for a moment) is its leave-taking.
-    virtual void managerLeaving() = 0;
-    // The manager whose turn it is named itself (its check window).
-    virtual void managerNamed(const std::string& name) = 0;
-};
-
-// Tells the program's rules for its windows what the window system says, for
-// the whole life of the object; without X it tells nothing.
-class WindowSystemWatch : public QAbstractNativeEventFilter {
-public:
-    explicit WindowSystemWatch(WindowSystemEvents& listener);
-    ~WindowSystemWatch() override;
-    WindowSystemWatch(const WindowSystemWatch&) = delete;
-    WindowSystemWatch& operator=(const WindowSystemWatch&) = delete;
-
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
-
-    // Whether a window manager holds the desktop now.
-    bool managerRuns() const { return m_managerRuns; }
-    // The sequence number the window system's reports carry once it has
-    // handled every request the program made so far; 0 without X.
-    std::uint32_t requestsMadeSoFar() const;
-
-private:
-    void tellManagerName();
-    void beginTurn(bool managerRuns);
-    // Where no manager owns the selection, one that takes up a window of the
-    // program's (or lets it go to the root) tells whether it runs.
-    void managerSeen(bool takesUp);
-    // The frame read from the window tree, where the manager tells none.
-    void readFrame(std::uint32_t window);
-
-    WindowSystemEvents& m_listener;
-    bool m_managerRuns = false;
-    // The selection's owner, and the owner before while it leaves.
-    std::uint32_t m_owner = 0, m_leaving = 0;
-    // The check window told last, and whether the manager whose turn it is has named itself.
-    std::uint32_t m_toldCheck = 0;
-    bool m_namedThisTurn = false;
-    std::uint8_t m_xfixesEvents = 0;  // where the XFixes extension's events begin; 0: none
-    X11FrameTree m_frames;
-};
 
 } // namespace zelvo::platform

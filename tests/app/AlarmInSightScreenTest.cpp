@@ -14,7 +14,6 @@
 
 #include "CollisionRadar.h"
 #include "ComPort/PtyPair.h"
-#include "platform/X11Supported.h"
 #include "Registry/Registry.h"
 #include "Registry/SettingsPaths.h"
 
@@ -245,75 +244,6 @@ TEST(WaylandSessionScreenTest, TheWindowsRunOnTheSessionsXServer) {
     EXPECT_NE(plotter.output().find("XWayland"), std::string::npos) << plotter.output();
     plotter.signal(SIGTERM);
     EXPECT_EQ(plotter.waitForExit(30s), 0) << plotter.output();
-}
-
-namespace {
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const std::string& name) {
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection,
-                              xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str()),
-                              nullptr),
-        std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
-} // namespace
-
-// What a manager offers counts only while it runs: a list on the root whose
-// check window is gone, or does not name itself, is one a manager left as it
-// ended (a manager that replaced it need not write one: twm writes none).
-TEST(ManagerHintsTest, OnlyTheListOfAManagerThatRunsCounts) {
-    XDisplay display(320, 240);
-    int screenNumber = 0;
-    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
-        xcb_connect(display.name().c_str(), &screenNumber), xcb_disconnect);
-    ASSERT_FALSE(xcb_connection_has_error(connection.get()));
-    xcb_connection_t* c = connection.get();
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const xcb_atom_t check = internAtom(c, "_NET_SUPPORTING_WM_CHECK");
-    const xcb_atom_t supported = internAtom(c, "_NET_SUPPORTED");
-    const xcb_atom_t above = internAtom(c, "_NET_WM_STATE_ABOVE");
-    const auto makeWindow = [&] {
-        const xcb_window_t window = xcb_generate_id(c);
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                          XCB_COPY_FROM_PARENT, 0, nullptr);
-        return window;
-    };
-    const xcb_window_t alive = makeWindow();
-    const xcb_window_t gone = makeWindow();
-    xcb_destroy_window(c, gone);
-    const auto name = [&](xcb_window_t on, xcb_window_t named) {
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, on, check, XCB_ATOM_WINDOW, 32, 1, &named);
-    };
-
-    struct Case {
-        const char* what;
-        xcb_window_t rootNames;    // none: the root names no check window
-        xcb_window_t checkNames;   // what the live check window names
-        bool listed;
-    };
-    const Case cases[] = {
-        {"a manager that runs", alive, alive, true},
-        {"no check window named", XCB_WINDOW_NONE, alive, false},
-        {"the check window gone with its manager", gone, alive, false},
-        {"a check window that does not name itself", alive, XCB_WINDOW_NONE, false},
-    };
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, supported, XCB_ATOM_ATOM, 32, 1, &above);
-    for (const Case& each : cases) {
-        SCOPED_TRACE(each.what);
-        if (each.rootNames == XCB_WINDOW_NONE)
-            xcb_delete_property(c, root, check);
-        else
-            name(root, each.rootNames);
-        if (each.checkNames == XCB_WINDOW_NONE)
-            xcb_delete_property(c, alive, check);
-        else
-            name(alive, each.checkNames);
-        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-        EXPECT_EQ(zelvo::platform::x11ManagerSupports(c, root, above), each.listed);
-        EXPECT_EQ(zelvo::platform::x11SupportedHints(c, root).empty(), !each.listed);
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, AlarmInSightScreenTest, testing::ValuesIn(floatingDesktops()),

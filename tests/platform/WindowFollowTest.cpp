@@ -1,16 +1,17 @@
 // A panel laid out against the chart's edges, on a desktop whose window
-// manager the test plays: it tells the program's rules what a manager tells
-// through the window system (taken up, framed, let go, another manager's
-// turn) and reports where the panel stands as a manager's answers do. The
-// panel goes with the chart when the main window moves; a report at another
-// place once its frame is known and the program's ask answered is somebody
-// else's move (the navigator's through the manager), and that place holds,
-// even one the program had asked for earlier; reports while a manager takes
-// the panel up, and its answer to an ask, are nobody's move. The rules are
-// installed for the whole process: this program holds these cases only.
+// manager the test plays: it hands the desktop's record the facts a manager's
+// doings make the X server tell (the window put into a frame, WM_STATE, the
+// frame's extents, a window mapped, a ConfigureNotify, another manager's
+// turn) and answers the program's asks as a manager does. The panel goes with
+// the chart when the main window moves; a move of the panel once it is taken
+// up and while no ask of the program's is in flight is somebody else's (the
+// navigator's through the manager), and that place holds, even one the
+// program had asked for earlier; moves while a manager takes the panel up,
+// and its answer to an ask, are nobody's. The rules are installed for the
+// whole process: this program holds these cases only.
 #include "platform/WindowPlacement.h"
 
-#include "platform/PlacedWindow.h"
+#include "platform/X11WindowManager.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -18,9 +19,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
-#include <string>
+
+using zelvo::platform::DesktopFact;
+using zelvo::platform::DesktopWatch;
+using zelvo::platform::XId;
 
 namespace {
 
@@ -33,12 +36,14 @@ const QPoint LaidOutAt(0, 40);
 const QPoint ChartMovesBy(60, 40);
 const QMargins MainFrame(0, 20, 0, 0);
 
-// Once for the whole process, whichever case comes first.
-zelvo::platform::WindowSystemEvents& theRules() {
+DesktopWatch& desktop() {
+    // Once for the whole process, whichever case comes first.
     static const bool installed = (zelvo::platform::installOwnedWindowRules(), true);
     (void)installed;
-    return *zelvo::platform::ownedWindowRules();
+    return *DesktopWatch::instance();
 }
+
+XId idOf(const QWidget& window) { return static_cast<XId>(window.winId()); }
 
 // The main window with its chart, and a frameless panel that first showed at
 // ShownAt and was then laid out by the program against the chart's edges,
@@ -46,8 +51,10 @@ zelvo::platform::WindowSystemEvents& theRules() {
 class Desktop : public testing::Test {
 protected:
     void SetUp() override {
-        rules.managerChanged(true);
-        rules.managerNamed("Test");
+        tell({DesktopFact::Turn, 0, 0, 0, {}, 0, true});
+        DesktopFact supported{DesktopFact::Supported};
+        supported.values = {static_cast<std::uint32_t>(zelvo::platform::X11Atom::FrameExtents)};
+        tell(supported);
         main.setCentralWidget(&chart);
         main.setGeometry(MainWindow);
         main.show();
@@ -61,23 +68,41 @@ protected:
         laidOut = chartCorner() + LaidOutAt;
         panel.move(laidOut);
         zelvo::platform::keepAgainstChartEdges(&panel);
-        report(laidOut);
+        report(panel, laidOut);
     }
 
     QPoint chartCorner() const { return chart.mapToGlobal(QPoint(0, 0)); }
 
-    void takeUp(QWidget& window, const QMargins& frame) {
-        rules.reparented(window.winId(), true);
-        rules.frameTold(window.winId(), frame);
-        rules.managerState(window.winId(), true);
+    void tell(DesktopFact fact) {
+        fact.sequence = ++sequence;
+        desktop().take(fact);
         QCoreApplication::processEvents();
     }
 
-    // The window system tells where the panel is, as a manager's answer does,
-    // and the panel stands there.
-    void report(const QPoint& place) {
-        rules.configured(panel.winId(), QRect(place, PanelSize), ++sequence, true);
-        panel.windowHandle()->setGeometry(QRect(place, PanelSize));
+    // The manager puts the window into a frame of its own, tells its frame,
+    // writes its WM_STATE, maps it and tells where it stands.
+    void takeUp(QWidget& window, const QMargins& frame) {
+        const XId id = idOf(window), outer = id | 0x40000000;
+        const QRect client = window.geometry();
+        tell({DesktopFact::TopCreated, outer, 0, 0, client.marginsAdded(frame)});
+        tell({DesktopFact::Reparented, id, outer, outer, client});
+        tell({DesktopFact::Extents, id, 0, 0, {}, 0, false, false, 0,
+              {std::uint32_t(frame.left()), std::uint32_t(frame.right()), std::uint32_t(frame.top()),
+               std::uint32_t(frame.bottom())}});
+        tell({DesktopFact::State, id, 0, 0, {}, 0, true});
+        tell({DesktopFact::Shown, id, 0, 0, {}, 0, true});
+        tell({DesktopFact::TopMapped, outer});
+        tell({DesktopFact::Configured, id, 0, 0, client, 0, true});
+    }
+    // The manager lets the window go onto the root.
+    void letGo(QWidget& window) { tell({DesktopFact::Reparented, idOf(window), 0, 0, window.geometry()}); }
+
+    // The X server tells where the window stands, as a manager's answer to the
+    // program's ask (or the navigator's move through the manager) makes it
+    // tell, and the window stands there.
+    void report(QWidget& window, const QPoint& place) {
+        tell({DesktopFact::Configured, idOf(window), 0, 0, QRect(place, window.size()), 0, true});
+        window.windowHandle()->setGeometry(QRect(place, window.size()));
         QCoreApplication::processEvents();
     }
 
@@ -87,19 +112,19 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    zelvo::platform::WindowSystemEvents& rules = theRules();
     QMainWindow main;
     QWidget chart;
     QWidget panel{&main, Qt::Tool | Qt::FramelessWindowHint};
     QPoint laidOut;
-    std::uint32_t sequence = 0;
+    // Above the program's own requests' (a report told after the ask).
+    std::uint32_t sequence = 1u << 20;
 };
 
 TEST_F(Desktop, ThePanelGoesWithTheChart) {
     moveTheChart(ChartMovesBy);
     EXPECT_EQ(panel.pos(), laidOut + ChartMovesBy);
     // Its ask answered where asked, it goes on with the chart.
-    report(laidOut + ChartMovesBy);
+    report(panel, laidOut + ChartMovesBy);
     moveTheChart(-ChartMovesBy);
     EXPECT_EQ(panel.pos(), laidOut);
 }
@@ -108,30 +133,30 @@ TEST_F(Desktop, ThePanelGoesWithTheChart) {
 // had it before the chart moved: there it stays when the chart moves on.
 TEST_F(Desktop, APanelMovedOntoAPlaceTheProgramAskedForEarlierStaysThere) {
     moveTheChart(ChartMovesBy);
-    report(laidOut + ChartMovesBy);
-    report(laidOut);
+    report(panel, laidOut + ChartMovesBy);
+    report(panel, laidOut);
     moveTheChart(ChartMovesBy);
     EXPECT_EQ(panel.pos(), laidOut);
 }
 
 // The manager answers the program's ask at another place (it keeps windows
-// on the screen, say): that is nobody's move, and the panel goes on with the
-// chart.
+// off its panel, say): that is nobody's move, and the panel goes on with the
+// chart from where the manager put it.
 TEST_F(Desktop, AnAnswerElsewhereIsNoMoveOfAnybodys) {
     moveTheChart(ChartMovesBy);
-    report(laidOut + ChartMovesBy + QPoint(0, 5));
+    report(panel, laidOut + ChartMovesBy + QPoint(0, 5));
     moveTheChart(ChartMovesBy);
-    EXPECT_EQ(panel.pos(), laidOut + 2 * ChartMovesBy);
+    EXPECT_EQ(panel.pos(), laidOut + 2 * ChartMovesBy + QPoint(0, 5));
 }
 
 // Another manager takes the desktop: where it puts the panel while it takes
 // it up is no move of anybody's, and the panel goes back to its place against
 // the chart once taken up, though the chart moved meanwhile.
 TEST_F(Desktop, AnotherManagerPutsThePanelBackAtItsPlace) {
-    rules.reparented(panel.winId(), false);
-    rules.reparented(main.winId(), false);
-    rules.managerChanged(true);
-    report(ShownAt);
+    letGo(panel);
+    letGo(main);
+    tell({DesktopFact::Turn, 0, 0, 0, {}, 0, true});
+    report(panel, ShownAt);
     moveTheChart(ChartMovesBy);
     EXPECT_EQ(panel.pos(), ShownAt) << "moved while the manager took it up";
     takeUp(main, MainFrame);
@@ -155,22 +180,20 @@ TEST_F(Desktop, AWindowSentToItsPlaceWhileWithdrawnGoesOnWithTheChart) {
     QCoreApplication::processEvents();
     takeUp(list, frame);
     zelvo::platform::keepAgainstChartEdges(&list);
-    const auto answer = [&](const QPoint& client) {
-        rules.configured(list.winId(), QRect(client, size), ++sequence, true);
-        QCoreApplication::processEvents();
-    };
     // Asked to go with the chart; the chart moves on before the answer.
     moveTheChart(ChartMovesBy);
     ASSERT_EQ(list.geometry().topLeft(), shown + ChartMovesBy);
     moveTheChart(ChartMovesBy);
     list.hide();
-    answer(shown + ChartMovesBy);
-    rules.reparented(list.winId(), false);
-    rules.managerState(list.winId(), false);
+    tell({DesktopFact::Shown, idOf(list), 0, 0, {}, 0, false});
+    report(list, shown + ChartMovesBy);
+    letGo(list);
+    tell({DesktopFact::State, idOf(list), 0, 0, {}, 0, false});
     list.show();
     QCoreApplication::processEvents();
     takeUp(list, frame);
     EXPECT_EQ(list.geometry().topLeft(), shown + 2 * ChartMovesBy);
+    report(list, shown + 2 * ChartMovesBy);
     moveTheChart(ChartMovesBy);
     EXPECT_EQ(list.geometry().topLeft(), shown + 3 * ChartMovesBy) << "the window no longer goes with the chart";
 }
@@ -195,10 +218,9 @@ private:
 // The manager that holds the desktop gives it up to another, and as it goes
 // restores the main window to a small size for a moment, where the window's
 // place against the chart's nearer edges lies over the own ship (and another
-// place would not). That is no chart to place the
-// window anew in: once the next manager has the main window at its own size
-// (its frame a little taller), the window stands where it stood against the
-// chart's nearer edges.
+// place would not). That is no chart to place the window anew in: once the
+// next manager has the main window at its own size (its frame a little
+// taller), the window stands where it stood against the chart's nearer edges.
 TEST_F(Desktop, AManagerLeavingLeavesTheWindowsInTheChartWhereTheyStood) {
     const ShipAt guide(chart, chartCorner() + QPoint(400, 300));
     const zelvo::platform::PlacementGuide* before = zelvo::platform::setPlacementGuide(&guide);
@@ -210,15 +232,15 @@ TEST_F(Desktop, AManagerLeavingLeavesTheWindowsInTheChartWhereTheyStood) {
     takeUp(alarm, QMargins());
     const QRect placed = alarm.geometry(), placedChart = *guide.chartArea();
 
-    rules.managerLeaving();
+    tell({DesktopFact::Leaving});
     main.resize(500, 420);
     QCoreApplication::processEvents();
     zelvo::platform::followTheChart();
     // The manager leaving answers the program's ask.
-    rules.configured(alarm.winId(), alarm.geometry(), ++sequence, true);
-    rules.reparented(alarm.winId(), false);
-    rules.reparented(main.winId(), false);
-    rules.managerChanged(true);
+    report(alarm, alarm.geometry().topLeft());
+    letGo(alarm);
+    letGo(main);
+    tell({DesktopFact::Turn, 0, 0, 0, {}, 0, true});
     main.resize(MainWindow.width(), MainWindow.height() - 20);
     QCoreApplication::processEvents();
     zelvo::platform::followTheChart();
