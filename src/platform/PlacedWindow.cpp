@@ -36,7 +36,7 @@ QMargins frameAround(const QRect& frameOuter, const QRect& client) {
 
 // --- the X server's facts ---------------------------------------------------------------
 
-void PlacedWindow::reparented(XId into, XId frame, const QRect& onScreenNow) {
+void PlacedWindow::reparented(XId into, XId frame, const QRect& onScreenNow, std::uint32_t sequence) {
     onScreen = onScreenNow;
     if (into == parent && frame == (topLevel == client ? 0 : topLevel)) return;
     parent = into;
@@ -52,24 +52,24 @@ void PlacedWindow::reparented(XId into, XId frame, const QRect& onScreenNow) {
     topLevel = client;
     frameOuter = onScreenNow;
     frameBorder = 0;
-    letGo();
-    ask.reset();
+    letGo(sequence);
 }
 
-void PlacedWindow::letGo() {
+void PlacedWindow::letGo(std::uint32_t sequence) {
     takeUp = TakeUp::None;
     stateWritten = told = false;
     extents.reset();
+    if (ask && !before(sequence, ask->sequence)) ask.reset();
 }
 
-bool PlacedWindow::stateTold(bool managed, bool managerRuns) {
+bool PlacedWindow::stateTold(bool managed, bool managerRuns, std::uint32_t sequence) {
     stateWritten = managed && managerRuns;
     if (stateWritten && takeUp == TakeUp::None) {
         // A manager that leaves the window on the root begins with its state.
         takeUp = TakeUp::TakingUp;
         told = false;
     } else if (!managed && topLevel == client) {
-        takeUp = TakeUp::None;
+        letGo(sequence);
     }
     return stateWritten;
 }
@@ -93,11 +93,12 @@ Report PlacedWindow::clientTold(const QRect& rect, std::uint32_t sequence, bool 
 Report PlacedWindow::frameTold(const QRect& rect, int border, std::uint32_t sequence, bool canTell) {
     // Where the client stands inside the frame's border.
     const QPoint inFrame = onScreen.topLeft() - frameOuter.topLeft() - QPoint(frameBorder, frameBorder);
-    const bool known = !frameOuter.isNull();
+    const bool known = !frameOuter.isNull(), resized = rect.size() != frameOuter.size() || border != frameBorder;
     frameOuter = rect;
     frameBorder = border;
-    if (takeUp != TakeUp::TakenUp || !known) return Report::Nothing;
-    // The client goes with its frame.
+    // The client goes with its frame; in a frame made larger or smaller it may
+    // stand elsewhere inside it, which its own report then tells.
+    if (takeUp != TakeUp::TakenUp || !known || resized) return Report::Nothing;
     return report(QRect(rect.topLeft() + QPoint(border, border) + inFrame, onScreen.size()), sequence, canTell);
 }
 
@@ -106,13 +107,13 @@ Report PlacedWindow::report(const QRect& rect, std::uint32_t sequence, bool canT
     onScreen = rect;
     if (topLevel == client) frameOuter = rect;
     if (!moved) return Report::Nothing;
+    if (ask && !before(sequence, ask->sequence)) {
+        ask.reset();
+        return Report::Answer;
+    }
     // Nobody drags a window that does not show: a manager that lets it go
     // or hides it moves it as it does so.
-    if (!canTell || !mapped) return Report::CannotTell;
-    if (!ask) return Report::SomebodyElses;
-    if (before(sequence, ask->sequence)) return Report::CannotTell;
-    ask.reset();
-    return Report::Answer;
+    return canTell && mapped && !ask ? Report::SomebodyElses : Report::CannotTell;
 }
 
 void PlacedWindow::asked(const QRect& asked, std::uint32_t sequence) {

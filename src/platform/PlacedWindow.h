@@ -89,14 +89,16 @@ struct PlacedWindow {
     // --- facts in; each tells whether the window's take-up ends or a report was made
     // The manager put the client into a window of a frame (the root's child
     // holding it) or back on the root (parent and top-level 0).
-    void reparented(XId into, XId frame, const QRect& onScreenNow);
-    bool stateTold(bool managed, bool managerRuns);
+    void reparented(XId into, XId frame, const QRect& onScreenNow, std::uint32_t sequence);
+    bool stateTold(bool managed, bool managerRuns, std::uint32_t sequence);
     bool extentsTold(std::optional<QMargins> told);
     // The client's rectangle on the screen, told by the X server or the manager;
     // or its frame's, the client going with it.
     Report clientTold(const QRect& rect, std::uint32_t sequence, bool canTell);
     Report frameTold(const QRect& rect, int border, std::uint32_t sequence, bool canTell);
-    void letGo();  // another manager's turn, or none
+    // Another manager's turn, or none; no manager's window. A manager that
+    // lets the window go after it had the program's ask answers it no more.
+    void letGo(std::uint32_t sequence);
     void asked(const QRect& client, std::uint32_t sequence);
     // The take-up ends once the frame is known too, where the manager lists
     // extents, and the window shows (its top-level mapped).

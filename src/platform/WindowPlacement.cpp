@@ -510,6 +510,8 @@ private:
         PlacedWindow& state = stateOf(window);
         const QRect client(state.outer.topLeft() + QPoint(frame.left(), frame.top()), window->size());
         state.sentTo = client.topLeft();
+        // Placed, as Qt's own moves mark it: a dialog shown again is not centred anew.
+        window->setAttribute(Qt::WA_Moved);
         if (window->isVisible() && managerRuns()) {
             if (state.onScreen.topLeft() != client.topLeft()) m_desktop.askPlace(state.client, client);
             if (!state.ask || m_desktop.onX()) return;
@@ -527,15 +529,18 @@ private:
         PlacedWindow* state = change.window ? desktop().window(change.window) : nullptr;
         if (window && state && change.what != DesktopRecord::Change::LetGo) {
             if (window == main) {
+                // (Its moves the chart tells as Qt takes them in.)
                 if (change.what == DesktopRecord::Change::TakenUp) giveTheNormalPlace(main);
-                if (change.what != DesktopRecord::Change::Answered) followTheChart();
+                if (change.what == DesktopRecord::Change::TakenUp || change.what == DesktopRecord::Change::FrameChanged)
+                    followTheChart();
             } else if (change.what == DesktopRecord::Change::Answered && state->placed != Placed::None) {
-                // Wherever the manager put it, it goes on from there; a newer
-                // place waited for the answer.
+                // Wherever the manager put it, it goes on from there (not
+                // where one giving the desktop up leaves it); a newer place
+                // waited for the answer.
                 const QMargins frame = frameOf(window);
                 if (std::exchange(state->putWhenAnswered, false))
                     sendThePlace(window, frame);
-                else
+                else if (!m_managerChanging)
                     state->answeredAt(QRect(state->onScreen.topLeft() - QPoint(frame.left(), frame.top()),
                                             window->size().grownBy(frame)));
             } else if (window->isVisible()) {

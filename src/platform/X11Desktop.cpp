@@ -133,12 +133,9 @@ void DesktopRecord::topConfigured(const DesktopFact& fact, std::vector<Change>& 
     // The frame of a window of the program's: the client goes with it.
     for (auto& [client, window] : m_windows) {
         if (window.topLevel != fact.window || client == fact.window) continue;
-        const bool takenUp = window.takeUp == TakeUp::TakenUp;
-        const std::optional<QMargins> margins = window.margins(extentsListed());
         const Report report = window.frameTold(fact.rect, fact.border, fact.sequence, m_runs && !m_leaving);
         if (report == Report::Answer) changes.push_back({Change::Answered, client});
         if (report == Report::SomebodyElses) changes.push_back({Change::SomebodyElses, client});
-        if (takenUp && window.margins(extentsListed()) != margins) changes.push_back({Change::FrameChanged, client});
         if (window.raiseAnswered(fact.sequence)) changes.push_back({Change::RaiseAnswered, client});
     }
 }
@@ -147,7 +144,10 @@ std::vector<DesktopRecord::Change> DesktopRecord::take(const DesktopFact& fact) 
     std::vector<Change> changes;
     PlacedWindow* window = this->window(fact.window);
     const bool takenUp = window && window->takeUp == TakeUp::TakenUp;
-    const std::optional<QMargins> margins = window ? window->margins(extentsListed()) : std::nullopt;
+    // The frames the taken-up windows stand in, to tell a change of them.
+    std::map<XId, std::optional<QMargins>> frames;
+    for (const auto& [client, each] : m_windows)
+        if (each.takeUp == TakeUp::TakenUp) frames[client] = each.margins(extentsListed());
     const auto restacked = [&] {
         ++m_restacks;
         changes.push_back({Change::Stacking, fact.window});
@@ -198,7 +198,7 @@ std::vector<DesktopRecord::Change> DesktopRecord::take(const DesktopFact& fact) 
         break;
     case DesktopFact::Reparented:
         if (!window) break;
-        window->reparented(fact.other, fact.frame, fact.rect);
+        window->reparented(fact.other, fact.frame, fact.rect, fact.sequence);
         if (const TopLevel* frame = fact.frame ? top(fact.frame) : nullptr) {
             window->frameOuter = frame->outer;
             window->frameBorder = frame->border;
@@ -219,7 +219,7 @@ std::vector<DesktopRecord::Change> DesktopRecord::take(const DesktopFact& fact) 
         break;
     case DesktopFact::State:
         if (!window) break;
-        window->stateTold(fact.flag, m_runs);
+        window->stateTold(fact.flag, m_runs, fact.sequence);
         if (!fact.flag && window->takeUp == TakeUp::None && takenUp) changes.push_back({Change::LetGo, fact.window});
         break;
     case DesktopFact::Extents:
@@ -241,10 +241,11 @@ std::vector<DesktopRecord::Change> DesktopRecord::take(const DesktopFact& fact) 
         break;
     case DesktopFact::Turn:
         m_runs = fact.flag;
+        m_ownsSelection = fact.other != 0;
         m_leaving = false;
         m_name.clear();
         // The new manager takes every window up anew; none runs: nobody frames them.
-        for (auto& [client, each] : m_windows) each.letGo();
+        for (auto& [client, each] : m_windows) each.letGo(fact.sequence);
         changes.push_back({Change::Turn, 0});
         break;
     case DesktopFact::Leaving:
@@ -259,11 +260,13 @@ std::vector<DesktopRecord::Change> DesktopRecord::take(const DesktopFact& fact) 
         if (window) window->asked(fact.rect, fact.sequence);
         break;
     }
-    if (window && (window = this->window(fact.window)) && takenUp && window->takeUp == TakeUp::TakenUp &&
-        window->margins(extentsListed()) != margins)
-        changes.push_back({Change::FrameChanged, fact.window});
-    // Whatever told a manager's last word on a window ends its taking it up.
-    for (auto& [client, each] : m_windows) takeUpEnds(each, changes);
+    for (auto& [client, each] : m_windows) {
+        const auto framed = frames.find(client);
+        if (framed != frames.end() && each.takeUp == TakeUp::TakenUp && each.margins(extentsListed()) != framed->second)
+            changes.push_back({Change::FrameChanged, client});
+        // Whatever told a manager's last word on a window ends its taking it up.
+        takeUpEnds(each, changes);
+    }
     return changes;
 }
 

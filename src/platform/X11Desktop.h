@@ -35,7 +35,7 @@ struct DesktopFact {
         Extents,        // _NET_FRAME_EXTENTS: values left, right, top, bottom; none: taken away
         NetState,       // _NET_WM_STATE: flag lists ABOVE
         Supported,      // values: the atoms of the table the running manager lists (X11Atom)
-        Turn,           // another manager's turn began (flag: one runs)
+        Turn,           // another manager's turn began (flag: one runs; other: the manager selection's owner)
         Leaving,        // the manager gives the desktop up to another
         Named,          // text: the name of the manager whose turn it is
         Asked,          // the program asked for the client's rectangle rect
@@ -96,8 +96,10 @@ public:
     bool managerLeaving() const { return m_leaving; }
     const std::string& managerName() const { return m_name; }
     bool lists(X11Atom hint) const { return m_supported.test(static_cast<std::size_t>(hint)); }
-    // Where the manager lists frame extents a frame is known once told; else it is read from the tree.
-    bool extentsListed() const { return lists(X11Atom::FrameExtents); }
+    // Where the manager lists frame extents a frame is known once told; else it
+    // is read from the tree. One that owns the selection but lists nothing yet
+    // is still setting itself up: it may list them.
+    bool extentsListed() const { return lists(X11Atom::FrameExtents) || (m_ownsSelection && m_supported.none()); }
 
     // The root's children, bottom to top, and how often that changed.
     const std::vector<TopLevel>& stacking() const { return m_stacking; }
@@ -111,7 +113,7 @@ private:
     void topConfigured(const DesktopFact& fact, std::vector<Change>& changes);
     void takeUpEnds(PlacedWindow& window, std::vector<Change>& changes);
 
-    bool m_runs = false, m_leaving = false;
+    bool m_runs = false, m_leaving = false, m_ownsSelection = false;
     std::string m_name;
     std::bitset<static_cast<std::size_t>(X11Atom::Count)> m_supported;
     std::vector<TopLevel> m_stacking;

@@ -136,7 +136,7 @@ DesktopWatch::DesktopWatch(QObject* parent, const X11Screen& x, std::ostream* lo
                                               XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
                                               XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
     }
-    beginTurn(m_owner != XCB_WINDOW_NONE || rootRedirected(connection, m_x.root));
+    beginTurn(m_owner != XCB_WINDOW_NONE || rootRedirected(connection, m_x.root), 0);
     xcb_flush(connection);
 }
 
@@ -170,6 +170,9 @@ PlacedWindow& DesktopWatch::follow(XId client, bool frameless) {
         std::free(xcb_request_check(m_x.connection, xcb_change_window_attributes_checked(m_x.connection, client,
                                                                                            XCB_CW_EVENT_MASK, &mask)));
         m_record.add(client, frameless);
+        if (m_log)
+            *m_log << "program 0x" << std::hex << client << std::dec << ' '
+                   << x11Text(m_x.connection, client, (*m_x.atoms)[X11Atom::WmName], (*m_x.atoms)[X11Atom::Utf8String]) << '\n';
         readNow(client);
         readLater();
     }
@@ -222,20 +225,20 @@ void DesktopWatch::take(const DesktopFact& fact) {
                 listener->desktopChanged(change);
 }
 
-void DesktopWatch::beginTurn(bool runs) {
+void DesktopWatch::beginTurn(bool runs, std::uint32_t sequence) {
     m_namedThisTurn = false;
-    take({DesktopFact::Turn, 0, 0, 0, {}, 0, runs});
+    take({DesktopFact::Turn, 0, m_owner, 0, {}, 0, runs, false, sequence});
     readSupported();
     tellName();
 }
 
-void DesktopWatch::managerSeen(bool takesUp) {
+void DesktopWatch::managerSeen(bool takesUp, std::uint32_t sequence) {
     // A manager that owns the selection has its turns told by it; a window
     // withdrawn goes back to the root while its manager runs on.
     if (m_owner != XCB_WINDOW_NONE || takesUp == m_record.managerRuns() ||
         selectionOwner(m_x.connection, (*m_x.atoms)[X11Atom::ManagerSelection]) != XCB_WINDOW_NONE)
         return;
-    if (rootRedirected(m_x.connection, m_x.root) == takesUp) beginTurn(takesUp);
+    if (rootRedirected(m_x.connection, m_x.root) == takesUp) beginTurn(takesUp, sequence);
 }
 
 void DesktopWatch::readSupported() {
@@ -311,7 +314,7 @@ void DesktopWatch::handle(const xcb_generic_event_t* event) {
             !watchForItsEnd(m_x.connection, m_owner)) {
             // The manager ended, or gave the desktop up to nobody.
             m_owner = XCB_WINDOW_NONE;
-            beginTurn(false);
+            beginTurn(false, fact.sequence);
         } else if (before != XCB_WINDOW_NONE) {
             // The manager before leaves the desktop: the windows it lets go and
             // what it writes as it goes are its own. Its turn is over once its
@@ -319,7 +322,7 @@ void DesktopWatch::handle(const xcb_generic_event_t* event) {
             m_leaving = before;
             take({DesktopFact::Leaving});
         } else {
-            beginTurn(true);
+            beginTurn(true, fact.sequence);
         }
         return;
     }
@@ -338,7 +341,7 @@ void DesktopWatch::handle(const xcb_generic_event_t* event) {
         if (destroyed->event == m_x.root) take({DesktopFact::TopDestroyed, destroyed->window, 0, 0, {}, 0, false, false, fact.sequence});
         if (destroyed->window == m_leaving && m_leaving != XCB_WINDOW_NONE && destroyed->event == destroyed->window) {
             m_leaving = XCB_WINDOW_NONE;
-            beginTurn(true);
+            beginTurn(true, fact.sequence);
         }
         break;
     }
@@ -399,7 +402,7 @@ void DesktopWatch::handle(const xcb_generic_event_t* event) {
         }
         const PlacedWindow* window = m_record.window(reparent->window);
         if (!window || reparent->event != reparent->window) break;
-        managerSeen(!ontoTheRoot);
+        managerSeen(!ontoTheRoot, event->full_sequence);
         const XId frame = ontoTheRoot ? 0 : topLevelOf(reparent->parent);
         fact = {DesktopFact::Reparented, reparent->window, ontoTheRoot ? 0 : reparent->parent, frame};
         fact.rect = onScreen(*window, fact.other, QRect(QPoint(reparent->x, reparent->y), window->onScreen.size()));
@@ -427,7 +430,7 @@ void DesktopWatch::handle(const xcb_generic_event_t* event) {
             // Normal or iconic; withdrawn (0) is no manager's.
             fact.kind = DesktopFact::State;
             fact.flag = !state.empty() && (state[0] == 1 || state[0] == 3);
-            if (fact.flag) managerSeen(true);
+            if (fact.flag) managerSeen(true, fact.sequence);
         } else if (name == X11Atom::FrameExtents) {
             fact.kind = DesktopFact::Extents;
             fact.values = values(XCB_ATOM_CARDINAL);
@@ -557,6 +560,10 @@ void keepAboveWithoutActivating(QWidget& window) {
         return;
     }
     QWindow* handle = window.windowHandle();
+    // A native window made before it shows would be made anew as it does:
+    // it is made then, kept above from its first mapping.
+    if (handle && handle->handle() && !handle->isVisible() && !handle->flags().testFlag(Qt::WindowStaysOnTopHint))
+        handle->destroy();
     const bool created = handle && handle->handle();
     if (created) watch->setUserTime(x11WindowOf(window), 0);
     // Set on the widget and its native window as they stand: through the

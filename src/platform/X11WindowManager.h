@@ -77,10 +77,10 @@ private:
     // Reads every event come so far, and those its own round trips brought.
     void read();
     void readNow(XId client);
-    void beginTurn(bool runs);
+    void beginTurn(bool runs, std::uint32_t sequence);
     // Where no manager owns the selection, one that takes a window of the
     // program's up (or lets it go to the root) tells whether it runs.
-    void managerSeen(bool takesUp);
+    void managerSeen(bool takesUp, std::uint32_t sequence);
     void readSupported();
     void tellName();
     // Where the client stands on the screen, from its place in its parent.

@@ -106,10 +106,11 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    // The main window moves, its size kept: the chart with it.
+    // The main window moves, its size kept, as the X server tells it: the chart with it.
     void moveTheChart(const QPoint& by) {
         main.move(main.pos() + by);
         QCoreApplication::processEvents();
+        tell({DesktopFact::Configured, idOf(main), 0, 0, main.geometry(), 0, true});
     }
 
     QMainWindow main;
@@ -235,6 +236,7 @@ TEST_F(Desktop, AManagerLeavingLeavesTheWindowsInTheChartWhereTheyStood) {
     tell({DesktopFact::Leaving});
     main.resize(500, 420);
     QCoreApplication::processEvents();
+    tell({DesktopFact::Configured, idOf(main), 0, 0, main.geometry(), 0, true});
     zelvo::platform::followTheChart();
     // The manager leaving answers the program's ask.
     report(alarm, alarm.geometry().topLeft());
@@ -243,6 +245,7 @@ TEST_F(Desktop, AManagerLeavingLeavesTheWindowsInTheChartWhereTheyStood) {
     tell({DesktopFact::Turn, 0, 0, 0, {}, 0, true});
     main.resize(MainWindow.width(), MainWindow.height() - 20);
     QCoreApplication::processEvents();
+    tell({DesktopFact::Configured, idOf(main), 0, 0, main.geometry(), 0, true});
     zelvo::platform::followTheChart();
     takeUp(main, MainFrame);
     takeUp(alarm, QMargins());
