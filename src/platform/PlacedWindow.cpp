@@ -59,7 +59,7 @@ void PlacedWindow::letGo(std::uint32_t sequence) {
     takeUp = TakeUp::None;
     stateWritten = told = false;
     extents.reset();
-    if (ask && !before(sequence, ask->sequence)) ask.reset();
+    if (ask && (!ask->sequence || !before(sequence, *ask->sequence))) ask.reset();
 }
 
 bool PlacedWindow::stateTold(bool managed, bool managerRuns, std::uint32_t sequence) {
@@ -107,7 +107,7 @@ Report PlacedWindow::report(const QRect& rect, std::uint32_t sequence, bool canT
     onScreen = rect;
     if (topLevel == client) frameOuter = rect;
     if (!moved) return Report::Nothing;
-    if (ask && !before(sequence, ask->sequence)) {
+    if (ask && (!ask->sequence || !before(sequence, *ask->sequence))) {
         ask.reset();
         return Report::Answer;
     }
@@ -116,7 +116,7 @@ Report PlacedWindow::report(const QRect& rect, std::uint32_t sequence, bool canT
     return canTell && mapped && !ask ? Report::SomebodyElses : Report::CannotTell;
 }
 
-void PlacedWindow::asked(const QRect& asked, std::uint32_t sequence) {
+void PlacedWindow::asked(const QRect& asked, std::optional<std::uint32_t> sequence) {
     ask = Ask{asked, sequence, std::chrono::steady_clock::now()};
 }
 

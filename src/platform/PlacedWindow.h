@@ -68,7 +68,9 @@ struct PlacedWindow {
     TakeUp takeUp = TakeUp::None;
     struct Ask {
         QRect client;
-        std::uint32_t sequence = 0;
+        // None: made through Qt's own connection (another part of the
+        // program moved the window), whose requests' numbers are Qt's.
+        std::optional<std::uint32_t> sequence;
         std::chrono::steady_clock::time_point at;
     };
     std::optional<Ask> ask;  // the program's ask in flight
@@ -99,7 +101,7 @@ struct PlacedWindow {
     // Another manager's turn, or none; no manager's window. A manager that
     // lets the window go after it had the program's ask answers it no more.
     void letGo(std::uint32_t sequence);
-    void asked(const QRect& client, std::uint32_t sequence);
+    void asked(const QRect& client, std::optional<std::uint32_t> sequence);
     // The take-up ends once the frame is known too, where the manager lists
     // extents, and the window shows (its top-level mapped).
     bool takeUpEnds(bool extentsListed, bool shows);

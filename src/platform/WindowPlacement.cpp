@@ -233,6 +233,7 @@ public:
         const QWidget* main = applicationMainWindow();
         m_chartSize = {chartRectangle().value_or(QRect()).size(), main ? main->size() : QSize()};
         followTheChart();
+        managerChangeOver();
     }
     // Whether the chart stands at the size it took last: the main window, whose
     // new size reaches the chart later, has kept its size too.
@@ -336,6 +337,9 @@ public:
         if (type == QEvent::Move && widget->isWindow() && isOwnedWindow(widget) && !event->spontaneous() &&
             widget != m_placing) {
             PlacedWindow& state = stateOf(widget);
+            // Qt asked the manager that holds it for the place: its answer is to come.
+            if (widget->isVisible() && managerRuns() && state.takeUp != TakeUp::None)
+                state.asked(widget->geometry(), std::nullopt);
             if (state.placed != Placed::None && state.sentTo != widget->geometry().topLeft() &&
                 widget->geometry().marginsAdded(frameOf(widget)).topLeft() != state.outer.topLeft())
                 state.placed = Placed::None;
@@ -551,7 +555,19 @@ private:
             if (state->ask && !m_overdue.isActive()) m_overdue.start();
         }
         mapAnew(false);
-        if (m_managerChanging && !m_managerLeaving && everyShownWindowTakenUp()) m_managerChanging = false;
+        managerChangeOver();
+    }
+
+    // The new manager has taken up every window, and the chart has taken the
+    // size it gives it: from now on a window whose place no longer suits the
+    // chart is placed anew.
+    void managerChangeOver() {
+        const auto over = [this] {
+            return m_managerChanging && !m_managerLeaving && chartKeepsItsSize() && everyShownWindowTakenUp();
+        };
+        // Once each window taken up has been put at its place.
+        if (over()) QMetaObject::invokeMethod(this, [this, over] { m_managerChanging = m_managerChanging && !over(); },
+                                              Qt::QueuedConnection);
     }
 
     // A manager that takes up the main window maximised where none ran finds
@@ -577,11 +593,12 @@ private:
         return !main || !managerRuns() || stateOf(main).takeUp == TakeUp::TakenUp;
     }
 
+    // Every window shown taken up, none hidden to be mapped anew.
     bool everyShownWindowTakenUp() {
-        const std::vector<QWidget*> shown = shownWindows();
-        return std::all_of(shown.begin(), shown.end(), [&](QWidget* top) {
-            const PlacedWindow& state = stateOf(top);
-            return state.takeUp == TakeUp::TakenUp && state.remap == PlacedWindow::Remap::No;
+        return std::all_of(m_ids.begin(), m_ids.end(), [&](const auto& known) {
+            const PlacedWindow& state = stateOf(known.first);
+            return state.remap == PlacedWindow::Remap::No &&
+                   (!known.first->isVisible() || state.takeUp == TakeUp::TakenUp);
         });
     }
 
