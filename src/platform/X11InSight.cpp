@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -62,6 +64,11 @@ double shareInSight(DesktopWatch& watch, const PlacedWindow& window, bool ownWin
     return 1.0 - static_cast<double>(std::count(covered.begin(), covered.end(), true)) /
                      static_cast<double>(covered.size());
 }
+
+// A manager that turns a raise down need not tell it (ICCCM lets it stay
+// silent): with no restack heard by then the raise counts as turned down.
+// Only a safety net; the manager's answer ends the wait at once.
+constexpr std::chrono::seconds RaiseUnanswered{1};
 
 // Withdraws the shown window and maps it anew, taking no keys as it comes:
 // a manager gives the keys to the windows it maps unless they refuse them,
@@ -124,6 +131,17 @@ public:
         QMetaObject::invokeMethod(this, [this] { restacked(); }, Qt::QueuedConnection);
     }
 
+    // The raise of the window was asked: its answer, or the safety net, tells
+    // whether it came into sight.
+    void raiseAsked(XId id) {
+        QTimer::singleShot(RaiseUnanswered, this, [this, id] {
+            PlacedWindow* record = m_watch.record().window(id);
+            if (!record || !record->raiseAsked) return;
+            record->raiseAsked.reset();
+            raiseAnswered(id);
+        });
+    }
+
 private:
     void restacked() {
         m_posted = false;
@@ -167,8 +185,8 @@ void bringIntoSightWithoutActivating(QWidget& window) {
     if (shareInSight(*watch, *record, record->keptAbove) >= 1.0) return;
     QApplication::alert(&window);
     watch->setUrgent(record->client);
-    InSight::of(*watch);
     record->raiseAsked = watch->askRestack(record->client, 0);
+    InSight::of(*watch).raiseAsked(record->client);
 }
 
 void keepAboveTheProgramsWindows(QWidget& window) {
