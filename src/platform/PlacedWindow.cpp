@@ -150,6 +150,7 @@ void PlacedWindow::place(Placed how, const QRect& outerPlace, const QRect& chart
     outer = laidOut = outerPlace;
     chart = laidOutChart = chartThen;
     placeAtSize.clear();
+    held.reset();
     if (how == Placed::InChart) placeAtSize.emplace_back(chartThen.size(), outerPlace.translated(-chartThen.topLeft()));
 }
 
@@ -157,6 +158,7 @@ PlacedWindow::Target PlacedWindow::target(const QRect& chartNow, const QSize& ou
     switch (placed) {
     case Placed::AgainstChartEdges: return {againstChartEdges(laidOut, outerSize, laidOutChart, chartNow), false};
     case Placed::InChart: {
+        if (held) return {againstChartEdges(held->first, outerSize, held->second, chartNow), false};
         const auto at = std::find_if(placeAtSize.begin(), placeAtSize.end(),
                                      [&](const auto& kept) { return kept.first == chartNow.size(); });
         if (at != placeAtSize.end())
@@ -187,8 +189,13 @@ void PlacedWindow::takeTheProgramsPart(const PlacedWindow& before) {
     laidOut = before.laidOut;
     laidOutChart = before.laidOutChart;
     placeAtSize = before.placeAtSize;
+    held = before.held;
     waitsForTheChart = before.waitsForTheChart;
     aboveTheProgramsWindows = before.aboveTheProgramsWindows;
+}
+
+void PlacedWindow::holdThroughManagerChange() {
+    if (!held && placed == Placed::InChart) held = {outer, chart};
 }
 
 void PlacedWindow::moveTo(const QRect& outerPlace, const QRect& chartNow) {

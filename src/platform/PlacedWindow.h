@@ -124,6 +124,12 @@ struct PlacedWindow {
     };
     Target target(const QRect& chartNow, const QSize& outerSize) const;
     void moveTo(const QRect& outerPlace, const QRect& chartNow);
+    // While managers change, the chart may take passing sizes (one giving the
+    // desktop up restores the main window for a moment): a window placed in
+    // the chart goes with each from the place it had before, as a place
+    // carried through a smaller chart could end against the other edge.
+    void holdThroughManagerChange();
+    void managerChangeOver() { held.reset(); }
     // The manager answered the ask with the window there: it goes on with the chart from there.
     void answeredAt(const QRect& outerThere);
     // The window is another of the X server's now (Qt made its native window
@@ -133,6 +139,7 @@ struct PlacedWindow {
 private:
     Report report(const QRect& rect, std::uint32_t sequence, bool canTell);
     QRect laidOut, laidOutChart;
+    std::optional<std::pair<QRect, QRect>> held;  // the outer place and the chart then
     // In the chart: the place (from the chart's top left) it had at each size of the chart lately.
     std::vector<std::pair<QSize, QRect>> placeAtSize;
 };

@@ -275,7 +275,8 @@ public:
         case Change::Leaving:
             // The chart the manager leaving leaves behind is no chart to place
             // the windows in anew: they keep their places against its edges.
-            m_managerChanging = m_managerLeaving = true;
+            managersChange();
+            m_managerLeaving = true;
             break;
         case Change::Named: managerNamed(); break;
         case Change::Created:
@@ -396,7 +397,7 @@ private:
     // manager that gives the desktop up may restore the main window to its
     // normal size for a moment), rather than being placed anew.
     void anotherManager(bool runs) {
-        m_managerChanging = true;
+        managersChange();
         m_managerLeaving = false;
         m_normalPlaceOwed = m_normalPlaceOwed || !runs;
         QMetaObject::invokeMethod(this, [this] { act({DesktopRecord::Change::Turn, 0}); }, Qt::QueuedConnection);
@@ -540,11 +541,11 @@ private:
             } else if (change.what == DesktopRecord::Change::Answered && state->placed != Placed::None) {
                 // Wherever the manager put it, it goes on from there (not
                 // where one giving the desktop up leaves it); a newer place
-                // waited for the answer.
+                // waited for the answer, or was asked since it came.
                 const QMargins frame = frameOf(window);
                 if (std::exchange(state->putWhenAnswered, false))
                     sendThePlace(window, frame);
-                else if (!m_managerChanging)
+                else if (!m_managerChanging && !state->ask)
                     state->answeredAt(QRect(state->onScreen.topLeft() - QPoint(frame.left(), frame.top()),
                                             window->size().grownBy(frame)));
             } else if (window->isVisible()) {
@@ -566,8 +567,16 @@ private:
             return m_managerChanging && !m_managerLeaving && chartKeepsItsSize() && everyShownWindowTakenUp();
         };
         // Once each window taken up has been put at its place.
-        if (over()) QMetaObject::invokeMethod(this, [this, over] { m_managerChanging = m_managerChanging && !over(); },
-                                              Qt::QueuedConnection);
+        if (over()) QMetaObject::invokeMethod(this, [this, over] {
+            if (!over()) return;
+            m_managerChanging = false;
+            for (const auto& [widget, id] : m_ids) stateOf(widget).managerChangeOver();
+        }, Qt::QueuedConnection);
+    }
+    // Managers change: each window keeps the place it had until the change is over.
+    void managersChange() {
+        m_managerChanging = true;
+        for (const auto& [widget, id] : m_ids) stateOf(widget).holdThroughManagerChange();
     }
 
     // A manager that takes up the main window maximised where none ran finds

@@ -199,6 +199,24 @@ TEST_F(Desktop, AWindowSentToItsPlaceWhileWithdrawnGoesOnWithTheChart) {
     EXPECT_EQ(list.geometry().topLeft(), shown + 3 * ChartMovesBy) << "the window no longer goes with the chart";
 }
 
+// The manager's answer to an older ask is read by the program after it has
+// given the panel a new place and asked for it: the answer tells nothing of
+// the new place, which the panel's record keeps (the other windows are placed
+// clear of it), and the panel goes on with the chart from there.
+TEST_F(Desktop, AnAnswerReadAfterANewerAskLeavesTheNewerPlace) {
+    moveTheChart(ChartMovesBy);
+    // The answer comes in before the program has turned to it.
+    desktop().take({DesktopFact::Configured, idOf(panel), 0, 0, QRect(laidOut + ChartMovesBy, PanelSize), 0, true,
+                    false, ++sequence});
+    const QPoint newer = chartCorner() + QPoint(0, 300);
+    zelvo::platform::placeAgainstChartEdges(&panel, newer);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(desktop().record().window(idOf(panel))->outer.topLeft(), newer) << "the older answer took the place";
+    report(panel, newer);
+    moveTheChart(ChartMovesBy);
+    EXPECT_EQ(panel.pos(), newer + ChartMovesBy);
+}
+
 // The chart as the test's guide gives it: the chart widget where it stands,
 // and the own ship at a place on the screen.
 class ShipAt : public zelvo::platform::PlacementGuide {
@@ -250,6 +268,45 @@ TEST_F(Desktop, AManagerLeavingLeavesTheWindowsInTheChartWhereTheyStood) {
     takeUp(main, MainFrame);
     takeUp(alarm, QMargins());
     EXPECT_EQ(alarm.geometry(), zelvo::platform::againstChartEdges(placed, size, placedChart, *guide.chartArea()));
+    zelvo::platform::setPlacementGuide(before);
+}
+
+// A window nearer the chart's bottom than its top, though not at the edge,
+// where the main window restored for a moment as a manager leaves is so low
+// that the window lies nearer its top: once the next manager has the main
+// window at its size, the window stands where it stood against the bottom.
+TEST_F(Desktop, APassingChartDoesNotTurnAWindowToTheOtherEdge) {
+    const ShipAt guide(chart, chartCorner());
+    const zelvo::platform::PlacementGuide* before = zelvo::platform::setPlacementGuide(&guide);
+    QWidget alarm{&main, Qt::Tool | Qt::FramelessWindowHint};
+    alarm.resize(300, 200);
+    alarm.show();
+    QCoreApplication::processEvents();
+    takeUp(alarm, QMargins());
+    // The manager answers the program's ask, as the window goes with the
+    // chart, 300 px above the chart's bottom.
+    moveTheChart(ChartMovesBy);
+    const QRect chartThen = *guide.chartArea();
+    const QRect placed(QPoint(alarm.x(), chartThen.bottom() + 1 - 300 - alarm.height()), alarm.size());
+    report(alarm, placed.topLeft());
+
+    tell({DesktopFact::Leaving});
+    main.resize(MainWindow.width(), 620);
+    QCoreApplication::processEvents();
+    tell({DesktopFact::Configured, idOf(main), 0, 0, main.geometry(), 0, true});
+    zelvo::platform::followTheChart();
+    report(alarm, alarm.geometry().topLeft());
+    letGo(alarm);
+    letGo(main);
+    tell({DesktopFact::Turn, 0, 0, 0, {}, 0, true});
+    main.resize(MainWindow.width(), MainWindow.height() - 20);
+    QCoreApplication::processEvents();
+    tell({DesktopFact::Configured, idOf(main), 0, 0, main.geometry(), 0, true});
+    zelvo::platform::followTheChart();
+    takeUp(main, MainFrame);
+    takeUp(alarm, QMargins());
+    const QRect chartNow = *guide.chartArea();
+    EXPECT_EQ(chartNow.bottom() - alarm.geometry().bottom(), 300) << "turned to the chart's top";
     zelvo::platform::setPlacementGuide(before);
 }
 
