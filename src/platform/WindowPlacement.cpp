@@ -264,6 +264,10 @@ public:
             putAtItsPlace(window, goingTo);
             goingTo[window] = stateOf(window).outer;
         }
+        // The main window's place is where it stood as its windows went along,
+        // still to come while a manager takes it up.
+        if (QWidget* main = applicationMainWindow(); main && m_watching)
+            m_desktop.tellThePlace(x11WindowOf(*main), main->geometry(), !chartSettled());
     }
 
     // --- what the desktop's record tells
@@ -288,8 +292,10 @@ public:
             break;
         case Change::SomebodyElses:
             // Where somebody else moved the window, it stays.
-            if (PlacedWindow* state = desktop().window(change.window); state && !m_managerChanging)
+            if (PlacedWindow* state = desktop().window(change.window); state && !m_managerChanging) {
                 state->placed = Placed::None;
+                if (QWidget* window = windowOf(change.window)) tellThePlace(window);
+            }
             break;
         case Change::TakenUp:
         case Change::FrameChanged:
@@ -344,6 +350,7 @@ public:
             if (state.placed != Placed::None && state.sentTo != widget->geometry().topLeft() &&
                 widget->geometry().marginsAdded(frameOf(widget)).topLeft() != state.outer.topLeft())
                 state.placed = Placed::None;
+            tellThePlace(widget);
         }
         return false;
     }
@@ -491,8 +498,10 @@ private:
         // A window on the screen waits for its manager to take it up, and for
         // the chart to stand where a manager that takes the desktop over puts
         // it; one withdrawn to be mapped anew is mapped where it stood.
-        if ((window->isVisible() && (!known || !chartSettled())) || state.remap == PlacedWindow::Remap::Withdrawn)
+        if ((window->isVisible() && (!known || !chartSettled())) || state.remap == PlacedWindow::Remap::Withdrawn) {
+            tellThePlace(window, true);
             return;
+        }
         const QMargins frame = known.value_or(frameOf(window));
         const QRect chart = chartRectangle().value_or(state.chart);
         const QSize size = window->size().grownBy(frame);
@@ -507,6 +516,23 @@ private:
         // an older one come after a newer ask would tell nothing.
         state.putWhenAnswered = state.ask.has_value();
         if (!state.putWhenAnswered) sendThePlace(window, frame);
+        tellThePlace(window);
+    }
+
+    // Tells on the window where the program wants its client now, and whether
+    // that is still to come (an ask unanswered, or a place it cannot yet give):
+    // whoever watches the program's windows knows by it when they stand where
+    // it put them. A window it holds no place of tells none.
+    void tellThePlace(QWidget* window, bool stillToCome = false) {
+        const PlacedWindow& state = stateOf(window);
+        if (state.placed == Placed::None) {
+            m_desktop.tellThePlace(state.client, std::nullopt, false);
+            return;
+        }
+        const QMargins frame = frameOf(window);
+        m_desktop.tellThePlace(state.client,
+                               QRect(state.outer.topLeft() + QPoint(frame.left(), frame.top()), window->size()),
+                               stillToCome || state.ask.has_value() || state.putWhenAnswered);
     }
 
     // Asks for the window's place: of the manager that holds it on the
@@ -548,6 +574,7 @@ private:
                 else if (!m_managerChanging && !state->ask)
                     state->answeredAt(QRect(state->onScreen.topLeft() - QPoint(frame.left(), frame.top()),
                                             window->size().grownBy(frame)));
+                tellThePlace(window);
             } else if (window->isVisible()) {
                 // Another manager need not keep above what the one before kept.
                 if (change.what == DesktopRecord::Change::TakenUp && keptAbove(window)) askToKeepAbove(state->client);

@@ -14,7 +14,7 @@ namespace zelvo::platform {
 enum class X11Atom {
     WmState, WmChangeState, ManagerSelection, Supported, SupportingWmCheck, WmName, Utf8String, FrameExtents,
     NetWmState, StateAbove, StateMaximisedVertically, StateMaximisedHorizontally, UserTime, UserTimeWindow,
-    RestackWindow, MoveresizeWindow, WmMoveresize, Count
+    RestackWindow, MoveresizeWindow, WmMoveresize, ProgramPlace, Count
 };
 
 // The atoms of one connection, by name.

@@ -520,6 +520,20 @@ void DesktopWatch::setUrgent(XId client) {
     readLater();
 }
 
+void DesktopWatch::tellThePlace(XId client, const std::optional<QRect>& place, bool asking) {
+    if (!onX()) return;
+    const xcb_atom_t property = (*m_x.atoms)[X11Atom::ProgramPlace];
+    if (!place) {
+        xcb_delete_property(m_x.connection, client, property);
+    } else {
+        const std::uint32_t values[] = {static_cast<std::uint32_t>(place->x()), static_cast<std::uint32_t>(place->y()),
+                                        static_cast<std::uint32_t>(place->width()),
+                                        static_cast<std::uint32_t>(place->height()), asking ? 1u : 0u};
+        xcb_change_property(m_x.connection, XCB_PROP_MODE_REPLACE, client, property, XCB_ATOM_CARDINAL, 32, 5, values);
+    }
+    readLater();
+}
+
 // --- for the program's windows ------------------------------------------------------------------
 
 XId x11WindowOf(QWidget& window) {

@@ -66,6 +66,11 @@ public:
     void setUserTime(XId client, std::uint32_t time);
     // The urgency hint of the window's WM_HINTS (ICCCM 4.1.2.4).
     void setUrgent(XId client);
+    // Tells on the window (_ZELVO_PLACE: x, y, width, height, asking) where the
+    // program wants its client, and whether it still awaits the manager's
+    // answer; none: the program holds no place of it. Whoever watches the
+    // program's windows (its tests) knows by it when they stand where it put them.
+    void tellThePlace(XId client, const std::optional<QRect>& place, bool asking);
 
     // Reads what one event of the connection tells.
     void handle(const xcb_generic_event_t* event);
