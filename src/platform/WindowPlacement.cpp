@@ -345,8 +345,10 @@ public:
             widget != m_placing) {
             PlacedWindow& state = stateOf(widget);
             // Qt asked the manager that holds it for the place: its answer is to come.
-            if (widget->isVisible() && managerRuns() && state.takeUp != TakeUp::None)
+            if (widget->isVisible() && managerRuns() && state.takeUp != TakeUp::None) {
                 state.asked(widget->geometry(), std::nullopt);
+                if (!m_overdue.isActive()) m_overdue.start();
+            }
             if (state.placed != Placed::None && state.sentTo != widget->geometry().topLeft() &&
                 widget->geometry().marginsAdded(frameOf(widget)).topLeft() != state.outer.topLeft())
                 state.placed = Placed::None;
@@ -544,7 +546,10 @@ private:
         // Placed, as Qt's own moves mark it: a dialog shown again is not centred anew.
         window->setAttribute(Qt::WA_Moved);
         if (window->isVisible() && managerRuns()) {
-            if (state.onScreen.topLeft() != client.topLeft()) m_desktop.askPlace(state.client, client);
+            if (state.onScreen.topLeft() != client.topLeft()) {
+                m_desktop.askPlace(state.client, client);
+                if (!m_overdue.isActive()) m_overdue.start();
+            }
             if (!state.ask || m_desktop.onX()) return;
         }
         if (window->geometry().topLeft() == client.topLeft()) return;
@@ -684,9 +689,17 @@ private:
         for (QWidget* window : shownWindows()) {
             PlacedWindow& state = stateOf(window);
             if (!state.ask || !overdue(state.ask->at)) continue;
-            // Where the manager left it: asked once more to its place.
+            // The manager grants nothing or tells nothing of it (one that takes
+            // the client's place asked for its frame's leaves the window
+            // where it stands): the window goes on from where it stands.
             state.ask.reset();
-            if (state.placed != Placed::None) putAtItsPlace(window, {});
+            const QMargins frame = frameOf(window);
+            if (std::exchange(state.putWhenAnswered, false) && state.placed != Placed::None)
+                sendThePlace(window, frame);
+            else if (state.placed != Placed::None)
+                state.answeredAt(QRect(state.onScreen.topLeft() - QPoint(frame.left(), frame.top()),
+                                       window->size().grownBy(frame)));
+            tellThePlace(window);
         }
         const auto remapping = [&] {
             const std::vector<QWidget*> shown = shownWindows();
