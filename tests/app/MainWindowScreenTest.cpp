@@ -54,28 +54,13 @@ std::optional<XWindow> now(const XDisplay& display, const XWindow& window) {
     return std::nullopt;
 }
 
-// The window once it has stood still for a while (as it is at the limit when
-// it never does).
+// The window once the program has taken its windows along to where it
+// stands (as it is at the limit when that does not come).
 std::optional<XWindow> settled(const XDisplay& display, const XWindow& window) {
-    std::optional<XWindow> last;
-    const auto sameAsBefore = [&] {
-        const std::optional<XWindow> shown = now(display, window);
-        const bool same = shown && last && shown->x == last->x && shown->y == last->y &&
-                          shown->width == last->width && shown->height == last->height;
-        last = shown;
-        return same;
-    };
-    std::optional<std::chrono::steady_clock::time_point> stillSince;
-    waitUntil(
-        [&] {
-            if (!sameAsBefore()) {
-                stillSince = std::chrono::steady_clock::now();
-                return false;
-            }
-            return std::chrono::steady_clock::now() - *stillSince >= zelvo::test::StillFor;
-        },
-        StartLimit);
-    return last;
+    std::optional<XWindow> shown;
+    waitUntil([&] { return (shown = now(display, window)) && zelvo::test::atTheProgramsPlaces(display, {*shown}); },
+              StartLimit);
+    return shown;
 }
 
 std::string describe(const ScreenBox& box) {

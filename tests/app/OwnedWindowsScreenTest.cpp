@@ -25,12 +25,15 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Named: the program tests are built as one unit.
@@ -199,13 +202,14 @@ void expectFramedDialogOfTheMainWindow(const XDisplay& display, const XWindow& w
 // Closes the window as its close box does and checks that the title bar's
 // strip then shows something else (the chart) where no other window of the
 // program or the desktop lies over it (the alarm window may stand over part
-// of the target list's title bar). The window is taken where it stands now: a
-// window is placed anew once its frame is known, which on a loaded desktop can
-// come after it first stood still.
+// of the target list's title bar). The window is taken once it stands where
+// the program put it: a window is placed anew once its frame is known, and a
+// strip read at its place before would tell of nothing that closed.
 void expectClosedThroughTheWindowManager(const XDisplay& display, const std::string& name) {
     SCOPED_TRACE(name);
-    const std::optional<XWindow> shown = display.findWindow(name);
-    ASSERT_TRUE(shown) << name << " is not on the screen";
+    const std::optional<XWindow> shown = zelvo::test::settledWindow(display, name);
+    ASSERT_TRUE(shown) << name << " does not stand where the program put it: "
+                       << zelvo::test::describeAstray(display, display.windows());
     const XWindow window = *shown;
     const XWindow outer = display.framed(window);
     const Screenshot before = display.screenshot();
@@ -1456,15 +1460,6 @@ TEST_P(OwnedWindowsManagerSequenceScreenTest, TheAlarmStaysAboveAnotherProgramUn
     endPlotter(*watch.plotter);
 }
 
-// Each case runs under a window manager that behaves unlike the others in
-// something a case tells (and under openbox, the control).
-class OwnedWindowsOtherManagersScreenTest : public testing::TestWithParam<Desktop> {
-protected:
-    void SetUp() override {
-        if (!isInstalled(GetParam())) GTEST_SKIP() << desktopName(GetParam()) << " is not installed";
-    }
-};
-
 namespace {
 
 bool tiles(Desktop desktop) { return desktop == Desktop::I3 || desktop == Desktop::Sway; }
@@ -1481,8 +1476,8 @@ std::string geometry(int x, int y, int width, int height) {
     return std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y);
 }
 
-// The window once it stands still elsewhere than it stood; none when it did
-// not move within the limit.
+// The window once it stands elsewhere than it stood and the program has its
+// windows where it wants them; none when it did not move within the limit.
 std::optional<XWindow> movedFrom(const XDisplay& display, const XWindow& window) {
     // The main window's title holds the time: it is the first main window.
     const auto find = [&](const std::vector<XWindow>& windows) {
@@ -1522,33 +1517,117 @@ bool moveBy(const XDisplay& display, const XWindow& window, int dx, int dy) {
     return display.place(window, window.x + dx, window.y + dy, window.width, window.height);
 }
 
-// The main window out of maximised as the navigator takes it out under the
-// manager: floated under a tiling one, else given back its normal size; then
-// placed and sized.
-bool leaveMaximised(const XDisplay& display, const XWindow& main) {
-    constexpr int X = 150, Y = 100, Width = 1296, Height = 778;
-    const Desktop desktop = display.desktop();
-    if (tiles(desktop))
-        return display
-            .commandWindowManager({"[id=" + main.id + "] floating enable, resize set " + std::to_string(Width) + " " +
-                                   std::to_string(Height) + ", move position " + std::to_string(X) + " " +
-                                   std::to_string(Y)})
-            .has_value();
-    if (desktop == Desktop::Herbstluftwm)
-        return display.commandWindowManager({"set_attr", "clients." + hexId(main) + ".floating", "true"}) &&
-               display.commandWindowManager(
-                   {"set_attr", "clients." + hexId(main) + ".floating_geometry", geometry(X, Y, Width, Height)});
-    if (desktop == Desktop::Spectrwm) {
-        // spectrwm floats a window that is to be kept above.
-        if (!display.setKeptAbove(main, true)) return false;
-    } else if (contains(display.supported(), "_NET_WM_STATE_MAXIMIZED_HORZ")) {
-        if (!zelvo::test::maximiseMainWindow(display, false, StartLimit)) return false;
-    }
-    const std::optional<XWindow> now = frameOf(settledWindows(display, std::vector<std::string>{}));
+// --- the desktops of the navigator's day, each as its manager has him do things
+
+using WithTheMainWindow = std::function<bool(const XDisplay&, const XWindow& main)>;
+using PlaceTheMainWindow = std::function<bool(const XDisplay&, const XWindow& main, int x, int y, int width, int height)>;
+using ChartPoint = std::pair<int, int>;
+using TurnToTheChart = std::function<bool(const XDisplay&, const XWindow& main, const ChartPoint& point)>;
+
+// Out of maximised as a task bar or a double-click on the title bar does it
+// (a manager that offers no maximised state leaves the window as it is).
+bool unmaximise(const XDisplay& display, const XWindow&) {
+    return !contains(display.supported(), "_NET_WM_STATE_MAXIMIZED_HORZ") ||
+           zelvo::test::maximiseMainWindow(display, false, StartLimit);
+}
+// Floated by the tiling manager's own command.
+bool floatByCommand(const XDisplay& display, const XWindow& main) {
+    return display.commandWindowManager({"[id=" + main.id + "] floating enable"}).has_value();
+}
+bool floatHerbstluftwm(const XDisplay& display, const XWindow& main) {
+    return display.commandWindowManager({"set_attr", "clients." + hexId(main) + ".floating", "true"}).has_value();
+}
+// Its own binding (the modifier, Alt, and t), the chart having the keys.
+bool floatSpectrwm(const XDisplay& display, const XWindow&) { return display.pressKeys({"alt+t"}); }
+
+// Through the manager: a pager's request where it offers one, else the window's own.
+bool placeThroughTheManager(const XDisplay& display, const XWindow& main, int x, int y, int width, int height) {
+    const std::optional<XWindow> now = frameOf(display.windows());
     if (!now) return false;
-    if (contains(display.supported(), "_NET_MOVERESIZE_WINDOW"))
-        return display.placeThroughTheManager(*now, X, Y, Width, Height);
-    return display.place(*now, X, Y, Width, Height);
+    return contains(display.supported(), "_NET_MOVERESIZE_WINDOW")
+               ? display.placeThroughTheManager(*now, x, y, width, height)
+               : display.place(main, x, y, width, height);
+}
+bool placeThroughX(const XDisplay& display, const XWindow& main, int x, int y, int width, int height) {
+    return display.place(main, x, y, width, height);
+}
+bool placeByCommand(const XDisplay& display, const XWindow& main, int x, int y, int width, int height) {
+    return display
+        .commandWindowManager({"[id=" + main.id + "] resize set " + std::to_string(width) + " " +
+                               std::to_string(height) + ", move position " + std::to_string(x) + " " +
+                               std::to_string(y)})
+        .has_value();
+}
+bool placeHerbstluftwm(const XDisplay& display, const XWindow& main, int x, int y, int width, int height) {
+    return display
+        .commandWindowManager({"set_attr", "clients." + hexId(main) + ".floating_geometry",
+                               geometry(x, y, width, height)})
+        .has_value();
+}
+
+bool clickTheChart(const XDisplay& display, const XWindow&, const ChartPoint& point) {
+    // (The pointer must move to click: xdotool waits for the move.)
+    return display.movePointer(point.first + 8, point.second + 8) && display.click(point.first, point.second);
+}
+// The compositor sees no clicks made on its X server: it is told.
+bool focusByCommand(const XDisplay& display, const XWindow& main, const ChartPoint&) {
+    return display.commandWindowManager({"[id=" + main.id + "] focus"}).has_value();
+}
+
+// A desktop of the navigator's day: how he takes the main window out of
+// maximised there (floats it under a tiling manager), places it and turns to
+// the chart, and which outcomes its manager lets the program reach.
+struct DesktopDay {
+    Desktop desktop;
+    WithTheMainWindow leaveMaximised = unmaximise;
+    PlaceTheMainWindow placeTheMainWindow = placeThroughTheManager;
+    TurnToTheChart turnToTheChart = clickTheChart;
+    // The manager keeps the program's owned windows over the chart, or lets
+    // the program keep them there; where not, a floated chart covers them and a
+    // new alarm must bring the alarm window out from under it.
+    bool keepsOwnedOffTheChart = true;
+    // A window the manager maps may come without the keys.
+    bool keysStayOut = true;
+    // Where a floated chart covers the owned windows: the program can bring
+    // the alarm window out from under it at a new alarm.
+    bool alarmOutFromUnderTheChart = false;
+    // Why the program does not yet hold the day there as it does under the
+    // others: its case is disabled (run with --gtest_also_run_disabled_tests
+    // to see how far it gets).
+    const char* notYet = nullptr;
+};
+
+std::ostream& operator<<(std::ostream& out, const DesktopDay& day) { return out << desktopName(day.desktop); }
+
+const std::vector<DesktopDay>& desktopDays() {
+    static const std::vector<DesktopDay> days = {
+        {Desktop::Openbox},
+        {Desktop::Twm},
+        // It stacks the main window over the windows it owns as it leaves
+        // maximised and at each click on the chart: the program raises them.
+        {Desktop::Jwm},
+        {Desktop::Fluxbox, unmaximise, placeThroughTheManager, clickTheChart, true, true, false,
+         "it puts a window it takes up where it likes, at times after it has written the window's WM_STATE (the "
+         "program takes that for the navigator's move, and the toolbox stays behind when the main window moves), "
+         "and sizes the main window anew as it moves it"},
+        {Desktop::I3, floatByCommand, placeByCommand, clickTheChart, false, true, false,
+         "it keeps no dialog above its main window and refuses every restack a program asks for"},
+        {Desktop::Herbstluftwm, floatHerbstluftwm, placeHerbstluftwm, clickTheChart, false, true, true,
+         "it keeps no dialog above its main window and turns down every restack a program asks for (and any "
+         "activation while it prevents focus stealing)"},
+        {Desktop::Spectrwm, floatSpectrwm, placeThroughX, clickTheChart, false, true, true,
+         "it keeps its floated main window over the program's dialogs whatever is asked, and grants no move"},
+        {Desktop::Sway, floatByCommand, placeByCommand, focusByCommand, false, false, true,
+         "its X server places nothing, and it offers neither keep-above nor a restack"},
+    };
+    return days;
+}
+
+std::vector<DesktopDay> daysWhere(const std::function<bool(const DesktopDay&)>& holds) {
+    std::vector<DesktopDay> chosen;
+    for (const DesktopDay& day : desktopDays())
+        if (holds(day)) chosen.push_back(day);
+    return chosen;
 }
 
 // The places of the program's shown windows but the main window, by name
@@ -1580,8 +1659,8 @@ Box ownShipOf(const XWindow& frame, int menuBar) {
 }
 
 // A point of the chart that no window lies over, away from the own ship.
-std::optional<std::pair<int, int>> freePointOfTheChart(const XDisplay& display, const std::vector<XWindow>& windows,
-                                                       int menuBarHeight, const Box& ship) {
+std::optional<ChartPoint> freePointOfTheChart(const XDisplay& display, const std::vector<XWindow>& windows,
+                                              int menuBarHeight, const Box& ship) {
     const std::optional<XWindow> frame = frameOf(windows);
     if (!frame) return std::nullopt;
     const int chartTop = frame->y + menuBarHeight;
@@ -1598,26 +1677,69 @@ std::optional<std::pair<int, int>> freePointOfTheChart(const XDisplay& display, 
     return std::nullopt;
 }
 
+// The owned windows that lie under the chart, as the screen shows them
+// against their own pictures.
+std::string underTheChart(const XDisplay& display, const std::vector<XWindow>& windows) {
+    std::string under;
+    for (const auto& [owned, window] : ownedWindows(windows)) {
+        const std::optional<Sight> sight = sightOf(display, window);
+        // A few edge pixels may be cut off by the window's own frame.
+        if (sight && sight->telling > 100 && sight->underTheMainWindow > 0.1)
+            under += describe(window) + " " + describe(*sight) + "; ";
+    }
+    return under;
+}
+
+// Waits until the X server stacks each owned window above the main window:
+// the manager raised the chart, and the program the windows it keeps over it.
+bool ownedStackedOverTheChart(const XDisplay& display) {
+    return waitUntil(
+        [&] {
+            const std::vector<XWindow> windows = display.windows();
+            const std::optional<XWindow> main = frameOf(windows);
+            if (!main) return false;
+            for (const auto& [name, window] : ownedWindows(windows))
+                if (display.stackedAbove(window, *main) != true) return false;
+            return true;
+        },
+        StartLimit);
+}
+
 } // namespace
+
+// Each case runs under a window manager that behaves unlike the others in
+// something a case tells (and under openbox, the control); a manager that is
+// not installed is skipped.
+class OwnedWindowsOtherManagersScreenTest : public testing::TestWithParam<DesktopDay> {
+protected:
+    void SetUp() override {
+        if (!isInstalled(GetParam().desktop)) GTEST_SKIP() << desktopName(GetParam().desktop) << " is not installed";
+    }
+};
 
 // The navigator's day under the manager: the plotter starts with its target
 // list, panels and toolbox, and a radar target on a collision course raises
-// the alarm; the navigator takes the main window out of maximised (floats it
-// under a tiling manager), moves it, moves a panel by hand and moves the main
-// window again, clicks the chart; a second target raises a new alarm. Judged
-// from the screen: the owned windows follow the main window by exactly its
-// move, the panel keeps the place the navigator gave it, nothing lies under
-// the chart or over the own ship, and the alarm window is in sight.
+// the alarm; the navigator turns to the chart, takes the main window out of
+// maximised (floats it under a tiling manager) and places it, moves it, moves
+// a panel by hand and moves the main window again, making it smaller, and
+// turns to the chart twice at the same point; a second target raises a new
+// alarm, and he types Return. Judged from the screen: the owned windows follow
+// the main window by exactly its move (the toolbox keeps its distance to the
+// chart's corner as the chart grows smaller), the panel keeps the place the
+// navigator gave it, nothing lies over the own ship, nothing under the chart
+// where the manager lets the program keep it off, and the alarm window is in
+// sight without the keys.
 TEST_P(OwnedWindowsOtherManagersScreenTest, TheNavigatorsMovesAndANewAlarmUnderTheManager) {
+    const DesktopDay& day = GetParam();
     porttest::PtyPair line;
     ASSERT_TRUE(line.ok());
     ASSERT_NO_FATAL_FAILURE(prepareRadarAndGps(line));
     ASSERT_TRUE(writeRegistryBool(ProductRegistryKey, "ARPA Dialog open", true));
     Instruments instruments(line);
-    XDisplay display(1920, 1080, GetParam());
+    XDisplay display(1920, 1080, day.desktop);
     ASSERT_TRUE(display.keepWindowPictures());
     Plotter plotter(&display);
-    const std::string name = desktopName(GetParam());
+    const std::string name = desktopName(day.desktop);
     const std::vector<std::string> wanted = {"ARPA / AIS", "Draw", "Cursor", "Scale", "Primary GPS"};
     std::vector<XWindow> windows = settledWindows(display, wanted);
     ASSERT_TRUE(frameOf(windows)) << describe(windows) << plotter.output();
@@ -1630,37 +1752,62 @@ TEST_P(OwnedWindowsOtherManagersScreenTest, TheNavigatorsMovesAndANewAlarmUnderT
     const std::optional<Box> menuBar = menuBarOf(display, programWindows(windows));
     ASSERT_TRUE(menuBar) << "no menu bar seen on " << describe(*frameOf(windows));
     const int menuBarHeight = menuBar->bottom - menuBar->top;
-    // What each column of the table holds for this manager.
+    // What each column of the table holds for this manager: each outcome
+    // asserted where the manager lets the program reach it.
     std::map<std::string, std::string> table;
-    const auto nothingOverTheShip = [&](const std::vector<XWindow>& now, const std::string& step) {
-        const std::optional<Box> ship = ownShipOf(*frameOf(now), menuBarHeight);
+    const auto judge = [&](const char* column, bool let, const std::string& failure, const std::string& step) {
+        if (let) {
+            EXPECT_TRUE(failure.empty()) << step << ": " << failure;
+        }
+        if (!table.count(column) || table[column] == "yes") table[column] = failure.empty() ? "yes" : "no (" + step + ")";
+    };
+    const auto overTheShip = [&](const std::vector<XWindow>& now) {
+        const Box ship = ownShipOf(*frameOf(now), menuBarHeight);
         std::string over;
         for (const auto& [owned, window] : ownedWindows(now))
-            if (overlaps(display.framed(window), *ship)) over += describe(display.framed(window)) + " ";
-        EXPECT_TRUE(over.empty()) << step << ": over the own ship at " << ship->left + OwnShipReach << ","
-                                  << ship->top + OwnShipReach << ": " << over;
-        return over.empty() ? std::string("yes") : "no (" + step + ")";
+            if (overlaps(display.framed(window), ship)) over += describe(display.framed(window)) + " ";
+        return over.empty() ? over
+                            : "over the own ship at " + std::to_string(ship.left + OwnShipReach) + "," +
+                                  std::to_string(ship.top + OwnShipReach) + ": " + over;
     };
-    const auto nothingUnderTheChart = [&](const std::vector<XWindow>& now, const std::string& step) {
-        std::string under;
-        for (const auto& [owned, window] : ownedWindows(now)) {
-            const std::optional<Sight> sight = sightOf(display, window);
-            // A few edge pixels may be cut off by the window's own frame.
-            if (sight && sight->telling > 100 && sight->underTheMainWindow > 0.1)
-                under += describe(window) + " " + describe(*sight) + "; ";
-        }
-        EXPECT_TRUE(under.empty()) << step << ": under the chart: " << under;
-        return under.empty() ? std::string("yes") : "no (" + step + ")";
+    // Judged once the X server stacks the owned windows over the chart, where
+    // the manager lets the program keep them there.
+    const auto nothingUnderTheChart = [&](const std::string& step) {
+        if (day.keepsOwnedOffTheChart) ownedStackedOverTheChart(display);
+        windows = settledWindows(display, withAlarm);
+        const std::string under = underTheChart(display, windows);
+        judge("nothing under the chart", day.keepsOwnedOffTheChart, under.empty() ? under : "under the chart: " + under,
+              step);
     };
-    table["nothing over the ship"] = nothingOverTheShip(windows, "started");
-    table["nothing under the chart"] = nothingUnderTheChart(windows, "started");
+    judge("nothing over the ship", true, overTheShip(windows), "started");
+    nothingUnderTheChart("started");
 
-    // Out of maximised, then moved.
+    // A free point of the chart, and the navigator turns to it; the chart takes the keys.
+    const auto turnToTheChart = [&](const std::string& turn) {
+        windows = settledWindows(display, withAlarm);
+        const std::optional<XWindow> main = frameOf(windows);
+        ASSERT_TRUE(main) << describe(windows);
+        const std::optional<ChartPoint> point = freePointOfTheChart(display, programWindows(windows), menuBarHeight,
+                                                                    ownShipOf(*main, menuBarHeight));
+        ASSERT_TRUE(point) << "no free point of the chart: " << describe(windows);
+        ASSERT_TRUE(day.turnToTheChart(display, *main, *point)) << turn;
+        // A manager that names the active window names the chart. (One that
+        // names none, twm, gives the keys to the window under the pointer.)
+        if (contains(display.supported(), "_NET_ACTIVE_WINDOW")) {
+            ASSERT_TRUE(waitUntil([&] { return display.activeWindow() == main->id; }, StartLimit))
+                << turn << ": the chart does not take the keyboard: active " << display.activeWindow();
+        }
+    };
+
+    // Out of maximised (floated), then placed and moved.
+    ASSERT_NO_FATAL_FAILURE(turnToTheChart("a turn to the chart"));
     const XWindow maximised = *frameOf(windows);
-    ASSERT_TRUE(leaveMaximised(display, maximised));
+    ASSERT_TRUE(day.leaveMaximised(display, maximised)) << describe(display.windows());
+    ASSERT_TRUE(day.placeTheMainWindow(display, maximised, 150, 100, 1296, 778)) << describe(display.windows());
     const std::optional<XWindow> left = movedFrom(display, maximised);
-    ASSERT_TRUE(left) << "the main window did not leave maximised: " << describe(display.windows());
-    windows = settledWindows(display, withAlarm);
+    ASSERT_TRUE(left) << "the main window did not leave maximised: " << describe(display.windows()) << "; astray "
+                      << zelvo::test::describeAstray(display, display.windows());
+    nothingUnderTheChart("out of maximised");
     keepScreenshot(display.screenshot(), "OtherManagers-" + name + "-out-of-maximised");
     const std::map<std::string, XWindow> before = ownedWindows(windows);
     const XWindow main = *frameOf(windows);
@@ -1670,7 +1817,7 @@ TEST_P(OwnedWindowsOtherManagersScreenTest, TheNavigatorsMovesAndANewAlarmUnderT
     const int dx = moved->x - main.x, dy = moved->y - main.y;
     const auto followed = [&](const std::map<std::string, XWindow>& from, int byX, int byY) {
         std::string astray;
-        const std::map<std::string, XWindow> now = ownedWindows(display.windows());
+        const std::map<std::string, XWindow> now = ownedWindows(settledWindows(display, withAlarm));
         for (const auto& [owned, was] : from) {
             const auto found = now.find(owned);
             if (found == now.end()) continue;
@@ -1679,18 +1826,16 @@ TEST_P(OwnedWindowsOtherManagersScreenTest, TheNavigatorsMovesAndANewAlarmUnderT
         }
         return astray;
     };
-    std::string astray;
-    const bool follow = waitUntil(
-        [&] {
-            settledWindows(display, withAlarm);
-            return (astray = followed(before, dx, dy)).empty();
-        },
-        StartLimit);
-    EXPECT_TRUE(follow) << "the main window moved by " << dx << "," << dy << "; not so: " << astray;
-    table["follows"] = follow ? "yes" : "no";
+    const std::string astray = followed(before, dx, dy);
+    judge("follows", true,
+          astray.empty() ? astray
+                         : "the main window moved by " + std::to_string(dx) + "," + std::to_string(dy) +
+                               "; not so: " + astray,
+          "moved");
     keepScreenshot(display.screenshot(), "OtherManagers-" + name + "-main-moved");
 
-    // The Cursor panel moved by hand, then the main window once more.
+    // The Cursor panel moved by hand, then the main window once more, made
+    // smaller as it goes.
     windows = settledWindows(display, withAlarm);
     const std::optional<XWindow> cursor = named(windows, "Cursor");
     ASSERT_TRUE(cursor);
@@ -1699,51 +1844,46 @@ TEST_P(OwnedWindowsOtherManagersScreenTest, TheNavigatorsMovesAndANewAlarmUnderT
     // A panel that never stands where the navigator moved it was not moved by
     // the manager, or was taken back at once.
     const std::optional<XWindow> byHand = movedFrom(display, *cursor);
-    EXPECT_TRUE(byHand) << describe(*cursor) << " does not stay where the navigator moved it by " << handX << ",150";
-    table["navigator's move kept"] = "no (not where he moved it)";
+    std::string notKept = byHand ? "" : describe(*cursor) + " does not stay where the navigator moved it";
     if (byHand) {
         windows = settledWindows(display, withAlarm);
-        const std::map<std::string, XWindow> handPlaced = {{"Cursor", *named(windows, "Cursor")}};
+        const XWindow handPlaced = *named(windows, "Cursor");
         const XWindow mainBefore = *frameOf(windows);
-        ASSERT_TRUE(moveBy(display, mainBefore, -40, -30));
+        const std::optional<XWindow> toolbox = named(windows, "Draw");
+        ASSERT_TRUE(toolbox);
+        ASSERT_TRUE(day.placeTheMainWindow(display, mainBefore, mainBefore.x - 40, mainBefore.y - 30,
+                                           mainBefore.width - 100, mainBefore.height - 80));
         const std::optional<XWindow> movedAgain = movedFrom(display, mainBefore);
-        ASSERT_TRUE(movedAgain);
-        // Where the navigator left it, or as far from the chart: not where the
-        // program had put it.
-        std::string followedToo;
-        const bool kept = waitUntil(
-            [&] {
-                settledWindows(display, withAlarm);
-                followedToo = followed(handPlaced, movedAgain->x - mainBefore.x, movedAgain->y - mainBefore.y);
-                return (astray = followed(handPlaced, 0, 0)).empty() || followedToo.empty();
-            },
-            StartLimit);
-        EXPECT_TRUE(kept) << "the panel the navigator moved went elsewhere than where he left it (or as far from "
-                          << "the main window, which moved by " << movedAgain->x - mainBefore.x << ","
-                          << movedAgain->y - mainBefore.y << "): " << astray;
-        table["navigator's move kept"] = kept ? "yes" : "no";
+        ASSERT_TRUE(movedAgain) << "the main window did not move from " << describe(mainBefore);
+        const std::vector<XWindow> after = settledWindows(display, withAlarm);
+        const std::optional<XWindow> toolboxAfter = named(after, "Draw"), cursorAfter = named(after, "Cursor");
+        const std::optional<XWindow> mainAfter = frameOf(after);
+        ASSERT_TRUE(toolboxAfter && cursorAfter && mainAfter) << describe(after);
+        // The toolbox laid out in the chart's top right corner keeps its distance to it.
+        judge("follows", true,
+              toolboxAfter->right() - mainAfter->right() == toolbox->right() - mainBefore.right() &&
+                      toolboxAfter->y - mainAfter->y == toolbox->y - mainBefore.y
+                  ? std::string()
+                  : "the toolbox " + describe(*toolbox) + " -> " + describe(*toolboxAfter) +
+                        " left the chart's corner, main " + describe(mainBefore) + " -> " + describe(*mainAfter),
+              "made smaller");
+        if (cursorAfter->x != handPlaced.x || cursorAfter->y != handPlaced.y)
+            notKept = describe(*cursorAfter) + ", where the navigator left it: " + describe(handPlaced) +
+                      "; the main window moved " + describe(mainBefore) + " -> " + describe(*mainAfter);
     }
+    judge("navigator's move kept", true, notKept, "moved by hand");
 
-    // A click on the chart.
-    windows = settledWindows(display, withAlarm);
-    ASSERT_TRUE(frameOf(windows));
-    const Box ship = ownShipOf(*frameOf(windows), menuBarHeight);
-    const std::optional<std::pair<int, int>> point =
-        freePointOfTheChart(display, programWindows(windows), menuBarHeight, ship);
-    ASSERT_TRUE(point) << "no free point of the chart: " << describe(windows);
-    if (display.isWayland()) {
-        // The compositor does not see clicks made on its X server: it is told.
-        ASSERT_TRUE(display.commandWindowManager({"[id=" + frameOf(windows)->id + "] focus"}));
+    // Each turn to the chart raises the main window anew; the second one at
+    // the same point: the windows stand where they stood.
+    for (const std::string turn : {"a turn to the chart", "a second turn to the chart"}) {
+        ASSERT_NO_FATAL_FAILURE(turnToTheChart(turn));
+        nothingUnderTheChart("after " + turn);
+        keepScreenshot(display.screenshot(), "OtherManagers-" + name + "-chart-turned-to");
     }
-    ASSERT_TRUE(display.click(point->first, point->second));
-    windows = settledWindows(display, withAlarm);
-    keepScreenshot(display.screenshot(), "OtherManagers-" + name + "-chart-clicked");
-    if (table["nothing under the chart"] == "yes")
-        table["nothing under the chart"] = nothingUnderTheChart(windows, "after a click on the chart");
-    if (table["nothing over the ship"] == "yes")
-        table["nothing over the ship"] = nothingOverTheShip(windows, "after the moves");
+    judge("nothing over the ship", true, overTheShip(windows), "after the moves");
 
-    // A new alarm.
+    // A new alarm: the alarm window in sight, and Return typed then
+    // acknowledges nothing.
     const std::optional<XWindow> alarm = named(windows, "ALARM");
     ASSERT_TRUE(alarm);
     const std::optional<XDisplay::TopLevelPicture> alarmBefore = display.topLevelPicture(*alarm);
@@ -1757,22 +1897,162 @@ TEST_P(OwnedWindowsOtherManagersScreenTest, TheNavigatorsMovesAndANewAlarmUnderT
         },
         StartLimit))
         << "the alarm window does not show the new alarm";
-    windows = settledWindows(display, withAlarm);
+    std::optional<Sight> sight;
+    const bool inSight = waitUntil(
+        [&] {
+            const std::optional<XWindow> now = display.findWindow("ALARM");
+            sight = now ? sightOf(display, *now) : std::nullopt;
+            return sight && sight->shown >= 0.9;
+        },
+        StartLimit);
     keepScreenshot(display.screenshot(), "OtherManagers-" + name + "-new-alarm");
-    const std::optional<XWindow> alarmNow = named(windows, "ALARM");
-    ASSERT_TRUE(alarmNow);
-    const std::optional<Sight> sight = sightOf(display, *alarmNow);
-    ASSERT_TRUE(sight) << "no picture of the alarm window";
-    EXPECT_GE(sight->shown, 0.9) << "the alarm window after a new alarm: " << describe(*sight);
+    judge("ALARM in sight after a new alarm", true,
+          inSight ? std::string() : "the alarm window after a new alarm: " + (sight ? describe(*sight) : "no picture"),
+          "new alarm");
     char shown[32];
-    std::snprintf(shown, sizeof shown, "%.1f %%", sight->shown * 100);
+    std::snprintf(shown, sizeof shown, "%.1f %%", sight ? sight->shown * 100 : 0.0);
     table["ALARM in sight after a new alarm"] = shown;
+    if (inSight) {
+        const std::optional<XWindow> shownAlarm = display.findWindow("ALARM");
+        ASSERT_TRUE(shownAlarm);
+        const bool hasTheKeys = display.keyboardFocus() == shownAlarm->id;
+        ASSERT_TRUE(display.pressKeys({"Return"}));
+        EXPECT_TRUE(zelvo::test::timeFeedAnswer(StartLimit)) << plotter.output();
+        judge("keys stay out", day.keysStayOut,
+              hasTheKeys || !display.findWindow("ALARM") ? "the alarm window took the keys: Return acknowledged it"
+                                                         : "",
+              "new alarm");
+    }
 
     std::string row = "| " + name;
     for (const char* column : {"follows", "navigator's move kept", "nothing under the chart", "nothing over the ship",
-                               "ALARM in sight after a new alarm"})
+                               "ALARM in sight after a new alarm", "keys stay out"})
         row += " | " + table[column];
     std::printf("desktop table: %s |\n", row.c_str());
+    endPlotter(plotter);
+}
+
+// The same desktops, where the manager lets a floated chart cover the
+// program's owned windows: the navigator floats the main window over the alarm
+// window and turns to the chart, which the manager then stacks over the alarm
+// window; a second collision target comes up: the alarm window comes into
+// sight, and where the desktop lets it, the keys the navigator types (Return)
+// do not reach it.
+class OtherManagersAlarmScreenTest : public OwnedWindowsOtherManagersScreenTest {};
+
+TEST_P(OtherManagersAlarmScreenTest, ANewAlarmBringsTheAlarmWindowOutFromUnderTheChart) {
+    const DesktopDay& day = GetParam();
+    const std::string name = desktopName(day.desktop);
+    porttest::PtyPair line;
+    ASSERT_TRUE(line.ok());
+    ASSERT_NO_FATAL_FAILURE(prepareRadarAndGps(line));
+    Instruments instruments(line);
+    XDisplay display(1920, 1080, day.desktop);
+    ASSERT_TRUE(display.keepWindowPictures());
+    Plotter plotter(&display);
+    // (These managers grant the program few of its moves: the windows need
+    // not reach its places, and the test waits on the ones it needs shown.)
+    std::optional<XWindow> main;
+    ASSERT_TRUE(waitUntil([&] { return (main = frameOf(display.windows())).has_value(); }, StartLimit))
+        << describe(display.windows()) << plotter.output();
+    const auto alarmInSight = [&]() -> double {
+        const std::optional<XWindow> alarm = display.findWindow("ALARM");
+        const std::optional<Sight> sight = alarm ? sightOf(display, *alarm) : std::nullopt;
+        return sight ? sight->shown : 0.0;
+    };
+
+    instruments.addTarget();
+    ASSERT_TRUE(waitUntil([&] { return alarmInSight() >= 0.9; }, StartLimit))
+        << "no alarm window in sight: " << describe(display.windows());
+    // The main window and the alarm window shown.
+    const auto bothShown = [&] {
+        std::vector<XWindow> now;
+        waitUntil(
+            [&] {
+                now = display.windows();
+                return frameOf(now) && named(now, "ALARM");
+            },
+            StartLimit);
+        return now;
+    };
+    const auto turnToTheChart = [&] {
+        const std::vector<XWindow> now = bothShown();
+        const std::optional<XWindow> chart = frameOf(now);
+        ASSERT_TRUE(chart) << describe(now);
+        // Away from the chart's middle, where the own ship lies.
+        const std::optional<ChartPoint> point = freePointOfTheChart(
+            display, programWindows(now), 0, Box{chart->x + chart->width / 2 - OwnShipReach,
+                                                 chart->y + chart->height / 2 - OwnShipReach,
+                                                 chart->x + chart->width / 2 + OwnShipReach,
+                                                 chart->y + chart->height / 2 + OwnShipReach});
+        ASSERT_TRUE(point) << "no free point of the chart: " << describe(now);
+        ASSERT_TRUE(day.turnToTheChart(display, *chart, *point)) << describe(now);
+        ASSERT_TRUE(waitUntil([&] { return display.activeWindow() == chart->id; }, StartLimit))
+            << "the chart does not take the keyboard: active " << display.activeWindow();
+    };
+    ASSERT_NO_FATAL_FAILURE(turnToTheChart());
+    ASSERT_TRUE(day.leaveMaximised(display, *main)) << name;
+    // Moved and sized over the alarm window, within the screen.
+    const std::optional<XWindow> alarm = named(bothShown(), "ALARM");
+    ASSERT_TRUE(alarm) << describe(display.windows());
+    const std::optional<XWindow> floated = frameOf(display.windows());
+    ASSERT_TRUE(floated) << describe(display.windows());
+    const int width = 1300, height = 800;
+    const int x = std::clamp(alarm->x + alarm->width / 2 - width / 2, 40, 1920 - width - 40);
+    const int y = std::clamp(alarm->y + alarm->height / 2 - height / 2, 40, 1080 - height - 40);
+    ASSERT_TRUE(day.placeTheMainWindow(display, *main, x, y, width, height)) << name;
+    // The manager's answer: the main window placed anew (as near the place
+    // asked as the manager grants).
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::optional<XWindow> now = frameOf(display.windows());
+            return now && (now->x != floated->x || now->y != floated->y || now->width != floated->width ||
+                           now->height != floated->height);
+        },
+        StartLimit))
+        << "the main window was not placed anew: " << describe(display.windows());
+    ASSERT_NO_FATAL_FAILURE(turnToTheChart());
+    const double afterTheChart = alarmInSight();
+    keepScreenshot(display.screenshot(), "AlarmInSight-" + name + "-after-the-chart");
+
+    instruments.addTarget();
+    double afterTheAlarm = 0.0;
+    const bool shown = waitUntil(
+        [&] {
+            afterTheAlarm = alarmInSight();
+            return afterTheAlarm >= 0.9;
+        },
+        StartLimit);
+    keepScreenshot(display.screenshot(), "AlarmInSight-" + name + "-after-the-new-alarm");
+    std::printf("%s: %.1f %% of the alarm window in sight with the chart turned to, %.1f %% after the new alarm\n",
+                name.c_str(), 100.0 * afterTheChart, 100.0 * afterTheAlarm);
+    EXPECT_TRUE(shown) << 100.0 * afterTheAlarm << " % of the alarm window in sight after the new alarm ("
+                       << 100.0 * afterTheChart << " % before it): " << describe(display.windows());
+
+    if (day.keysStayOut) {
+        // Return typed now acknowledges nothing.
+        const std::optional<XWindow> shownAlarm = display.findWindow("ALARM");
+        ASSERT_TRUE(shownAlarm) << describe(display.windows());
+        EXPECT_NE(display.keyboardFocus(), shownAlarm->id) << "the alarm window took the keyboard";
+        ASSERT_TRUE(display.pressKeys({"Return"}));
+        EXPECT_TRUE(zelvo::test::timeFeedAnswer(StartLimit)) << plotter.output();
+        EXPECT_TRUE(display.findWindow("ALARM")) << "Return acknowledged the alarms: " << describe(display.windows());
+    }
+    endPlotter(plotter);
+}
+
+// Started in a Wayland session (as its desktop starts programs: the session's
+// type and compositor named), the program puts its windows on the session's
+// X server, where they can be placed and kept in sight, and says so; on the
+// native Wayland platform Qt would take by itself there, they could not.
+TEST(WaylandSessionScreenTest, TheWindowsRunOnTheSessionsXServer) {
+    ASSERT_TRUE(writeRegistryInt(ProductRegistryKey, "SkipAnoyingQuestion", 1));
+    XDisplay display(1280, 1024, Desktop::Openbox);
+    Plotter plotter(&display, {},
+                    {{"XDG_SESSION_TYPE", "wayland"}, {"WAYLAND_DISPLAY", "wayland-of-another-session"}});
+    const std::vector<XWindow> windows = settledWindows(display, std::vector<std::string>{});
+    EXPECT_TRUE(frameOf(windows)) << describe(windows) << plotter.output();
+    EXPECT_NE(plotter.output().find("XWayland"), std::string::npos) << plotter.output();
     endPlotter(plotter);
 }
 
@@ -1823,18 +2103,17 @@ TEST(OwnedWindowsDecliningManagerScreenTest, APanelMovedRightAfterTheManagerDecl
     endPlotter(plotter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, OwnedWindowsOtherManagersScreenTest, testing::Values(Desktop::Openbox, Desktop::Twm, Desktop::Jwm),
-                         [](const testing::TestParamInfo<Desktop>& info) { return desktopName(info.param); });
-// Under these managers the program does not yet keep its windows as it does
-// under the ones above: i3, herbstluftwm and spectrwm keep no dialog above
-// their main window and refuse every restack a program asks for, fluxbox sizes
-// the main window anew as it moves it, spectrwm grants no move, and sway's X
-// server places nothing. Run with
-// --gtest_also_run_disabled_tests to see how far each gets.
+const auto dayName = [](const testing::TestParamInfo<DesktopDay>& info) { return desktopName(info.param.desktop); };
+INSTANTIATE_TEST_SUITE_P(Desktops, OwnedWindowsOtherManagersScreenTest,
+                         testing::ValuesIn(daysWhere([](const DesktopDay& day) { return !day.notYet; })), dayName);
+// Where the program does not yet keep its windows as it does under the ones
+// above (each row says why).
 INSTANTIATE_TEST_SUITE_P(DISABLED_Desktops, OwnedWindowsOtherManagersScreenTest,
-                         testing::Values(Desktop::I3, Desktop::Fluxbox,
-                                         Desktop::Herbstluftwm, Desktop::Spectrwm, Desktop::Sway),
-                         [](const testing::TestParamInfo<Desktop>& info) { return desktopName(info.param); });
+                         testing::ValuesIn(daysWhere([](const DesktopDay& day) { return day.notYet != nullptr; })),
+                         dayName);
+INSTANTIATE_TEST_SUITE_P(Desktops, OtherManagersAlarmScreenTest,
+                         testing::ValuesIn(daysWhere([](const DesktopDay& day) { return day.alarmOutFromUnderTheChart; })),
+                         dayName);
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, OwnedWindowsManagerSequenceScreenTest,

@@ -1039,6 +1039,10 @@ bool XDisplay::setKeptAbove(const XWindow& window, bool above) const {
     return askWindowManager(window, "_NET_WM_STATE", {above ? 1u : 0u, "_NET_WM_STATE_ABOVE", 0u, 2u});
 }
 
+bool XDisplay::setSkipPager(const XWindow& window, bool skip) const {
+    return askWindowManager(window, "_NET_WM_STATE", {skip ? 1u : 0u, "_NET_WM_STATE_SKIP_PAGER", 0u, 2u});
+}
+
 bool XDisplay::askToActivate(const XWindow& window) const {
     // From a pager or task bar, now.
     return askWindowManager(window, "_NET_ACTIVE_WINDOW", {2u, 0u});
@@ -1190,6 +1194,16 @@ std::optional<XDisplay::TopLevelPicture> XDisplay::topLevelPicture(const XWindow
     return result;
 }
 
+std::vector<std::uint32_t> XDisplay::cardinals(const XWindow& window, const std::string& property) const {
+    const XConnection x(m_name);
+    if (!x.ok()) return {};
+    const std::string bytes = propertyText(x.connection.get(), static_cast<xcb_window_t>(std::stoul(window.id)),
+                                           internAtom(x.connection.get(), property));
+    std::vector<std::uint32_t> values(bytes.size() / 4);
+    std::memcpy(values.data(), bytes.data(), values.size() * 4);
+    return values;
+}
+
 std::vector<std::string> XDisplay::atoms(const XWindow& window, const std::string& property) const {
     return propertyValues(run({"xprop", "-id", window.id, property}));
 }
@@ -1229,6 +1243,33 @@ XWindow XDisplay::framed(const XWindow& window) const {
         outer.height += frame->top + frame->bottom;
     }
     return outer;
+}
+
+std::optional<bool> XDisplay::stackedAbove(const XWindow& upper, const XWindow& lower) const {
+    const XConnection x(m_name);
+    if (!x.ok()) return std::nullopt;
+    xcb_connection_t* connection = x.connection.get();
+    const xcb_window_t root = x.screen->root;
+    const auto tree = boundedReply(connection, xcb_query_tree(connection, root), xcb_query_tree_reply);
+    if (!tree) return std::nullopt;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const std::vector<xcb_window_t> order(children, children + xcb_query_tree_children_length(tree.get()));
+    // Where the root's child that holds the window stands in that order.
+    const auto placeOf = [&](const XWindow& window) -> std::optional<std::size_t> {
+        xcb_window_t at = static_cast<xcb_window_t>(std::stoul(window.id));
+        for (;;) {
+            const auto up = boundedReply(connection, xcb_query_tree(connection, at), xcb_query_tree_reply);
+            if (!up) return std::nullopt;
+            if (up->parent == root) break;
+            at = up->parent;
+        }
+        const auto found = std::find(order.begin(), order.end(), at);
+        if (found == order.end()) return std::nullopt;
+        return static_cast<std::size_t>(found - order.begin());
+    };
+    const std::optional<std::size_t> above = placeOf(upper), below = placeOf(lower);
+    if (!above || !below) return std::nullopt;
+    return *above > *below;
 }
 
 ScreenBox XDisplay::workArea() const {

@@ -174,6 +174,11 @@ public:
     // Asks the window manager to keep the window above the others, or no
     // longer (_NET_WM_STATE_ABOVE), as a window menu's "always on top" does.
     bool setKeptAbove(const XWindow& window, bool above) const;
+    // Asks the window manager to leave the window off a pager, or no longer
+    // (_NET_WM_STATE_SKIP_PAGER); a state every manager of the desktops sets
+    // at once and the program reads nothing of: a manager that has done it has
+    // handled every request sent it before.
+    bool setSkipPager(const XWindow& window, bool skip) const;
     // Asks the window manager to move and size the window, as the navigator
     // does with the pointer.
     bool place(const XWindow& window, int x, int y, int width, int height) const;
@@ -200,6 +205,8 @@ public:
     // name). What it wrote; none when it failed or the manager has none.
     std::optional<std::string> commandWindowManager(const std::vector<std::string>& arguments) const;
 
+    // The 32-bit values a property of the client window holds; empty when it has none.
+    std::vector<std::uint32_t> cardinals(const XWindow& window, const std::string& property) const;
     // The names of the atoms a property of the client window holds
     // (_NET_WM_WINDOW_TYPE, _NET_WM_ALLOWED_ACTIONS, _NET_WM_STATE), such as
     // "_NET_WM_ACTION_CLOSE"; empty when it has none.
@@ -211,6 +218,10 @@ public:
     // The window with the frame the manager put round it (the client itself
     // when it has none).
     XWindow framed(const XWindow& window) const;
+    // Whether the X server stacks the top-level that holds the upper window
+    // (its frame, or itself) above the one that holds the lower (the root's
+    // children, bottom to top); none when either is gone.
+    std::optional<bool> stackedAbove(const XWindow& upper, const XWindow& lower) const;
     // The part of the screen the window manager leaves to windows (_NET_WORKAREA
     // of the first desktop; the whole screen without a manager).
     ScreenBox workArea() const;

@@ -13,31 +13,6 @@ namespace {
 // How long a loaded machine may take to start the program and lay out its windows.
 constexpr auto SettleLimit = 60s;
 
-bool sameWindow(const XWindow& a, const XWindow& b) {
-    return a.id == b.id && a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-}
-
-// What look sees once it has seen the same for StillFor; none when it sees
-// nothing or no such stillness comes within the limit.
-template <class T>
-std::optional<T> stillLook(const std::function<std::optional<T>()>& look,
-                           const std::function<bool(const T&, const T&)>& same, std::chrono::milliseconds limit) {
-    std::optional<T> last;
-    auto since = std::chrono::steady_clock::now();
-    const bool still = waitUntil(
-        [&] {
-            std::optional<T> now = look();
-            if (!now || !last || !same(*now, *last)) {
-                last = std::move(now);
-                since = std::chrono::steady_clock::now();
-                return false;
-            }
-            return std::chrono::steady_clock::now() - since >= StillFor;
-        },
-        limit);
-    return still ? last : std::nullopt;
-}
-
 } // namespace
 
 bool isFrame(const XWindow& window) { return window.name.rfind("Zelvo+", 0) == 0; }
@@ -59,23 +34,63 @@ std::string describe(const std::vector<XWindow>& windows) {
     return all;
 }
 
+namespace {
+
+// Where the program wants the window, when it holds a place of it.
+std::optional<XWindow> placeOf(const XDisplay& display, const XWindow& window, bool& asking) {
+    const std::vector<std::uint32_t> place = display.cardinals(window, "_ZELVO_PLACE");
+    if (place.size() < 5) return std::nullopt;
+    asking = place[4] != 0;
+    return XWindow{window.id, window.name, static_cast<int>(place[0]), static_cast<int>(place[1]),
+                   static_cast<int>(place[2]), static_cast<int>(place[3])};
+}
+
+bool standsThere(const XDisplay& display, const XWindow& window) {
+    bool asking = false;
+    const std::optional<XWindow> place = placeOf(display, window, asking);
+    return !place || (!asking && window.x == place->x && window.y == place->y &&
+                      (!isFrame(window) || (window.width == place->width && window.height == place->height)));
+}
+
+} // namespace
+
+bool atTheProgramsPlaces(const XDisplay& display, const std::vector<XWindow>& windows) {
+    return std::all_of(windows.begin(), windows.end(), [&](const XWindow& window) { return standsThere(display, window); });
+}
+
+std::string describeAstray(const XDisplay& display, const std::vector<XWindow>& windows) {
+    std::string astray;
+    for (const XWindow& window : windows) {
+        bool asking = false;
+        if (const std::optional<XWindow> place = placeOf(display, window, asking); !standsThere(display, window))
+            astray += describe(window) + " wanted at " + describe(*place) + (asking ? " asking" : "") + "; ";
+    }
+    return astray;
+}
+
 std::optional<XWindow> settledWindow(const XDisplay& display, const std::string& name) {
-    return stillLook<XWindow>([&] { return display.findWindow(name); }, sameWindow, SettleLimit);
+    std::optional<XWindow> window;
+    const bool placed = waitUntil(
+        [&] {
+            window = display.findWindow(name);
+            return window && atTheProgramsPlaces(display, {*window});
+        },
+        SettleLimit);
+    return placed ? window : std::nullopt;
 }
 
 std::optional<std::vector<XWindow>> settledWindows(const XDisplay& display,
                                                    const std::function<bool(const std::vector<XWindow>&)>& ready,
                                                    std::chrono::milliseconds limit) {
-    return stillLook<std::vector<XWindow>>(
-        [&]() -> std::optional<std::vector<XWindow>> {
-            std::vector<XWindow> windows = display.windows();
-            if (!ready(windows)) return std::nullopt;
-            return windows;
-        },
-        [](const std::vector<XWindow>& a, const std::vector<XWindow>& b) {
-            return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameWindow);
+    std::vector<XWindow> windows;
+    const bool placed = waitUntil(
+        [&] {
+            windows = display.windows();
+            return ready(windows) && atTheProgramsPlaces(display, windows);
         },
         limit);
+    if (!placed) return std::nullopt;
+    return windows;
 }
 
 std::vector<XWindow> settledWindows(const XDisplay& display, const std::vector<std::string>& wanted,

@@ -1,7 +1,7 @@
 #pragma once
 // The plotter's windows as the screen tests find them among what X shows: its
 // main window, each window written out for a failure's message, and the
-// windows once they stand still.
+// windows once they stand where the program put them.
 #include "PlotterProcess.h"
 
 #include <chrono>
@@ -22,17 +22,23 @@ std::string describe(const XWindow& window);
 // Each of the windows so, one after the other.
 std::string describe(const std::vector<XWindow>& windows);
 
-// A window is placed anew once its frame is known, and on a loaded desktop that
-// can come well after it was first seen: a window stands still when nothing of
-// it has changed for this long, two looks in a row being no proof.
-inline constexpr std::chrono::milliseconds StillFor{1500};
+// Whether the windows stand where the program reports it wants them: each of
+// its windows it holds a place of tells it (_ZELVO_PLACE: the client's place
+// and whether the program awaits the manager's answer), the main window the
+// place it stood at when the program last took its windows along with it. A
+// window is placed anew once its frame is known, which on a loaded desktop can
+// come well after it was first seen; stillness is no proof of it.
+bool atTheProgramsPlaces(const XDisplay& display, const std::vector<XWindow>& windows);
+// The windows that do not stand there, each with where the program wants it
+// ("asking" while it awaits the manager's answer), for a failure's message.
+std::string describeAstray(const XDisplay& display, const std::vector<XWindow>& windows);
 
-// The window of that name once it stands still: clicks aimed at its first
-// place would miss.
+// The window of that name once it stands where the program put it: clicks
+// aimed at its first place would miss.
 std::optional<XWindow> settledWindow(const XDisplay& display, const std::string& name);
 
-// The windows once ready holds of them and none has come, gone, moved or
-// changed its size for StillFor; none when that does not come within the limit.
+// The windows once ready holds of them and they stand where the program put
+// them (atTheProgramsPlaces); none when that does not come within the limit.
 std::optional<std::vector<XWindow>> settledWindows(const XDisplay& display,
                                                    const std::function<bool(const std::vector<XWindow>&)>& ready,
                                                    std::chrono::milliseconds limit);
@@ -47,8 +53,8 @@ enum class OtherWindows { Allowed, None };
 
 // The program's windows once its start is over (the splash window gone), the
 // main window and the wanted ones are shown (and no other when others is
-// None), and they all stand still; what there is after a minute when that
-// does not come.
+// None), and they all stand where the program put them; what there is after
+// a minute when that does not come.
 std::vector<XWindow> settledWindows(const XDisplay& display, const std::vector<std::string>& wanted,
                                     OtherWindows others = OtherWindows::Allowed);
 

@@ -25,7 +25,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 // Named: the program tests are built as one unit.
@@ -55,8 +54,6 @@ const std::string Question = "End Zelvo+";
 const std::string IndexProgress = "Building the depth database index";
 // Soundings enough that the start takes a while to index them.
 constexpr int SoundingCount = 3'000'000;
-// Time enough for a window manager to pass a close request on to the program.
-constexpr auto WindowManagerPasses = 1s;
 
 // The depth database of the program folder, in the program's file form: the
 // version (2), then per sounding three scramble bytes (none here), latitude,
@@ -87,8 +84,16 @@ std::vector<XWindow> closeAsSoonAsShown(const XDisplay& display, Plotter& plotte
     const std::optional<XWindow> frame = display.waitForWindow("Zelvo+", StartLimit, true);
     if (!frame) return {};
     plotter.signal(SIGSTOP);
-    const bool requested = display.requestClose(*frame);
-    std::this_thread::sleep_for(WindowManagerPasses);
+    // A manager handles the requests it is sent in turn: once it has set and
+    // cleared a state asked after the close, it has passed the close on.
+    const auto skipsThePager = [&](bool skip) {
+        const auto listed = [&] {
+            const std::vector<std::string> states = display.atoms(*frame, "_NET_WM_STATE");
+            return (std::find(states.begin(), states.end(), "_NET_WM_STATE_SKIP_PAGER") != states.end()) == skip;
+        };
+        return display.setSkipPager(*frame, skip) && waitUntil(listed, StartLimit);
+    };
+    const bool requested = display.requestClose(*frame) && skipsThePager(true) && skipsThePager(false);
     plotter.signal(SIGCONT);
     if (!requested || !display.waitForWindow(Question, StartLimit)) {
         keepScreenshot(display.screenshot(), "StartClose-unasked");
