@@ -801,21 +801,21 @@ namespace {
 
 // Asks the window manager to move the window's top-left corner to the point
 // (the manager may put the frame or the client there) and waits until it
-// stands still there: the window then; none when it does not come there.
+// stands there and the program has taken the move for the navigator's (it
+// holds no other place of it): the window then; none when that does not come.
 std::optional<XWindow> movedTo(const XDisplay& display, const XWindow& window, int x, int y) {
     // More than any frame's edge.
     constexpr int Near = 64;
     if (!display.place(window, x, y, window.width, window.height)) return std::nullopt;
-    std::optional<XWindow> now, last;
-    const bool still = waitUntil(
+    std::optional<XWindow> now;
+    const bool there = waitUntil(
         [&] {
-            last = now;
             now = display.findWindow(window.name);
-            return now && last && std::abs(now->x - x) <= Near && std::abs(now->y - y) <= Near && now->x == last->x &&
-                   now->y == last->y;
+            return now && std::abs(now->x - x) <= Near && std::abs(now->y - y) <= Near &&
+                   zelvo::test::atTheProgramsPlaces(display, {*now});
         },
         StartLimit);
-    return still ? now : std::nullopt;
+    return there ? now : std::nullopt;
 }
 
 // The window as the screen shows it once it is painted and stands still: the
@@ -986,7 +986,7 @@ TEST_P(OwnedWindowsScreenTest, WindowsTheProgramPlacedLieInsideTheWorkAreaAndGoW
         StartLimit))
         << "the main window did not move down: " << describe(after);
     const XWindow movedFrame = *frameOf(after);
-    // The windows may still be on their way: the same places twice in a row.
+    // The windows go with the chart once the chart has taken its new place.
     const auto offsetsFromTheMainWindow = [&](const std::vector<XWindow>& windows, const XWindow& main) {
         std::map<std::string, std::pair<int, int>> offsets;
         for (const std::string& name : laidOut)
@@ -1602,7 +1602,8 @@ std::ostream& operator<<(std::ostream& out, const DesktopDay& day) { return out 
 const std::vector<DesktopDay>& desktopDays() {
     static const std::vector<DesktopDay> days = {
         {Desktop::Openbox},
-        {Desktop::Twm},
+        // It gives the keys to the window under the pointer, the alarm window too.
+        {Desktop::Twm, unmaximise, placeThroughTheManager, clickTheChart, true, false},
         // It stacks the main window over the windows it owns as it leaves
         // maximised and at each click on the chart: the program raises them.
         {Desktop::Jwm},
@@ -1986,8 +1987,14 @@ TEST_P(OtherManagersAlarmScreenTest, ANewAlarmBringsTheAlarmWindowOutFromUnderTh
                                                  chart->x + chart->width / 2 + OwnShipReach,
                                                  chart->y + chart->height / 2 + OwnShipReach});
         ASSERT_TRUE(point) << "no free point of the chart: " << describe(now);
-        ASSERT_TRUE(day.turnToTheChart(display, *chart, *point)) << describe(now);
-        ASSERT_TRUE(waitUntil([&] { return display.activeWindow() == chart->id; }, StartLimit))
+        // Turned to again while another window has the keys: herbstluftwm
+        // hands the keys to a window it maps a while after it shows.
+        const auto chartHasTheKeys = [&] {
+            if (display.activeWindow() == chart->id) return true;
+            day.turnToTheChart(display, *chart, *point);
+            return false;
+        };
+        ASSERT_TRUE(waitUntil(chartHasTheKeys, StartLimit))
             << "the chart does not take the keyboard: active " << display.activeWindow();
     };
     ASSERT_NO_FATAL_FAILURE(turnToTheChart());
@@ -2092,7 +2099,8 @@ TEST(OwnedWindowsDecliningManagerScreenTest, APanelMovedRightAfterTheManagerDecl
     ASSERT_TRUE(mainAfter) << "the main window did not move from " << describe(*mainBefore);
     const int dx = mainAfter->x - mainBefore->x, dy = mainAfter->y - mainBefore->y;
     std::optional<XWindow> now;
-    // Once all stands still: where the navigator left it, or as far from the chart.
+    // Once the windows stand where the program put them: where the navigator
+    // left it, or as far from the chart.
     windows = settledWindows(display, wanted);
     now = named(windows, "Cursor");
     ASSERT_TRUE(now) << describe(windows);

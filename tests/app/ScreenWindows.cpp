@@ -109,15 +109,19 @@ std::vector<XWindow> settledWindows(const XDisplay& display, const std::vector<s
 }
 
 bool maximiseMainWindow(const XDisplay& display, bool maximised, std::chrono::milliseconds limit) {
+    const auto inState = [&](const XWindow& window) {
+        const std::vector<std::string> states = display.atoms(window, "_NET_WM_STATE");
+        return (std::find(states.begin(), states.end(), "_NET_WM_STATE_MAXIMIZED_HORZ") != states.end()) == maximised;
+    };
     const std::optional<XWindow> main = frameOf(display.windows());
     if (!main || !display.setMaximised(*main, maximised)) return false;
+    const bool already = inState(*main);
+    // A manager may write the state before it sizes the window: the new
+    // size tells that it has done both.
     return waitUntil(
         [&] {
             const std::optional<XWindow> now = frameOf(display.windows());
-            if (!now) return false;
-            const std::vector<std::string> states = display.atoms(*now, "_NET_WM_STATE");
-            return (std::find(states.begin(), states.end(), "_NET_WM_STATE_MAXIMIZED_HORZ") != states.end()) ==
-                   maximised;
+            return now && inState(*now) && (already || now->width != main->width || now->height != main->height);
         },
         limit);
 }
