@@ -230,6 +230,7 @@ public:
     // The chart has taken its size (what it shows is laid out for it): the
     // windows follow it.
     void chartTookItsSize() {
+        m_desktop.catchUp();
         const QWidget* main = applicationMainWindow();
         m_chartSize = {chartRectangle().value_or(QRect()).size(), main ? main->size() : QSize()};
         followTheChart();
@@ -335,7 +336,10 @@ public:
             // The chart tells its new sizes itself, once it has taken them;
             // the main window's own asks are no move of the chart until answered.
             // A move of the chart at the size it has taken: the windows go along.
-            if (type == QEvent::Move && chartKeepsItsSize()) followTheChart();
+            if (type == QEvent::Move && chartKeepsItsSize()) {
+                m_desktop.catchUp();
+                followTheChart();
+            }
             return false;
         }
         // Another part of the program put the window somewhere else (its
@@ -655,7 +659,12 @@ private:
                 // Mapped anew as it stood: the keys stay where the navigator types.
                 const bool activating = !top->testAttribute(Qt::WA_ShowWithoutActivating);
                 top->setAttribute(Qt::WA_ShowWithoutActivating);
+                // The move Qt tells as it shows the window again is where the
+                // window stood while withdrawn (a manager letting it go may
+                // put it back where it found it): no place of anybody's.
+                m_placing = top;
                 top->show();
+                m_placing = nullptr;
                 top->setAttribute(Qt::WA_ShowWithoutActivating, !activating);
             }
             toWithdraw = toWithdraw || state->remap == PlacedWindow::Remap::ToBeMappedAnew;

@@ -72,6 +72,10 @@ public:
     // program's windows (its tests) knows by it when they stand where it put them.
     void tellThePlace(XId client, const std::optional<QRect>& place, bool asking);
 
+    // Reads every event the connection has had so far: what Qt's connection
+    // tells (the main window's new size as a manager leaves) may overtake
+    // what came before it on this one (the manager's leaving).
+    void catchUp() { read(); }
     // Reads what one event of the connection tells.
     void handle(const xcb_generic_event_t* event);
     // Reads, once the program is idle, the events its round trips on the
