@@ -113,6 +113,28 @@ protected:
         tell({DesktopFact::Configured, idOf(main), 0, 0, main.geometry(), 0, true});
     }
 
+    // The manager that holds the desktop gives it up to another, restoring
+    // the main window to the passing size as it goes; the next one takes
+    // both windows up with the main window a little shorter than at first.
+    void changeManagers(QWidget& window, const QSize& passing) {
+        tell({DesktopFact::Leaving});
+        main.resize(passing);
+        QCoreApplication::processEvents();
+        tell({DesktopFact::Configured, idOf(main), 0, 0, main.geometry(), 0, true});
+        zelvo::platform::followTheChart();
+        // The manager leaving answers the program's ask.
+        report(window, window.geometry().topLeft());
+        letGo(window);
+        letGo(main);
+        tell({DesktopFact::Turn, 0, 0, 0, {}, 0, true});
+        main.resize(MainWindow.width(), MainWindow.height() - 20);
+        QCoreApplication::processEvents();
+        tell({DesktopFact::Configured, idOf(main), 0, 0, main.geometry(), 0, true});
+        zelvo::platform::followTheChart();
+        takeUp(main, MainFrame);
+        takeUp(window, QMargins());
+    }
+
     QMainWindow main;
     QWidget chart;
     QWidget panel{&main, Qt::Tool | Qt::FramelessWindowHint};
@@ -251,22 +273,7 @@ TEST_F(Desktop, AManagerLeavingLeavesTheWindowsInTheChartWhereTheyStood) {
     takeUp(alarm, QMargins());
     const QRect placed = alarm.geometry(), placedChart = *guide.chartArea();
 
-    tell({DesktopFact::Leaving});
-    main.resize(500, 420);
-    QCoreApplication::processEvents();
-    tell({DesktopFact::Configured, idOf(main), 0, 0, main.geometry(), 0, true});
-    zelvo::platform::followTheChart();
-    // The manager leaving answers the program's ask.
-    report(alarm, alarm.geometry().topLeft());
-    letGo(alarm);
-    letGo(main);
-    tell({DesktopFact::Turn, 0, 0, 0, {}, 0, true});
-    main.resize(MainWindow.width(), MainWindow.height() - 20);
-    QCoreApplication::processEvents();
-    tell({DesktopFact::Configured, idOf(main), 0, 0, main.geometry(), 0, true});
-    zelvo::platform::followTheChart();
-    takeUp(main, MainFrame);
-    takeUp(alarm, QMargins());
+    changeManagers(alarm, QSize(500, 420));
     EXPECT_EQ(alarm.geometry(), zelvo::platform::againstChartEdges(placed, size, placedChart, *guide.chartArea()));
     zelvo::platform::setPlacementGuide(before);
 }
@@ -290,21 +297,7 @@ TEST_F(Desktop, APassingChartDoesNotTurnAWindowToTheOtherEdge) {
     const QRect placed(QPoint(alarm.x(), chartThen.bottom() + 1 - 300 - alarm.height()), alarm.size());
     report(alarm, placed.topLeft());
 
-    tell({DesktopFact::Leaving});
-    main.resize(MainWindow.width(), 620);
-    QCoreApplication::processEvents();
-    tell({DesktopFact::Configured, idOf(main), 0, 0, main.geometry(), 0, true});
-    zelvo::platform::followTheChart();
-    report(alarm, alarm.geometry().topLeft());
-    letGo(alarm);
-    letGo(main);
-    tell({DesktopFact::Turn, 0, 0, 0, {}, 0, true});
-    main.resize(MainWindow.width(), MainWindow.height() - 20);
-    QCoreApplication::processEvents();
-    tell({DesktopFact::Configured, idOf(main), 0, 0, main.geometry(), 0, true});
-    zelvo::platform::followTheChart();
-    takeUp(main, MainFrame);
-    takeUp(alarm, QMargins());
+    changeManagers(alarm, QSize(MainWindow.width(), 620));
     const QRect chartNow = *guide.chartArea();
     EXPECT_EQ(chartNow.bottom() - alarm.geometry().bottom(), 300) << "turned to the chart's top";
     zelvo::platform::setPlacementGuide(before);
