@@ -537,7 +537,15 @@ void DesktopWatch::tellThePlace(XId client, const std::optional<QRect>& place, b
 // --- for the program's windows ------------------------------------------------------------------
 
 XId x11WindowOf(QWidget& window) {
-    if (!window.windowHandle() || !window.windowHandle()->handle()) window.winId();
+    if (!window.windowHandle() || !window.windowHandle()->handle()) {
+        // winId() marks the window native, and by Qt's rule for siblings a
+        // native window owned by the main window would make every child widget
+        // of the main window native too: the chart would be a window of its
+        // own, over whatever another program draws into the main window and
+        // painted whole where only a part changed.
+        QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+        window.winId();
+    }
     return window.windowHandle() ? static_cast<XId>(window.windowHandle()->winId()) : 0;
 }
 
