@@ -386,20 +386,30 @@ TEST_P(OwnedWindowsScreenTest, MinimisingAnOwnedWindowLeavesTheChartOnTheScreen)
         SCOPED_TRACE(name);
         ASSERT_TRUE(display.minimise(*named(windows, name), witness, witness.x - 10, witness.y - 10));
         minimised.push_back(name);
-        const std::vector<XWindow> after = display.windows();
-        const Screenshot shot = display.screenshot();
-        keepScreenshot(shot, "OwnedWindows-" + desktopName(GetParam()) + "-minimised-" +
-                                 (name == "Draw" ? "toolbox" : "list"));
+        std::vector<XWindow> after = display.windows();
         const std::optional<XWindow> stillFrame = frameOf(after);
         ASSERT_TRUE(stillFrame) << "the main window went with " << name << ": " << describe(after);
         // The chart shows: its lower half, where no window of the program lies,
-        // is what it was (the chart, not the bare desktop).
-        std::vector<XWindow> covering = owned;
-        for (const XWindow& window : after)
-            if (!isFrame(window)) covering.push_back(display.framed(window));
+        // is what it was (the chart, not the bare desktop), once the chart has
+        // painted what the minimised window left bare.
         const int y = stillFrame->y + stillFrame->height * 3 / 4;
-        EXPECT_LT(differingOutside(shot, before, Box{stillFrame->x + 200, y, stillFrame->right() - 200, y + 20}, covering),
-                  200u);
+        Screenshot shot;
+        std::size_t differing = 0;
+        waitUntil(
+            [&] {
+                after = display.windows();
+                shot = display.screenshot();
+                std::vector<XWindow> covering = owned;
+                for (const XWindow& window : after)
+                    if (!isFrame(window)) covering.push_back(display.framed(window));
+                differing = differingOutside(shot, before, Box{stillFrame->x + 200, y, stillFrame->right() - 200, y + 20},
+                                             covering);
+                return differing < 200u;
+            },
+            StartLimit);
+        keepScreenshot(shot, "OwnedWindows-" + desktopName(GetParam()) + "-minimised-" +
+                                 (name == "Draw" ? "toolbox" : "list"));
+        EXPECT_LT(differing, 200u);
         for (const char* other : {"ALARM", "Draw", "ARPA / AIS"}) {
             if (std::find(minimised.begin(), minimised.end(), other) == minimised.end()) {
                 EXPECT_TRUE(named(after, other)) << other << " is gone: " << describe(after);
