@@ -348,8 +348,10 @@ public:
         if (type == QEvent::Move && widget->isWindow() && isOwnedWindow(widget) && !event->spontaneous() &&
             widget != m_placing) {
             PlacedWindow& state = stateOf(widget);
-            // Qt asked the manager that holds it for the place: its answer is to come.
-            if (widget->isVisible() && managerRuns() && state.takeUp != TakeUp::None) {
+            // Qt asked the manager for the place: its answer is to come, also
+            // where the manager has yet to take the window up (it then moves it
+            // there once it holds it, or takes it up there).
+            if (widget->isVisible() && managerRuns()) {
                 state.asked(widget->geometry(), std::nullopt);
                 if (!m_overdue.isActive()) m_overdue.start();
             }
@@ -457,8 +459,13 @@ private:
         for (QWidget* other : shownWindows())
             if (other != window && other != main && !isFrameless(other))
                 if (const std::optional<QMargins> frame = knownFrame(other); frame && !frame->isNull()) return *frame;
-        const QWindow* mainHandle = main ? main->windowHandle() : nullptr;
-        return mainHandle ? reportedFrame(*mainHandle).value_or(QMargins()) : QMargins();
+        // Else the frame Qt reports on the main window, or on a window shown
+        // without one (a chart window alone).
+        for (const QWidget* top : QApplication::topLevelWidgets())
+            if (top == main || (!main && top != window && top->isVisible()))
+                if (const QWindow* handle = top->windowHandle())
+                    if (const std::optional<QMargins> frame = reportedFrame(*handle)) return *frame;
+        return QMargins();
     }
 
     // The program's other windows on the screen, where they stand, or where

@@ -367,12 +367,22 @@ TEST_P(OwnedWindowsScreenTest, AStoredPlaceStillHolds) {
 TEST_P(OwnedWindowsScreenTest, MinimisingAnOwnedWindowLeavesTheChartOnTheScreen) {
     prepareShipWithoutFix();
     XDisplay display(1920, 1080, GetParam());
+    ASSERT_TRUE(display.keepWindowPictures());
     Plotter plotter(&display);
     const std::vector<XWindow> windows = settledWindows(display, {"ALARM", "ARPA / AIS", "Draw", "Scale"});
     const std::optional<XWindow> frame = frameOf(windows);
     ASSERT_TRUE(frame && named(windows, "ARPA / AIS") && named(windows, "Draw") && named(windows, "Scale"))
         << describe(windows);
-    const Screenshot before = display.screenshot();
+    // The chart as the main window holds it, not as the screen last showed it:
+    // a compositor may not yet have painted over a window that went just now
+    // (the splash).
+    Screenshot before = display.screenshot();
+    const std::optional<XDisplay::TopLevelPicture> chart = display.topLevelPicture(*frame);
+    ASSERT_TRUE(chart);
+    for (int y = std::max(chart->place.y, 0); y < std::min(chart->place.bottom(), before.height); ++y)
+        for (int x = std::max(chart->place.x, 0); x < std::min(chart->place.right(), before.width); ++x)
+            before.pixels[static_cast<std::size_t>(y) * before.width + x] =
+                chart->picture.pixel(x - chart->place.x, y - chart->place.y);
     // Where the program's windows stand, with their frames: the chart is what
     // shows elsewhere.
     std::vector<XWindow> owned;

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 using zelvo::platform::DesktopFact;
 using zelvo::platform::DesktopWatch;
@@ -82,17 +83,19 @@ protected:
     // The manager puts the window into a frame of its own, tells its frame,
     // writes its WM_STATE, maps it and tells where it stands.
     void takeUp(QWidget& window, const QMargins& frame) {
+        for (const DesktopFact& fact : takeUpFacts(window, frame, window.geometry())) tell(fact);
+    }
+    static std::vector<DesktopFact> takeUpFacts(const QWidget& window, const QMargins& frame, const QRect& client) {
         const XId id = idOf(window), outer = id | 0x40000000;
-        const QRect client = window.geometry();
-        tell({DesktopFact::TopCreated, outer, 0, 0, client.marginsAdded(frame)});
-        tell({DesktopFact::Reparented, id, outer, outer, client});
-        tell({DesktopFact::Extents, id, 0, 0, {}, 0, false, false, 0,
-              {std::uint32_t(frame.left()), std::uint32_t(frame.right()), std::uint32_t(frame.top()),
-               std::uint32_t(frame.bottom())}});
-        tell({DesktopFact::State, id, 0, 0, {}, 0, true});
-        tell({DesktopFact::Shown, id, 0, 0, {}, 0, true});
-        tell({DesktopFact::TopMapped, outer});
-        tell({DesktopFact::Configured, id, 0, 0, client, 0, true});
+        return {{DesktopFact::TopCreated, outer, 0, 0, client.marginsAdded(frame)},
+                {DesktopFact::Reparented, id, outer, outer, client},
+                {DesktopFact::Extents, id, 0, 0, {}, 0, false, false, 0,
+                 {std::uint32_t(frame.left()), std::uint32_t(frame.right()), std::uint32_t(frame.top()),
+                  std::uint32_t(frame.bottom())}},
+                {DesktopFact::State, id, 0, 0, {}, 0, true},
+                {DesktopFact::Shown, id, 0, 0, {}, 0, true},
+                {DesktopFact::TopMapped, outer},
+                {DesktopFact::Configured, id, 0, 0, client, 0, true}};
     }
     // The manager lets the window go onto the root.
     void letGo(QWidget& window) { tell({DesktopFact::Reparented, idOf(window), 0, 0, window.geometry()}); }
@@ -170,6 +173,33 @@ TEST_F(Desktop, AnAnswerElsewhereIsNoMoveOfAnybodys) {
     report(panel, laidOut + ChartMovesBy + QPoint(0, 5));
     moveTheChart(ChartMovesBy);
     EXPECT_EQ(panel.pos(), laidOut + 2 * ChartMovesBy + QPoint(0, 5));
+}
+
+// The program lays a framed window out while the manager has yet to take it
+// up (and frame it): the manager takes it up where it showed and then grants
+// Qt's request, and the program reads both at once. The move is the manager's
+// answer, not the navigator's: the window goes on with the chart.
+TEST_F(Desktop, APlaceAskedBeforeAWindowWasTakenUpIsNoMoveOfAnybodys) {
+    QWidget late{&main, Qt::Tool};
+    late.setGeometry(QRect(ShownAt, PanelSize));
+    late.show();
+    QCoreApplication::processEvents();
+    const QPoint at = chartCorner() + QPoint(200, 40);
+    late.move(at);
+    zelvo::platform::keepAgainstChartEdges(&late);
+    std::vector<DesktopFact> facts = takeUpFacts(late, MainFrame, QRect(ShownAt, PanelSize));
+    facts.push_back({DesktopFact::Configured, idOf(late), 0, 0, QRect(at, PanelSize), 0, true});
+    for (DesktopFact& fact : facts) {
+        fact.sequence = ++sequence;
+        desktop().take(fact);
+    }
+    QCoreApplication::processEvents();
+    // Its frame now known, the program puts it at its place with it.
+    report(late, late.pos());
+    const QPoint placed = late.pos();
+    EXPECT_LE((placed - at).manhattanLength(), MainFrame.top());
+    moveTheChart(ChartMovesBy);
+    EXPECT_EQ(late.pos(), placed + ChartMovesBy);
 }
 
 // Another manager takes the desktop: where it puts the panel while it takes
