@@ -1358,14 +1358,21 @@ TEST_P(OwnedWindowsManagerSequenceScreenTest, EachManagerInTurnKeepsTheChartAndT
             },
             StartLimit);
         windows = settledWindows(display, wanted);
-        const Screenshot shot = display.screenshot();
+        const std::optional<XWindow> frame = frameOf(windows);
+        ASSERT_TRUE(frame);
+        // The chart drawn, as the screen shows it once the manager (a
+        // compositor) has painted it.
+        Screenshot shot;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                shot = display.screenshot();
+                return drawnShare(shot, *frame) > 0.02;
+            },
+            StartLimit))
+            << "the main window is black: the chart is not drawn";
         keepScreenshot(shot, "OwnedWindows-sequence-" + std::string(GetParam().name) + "-" + std::to_string(++step) +
                                  "-" + desktopName(manager));
         EXPECT_TRUE(followed) << missing << "among " << describe(display.windows());
-
-        const std::optional<XWindow> frame = frameOf(windows);
-        ASSERT_TRUE(frame);
-        EXPECT_GT(drawnShare(shot, *frame), 0.02) << "the main window is black: the chart is not drawn";
 
         const ScreenBox area = display.workArea();
         for (const std::string& name : wanted) {
