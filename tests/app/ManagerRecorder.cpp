@@ -39,6 +39,7 @@
 
 using namespace zelvo::platform;
 using zelvo::test::Desktop;
+using zelvo::test::internAtom;
 using zelvo::test::XDisplay;
 
 namespace {
@@ -52,14 +53,6 @@ public:
     }
     std::function<void(const DesktopRecord::Change&)> onChange;
 };
-
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-                              nullptr),
-        std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
 
 // A top-level window as Qt makes one: its names, class, protocols, type, its
 // place in the size hints (placed by the program), transient for its owner.
@@ -76,12 +69,12 @@ xcb_window_t makeWindow(xcb_connection_t* c, xcb_window_t root, const std::strin
                             value.data());
     };
     text(XCB_ATOM_WM_NAME, XCB_ATOM_STRING, name);
-    text(atom(c, "_NET_WM_NAME"), atom(c, "UTF8_STRING"), name);
+    text(internAtom(c, "_NET_WM_NAME"), internAtom(c, "UTF8_STRING"), name);
     text(XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, std::string("zelvoc\0ZelvoC\0", 14));
-    const xcb_atom_t protocols[] = {atom(c, "WM_DELETE_WINDOW"), atom(c, "WM_TAKE_FOCUS")};
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom(c, "WM_PROTOCOLS"), XCB_ATOM_ATOM, 32, 2, protocols);
-    const xcb_atom_t kind = atom(c, type);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &kind);
+    const xcb_atom_t protocols[] = {internAtom(c, "WM_DELETE_WINDOW"), internAtom(c, "WM_TAKE_FOCUS")};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, internAtom(c, "WM_PROTOCOLS"), XCB_ATOM_ATOM, 32, 2, protocols);
+    const xcb_atom_t kind = internAtom(c, type);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, internAtom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &kind);
     // Placed by the program at its client's corner: the static gravity Qt gives it.
     std::uint32_t hints[18] = {1 | 2 | 4 | 8 | 512, static_cast<std::uint32_t>(place.x()), static_cast<std::uint32_t>(place.y()),
                                static_cast<std::uint32_t>(place.width()), static_cast<std::uint32_t>(place.height())};
@@ -122,7 +115,7 @@ void asAnotherClient(const XDisplay& display, xcb_window_t window, const QPoint&
         message.response_type = XCB_CLIENT_MESSAGE;
         message.format = 32;
         message.window = window;
-        message.type = atom(c, "_NET_MOVERESIZE_WINDOW");
+        message.type = internAtom(c, "_NET_MOVERESIZE_WINDOW");
         message.data.data32[0] = (2u << 12) | (1u << 8) | (1u << 9) | 1u;
         message.data.data32[1] = static_cast<std::uint32_t>(to.x());
         message.data.data32[2] = static_cast<std::uint32_t>(to.y());

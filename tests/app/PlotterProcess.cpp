@@ -272,13 +272,6 @@ bool roundTrip(xcb_connection_t* connection) {
     return boundedReply(connection, xcb_get_input_focus(connection), xcb_get_input_focus_reply) != nullptr;
 }
 
-xcb_atom_t internAtom(xcb_connection_t* connection, std::string_view name) {
-    const auto reply =
-        boundedReply(connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()),
-                     xcb_intern_atom_reply);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 // The pixels of a part of a drawable (a window or a pixmap of the screen's
 // depth or of 32 bits), 0xRRGGBB each; none when they cannot be read.
 std::optional<Screenshot> imageOf(xcb_connection_t* connection, const xcb_screen_t* screen, xcb_drawable_t drawable,
@@ -335,7 +328,31 @@ std::optional<Screenshot> imageOf(xcb_connection_t* connection, const xcb_screen
     return picture;
 }
 
+// The root's child that holds the window (the frame the manager put round it,
+// or the window itself), where it stands with its border.
+std::optional<XWindow> topLevelPlace(xcb_connection_t* connection, const XWindow& window) {
+    xcb_window_t top = static_cast<xcb_window_t>(std::stoul(window.id));
+    for (;;) {
+        const auto tree = boundedReply(connection, xcb_query_tree(connection, top), xcb_query_tree_reply);
+        if (!tree) return std::nullopt;
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) break;
+        top = tree->parent;
+    }
+    const auto geometry = boundedReply(connection, xcb_get_geometry(connection, top), xcb_get_geometry_reply);
+    if (!geometry) return std::nullopt;
+    // The border is part of what the top-level shows.
+    return XWindow{std::to_string(top), window.name, geometry->x, geometry->y,
+                   geometry->width + 2 * geometry->border_width, geometry->height + 2 * geometry->border_width};
+}
+
 } // namespace
+
+xcb_atom_t internAtom(xcb_connection_t* connection, std::string_view name) {
+    const auto reply =
+        boundedReply(connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()),
+                     xcb_intern_atom_reply);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
 
 std::optional<XWindow> named(const std::vector<XWindow>& windows, const std::string& name) {
     for (const XWindow& window : windows)
@@ -1162,24 +1179,11 @@ std::optional<XDisplay::TopLevelPicture> XDisplay::topLevelPicture(const XWindow
     xcb_connection_t* connection = x.connection.get();
     if (!boundedReply(connection, xcb_composite_query_version(connection, 0, 4), xcb_composite_query_version_reply))
         return std::nullopt;
-    // Up the tree to the child of the root.
-    xcb_window_t top = static_cast<xcb_window_t>(std::stoul(window.id));
-    for (;;) {
-        const auto tree = boundedReply(connection, xcb_query_tree(connection, top), xcb_query_tree_reply);
-        if (!tree) return std::nullopt;
-        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) break;
-        top = tree->parent;
-    }
-    const auto geometry = boundedReply(connection, xcb_get_geometry(connection, top), xcb_get_geometry_reply);
-    if (!geometry) return std::nullopt;
+    const std::optional<XWindow> place = topLevelPlace(connection, window);
+    if (!place) return std::nullopt;
     TopLevelPicture result;
-    result.place.id = std::to_string(top);
-    result.place.name = window.name;
-    result.place.x = geometry->x;
-    result.place.y = geometry->y;
-    // The border is part of what the top-level shows.
-    result.place.width = geometry->width + 2 * geometry->border_width;
-    result.place.height = geometry->height + 2 * geometry->border_width;
+    result.place = *place;
+    const xcb_window_t top = static_cast<xcb_window_t>(std::stoul(place->id));
     const xcb_pixmap_t pixmap = xcb_generate_id(connection);
     const xcb_void_cookie_t named = xcb_composite_name_window_pixmap_checked(connection, top, pixmap);
     xcb_generic_error_t* error = xcb_request_check(connection, named);
@@ -1241,6 +1245,17 @@ XWindow XDisplay::framed(const XWindow& window) const {
         outer.y -= frame->top;
         outer.width += frame->left + frame->right;
         outer.height += frame->top + frame->bottom;
+        return outer;
+    }
+    // A manager that tells no window its extents (twm): its frame is what
+    // shows. (One that does tells none of a window it gave no frame.)
+    const std::vector<std::string> listed = supported();
+    if (std::find(listed.begin(), listed.end(), "_NET_FRAME_EXTENTS") != listed.end()) return outer;
+    const XConnection x(m_name);
+    if (!x.ok()) return outer;
+    if (std::optional<XWindow> top = topLevelPlace(x.connection.get(), window)) {
+        top->name = window.name;
+        return *top;
     }
     return outer;
 }

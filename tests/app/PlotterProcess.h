@@ -11,13 +11,19 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
+
+struct xcb_connection_t;
 
 namespace zelvo::test {
 
 // Polls the condition every 50 ms until it holds or the time is up.
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
+
+// The atom of the name on the connection (XCB_ATOM_NONE when it cannot be had).
+std::uint32_t internAtom(xcb_connection_t* connection, std::string_view name);
 
 // One top-level window as X shows it.
 struct XWindow {

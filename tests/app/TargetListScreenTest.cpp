@@ -154,6 +154,9 @@ std::optional<ListOnScreen> settledList(const XDisplay& display) {
     std::optional<ListOnScreen> seen;
     waitUntil(
         [&] {
+            // Once the start is over: the splash, which goes by itself, is no
+            // window to place the list clear of.
+            if (named(display.windows(), "ZelvoC")) return false;
             const std::optional<XWindow> list = zelvo::test::settledWindow(display, TargetList);
             if (!list) return false;
             Screenshot shot = display.screenshot();
@@ -265,7 +268,8 @@ TEST_P(TargetListEnding, AnOpenListKeepsItsPlaceSizeAndColumnsOverTheEndOfThePro
         for (bool lower = true; lower;) {
             lower = false;
             for (const XWindow& window : display.windows()) {
-                if (isFrame(window) || window.id == opened->window.id) continue;
+                // (Not the splash, which goes by itself.)
+                if (isFrame(window) || window.id == opened->window.id || window.name == "ZelvoC") continue;
                 const XWindow outer = display.framed(window);
                 if (outer.x < Left + Width && outer.right() > Left && outer.y < top + Height &&
                     outer.bottom() > top - TitleRoom) {

@@ -20,6 +20,7 @@
 namespace x11managertreetest {
 
 using zelvo::platform::DesktopWatch;
+using zelvo::test::internAtom;
 using zelvo::platform::X11Atom;
 using zelvo::platform::X11Atoms;
 using zelvo::platform::X11Screen;
@@ -52,14 +53,6 @@ xcb_window_t window(xcb_connection_t* connection, xcb_window_t parent, int x, in
                       static_cast<std::uint16_t>(height), static_cast<std::uint16_t>(border),
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
     return id;
-}
-
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-                              nullptr),
-        std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 // The program's X side on a connection of the test's.
@@ -151,7 +144,7 @@ TEST(X11ManagerTreeScreenTest, OnlyTheListOfAManagerThatRunsCounts) {
     const Connection manager = connect(display);
     xcb_connection_t* c = manager.get();
     const xcb_window_t root = rootOf(c);
-    const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK"), above = atom(c, "_NET_WM_STATE_ABOVE");
+    const xcb_atom_t check = internAtom(c, "_NET_SUPPORTING_WM_CHECK"), above = internAtom(c, "_NET_WM_STATE_ABOVE");
     const xcb_window_t alive = window(c, root, 0, 0, 1, 1, 0);
     const xcb_window_t gone = window(c, root, 0, 0, 1, 1, 0);
     xcb_destroy_window(c, gone);
@@ -170,7 +163,7 @@ TEST(X11ManagerTreeScreenTest, OnlyTheListOfAManagerThatRunsCounts) {
         {"the check window gone with its manager", gone, alive, false},
         {"a check window that does not name itself", alive, XCB_WINDOW_NONE, false},
     };
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 32, 1, &above);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, internAtom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 32, 1, &above);
     for (const Case& each : cases) {
         SCOPED_TRACE(each.what);
         if (each.checkNames == XCB_WINDOW_NONE)
