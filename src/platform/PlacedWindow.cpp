@@ -182,18 +182,6 @@ void PlacedWindow::answeredAt(const QRect& outerThere) {
     moveTo(outerThere, chart);
 }
 
-void PlacedWindow::takeTheProgramsPart(const PlacedWindow& before) {
-    placed = before.placed;
-    outer = before.outer;
-    chart = before.chart;
-    laidOut = before.laidOut;
-    laidOutChart = before.laidOutChart;
-    placeAtSize = before.placeAtSize;
-    held = before.held;
-    waitsForTheChart = before.waitsForTheChart;
-    aboveTheProgramsWindows = before.aboveTheProgramsWindows;
-}
-
 void PlacedWindow::holdThroughManagerChange() {
     if (!held && placed == Placed::InChart) held = {outer, chart};
 }

@@ -50,7 +50,22 @@ QRect againstChartEdges(const QRect& old, const QSize& size, const QRect& oldCha
 // side; nothing on a side where it does not.
 QMargins frameAround(const QRect& frameOuter, const QRect& client);
 
-struct PlacedWindow {
+// The program's part of a window's record: where it placed the window, and
+// what goes over to the window Qt makes anew in its place.
+struct ProgramsPart {
+    Placed placed = Placed::None;
+    QRect outer, chart;  // the outer rectangle it gives the window now, and the chart then
+    bool waitsForTheChart = false;
+    bool aboveTheProgramsWindows = false;  // asked above the program's other windows whenever one comes over it
+
+protected:
+    QRect laidOut, laidOutChart;
+    std::optional<std::pair<QRect, QRect>> held;  // the outer place and the chart then
+    // In the chart: the place (from the chart's top left) it had at each size of the chart lately.
+    std::vector<std::pair<QSize, QRect>> placeAtSize;
+};
+
+struct PlacedWindow : ProgramsPart {
     // --- the X server's facts
     XId client = 0;
     // The root's child that holds the client: the manager's frame, or the client itself.
@@ -78,14 +93,12 @@ struct PlacedWindow {
     std::uint64_t restackAskedIn = 0;
     bool stackedAboveOwner = false;   // the manager has stacked it above its owner since it was shown
     std::optional<std::uint32_t> raiseAsked;  // a raise asked (the ALARM at a new alarm), by its sequence
-    bool aboveTheProgramsWindows = false;     // asked above the program's other windows whenever one comes over it
     enum class Remap { No, ToBeMappedAnew, Withdrawn } remap = Remap::No;
 
-    // --- the program's place
-    Placed placed = Placed::None;
-    QRect outer, chart;  // the outer rectangle it gives the window now, and the chart then
+    // --- the program's asks of this native window
     std::optional<QPoint> sentTo;  // the client corner the placement sent last
-    bool waitsForTheChart = false;
+    // The client's place the program tells on the window, and whether it is still to come.
+    std::optional<std::pair<QRect, bool>> toldPlace;
     bool putWhenAnswered = false;
 
     // --- facts in; each tells whether the window's take-up ends or a report was made
@@ -134,14 +147,10 @@ struct PlacedWindow {
     void answeredAt(const QRect& outerThere);
     // The window is another of the X server's now (Qt made its native window
     // anew): what the program gave the one before goes over to it.
-    void takeTheProgramsPart(const PlacedWindow& before);
+    void takeTheProgramsPart(const PlacedWindow& before) { static_cast<ProgramsPart&>(*this) = before; }
 
 private:
     Report report(const QRect& rect, std::uint32_t sequence, bool canTell);
-    QRect laidOut, laidOutChart;
-    std::optional<std::pair<QRect, QRect>> held;  // the outer place and the chart then
-    // In the chart: the place (from the chart's top left) it had at each size of the chart lately.
-    std::vector<std::pair<QSize, QRect>> placeAtSize;
 };
 
 } // namespace zelvo::platform

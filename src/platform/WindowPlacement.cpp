@@ -284,16 +284,11 @@ public:
             m_managerLeaving = true;
             break;
         case Change::Named: managerNamed(); break;
-        case Change::Created:
-            // Qt made a window's native window anew: its record goes over to it.
-            for (const auto& [widget, id] : std::map<QWidget*, XId>(m_ids))
-                if (widget->windowHandle() && widget->windowHandle()->handle() && id != change.window &&
-                    static_cast<XId>(widget->windowHandle()->winId()) == change.window)
-                    stateOf(widget);
-            break;
         case Change::SomebodyElses:
-            // Where somebody else moved the window, it stays.
-            if (PlacedWindow* state = desktop().window(change.window); state && !m_managerChanging) {
+            // Where somebody else moved a window the program placed, it stays.
+            // (The main window's place is told as its windows go along with it.)
+            if (PlacedWindow* state = desktop().window(change.window);
+                state && state->placed != Placed::None && !m_managerChanging) {
                 state->placed = Placed::None;
                 if (QWidget* window = windowOf(change.window)) tellThePlace(window);
             }
@@ -569,6 +564,19 @@ private:
         m_placing = nullptr;
     }
 
+    // The manager answered the ask, wherever it put the window, or told nothing
+    // in time: a newer place waited for the answer; else, unless one was
+    // asked since, the window goes on from where it stands.
+    void goOnFromTheAnswer(QWidget* window, PlacedWindow& state, bool standsThere) {
+        const QMargins frame = frameOf(window);
+        if (std::exchange(state.putWhenAnswered, false) && state.placed != Placed::None)
+            sendThePlace(window, frame);
+        else if (standsThere && !state.ask && state.placed != Placed::None)
+            state.answeredAt(QRect(state.onScreen.topLeft() - QPoint(frame.left(), frame.top()),
+                                   window->size().grownBy(frame)));
+        tellThePlace(window);
+    }
+
     // Does what the record's news calls for.
     void act(const DesktopRecord::Change& change) {
         QWidget* main = applicationMainWindow();
@@ -581,16 +589,8 @@ private:
                 if (change.what == DesktopRecord::Change::TakenUp || change.what == DesktopRecord::Change::FrameChanged)
                     followTheChart();
             } else if (change.what == DesktopRecord::Change::Answered && state->placed != Placed::None) {
-                // Wherever the manager put it, it goes on from there (not
-                // where one giving the desktop up leaves it); a newer place
-                // waited for the answer, or was asked since it came.
-                const QMargins frame = frameOf(window);
-                if (std::exchange(state->putWhenAnswered, false))
-                    sendThePlace(window, frame);
-                else if (!m_managerChanging && !state->ask)
-                    state->answeredAt(QRect(state->onScreen.topLeft() - QPoint(frame.left(), frame.top()),
-                                            window->size().grownBy(frame)));
-                tellThePlace(window);
+                // Not where one giving the desktop up leaves it.
+                goOnFromTheAnswer(window, *state, !m_managerChanging);
             } else if (window->isVisible()) {
                 // Another manager need not keep above what the one before kept.
                 if (change.what == DesktopRecord::Change::TakenUp && keptAbove(window)) askToKeepAbove(state->client);
@@ -707,15 +707,9 @@ private:
             if (!state.ask || !overdue(state.ask->at)) continue;
             // The manager grants nothing or tells nothing of it (one that takes
             // the client's place asked for its frame's leaves the window
-            // where it stands): the window goes on from where it stands.
+            // where it stands).
             state.ask.reset();
-            const QMargins frame = frameOf(window);
-            if (std::exchange(state.putWhenAnswered, false) && state.placed != Placed::None)
-                sendThePlace(window, frame);
-            else if (state.placed != Placed::None)
-                state.answeredAt(QRect(state.onScreen.topLeft() - QPoint(frame.left(), frame.top()),
-                                       window->size().grownBy(frame)));
-            tellThePlace(window);
+            goOnFromTheAnswer(window, state, true);
         }
         const auto remapping = [&] {
             const std::vector<QWidget*> shown = shownWindows();

@@ -12,10 +12,10 @@ namespace zelvo::platform {
 namespace {
 
 constexpr std::array<const char*, static_cast<std::size_t>(X11Atom::Count)> Names = {
-    "WM_STATE", "WM_CHANGE_STATE", "WM_S", "_NET_SUPPORTED", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_NAME", "UTF8_STRING",
+    "WM_STATE", "WM_S", "_NET_SUPPORTED", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_NAME", "UTF8_STRING",
     "_NET_FRAME_EXTENTS", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_MAXIMIZED_VERT",
     "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_USER_TIME", "_NET_WM_USER_TIME_WINDOW", "_NET_RESTACK_WINDOW",
-    "_NET_MOVERESIZE_WINDOW", "_NET_WM_MOVERESIZE", "_ZELVO_PLACE"};
+    "_ZELVO_PLACE"};
 
 template <typename Reply> using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
 

@@ -12,9 +12,9 @@
 namespace zelvo::platform {
 
 enum class X11Atom {
-    WmState, WmChangeState, ManagerSelection, Supported, SupportingWmCheck, WmName, Utf8String, FrameExtents,
+    WmState, ManagerSelection, Supported, SupportingWmCheck, WmName, Utf8String, FrameExtents,
     NetWmState, StateAbove, StateMaximisedVertically, StateMaximisedHorizontally, UserTime, UserTimeWindow,
-    RestackWindow, MoveresizeWindow, WmMoveresize, ProgramPlace, Count
+    RestackWindow, ProgramPlace, Count
 };
 
 // The atoms of one connection, by name.

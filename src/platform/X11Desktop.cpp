@@ -34,45 +34,12 @@ std::string factText(const DesktopFact& fact) {
     return out.str();
 }
 
-std::optional<DesktopFact> factFromText(const std::string& line) {
-    std::istringstream in(line);
-    DesktopFact fact;
-    std::string kind, window;
-    if (!(in >> fact.sequence >> kind >> window)) return std::nullopt;
-    const auto named = std::find(KindNames.begin(), KindNames.end(), kind);
-    if (named == KindNames.end()) return std::nullopt;
-    fact.kind = static_cast<DesktopFact::Kind>(named - KindNames.begin());
-    fact.window = static_cast<XId>(std::stoul(window, nullptr, 16));
-    for (std::string word; in >> word;) {
-        const std::string key = word.substr(0, word.find('=')), value = word.substr(word.find('=') + 1);
-        std::vector<std::string> items;
-        for (std::istringstream list(value); std::getline(list, items.emplace_back(), ',');) {}
-        items.pop_back();
-        if (key == "other" || key == "frame") (key == "other" ? fact.other : fact.frame) = std::stoul(value, nullptr, 16);
-        else if (key == "rect" && items.size() == 4)
-            fact.rect = QRect(std::stoi(items[0]), std::stoi(items[1]), std::stoi(items[2]), std::stoi(items[3]));
-        else if (key == "border") fact.border = std::stoi(value);
-        else if (key == "flag") fact.flag = true;
-        else if (key == "mapped") fact.mapped = true;
-        else if (key == "text") fact.text = line.substr(line.find("text=") + 5);
-        else if (key == "values")
-            for (const std::string& item : items)
-                for (int hint = 0; hint <= static_cast<int>(X11Atom::Count); ++hint)
-                    if (fact.kind != DesktopFact::Supported || (hint < static_cast<int>(X11Atom::Count) &&
-                                                                item == X11Atoms::nameOf(static_cast<X11Atom>(hint)))) {
-                        fact.values.push_back(fact.kind == DesktopFact::Supported ? static_cast<std::uint32_t>(hint)
-                                                                                   : static_cast<std::uint32_t>(std::stoul(item)));
-                        break;
-                    }
-        if (key == "text") break;
-    }
-    return fact;
-}
+const char* nameOf(DesktopFact::Kind kind) { return KindNames[kind]; }
 
 const char* DesktopRecord::nameOf(Change::What what) {
-    static constexpr std::array<const char*, Change::Created + 1> Names = {
-        "TakenUp", "LetGo", "FrameChanged", "Answered", "SomebodyElses", "Stacking", "KeptAbove", "RaiseAnswered",
-        "Turn", "Leaving", "Named", "Created"};
+    static constexpr std::array<const char*, Change::Named + 1> Names = {
+        "TakenUp", "LetGo", "FrameChanged", "Answered", "SomebodyElses", "Stacking", "RaiseAnswered",
+        "Turn", "Leaving", "Named"};
     return Names[what];
 }
 
@@ -167,7 +134,6 @@ std::vector<DesktopRecord::Change> DesktopRecord::take(const DesktopFact& fact) 
                 framed.frameBorder = fact.border;
             }
         restacked();
-        changes.push_back({Change::Created, fact.window});
         break;
     case DesktopFact::TopDestroyed:
         erase();
@@ -232,7 +198,6 @@ std::vector<DesktopRecord::Change> DesktopRecord::take(const DesktopFact& fact) 
     case DesktopFact::NetState:
         if (!window) break;
         window->keptAbove = fact.flag;
-        changes.push_back({Change::KeptAbove, fact.window});
         break;
     case DesktopFact::Supported:
         m_supported.reset();

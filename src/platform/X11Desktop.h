@@ -51,9 +51,9 @@ struct DesktopFact {
 };
 
 // One line of text for the fact, as the fact logs and the recorded fixtures
-// hold it ("SEQUENCE KIND 0xWINDOW key=value ..."), and the fact again from it.
+// hold it ("SEQUENCE KIND 0xWINDOW key=value ...").
 std::string factText(const DesktopFact& fact);
-std::optional<DesktopFact> factFromText(const std::string& line);
+const char* nameOf(DesktopFact::Kind kind);
 
 // A child of the root: a manager's frame, or a window standing on the root.
 struct TopLevel {
@@ -74,12 +74,10 @@ public:
             Answered,       // the manager answered the program's ask, wherever it put the window
             SomebodyElses,  // a move of somebody else's (the navigator's)
             Stacking,       // the stacking of the root's children changed
-            KeptAbove,      // the manager says whether it keeps the window above
             RaiseAnswered,  // the manager turned to the raise asked, granted or not
             Turn,           // another manager's turn began, or none runs
             Leaving,        // the manager gives the desktop up
             Named,          // the manager whose turn it is named itself
-            Created,        // a child of the root was made (a window of the program's made anew, maybe)
         } what;
         XId window = 0;
     };

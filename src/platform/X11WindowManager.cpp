@@ -521,6 +521,8 @@ void DesktopWatch::setUrgent(XId client) {
 }
 
 void DesktopWatch::tellThePlace(XId client, const std::optional<QRect>& place, bool asking) {
+    if (PlacedWindow* window = m_record.window(client))
+        window->toldPlace = place ? std::optional(std::pair(*place, asking)) : std::nullopt;
     if (!onX()) return;
     const xcb_atom_t property = (*m_x.atoms)[X11Atom::ProgramPlace];
     if (!place) {

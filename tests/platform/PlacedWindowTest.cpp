@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +23,46 @@ using zelvo::platform::TakeUp;
 using zelvo::platform::XId;
 
 namespace {
+
+// The fact again from its line of text (factText).
+std::optional<DesktopFact> factFromText(const std::string& line) {
+    using zelvo::platform::X11Atom;
+    std::istringstream in(line);
+    DesktopFact fact;
+    std::string kind, window;
+    if (!(in >> fact.sequence >> kind >> window)) return std::nullopt;
+    int named = 0;
+    while (named <= DesktopFact::Asked && kind != zelvo::platform::nameOf(static_cast<DesktopFact::Kind>(named))) ++named;
+    if (named > DesktopFact::Asked) return std::nullopt;
+    fact.kind = static_cast<DesktopFact::Kind>(named);
+    fact.window = static_cast<XId>(std::stoul(window, nullptr, 16));
+    for (std::string word; in >> word;) {
+        const std::string key = word.substr(0, word.find('=')), value = word.substr(word.find('=') + 1);
+        std::vector<std::string> items;
+        for (std::istringstream list(value); std::getline(list, items.emplace_back(), ',');) {}
+        items.pop_back();
+        if (key == "other" || key == "frame") (key == "other" ? fact.other : fact.frame) = std::stoul(value, nullptr, 16);
+        else if (key == "rect" && items.size() == 4)
+            fact.rect = QRect(std::stoi(items[0]), std::stoi(items[1]), std::stoi(items[2]), std::stoi(items[3]));
+        else if (key == "border") fact.border = std::stoi(value);
+        else if (key == "flag") fact.flag = true;
+        else if (key == "mapped") fact.mapped = true;
+        else if (key == "text") fact.text = line.substr(line.find("text=") + 5);
+        else if (key == "values")
+            for (const std::string& item : items) {
+                if (fact.kind != DesktopFact::Supported) {
+                    fact.values.push_back(static_cast<std::uint32_t>(std::stoul(item)));
+                    continue;
+                }
+                // An atom the program does not name is none of its hints.
+                for (int hint = 0; hint < static_cast<int>(X11Atom::Count); ++hint)
+                    if (item == zelvo::platform::X11Atoms::nameOf(static_cast<X11Atom>(hint)))
+                        fact.values.push_back(static_cast<std::uint32_t>(hint));
+            }
+        if (key == "text") break;
+    }
+    return fact;
+}
 
 // What the record made of each step of a recording for the panel: the changes
 // it told, a step's separated by " | " ("-": none).
@@ -39,7 +80,7 @@ std::string replayed(const std::string& desktop, DesktopRecord& record, XId& pan
             // The main window's own step tells nothing of the panel.
             if (panel) steps.emplace_back();
         } else if (!line.empty() && line[0] != '#') {
-            const std::optional<DesktopFact> fact = zelvo::platform::factFromText(line);
+            const std::optional<DesktopFact> fact = factFromText(line);
             EXPECT_TRUE(fact) << line;
             for (const DesktopRecord::Change& change : fact ? record.take(*fact) : std::vector<DesktopRecord::Change>()) {
                 using What = DesktopRecord::Change::What;

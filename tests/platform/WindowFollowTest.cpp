@@ -155,6 +155,25 @@ TEST_F(Desktop, ThePanelGoesWithTheChart) {
     EXPECT_EQ(panel.pos(), laidOut);
 }
 
+// The program's own connection may tell of the main window's move before Qt
+// has moved the main window: until the panel has gone along, the place the
+// program tells of the main window is the one before, so that whoever waits
+// for the windows to stand at the program's places waits for the panel too.
+TEST_F(Desktop, TheMainWindowsNewPlaceIsToldOnceItsWindowsGoAlong) {
+    const auto told = [](const QWidget& window) { return desktop().record().window(idOf(window))->toldPlace; };
+    const auto before = told(main);
+    ASSERT_TRUE(before);
+    tell({DesktopFact::Configured, idOf(main), 0, 0, main.geometry().translated(ChartMovesBy), 0, true});
+    EXPECT_EQ(told(main), before);
+    main.move(main.pos() + ChartMovesBy);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(told(main));
+    EXPECT_EQ(told(main)->first, main.geometry());
+    EXPECT_EQ(panel.pos(), laidOut + ChartMovesBy);
+    ASSERT_TRUE(told(panel));
+    EXPECT_EQ(told(panel)->first.topLeft(), laidOut + ChartMovesBy);
+}
+
 // The navigator moves the panel through the manager back where the program
 // had it before the chart moved: there it stays when the chart moves on.
 TEST_F(Desktop, APanelMovedOntoAPlaceTheProgramAskedForEarlierStaysThere) {
