@@ -521,8 +521,12 @@ void DesktopWatch::setUrgent(XId client) {
 }
 
 void DesktopWatch::tellThePlace(XId client, const std::optional<QRect>& place, bool asking) {
-    if (PlacedWindow* window = m_record.window(client))
-        window->toldPlace = place ? std::optional(std::pair(*place, asking)) : std::nullopt;
+    // Told once: each follow of the chart tells every window's place again.
+    const auto told = place ? std::optional(std::pair(*place, asking)) : std::nullopt;
+    if (PlacedWindow* window = m_record.window(client)) {
+        if (window->toldPlace == told) return;
+        window->toldPlace = told;
+    }
     if (!onX()) return;
     const xcb_atom_t property = (*m_x.atoms)[X11Atom::ProgramPlace];
     if (!place) {
