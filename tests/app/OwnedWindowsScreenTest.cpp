@@ -931,8 +931,12 @@ TEST_P(OwnedWindowsScreenTest, AQuestionOrADialogOpenedWhileTheAlarmIsKeptAboveS
             },
             StartLimit);
         keepScreenshot(shot, "OwnedWindows-" + desktopName(GetParam()) + "-" + key + "-over-the-alarm");
+        const std::optional<XWindow> now = display.findWindow(name);
         EXPECT_TRUE(shown) << differing << " of the " << alone->pixels.size() << " pixels of " << describe(*over)
-                           << " differ from what it showed beside the alarm window " << describe(*alarm)
+                           << " differ from what it showed beside the alarm window " << describe(*alarm) << "; it stands "
+                           << (now ? describe(*now) : std::string("nowhere")) << ", stacked "
+                           << (now && display.stackedAbove(*now, *alarm).value_or(false) ? "over" : "not over")
+                           << " the alarm window"
                            << "; its state " << joined(display.atoms(*over, "_NET_WM_STATE")) << ", the alarm's "
                            << joined(display.atoms(*alarm, "_NET_WM_STATE"));
         ASSERT_TRUE(display.close(*over, StartLimit)) << describe(*over) << " does not close";
@@ -1446,8 +1450,16 @@ TEST_P(OwnedWindowsManagerSequenceScreenTest, TheAlarmStaysAboveAnotherProgramUn
             StartLimit);
         keepScreenshot(display.screenshot(), "OwnedWindows-alarm-above-" + std::string(GetParam().name) + "-" + step);
         ASSERT_TRUE(alarm) << "no alarm window: " << describe(display.windows());
+        // What the X server stacks over the other program, where it is not in sight.
+        std::string overTheOther;
+        if (!above)
+            for (const XWindow& window : display.windows())
+                if (window.id != witness->id && overlaps(display.framed(window), display.framed(*witness)) &&
+                    display.stackedAbove(window, *witness).value_or(false))
+                    overTheOther += describe(window) + " ";
         EXPECT_TRUE(above) << "state " << joined(state) << "; " << covered << " pixels of " << describe(*alarm)
-                           << " show the other program, " << shown << " of " << describe(*witness);
+                           << " show the other program, " << shown << " of " << describe(*witness)
+                           << "; stacked over it: " << overTheOther;
         EXPECT_EQ(display.activeWindow(), witness->id) << "the alarm window took the keyboard";
     };
     ASSERT_NO_FATAL_FAILURE(expectAlarmAbove("Openbox"));
