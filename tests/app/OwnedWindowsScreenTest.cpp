@@ -85,6 +85,16 @@ struct Box {
 bool overlaps(const XWindow& w, const Box& b) { return w.x < b.right && b.left < w.right() && w.y < b.bottom && b.top < w.bottom(); }
 bool overlaps(const XWindow& a, const XWindow& b) { return overlaps(a, Box{b.x, b.y, b.right(), b.bottom()}); }
 
+// Whether the screen shows the window over what it showed there before the
+// window opened: more than half of its pixels differ. A compositing manager
+// (kwin) shows a window it has just mapped only once the program has painted
+// it; until then the screen shows the chart under it, which has colours
+// enough to pass for a window.
+bool drawnOver(const Screenshot& now, const Screenshot& before, const XWindow& window) {
+    const Screenshot seen = now.crop(window);
+    return !seen.pixels.empty() && 2 * seen.differingPixels(before.crop(window)) > seen.pixels.size();
+}
+
 // The pixels of the box that differ between the two pictures, outside the
 // windows (with their frames).
 std::size_t differingOutside(const Screenshot& a, const Screenshot& b, const Box& box,
@@ -503,6 +513,7 @@ TEST_P(OwnedWindowsScreenTest, AQuestionAndASetUpDialogHaveAFrameAndCloseThrough
     ASSERT_TRUE(main) << describe(windows);
     for (const auto& [key, name] : {std::pair{"m", "Menu"}, std::pair{"d", "Select datum"}}) {
         SCOPED_TRACE(name);
+        const Screenshot unasked = display.screenshot();
         ASSERT_TRUE(display.typeKeys(*main, {key}));
         std::optional<XWindow> dialog;
         Screenshot asked;
@@ -512,8 +523,9 @@ TEST_P(OwnedWindowsScreenTest, AQuestionAndASetUpDialogHaveAFrameAndCloseThrough
                 if (!dialog) return false;
                 asked = display.screenshot();
                 const XWindow outer = display.framed(*dialog);
-                return asked.crop(*dialog).colourCount() >= 3 && dialog->y > outer.y &&
-                       asked.crop(dialog->x, outer.y, dialog->width, dialog->y - outer.y).colourCount() >= 2;
+                const XWindow titleBar{dialog->id, name, dialog->x, outer.y, dialog->width, dialog->y - outer.y};
+                return dialog->y > outer.y && drawnOver(asked, unasked, *dialog) &&
+                       drawnOver(asked, unasked, titleBar) && asked.crop(titleBar).colourCount() >= 2;
             },
             StartLimit))
             << describe(display.windows());
@@ -838,15 +850,16 @@ std::optional<XWindow> movedTo(const XDisplay& display, const XWindow& window, i
     return there ? now : std::nullopt;
 }
 
-// The window as the screen shows it once it is painted and stands still: the
-// same picture twice in a row.
-std::optional<Screenshot> steadyPicture(const XDisplay& display, const XWindow& window) {
+// The window as the screen shows it once it is painted over what the screen
+// showed there before it opened, and stands still: the same picture twice in a row.
+std::optional<Screenshot> steadyPicture(const XDisplay& display, const XWindow& window, const Screenshot& before) {
     std::optional<Screenshot> now, last;
     const bool steady = waitUntil(
         [&] {
             last = now;
-            now = display.screenshot().crop(window);
-            return last && now->colourCount() >= 3 && now->differingPixels(*last) == 0;
+            const Screenshot shot = display.screenshot();
+            now = shot.crop(window);
+            return last && drawnOver(shot, before, window) && now->differingPixels(*last) == 0;
         },
         StartLimit);
     return steady ? now : std::nullopt;
@@ -889,6 +902,7 @@ TEST_P(OwnedWindowsScreenTest, AQuestionOrADialogOpenedWhileTheAlarmIsKeptAboveS
         SCOPED_TRACE(name);
         const std::optional<XWindow> alarm = display.findWindow("ALARM");
         ASSERT_TRUE(alarm) << describe(display.windows());
+        const Screenshot unasked = display.screenshot();
         ASSERT_TRUE(display.typeKeys(*main, {key}));
         const std::optional<XWindow> opened = display.waitForWindow(name, StartLimit);
         ASSERT_TRUE(opened) << describe(display.windows());
@@ -905,7 +919,7 @@ TEST_P(OwnedWindowsScreenTest, AQuestionOrADialogOpenedWhileTheAlarmIsKeptAboveS
         ASSERT_TRUE(beside) << describe(*opened) << " did not move to " << besideX << "," << besideY;
         ASSERT_FALSE(overlaps(display.framed(*beside), alarmFrame))
             << describe(*beside) << " over the alarm window " << describe(alarmFrame);
-        const std::optional<Screenshot> alone = steadyPicture(display, *beside);
+        const std::optional<Screenshot> alone = steadyPicture(display, *beside, unasked);
         ASSERT_TRUE(alone) << describe(*beside) << " is not painted";
 
         // Over the alarm window's middle, as far as the work area lets it.

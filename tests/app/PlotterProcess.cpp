@@ -1365,7 +1365,16 @@ KeyWitness::KeyWitness(const XDisplay& display, const std::string& title, int x,
         while (!state.stop) {
             xcb_generic_event_t* event = xcb_wait_for_event(events);
             if (!event) return;  // the connection broke
-            if ((event->response_type & ~0x80) == XCB_KEY_PRESS) ++state.keys;
+            const std::uint8_t type = event->response_type & ~0x80;
+            if (type == XCB_KEY_PRESS) ++state.keys;
+            // Paints what is exposed, as a program does: a compositing manager
+            // shows a window it has taken up once the window has drawn.
+            if (type == XCB_EXPOSE) {
+                const auto* exposed = reinterpret_cast<const xcb_expose_event_t*>(event);
+                xcb_clear_area(events, 0, exposed->window, static_cast<std::int16_t>(exposed->x),
+                               static_cast<std::int16_t>(exposed->y), exposed->width, exposed->height);
+                xcb_flush(events);
+            }
             std::free(event);
         }
     });
